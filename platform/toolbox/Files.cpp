@@ -1,0 +1,293 @@
+#include "platform/toolbox/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct OpenFile {
+  int fd = -1;
+  bool writable = false;
+  int64_t mark = 0;
+};
+
+// Reference numbers are indexes into this table (plus an offset so that
+// 0 is never a valid reference number).
+constexpr int16_t kFirstRefNum = 100;
+std::vector<OpenFile> gFiles;
+FileFaultHook* gFaultHook = nullptr;
+
+OpenFile* Lookup(int16_t refNum) {
+  int idx = refNum - kFirstRefNum;
+  if (idx < 0 || idx >= int(gFiles.size()) || gFiles[size_t(idx)].fd < 0) return nullptr;
+  return &gFiles[size_t(idx)];
+}
+
+OSErr FromErrno(int e) {
+  switch (e) {
+    case ENOENT: return fnfErr;
+    case ENOTDIR: return dirNFErr;
+    case EEXIST: return dupFNErr;
+    case ENOSPC:
+    case EDQUOT: return dskFulErr;
+    case EACCES:
+    case EPERM: return permErr;
+    case EROFS: return wPrErr;
+    case EMFILE:
+    case ENFILE: return tmfoErr;
+    case ENAMETOOLONG: return bdNamErr;
+    case ENOMEM: return memFullErr;
+    default: return ioErr;
+  }
+}
+
+void SetLeafName(FSSpec* spec) {
+  auto slash = spec->path.find_last_of('/');
+  std::string leaf = slash == std::string::npos ? spec->path : spec->path.substr(slash + 1);
+  size_t n = std::min<size_t>(leaf.size(), 255);
+  spec->name[0] = uint8_t(n);
+  std::memcpy(spec->name + 1, leaf.data(), n);
+}
+
+constexpr const char* kTypeAttr = "user.mac.finfo";
+
+}  // namespace
+
+OSErr FSMakeFSSpec(const std::string& path, FSSpec* spec) {
+  if (!spec || path.empty()) return paramErr;
+  spec->path = path;
+  spec->vRefNum = 0;
+  spec->parID = 0;
+  SetLeafName(spec);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FromErrno(errno);
+  return noErr;
+}
+
+FSSpec MakeFSSpec(const std::string& path) {
+  FSSpec s;
+  FSMakeFSSpec(path, &s);
+  return s;
+}
+
+bool FSpExists(const FSSpec& spec) {
+  struct stat st;
+  return ::stat(spec.path.c_str(), &st) == 0;
+}
+
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t) {
+  if (!spec || spec->path.empty()) return paramErr;
+  int fd = ::open(spec->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return FromErrno(errno);
+  ::close(fd);
+  FInfo info{fileType, creator, 0};
+  FSpSetFInfo(spec, &info);
+  return noErr;
+}
+
+OSErr FSpDelete(const FSSpec* spec) {
+  if (!spec) return paramErr;
+  if (::unlink(spec->path.c_str()) != 0) return FromErrno(errno);
+  return noErr;
+}
+
+OSErr FSpReplace(const FSSpec* from, const FSSpec* to) {
+  if (!from || !to) return paramErr;
+  if (::rename(from->path.c_str(), to->path.c_str()) != 0) return FromErrno(errno);
+  return noErr;
+}
+
+OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum) {
+  if (!spec || !refNum) return paramErr;
+  *refNum = 0;
+  bool wantWrite = permission == fsWrPerm || permission == fsRdWrPerm || permission == fsCurPerm;
+  int fd = ::open(spec->path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0 && wantWrite && permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
+    wantWrite = false;
+    fd = ::open(spec->path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) return FromErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fnfErr;
+  }
+  size_t slot = 0;
+  while (slot < gFiles.size() && gFiles[slot].fd >= 0) ++slot;
+  if (slot == gFiles.size()) {
+    if (gFiles.size() >= 30000) {
+      ::close(fd);
+      return tmfoErr;
+    }
+    gFiles.emplace_back();
+  }
+  gFiles[slot] = OpenFile{fd, wantWrite, 0};
+  *refNum = int16_t(kFirstRefNum + int(slot));
+  return noErr;
+}
+
+OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
+  if (!spec || !info) return paramErr;
+  if (!FSpExists(*spec)) return fnfErr;
+  *info = FInfo{};
+  uint8_t raw[8];
+  if (::getxattr(spec->path.c_str(), kTypeAttr, raw, sizeof raw) == sizeof raw) {
+    info->fdType = (OSType(raw[0]) << 24) | (OSType(raw[1]) << 16) | (OSType(raw[2]) << 8) | raw[3];
+    info->fdCreator = (OSType(raw[4]) << 24) | (OSType(raw[5]) << 16) | (OSType(raw[6]) << 8) | raw[7];
+  }
+  return noErr;
+}
+
+OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info) {
+  if (!spec || !info) return paramErr;
+  uint8_t raw[8];
+  for (int i = 0; i < 4; ++i) {
+    raw[i] = uint8_t(info->fdType >> (24 - 8 * i));
+    raw[4 + i] = uint8_t(info->fdCreator >> (24 - 8 * i));
+  }
+  // File kinds are a convenience on this platform: a file system without
+  // extended attributes keeps the file without them.
+  ::setxattr(spec->path.c_str(), kTypeAttr, raw, sizeof raw, 0);
+  return noErr;
+}
+
+OSErr FSRead(int16_t refNum, int32_t* count, void* buffer) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (!count || *count < 0) return paramErr;
+  int32_t want = *count, got = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (got < want) {
+    ssize_t n = ::pread(f->fd, out + got, size_t(want - got), f->mark);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *count = got;
+      return ioErr;
+    }
+    if (n == 0) break;
+    got += int32_t(n);
+    f->mark += n;
+  }
+  *count = got;
+  return got < want ? eofErr : noErr;
+}
+
+OSErr FSWrite(int16_t refNum, int32_t* count, const void* buffer) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (!count || *count < 0) return paramErr;
+  if (!f->writable) {
+    *count = 0;
+    return wrPermErr;
+  }
+  if (gFaultHook) {
+    if (OSErr e = gFaultHook->BeforeWrite(refNum)) {
+      *count = 0;
+      return e;
+    }
+  }
+  int32_t want = *count, put = 0;
+  auto* in = static_cast<const char*>(buffer);
+  while (put < want) {
+    ssize_t n = ::pwrite(f->fd, in + put, size_t(want - put), f->mark);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *count = put;
+      return FromErrno(errno);
+    }
+    put += int32_t(n);
+    f->mark += n;
+  }
+  *count = put;
+  return noErr;
+}
+
+OSErr GetEOF(int16_t refNum, int32_t* logEOF) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return ioErr;
+  if (st.st_size > INT32_MAX) return ioErr;
+  *logEOF = int32_t(st.st_size);
+  return noErr;
+}
+
+OSErr SetFPos(int16_t refNum, int16_t posMode, int32_t offset) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  int32_t eof = 0;
+  if (OSErr e = GetEOF(refNum, &eof)) return e;
+  int64_t target;
+  switch (posMode) {
+    case fsAtMark: return noErr;
+    case fsFromStart: target = offset; break;
+    case fsFromLEOF: target = int64_t(eof) + offset; break;
+    case fsFromMark: target = f->mark + offset; break;
+    default: return paramErr;
+  }
+  if (target < 0) return posErr;
+  if (target > eof) {
+    f->mark = eof;
+    return eofErr;
+  }
+  f->mark = target;
+  return noErr;
+}
+
+OSErr GetFPos(int16_t refNum, int32_t* position) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  *position = int32_t(f->mark);
+  return noErr;
+}
+
+OSErr SetEOF(int16_t refNum, int32_t logEOF) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (logEOF < 0) return paramErr;
+  if (!f->writable) return wrPermErr;
+  if (gFaultHook) {
+    if (OSErr e = gFaultHook->BeforeWrite(refNum)) return e;
+  }
+  if (::ftruncate(f->fd, logEOF) != 0) return FromErrno(errno);
+  if (f->mark > logEOF) f->mark = logEOF;
+  return noErr;
+}
+
+OSErr FSClose(int16_t refNum) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  int rc = ::close(f->fd);
+  *f = OpenFile{};
+  return rc == 0 ? noErr : ioErr;
+}
+
+OSErr FSFlushFile(int16_t refNum) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (gFaultHook) {
+    if (OSErr e = gFaultHook->BeforeFlush(refNum)) return e;
+  }
+  if (f->writable && ::fsync(f->fd) != 0) return FromErrno(errno);
+  return noErr;
+}
+
+OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes) {
+  if (!spec || !freeBytes) return paramErr;
+  std::string dir = spec->path;
+  auto slash = dir.find_last_of('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+  struct statvfs vfs;
+  if (::statvfs(dir.c_str(), &vfs) != 0) return FromErrno(errno);
+  *freeBytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+  return noErr;
+}
+
+void SetFileFaultHook(FileFaultHook* hook) { gFaultHook = hook; }

@@ -1,0 +1,49 @@
+// File Manager over POSIX: data forks only, files named by FSSpec (a path),
+// open files by 16-bit reference numbers, results as Mac error codes
+// (-39 short read, -43 missing file, -34 disk full, -61 write on a file
+// opened read-only).
+#pragma once
+
+#include "platform/toolbox/MacTypes.h"
+
+#include <string>
+
+enum : int8_t { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
+enum : int16_t { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
+
+// Fills a specification for a path; fnfErr when the file does not exist
+// (the specification is still filled, as for a file about to be created).
+OSErr FSMakeFSSpec(const std::string& path, FSSpec* spec);
+FSSpec MakeFSSpec(const std::string& path);
+bool FSpExists(const FSSpec& spec);
+
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t scriptTag = 0);
+OSErr FSpDelete(const FSSpec* spec);
+// Renames `from` over `to`, replacing it in one step.
+OSErr FSpReplace(const FSSpec* from, const FSSpec* to);
+OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum);
+OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
+OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info);
+
+OSErr FSRead(int16_t refNum, int32_t* count, void* buffer);
+OSErr FSWrite(int16_t refNum, int32_t* count, const void* buffer);
+OSErr SetFPos(int16_t refNum, int16_t posMode, int32_t offset);
+OSErr GetFPos(int16_t refNum, int32_t* position);
+OSErr GetEOF(int16_t refNum, int32_t* logEOF);
+OSErr SetEOF(int16_t refNum, int32_t logEOF);
+OSErr FSClose(int16_t refNum);
+// Makes everything written to the file durable (the volume flush of the
+// original platform, done per file here).
+OSErr FSFlushFile(int16_t refNum);
+// Free bytes on the volume that holds the file.
+OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes);
+
+// Fault injection for tests: a hook asked before every write and flush;
+// a non-zero answer fails that call with that code and nothing is done.
+class FileFaultHook {
+ public:
+  virtual ~FileFaultHook() = default;
+  virtual OSErr BeforeWrite(int16_t refNum) = 0;
+  virtual OSErr BeforeFlush(int16_t refNum) = 0;
+};
+void SetFileFaultHook(FileFaultHook* hook);

@@ -1,0 +1,174 @@
+#include "platform/toolbox/Memory.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A handle points at the first field of its master block.
+struct MasterBlock {
+  char* data;
+  Size size;
+};
+
+// Pointers carry their size in a header before the data.
+struct alignas(std::max_align_t) PtrHeader {
+  Size size;
+};
+
+thread_local OSErr gMemError = noErr;
+int32_t gFreeMemFigure = 8 * 1024 * 1024;
+GrowZoneProcPtr gGrowZone = nullptr;
+int32_t gFailCountdown = 0;
+
+bool InjectedFailure() {
+  if (gFailCountdown > 0 && --gFailCountdown == 0) return true;
+  return false;
+}
+
+// Allocates, giving the grow-zone procedure one chance to free memory.
+void* RawAlloc(size_t bytes, bool clear) {
+  if (InjectedFailure()) {
+    if (gGrowZone) gGrowZone(Size(bytes));
+    return nullptr;
+  }
+  void* p = clear ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+  if (!p && gGrowZone && gGrowZone(Size(bytes)) > 0)
+    p = clear ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+  return p;
+}
+
+MasterBlock* Master(Handle h) { return reinterpret_cast<MasterBlock*>(h); }
+
+Handle AllocHandle(Size size, bool clear) {
+  if (size < 0) {
+    gMemError = paramErr;
+    return nullptr;
+  }
+  char* data = static_cast<char*>(RawAlloc(size_t(size), clear));
+  if (!data) {
+    gMemError = memFullErr;
+    return nullptr;
+  }
+  auto* m = new (std::nothrow) MasterBlock{data, size};
+  if (!m) {
+    std::free(data);
+    gMemError = memFullErr;
+    return nullptr;
+  }
+  gMemError = noErr;
+  return &m->data;
+}
+
+Ptr AllocPtr(Size size, bool clear) {
+  if (size < 0) {
+    gMemError = paramErr;
+    return nullptr;
+  }
+  auto* hdr = static_cast<PtrHeader*>(RawAlloc(sizeof(PtrHeader) + size_t(size), clear));
+  if (!hdr) {
+    gMemError = memFullErr;
+    return nullptr;
+  }
+  hdr->size = size;
+  gMemError = noErr;
+  return reinterpret_cast<Ptr>(hdr + 1);
+}
+
+}  // namespace
+
+Handle NewHandle(Size size) { return AllocHandle(size, false); }
+Handle NewHandleClear(Size size) { return AllocHandle(size, true); }
+
+void DisposeHandle(Handle h) {
+  gMemError = noErr;
+  if (!h) return;
+  MasterBlock* m = Master(h);
+  std::free(m->data);
+  delete m;
+}
+
+Size GetHandleSize(Handle h) {
+  if (!h) {
+    gMemError = nilHandleErr;
+    return 0;
+  }
+  gMemError = noErr;
+  return Master(h)->size;
+}
+
+void SetHandleSize(Handle h, Size newSize) {
+  if (!h) {
+    gMemError = nilHandleErr;
+    return;
+  }
+  if (newSize < 0) {
+    gMemError = paramErr;
+    return;
+  }
+  MasterBlock* m = Master(h);
+  if (InjectedFailure()) {
+    gMemError = memFullErr;
+    return;
+  }
+  void* p = std::realloc(m->data, newSize ? size_t(newSize) : 1);
+  if (!p && gGrowZone && gGrowZone(newSize) > 0) p = std::realloc(m->data, newSize ? size_t(newSize) : 1);
+  if (!p) {
+    gMemError = memFullErr;
+    return;
+  }
+  m->data = static_cast<char*>(p);
+  m->size = newSize;
+  gMemError = noErr;
+}
+
+void HLock(Handle) { gMemError = noErr; }
+void HUnlock(Handle) { gMemError = noErr; }
+void HPurge(Handle) { gMemError = noErr; }
+void HNoPurge(Handle) { gMemError = noErr; }
+
+OSErr HandToHand(Handle* h) {
+  if (!h || !*h) return gMemError = nilHandleErr;
+  Size n = GetHandleSize(*h);
+  Handle copy = NewHandle(n);
+  if (!copy) return gMemError;
+  std::memcpy(*copy, **h, size_t(n));
+  *h = copy;
+  return gMemError = noErr;
+}
+
+Ptr NewPtr(Size size) { return AllocPtr(size, false); }
+Ptr NewPtrClear(Size size) { return AllocPtr(size, true); }
+
+void DisposePtr(Ptr p) {
+  gMemError = noErr;
+  if (!p) return;
+  std::free(reinterpret_cast<PtrHeader*>(p) - 1);
+}
+
+Size GetPtrSize(Ptr p) {
+  if (!p) {
+    gMemError = nilHandleErr;
+    return 0;
+  }
+  gMemError = noErr;
+  return (reinterpret_cast<PtrHeader*>(p) - 1)->size;
+}
+
+void BlockMove(const void* src, void* dst, Size count) {
+  if (count > 0) std::memmove(dst, src, size_t(count));
+}
+void BlockMoveData(const void* src, void* dst, Size count) { BlockMove(src, dst, count); }
+
+OSErr MemError() { return gMemError; }
+
+int32_t FreeMem() { return gFreeMemFigure; }
+int32_t MaxBlock() { return gFreeMemFigure; }
+void SetFreeMemFigure(int32_t bytes) { gFreeMemFigure = bytes; }
+
+void SetGrowZone(GrowZoneProcPtr proc) { gGrowZone = proc; }
+GrowZoneProcPtr GetGrowZone() { return gGrowZone; }
+
+void SetAllocationFailureCountdown(int32_t n) { gFailCountdown = n; }
