@@ -1,0 +1,275 @@
+#include "converter/model/ExtendedDouble.h"
+#include "converter/model/PCRParamRecord.h"
+#include "converter/model/tests/FakeNeoStream.h"
+#include "converter/model/tests/HexBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace {
+
+Extended80 Ext(std::string_view hex) {
+  Extended80 e{};
+  auto b = HexBytes(hex);
+  std::copy(b.begin(), b.end(), e.begin());
+  return e;
+}
+
+TEST(ExtendedDouble, StoredFormsOfValues) {
+  struct Case {
+    double value;
+    const char* memory;
+    const char* stream;
+  } cases[] = {
+      {0.0, "00000000000000000000", "00000000000000000000"},
+      {1.0, "000000000000f03f0000", "000000003ff000000000"},
+      {50.0, "00000000000049400000", "00000000404900000000"},
+      {0.75, "000000000000e83f0000", "000000003fe800000000"},
+      {-2.5, "00000000000004c00000", "00000000c00400000000"},
+      {0.1, "9a9999999999b93f0000", "9999999a3fb999990000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    CExtendedDouble x(c.value);
+    EXPECT_EQ(x.ToExtended80(), Ext(c.memory));
+    uint8_t stream[10];
+    x.ToStreamForm(stream);
+    EXPECT_EQ(std::vector<uint8_t>(stream, stream + 10), HexBytes(c.stream));
+    // The filler bytes are ignored on reading.
+    Extended80 memory = Ext(c.memory);
+    memory[8] = 0xAB;
+    stream[9] = 0xCD;
+    EXPECT_EQ(CExtendedDouble(memory).GetValue(), c.value);
+    EXPECT_EQ(CExtendedDouble::FromStreamForm(stream).GetValue(), c.value);
+  }
+  EXPECT_EQ(CExtendedDouble().GetValue(), 0.0);
+}
+
+TEST(ExtendedDouble, NeoStreamFormIsOneTenByteChunk) {
+  FakeNeoStream s;
+  CExtendedDouble(50.0).WriteToNeoStream(s);
+  EXPECT_EQ(s.fBytes, HexBytes("00000000404900000000"));
+  CExtendedDouble back;
+  back.ReadFromNeoStream(s);
+  EXPECT_EQ(back.GetValue(), 50.0);
+}
+
+TEST(ExtendedDouble, ToLongTruncatesAndStaysInRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value;
+    int32_t expected;
+  } cases[] = {{2.9, 2},         {-2.9, -2},       {0.0, 0},
+               {nan, 0},         {1e20, INT32_MAX}, {-1e20, INT32_MIN},
+               {std::numeric_limits<double>::infinity(), INT32_MAX}};
+  for (const auto& c : cases) EXPECT_EQ(CExtendedDouble(c.value).ToLong(), c.expected) << c.value;
+}
+
+// The first 174 bytes (every field but the tails) of the stored block of
+// each assay kind's defaults, little-endian memory image.
+struct DefaultsCase {
+  const char* name;
+  void (CPCRParamRecord::*set)();
+  const char* golden;
+};
+
+constexpr const char* kBaseGolden =
+    "0000000000004940000000000000000049400000000000000080464000000000000000804b4000001200000016000000"
+    "140000000000000000804c4000000000000000804f4000000000000000004e4000000200000000000000000000000900"
+    "0000000000000000e83f000007000000040000000800000064000000d00700000000000000c052400000000000000040"
+    "55400000000000000000004000003200000032000000ffffffffffffffff";
+constexpr const char* kDNAPCRGolden =
+    "000000000000494000000000000000004940000000000000000034400000000000000000544000000900000028000000"
+    "140000000000000000004d4000000000000000004e4000000000000000804d4000000300000000000000000000000900"
+    "0000000000000000e83f0000070000000400000008000000320000009600000000000000000000000000000000000040"
+    "55400000000000000000004000003200000032000000ffffffffffffffff";
+constexpr const char* kTaqManGolden =
+    "00000000000049400000000000000000494000000000000000003e400000000000000000544000000900000028000000"
+    "140000000000000000004d4000000000000000004e4000000000000000804d4000000300000000000000000000000900"
+    "0000000000000000e83f0000070000000400000008000000320000009600000000000000000000000000000000000040"
+    "55400000000000000000004000003200000032000000ffffffffffffffff";
+
+const DefaultsCase kDefaults[] = {
+    {"Base", &CPCRParamRecord::SetDefaults, kBaseGolden},
+    {"RTPCR", &CPCRParamRecord::SetRTPCRDefaults, kBaseGolden},
+    {"Nested", &CPCRParamRecord::SetNestedDefaults, kBaseGolden},
+    {"DNAPCR", &CPCRParamRecord::SetDNAPCRDefaults, kDNAPCRGolden},
+    {"TaqMan", &CPCRParamRecord::SetTaqManDefaults, kTaqManGolden},
+    {"TaqManMGB", &CPCRParamRecord::SetTaqManMGBDefaults, kTaqManGolden},
+    {"Sequencing", &CPCRParamRecord::SetSequencingDefaults,
+     "000000000000494000000000000000004940000000000000008041400000000000000080514000000f00000016000000"
+     "120000000000000000004440000000000000008051400000000000000080464000000200000000000000000000000900"
+     "0000000000000000e83f000007000000040000000800000064000000d00700000000000000c052400000000000000040"
+     "554000000000000000000040000032000000320000000000000096000000"},
+    {"CycleSequencing", &CPCRParamRecord::SetCycleSequencingDefaults,
+     "000000000000494000000000000000004940000000000000000044400000000000000080514000001000000016000000"
+     "12000000000000000000494000000000000000c0524000000000000000804b4000000200000000000000000000000900"
+     "0000000000000000e83f000007000000040000000800000064000000d00700000000000000c052400000000000000040"
+     "554000000000000000000040000032000000320000000000000096000000"},
+    {"Multiplex", &CPCRParamRecord::SetMultiplexDefaults,
+     "0000000000004940000000000000000049400000000000000080464000000000000000804b4000001200000016000000"
+     "140000000000000000804c4000000000000000804f4000000000000000004e4000000200000000000000000000000900"
+     "0000000000000000e83f0000070000000400000008000000640000002c0100000000000000c052400000000000000040"
+     "55400000000000000000004000003200000032000000ffffffffffffffff"},
+    {"AlleleSpecific", &CPCRParamRecord::SetAlleleSpecificDefaults,
+     "0000000000004940000000000000000049400000000000000080464000000000000000804b4000001200000016000000"
+     "140000000000000000804c4000000000000000804f4000000000000000004e4000000200000000000000020000000900"
+     "0000000000000000e83f000007000000040000000800000064000000d00700000000000000c052400000000000000040"
+     "55400000000000000000004000003200000032000000ffffffffffffffff"},
+};
+
+TEST(StoredPCRParamRecord, DefaultBlocksOfEveryKind) {
+  for (const auto& c : kDefaults) {
+    SCOPED_TRACE(c.name);
+    CPCRParamRecord record;
+    // Defaults overwrite whatever the record held before.
+    std::memset(record.fForwardTail, 'x', sizeof record.fForwardTail);
+    record.fGCClampResidues = 99;
+    (record.*c.set)();
+    CStoredPCRParamRecord stored;
+    stored.SetFromRecord(record);
+    std::vector<uint8_t> expected = HexBytes(c.golden);
+    ASSERT_EQ(expected.size(), 174u);
+    expected.resize(CStoredPCRParamRecord::kSize, 0);  // both tails empty
+    EXPECT_EQ(std::vector<uint8_t>(stored.Data(), stored.Data() + CStoredPCRParamRecord::kSize), expected);
+
+    CPCRParamRecord back;
+    back.SetFromStored(stored);
+    CStoredPCRParamRecord again;
+    again.SetFromRecord(back);
+    EXPECT_EQ(std::memcmp(again.Data(), stored.Data(), CStoredPCRParamRecord::kSize), 0);
+  }
+}
+
+TEST(StoredPCRParamRecord, TailsSitInTheirSlots) {
+  CPCRParamRecord record;
+  record.SetDefaults();
+  std::memcpy(record.fForwardTail, "\3AAA", 4);
+  std::memcpy(record.fReverseTail, "\2GC", 3);
+  CStoredPCRParamRecord stored;
+  stored.SetFromRecord(record);
+  const uint8_t* b = stored.Data();
+  EXPECT_EQ(b[174], 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 175), 3), "AAA");
+  EXPECT_EQ(b[178], 0);
+  EXPECT_EQ(b[430], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 431), 2), "GC");
+
+  CPCRParamRecord back;
+  back.SetFromStored(stored);
+  EXPECT_EQ(std::memcmp(back.fForwardTail, "\3AAA", 4), 0);
+  EXPECT_EQ(std::memcmp(back.fReverseTail, "\2GC", 3), 0);
+}
+
+TEST(StoredPCRParamRecord, DefaultsKeepTheirDocumentedFigures) {
+  CPCRParamRecord r;
+  r.SetSequencingDefaults();
+  EXPECT_EQ(r.fMinPrimerLength, 15);
+  EXPECT_EQ(r.fMaxPrimerLength, 22);
+  r.SetDNAPCRDefaults();
+  EXPECT_EQ(r.fMinAmpliconTm.GetValue(), 0.0);
+  EXPECT_EQ(CPCRParamRecord().fMaxPercentMatch.GetValue(), 0.0);
+}
+
+// Stream form of the base defaults with tails "AAA" and "GC": reals as
+// big-endian halves, longs big-endian, distances before concentrations.
+constexpr const char* kBaseStreamGolden =
+    "00000000404900000000000000004049000000000000000040468000000000000000404b800000000000001200000016"
+    "0000001400000000404c8000000000000000404f8000000000000000404e000000000000000200000000000000000000"
+    "0009000000003fe80000000000000007000000040000000800000064000007d0000000004052c0000000000000004055"
+    "4000000000000000400000000000ffffffffffffffff000000320000003203414141024743";
+
+CPCRParamRecord TailedDefaults() {
+  CPCRParamRecord record;
+  record.SetDefaults();
+  std::memcpy(record.fForwardTail, "\3AAA", 4);
+  std::memcpy(record.fReverseTail, "\2GC", 3);
+  return record;
+}
+
+bool SameRecord(const CPCRParamRecord& a, const CPCRParamRecord& b) {
+  CStoredPCRParamRecord sa, sb;
+  sa.SetFromRecord(a);
+  sb.SetFromRecord(b);
+  return std::memcmp(sa.Data(), sb.Data(), CStoredPCRParamRecord::kSize) == 0;
+}
+
+TEST(PCRParamRecordNeoStream, GoldenBytesAndRoundTrip) {
+  CPCRParamRecord record = TailedDefaults();
+  record.fMinDistanceFromEnd = 3;
+  record.fForwardPrimerConcentration = 7;
+  FakeNeoStream s;
+  record.WriteToNeoStream(s);
+  std::vector<uint8_t> expected = HexBytes(kBaseStreamGolden);
+  bytes::PutBE32(&expected[158], 3);  // min distance precedes the concentrations
+  bytes::PutBE32(&expected[166], 7);
+  EXPECT_EQ(s.fBytes, expected);
+
+  CPCRParamRecord back;
+  back.ReadFromNeoStream(s);
+  EXPECT_TRUE(SameRecord(back, record));
+  EXPECT_EQ(s.fMark, s.fBytes.size());
+}
+
+TEST(PCRParamRecordNeoStream, TailsKeepWithinTheReservedLength) {
+  CPCRParamRecord record;
+  record.SetDefaults();
+  std::memset(record.fForwardTail + 1, 'A', 255);
+  record.fForwardTail[0] = 255;
+  std::memset(record.fReverseTail + 1, 'C', 254);
+  record.fReverseTail[0] = 254;
+  FakeNeoStream s;
+  record.WriteToNeoStream(s);
+  EXPECT_EQ(int32_t(s.fBytes.size()), CPCRParamRecord::GetStoredLength());
+  CPCRParamRecord back;
+  back.ReadFromNeoStream(s);
+  EXPECT_EQ(back.fForwardTail[0], 253);
+  EXPECT_EQ(back.fReverseTail[0], 253);
+  EXPECT_EQ(back.fForwardTail[253], 'A');
+}
+
+TEST(PCRParamRecordNeoStream, DamagedTailLengthFails) {
+  FakeNeoStream s;
+  TailedDefaults().WriteToNeoStream(s);
+  s.fBytes[174] = 255;  // length byte of the forward tail
+  s.fBytes.resize(174 + 256 + 3, 'A');
+  CPCRParamRecord back;
+  try {
+    back.ReadFromNeoStream(s);
+    FAIL() << "a 255-character stored tail must be refused";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.GetError(), kAssertionFailed);
+  }
+  FakeNeoStream truncated;
+  TailedDefaults().WriteToNeoStream(truncated);
+  truncated.fBytes.resize(100);
+  EXPECT_THROW(back.ReadFromNeoStream(truncated), Failure);
+}
+
+TEST(StoredPCRParamRecord, HostileBlocksReadSafely) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50; ++round) {
+    uint8_t raw[CStoredPCRParamRecord::kSize];
+    for (auto& b : raw) b = uint8_t(rng());
+    raw[CStoredPCRParamRecord::kForwardTail] = 255;
+    raw[CStoredPCRParamRecord::kReverseTail] = 255;
+    CStoredPCRParamRecord stored;
+    stored.SetBytes(raw, sizeof raw);
+    CPCRParamRecord record;
+    record.SetFromStored(stored);
+    EXPECT_EQ(record.fForwardTail[0], 255);
+    (void)record.fMaxPrimerTm.ToLong();
+  }
+  // A short block leaves the rest of the block as it was.
+  CStoredPCRParamRecord stored;
+  const uint8_t shortBlock[4] = {1, 2, 3, 4};
+  stored.SetBytes(shortBlock, sizeof shortBlock);
+  EXPECT_EQ(stored.Data()[3], 4);
+  EXPECT_EQ(stored.Data()[4], 0);
+}
+
+}  // namespace
