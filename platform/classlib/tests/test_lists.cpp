@@ -1,22 +1,16 @@
 #include "platform/classlib/Lists.h"
 
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/tests/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
-
-OSErr ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.GetError();
-  }
-  return noErr;
-}
 
 std::vector<int32_t> Values(const TDynamicArray& a) {
   std::vector<int32_t> out;

@@ -1,0 +1,15 @@
+// The error of the failure an operation raises, noErr when it raises none.
+#pragma once
+
+#include "platform/classlib/Failure.h"
+
+#include <functional>
+
+inline OSErr ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Failure& failure) {
+    return failure.GetError();
+  }
+  return noErr;
+}
