@@ -1,19 +1,12 @@
 #include "converter/model/ExtendedDouble.h"
 
+#include "converter/model/TextHelpers.h"
+#include "platform/classlib/Streams.h"
 #include "platform/toolbox/ByteOrder.h"
-
-#include <cmath>
-#include <limits>
 
 CExtendedDouble::CExtendedDouble(const Extended80& stored) : fValue(FromExtended80(stored.data()).fValue) {}
 
-int32_t CExtendedDouble::ToLong() const {
-  if (std::isnan(fValue)) return 0;
-  const double t = std::trunc(fValue);
-  if (t <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  if (t >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  return int32_t(t);
-}
+int32_t CExtendedDouble::ToLong() const { return TruncateToLong(fValue); }
 
 Extended80 CExtendedDouble::ToExtended80() const {
   Extended80 out{};
@@ -50,5 +43,17 @@ void CExtendedDouble::WriteToNeoStream(MNeoFieldStream& stream) const {
 void CExtendedDouble::ReadFromNeoStream(MNeoFieldStream& stream) {
   uint8_t buffer[kStoredSize];
   stream.readChunk(buffer, kStoredSize, kNeoNullTag);
+  *this = FromStreamForm(buffer);
+}
+
+void CExtendedDouble::WriteToStream(TStream& stream) const {
+  uint8_t buffer[kStoredSize];
+  ToStreamForm(buffer);
+  stream.WriteBytes(buffer, kStoredSize);
+}
+
+void CExtendedDouble::ReadFromStream(TStream& stream) {
+  uint8_t buffer[kStoredSize];
+  stream.ReadBytes(buffer, kStoredSize);
   *this = FromStreamForm(buffer);
 }

@@ -31,8 +31,8 @@ class CExtendedDouble {
 
   double GetValue() const { return fValue; }
   operator double() const { return fValue; }
-  // Truncated toward zero. NaN gives 0 and values beyond the 32-bit range
-  // give the nearest limit (stored reals may come from outside).
+  // Truncated toward zero (TruncateToLong: a value without a 32-bit form
+  // gives INT32_MIN, never undefined behaviour).
   int32_t ToLong() const;
 
   // Memory image (host order).

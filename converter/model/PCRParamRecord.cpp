@@ -1,13 +1,14 @@
 #include "converter/model/PCRParamRecord.h"
 
+#include "converter/model/TextHelpers.h"
+#include "platform/classlib/Streams.h"
 #include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-void CopyTail(StringPtr dst, ConstStr255Param src) { std::memcpy(dst, src, size_t(src[0]) + 1); }
 
 // The preference and database forms share one field order; `visit` is
 // called with each field in that order.
@@ -101,7 +102,7 @@ void CPCRParamRecord::SetFromStored(const CStoredPCRParamRecord& stored) {
     } else if constexpr (kIsLong<decltype(field)>) {
       field = int32_t(bytes::GetHost32(block + offset));
     } else {
-      CopyTail(field, block + offset);  // length byte + at most 255 bytes: within the slot
+      PStrCopy(field, block + offset);  // length byte + at most 255 bytes: within the slot
     }
   });
 }
@@ -117,13 +118,37 @@ void CStoredPCRParamRecord::SetFromRecord(const CPCRParamRecord& record) {
       bytes::PutHost32(block + offset, uint32_t(field));
     } else {
       std::memset(block + offset, 0, 256);
-      CopyTail(block + offset, field);
+      PStrCopy(block + offset, field);
     }
   });
 }
 
 void CStoredPCRParamRecord::SetBytes(const uint8_t* data, size_t size) {
   std::memcpy(fBytes, data, std::min(size, kSize));
+}
+
+void CPCRParamRecord::WriteTo(TStream& stream) const {
+  VisitStreamFields(*this, [&stream](const auto& field) {
+    if constexpr (kIsReal<decltype(field)>) {
+      field.WriteToStream(stream);
+    } else if constexpr (kIsLong<decltype(field)>) {
+      stream.WriteLong(field);
+    } else {
+      stream.WriteString(field);
+    }
+  });
+}
+
+void CPCRParamRecord::ReadFrom(TStream& stream) {
+  VisitStreamFields(*this, [&stream](auto& field) {
+    if constexpr (kIsReal<decltype(field)>) {
+      field.ReadFromStream(stream);
+    } else if constexpr (kIsLong<decltype(field)>) {
+      field = stream.ReadLong();
+    } else {
+      stream.ReadString(field, 255);
+    }
+  });
 }
 
 void CPCRParamRecord::WriteToNeoStream(MNeoFieldStream& stream) const {
@@ -136,7 +161,7 @@ void CPCRParamRecord::WriteToNeoStream(MNeoFieldStream& stream) const {
       // The archive reserves room for tails of kMaxStoredTailLength
       // characters; a longer tail is cut there so the record keeps its length.
       Str255 tail;
-      CopyTail(tail, field);
+      PStrCopy(tail, field);
       tail[0] = uint8_t(std::min<int32_t>(tail[0], kMaxStoredTailLength));
       stream.writeString(tail, 255, kNeoNullTag);
     }
@@ -255,3 +280,60 @@ void CPCRParamRecord::SetAlleleSpecificDefaults() {
   fGCClampResidues = 0;
   fMaxAmbiguousResidues = 2;
 }
+
+CPCRParams::~CPCRParams() { delete fParams; }
+
+void CPCRParams::IPCRParams() {
+  delete fParams;
+  fParams = new CPCRParamRecord();
+}
+
+void CPCRParams::SetDefaults() { fParams->SetDefaults(); }
+
+void CPCRParams::SetParams(const CPCRParamRecord& record) {
+  if (&record == fParams) return;
+  fParams->CopyFrom(record);
+  SetSaltConcentration(record.fSaltConcentration);
+  SetDNAConcentration(record.fDNAConcentration);
+  SetForwardPrimerConcentration(record.fForwardPrimerConcentration);
+  SetReversePrimerConcentration(record.fReversePrimerConcentration);
+  SetForwardTail(record.fForwardTail);
+  SetReverseTail(record.fReverseTail);
+}
+
+void CPCRParams::SetSaltConcentration(double value) { fParams->fSaltConcentration = value; }
+void CPCRParams::SetDNAConcentration(double value) { fParams->fDNAConcentration = value; }
+void CPCRParams::SetForwardPrimerConcentration(int32_t value) { fParams->fForwardPrimerConcentration = value; }
+void CPCRParams::SetReversePrimerConcentration(int32_t value) { fParams->fReversePrimerConcentration = value; }
+void CPCRParams::SetForwardTail(ConstStr255Param tail) { PStrCopy(fParams->fForwardTail, tail); }
+void CPCRParams::SetReverseTail(ConstStr255Param tail) { PStrCopy(fParams->fReverseTail, tail); }
+
+double CPCRParams::GetSaltConcentration() const { return fParams->fSaltConcentration; }
+double CPCRParams::GetDNAConcentration() const { return fParams->fDNAConcentration; }
+int32_t CPCRParams::GetMinPrimerGC() const { return RoundToLong(fParams->fMinPrimerGC); }
+int32_t CPCRParams::GetMaxPrimerGC() const { return RoundToLong(fParams->fMaxPrimerGC); }
+int32_t CPCRParams::GetMinPrimerLength() const { return fParams->fMinPrimerLength; }
+int32_t CPCRParams::GetMaxPrimerLength() const { return fParams->fMaxPrimerLength; }
+int32_t CPCRParams::GetOptimalPrimerLength() const { return fParams->fOptimalPrimerLength; }
+int32_t CPCRParams::GetMinPrimerTm() const { return RoundToLong(fParams->fMinPrimerTm); }
+int32_t CPCRParams::GetMaxPrimerTm() const { return RoundToLong(fParams->fMaxPrimerTm); }
+int32_t CPCRParams::GetOptimalPrimerTm() const { return RoundToLong(fParams->fOptimalPrimerTm); }
+int32_t CPCRParams::GetMaxPrimerGRepeats() const { return fParams->fMaxPrimerGRepeats; }
+int32_t CPCRParams::GetGCClampResidues() const { return fParams->fGCClampResidues; }
+int32_t CPCRParams::GetMaxAmbiguousResidues() const { return fParams->fMaxAmbiguousResidues; }
+int32_t CPCRParams::GetMaxConsecutiveMatch() const { return fParams->fMaxConsecutiveMatch; }
+double CPCRParams::GetMaxPercentMatch() const { return fParams->fMaxPercentMatch; }
+int32_t CPCRParams::GetMax3PrimeConsecutiveMatch() const { return fParams->fMax3PrimeConsecutiveMatch; }
+int32_t CPCRParams::GetMaxConsecutiveBasePairs() const { return fParams->fMaxConsecutiveBasePairs; }
+int32_t CPCRParams::GetMaxTotalBasePairs() const { return fParams->fMaxTotalBasePairs; }
+int32_t CPCRParams::GetMinAmpliconLength() const { return fParams->fMinAmpliconLength; }
+int32_t CPCRParams::GetMaxAmpliconLength() const { return fParams->fMaxAmpliconLength; }
+int32_t CPCRParams::GetMinAmpliconTm() const { return RoundToLong(fParams->fMinAmpliconTm); }
+int32_t CPCRParams::GetMaxAmpliconTm() const { return RoundToLong(fParams->fMaxAmpliconTm); }
+int32_t CPCRParams::GetMaxTmDifference() const { return RoundToLong(fParams->fMaxTmDifference); }
+int32_t CPCRParams::GetForwardPrimerConcentration() const { return fParams->fForwardPrimerConcentration; }
+int32_t CPCRParams::GetReversePrimerConcentration() const { return fParams->fReversePrimerConcentration; }
+int32_t CPCRParams::GetMinDistanceFromEnd() const { return fParams->fMinDistanceFromEnd; }
+int32_t CPCRParams::GetMaxDistanceFromEnd() const { return fParams->fMaxDistanceFromEnd; }
+void CPCRParams::GetForwardTail(StringPtr tail) const { PStrCopy(tail, fParams->fForwardTail); }
+void CPCRParams::GetReverseTail(StringPtr tail) const { PStrCopy(tail, fParams->fReverseTail); }

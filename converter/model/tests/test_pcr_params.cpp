@@ -2,6 +2,8 @@
 #include "converter/model/PCRParamRecord.h"
 #include "converter/model/tests/FakeNeoStream.h"
 #include "converter/model/tests/HexBytes.h"
+#include "platform/classlib/Streams.h"
+#include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +65,9 @@ TEST(ExtendedDouble, ToLongTruncatesAndStaysInRange) {
   struct Case {
     double value;
     int32_t expected;
-  } cases[] = {{2.9, 2},         {-2.9, -2},       {0.0, 0},
-               {nan, 0},         {1e20, INT32_MAX}, {-1e20, INT32_MIN},
-               {std::numeric_limits<double>::infinity(), INT32_MAX}};
+  } cases[] = {{2.9, 2},          {-2.9, -2},        {0.0, 0},
+               {nan, INT32_MIN},  {1e20, INT32_MIN}, {-1e20, INT32_MIN},
+               {std::numeric_limits<double>::infinity(), INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(CExtendedDouble(c.value).ToLong(), c.expected) << c.value;
 }
 
@@ -213,6 +215,59 @@ TEST(PCRParamRecordNeoStream, GoldenBytesAndRoundTrip) {
   back.ReadFromNeoStream(s);
   EXPECT_TRUE(SameRecord(back, record));
   EXPECT_EQ(s.fMark, s.fBytes.size());
+}
+
+// The preference form has the same layout as the database form.
+TEST(PCRParamRecordStream, GoldenBytesAndRoundTrip) {
+  Handle h = NewHandle(0);
+  {
+    THandleStream stream(h);
+    CPCRParamRecord record = TailedDefaults();
+    record.WriteTo(stream);
+    EXPECT_EQ(std::vector<uint8_t>(*h, *h + stream.GetSize()), HexBytes(kBaseStreamGolden));
+
+    stream.SetPosition(0);
+    CPCRParamRecord back;
+    back.ReadFrom(stream);
+    EXPECT_TRUE(SameRecord(back, record));
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+
+    // A long tail goes through whole; a cut stream fails.
+    std::memset(record.fForwardTail + 1, 'T', 255);
+    record.fForwardTail[0] = 255;
+    stream.SetSize(0);
+    record.WriteTo(stream);
+    stream.SetPosition(0);
+    back.ReadFrom(stream);
+    EXPECT_TRUE(SameRecord(back, record));
+    stream.SetSize(stream.GetSize() - 1);
+    stream.SetPosition(0);
+    EXPECT_THROW(back.ReadFrom(stream), Failure);
+  }
+  DisposeHandle(h);
+}
+
+TEST(PCRParams, OwnsItsRecordAndRoundsWholeNumberFigures) {
+  CPCRParams params;
+  EXPECT_EQ(params.GetParamRecord(), nullptr);
+  params.IPCRParams();
+  params.SetDefaults();
+  CPCRParamRecord other = TailedDefaults();
+  other.fMinPrimerTm = 57.5;
+  other.fMaxPrimerTm = 62.4;
+  other.fMaxPercentMatch = 0.8;
+  other.fSaltConcentration = 37.25;
+  other.fMaxAmpliconLength = 1234;
+  params.SetParams(other);
+  EXPECT_EQ(params.GetMinPrimerTm(), 58);
+  EXPECT_EQ(params.GetMaxPrimerTm(), 62);
+  EXPECT_EQ(params.GetMaxPercentMatch(), 0.8);
+  EXPECT_EQ(params.GetSaltConcentration(), 37.25);
+  EXPECT_EQ(params.GetMaxAmpliconLength(), 1234);
+  Str255 tail;
+  params.GetForwardTail(tail);
+  EXPECT_EQ(std::memcmp(tail, "\3AAA", 4), 0);
+  EXPECT_TRUE(SameRecord(*params.GetParamRecord(), other));
 }
 
 TEST(PCRParamRecordNeoStream, TailsKeepWithinTheReservedLength) {
