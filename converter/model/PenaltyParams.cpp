@@ -2,6 +2,7 @@
 
 #include "converter/model/ExtendedDouble.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Streams.h"
 
 CPenaltyParams::CPenaltyParams() : CPenaltyParams(10, 2, 0, 20, 1, 0, 0) {}
 
@@ -54,6 +55,18 @@ void CPenaltyParams::ToStreamForm(uint8_t* out) const {
 void CPenaltyParams::FromStreamForm(const uint8_t* in) {
   for (int i = 0; i < kWeightCount; ++i)
     SetWeight(i, CExtendedDouble::FromStreamForm(in + i * CExtendedDouble::kStoredSize).GetValue());
+}
+
+void CPenaltyParams::WriteTo(TStream& stream) const {
+  uint8_t form[kStreamSize];
+  ToStreamForm(form);
+  stream.WriteBytes(form, kStreamSize);
+}
+
+void CPenaltyParams::ReadFrom(TStream& stream) {
+  uint8_t form[kStreamSize];
+  stream.ReadBytes(form, kStreamSize);
+  FromStreamForm(form);
 }
 
 CPenaltyParams& CPenaltyParams::SetFromExtended(const CExtendedPenaltyParams& extended) {

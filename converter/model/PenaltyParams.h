@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class CExtendedPenaltyParams;
+class TStream;
 
 class CPenaltyParams {
  public:
@@ -38,7 +39,11 @@ class CPenaltyParams {
   void SetCycleSequencingDefaults();
   void SetSequencingDefaults();
 
-  // The 70-byte stream form in a caller's buffer of kStreamSize bytes.
+  // The 70-byte stream form on a class-library stream (stream failures,
+  // such as a short read, pass on).
+  void WriteTo(TStream& stream) const;
+  void ReadFrom(TStream& stream);
+  // The same form in a caller's buffer of kStreamSize bytes.
   void ToStreamForm(uint8_t* out) const;
   void FromStreamForm(const uint8_t* in);
 

@@ -1,5 +1,9 @@
 #include "converter/model/PenaltyParams.h"
 
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Streams.h"
+#include "platform/toolbox/Memory.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -62,6 +66,31 @@ TEST(PenaltyParams, StreamFormGoldenBytesAndExactRoundTrip) {
     const double a = odd.GetWeight(i), b = back.GetWeight(i);
     EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a)) << i;
   }
+}
+
+TEST(PenaltyParams, StreamRoundTripAndShortRead) {
+  Handle h = NewHandle(0);
+  THandleStream stream(h);
+  const CPenaltyParams odd(0.1, -2, 12.3456, 4e-320, 5, 6, 7.25);
+  odd.WriteTo(stream);
+  EXPECT_EQ(stream.GetSize(), 70);
+  uint8_t form[70];
+  odd.ToStreamForm(form);
+  EXPECT_EQ(0, std::memcmp(*h, form, 70));
+  stream.SetPosition(0);
+  CPenaltyParams back;
+  back.ReadFrom(stream);
+  EXPECT_EQ(back, odd);
+
+  stream.SetSize(69);
+  stream.SetPosition(0);
+  try {
+    back.ReadFrom(stream);
+    ADD_FAILURE() << "a short stream must fail";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.GetError(), -39);
+  }
+  DisposeHandle(h);
 }
 
 TEST(PenaltyParams, TransferFormHoldsHostDoubles) {
