@@ -1,5 +1,6 @@
 #include "converter/model/TextHelpers.h"
 
+#include "converter/model/DNACodes.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -40,14 +41,12 @@ void NumToStringOneDecimal(double value, StringPtr out) {
 
 namespace {
 
-constexpr char kIUPACCodeLetters[] = "-ACMGRSVTWYHKDBN";
-
 struct IUPACLookup {
   uint8_t code[256];
   constexpr IUPACLookup() : code() {
     for (int c = 0; c < 256; ++c) code[c] = kNotIUPAC;
-    for (uint8_t i = 0; i < 16; ++i) {
-      const unsigned char upper = uint8_t(kIUPACCodeLetters[i]);
+    for (uint8_t i = 0; i < kIUPACCodeCount; ++i) {
+      const unsigned char upper = uint8_t(kIUPACLetters[kLetterRow + i]);
       code[upper] = i;
       if (upper >= 'A' && upper <= 'Z') code[upper + ('a' - 'A')] = i;
     }
