@@ -1,0 +1,88 @@
+// The per-primer tests of a search and their forward and reverse chains.
+//
+// A search engine makes one CPrimerTests over its template tables and 4-mer
+// index once both are built, attaches the search's parameters, regions and
+// statistics, and runs TestForwardCandidate or TestReverseCandidate on
+// every stretch s..e (1-based, s < e) it considers. Each test that passes
+// bumps its counter of the statistics (see the table below); a test that
+// fails moves nothing.
+//
+//   test                         counter
+//   chain entry                  fPrimersTested
+//   IsOutsideIgnoreRanges        -
+//   TestAmbiguity                fAmbiguousPassed
+//   TestForwardClamp/Reverse     fClampPassed
+//   TestGC                       fGCPassed
+//   TestTm                       fTmPassed
+//   TestGRun                     fRepeatPassed
+//   TestSelfComplementarity      fSelfComparePassed
+//   TestSequenceCompare          -
+//   TestReverseSequenceCompare   fSequenceComparePassed
+//   TestThreePrimeGCLimit        fGCLimitPassed
+//
+// Parameters and regions may come from another copy of the program, so
+// nothing here trusts them to stay within the template: a stretch that
+// does not lie inside the template fails every test, excluded-range counts
+// are clamped to 0..100, and the clamp and 3'-end tests never look at
+// places outside the template.
+#pragma once
+
+#include <cstdint>
+
+class CDNA;
+class CFourMerIndex;
+class CPCRParamRecord;
+class CSearchRegions;
+class CTemplateTables;
+struct CSearchStatistics;
+
+class CPrimerTests {
+ public:
+  // Base codes given to TestGRun.
+  static constexpr int16_t kRunOfG = 3;
+  static constexpr int16_t kRunOfC = 2;
+
+  // Tables and index must belong to the same template and outlive the tests.
+  CPrimerTests(const CTemplateTables& tables, const CFourMerIndex& index);
+
+  // Not owned; all three must be set before a test runs.
+  void SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions, CSearchStatistics* statistics);
+
+  // 1 <= s < e <= template length.
+  bool IsWithinTemplate(int32_t s, int32_t e) const;
+
+  // The chains. gc and tm are those of the stretch when the chain passed.
+  bool TestForwardCandidate(int32_t s, int32_t e, double& gc, double& tm);
+  bool TestReverseCandidate(int32_t s, int32_t e, double& gc, double& tm);
+
+  bool IsOutsideIgnoreRanges(int32_t s, int32_t e) const;
+  bool TestAmbiguity(int32_t s, int32_t e);
+  bool TestForwardClamp(int32_t s, int32_t e);
+  bool TestReverseClamp(int32_t s, int32_t e);
+  // gc and tm are set whenever the stretch lies inside the template (0
+  // otherwise), also when the test fails.
+  bool TestGC(int32_t s, int32_t e, double& gc);
+  bool TestTm(int32_t s, int32_t e, double& tm);
+  bool TestGRun(int32_t s, int32_t e, int16_t base);
+  bool TestSelfComplementarity(int32_t s, int32_t e);
+  bool TestSequenceCompare(int32_t s, int32_t e) const;
+  bool TestReverseSequenceCompare(int32_t s, int32_t e);
+  bool TestThreePrimeGCLimit(int32_t s, int32_t e, bool forward);
+
+ private:
+  bool TestChain(int32_t s, int32_t e, bool forward, double& gc, double& tm);
+  bool TestClamp(int32_t first, int32_t count);
+  template <typename Figure>
+  bool TestWindow(int32_t s, int32_t e, double& value, Figure figure, double min, double max, int32_t& counter);
+  bool Bump(bool passed, int32_t& counter) {
+    if (passed) ++counter;
+    return passed;
+  }
+
+  const CTemplateTables* fTables;
+  const CDNA* fTemplate;
+  const CFourMerIndex* fIndex;
+  const CPCRParamRecord* fParams = nullptr;
+  const CSearchRegions* fRegions = nullptr;
+  CSearchStatistics* fStatistics = nullptr;
+};
