@@ -1,0 +1,47 @@
+// Alerts, beeps and help topics. A display installs a presenter that shows
+// them; without one (no screen: tests, the automation server) every request
+// is recorded instead, so that callers can be checked.
+#pragma once
+
+#include "platform/toolbox/MacTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The four parameter texts ^0 .. ^3 of the next alert; null means empty.
+void ParamText(ConstStr255Param p0, ConstStr255Param p1 = nullptr, ConstStr255Param p2 = nullptr,
+               ConstStr255Param p3 = nullptr);
+
+// Shows alert `alertID` of the resource file with the current parameter
+// texts and answers the item the user chose (1 when nobody can choose).
+int16_t Alert(int16_t alertID);
+// ParamText, then Alert.
+int16_t ShowAlert(int16_t alertID, ConstStr255Param p0 = nullptr, ConstStr255Param p1 = nullptr,
+                  ConstStr255Param p2 = nullptr, ConstStr255Param p3 = nullptr);
+
+void SysBeep(int16_t duration);
+void ShowHelpTopic(int32_t topic);
+
+class AlertPresenter {
+ public:
+  virtual ~AlertPresenter() = default;
+  // params are the four parameter texts (Mac Roman bytes).
+  virtual int16_t PresentAlert(int16_t alertID, const std::string (&params)[4]) = 0;
+  virtual void Beep(int16_t duration) = 0;
+  virtual void PresentHelpTopic(int32_t topic) = 0;
+};
+
+// Installs the presenter (not owned); null returns to recording.
+void SetAlertPresenter(AlertPresenter* presenter);
+
+struct RecordedAlert {
+  enum Kind { kAlert, kBeep, kHelpTopic };
+  Kind kind = kAlert;
+  int32_t id = 0;             // alert id, beep duration or help topic
+  std::string params[4];      // the parameter texts of an alert
+};
+
+// What was asked for while no presenter was installed, oldest first.
+const std::vector<RecordedAlert>& GetRecordedAlerts();
+void ClearRecordedAlerts();
