@@ -1,0 +1,682 @@
+// Database file format
+// ====================
+//
+// Every number is stored most significant byte first.
+//
+//   offset size  field
+//   ------ ----  -----
+//        0    4  format signature: 0 in every file written here; any value
+//                is accepted when reading
+//        4    4  free-list root mark: record of the root node of the
+//                free-space list (class 5); 0 = no free extents
+//        8    4  class-table root mark: record of the root node of the class
+//                table (class 3); 0 = no classes yet
+//       12    4  classes added to the class table
+//       16    4  next object ID (1 in a new file)
+//       20    4  format version: 770 (0x0302) is written; 512 (0x0200), 768
+//                (0x0300), 769 (0x0301) and 770 are read; a stored value
+//                whose high 16 bits are 0x0301 reads as 0x0301
+//       24  232  reserved up to 256 bytes; never written
+//      256    -  object records, each at its own mark; a record's space is a
+//                multiple of 8 bytes
+//
+// Stored object header, at the start of every record:
+//
+//   offset size  field
+//        0    2  flags word, each byte with its bit order reversed: in the
+//                first byte bit 7 = leaf, bit 6 = root, bit 5 = temporary;
+//                the other bits carry no meaning and are kept as read
+//        2    4  object version (present when the format keeps versions,
+//                which every format of this system does)
+//
+// Node records (class table, free list, indexes) continue with the entry
+// count as a 16-bit value and their entries.
+//
+// Checks when a file is opened: the file holds at least the 256 header
+// bytes; the version is one of the four above; each root mark is 0 or lies
+// inside the file at or after byte 256. A failed check fails with -32768.
+//
+// Writing: a commit first writes every changed record and makes the file
+// durable, then writes the header and makes it durable again, so that the
+// header never names records that are not on disk. A file written whole (a
+// save into another file, a compaction) is written beside its target and
+// renamed over it only when complete.
+#include "converter/objectdb/NeoDatabase.h"
+
+#include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoFreeList.h"
+#include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoNode.h"
+#include "platform/toolbox/Files.h"
+
+#include <cstring>
+
+CNeoDatabase* gNeoDatabase = nullptr;
+
+namespace {
+NeoEngineEventProc gEngineEventProc = nullptr;
+
+constexpr NeoTag kHeaderTags[6] = {FourCharCode("sign"), FourCharCode("free"), FourCharCode("clas"),
+                                   FourCharCode("cnum"), FourCharCode("next"), FourCharCode("vers")};
+
+bool SameFile(const FSSpec& a, const FSSpec& b) { return a.path == b.path; }
+}  // namespace
+
+void NeoSetEngineEventProc(NeoEngineEventProc proc) { gEngineEventProc = proc; }
+void NeoEngineEvent(int32_t code) {
+  if (gEngineEventProc) gEngineEventProc(code);
+}
+
+bool NeoPurge(int32_t bytes) {
+  if (!gNeoDatabase) return false;
+  int32_t amount = bytes;
+  return gNeoDatabase->purge(amount);
+}
+
+// ---------------------------------------------------------------------------
+
+CNeoDatabase::CNeoDatabase() = default;
+
+CNeoDatabase::~CNeoDatabase() {
+  try {
+    releaseRoots();
+  } catch (...) {
+  }
+  delete fStream;
+  delete fNewStream;
+  delete fRetiredStream;
+  if (gNeoDatabase == this) gNeoDatabase = nullptr;
+}
+
+CNeoDatabaseMA::~CNeoDatabaseMA() {
+  try {
+    if (isOpen())
+      close(false);
+    else
+      releaseRoots();
+  } catch (...) {
+  }
+}
+
+CNeoFileStream* CNeoDatabase::getStream(bool create) {
+  if (!fStream && create) fStream = new CNeoFileStream(this);
+  return fStream;
+}
+
+void CNeoDatabase::setFileSpec(const FSSpec& spec) {
+  if (!fStream) {
+    NEO_ASSERT(!fNewStream);
+    fStream = new CNeoFileStream(this);
+    fStream->setFileSpec(spec);
+    return;
+  }
+  if (fNewStream) {
+    if (SameFile(spec, fNewStream->getFileSpec())) return;
+    NEO_ASSERT(!fNewStream->isOpen());
+    fNewStream->setFileSpec(spec);
+    return;
+  }
+  if (SameFile(spec, fStream->getFileSpec())) return;
+  if (fStream->isOpen()) {
+    // The database is written into the new file at the next open and commit;
+    // the file is written beside its target and renamed over it when done.
+    fNewStream = new CNeoFileStream(this);
+    fNewStream->setFileSpec(spec);
+    fNewStream->setStaged(true);
+  } else {
+    fStream->setFileSpec(spec);
+  }
+}
+
+uint32_t CNeoDatabase::getLength() const { return fStream ? fStream->getLength() : fStoredLength; }
+
+CNeoFormat* CNeoDatabase::getFormat() const {
+  if (fNewStream && fNewStream->fOutputFormat) return fNewStream->fOutputFormat;
+  if (fStream && fStream->fOutputFormat) return fStream->fOutputFormat;
+  return NeoDefaultFormat();
+}
+
+bool CNeoDatabase::isOpen() const { return fStream && fStream->isOpen(); }
+
+bool CNeoDatabase::isReadOnly() const {
+  if (fNewStream) return fNewStream->isReadOnly();
+  if (fStream) return fStream->isReadOnly();
+  return true;
+}
+
+void CNeoDatabase::setCurrent(CNeoDatabase* database) { gNeoDatabase = database; }
+
+bool CNeoDatabase::exists() const { return fStream && fStream->exists(); }
+
+void CNeoDatabase::getName(Str255 name) const {
+  if (fStream)
+    fStream->getName(name);
+  else
+    name[0] = 0;
+}
+
+void CNeoDatabase::getFileName(Str255 name) const {
+  if (fStream)
+    fStream->getFileName(name);
+  else
+    name[0] = 0;
+}
+
+NeoID CNeoDatabase::getNextID() {
+  NEO_ASSERT(fNextID > 0 && fNextID < INT32_MAX);
+  NeoID id = fNextID++;
+  setDirty(true);
+  return id;
+}
+
+void CNeoDatabase::setLength(uint32_t length) {
+  if (fStream)
+    fStream->setLength(length, fCommitting && !fStream->isReadOnly());
+  else
+    fStoredLength = length;
+  setDirty(true);
+}
+
+void CNeoDatabase::setMark(uint32_t mark) {
+  NEO_ASSERT(fStream);
+  fStream->setMark(mark);
+}
+
+void CNeoDatabase::flush(bool flushVolume) {
+  if (fStream) fStream->flush(flushVolume);
+}
+
+// ---------------------------------------------------------------------------
+// Roots
+
+void CNeoDatabase::releaseRoots() {
+  if (fKeepRoots) return;
+  if (CNeoNode* root = fClassRoot) {
+    fClassRoot = nullptr;
+    root->decRefCnt();
+  }
+  if (CNeoNode* root = fFreeListRoot) {
+    fFreeListRoot = nullptr;
+    root->decRefCnt();
+  }
+}
+
+CNeoNode* CNeoDatabase::getFreeListRoot() {
+  if (!fFreeListRoot && fFreeListMark) {
+    CNeoSysClassScope scope(kNeoFreeListID);
+    fFreeListRoot = CNeoNode::loadNode(kNeoFreeListID, fFreeListMark, nullptr, kNeoFreeListID);
+  }
+  return fFreeListRoot;
+}
+
+void CNeoDatabase::setFreeListRoot(CNeoNode* aRoot) {
+  if (!aRoot) {
+    fFreeListMark = 0;
+    fFreeListRoot = nullptr;
+  } else {
+    NEO_ASSERT(aRoot->fRoot);
+    if (aRoot->fCount) {
+      aRoot->verify(0);
+      aRoot->fID = kNeoFreeListID;
+      fFreeListRoot = aRoot;
+      fFreeListMark = aRoot->fMark;
+      NEO_ASSERT(aRoot->fMark);
+    } else {
+      // An empty root whose record ends the database is cut off with it.
+      uint64_t length = uint64_t(CNeoFreeList::roundLength(NeoFileLengthUnder(*aRoot, getFormat())));
+      if (aRoot->fMark && uint64_t(aRoot->fMark) + length >= getLength()) setLength(aRoot->fMark);
+      fFreeListMark = 0;
+      fFreeListRoot = nullptr;
+      aRoot->fMark = 0;
+      aRoot->fDirty = kNeoRemoved;
+    }
+  }
+  setDirty(true);
+}
+
+CNeoNode* CNeoDatabase::getClassRoot(bool create) {
+  if (fClassRoot) return fClassRoot;
+  if (fClassMark) {
+    CNeoSysClassScope scope(kNeoClassID);
+    fClassRoot = CNeoNode::loadNode(kNeoClassID, fClassMark, nullptr, kNeoClassID);
+  } else if (create) {
+    // A new empty class-table leaf with file space.
+    CNeoPersist* object = CNeoMetaClass::getMetaClass(kNeoClassID)->getOne();
+    auto* node = dynamic_cast<CNeoNode*>(object);
+    if (!node) {
+      if (object) object->decRefCnt();
+      NEO_ASSERT(false);
+    }
+    node->fID = kNeoClassID;
+    try {
+      node->addToFile();
+    } catch (...) {
+      node->decRefCnt();
+      throw;
+    }
+    setClassRoot(node, true);
+  }
+  return fClassRoot;
+}
+
+void CNeoDatabase::setClassRoot(CNeoNode* aRoot, bool keepEmpty) {
+  if (!aRoot) {
+    fClassMark = 0;
+    fClassRoot = nullptr;
+  } else {
+    NEO_ASSERT(aRoot->fRoot);
+    if (aRoot->fCount || keepEmpty) {
+      aRoot->verify(0);
+      aRoot->fID = kNeoClassID;
+      fClassRoot = aRoot;
+      fClassMark = aRoot->fMark;
+      NEO_ASSERT(aRoot->fMark);
+    } else {
+      aRoot->removeFromFile();
+      fClassMark = 0;
+      fClassRoot = nullptr;
+      aRoot->fDirty = kNeoRemoved;
+      aRoot->decRefCnt();
+    }
+  }
+  setDirty(true);
+}
+
+// ---------------------------------------------------------------------------
+// Header
+
+void CNeoDatabase::readHeader() {
+  NEO_ASSERT(fStream && fStream->getLength() >= (kNeoDatabaseHeadSpace + kNeoMinMark));
+  setMark(0);
+  int32_t values[6];
+  for (int i = 0; i < 6; ++i) values[i] = fStream->readLong(kHeaderTags[i]);
+  const uint32_t length = fStream->getLength();
+  auto validMark = [length](int32_t mark) {
+    return mark == 0 || (uint32_t(mark) >= kNeoDatabaseHeadSpace && uint32_t(mark) < length);
+  };
+  NEO_ASSERT(validMark(values[1]) && validMark(values[2]));
+  fSignature = values[0];
+  fFreeListMark = NeoMark(values[1]);
+  fClassMark = NeoMark(values[2]);
+  fClassesAdded = values[3];
+  fNextID = values[4];
+  fFreeListRoot = nullptr;
+  fClassRoot = nullptr;
+  fHeaderChanged = false;
+  fVersion = values[5];
+  if ((uint32_t(fVersion) >> 16) == 0x0301) fVersion = kNeoFormat769;
+}
+
+void CNeoDatabase::writeHeader() {
+  if (!fHeaderChanged) return;
+  NEO_ASSERT(fStream && fStream->fOutputFormat);
+  CNeoFormat* format = fStream->fOutputFormat;
+  setMark(0);
+  const int32_t values[6] = {format->fSignature,       int32_t(fFreeListMark), int32_t(fClassMark),
+                             fClassesAdded,            fNextID,                format->fVersion};
+  for (int i = 0; i < 6; ++i) fStream->writeLong(values[i], kHeaderTags[i]);
+  fHeaderChanged = false;
+}
+
+// ---------------------------------------------------------------------------
+// Life of the file
+
+void CNeoDatabase::createFile() {
+  CNeoFileStream* stream = fNewStream ? fNewStream : getStream(true);
+  stream->create();
+  fNewFile = true;
+}
+
+OSErr CNeoDatabase::open(int8_t permission) {
+  lock(kNeoWriteLock);
+  gNeoDatabase = this;
+  try {
+    NEO_ASSERT(fStream);
+    if (fNewStream) {
+      NEO_ASSERT(fStream->isOpen());
+      try {
+        fNewStream->open(permission);
+        fNewStream->setLength(0, true);
+        // New files are always written in the current format.
+        fNewStream->fOutputFormat = NeoDefaultFormat();
+        fNewStream->fInputFormat = fNewStream->fOutputFormat;
+        convert();
+      } catch (...) {
+        if (fNewStream) {
+          try {
+            fNewStream->close();
+          } catch (...) {
+          }
+        }
+        throw;
+      }
+    } else {
+      const uint32_t remembered = fStream->getLength();
+      fStream->open(permission);
+      try {
+        if (fNewFile) {
+          fStream->setLength(0, true);
+          fStream->setLength(remembered, false);  // the header space counts as used
+          fStream->fOutputFormat = NeoDefaultFormat();
+          fStream->fInputFormat = NeoDefaultFormat();
+          setDirty(true);
+          convert();
+        } else {
+          readHeader();
+          fStream->fInputFormat = NeoGetFormat(fVersion, fSignature);
+          if (fConvertOnOpen && !isReadOnly()) {
+            // Written in the current format whatever was opened before.
+            fStream->fOutputFormat = NeoDefaultFormat();
+            convert();
+          } else {
+            fStream->fOutputFormat = fStream->fInputFormat;
+          }
+          removeTemporaries(false);
+        }
+      } catch (...) {
+        releaseRoots();
+        try {
+          fStream->close();
+        } catch (...) {
+        }
+        resetFields();
+        throw;
+      }
+    }
+  } catch (...) {
+    fNewFile = false;
+    unlock();
+    throw;
+  }
+  fNewFile = false;
+  unlock();
+  return noErr;
+}
+
+void CNeoDatabase::resetFields() {
+  fSignature = 0;
+  fFreeListMark = 0;
+  fClassMark = 0;
+  fClassesAdded = 0;
+  fNextID = 1;
+  fVersion = kNeoFormat770;
+  fKeepRoots = false;
+  fRemoveTemporaries = true;
+  fHeaderChanged = false;
+  fCommitting = false;
+  fConverting = false;
+  fNewFile = false;
+  fConvertOnOpen = true;
+  fFreeListRoot = nullptr;
+  fClassRoot = nullptr;
+  fRebuildRoot = nullptr;
+  fStoredLength = kNeoDatabaseHeadSpace;
+  fVersionStampMode = 0;
+  if (fStream && !fStream->isOpen()) {
+    fStream->fInputFormat = nullptr;
+    fStream->fOutputFormat = nullptr;
+    fStream->setLength(kNeoDatabaseHeadSpace, false);
+  }
+}
+
+void CNeoDatabase::finishStaging() {
+  fStream->publish();
+  delete fRetiredStream;
+  fRetiredStream = nullptr;
+}
+
+void CNeoDatabase::abandonStaging() {
+  if (fStream && fStream->isStaged()) {
+    fStream->discardStaged();
+    if (fRetiredStream) {
+      delete fStream;
+      fStream = fRetiredStream;
+      fRetiredStream = nullptr;
+    }
+  }
+  if (fRetiredStream) {
+    delete fRetiredStream;
+    fRetiredStream = nullptr;
+  }
+}
+
+void CNeoDatabase::close(bool keepRoots) {
+  lock(kNeoWriteLock);
+  if (isOpen()) {
+    auto finish = [&] {
+      abandonStaging();
+      delete fNewStream;
+      fNewStream = nullptr;
+      resetFields();
+    };
+    fKeepRoots = keepRoots;
+    try {
+      releaseRoots();
+      fStream->close();
+    } catch (...) {
+      finish();
+      unlock();
+      throw;
+    }
+    finish();
+  }
+  unlock();
+}
+
+void CNeoDatabase::commit(bool compact) {
+  if (fCommitting || !isOpen() || isReadOnly()) return;
+  const bool moveDown = compact && !fNewStream && fFreeListMark != 0;
+  const bool writeAll = fNewStream != nullptr || (compact && fFreeListMark != 0);
+
+  fCommitting = true;
+  const NeoID savedSysClassID = CNeoMetaClass::FSysClassID;
+  CNeoDatabase* const savedDatabase = gNeoDatabase;
+  uint32_t depths = 0;
+  bool haveDepths = false;
+  bool locked = false;
+  auto finish = [&] {
+    CNeoMetaClass::FSysClassID = savedSysClassID;
+    if (haveDepths) CNeoPersist::unwindTables(depths);
+    fCommitting = false;
+    if (locked) unlock();
+    gNeoDatabase = savedDatabase;
+  };
+
+  try {
+    setCurrent(this);
+    lock(kNeoWriteLock);
+    locked = true;
+    depths = CNeoPersist::getTableIndices();
+    haveDepths = true;
+
+    if (moveDown && !fStream->isStaged()) {
+      // Compaction works on a copy of the file that replaces it when done.
+      auto* copy = new CNeoFileStream(this);
+      try {
+        copy->setFileSpec(fStream->getFileSpec());
+        copy->setStaged(true);
+        copy->create();
+        copy->open(fsRdWrPerm);
+        copy->copyFileFrom(*fStream);
+      } catch (...) {
+        delete copy;
+        throw;
+      }
+      copy->fInputFormat = fStream->fInputFormat;
+      copy->fOutputFormat = fStream->fOutputFormat;
+      delete fRetiredStream;
+      fRetiredStream = fStream;
+      fStream = copy;
+    }
+
+    CNeoFileStream* target = fNewStream ? fNewStream : fStream;
+    target->setLength(getLength(), true);
+
+    bool anyMoved = false;
+    for (;;) {
+      if (fRebuildRoot && fRebuildRoot->commit(target, false, false, true)) anyMoved = true;
+      CNeoMetaClass::FSysClassID = kNeoClassID;
+      if (CNeoNode* root = fNewStream ? getClassRoot(false) : fClassRoot) {
+        root->pushRefer();
+        if (root->commit(target, writeAll, moveDown, true)) anyMoved = true;
+        root->popRefer();
+      }
+      CNeoMetaClass::FSysClassID = kNeoFreeListID;
+      CNeoNode* freeRoot = fNewStream ? getFreeListRoot() : fFreeListRoot;
+      if (!freeRoot) break;
+      freeRoot->pushRefer();
+      bool moved = freeRoot->commit(target, writeAll, moveDown, true);
+      freeRoot->popRefer();
+      if (!moved) break;
+      anyMoved = true;
+    }
+
+    if (target != fStream) setDirty(true);
+    if (fNewStream) {
+      CNeoFileStream* old = fStream;
+      fStream = fNewStream;
+      fNewStream = nullptr;
+      if (old->isStaged()) {
+        delete old;  // an unpublished copy: its file is dropped
+      } else {
+        delete fRetiredStream;
+        fRetiredStream = old;
+      }
+    }
+
+    if (anyMoved) fStream->setLength(getLength(), true);
+    fStream->flush(true);  // the records are durable before the header names them
+    writeHeader();
+    fStream->flush(true);
+    if (fStream->isStaged()) finishStaging();
+    setDirty(false);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void CNeoDatabase::convert() {
+  const bool savedConverting = fConverting;
+  const NeoID savedSysClassID = CNeoMetaClass::FSysClassID;
+  CNeoDatabase* const savedDatabase = gNeoDatabase;
+  if (!isOpen() || isReadOnly()) return;
+
+  NeoEngineEvent(256);
+  uint32_t depths = 0;
+  bool haveDepths = false;
+  bool locked = false;
+  auto finish = [&] {
+    if (haveDepths) CNeoPersist::unwindTables(depths);
+    fConverting = savedConverting;
+    if (locked) unlock();
+    gNeoDatabase = savedDatabase;
+    CNeoMetaClass::FSysClassID = savedSysClassID;
+    NeoEngineEvent(257);
+  };
+  try {
+    NEO_ASSERT(fStream);
+    CNeoFormat* oldFormat = fStream->fInputFormat;
+    CNeoFormat* newFormat = fNewStream ? fNewStream->fOutputFormat : fStream->fOutputFormat;
+    NEO_ASSERT(oldFormat && newFormat);
+    setCurrent(this);
+    lock(kNeoWriteLock);
+    locked = true;
+    fConverting = true;
+    depths = CNeoPersist::getTableIndices();
+    haveDepths = true;
+
+    bool changed = false;
+    if (oldFormat->compare(*newFormat) != 2) {
+      // The header carries the new format's version from now on.
+      changed = true;
+      if (CNeoNode* root = getClassRoot(false)) {
+        CNeoMetaClass::FSysClassID = kNeoClassID;
+        if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) fClassMark = mark;
+      }
+      if (CNeoNode* root = getFreeListRoot()) {
+        CNeoMetaClass::FSysClassID = kNeoFreeListID;
+        if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) fFreeListMark = mark;
+      }
+    }
+    // compareIndexes answers 2 for every pair of formats of this system, so
+    // no index rebuild is ever needed here.
+    NEO_ASSERT(oldFormat->compareIndexes(*newFormat) == 2);
+    if (changed) {
+      setDirty(true);
+      commit(false);
+    }
+    fStream->fInputFormat = newFormat;
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void CNeoDatabase::removeTemporaries(bool force) {
+  if (!fRemoveTemporaries) return;
+  guarded(kNeoWriteLock, [&] {
+    CNeoSysClassScope scope(kNeoClassID);
+    if (CNeoNode* root = getClassRoot(false)) {
+      CNeoNode* newRoot = nullptr;
+      root->removeTemporaries(force, newRoot);
+      if (newRoot) setClassRoot(newRoot, false);
+    }
+  });
+}
+
+bool CNeoDatabase::purge(int32_t& bytes) {
+  const int32_t usedBefore = CNeoPersist::FCacheUsed;
+  if (bytes <= 65536) bytes = 65536;
+  int32_t remaining = bytes;
+  guarded(kNeoWriteLock, [&] {
+    CNeoPersist::FPurgeCount = 0;
+    if (fConverting) commit(false);
+    if (fRebuildRoot) fRebuildRoot->purge(remaining);
+    auto purgeRoot = [&](CNeoNode*& root) {
+      if (!root || remaining <= 0) return;
+      CNeoNode* node = root;
+      node->pushRefer();
+      bool purged = node->purge(remaining);
+      if (purged) root = nullptr;
+      node->popRefer();
+    };
+    purgeRoot(fFreeListRoot);
+    purgeRoot(fClassRoot);
+  });
+  return int64_t(usedBefore) - int64_t(CNeoPersist::FCacheUsed) >= int64_t(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Guarded entry points
+
+NeoMark CNeoDatabase::allocateSpace(int32_t length) {
+  return guarded(kNeoWriteLock, [&] { return CNeoFreeList::allocate(length); });
+}
+
+NeoMark CNeoDatabase::allocateSpaceAt(int32_t length, NeoMark aBefore) {
+  return guarded(kNeoWriteLock, [&] { return CNeoFreeList::allocateFrom(length, aBefore); });
+}
+
+void CNeoDatabase::freeSpace(NeoMark mark, int32_t length) {
+  guarded(kNeoWriteLock, [&] { CNeoFreeList::release(mark, length); });
+}
+
+void CNeoDatabase::addObject(CNeoPersist* object) {
+  guarded(kNeoWriteLock, [&] {
+    if (!object->fID) object->fID = getNextID();
+    // Entering the object in its class and indexes is the class table's work.
+    NEO_ASSERT(false);
+    setDirty(true);
+  });
+}
+
+void CNeoDatabase::removeObject(CNeoPersist*) {
+  guarded(kNeoWriteLock, [&] {
+    // Removing the object from its class and indexes is the class table's work.
+    NEO_ASSERT(false);
+    setDirty(true);
+  });
+}

@@ -1,0 +1,196 @@
+// CNeoDatabase: one object database, one file on disk opened through a
+// CNeoFileStream, with a fixed header at the start of the file naming the
+// roots of the class table and the free-space list. The file format is
+// described at the top of NeoDatabase.cpp.
+#pragma once
+
+#include "converter/objectdb/NeoStream.h"
+#include "converter/objectdb/NeoTypes.h"
+#include "platform/classlib/TObject.h"
+
+#include <type_traits>
+
+class CNeoFormat;
+class CNeoNode;
+class CNeoPersist;
+
+class CNeoDatabase;
+// The current database.
+extern CNeoDatabase* gNeoDatabase;
+
+// Asks the current database to purge at least `bytes`; false when there is
+// no current database.
+bool NeoPurge(int32_t bytes);
+
+// Engine events told to the application around long jobs (256/257 around a
+// format conversion, 512/513 around an index rebuild).
+using NeoEngineEventProc = void (*)(int32_t code);
+void NeoSetEngineEventProc(NeoEngineEventProc proc);
+void NeoEngineEvent(int32_t code);
+
+class CNeoDatabase : public TObject {
+  CL_DECLARE_CLASS(CNeoDatabase, TObject)
+
+ public:
+  CNeoDatabase();
+  CNeoDatabase(const CNeoDatabase&) = delete;
+  CNeoDatabase& operator=(const CNeoDatabase&) = delete;
+  ~CNeoDatabase() override;
+
+  // Closes the file (without committing: callers commit first).
+  virtual void close(bool keepRoots);
+  // Creates the file (replacing an existing one) before the first open.
+  virtual void createFile();
+  virtual void flush(bool flushVolume);
+  // Opens the file: reads or initialises the header; converts an older file
+  // opened for writing.
+  virtual OSErr open(int8_t permission);
+  virtual void releaseRoots();
+  virtual bool exists() const;
+  virtual void getName(Str255 name) const;
+  virtual void getFileName(Str255 name) const;
+  virtual NeoID getNextID();
+  virtual bool isDirty() const { return fHeaderChanged; }
+  virtual bool isSearchable() const { return false; }
+  virtual void setLength(uint32_t length);
+  virtual void setMark(uint32_t mark);
+  virtual OSType getFileCreator() const { return 0; }
+  virtual OSType getFileType() const { return 0; }
+  virtual void setFileCreator(OSType) {}
+  virtual void setFileType(OSType) {}
+  // Enter and remove objects through the class table (guarded).
+  virtual void addObject(CNeoPersist* object);
+  virtual void removeObject(CNeoPersist* object);
+  virtual void removeTemporaries(bool force);
+  // Writes every change and the header; compact also gives back the file's
+  // free space.
+  virtual void commit(bool compact);
+  virtual void convert();
+  // Frees at least bytes (raised to 65536) of cached objects; answers
+  // whether that much was freed.
+  virtual bool purge(int32_t& bytes);
+  // Access-lock hooks: mode 2 write, 1 read. They do nothing here.
+  virtual void lock(int16_t /*mode*/) {}
+  virtual void unlock() {}
+
+  CNeoFileStream* getStream(bool create);
+  void setFileSpec(const FSSpec& spec);
+  uint32_t getLength() const;
+  // The format objects are written with.
+  CNeoFormat* getFormat() const;
+  bool isOpen() const;
+  bool isReadOnly() const;
+  void setDirty(bool flag) { fHeaderChanged = flag; }
+  static void setCurrent(CNeoDatabase* database);
+
+  CNeoNode* getFreeListRoot();
+  void setFreeListRoot(CNeoNode* aRoot);
+  CNeoNode* getClassRoot(bool create);
+  void setClassRoot(CNeoNode* aRoot, bool keepEmpty);
+  void readHeader();
+  void writeHeader();
+
+  NeoMark allocateSpace(int32_t length);
+  NeoMark allocateSpaceAt(int32_t length, NeoMark aBefore);
+  void freeSpace(NeoMark mark, int32_t length);
+
+  // Runs `work` as an engine operation: this database current, the lock hook
+  // called, and the refer and busy tables unwound to their depths on
+  // success and on failure; gNeoDatabase is restored and a failure passed on.
+  template <class Work>
+  auto guarded(int16_t mode, Work&& work) -> decltype(work());
+
+  // Header fields.
+  int32_t fSignature = 0;
+  NeoMark fFreeListMark = 0;
+  NeoMark fClassMark = 0;
+  int32_t fClassesAdded = 0;
+  NeoID fNextID = 1;
+  int32_t fVersion = 0x0302;
+
+  bool fKeepRoots = false;
+  bool fRemoveTemporaries = true;
+  bool fHeaderChanged = false;
+  bool fCommitting = false;
+  bool fConverting = false;
+  bool fNewFile = false;
+  bool fConvertOnOpen = true;
+  CNeoNode* fFreeListRoot = nullptr;
+  CNeoNode* fClassRoot = nullptr;
+  CNeoNode* fRebuildRoot = nullptr;  // an index root being rebuilt
+  uint32_t fStoredLength = kNeoDatabaseHeadSpace;
+  int32_t fVersionStampMode = 0;
+  CNeoFileStream* fNewStream = nullptr;
+  CNeoFileStream* fStream = nullptr;
+  // The stream of the file that a staged fStream will replace when it is
+  // published (a compaction or a save into another file that has not yet
+  // been completed by a successful commit).
+  CNeoFileStream* fRetiredStream = nullptr;
+
+ private:
+  void resetFields();
+  void finishStaging();
+  void abandonStaging();
+};
+
+// The database of a class-library document: adds the file type and creator.
+class CNeoDatabaseMA : public CNeoDatabase {
+ public:
+  CNeoDatabaseMA(OSType creator, OSType fileType) : fCreator(creator), fType(fileType) {}
+  ~CNeoDatabaseMA() override;
+
+  OSType getFileCreator() const override { return fCreator; }
+  OSType getFileType() const override { return fType; }
+  void setFileCreator(OSType code) override { fCreator = code; }
+  void setFileType(OSType code) override { fType = code; }
+
+ private:
+  OSType fCreator;
+  OSType fType;
+};
+
+// ---------------------------------------------------------------------------
+
+#include "converter/objectdb/NeoPersist.h"
+
+template <class Work>
+auto CNeoDatabase::guarded(int16_t mode, Work&& work) -> decltype(work()) {
+  CNeoDatabase* saved = gNeoDatabase;
+  uint32_t depths = 0;
+  bool locked = false;
+  bool haveDepths = false;
+  auto finish = [&] {
+    if (haveDepths) CNeoPersist::unwindTables(depths);
+    if (locked) unlock();
+    gNeoDatabase = saved;
+  };
+  if constexpr (std::is_void_v<decltype(work())>) {
+    try {
+      setCurrent(this);
+      lock(mode);
+      locked = true;
+      depths = CNeoPersist::getTableIndices();
+      haveDepths = true;
+      work();
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+  } else {
+    decltype(work()) result{};
+    try {
+      setCurrent(this);
+      lock(mode);
+      locked = true;
+      depths = CNeoPersist::getTableIndices();
+      haveDepths = true;
+      result = work();
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+    return result;
+  }
+}

@@ -1,0 +1,402 @@
+#include "converter/objectdb/NeoPersist.h"
+
+#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoFreeList.h"
+#include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoPersistMA.h"
+#include "converter/objectdb/NeoStream.h"
+#include "platform/toolbox/Memory.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+int32_t CNeoPersist::FCacheUsed = 0;
+int32_t CNeoPersist::FCacheSize = 1048576;
+int32_t CNeoPersist::FPurgeStartUsed = 0;
+int32_t CNeoPersist::FPurgeCount = 0;
+CNeoPersist** CNeoPersist::FReferTable =
+    reinterpret_cast<CNeoPersist**>(NewPtrClear(Size(kNeoReferTableSize * sizeof(CNeoPersist*))));
+uint16_t CNeoPersist::FReferTableIndex = 0;
+CNeoPersist** CNeoPersist::FBusyTable =
+    reinterpret_cast<CNeoPersist**>(NewPtrClear(Size(kNeoBusyTableSize * sizeof(CNeoPersist*))));
+uint16_t CNeoPersist::FBusyTableIndex = 0;
+CNeoPurgeSettings gNeoPurgeSettings;
+
+// ---------------------------------------------------------------------------
+// Cache budget
+
+namespace {
+
+// The allocation loop shared by the object allocator and the block
+// allocators: allocate within the budget, else ask the current database to
+// purge; five purges in a row that free nothing fail with -108. Sums are
+// taken in 64 bits so that no budget figure can wrap.
+template <class Allocate>
+auto CacheAllocate(int32_t size, Allocate allocate) -> decltype(allocate()) {
+  int32_t fruitless = 0;
+  for (;;) {
+    decltype(allocate()) block = nullptr;
+    if (int64_t(CNeoPersist::FCacheUsed) + size <= int64_t(CNeoPersist::FCacheSize)) block = allocate();
+    if (block) {
+      CNeoPersist::FCacheUsed += size;
+      return block;
+    }
+    CNeoPersist::FPurgeStartUsed = CNeoPersist::FCacheUsed;
+    int32_t before = CNeoPersist::FCacheUsed;
+    int64_t wanted = int64_t(CNeoPersist::FCacheUsed) + size - int64_t(CNeoPersist::FCacheSize);
+    wanted = std::clamp<int64_t>(wanted, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    NeoPurge(int32_t(wanted));
+    if (CNeoPersist::FCacheUsed == before) ++fruitless;
+    if (fruitless >= 5) RaiseFailure(memFullErr);
+  }
+}
+
+}  // namespace
+
+void* CNeoPersist::operator new(size_t size) {
+  if (size > size_t(std::numeric_limits<int32_t>::max())) RaiseFailure(memFullErr);
+  return CacheAllocate(int32_t(size), [size]() -> void* { return ::operator new(size, std::nothrow); });
+}
+
+void CNeoPersist::operator delete(void* object, size_t size) {
+  if (!object) return;
+  FCacheUsed -= int32_t(size);
+  ::operator delete(object);
+  NEO_ASSERT(FCacheUsed >= 0);
+}
+
+Ptr NeoNewPtr(int32_t size) {
+  if (size < 0) RaiseFailure(paramErr);
+  return CacheAllocate(size, [size]() { return NewPtr(size); });
+}
+
+Handle NeoNewHandle(int32_t size) {
+  if (size < 0) RaiseFailure(paramErr);
+  return CacheAllocate(size, [size]() { return NewHandle(size); });
+}
+
+void NeoDisposePtr(Ptr block) {
+  if (!block) return;
+  CNeoPersist::FCacheUsed -= GetPtrSize(block);
+  DisposePtr(block);
+  NEO_ASSERT(CNeoPersist::FCacheUsed >= 0);
+}
+
+void NeoDisposeHandle(Handle block) {
+  if (!block) return;
+  CNeoPersist::FCacheUsed -= GetHandleSize(block);
+  DisposeHandle(block);
+  NEO_ASSERT(CNeoPersist::FCacheUsed >= 0);
+}
+
+void CNeoPersist::initCacheSize() { FCacheSize = std::max<int32_t>(524288, FreeMem() / 4); }
+
+int32_t NeoFileLengthUnder(const CNeoPersist& object, CNeoFormat* format) {
+  CNeoFormatScope scope(format);
+  return object.getFileLength();
+}
+
+namespace {
+CNeoFormat* DatabaseFormat() {
+  NEO_ASSERT(gNeoDatabase);
+  return gNeoDatabase->getFormat();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and identity
+
+CNeoPersist::CNeoPersist() = default;
+
+CNeoPersist* CNeoPersist::getOne() { return new CNeoPersistMA; }
+
+CNeoMetaClass* CNeoPersist::getMetaClass() const { return CNeoMetaClass::getMetaClass(getClassID()); }
+
+int32_t CNeoPersist::getFileLength() const { return CNeoStream::getCurrentFormat()->keepsVersions() ? 6 : 2; }
+
+uint16_t CNeoPersist::getFlagsWord() const {
+  return uint16_t((fLeaf ? 1 : 0) | (fRoot ? 2 : 0) | (fTemporary ? 4 : 0) | (fSpareFlags & ~7u));
+}
+
+void CNeoPersist::setFlagsWord(uint16_t word) {
+  fLeaf = (word & 1) != 0;
+  fRoot = (word & 2) != 0;
+  fTemporary = (word & 4) != 0;
+  fSpareFlags = uint16_t(word & ~7u);
+}
+
+CNeoSelect* CNeoPersist::getKey() {
+  CNeoMetaClass* objMeta = CNeoMetaClass::IsValidID(getClassID()) ? getMetaClass() : nullptr;
+  NEO_ASSERT(objMeta && objMeta->getIndexCount() > 0);
+  NeoID indexClass = objMeta->getIndexClass(0);
+  CNeoMetaClass* indexMeta = CNeoMetaClass::IsValidID(indexClass) ? CNeoMetaClass::getMetaClass(indexClass) : nullptr;
+  NEO_ASSERT(indexMeta && indexMeta->keyManager);
+  return reinterpret_cast<CNeoSelect*>(indexMeta->keyManager(kNeoGetKey, this, false));
+}
+
+// ---------------------------------------------------------------------------
+// Reference counts and the refer and busy tables
+
+void CNeoPersist::incRefCnt() {
+  NEO_ASSERT(fRefCnt < kNeoRefCntMax);
+  ++fRefCnt;
+}
+
+uint16_t CNeoPersist::decRefCnt() {
+  NEO_ASSERT(fRefCnt > 0);  // an object without references is already gone
+  --fRefCnt;
+  NEO_ASSERT(fRefCnt > 0 || !fMark || !fBusy);
+  if (fRefCnt >= 1) return fRefCnt;
+  if (fParent) fParent->releaseChild(this);
+  delete this;
+  return 0;
+}
+
+void CNeoPersist::pushRefer() {
+  NEO_ASSERT(fRefCnt < kNeoRefCntMax && FReferTableIndex < kNeoReferTableSize);
+  NEO_ASSERT(FReferTable);
+  ++fRefCnt;
+  FReferTable[FReferTableIndex++] = this;
+}
+
+void CNeoPersist::popRefer() {
+  NEO_ASSERT(FReferTableIndex > 0);
+  --FReferTableIndex;
+  NEO_ASSERT(FReferTable[FReferTableIndex] == this);
+  decRefCnt();
+}
+
+void CNeoPersist::pushBusy() {
+  NEO_ASSERT(!fBusy && FBusyTableIndex < kNeoBusyTableSize);
+  NEO_ASSERT(FBusyTable);
+  fBusy = true;
+  FBusyTable[FBusyTableIndex++] = this;
+}
+
+void CNeoPersist::popBusy() {
+  NEO_ASSERT(FBusyTableIndex > 0);
+  --FBusyTableIndex;
+  NEO_ASSERT(FBusyTable[FBusyTableIndex] == this);
+  fBusy = false;
+}
+
+void CNeoPersist::setBusy() {
+  NEO_ASSERT(!fBusy);
+  fBusy = true;
+}
+
+uint32_t CNeoPersist::getTableIndices() {
+  NEO_ASSERT(FBusyTableIndex < kNeoBusyTableSize && FReferTableIndex < kNeoReferTableSize);
+  return (uint32_t(FBusyTableIndex) << 16) | FReferTableIndex;
+}
+
+void CNeoPersist::unwindTables(uint32_t indices) {
+  uint16_t busyDepth = uint16_t(indices >> 16);
+  uint16_t referDepth = uint16_t(indices & 0xFFFF);
+  while (FBusyTableIndex > busyDepth) {
+    NEO_ASSERT(FBusyTableIndex > 0);
+    FBusyTable[--FBusyTableIndex]->fBusy = false;
+  }
+  while (FReferTableIndex > referDepth) {
+    NEO_ASSERT(FReferTableIndex > 0);
+    FReferTable[--FReferTableIndex]->decRefCnt();
+  }
+}
+
+void CNeoPersist::releaseChild(CNeoPersist* child) { child->fParent = nullptr; }
+
+// ---------------------------------------------------------------------------
+// Header I/O
+
+void CNeoPersist::readObject(CNeoStream& stream, NeoTag) {
+  stream.beginReadObject(this, kNeoNullTag);
+  uint8_t flags[2];
+  stream.readBitFields(flags, 2, FourCharCode(">Pfl"));
+  setFlagsWord(uint16_t(flags[0] | (flags[1] << 8)));
+  NEO_ASSERT(stream.fInputFormat);
+  if (stream.fInputFormat->keepsVersions()) fVersion = stream.readLong(FourCharCode("vers"));
+  fRefCnt = 1;
+  fBusy = false;
+  fDirty = kNeoClean;
+}
+
+void CNeoPersist::writeObject(CNeoStream& stream, NeoTag) {
+  stream.beginWriteObject(this, kNeoNullTag);
+  uint16_t word = getFlagsWord();
+  uint8_t flags[2] = {uint8_t(word & 0xFF), uint8_t(word >> 8)};
+  stream.writeBitFields(flags, 2, FourCharCode(">Pfl"));
+  NEO_ASSERT(stream.fOutputFormat);
+  if (stream.fOutputFormat->keepsVersions()) stream.writeLong(fVersion, FourCharCode("vers"));
+}
+
+bool CNeoPersist::isLeafNodeAt(NeoMark mark) {
+  NEO_ASSERT(gNeoDatabase);
+  CNeoFileStream* stream = gNeoDatabase->getStream(false);
+  NEO_ASSERT(stream);
+  stream->setMark(mark);
+  uint8_t raw[2];
+  stream->readChunk(raw, 2, kNeoNullTag);
+  return (raw[0] & 0x80) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Commit and file space
+
+bool CNeoPersist::commit(CNeoStream* stream, bool force, bool allowMove, bool) {
+  if (fBusy) return false;
+  if (!fMark || (fDirty == kNeoClean && !force)) {
+    fDirty = kNeoClean;
+    return false;
+  }
+  pushBusy();
+  bool moved = false;
+  if (allowMove) {
+    int32_t length = NeoFileLengthUnder(*this, DatabaseFormat());
+    NeoMark newMark = CNeoFreeList::allocateFrom(length, fMark);
+    if (newMark) {
+      pushRefer();
+      moveTo(newMark);
+      popRefer();
+      moved = true;
+      if (!fMark) {
+        fDirty = kNeoClean;
+        popBusy();
+        return true;
+      }
+    }
+  }
+  if (force || fDirty != kNeoClean || moved) {
+    writeObject(*stream, kNeoObjectTag);
+    fDirty = kNeoClean;
+  }
+  popBusy();
+  return moved;
+}
+
+void CNeoPersist::addToFile() { giveFileSpace(true); }
+
+void CNeoPersist::giveFileSpace(bool takeID) {
+  int32_t length = NeoFileLengthUnder(*this, DatabaseFormat());
+  NEO_ASSERT(!fMark);
+  NeoMark mark = 0;
+  try {
+    mark = CNeoFreeList::allocate(length);
+    NEO_ASSERT(mark);
+    fDirty = kNeoNew;
+    fMark = mark;
+    if (takeID && !fID) fID = gNeoDatabase->getNextID();
+  } catch (...) {
+    if (mark) CNeoFreeList::release(mark, length);
+    fMark = 0;
+    throw;
+  }
+}
+
+void CNeoPersist::moveTo(NeoMark newMark) {
+  NeoMark oldMark = fMark;
+  fMark = newMark;
+  NEO_ASSERT(fMark);
+  fDirty = kNeoChanged;
+  bool busy = fBusy;
+  fBusy = false;
+  try {
+    CNeoFreeList::release(oldMark, NeoFileLengthUnder(*this, DatabaseFormat()));
+  } catch (...) {
+    fBusy = busy;
+    throw;
+  }
+  fBusy = busy;
+}
+
+void CNeoPersist::removeFromFile() {
+  pushBusy();
+  NEO_ASSERT(fMark);
+  CNeoFreeList::release(fMark, NeoFileLengthUnder(*this, DatabaseFormat()));
+  fDirty = kNeoRemoved;
+  fMark = 0;
+  NEO_ASSERT(fDirty == kNeoRemoved || fDirty == kNeoClean);
+  popBusy();
+}
+
+NeoMark CNeoPersist::resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) {
+  NEO_ASSERT(fMark);
+  pushRefer();
+  int32_t oldLength = (NeoFileLengthUnder(*this, oldFormat) + 7) & ~7;
+  int32_t newLength = (NeoFileLengthUnder(*this, newFormat) + 7) & ~7;
+  NeoMark answer = 0;
+  if (oldLength != newLength) {
+    CNeoFreeList::release(fMark, oldLength);
+    fMark = CNeoFreeList::allocate(newLength);
+    NEO_ASSERT(fMark);
+    fDirty = kNeoChanged;
+    answer = fMark;
+  }
+  popRefer();
+  return answer;
+}
+
+bool CNeoPersist::revert() {
+  if (!fMark) return false;
+  uint16_t refCnt = fRefCnt;
+  fDirty = kNeoClean;
+  NEO_ASSERT(gNeoDatabase && gNeoDatabase->isOpen());
+  readObject(*gNeoDatabase->getStream(false), kNeoObjectTag);
+  fRefCnt = refCnt;
+  return true;
+}
+
+void CNeoPersist::setID(NeoID newID) {
+  if (!fMark) {
+    fID = newID;
+    return;
+  }
+  NEO_ASSERT(gNeoDatabase);
+  gNeoDatabase->removeObject(this);
+  fID = newID;
+  gNeoDatabase->addObject(this);
+}
+
+void CNeoPersist::copyState(const CNeoPersist& other) {
+  fRoot = other.fRoot;
+  fLeaf = other.fLeaf;
+  fTemporary = other.fTemporary;
+  fUserFlag1 = other.fUserFlag1;
+  fUserFlag2 = other.fUserFlag2;
+  fUserFlag3 = other.fUserFlag3;
+  fID = other.fID;
+  fDirty = kNeoChanged;
+}
+
+// ---------------------------------------------------------------------------
+// Purging and checks
+
+bool CNeoPersist::isPurgeable(int32_t) const { return fDirty == kNeoClean && !fBusy && fRefCnt <= 1; }
+
+bool CNeoPersist::purge(int32_t& amount) {
+  if (fDirty != kNeoClean || fBusy || fRefCnt != 1) return false;
+  if (decRefCnt() == 0) {
+    // `this` is gone; only class-wide data from here on.
+    ++FPurgeCount;
+    const int32_t first = gNeoPurgeSettings.fFirstCheck;
+    const int32_t interval = gNeoPurgeSettings.fCheckInterval;
+    if (FPurgeCount >= first && interval > 0 && (FPurgeCount - first) % interval == 0) {
+      if (int64_t(FCacheUsed) <= int64_t(FPurgeStartUsed) - amount)
+        amount = 0;
+      else
+        FPurgeCount = 0;
+    }
+  }
+  return true;
+}
+
+NeoID CNeoPersist::verify(uint32_t size) {
+  if (!size) {
+    NEO_ASSERT(gNeoDatabase);
+    size = gNeoDatabase->getLength();
+  }
+  uint64_t end = uint64_t(fMark) + uint64_t(NeoFileLengthUnder(*this, DatabaseFormat()));
+  NEO_ASSERT(fRefCnt >= 1 && (!fMark || end <= size));
+  return fID;
+}

@@ -1,0 +1,33 @@
+// CNeoPersistMA: the persistent base that stored classes derive from; adds
+// what the class library's object framework expects of an object (cloning,
+// the clipboard record of an object).
+#pragma once
+
+#include "converter/objectdb/NeoPersist.h"
+
+class CNeoPersistMA : public CNeoPersist {
+  CL_DECLARE_CLASS(CNeoPersistMA, CNeoPersist)
+
+ public:
+  CNeoPersistMA() = default;
+  CNeoPersistMA(const CNeoPersistMA&) = default;
+  CNeoPersistMA& operator=(const CNeoPersistMA&) = default;
+
+  // A shallow copy made fresh: no ID, no mark, no parent, one reference,
+  // clean and not busy.
+  TObject* Clone() const override;
+
+  // The clipboard record of an object: 6 bytes, the ID and the flags word
+  // in this platform's memory order. Records of several objects follow one
+  // another in one handle.
+  //
+  // With `handle` nil the scrap of scrapType would be read into a new
+  // handle; this platform keeps no scrap, so the handle stays nil and the
+  // object unchanged. Otherwise the record at `offset` is taken (the record
+  // must lie inside the handle) and offset grows by 6.
+  virtual void readScrap(OSType scrapType, Handle& handle, int32_t& offset);
+  // Appends this object's record at offset (growing the handle to offset +
+  // extra + 6, or making one of extra + 6 bytes with offset 0); answers the
+  // new offset.
+  virtual int32_t writeScrap(Handle& handle, int32_t& offset, int32_t extra);
+};

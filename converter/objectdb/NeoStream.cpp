@@ -1,0 +1,692 @@
+#include "converter/objectdb/NeoStream.h"
+
+#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoPersist.h"
+#include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Byte order
+
+void NeoSwap4(const void* source, void* destination) {
+  uint8_t tmp[4];
+  std::memcpy(tmp, source, 4);
+  auto* d = static_cast<uint8_t*>(destination);
+  for (int i = 0; i < 4; ++i) d[i] = tmp[3 - i];
+}
+
+void NeoSwap8(const void* source, void* destination) {
+  uint8_t tmp[8];
+  std::memcpy(tmp, source, 8);
+  auto* d = static_cast<uint8_t*>(destination);
+  for (int i = 0; i < 8; ++i) d[i] = tmp[7 - i];
+}
+
+namespace {
+
+constexpr std::array<uint8_t, 256> MakeReverseTable() {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r = 0;
+    for (int b = 0; b < 8; ++b)
+      if (i & (1 << b)) r = uint8_t(r | (0x80 >> b));
+    t[size_t(i)] = r;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> kReverseBits = MakeReverseTable();
+
+// The pool: two slots made once, never freed.
+CNeoStreamBlock gBlockPool[2];
+
+}  // namespace
+
+uint8_t NeoReverseBits(uint8_t byte) { return kReverseBits[byte]; }
+
+// ---------------------------------------------------------------------------
+// Block pool
+
+CNeoStreamBlock* NeoTakeStreamBlock(CNeoContainerStream* stream, uint8_t kind) {
+  for (CNeoStreamBlock& slot : gBlockPool) {
+    if (slot.fInUse && slot.fKind == kNeoWriteBlock) continue;
+    if (slot.fKind == kNeoReadBlock && slot.fOwner) {
+      slot.fOwner->fReadBlock = nullptr;
+      NeoReleaseStreamBlock(&slot);
+    }
+    slot.fKind = kind;
+    slot.fOwner = stream;
+    slot.fInUse = 1;
+    return &slot;
+  }
+  NEO_ASSERT(false);
+  return nullptr;
+}
+
+void NeoReleaseStreamBlock(CNeoStreamBlock* block) {
+  block->fOwner = nullptr;
+  block->fInUse = 0;
+}
+
+const CNeoStreamBlock& NeoStreamBlockSlot(int slot) { return gBlockPool[slot & 1]; }
+
+// ---------------------------------------------------------------------------
+// CNeoStream: the base transfers values in their memory form.
+
+CNeoFormat* CNeoStream::FCurrentFormat = nullptr;
+
+CNeoFormat* CNeoStream::getCurrentFormat() {
+  NEO_ASSERT(FCurrentFormat);
+  return FCurrentFormat;
+}
+
+void CNeoStream::setLength(uint32_t length, bool) { fLength = length; }
+
+void CNeoStream::setMark(uint32_t aMark) {
+  NEO_ASSERT(aMark <= fLength);
+  fMark = aMark;
+}
+
+void CNeoStream::setFileType(OSType) { NEO_ASSERT(false); }
+
+int32_t CNeoStream::readBitFields(void* buffer, int32_t count, NeoTag tag) {
+  readChunk(buffer, count, tag);
+  return count;
+}
+
+void* CNeoStream::readBlock(uint32_t mark, int32_t& length, bool asHandle, NeoTag tag) {
+  if (!mark || length <= 0) {
+    length = 0;
+    return nullptr;
+  }
+  // A block reaching past the end is refused before anything is allocated.
+  if (uint64_t(mark) + uint64_t(length) > getLength()) RaiseFailure(eofErr);
+  Handle h = nullptr;
+  Ptr p = nullptr;
+  if (asHandle) {
+    h = NewHandle(length);
+    FailNIL(h);
+  } else {
+    p = NewPtr(length);
+    FailNIL(p);
+  }
+  uint32_t saved = getMark();
+  try {
+    setMark(mark);
+    readChunk(asHandle ? *h : p, length, tag);
+    setMark(saved);
+  } catch (...) {
+    if (h) DisposeHandle(h);
+    if (p) DisposePtr(p);
+    throw;
+  }
+  return asHandle ? static_cast<void*>(h) : static_cast<void*>(p);
+}
+
+bool CNeoStream::readBoolean(NeoTag tag) { return readChar(tag) != 0; }
+
+uint8_t CNeoStream::readChar(NeoTag tag) {
+  uint8_t c = 0;
+  readChunk(&c, 1, tag);
+  return c;
+}
+
+double CNeoStream::readDouble(NeoTag tag) {
+  uint8_t b[8];
+  readChunk(b, 8, tag);
+  return bytes::DoubleFromHalves(bytes::GetHost32(b), bytes::GetHost32(b + 4));
+}
+
+float CNeoStream::readFloat(NeoTag tag) {
+  uint8_t b[4];
+  readChunk(b, 4, tag);
+  return std::bit_cast<float>(bytes::GetHost32(b));
+}
+
+int32_t CNeoStream::readLong(NeoTag tag) {
+  uint8_t b[4];
+  readChunk(b, 4, tag);
+  return int32_t(bytes::GetHost32(b));
+}
+
+double CNeoStream::readExtended(NeoTag tag) { return readDouble(tag); }
+
+void CNeoStream::readString(unsigned char* string, int32_t aMaxLength, NeoTag tag) {
+  string[0] = 0;
+  readChunk(string, aMaxLength ? aMaxLength : 255, tag);
+}
+
+void CNeoStream::beginReadObject(CNeoPersist*, NeoTag) {}
+
+int16_t CNeoStream::readShort(NeoTag tag) {
+  uint8_t b[2];
+  readChunk(b, 2, tag);
+  return int16_t(bytes::GetHost16(b));
+}
+
+void CNeoStream::readBuffer(void* buffer, int32_t count, NeoTag tag) {
+  if (count > 0) static_cast<uint8_t*>(buffer)[0] = 0;
+  readChunk(buffer, count, tag);
+}
+
+void CNeoStream::writeBitFields(const void* buffer, int32_t count, NeoTag tag) {
+  writeChunk(buffer, count, tag);
+}
+
+void CNeoStream::writeBlock(const void* data, uint32_t mark, int32_t length, NeoTag tag) {
+  if (!data) return;
+  uint32_t saved = getMark();
+  setMark(mark);
+  writeChunk(data, length, tag);
+  setMark(saved);
+}
+
+void CNeoStream::writeBoolean(bool value, NeoTag tag) { writeChar(value ? 255 : 0, tag); }
+
+void CNeoStream::writeChar(uint8_t value, NeoTag tag) { writeChunk(&value, 1, tag); }
+
+void CNeoStream::writeDouble(double value, NeoTag tag) {
+  uint8_t b[8];
+  bytes::PutHost32(b, bytes::DoubleLow(value));
+  bytes::PutHost32(b + 4, bytes::DoubleHigh(value));
+  writeChunk(b, 8, tag);
+}
+
+void CNeoStream::writeFloat(float value, NeoTag tag) {
+  uint8_t b[4];
+  bytes::PutHost32(b, std::bit_cast<uint32_t>(value));
+  writeChunk(b, 4, tag);
+}
+
+void CNeoStream::writeLong(int32_t value, NeoTag tag) {
+  uint8_t b[4];
+  bytes::PutHost32(b, uint32_t(value));
+  writeChunk(b, 4, tag);
+}
+
+void CNeoStream::writeExtended(double value, NeoTag tag) { writeDouble(value, tag); }
+
+void CNeoStream::writeString(const unsigned char* string, int32_t aMaxLength, NeoTag tag) {
+  writeChunk(string, aMaxLength, tag);
+}
+
+void CNeoStream::beginWriteObject(CNeoPersist*, NeoTag) {}
+
+void CNeoStream::writeShort(int16_t value, NeoTag tag) {
+  uint8_t b[2];
+  bytes::PutHost16(b, uint16_t(value));
+  writeChunk(b, 2, tag);
+}
+
+void CNeoStream::writeBuffer(const void* buffer, int32_t count, NeoTag tag) {
+  writeChunk(buffer, count, tag);
+}
+
+// ---------------------------------------------------------------------------
+// CNeoContainerStream
+
+CNeoContainerStream::CNeoContainerStream(CNeoDatabase* database) : fDatabase(database) {
+  fLength = database ? database->getLength() : 0;
+}
+
+CNeoContainerStream::~CNeoContainerStream() {
+  releaseReadBlock();
+  releaseWriteBlock();
+}
+
+void CNeoContainerStream::close() {
+  if (isOpen()) flush(false);
+}
+
+void CNeoContainerStream::flush(bool) {
+  releaseReadBlock();
+  if (fWriteBlock) {
+    if (fWriteBlock->fFill > 0)
+      writeRaw(fWriteBlock->fData, int32_t(fWriteBlock->fFill));  // releases the block
+    else
+      releaseWriteBlock();
+  }
+}
+
+void CNeoContainerStream::setMark(uint32_t aMark) {
+  NEO_ASSERT(aMark <= fLength);
+  flush(false);
+  fMark = aMark;
+}
+
+CNeoStreamBlock* CNeoContainerStream::getReadBlock(bool create) {
+  if (!fReadBlock && create) {
+    CNeoStreamBlock* block = NeoTakeStreamBlock(this, kNeoReadBlock);
+    NEO_ASSERT(block);
+    block->fFill = kNeoStreamBlockSize;
+    fReadBlock = block;
+  }
+  return fReadBlock;
+}
+
+CNeoStreamBlock* CNeoContainerStream::getWriteBlock(bool create) {
+  if (!fWriteBlock && create) {
+    CNeoStreamBlock* block = NeoTakeStreamBlock(this, kNeoWriteBlock);
+    NEO_ASSERT(block);
+    block->fFill = 0;
+    fWriteBlock = block;
+  }
+  return fWriteBlock;
+}
+
+void CNeoContainerStream::releaseReadBlock() {
+  if (fReadBlock) {
+    NeoReleaseStreamBlock(fReadBlock);
+    fReadBlock = nullptr;
+  }
+}
+
+void CNeoContainerStream::releaseWriteBlock() {
+  if (fWriteBlock) {
+    NeoReleaseStreamBlock(fWriteBlock);
+    fWriteBlock = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CNeoFileStream
+
+namespace {
+// Copies 1, 2 and 4 bytes as single moves, other sizes as a block move.
+inline void MoveBytes(const void* src, void* dst, int32_t n) {
+  switch (n) {
+    case 1: *static_cast<uint8_t*>(dst) = *static_cast<const uint8_t*>(src); break;
+    case 2: std::memcpy(dst, src, 2); break;
+    case 4: std::memcpy(dst, src, 4); break;
+    default: BlockMoveData(src, dst, n); break;
+  }
+}
+
+constexpr const char* kStagedSuffix = ".neo~";
+}  // namespace
+
+CNeoFileStream::CNeoFileStream(CNeoDatabase* database) : CNeoContainerStream(database) {
+  fMark = 0;
+  const char* untitled = "Untitled";
+  fSpec.name[0] = uint8_t(std::strlen(untitled));
+  std::memcpy(fSpec.name + 1, untitled, fSpec.name[0]);
+}
+
+CNeoFileStream::~CNeoFileStream() {
+  // Destructors never raise: a failing close leaves the file as it is.
+  try {
+    if (fStaged)
+      discardStaged();
+    else
+      close();
+  } catch (...) {
+  }
+}
+
+void CNeoFileStream::close() {
+  if (!isOpen()) return;
+  try {
+    flush(false);
+  } catch (...) {
+    FSClose(fRefNum);
+    fRefNum = 0;
+    throw;
+  }
+  OSErr err = FSClose(fRefNum);
+  fRefNum = 0;
+  FailOSErr(err);
+}
+
+void CNeoFileStream::flush(bool flushVolume) {
+  CNeoContainerStream::flush(flushVolume);
+  if (flushVolume && isOpen()) FailOSErr(FSFlushFile(fRefNum));
+}
+
+OSType CNeoFileStream::getFileCreator() const { return fDatabase ? fDatabase->getFileCreator() : 0; }
+OSType CNeoFileStream::getFileType() const { return fDatabase ? fDatabase->getFileType() : 0; }
+void CNeoFileStream::setFileCreator(OSType code) {
+  if (fDatabase) fDatabase->setFileCreator(code);
+}
+void CNeoFileStream::setFileType(OSType code) {
+  if (fDatabase) fDatabase->setFileType(code);
+}
+
+void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
+  fLength = length;
+  if (setEOF) {
+    NEO_ASSERT(length <= uint32_t(INT32_MAX));
+    FailOSErr(SetEOF(fRefNum, int32_t(length)));
+  }
+}
+
+int32_t CNeoFileStream::readBitFields(void* buffer, int32_t count, NeoTag tag) {
+  auto* b = static_cast<uint8_t*>(buffer);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t c;
+    readChunk(&c, 1, tag);
+    b[i] = NeoReverseBits(c);
+  }
+  return count;
+}
+
+void* CNeoFileStream::readBlock(uint32_t mark, int32_t& length, bool asHandle, NeoTag tag) {
+  if (!mark || length <= 0) {
+    length = 0;
+    return nullptr;
+  }
+  // A stored extent that reaches past the end of the file is refused before
+  // anything is allocated.
+  if (uint64_t(mark) + uint64_t(length) > fLength) RaiseFailure(eofErr);
+  Handle h = nullptr;
+  Ptr p = nullptr;
+  if (asHandle) {
+    h = NeoNewHandle(length);
+    FailNIL(h);
+  } else {
+    p = NeoNewPtr(length);
+    FailNIL(p);
+  }
+  try {
+    uint32_t saved = getMark();
+    setMark(mark);
+    readChunk(asHandle ? *h : p, length, tag);
+    if (saved < fLength) setMark(saved);
+  } catch (...) {
+    CNeoPersist::FCacheUsed -= length;
+    if (h) DisposeHandle(h);
+    if (p) DisposePtr(p);
+    NEO_ASSERT(CNeoPersist::FCacheUsed >= 0);
+    throw;
+  }
+  return asHandle ? static_cast<void*>(h) : static_cast<void*>(p);
+}
+
+uint8_t CNeoFileStream::readChar(NeoTag tag) {
+  uint8_t c = 0;
+  readChunk(&c, 1, tag);
+  return c;
+}
+
+void CNeoFileStream::readChunk(void* buffer, int32_t count, NeoTag) {
+  if (count <= 0) return;
+  // Nothing is read past the stream's length: the end-of-file error.
+  if (uint64_t(fMark) + uint64_t(count) > fLength) RaiseFailure(eofErr);
+  auto* out = static_cast<uint8_t*>(buffer);
+  CNeoStreamBlock* block = getReadBlock(true);
+  uint32_t p = block->fFill;
+  if (p >= uint32_t(kNeoStreamBlockSize)) {
+    releaseReadBlock();
+    readRaw(out, count);
+    fMark += uint32_t(count);
+    return;
+  }
+  int32_t held = kNeoStreamBlockSize - int32_t(p);
+  int32_t n = std::min(held, count);
+  MoveBytes(block->fData + p, out, n);
+  fMark += uint32_t(n);
+  if (count > n) {
+    releaseReadBlock();
+    readRaw(out + n, count - n);
+    fMark += uint32_t(count - n);
+  } else if (int32_t(p) + count < kNeoStreamBlockSize) {
+    block->fFill = p + uint32_t(count);
+  } else {
+    releaseReadBlock();
+  }
+}
+
+double CNeoFileStream::readDouble(NeoTag tag) {
+  uint8_t b[8];
+  readChunk(b, 8, tag);
+  return bytes::DoubleFromHalves(bytes::GetBE32(b + 4), bytes::GetBE32(b));
+}
+
+float CNeoFileStream::readFloat(NeoTag tag) {
+  uint8_t b[4];
+  readChunk(b, 4, tag);
+  return std::bit_cast<float>(bytes::GetBE32(b));
+}
+
+int32_t CNeoFileStream::readLong(NeoTag tag) {
+  uint8_t b[4];
+  readChunk(b, 4, tag);
+  return int32_t(bytes::GetBE32(b));
+}
+
+double CNeoFileStream::readExtended(NeoTag tag) { return readDouble(tag); }
+
+void CNeoFileStream::readString(unsigned char* string, int32_t aMaxLength, NeoTag tag) {
+  uint8_t length = readChar(tag);
+  NEO_ASSERT(int32_t(length) <= aMaxLength - 1);
+  string[0] = length;
+  readChunk(string + 1, length, tag);
+  if (int32_t(length) < aMaxLength - 1) string[length + 1] = 0;
+}
+
+void CNeoFileStream::beginReadObject(CNeoPersist* object, NeoTag) {
+  setMark(object->fMark);
+  NEO_ASSERT(!fReadBlock);
+  int32_t length;
+  {
+    CNeoFormatScope scope(fInputFormat);
+    length = object->getFileLength();
+  }
+  NEO_ASSERT(length > 0);
+  length = std::min(length, kNeoStreamBlockSize);
+  CNeoStreamBlock* block = getReadBlock(true);
+  block->fFill = uint32_t(kNeoStreamBlockSize - length);
+  try {
+    readRaw(block->fData + block->fFill, length);
+  } catch (...) {
+    releaseReadBlock();
+    throw;
+  }
+}
+
+int16_t CNeoFileStream::readShort(NeoTag tag) {
+  uint8_t b[2];
+  readChunk(b, 2, tag);
+  return int16_t(bytes::GetBE16(b));
+}
+
+void CNeoFileStream::readBuffer(void* buffer, int32_t count, NeoTag tag) { readChunk(buffer, count, tag); }
+
+void CNeoFileStream::writeBitFields(const void* buffer, int32_t count, NeoTag tag) {
+  const auto* b = static_cast<const uint8_t*>(buffer);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t c = NeoReverseBits(b[i]);
+    writeChunk(&c, 1, tag);
+  }
+}
+
+void CNeoFileStream::writeBlock(const void* data, uint32_t mark, int32_t length, NeoTag tag) {
+  if (!data) return;
+  uint32_t saved = getMark();
+  NEO_ASSERT(mark);
+  setMark(mark);
+  writeChunk(data, length, tag);
+  setMark(saved);
+}
+
+void CNeoFileStream::writeChar(uint8_t value, NeoTag tag) { writeChunk(&value, 1, tag); }
+
+void CNeoFileStream::writeChunk(const void* buffer, int32_t count, NeoTag) {
+  if (count <= 0) return;
+  CNeoStreamBlock* block = getWriteBlock(true);
+  int32_t p = int32_t(block->fFill);
+  if (count >= kNeoStreamBlockSize - p) {
+    if (p > 0) writeRaw(block->fData, p);  // releases the block
+    if (count < kNeoStreamBlockSize) {
+      block = getWriteBlock(true);
+      p = 0;
+    } else {
+      writeRaw(buffer, count);
+      fMark += uint32_t(count);
+      return;
+    }
+  }
+  MoveBytes(buffer, block->fData + p, count);
+  block->fFill = uint32_t(p + count);
+  fMark += uint32_t(count);
+}
+
+void CNeoFileStream::writeDouble(double value, NeoTag tag) {
+  uint8_t b[8];
+  bytes::PutBE32(b, bytes::DoubleHigh(value));
+  bytes::PutBE32(b + 4, bytes::DoubleLow(value));
+  writeChunk(b, 8, tag);
+}
+
+void CNeoFileStream::writeFloat(float value, NeoTag tag) {
+  uint8_t b[4];
+  bytes::PutBE32(b, std::bit_cast<uint32_t>(value));
+  writeChunk(b, 4, tag);
+}
+
+void CNeoFileStream::writeLong(int32_t value, NeoTag tag) {
+  uint8_t b[4];
+  bytes::PutBE32(b, uint32_t(value));
+  writeChunk(b, 4, tag);
+}
+
+void CNeoFileStream::writeExtended(double value, NeoTag tag) { writeDouble(value, tag); }
+
+void CNeoFileStream::writeString(const unsigned char* string, int32_t aMaxLength, NeoTag tag) {
+  NEO_ASSERT(int32_t(string[0]) < aMaxLength);
+  writeChunk(string, int32_t(string[0]) + 1, tag);
+}
+
+void CNeoFileStream::beginWriteObject(CNeoPersist* object, NeoTag) {
+  NEO_ASSERT(object->fMark != kNeoMinMark);
+  setMark(object->fMark);
+  NEO_ASSERT(!fWriteBlock);
+}
+
+void CNeoFileStream::writeShort(int16_t value, NeoTag tag) {
+  uint8_t b[2];
+  bytes::PutBE16(b, uint16_t(value));
+  writeChunk(b, 2, tag);
+}
+
+void CNeoFileStream::writeBuffer(const void* buffer, int32_t count, NeoTag tag) { writeChunk(buffer, count, tag); }
+
+FSSpec CNeoFileStream::getPhysicalSpec() const {
+  if (!fStaged) return fSpec;
+  FSSpec staged;
+  FSMakeFSSpec(fSpec.path + kStagedSuffix, &staged);
+  return staged;
+}
+
+void CNeoFileStream::create() {
+  FSSpec target = getPhysicalSpec();
+  if (FSpExists(target)) FSpDelete(&target);
+  FailOSErr(FSpCreate(&target, getFileCreator(), getFileType(), -2));
+}
+
+bool CNeoFileStream::exists() const { return FSpExists(fSpec); }
+
+int32_t CNeoFileStream::getEOF() const {
+  if (!isOpen()) return 0;
+  int32_t eof = 0;
+  FailOSErr(GetEOF(fRefNum, &eof));
+  return eof;
+}
+
+void CNeoFileStream::getName(Str255 name) const { std::memcpy(name, fSpec.name, size_t(fSpec.name[0]) + 1); }
+
+void CNeoFileStream::open(int8_t permission) {
+  fReadOnly = (permission & fsWrPerm) == 0;
+  FSSpec target = getPhysicalSpec();
+  if (fStaged && !FSpExists(target)) FailOSErr(FSpCreate(&target, getFileCreator(), getFileType(), -2));
+  FailOSErr(FSpOpenDF(&target, permission, &fRefNum));
+  int32_t eof = 0;
+  OSErr err = GetEOF(fRefNum, &eof);
+  if (err) {
+    FSClose(fRefNum);
+    fRefNum = 0;
+    FailOSErr(err);
+  }
+  fLength = uint32_t(eof);
+  fMark = 0;
+}
+
+void CNeoFileStream::setFileSpec(const FSSpec& spec) { fSpec = spec; }
+
+void CNeoFileStream::setName(ConstStr255Param name) { std::memcpy(fSpec.name, name, size_t(name[0]) + 1); }
+
+void CNeoFileStream::readRaw(void* buffer, int32_t count) {
+  if (fMark > uint32_t(INT32_MAX)) RaiseFailure(eofErr);
+  FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(fMark)));
+  int32_t n = count;
+  FailOSErr(FSRead(fRefNum, &n, buffer));
+}
+
+void CNeoFileStream::writeRaw(const void* buffer, int32_t count) {
+  bool own = fWriteBlock && buffer == fWriteBlock->fData;
+  // The write block's bytes belong before the mark.
+  uint32_t at = own ? fMark - uint32_t(count) : fMark;
+  if (at > uint32_t(INT32_MAX)) RaiseFailure(posErr);
+  FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(at)));
+  int32_t n = count;
+  FailOSErr(FSWrite(fRefNum, &n, buffer));
+  releaseWriteBlock();
+}
+
+void CNeoFileStream::publish() {
+  NEO_ASSERT(fStaged);
+  flush(true);
+  FSSpec staged = getPhysicalSpec();
+  FailOSErr(FSpReplace(&staged, &fSpec));
+  fStaged = false;
+}
+
+void CNeoFileStream::discardStaged() {
+  if (!fStaged) return;
+  FSSpec staged = getPhysicalSpec();
+  fStaged = false;
+  releaseReadBlock();
+  releaseWriteBlock();  // the companion file is dropped: nothing pending matters
+  if (isOpen()) {
+    FSClose(fRefNum);
+    fRefNum = 0;
+  }
+  FSpDelete(&staged);
+}
+
+void CNeoFileStream::copyFileFrom(CNeoFileStream& source) {
+  NEO_ASSERT(isOpen() && source.isOpen());
+  source.flush(false);
+  flush(false);
+  int32_t eof = source.getEOF();
+  FailOSErr(SetEOF(fRefNum, 0));
+  std::vector<uint8_t> buf(65536);
+  for (int32_t at = 0; at < eof;) {
+    int32_t n = std::min<int32_t>(int32_t(buf.size()), eof - at);
+    FailOSErr(SetFPos(source.fRefNum, fsFromStart, at));
+    FailOSErr(FSRead(source.fRefNum, &n, buf.data()));
+    FailOSErr(SetFPos(fRefNum, fsFromStart, at));
+    FailOSErr(FSWrite(fRefNum, &n, buf.data()));
+    at += n;
+  }
+  fLength = source.fLength;
+}
+
+// ---------------------------------------------------------------------------
+// CNeoExtentCheck
+
+CNeoExtentCheck::CNeoExtentCheck(CNeoStream& stream, bool forWriting, const CNeoPersist& object)
+    : fStream(stream), fMark(object.fMark), fLength(0) {
+  if (stream.isUnbounded()) return;
+  CNeoFormatScope scope(forWriting ? stream.fOutputFormat : stream.fInputFormat);
+  NEO_ASSERT(CNeoStream::FCurrentFormat);
+  fLength = uint32_t(object.getFileLength());
+}
+
+void CNeoExtentCheck::check() const { NEO_ASSERT(!fLength || (fStream.fMark - fMark) <= fLength); }

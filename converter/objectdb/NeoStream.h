@@ -1,0 +1,256 @@
+// Streams of the object database: an abstract stream with one read and one
+// write operation per kind of value, the buffered stream over a database
+// container and the file stream over the data fork of one file.
+//
+// The file stream stores every multi-byte number most significant byte
+// first, every byte of a bit-field value with its bit order reversed, and
+// strings as a length byte followed by the characters. Reads of an object
+// are served from one read-ahead of up to 1024 bytes made when the object's
+// read begins; writes collect in a 1024-byte block. The two block buffers
+// come from a process-wide pool of two slots.
+#pragma once
+
+#include "converter/objectdb/NeoTypes.h"
+
+#include <cstdint>
+
+class CNeoFormat;
+class CNeoPersist;
+class CNeoDatabase;
+class CNeoContainerStream;
+
+// Byte order: destination = the source bytes in reverse order (source and
+// destination may be different buffers).
+void NeoSwap4(const void* source, void* destination);
+void NeoSwap8(const void* source, void* destination);
+// The byte with its eight bits in reverse order (0x01 <-> 0x80).
+uint8_t NeoReverseBits(uint8_t byte);
+
+constexpr int32_t kNeoStreamBlockSize = 1024;
+
+// One slot of the block pool.
+struct CNeoStreamBlock {
+  uint32_t fInUse = 0;             // non-zero while a stream holds the block
+  uint8_t fKind = 0;               // kNeoReadBlock or kNeoWriteBlock
+  CNeoContainerStream* fOwner = nullptr;
+  uint32_t fFill = 0;              // fill position, 0 to 1024
+  uint8_t fData[kNeoStreamBlockSize] = {};
+};
+constexpr uint8_t kNeoWriteBlock = 0;
+constexpr uint8_t kNeoReadBlock = 1;
+
+CNeoStreamBlock* NeoTakeStreamBlock(CNeoContainerStream* stream, uint8_t kind);
+void NeoReleaseStreamBlock(CNeoStreamBlock* block);
+// The pool's slot (0 or 1), for tests.
+const CNeoStreamBlock& NeoStreamBlockSlot(int slot);
+
+class CNeoStream {
+ public:
+  CNeoStream() = default;
+  CNeoStream(const CNeoStream&) = delete;
+  CNeoStream& operator=(const CNeoStream&) = delete;
+  virtual ~CNeoStream() = default;
+
+  virtual void close() {}
+  virtual void flush(bool /*flushVolume*/) {}
+  virtual OSType getFileCreator() const { return 0; }
+  virtual uint32_t getLength() const { return fLength; }
+  virtual uint32_t getMark() const { return fMark; }
+  virtual OSType getStreamType() const = 0;
+  virtual OSType getFileType() const { return 0; }
+  virtual bool isOpen() const { return true; }
+  virtual bool isUnbounded() const { return false; }
+  virtual void setFileCreator(OSType) {}
+  virtual void setLength(uint32_t length, bool setEOF);
+  virtual void setMark(uint32_t mark);
+  virtual void setFileType(OSType);
+
+  // Reads `count` bytes of bit fields; answers count.
+  virtual int32_t readBitFields(void* buffer, int32_t count, NeoTag tag);
+  // A block of `length` bytes at `mark`: a Handle when asHandle, else a Ptr;
+  // nil (and length 0) for mark 0 or length 0.
+  virtual void* readBlock(uint32_t mark, int32_t& length, bool asHandle, NeoTag tag);
+  virtual bool readBoolean(NeoTag tag);
+  virtual uint8_t readChar(NeoTag tag);
+  virtual void readChunk(void* buffer, int32_t count, NeoTag tag) = 0;
+  virtual double readDouble(NeoTag tag);
+  virtual float readFloat(NeoTag tag);
+  virtual int32_t readLong(NeoTag tag);
+  virtual double readExtended(NeoTag tag);
+  // Reads a length-prefixed string into a buffer of aMaxLength bytes.
+  virtual void readString(unsigned char* string, int32_t aMaxLength, NeoTag tag);
+  virtual void beginReadObject(CNeoPersist* object, NeoTag tag);
+  virtual int16_t readShort(NeoTag tag);
+  virtual void readBuffer(void* buffer, int32_t count, NeoTag tag);
+
+  virtual void writeBitFields(const void* buffer, int32_t count, NeoTag tag);
+  virtual void writeBlock(const void* data, uint32_t mark, int32_t length, NeoTag tag);
+  virtual void writeBoolean(bool value, NeoTag tag);
+  virtual void writeChar(uint8_t value, NeoTag tag);
+  virtual void writeChunk(const void* buffer, int32_t count, NeoTag tag) = 0;
+  virtual void writeDouble(double value, NeoTag tag);
+  virtual void writeFloat(float value, NeoTag tag);
+  virtual void writeLong(int32_t value, NeoTag tag);
+  virtual void writeExtended(double value, NeoTag tag);
+  virtual void writeString(const unsigned char* string, int32_t aMaxLength, NeoTag tag);
+  virtual void beginWriteObject(CNeoPersist* object, NeoTag tag);
+  virtual void writeShort(int16_t value, NeoTag tag);
+  virtual void writeBuffer(const void* buffer, int32_t count, NeoTag tag);
+
+  // The format under which `getFileLength` of every persistent class
+  // answers; set just before asking an object for its length.
+  static CNeoFormat* getCurrentFormat();
+  static void setCurrentFormat(CNeoFormat* format) { FCurrentFormat = format; }
+
+  uint32_t fMark = 0;
+  uint32_t fLength = 0;
+  CNeoFormat* fInputFormat = nullptr;
+  CNeoFormat* fOutputFormat = nullptr;
+
+  static CNeoFormat* FCurrentFormat;
+};
+
+// Makes a format current for the length questions of one scope and clears
+// it again (also when a failure passes through).
+class CNeoFormatScope {
+ public:
+  explicit CNeoFormatScope(CNeoFormat* format) { CNeoStream::setCurrentFormat(format); }
+  ~CNeoFormatScope() { CNeoStream::setCurrentFormat(nullptr); }
+  CNeoFormatScope(const CNeoFormatScope&) = delete;
+  CNeoFormatScope& operator=(const CNeoFormatScope&) = delete;
+};
+
+// A stream over one database container, read and written through two
+// block buffers borrowed from the pool.
+class CNeoContainerStream : public CNeoStream {
+ public:
+  explicit CNeoContainerStream(CNeoDatabase* database);
+  ~CNeoContainerStream() override;
+
+  void close() override;
+  void flush(bool flushVolume) override;
+  OSType getFileCreator() const override { return fFileCreator; }
+  OSType getFileType() const override { return fFileType; }
+  void setFileCreator(OSType code) override { fFileCreator = code; }
+  void setFileType(OSType code) override { fFileType = code; }
+  void setMark(uint32_t mark) override;
+
+  virtual void create() = 0;
+  virtual bool exists() const = 0;
+  virtual int32_t getEOF() const = 0;
+  virtual const FSSpec& getFileSpec() const = 0;
+  virtual void getName(Str255 name) const = 0;
+  virtual void getFileName(Str255 name) const = 0;
+  virtual bool isReadOnly() const { return fReadOnly; }
+  virtual void open(int8_t permission) = 0;
+  virtual void setFileSpec(const FSSpec& spec) = 0;
+  virtual void setName(ConstStr255Param name) = 0;
+  // Transfer at fMark straight to or from the container; fMark unchanged.
+  virtual void readRaw(void* buffer, int32_t count) = 0;
+  virtual void writeRaw(const void* buffer, int32_t count) = 0;
+
+  // The held block; with create, one is taken from the pool when none is held.
+  CNeoStreamBlock* getReadBlock(bool create);
+  CNeoStreamBlock* getWriteBlock(bool create);
+  void releaseReadBlock();
+  void releaseWriteBlock();
+
+  CNeoStreamBlock* fReadBlock = nullptr;
+  CNeoStreamBlock* fWriteBlock = nullptr;
+  bool fReadOnly = false;
+  OSType fFileType = 0;
+  OSType fFileCreator = 0;
+  CNeoDatabase* fDatabase = nullptr;
+};
+
+// The stream over the data fork of one file.
+//
+// A stream may be "staged": it then writes a companion file beside its
+// specification and `publish` renames that file over the specification in
+// one step, so that a file being rewritten whole (a new file saved over an
+// existing one, a compaction) replaces the old one only when complete.
+class CNeoFileStream : public CNeoContainerStream {
+ public:
+  explicit CNeoFileStream(CNeoDatabase* database);
+  ~CNeoFileStream() override;
+
+  void close() override;
+  void flush(bool flushVolume) override;
+  OSType getFileCreator() const override;
+  OSType getFileType() const override;
+  OSType getStreamType() const override { return kNeoFileStreamType; }
+  bool isOpen() const override { return fRefNum != 0; }
+  void setFileCreator(OSType code) override;
+  void setFileType(OSType code) override;
+  void setLength(uint32_t length, bool setEOF) override;
+
+  int32_t readBitFields(void* buffer, int32_t count, NeoTag tag) override;
+  void* readBlock(uint32_t mark, int32_t& length, bool asHandle, NeoTag tag) override;
+  uint8_t readChar(NeoTag tag) override;
+  void readChunk(void* buffer, int32_t count, NeoTag tag) override;
+  double readDouble(NeoTag tag) override;
+  float readFloat(NeoTag tag) override;
+  int32_t readLong(NeoTag tag) override;
+  double readExtended(NeoTag tag) override;
+  void readString(unsigned char* string, int32_t aMaxLength, NeoTag tag) override;
+  void beginReadObject(CNeoPersist* object, NeoTag tag) override;
+  int16_t readShort(NeoTag tag) override;
+  void readBuffer(void* buffer, int32_t count, NeoTag tag) override;
+
+  void writeBitFields(const void* buffer, int32_t count, NeoTag tag) override;
+  void writeBlock(const void* data, uint32_t mark, int32_t length, NeoTag tag) override;
+  void writeChar(uint8_t value, NeoTag tag) override;
+  void writeChunk(const void* buffer, int32_t count, NeoTag tag) override;
+  void writeDouble(double value, NeoTag tag) override;
+  void writeFloat(float value, NeoTag tag) override;
+  void writeLong(int32_t value, NeoTag tag) override;
+  void writeExtended(double value, NeoTag tag) override;
+  void writeString(const unsigned char* string, int32_t aMaxLength, NeoTag tag) override;
+  void beginWriteObject(CNeoPersist* object, NeoTag tag) override;
+  void writeShort(int16_t value, NeoTag tag) override;
+  void writeBuffer(const void* buffer, int32_t count, NeoTag tag) override;
+
+  void create() override;
+  bool exists() const override;
+  int32_t getEOF() const override;
+  const FSSpec& getFileSpec() const override { return fSpec; }
+  void getName(Str255 name) const override;
+  void getFileName(Str255 name) const override { getName(name); }
+  void open(int8_t permission) override;
+  void setFileSpec(const FSSpec& spec) override;
+  void setName(ConstStr255Param name) override;
+  void readRaw(void* buffer, int32_t count) override;
+  void writeRaw(const void* buffer, int32_t count) override;
+
+  // Staging (see the class comment).
+  void setStaged(bool staged) { fStaged = staged; }
+  bool isStaged() const { return fStaged; }
+  // The file the stream reads and writes: the companion file while staged.
+  FSSpec getPhysicalSpec() const;
+  // Makes everything written durable and renames the companion file over
+  // the specification; the stream stays open on it.
+  void publish();
+  // Closes the stream and deletes an unpublished companion file.
+  void discardStaged();
+  // Copies the whole file of `source` into this open stream's file.
+  void copyFileFrom(CNeoFileStream& source);
+
+  int16_t getRefNum() const { return fRefNum; }
+
+ private:
+  FSSpec fSpec;
+  int16_t fRefNum = 0;
+  bool fStaged = false;
+};
+
+// Checks that a record read or written does not run past its own length.
+class CNeoExtentCheck {
+ public:
+  CNeoExtentCheck(CNeoStream& stream, bool forWriting, const CNeoPersist& object);
+  void check() const;
+
+ private:
+  CNeoStream& fStream;
+  uint32_t fMark;
+  uint32_t fLength;  // 0 = no check
+};
