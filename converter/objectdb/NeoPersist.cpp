@@ -163,8 +163,9 @@ void CNeoPersist::pushRefer() {
 
 void CNeoPersist::popRefer() {
   NEO_ASSERT(FReferTableIndex > 0);
+  // Pops must match pushes; a mismatch leaves the table as it was.
+  NEO_ASSERT(FReferTable[FReferTableIndex - 1] == this);
   --FReferTableIndex;
-  NEO_ASSERT(FReferTable[FReferTableIndex] == this);
   decRefCnt();
 }
 
@@ -177,8 +178,8 @@ void CNeoPersist::pushBusy() {
 
 void CNeoPersist::popBusy() {
   NEO_ASSERT(FBusyTableIndex > 0);
+  NEO_ASSERT(FBusyTable[FBusyTableIndex - 1] == this);
   --FBusyTableIndex;
-  NEO_ASSERT(FBusyTable[FBusyTableIndex] == this);
   fBusy = false;
 }
 
