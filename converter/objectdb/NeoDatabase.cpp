@@ -551,6 +551,8 @@ void CNeoDatabase::commit(bool compact) {
     if (fStream->isStaged()) finishStaging();
     setDirty(false);
   } catch (...) {
+    // Whatever reached the disk, the next commit writes the header again.
+    setDirty(true);
     finish();
     throw;
   }
