@@ -75,7 +75,7 @@ bool NeoPurge(int32_t bytes) {
 
 // ---------------------------------------------------------------------------
 
-CNeoDatabase::CNeoDatabase() = default;
+CNeoDatabase::CNeoDatabase(OSType fileType, OSType creator) : TFile(fileType, creator) {}
 
 CNeoDatabase::~CNeoDatabase() {
   try {
@@ -96,6 +96,73 @@ CNeoDatabaseMA::~CNeoDatabaseMA() {
       releaseRoots();
   } catch (...) {
   }
+}
+
+namespace {
+// Runs a database operation for a class-library file call: its failure is
+// answered as the call's error.
+template <class F>
+OSErr AsResult(F&& f) {
+  try {
+    f();
+  } catch (const Failure& failure) {
+    return failure.GetError();
+  }
+  return noErr;
+}
+}  // namespace
+
+void CNeoDatabaseMA::Specify(const FSSpec& spec) {
+  setFileSpec(spec);
+  TFile::Specify(spec);
+}
+
+OSErr CNeoDatabaseMA::CreateFile() {
+  return AsResult([&] { createFile(); });
+}
+
+OSErr CNeoDatabaseMA::OpenFile(int8_t permission) {
+  return AsResult([&] { open(permission); });
+}
+
+OSErr CNeoDatabaseMA::CloseFile() {
+  return AsResult([&] { close(false); });
+}
+
+OSErr CNeoDatabaseMA::DeleteFile() {
+  // Failures of the delete are ignored.
+  (void)TFile::DeleteFile();
+  return noErr;
+}
+
+OSErr CNeoDatabaseMA::Flush() {
+  return AsResult([&] { flush(true); });
+}
+
+OSErr CNeoDatabaseMA::GetDataLength(int32_t& length) {
+  length = int32_t(getLength());
+  return noErr;
+}
+
+OSErr CNeoDatabaseMA::SetDataLength(int32_t length) {
+  return AsResult([&] {
+    NEO_ASSERT(fStream && length >= 0);
+    fStream->setLength(uint32_t(length), false);
+  });
+}
+
+OSErr CNeoDatabaseMA::GetDataMark(int32_t& mark) {
+  return AsResult([&] {
+    NEO_ASSERT(fStream);
+    mark = int32_t(fStream->getMark());
+  });
+}
+
+OSErr CNeoDatabaseMA::SetDataMark(int32_t mark) {
+  return AsResult([&] {
+    NEO_ASSERT(fStream && mark >= 0);
+    fStream->setMark(uint32_t(mark));
+  });
 }
 
 CNeoFileStream* CNeoDatabase::getStream(bool create) {

@@ -6,7 +6,7 @@
 
 #include "converter/objectdb/NeoStream.h"
 #include "converter/objectdb/NeoTypes.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/TFile.h"
 
 #include <type_traits>
 
@@ -28,11 +28,11 @@ using NeoEngineEventProc = void (*)(int32_t code);
 void NeoSetEngineEventProc(NeoEngineEventProc proc);
 void NeoEngineEvent(int32_t code);
 
-class CNeoDatabase : public TObject {
-  CL_DECLARE_CLASS(CNeoDatabase, TObject)
+class CNeoDatabase : public TFile {
+  CL_DECLARE_CLASS(CNeoDatabase, TFile)
 
  public:
-  CNeoDatabase();
+  explicit CNeoDatabase(OSType fileType = 0, OSType creator = 0);
   CNeoDatabase(const CNeoDatabase&) = delete;
   CNeoDatabase& operator=(const CNeoDatabase&) = delete;
   ~CNeoDatabase() override;
@@ -52,6 +52,7 @@ class CNeoDatabase : public TObject {
   virtual NeoID getNextID();
   virtual bool isDirty() const { return fHeaderChanged; }
   virtual bool isSearchable() const { return false; }
+  virtual int32_t getClassCount() const { return fClassesAdded; }
   virtual void setLength(uint32_t length);
   virtual void setMark(uint32_t mark);
   virtual OSType getFileCreator() const { return 0; }
@@ -133,20 +134,32 @@ class CNeoDatabase : public TObject {
   void abandonStaging();
 };
 
-// The database of a class-library document: adds the file type and creator.
+// The database of a class-library document: the file object of the
+// document. Keeps the file type and creator, and answers the class
+// library's file operations with the database's own.
 class CNeoDatabaseMA : public CNeoDatabase {
+  CL_DECLARE_CLASS(CNeoDatabaseMA, CNeoDatabase)
+
  public:
-  CNeoDatabaseMA(OSType creator, OSType fileType) : fCreator(creator), fType(fileType) {}
+  CNeoDatabaseMA(OSType creator, OSType fileType) : CNeoDatabase(fileType, creator) {}
   ~CNeoDatabaseMA() override;
 
-  OSType getFileCreator() const override { return fCreator; }
-  OSType getFileType() const override { return fType; }
-  void setFileCreator(OSType code) override { fCreator = code; }
-  void setFileType(OSType code) override { fType = code; }
+  OSType getFileCreator() const override { return GetFileCreator(); }
+  OSType getFileType() const override { return GetFileType(); }
+  void setFileCreator(OSType code) override { SetFileCreator(code); }
+  void setFileType(OSType code) override { SetFileType(code); }
 
- private:
-  OSType fCreator;
-  OSType fType;
+  // TFile operations. Failures of the database are answered as their error.
+  void Specify(const FSSpec& spec) override;
+  OSErr CreateFile() override;
+  OSErr OpenFile(int8_t permission) override;
+  OSErr CloseFile() override;
+  OSErr DeleteFile() override;
+  OSErr Flush() override;
+  OSErr GetDataLength(int32_t& length) override;
+  OSErr SetDataLength(int32_t length) override;
+  OSErr GetDataMark(int32_t& mark) override;
+  OSErr SetDataMark(int32_t mark) override;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "converter/objectdb/NeoPersistMA.h"
 
+#include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoStreamMA.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 
@@ -16,6 +18,35 @@ TObject* CNeoPersistMA::Clone() const {
   copy->fDirty = kNeoClean;
   copy->fBusy = false;
   return copy;
+}
+
+namespace {
+// The one stream through which persistent objects travel on class-library
+// streams; attached to the stream at hand for each transfer.
+CNeoStreamMA gSharedStream;
+
+class AttachedStream {
+ public:
+  explicit AttachedStream(TStream& stream) {
+    gSharedStream.attach(&stream);
+    if (!gSharedStream.fInputFormat) gSharedStream.fInputFormat = NeoDefaultFormat();
+    if (!gSharedStream.fOutputFormat) gSharedStream.fOutputFormat = NeoDefaultFormat();
+  }
+  ~AttachedStream() { gSharedStream.attach(nullptr); }
+  AttachedStream(const AttachedStream&) = delete;
+  AttachedStream& operator=(const AttachedStream&) = delete;
+};
+}  // namespace
+
+void CNeoPersistMA::ReadFromStream(TStream& stream) {
+  AttachedStream attached(stream);
+  readObject(gSharedStream, kNeoObjectTag);
+}
+
+void CNeoPersistMA::WriteToStream(TStream& stream) const {
+  AttachedStream attached(stream);
+  // Writing the record leaves the object as it is.
+  const_cast<CNeoPersistMA*>(this)->writeObject(gSharedStream, kNeoObjectTag);
 }
 
 void CNeoPersistMA::readScrap(OSType, Handle& handle, int32_t& offset) {

@@ -16,6 +16,10 @@ class CNeoPersistMA : public CNeoPersist {
   // A shallow copy made fresh: no ID, no mark, no parent, one reference,
   // clean and not busy.
   TObject* Clone() const override;
+  // Through the class library's streams: the object's record (readObject /
+  // writeObject) on a CNeoStreamMA attached to the stream at hand.
+  void ReadFromStream(TStream& stream) override;
+  void WriteToStream(TStream& stream) const override;
 
   // The clipboard record of an object: 6 bytes, the ID and the flags word
   // in this platform's memory order. Records of several objects follow one
