@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -69,7 +70,9 @@ class MetaClassTest : public ::testing::Test {
     for (NeoID id = 90; id <= 99; ++id) delete CNeoMetaClass::FMetaClass[id - 1];
   }
   static CNeoMetaClass* Make(NeoID id, NeoID super, NeoKeyManager keys = nullptr) {
-    return new CNeoMetaClass(id, super, ("C" + std::to_string(id)).c_str(), &CNeoPersist::getOne, keys);
+    char name[8];
+    std::snprintf(name, sizeof name, "C%d", int(id));
+    return new CNeoMetaClass(id, super, name, &CNeoPersist::getOne, keys);
   }
 };
 
