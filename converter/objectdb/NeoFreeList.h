@@ -1,22 +1,108 @@
-// Entry points of the free-space list: file space for records is handed out
-// in extents whose lengths are multiples of 8. This holds the parts that do
-// not need the list's tree: rounding, appending at the end of the database
-// and cutting the database when an extent at its end is released. The
-// first-fit search and the merging of released extents are done by the
-// free-list tree (class 5) once it is part of the engine; until then an
-// extent released inside the file is not reused.
+// The free-space list: file space for records is handed out in extents
+// (a start mark and a length, a multiple of 8). Allocation is first fit in
+// ascending mark order; a released extent is merged with free neighbours,
+// or cut off the file when it reaches the end. The list is a B-tree of
+// CNeoFreeList leaves (class 5) and inner nodes, stored in the file; the
+// database header names its root.
+//
+// Leaf record, after the node header (object header and the 2-byte count):
+//
+//   offset (after the count)  size  field
+//   8 * i                     4     entry i mark, big-endian
+//   8 * i + 4                 4     entry i length, big-endian
+//
+// Only the counted entries are written; the record is sized for all 32
+// (264 bytes, 260 without versions). Entries are in ascending mark order
+// across the whole tree, and no two free extents touch (they are always
+// merged). Entries read from a file are checked: each lies inside the file
+// behind the header, is a non-empty multiple of 8, and follows the one
+// before it with a gap.
 #pragma once
 
-#include "converter/objectdb/NeoTypes.h"
+#include "converter/objectdb/NeoNode.h"
+#include "converter/objectdb/NeoSelect.h"
 
-class CNeoFreeList {
+class CNeoDatabase;
+
+class CNeoFreeList : public CNeoNode {
+  CL_DECLARE_CLASS(CNeoFreeList, CNeoNode)
+
  public:
+  struct Entry {
+    NeoMark fMark;    // first byte of the free extent
+    int32_t fLength;  // its length, a multiple of 8
+  };
+
+  CNeoFreeList();
+
   // File space for length bytes in gNeoDatabase; 0 for length 0.
   static NeoMark allocate(int32_t length);
-  // A free extent taken from the list (below aBefore when it is not 0), or 0.
+  // A free extent taken from the list, first fit (below aBefore when it is
+  // not 0), or 0.
   static NeoMark allocateFrom(int32_t length, NeoMark aBefore);
   // Gives an extent back.
   static void release(NeoMark mark, int32_t length);
 
   static int32_t roundLength(int32_t length) { return (length + 7) & ~7; }
+  static CNeoPersist* getOne();
+
+  NeoID getClassID() const override { return kNeoFreeListID; }
+  int32_t getFileLength() const override;
+  void readObject(CNeoStream& stream, NeoTag tag) override;
+  void writeObject(CNeoStream& stream, NeoTag tag) override;
+  NeoID verify(uint32_t size) override;
+  // Locates the released extent of a CNeoFreeSpaceSelect in this leaf: 4
+  // (before the first entry, not touching), 1 (after the last, not
+  // touching), or 2 when the leaf has merged, inserted, cut or deferred the
+  // extent itself.
+  CNeoNode* findEntry(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) override;
+  int32_t getEntrySize() const override { return int32_t(sizeof(Entry)); }
+
+  Entry fEntry[kNeoDefaultNodeEntryCount] = {};
+
+ private:
+  void checkEntries(uint32_t size) const;
+};
+
+// The key with which a released extent is located: 'mark' and 'plen'.
+class CNeoFreeSpaceSelect : public CNeoComplexSelect {
+ public:
+  CNeoFreeSpaceSelect(NeoMark mark, int32_t length);
+  ~CNeoFreeSpaceSelect() override;
+
+  NeoMark getMark() const;
+  int32_t getLength() const;
+};
+
+// A deferred job that the application runs once at idle time and then
+// deletes.
+class CNeoChore {
+ public:
+  CNeoChore() = default;
+  CNeoChore(const CNeoChore&) = delete;
+  CNeoChore& operator=(const CNeoChore&) = delete;
+  virtual ~CNeoChore() = default;
+  virtual void doChore() = 0;
+};
+
+// Where chores go: the application adapter installs its chore list here.
+class CNeoChoreList {
+ public:
+  virtual ~CNeoChoreList() = default;
+  // Takes over the chore.
+  virtual void addChore(CNeoChore* chore) = 0;
+};
+extern CNeoChoreList* gNeoChoreList;
+
+// A release of file space that met a busy node, performed at idle time.
+class CNeoFreeSpace : public CNeoChore {
+ public:
+  CNeoFreeSpace(CNeoDatabase* database, NeoMark mark, int32_t length)
+      : fDatabase(database), fMark(mark), fLength(length) {}
+  void doChore() override;
+  static void schedule(CNeoDatabase* database, NeoMark mark, int32_t length);
+
+  CNeoDatabase* fDatabase;
+  NeoMark fMark;
+  int32_t fLength;
 };

@@ -1,5 +1,7 @@
 #include "converter/objectdb/NeoMetaClass.h"
 
+#include "converter/objectdb/NeoFreeList.h"
+#include "converter/objectdb/NeoNode.h"
 #include "converter/objectdb/NeoPersist.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -245,4 +247,6 @@ void NeoRegisterClasses() {
   // inner node 6, ID index 7) register themselves here beside class 1 as
   // they are added to the engine.
   new CNeoMetaClass(kNeoPersistID, kNeoNullClassID, "CNeoPersist", &CNeoPersist::getOne, nullptr);
+  new CNeoMetaClass(kNeoFreeListID, kNeoNullClassID, "CNeoFreeList", &CNeoFreeList::getOne, nullptr);
+  new CNeoMetaClass(kNeoInodeID, kNeoNullClassID, "CNeoInode", &CNeoInode::getOne, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoFreeList.h"
 #include "converter/objectdb/NeoNode.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
 #include "platform/toolbox/ByteOrder.h"
@@ -349,12 +350,11 @@ TEST_F(DatabaseTest, SaveIntoAnotherFileReplacesItWhole) {
 }
 
 TEST_F(DatabaseTest, CompactionWritesANewFileAndRenamesIt) {
-  ScopedNodeClass freeList(kNeoFreeListID);
   CNeoDatabase db;
   db.setFileSpec(MakeFSSpec(path));
   db.createFile();
   db.open(fsRdWrPerm);
-  auto* root = new CTestNode;
+  auto* root = new CNeoFreeList;
   root->addToFile();
   root->fCount = 1;
   db.setFreeListRoot(root);
