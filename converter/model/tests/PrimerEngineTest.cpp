@@ -9,7 +9,6 @@
 #include "converter/model/SearchRegions.h"
 #include "converter/model/SearchStatistics.h"
 #include "converter/model/tests/SearchHarness.h"
-#include "converter/model/tests/TemplateFixture.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
@@ -140,7 +139,7 @@ std::string Describe(const CPrimerPair& p) {
 template <class Engine>
 Outcome Search(const std::string& letters, const CPenaltyParams& w, const CPCRParamRecord& p,
                const CSearchRegions& r) {
-  const auto codes = CodesOf(letters);
+  const auto codes = SearchTemplateCodes(letters);
   Engine engine(codes.data(), int32_t(letters.size()));
   CPrimerPairList pairs(250);
   Outcome out;
@@ -260,7 +259,7 @@ struct ScanProbe {
 
 // Runs the two scans alone and counts the stretches each sent into a chain.
 ScanProbe Scan(const std::string& letters, const CPCRParamRecord& p, const CSearchRegions& r) {
-  const auto codes = CodesOf(letters);
+  const auto codes = SearchTemplateCodes(letters);
   StepEngine e(codes.data(), int32_t(letters.size()));
   CPenaltyParams w;
   CPrimerPairList pairs(10);
@@ -372,7 +371,7 @@ TEST(PrimerEngine, RequiredPrimersGiveOnePairWithoutPairTests) {
 // passes the dimer test; the wide limits let every other test pass.
 struct WalkFixture {
   WalkFixture() : letters(RandomTemplate(12, 600)) {
-    const auto codes = CodesOf(letters);
+    const auto codes = SearchTemplateCodes(letters);
     engine = std::make_unique<StepEngine>(codes.data(), int32_t(letters.size()));
     p.SetDefaults();
     p.fMinAmpliconLength = 0;
@@ -467,7 +466,7 @@ TEST(PrimerEngine, YieldsComeAfterTheTimeSlice) {
   SetTickSource([&now] { return now++; });
   SetYieldHook([&now, &yields] { yields.push_back(now - 1); });
 
-  CPrimerEngine engine(CodesOf("ACGT").data(), 4);
+  CPrimerEngine engine(SearchTemplateCodes("ACGT").data(), 4);
   engine.YieldTimeSlice();  // now 1000: sets the next tick, never yields
   EXPECT_TRUE(yields.empty());
   for (int i = 0; i < 9; ++i) engine.YieldTimeSlice();  // 1001 .. 1009
@@ -506,7 +505,7 @@ TEST(PrimerEngine, ProgressPercent) {
   EXPECT_EQ(ProgressPercent(5, 0), 0);
   EXPECT_EQ(ProgressPercent(-3, -10), 0);
 
-  CPrimerEngine engine(CodesOf("ACGT").data(), 4);
+  CPrimerEngine engine(SearchTemplateCodes("ACGT").data(), 4);
   engine.StartProgress(40, "Finding Forward Primers");
   int32_t value = -1, max = -1;
   Str255 title;

@@ -6,7 +6,7 @@
 #include "converter/model/PrimerEngine.h"
 #include "converter/model/SearchRegions.h"
 #include "converter/model/SearchStatistics.h"
-#include "converter/model/tests/TemplateFixture.h"
+#include "converter/model/tests/SearchHarness.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ CPrimerCandidate* Cand(int32_t start, int32_t stop, double tm = 60.0, double gc 
 // template-dependent operations.
 struct EngineOver {
   explicit EngineOver(const std::string& letters) {
-    const auto codes = CodesOf(letters);
+    const auto codes = SearchTemplateCodes(letters);
     engine = std::make_unique<CPrimerEngine>(codes.data(), int32_t(letters.size()));
     params.SetDefaults();
     engine->PrepareRun(&params, &regions, &stats);

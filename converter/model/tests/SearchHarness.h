@@ -12,12 +12,21 @@
 #include "converter/model/SearchRegions.h"
 #include "converter/model/SearchStatistics.h"
 #include "converter/model/TextHelpers.h"
-#include "converter/model/tests/TemplateFixture.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// IUPAC codes of a template written as letters, followed by the byte after
+// the last base that an engine copies along.
+inline std::vector<uint8_t> SearchTemplateCodes(std::string_view letters) {
+  std::vector<uint8_t> codes;
+  for (char c : letters) codes.push_back(GetIUPACIndex(uint8_t(c)));
+  codes.push_back(0);
+  return codes;
+}
 
 class SearchTask {
  public:
@@ -26,7 +35,7 @@ class SearchTask {
   SearchTask(const std::string& letters, const CPenaltyParams& weights, const CPCRParamRecord& params,
              const CSearchRegions& regions)
       : fWeights(weights), fParams(params), fRegions(regions) {
-    const auto codes = CodesOf(letters);
+    const auto codes = SearchTemplateCodes(letters);
     fEngine = std::make_unique<CPrimerEngine>(codes.data(), int32_t(letters.size()));
   }
   ~SearchTask() { fPairs.DeleteAll(); }
