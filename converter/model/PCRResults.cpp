@@ -1,5 +1,7 @@
 #include "converter/model/PCRResults.h"
 
+#include "converter/model/OrderText.h"
+
 #include "converter/model/MeltingTemp.h"
 #include "converter/model/MolecularWeight.h"
 #include "converter/model/PrimerCandidate.h"
@@ -322,31 +324,7 @@ void CPCRResults::GetPenaltyText(int32_t i, StringPtr out) const { PenaltyToText
 // ---------------------------------------------------------------------------
 // Order text
 
-void CPCRResults::AppendOrderBlock(CTextBuffer& text, int32_t position, const char* suffix, ConstStr255Param bases,
-                                   char eol) const {
-  Str255 name, number, part;
-  CopyCStringToPascal("Name:      ", name);
-  PStrCat(name, GetSequenceObject()->GetFileNameRef());
-  PStrCat(name, reinterpret_cast<ConstStringPtr>("\x01-"));
-  Number(position, number);
-  PStrCat(name, number);
-  CopyCStringToPascal(suffix, part);
-  PStrCat(name, part);
-  text.AppendPString(name);
-  text.AppendChar(eol);
-  text.AppendCString("Sequence:  ");
-  text.AppendPString(bases);
-  text.AppendChar(eol);
-  text.AppendChar(eol);
-}
-
-void CPCRResults::AppendOrderText(int32_t i, CTextBuffer& text) const {
-  Str255 bases;
-  GetForwardSequence(i, bases);
-  AppendOrderBlock(text, GetForwardStartOf(i), "F", bases);
-  GetReverseSequence(i, bases);
-  AppendOrderBlock(text, GetReverseStop(i), "R", bases);
-}
+void CPCRResults::AppendOrderText(int32_t i, CTextBuffer& text) const { AppendPairOrderText(*this, i, text); }
 
 // ---------------------------------------------------------------------------
 // Search regions

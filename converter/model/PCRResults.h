@@ -187,10 +187,6 @@ class CPCRResults : public CDNAObj {
   // The rounded Tm, then "/" and the rounded Tm of the tailed oligo when the
   // tail is not empty.
   void TmText(int32_t roundedTm, ConstStr255Param tail, ConstStr255Param tailedOligo, StringPtr out) const;
-  // One block of an order text: name line with position and suffix, then
-  // the bases, each line ended by `eol`.
-  void AppendOrderBlock(CTextBuffer& text, int32_t position, const char* suffix, ConstStr255Param bases,
-                        char eol = '\r') const;
   int32_t Counter(int32_t CSearchStatistics::*field) const;
   bool IsLimiting(int32_t CSearchStatistics::*entered, int32_t CSearchStatistics::*passed, int32_t factor) const;
 
