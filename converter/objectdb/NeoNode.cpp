@@ -30,21 +30,25 @@ CNeoRefHolder::~CNeoRefHolder() noexcept(false) {
   fObject->decRefCnt();
 }
 
-CNeoReferScope::CNeoReferScope(CNeoPersist* object) : fObject(object), fUncaught(std::uncaught_exceptions()) {
+// The scopes pop their entry when it is still on top of its table: on a
+// failure that left deeper entries behind, the guarded operation around
+// unwinds the table instead.
+CNeoReferScope::CNeoReferScope(CNeoPersist* object) : fObject(object), fDepth(CNeoPersist::FReferTableIndex) {
   if (fObject) fObject->pushRefer();
 }
 
 CNeoReferScope::~CNeoReferScope() noexcept(false) {
-  if (fObject && std::uncaught_exceptions() == fUncaught) fObject->popRefer();
+  if (fObject && CNeoPersist::FReferTableIndex == fDepth + 1 && CNeoPersist::FReferTable[fDepth] == fObject &&
+      !(fObject->fBusy && fObject->fRefCnt == 1))
+    fObject->popRefer();
 }
 
-CNeoBusyScope::CNeoBusyScope(CNeoPersist* object) : fObject(object), fUncaught(std::uncaught_exceptions()) {
+CNeoBusyScope::CNeoBusyScope(CNeoPersist* object) : fObject(object), fDepth(CNeoPersist::FBusyTableIndex) {
   fObject->pushBusy();
 }
 
 CNeoBusyScope::~CNeoBusyScope() noexcept(false) {
-  // On a failure the busy table is unwound by the guarded operation.
-  if (std::uncaught_exceptions() == fUncaught) fObject->popBusy();
+  if (CNeoPersist::FBusyTableIndex == fDepth + 1 && CNeoPersist::FBusyTable[fDepth] == fObject) fObject->popBusy();
 }
 
 // ---------------------------------------------------------------------------
@@ -921,9 +925,22 @@ CNeoNode* CNeoInode::getPrevChild(int16_t offset) {
 
 CNeoNode* CNeoInode::findInChild(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
   // The child's index comes in *offset; the child's search sets it anew.
-  CNeoNode* child = AsNode(getEntryObject(*offset));
-  CNeoReferScope hold(child);
-  return child->findEntry(key, offset, comparison, match);
+  // The child is held while it searches (its search may load, and loading
+  // may purge the cache).
+  NEO_ASSERT(*offset >= 0 && *offset < fCount);
+  CNeoNode* child = fEntry[*offset].fNode;
+  if (!child) child = AsNode(getEntryObject(*offset));
+  NEO_ASSERT(child->fRefCnt < kNeoRefCntMax);
+  ++child->fRefCnt;
+  CNeoNode* leaf = nullptr;
+  try {
+    leaf = child->findEntry(key, offset, comparison, match);
+  } catch (...) {
+    child->decRefCnt();
+    throw;
+  }
+  child->decRefCnt();
+  return leaf;
 }
 
 CNeoNode* CNeoInode::findEntry(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {

@@ -239,7 +239,7 @@ class CNeoReferScope {
 
  private:
   CNeoPersist* fObject;
-  int fUncaught;
+  uint16_t fDepth;
 };
 
 class CNeoBusyScope {
@@ -251,5 +251,5 @@ class CNeoBusyScope {
 
  private:
   CNeoPersist* fObject;
-  int fUncaught;
+  uint16_t fDepth;
 };

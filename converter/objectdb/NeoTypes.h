@@ -45,4 +45,8 @@ constexpr int16_t kNeoReadLock = 1;
 constexpr int16_t kNeoWriteLock = 2;
 
 // Engine checks: a condition that does not hold raises -32768.
-#define NEO_ASSERT(cond) CL_ASSERT(cond)
+// The condition is tested in line: engine checks sit on every tree step.
+#define NEO_ASSERT(cond)                                                 \
+  do {                                                                   \
+    if (!static_cast<bool>(cond)) FailAssert(false, #cond);              \
+  } while (0)

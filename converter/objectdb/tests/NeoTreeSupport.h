@@ -32,6 +32,10 @@ class CKeyLeaf : public CNeoNode {
   }
   OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type, void* value) override {
     if (tag != kKeyTag) return CNeoNode::getEntryValue(offset, tag, type, value);
+    if (type == kNeoLongType) {
+      *static_cast<int32_t*>(value) = fKeys[offset];
+      return noErr;
+    }
     return NeoConvertValue(&fKeys[offset], kNeoLongType, value, type);
   }
   // Keys ascend strictly within the leaf and across leaves: `previous` is
