@@ -1,5 +1,11 @@
 #include "converter/model/DNAObj.h"
 
+#include "converter/model/Translation.h"
+
+#include "converter/model/SequenceMarking.h"
+
+#include "converter/model/MolecularWeight.h"
+
 #include "converter/model/DNACodes.h"
 #include "converter/model/TextHelpers.h"
 #include "platform/classlib/Failure.h"
@@ -655,4 +661,46 @@ void CDNAObj::ResetFeatureRows() {
   for (auto& row : fMapLabels) {
     for (auto& slot : row) slot = CLabelExtent{};
   }
+}
+
+// ---------------------------------------------------------------------------
+// Translation, weights and searches
+
+void CDNAObj::TranslateFrame(int32_t origin, int32_t count, int32_t first, StringPtr out) const {
+  ::TranslateFrame(SequenceCodes(*this), origin, count, first, out);
+}
+
+void CDNAObj::TranslateReverseFrame(int32_t origin, int32_t count, int32_t first, StringPtr out) const {
+  ::TranslateReverseFrame(SequenceCodes(*this), origin, count, first, out);
+}
+
+void CDNAObj::GetFrameTranslationText(int32_t origin, int32_t count, int32_t first, int32_t groupSize,
+                                      char* buffer) const {
+  ::GetFrameTranslationText(SequenceCodes(*this), origin, count, first, groupSize, buffer);
+}
+
+void CDNAObj::GetReverseFrameTranslationText(int32_t origin, int32_t count, int32_t first, int32_t groupSize,
+                                             char* buffer) const {
+  ::GetReverseFrameTranslationText(SequenceCodes(*this), origin, count, first, groupSize, buffer);
+}
+
+int64_t CDNAObj::GetStrandWeight(int32_t from, int32_t to) const { return ::GetStrandWeight(SequenceCodes(*this), from, to); }
+
+int64_t CDNAObj::GetComplementStrandWeight(int32_t from, int32_t to) const {
+  return ::GetComplementStrandWeight(SequenceCodes(*this), from, to);
+}
+
+int64_t CDNAObj::GetDoubleStrandWeight() const { return ::GetDoubleStrandWeight(SequenceCodes(*this)); }
+
+bool CDNAObj::MarkPatternMatches(ConstStr255Param pattern, int32_t from, ConstStr255Param name, bool all) {
+  return ::MarkPatternMatches(*this, pattern, from, name, all);
+}
+
+bool CDNAObj::TargetRepeatRegion(ConstStr255Param motif, int32_t from, int32_t copies) {
+  return ::TargetRepeatRegion(*this, motif, from, copies);
+}
+
+bool CDNAObj::MarkSimilarRegions(std::span<const uint8_t> other, int32_t window, double fraction,
+                                 const ScanProgress& progress) {
+  return ::MarkSimilarRegions(*this, other, window, fraction, progress);
 }

@@ -15,12 +15,14 @@
 
 #include "converter/model/Feature.h"
 #include "converter/model/FeatureList.h"
+#include "converter/model/SequenceSearch.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/TObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 // The calculation status of a sequence or document.
@@ -173,6 +175,23 @@ class CDNAObj : public CStatus {
   // Complement letters from `last` down to max(last - count + 1, 1): the
   // reverse complement read 5' to 3'.
   void GetReverseComplementText(int32_t count, int32_t last, int32_t groupSize, char* buffer) const;
+
+  // Translation, weights and searches over the bases (positions 1-based;
+  // see Translation.h, MolecularWeight.h and SequenceMarking.h).
+  void TranslateFrame(int32_t origin, int32_t count, int32_t first, StringPtr out) const;
+  void TranslateReverseFrame(int32_t origin, int32_t count, int32_t first, StringPtr out) const;
+  void GetFrameTranslationText(int32_t origin, int32_t count, int32_t first, int32_t groupSize, char* buffer) const;
+  void GetReverseFrameTranslationText(int32_t origin, int32_t count, int32_t first, int32_t groupSize,
+                                      char* buffer) const;
+  int64_t GetStrandWeight(int32_t from, int32_t to) const;
+  int64_t GetComplementStrandWeight(int32_t from, int32_t to) const;
+  int64_t GetDoubleStrandWeight() const;
+  bool MarkPatternMatches(ConstStr255Param pattern, int32_t from, ConstStr255Param name, bool all);
+  bool TargetRepeatRegion(ConstStr255Param motif, int32_t from, int32_t copies);
+  // `progress` is asked at each step and may stop the scan (the document
+  // passes its progress indicator).
+  bool MarkSimilarRegions(std::span<const uint8_t> other, int32_t window, double fraction,
+                          const ScanProgress& progress);
 
   // Base codes A=1, C=2, G=3, T=4 (else 0), and those of the complement.
   int16_t GetBaseIndex(int32_t p) const;

@@ -214,17 +214,14 @@ bool CPCRResults::IsPairOptimal(int32_t i) const { return GetPair(i)->IsOptimal(
 
 int32_t CPCRResults::GetSelectedForwardMW() const {
   if (fSelectedPair == 0) return 0;
-  const CDNAObj* sequence = GetSequenceObject();
-  std::span<const uint8_t> codes(sequence->GetCodes(), size_t(sequence->GetLength()));
-  return int32_t(GetStrandWeight(codes, GetForwardStartOf(fSelectedPair), GetForwardStopOf(fSelectedPair)));
+  return int32_t(
+      GetSequenceObject()->GetStrandWeight(GetForwardStartOf(fSelectedPair), GetForwardStopOf(fSelectedPair)));
 }
 
 int32_t CPCRResults::GetSelectedReverseMW() const {
   if (fSelectedPair == 0) return 0;
-  const CDNAObj* sequence = GetSequenceObject();
-  std::span<const uint8_t> codes(sequence->GetCodes(), size_t(sequence->GetLength()));
   return int32_t(
-      GetComplementStrandWeight(codes, GetReverseStart(fSelectedPair), GetReverseStop(fSelectedPair)));
+      GetSequenceObject()->GetComplementStrandWeight(GetReverseStart(fSelectedPair), GetReverseStop(fSelectedPair)));
 }
 
 // ---------------------------------------------------------------------------
