@@ -112,6 +112,7 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fParams = params;
   fRegions = regions;
   fStatistics = statistics;
+  fRoundedMaxTmDifference = RoundToLong(params->fMaxTmDifference);
   fTables.SetSaltTerm(params->fSaltConcentration);
   fTables.SetOligoTerm(params->fDNAConcentration);
   ResetStatistics();
@@ -447,8 +448,6 @@ void CPrimerEngine::MatchPrimers() {
       maxLength = std::max(maxLength, c->GetLength());
     }
   }
-  fRoundedMaxTmDifference = RoundToLong(fParams->fMaxTmDifference);
-
   for (int32_t i = 0; i < forwardCount; ++i) {
     fProgressValue = i;
     YieldTimeSlice();
