@@ -1,0 +1,123 @@
+#include "platform/classlib/TDocument.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TFile.h"
+
+TDocument::TDocument() {
+  if (gApplication) gApplication->AddDocument(this);
+}
+
+TDocument::~TDocument() {
+  if (fApplication) fApplication->ForgetDocument(this);
+}
+
+// ---------------------------------------------------------------------------
+
+TFileBasedDocument::~TFileBasedDocument() {
+  delete fFileHandler;
+  fFileHandler = nullptr;
+}
+
+void TFileBasedDocument::IFileBasedDocument(TFile* file, OSType fileType, OSType scrapType) {
+  fFileType = fileType;
+  SetScrapType(scrapType);
+  if (!file) {
+    FailNIL(gApplication);
+    file = gApplication->DoMakeFile(fileType);
+    FailNIL(file);
+  }
+  TFileHandler* handler = nullptr;
+  try {
+    handler = DoMakeFileHandler(file);
+    FailNIL(handler);
+  } catch (...) {
+    file->Free();
+    throw;
+  }
+  delete fFileHandler;
+  fFileHandler = handler;
+}
+
+TFileHandler* TFileBasedDocument::DoMakeFileHandler(TFile* file) { return new TFileHandler(this, file); }
+
+void TFileBasedDocument::DoRead(TFile*, bool) {}
+void TFileBasedDocument::DoWrite(TFile*, bool) {}
+
+void TFileBasedDocument::DoNeedDiskSpace(TFile*, int32_t& dataForkBytes, int32_t& rsrcForkBytes) {
+  dataForkBytes = 0;
+  rsrcForkBytes = 0;
+}
+
+TFile* TFileBasedDocument::GetFile() const { return fFileHandler ? fFileHandler->GetFile() : nullptr; }
+
+void TFileBasedDocument::ReadFromFile(bool forPrinting) {
+  FailNIL(fFileHandler);
+  fFileHandler->ReadDocument(forPrinting);
+}
+
+void TFileBasedDocument::Save() {
+  FailNIL(fFileHandler);
+  fFileHandler->SaveDocument(kSaveDocument, nullptr);
+}
+
+void TFileBasedDocument::SaveAs(const FSSpec& target) {
+  FailNIL(fFileHandler);
+  fFileHandler->SaveDocument(kSaveDocumentAs, &target);
+}
+
+void TFileBasedDocument::SaveACopy(const FSSpec& target) {
+  FailNIL(fFileHandler);
+  fFileHandler->SaveDocument(kSaveACopy, &target);
+}
+
+// ---------------------------------------------------------------------------
+
+TFileHandler::TFileHandler(TFileBasedDocument* document, TFile* file) : fDocument(document), fFile(file) {}
+
+TFileHandler::~TFileHandler() {
+  if (fFile) fFile->Free();
+  fFile = nullptr;
+}
+
+void TFileHandler::ReadDocument(bool forPrinting) {
+  FailNIL(fFile);
+  FailOSErr(fFile->OpenFile(fDocument->GetOpenPermission()));
+  try {
+    fDocument->DoRead(fFile, forPrinting);
+  } catch (...) {
+    if (!fDocument->KeepsFileOpen()) (void)fFile->CloseFile();
+    throw;
+  }
+  if (!fDocument->KeepsFileOpen()) FailOSErr(fFile->CloseFile());
+  fHasFile = true;
+}
+
+void TFileHandler::WriteDocument(TFile* file, bool makingCopy) {
+  FailOSErr(file->OpenFile(fsRdWrPerm));
+  try {
+    FailOSErr(file->SetDataLength(0));
+    fDocument->DoWrite(file, makingCopy);
+  } catch (...) {
+    (void)file->CloseFile();
+    throw;
+  }
+  FailOSErr(file->CloseFile());
+}
+
+void TFileHandler::SaveDocument(SaveMode mode, const FSSpec* target) {
+  FailNIL(fFile);
+  if (mode == kSaveDocument) {
+    if (!FSpExists(fFile->GetFileSpec())) FailOSErr(fFile->CreateFile());
+    WriteDocument(fFile, false);
+    fHasFile = true;
+    return;
+  }
+  FailNIL(target);
+  TFile copy(fFile->GetFileType(), fFile->GetFileCreator());
+  TFile* file = mode == kSaveACopy ? &copy : fFile;
+  file->Specify(*target);
+  if (!FSpExists(*target)) FailOSErr(file->CreateFile());
+  WriteDocument(file, mode == kSaveACopy);
+  if (mode == kSaveDocumentAs) fHasFile = true;
+}
