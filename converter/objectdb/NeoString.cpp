@@ -38,7 +38,12 @@ void NeoSetPreviousPurgeProc(NeoPurgeProcPtr previous) { gPreviousPurgeProc = pr
 NeoPurgeProcPtr NeoGetPreviousPurgeProc() { return gPreviousPurgeProc; }
 
 int32_t NeoPurgeProc(int32_t size) {
+  // The database raises small requests to 64 KB and answers whether that
+  // much went; the allocation is tried again whenever the bytes it asked
+  // for were freed, even when the raised amount was not reached.
+  const int64_t before = CNeoPersist::FCacheUsed;
   if (NeoPurge(size)) return 1;
+  if (size > 0 && before - int64_t(CNeoPersist::FCacheUsed) >= int64_t(size)) return 1;
   if (gPreviousPurgeProc) return gPreviousPurgeProc(size) != 0 ? 1 : 0;
   return 0;
 }

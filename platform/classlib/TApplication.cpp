@@ -4,7 +4,18 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 TApplication* gApplication = nullptr;
+
+void TApplication::GetProcessName(Str255 name) {
+  const char* text = program_invocation_short_name;
+  size_t length = text ? std::min<size_t>(std::strlen(text), 255) : 0;
+  name[0] = uint8_t(length);
+  if (length) std::memcpy(name + 1, text, length);
+}
 
 TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creator), fMainFileType(mainFileType) {
   gApplication = this;

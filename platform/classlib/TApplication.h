@@ -25,6 +25,9 @@ class TApplication : public TObject {
   // Stops being current; documents still open are detached, not freed.
   ~TApplication() override;
 
+  // The name of this process, as a length-prefixed string.
+  static void GetProcessName(Str255 name);
+
   OSType GetCreator() const { return fCreator; }
   OSType GetMainFileType() const { return fMainFileType; }
 
