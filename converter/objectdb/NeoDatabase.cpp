@@ -43,7 +43,10 @@
 // renamed over it only when complete.
 #include "converter/objectdb/NeoDatabase.h"
 
+#include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoIterator.h"
+#include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoFreeList.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoNode.h"
@@ -736,16 +739,72 @@ void CNeoDatabase::freeSpace(NeoMark mark, int32_t length) {
 void CNeoDatabase::addObject(CNeoPersist* object) {
   guarded(kNeoWriteLock, [&] {
     if (!object->fID) object->fID = getNextID();
-    // Entering the object in its class and indexes is the class table's work.
-    NEO_ASSERT(false);
+    CNeoClass::addObject(object);
     setDirty(true);
   });
 }
 
-void CNeoDatabase::removeObject(CNeoPersist*) {
+void CNeoDatabase::removeObject(CNeoPersist* object) {
   guarded(kNeoWriteLock, [&] {
-    // Removing the object from its class and indexes is the class table's work.
-    NEO_ASSERT(false);
+    CNeoClass::removeObject(object);
     setDirty(true);
   });
+}
+
+CNeoPersist* CNeoDatabase::findObject(NeoID classID, CNeoSelect* select, bool deep,
+                                      CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*),
+                                      void (*collector)(void*, CNeoPersist*), void* collectorData, int16_t word) {
+  return guarded(kNeoReadLock,
+                 [&] { return CNeoClass::findObject(classID, select, deep, callback, collector, collectorData, word); });
+}
+
+CNeoPersist* CNeoDatabase::findObjects(CNeoPersist* object, NeoID classID, int32_t which, bool deep,
+                                       CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*), void* data) {
+  return guarded(kNeoReadLock, [&] { return CNeoClass::findObjects(object, classID, which, deep, callback, data); });
+}
+
+CNeoIndexIterator* CNeoDatabase::makeIterator(NeoID classID, CNeoSelect* select, bool deep, bool forward) {
+  auto* iterator = new CNeoIndexIterator(this, classID, select, deep, forward, false);
+  try {
+    iterator->reset();
+  } catch (...) {
+    delete iterator;
+    throw;
+  }
+  return iterator;
+}
+
+bool CNeoDatabase::addClass(CNeoMetaClass* meta) {
+  return guarded(kNeoWriteLock, [&] {
+    const bool added = CNeoClass::addClass(meta);
+    if (added) {
+      ++fClassesAdded;
+      setDirty(true);
+    }
+    return added;
+  });
+}
+
+int32_t CNeoDatabase::getObjectCount(NeoID classID, bool deep) {
+  const int32_t count = guarded(kNeoReadLock, [&] { return CNeoClass::GetObjectCount(classID, deep); });
+  return count == -1 ? 0 : count;
+}
+
+void CNeoDatabase::initClassEntryField(NeoID classID, int32_t value) {
+  guarded(kNeoWriteLock, [&] { CNeoClass::initEntryField(classID, value); });
+}
+
+CNeoPersist* CNeoDatabase::findObjectIn(CNeoDatabase* database, NeoID classID, CNeoSelect* select, bool deep) {
+  CNeoDatabase* db = database ? database : gNeoDatabase;
+  NEO_ASSERT(db);
+  return db->findObject(classID, select, deep);
+}
+
+CNeoPersist* CNeoDatabase::findFirstObjectIn(CNeoDatabase* database, NeoID classID, bool deep) {
+  return findObjectIn(database, classID, nullptr, deep);
+}
+
+CNeoPersist* CNeoDatabase::findByID(CNeoDatabase* database, NeoID classID, NeoID id, bool deep) {
+  CNeoIDSelect key(id);
+  return findObjectIn(database, classID, &key, deep);
 }

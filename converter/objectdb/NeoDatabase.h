@@ -13,6 +13,9 @@
 class CNeoFormat;
 class CNeoNode;
 class CNeoPersist;
+class CNeoSelect;
+class CNeoMetaClass;
+class CNeoIndexIterator;
 
 class CNeoDatabase;
 // The current database.
@@ -62,6 +65,33 @@ class CNeoDatabase : public TFile {
   // Enter and remove objects through the class table (guarded).
   virtual void addObject(CNeoPersist* object);
   virtual void removeObject(CNeoPersist* object);
+  // The first object of the class (and, deep, of its subclasses) that the
+  // select accepts, with one reference for the caller; nil when none. With
+  // a callback, each match goes to it (with collectorData) and its first
+  // non-nil answer is the result; with a collector, every match is handed
+  // to it with one reference.
+  virtual CNeoPersist* findObject(NeoID classID, CNeoSelect* select, bool deep,
+                                  CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*) = nullptr,
+                                  void (*collector)(void*, CNeoPersist*) = nullptr, void* collectorData = nullptr,
+                                  int16_t word = 0);
+  // A new iterator over the objects of a class that the select accepts,
+  // positioned on the first; the caller deletes it.
+  virtual CNeoIndexIterator* makeIterator(NeoID classID, CNeoSelect* select, bool deep, bool forward);
+  // Enters a meta class (and its superclasses) in the class table; true
+  // when it was not there yet.
+  virtual bool addClass(CNeoMetaClass* meta);
+  // Objects of the class (deep: with its subclasses); 0 for a class that
+  // was never entered.
+  virtual int32_t getObjectCount(NeoID classID, bool deep);
+  // Sets a class's temporary flag once.
+  virtual void initClassEntryField(NeoID classID, int32_t value);
+  // Walks a class's index `which` from an object's entry (or the start).
+  CNeoPersist* findObjects(CNeoPersist* object, NeoID classID, int32_t which, bool deep,
+                           CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*), void* data);
+  // Conveniences on a database, or on gNeoDatabase when nil.
+  static CNeoPersist* findObjectIn(CNeoDatabase* database, NeoID classID, CNeoSelect* select, bool deep);
+  static CNeoPersist* findFirstObjectIn(CNeoDatabase* database, NeoID classID, bool deep);
+  static CNeoPersist* findByID(CNeoDatabase* database, NeoID classID, NeoID id, bool deep);
   virtual void removeTemporaries(bool force);
   // Writes every change and the header; compact also gives back the file's
   // free space.

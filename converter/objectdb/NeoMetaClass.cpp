@@ -1,8 +1,11 @@
 #include "converter/objectdb/NeoMetaClass.h"
 
+#include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoFreeList.h"
+#include "converter/objectdb/NeoIDIndex.h"
 #include "converter/objectdb/NeoNode.h"
 #include "converter/objectdb/NeoPersist.h"
+#include "converter/objectdb/NeoSubclass.h"
 #include "platform/toolbox/TextUtils.h"
 
 CNeoMetaClass* CNeoMetaClass::FMetaClass[kNeoClasses] = {};
@@ -243,10 +246,12 @@ void CNeoMetaClass::verifyAll(bool deep) {
 }
 
 void NeoRegisterClasses() {
-  // The engine's node classes (class table 3, subclass list 4, free list 5,
-  // inner node 6, ID index 7) register themselves here beside class 1 as
-  // they are added to the engine.
+  // Class 1 and the engine's node classes: class table 3, subclass list 4,
+  // free list 5, inner node 6, ID index 7.
   new CNeoMetaClass(kNeoPersistID, kNeoNullClassID, "CNeoPersist", &CNeoPersist::getOne, nullptr);
+  new CNeoMetaClass(kNeoClassID, kNeoNullClassID, "CNeoClass", &CNeoClass::getOne, nullptr);
+  new CNeoMetaClass(kNeoSubclassID, kNeoNullClassID, "CNeoSubclass", &CNeoSubclass::getOne, nullptr);
   new CNeoMetaClass(kNeoFreeListID, kNeoNullClassID, "CNeoFreeList", &CNeoFreeList::getOne, nullptr);
   new CNeoMetaClass(kNeoInodeID, kNeoNullClassID, "CNeoInode", &CNeoInode::getOne, nullptr);
+  new CNeoMetaClass(kNeoIDIndexID, kNeoNullClassID, "CNeoIDIndex", &CNeoIDIndex::getOne, &CNeoIDIndex::keyManager);
 }

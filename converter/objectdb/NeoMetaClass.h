@@ -121,3 +121,15 @@ class CNeoSysClassScope {
  private:
   NeoID fSaved;
 };
+
+// The same for the class of the objects an index refers to.
+class CNeoObjClassScope {
+ public:
+  explicit CNeoObjClassScope(NeoID id) : fSaved(CNeoMetaClass::FObjClassID) { CNeoMetaClass::FObjClassID = id; }
+  ~CNeoObjClassScope() { CNeoMetaClass::FObjClassID = fSaved; }
+  CNeoObjClassScope(const CNeoObjClassScope&) = delete;
+  CNeoObjClassScope& operator=(const CNeoObjClassScope&) = delete;
+
+ private:
+  NeoID fSaved;
+};

@@ -1,0 +1,284 @@
+#include "converter/objectdb/NeoIDIndex.h"
+
+#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoSelect.h"
+#include "converter/objectdb/NeoStream.h"
+
+CNeoIDIndex::CNeoIDIndex(int32_t count, CNeoPersist *parent, NeoID treeKind)
+    : CNeoNode(count, true, parent) {
+  fEntryBase = reinterpret_cast<uint8_t *>(fEntry);
+  fID = treeKind;
+}
+
+CNeoIDIndex::~CNeoIDIndex() {
+  for (int32_t offset = 0; offset < fCount; ++offset) {
+    if (CNeoPersist *object = fEntry[offset].fObject) {
+      fEntry[offset].fObject = nullptr;
+      object->fParent = nullptr;
+      try {
+        object->decRefCnt();
+      } catch (...) {
+      }
+    }
+  }
+}
+
+CNeoPersist *CNeoIDIndex::getOne() { return new CNeoIDIndex(0, nullptr, 0); }
+
+intptr_t CNeoIDIndex::keyManager(NeoTag message, void *argument, bool relaxed) {
+  if (message == kNeoCanServeSelect) {
+    auto *select = static_cast<CNeoSelect *>(argument);
+    if (!select || select->fKind == kNeoIDTag)
+      return 1;
+    return CNeoNode::keyManager(message, argument, relaxed);
+  }
+  if (message == kNeoGetKey) {
+    auto *object = static_cast<CNeoPersist *>(argument);
+    NEO_ASSERT(object);
+    return reinterpret_cast<intptr_t>(
+        static_cast<CNeoSelect *>(new CNeoIDSelect(object->fID)));
+  }
+  return 0;
+}
+
+int32_t CNeoIDIndex::getFileLength() const {
+  CNeoFormat *format = CNeoStream::getCurrentFormat();
+  const int32_t entryBytes = format->fVersion <= kNeoFormat512 ? 12 : 8;
+  return CNeoNode::getFileLength() + kNeoDefaultNodeEntryCount * entryBytes;
+}
+
+void CNeoIDIndex::readObject(CNeoStream &stream, NeoTag tag) {
+  CNeoExtentCheck extent(stream, false, *this);
+  CNeoNode::readObject(stream, tag);
+  CNeoFormat *format = stream.fInputFormat;
+  NEO_ASSERT(format);
+  const bool filler = format->fVersion <= kNeoFormat512;
+  for (int32_t offset = 0; offset < fCount; ++offset) {
+    Entry &e = fEntry[offset];
+    e.fMark = NeoMark(stream.readLong(kNeoNullTag));
+    e.fID = stream.readLong(kNeoNullTag);
+    if (filler)
+      (void)stream.readLong(kNeoNullTag);
+    e.fObject = nullptr;
+  }
+  clearEntries(fCount, kNeoDefaultNodeEntryCount);
+  extent.check();
+}
+
+void CNeoIDIndex::writeObject(CNeoStream &stream, NeoTag tag) {
+  CNeoExtentCheck extent(stream, true, *this);
+  CNeoFormat *format = stream.fOutputFormat;
+  NEO_ASSERT(format);
+  CNeoNode::writeObject(stream, tag);
+  const bool filler = format->fVersion <= kNeoFormat512;
+  for (int32_t offset = 0; offset < fCount; ++offset) {
+    const Entry &e = fEntry[offset];
+    NEO_ASSERT(e.fMark && e.fID);
+    stream.writeLong(int32_t(e.fMark), kNeoNullTag);
+    stream.writeLong(e.fID, kNeoNullTag);
+    if (filler)
+      stream.writeLong(0, kNeoNullTag);
+  }
+  extent.check();
+}
+
+// ---------------------------------------------------------------------------
+// Entries and their objects
+
+OSErr CNeoIDIndex::getEntryValue(int16_t offset, NeoTag tag, OSType type,
+                                 void *value) {
+  NEO_ASSERT(offset >= 0 && offset < fCount);
+  if (tag == kNeoIDTag)
+    return NeoAnswerLong(fEntry[offset].fID, type, value);
+  return CNeoNode::getEntryValue(offset, tag, type, value);
+}
+
+CNeoPersist *CNeoIDIndex::getEntryObject(int16_t offset) {
+  NEO_ASSERT(offset >= 0 && offset < fCount);
+  Entry &e = fEntry[offset];
+  if (e.fObject)
+    return e.fObject;
+  CNeoRefHolder holdThis(this);
+  NEO_ASSERT(CNeoMetaClass::FObjClassID);
+  CNeoMetaClass *meta = CNeoMetaClass::getMetaClass(CNeoMetaClass::FObjClassID);
+  NEO_ASSERT(meta->getOne);
+  CNeoPersist *object = meta->getOne();
+  FailNIL(object);
+  try {
+    object->fMark = e.fMark;
+    object->fParent = this;
+    object->fID = e.fID;
+    NEO_ASSERT(gNeoDatabase);
+    object->readObject(*gNeoDatabase->getStream(false), kNeoObjectTag);
+    NEO_ASSERT(object->fID == e.fID && object->fMark == e.fMark);
+  } catch (...) {
+    // The partly made object never becomes the entry's object.
+    object->fParent = nullptr;
+    object->fMark = 0;
+    object->fDirty = kNeoClean;
+    try {
+      object->decRefCnt();
+    } catch (...) {
+    }
+    throw;
+  }
+  e.fObject = object;
+  return object;
+}
+
+CNeoPersist *CNeoIDIndex::fetch(int16_t offset) {
+  CNeoPersist *object = getEntryObject(offset);
+  FailNIL(object);
+  return object;
+}
+
+CNeoNode *CNeoIDIndex::insertObject(int16_t offset, CNeoPersist *object) {
+  NEO_ASSERT(object);
+  if (!object->fMark)
+    object->addToFile();
+  NEO_ASSERT(object->fMark);
+  Entry entry{object->fMark, object->fID, object};
+  object->incRefCnt();
+  CNeoNode *root = nullptr;
+  try {
+    CNeoSysClassScope sys(kNeoIDIndexID);
+    root = insertEntry(offset, &entry);
+  } catch (...) {
+    if (object->fParent != this && object->fRefCnt > 1)
+      object->decRefCnt();
+    throw;
+  }
+  (root ? root : this)->verify(0);
+  return root;
+}
+
+void CNeoIDIndex::entryMoved(int16_t offset) {
+  if (CNeoPersist *object = fEntry[offset].fObject)
+    object->fParent = this;
+}
+
+void CNeoIDIndex::releaseChildAt(int32_t offset) {
+  if (offset < 0 || offset >= fCount)
+    return;
+  if (CNeoPersist *object = fEntry[offset].fObject) {
+    object->fParent = nullptr;
+    fEntry[offset].fObject = nullptr;
+  }
+}
+
+int16_t CNeoIDIndex::getChildIndex(const CNeoPersist *child) const {
+  for (int16_t offset = 0; offset < fCount; ++offset)
+    if (fEntry[offset].fObject == child)
+      return offset;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+bool CNeoIDIndex::commit(CNeoStream *stream, bool force, bool allowMove,
+                         bool deep) {
+  bool changed = false;
+  if (deep) {
+    for (int16_t offset = 0; offset < fCount; ++offset) {
+      Entry &e = fEntry[offset];
+      if (!e.fObject && !force)
+        continue;
+      CNeoPersist *object = fetch(offset);
+      CNeoReferScope hold(object);
+      if (object->commit(stream, force, allowMove, deep)) {
+        NEO_ASSERT(object->fMark);
+        e.fMark = object->fMark;
+        setDirty(kNeoChanged);
+        changed = true;
+      }
+    }
+  }
+  const bool moved = CNeoNode::commit(stream, force, allowMove, deep);
+  return moved || changed;
+}
+
+void CNeoIDIndex::addToFile() {
+  CNeoNode::addToFile();
+  for (int16_t offset = 0; offset < fCount; ++offset) {
+    CNeoPersist *object = fetch(offset);
+    NEO_ASSERT(object->fMark == 0);
+    object->addToFile();
+    NEO_ASSERT(object->fMark);
+    fEntry[offset].fMark = object->fMark;
+  }
+}
+
+void CNeoIDIndex::removeFromFile() {
+  for (int16_t offset = 0; offset < fCount; ++offset) {
+    CNeoPersist *object = fetch(offset);
+    if (object->fMark)
+      object->removeFromFile();
+  }
+  CNeoNode::removeFromFile();
+}
+
+NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat *oldFormat,
+                                     CNeoFormat *newFormat) {
+  bool changed = false;
+  for (int16_t offset = 0; offset < fCount; ++offset) {
+    CNeoPersist *object = fetch(offset);
+    if (NeoMark mark = object->resizeForFormat(oldFormat, newFormat)) {
+      NEO_ASSERT(object->fMark);
+      fEntry[offset].fMark = mark;
+      changed = true;
+    }
+  }
+  const NeoMark answer = CNeoNode::resizeForFormat(oldFormat, newFormat);
+  if (changed)
+    setDirty(kNeoChanged);
+  return answer;
+}
+
+bool CNeoIDIndex::purge(int32_t &amount) {
+  if (fBusy)
+    return false;
+  int16_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
+  for (int16_t visited = 0; visited < fCount;
+       ++visited, offset = int16_t((offset + 1) % fCount)) {
+    CNeoPersist *object = fEntry[offset].fObject;
+    if (!object)
+      continue;
+    if (object->isPurgeable(amount)) {
+      object->fParent = nullptr;
+      fEntry[offset].fObject = nullptr;
+      if (!object->purge(amount)) {
+        // Not purged after all: it stays the entry's object.
+        fEntry[offset].fObject = object;
+        object->fParent = this;
+      }
+    }
+    if (amount <= 0) {
+      fPurgeIndex = uint8_t(offset);
+      return false;
+    }
+  }
+  fPurgeIndex = uint8_t(offset);
+  for (int16_t i = 0; i < fCount; ++i)
+    if (fEntry[i].fObject)
+      return false;
+  return CNeoNode::purge(amount);
+}
+
+NeoID CNeoIDIndex::verify(uint32_t previous) {
+  NEO_ASSERT(gNeoDatabase);
+  const uint32_t size = gNeoDatabase->getLength();
+  NeoID last = NeoID(previous);
+  for (int16_t offset = 0; offset < fCount; ++offset) {
+    const Entry &e = fEntry[offset];
+    if (last)
+      NEO_ASSERT(last <= e.fID);
+    if (e.fObject)
+      NEO_ASSERT(e.fObject->verify(size) == e.fID);
+    last = e.fID;
+  }
+  CNeoNode::verify(size);
+  return last;
+}
