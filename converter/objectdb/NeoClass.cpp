@@ -16,12 +16,10 @@ struct EntryLayout {
   bool format512() const { return version <= kNeoFormat512; }
   bool storesOwner() const { return version >= kNeoFormat769; }
   int32_t entryBytes() const { return format512() ? 20 : 19; }
-  int32_t descriptorBytes() const {
-    return format512() ? 12 : (storesOwner() ? 12 : 8);
-  }
+  int32_t descriptorBytes() const { return format512() ? 12 : (storesOwner() ? 12 : 8); }
 };
 
-} // namespace
+}  // namespace
 
 CNeoClass::CNeoClass(int32_t count) : CNeoNode(count, true, nullptr) {
   fEntryBase = reinterpret_cast<uint8_t *>(fEntry);
@@ -30,8 +28,7 @@ CNeoClass::CNeoClass(int32_t count) : CNeoNode(count, true, nullptr) {
 CNeoClass::~CNeoClass() {
   // Index roots and subclass roots hang from the entries with one reference
   // each; they are let go here. (No checks: a destructor must not fail.)
-  for (int32_t offset = 0; offset < fCount && offset < kNeoMaxClassEntries;
-       ++offset) {
+  for (int32_t offset = 0; offset < fCount && offset < kNeoMaxClassEntries; ++offset) {
     CNeoClassEntry &e = fEntry[offset];
     for (CNeoIndexDescriptor &d : e.fIndexes) {
       if (CNeoNode *node = d.fIndex) {
@@ -55,18 +52,14 @@ CNeoClass::~CNeoClass() {
 
 CNeoPersist *CNeoClass::getOne() { return new CNeoClass(0); }
 
-CNeoClass *CNeoClass::newNode(int32_t count) {
-  return NeoWithFileSpace(new CNeoClass(count));
-}
+CNeoClass *CNeoClass::newNode(int32_t count) { return NeoWithFileSpace(new CNeoClass(count)); }
 
 int32_t CNeoClass::getFileLength() const {
   CNeoFormat *format = CNeoStream::getCurrentFormat();
   NEO_ASSERT(format);
   EntryLayout layout{format->fVersion};
   return CNeoNode::getFileLength() +
-         format->fMaxClassEntries *
-             (layout.entryBytes() +
-              format->fMaxIndices * layout.descriptorBytes());
+         format->fMaxClassEntries * (layout.entryBytes() + format->fMaxIndices * layout.descriptorBytes());
 }
 
 // ---------------------------------------------------------------------------
@@ -85,17 +78,14 @@ void CNeoClass::readObject(CNeoStream &stream, NeoTag tag) {
     e.fTemporaryClass = stream.readChar(kNeoNullTag) != 0 ? 1 : 0;
     e.fSubclassCount = stream.readChar(kNeoNullTag);
     e.fIndexCount = stream.readChar(kNeoNullTag);
-    if (layout.format512())
-      (void)stream.readChar(kNeoNullTag);
+    if (layout.format512()) (void)stream.readChar(kNeoNullTag);
     e.fID = stream.readLong(kNeoNullTag);
     e.fCount = stream.readLong(kNeoNullTag);
     e.fScMark = NeoMark(stream.readLong(kNeoNullTag));
     int32_t spare = stream.readLong(kNeoNullTag);
     e.fSpare = layout.format512() ? 0 : spare;
-    NEO_ASSERT(e.fIndexCount <= format->fMaxIndices &&
-               e.fIndexCount <= kNeoMaxIndices);
-    const int32_t stored =
-        layout.format512() ? format->fMaxIndices : e.fIndexCount;
+    NEO_ASSERT(e.fIndexCount <= format->fMaxIndices && e.fIndexCount <= kNeoMaxIndices);
+    const int32_t stored = layout.format512() ? format->fMaxIndices : e.fIndexCount;
     for (int32_t which = 0; which < stored; ++which) {
       CNeoIndexDescriptor d;
       d.fID = stream.readLong(kNeoNullTag);
@@ -104,10 +94,8 @@ void CNeoClass::readObject(CNeoStream &stream, NeoTag tag) {
         (void)stream.readLong(kNeoNullTag);
       else if (layout.storesOwner())
         d.fOwnerID = stream.readLong(kNeoNullTag);
-      if (!layout.storesOwner())
-        d.fOwnerID = e.fID;
-      if (which < kNeoMaxIndices)
-        e.fIndexes[which] = d;
+      if (!layout.storesOwner()) d.fOwnerID = e.fID;
+      if (which < kNeoMaxIndices) e.fIndexes[which] = d;
     }
   }
   extent.check();
@@ -126,17 +114,14 @@ void CNeoClass::writeObject(CNeoStream &stream, NeoTag tag) {
     stream.writeChar(e.fTemporaryClass ? 255 : 0, kNeoNullTag);
     stream.writeChar(e.fSubclassCount, kNeoNullTag);
     stream.writeChar(e.fIndexCount, kNeoNullTag);
-    if (layout.format512())
-      stream.writeChar(0, kNeoNullTag);
+    if (layout.format512()) stream.writeChar(0, kNeoNullTag);
     stream.writeLong(e.fID, kNeoNullTag);
     stream.writeLong(e.fCount, kNeoNullTag);
     stream.writeLong(int32_t(e.fScMark), kNeoNullTag);
     stream.writeLong(e.fSpare, kNeoNullTag);
-    const int32_t stored =
-        layout.format512() ? format->fMaxIndices : e.fIndexCount;
+    const int32_t stored = layout.format512() ? format->fMaxIndices : e.fIndexCount;
     for (int32_t which = 0; which < stored; ++which) {
-      const CNeoIndexDescriptor d =
-          which < e.fIndexCount ? e.fIndexes[which] : CNeoIndexDescriptor{};
+      const CNeoIndexDescriptor d = which < e.fIndexCount ? e.fIndexes[which] : CNeoIndexDescriptor{};
       stream.writeLong(d.fID, kNeoNullTag);
       stream.writeLong(int32_t(d.fMark), kNeoNullTag);
       if (layout.format512())
@@ -155,27 +140,22 @@ int32_t CNeoClass::findIndex(int32_t aOffset, NeoID indexClassID) const {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
   const CNeoClassEntry &e = fEntry[aOffset];
   for (int32_t which = 0; which < e.fIndexCount; ++which)
-    if (e.fIndexes[which].fID == indexClassID)
-      return which;
+    if (e.fIndexes[which].fID == indexClassID) return which;
   return -1;
 }
 
-CNeoNode *CNeoClass::getIndexRoot(int32_t aOffset, int32_t aWhich,
-                                  bool create) {
-  CNeoIndexDescriptor &d =
-      const_cast<CNeoIndexDescriptor &>(descriptor(aOffset, aWhich));
+CNeoNode *CNeoClass::getIndexRoot(int32_t aOffset, int32_t aWhich, bool create) {
+  CNeoIndexDescriptor &d = const_cast<CNeoIndexDescriptor &>(descriptor(aOffset, aWhich));
   if (!d.fIndex) {
     CNeoReferScope self(this);
     CNeoSysClassScope sys(d.fID);
     CNeoNode *node = nullptr;
     if (!d.fMark) {
-      if (!create)
-        return nullptr;
+      if (!create) return nullptr;
       NEO_ASSERT(!fEntry[aOffset].fCount);
       CNeoPersist *object = CNeoMetaClass::getMetaClass(d.fID)->getOne();
       node = dynamic_cast<CNeoNode *>(object);
-      if (!node && object)
-        object->decRefCnt();
+      if (!node && object) object->decRefCnt();
       NEO_ASSERT(node);
       node->fParent = this;
       node->fID = d.fID;
@@ -187,29 +167,23 @@ CNeoNode *CNeoClass::getIndexRoot(int32_t aOffset, int32_t aWhich,
     setIndexRoot(aOffset, aWhich, node, true);
   }
   CNeoNode *node = d.fIndex;
-  NEO_ASSERT(!node || (node->fRoot && d.fID == node->fID &&
-                       (node->fLeaf || node->fCount)));
+  NEO_ASSERT(!node || (node->fRoot && d.fID == node->fID && (node->fLeaf || node->fCount)));
   return node;
 }
 
-void CNeoClass::setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode *aRoot,
-                             bool keepEmpty) {
-  NEO_ASSERT(aRoot && aOffset >= 0 && aOffset < fCount && aWhich >= 0 &&
-             aWhich < kNeoMaxIndices);
+void CNeoClass::setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode *aRoot, bool keepEmpty) {
+  NEO_ASSERT(aRoot && aOffset >= 0 && aOffset < fCount && aWhich >= 0 && aWhich < kNeoMaxIndices);
   CNeoIndexDescriptor &d = fEntry[aOffset].fIndexes[aWhich];
-  NEO_ASSERT(d.fID == aRoot->fID && aRoot->fRoot &&
-             (aRoot->fLeaf || aRoot->fCount));
+  NEO_ASSERT(d.fID == aRoot->fID && aRoot->fRoot && (aRoot->fLeaf || aRoot->fCount));
   if (aRoot->fMark == d.fMark && aRoot->fMark) {
     d.fIndex = aRoot;
     aRoot->fParent = this;
     return;
   }
   if (!aRoot->fCount && !keepEmpty) {
-    if (d.fIndex == aRoot)
-      d.fIndex = nullptr;
+    if (d.fIndex == aRoot) d.fIndex = nullptr;
     aRoot->fParent = nullptr;
-    if (aRoot->fMark)
-      aRoot->removeFromFile();
+    if (aRoot->fMark) aRoot->removeFromFile();
     aRoot->decRefCnt();
     d.fMark = 0;
     d.fIndex = nullptr;
@@ -238,11 +212,9 @@ void CNeoClass::setSubclassRoot(int32_t aOffset, CNeoNode *aRoot) {
   NEO_ASSERT(aRoot && aRoot->fRoot && aOffset >= 0 && aOffset < fCount);
   CNeoClassEntry &e = fEntry[aOffset];
   if (!aRoot->fCount) {
-    if (e.fSubclass == aRoot)
-      e.fSubclass = nullptr;
+    if (e.fSubclass == aRoot) e.fSubclass = nullptr;
     aRoot->fParent = nullptr;
-    if (aRoot->fMark)
-      aRoot->removeFromFile();
+    if (aRoot->fMark) aRoot->removeFromFile();
     aRoot->decRefCnt();
     e.fScMark = 0;
     e.fSubclass = nullptr;
@@ -273,25 +245,21 @@ void CNeoClass::addSubclass(int32_t aOffset, NeoID subclassID) {
     CNeoReferScope held(root);
     newRoot = CNeoSubclass::appendSubclass(root, subclassID);
   }
-  if (newRoot)
-    setSubclassRoot(aOffset, newRoot);
+  if (newRoot) setSubclassRoot(aOffset, newRoot);
   ++e.fSubclassCount;
   setDirty(kNeoChanged);
 }
 
-OSErr CNeoClass::getEntryValue(int16_t aOffset, NeoTag tag, OSType type,
-                               void *value) {
+OSErr CNeoClass::getEntryValue(int16_t aOffset, NeoTag tag, OSType type, void *value) {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
-  if (tag == kNeoIDTag)
-    return NeoAnswerLong(fEntry[aOffset].fID, type, value);
+  if (tag == kNeoIDTag) return NeoAnswerLong(fEntry[aOffset].fID, type, value);
   return CNeoNode::getEntryValue(aOffset, tag, type, value);
 }
 
 // ---------------------------------------------------------------------------
 // Children
 
-bool CNeoClass::findChildSlot(const CNeoPersist *child, CNeoNode **&slot,
-                              NeoMark *&mark,
+bool CNeoClass::findChildSlot(const CNeoPersist *child, CNeoNode **&slot, NeoMark *&mark,
                               CNeoIndexDescriptor *&descriptor) {
   for (int32_t offset = 0; offset < fCount; ++offset) {
     CNeoClassEntry &e = fEntry[offset];
@@ -314,21 +282,18 @@ bool CNeoClass::findChildSlot(const CNeoPersist *child, CNeoNode **&slot,
 }
 
 void CNeoClass::releaseChild(CNeoPersist *child) {
-  if (!child)
-    return;
+  if (!child) return;
   CNeoNode **slot = nullptr;
   NeoMark *mark = nullptr;
   CNeoIndexDescriptor *d = nullptr;
   NEO_ASSERT(findChildSlot(child, slot, mark, d));
   child->fParent = nullptr;
   *slot = nullptr;
-  if (d)
-    d->fUseCnt = -1;
+  if (d) d->fUseCnt = -1;
 }
 
 void CNeoClass::releaseChildAt(int32_t aOffset) {
-  if (aOffset < 0 || aOffset >= fCount)
-    return;
+  if (aOffset < 0 || aOffset >= fCount) return;
   CNeoClassEntry &e = fEntry[aOffset];
   if (e.fSubclass) {
     e.fSubclass->fParent = nullptr;
@@ -367,8 +332,7 @@ NeoID CNeoClass::verify(uint32_t previous) {
   NeoID last = NeoID(previous);
   for (int32_t offset = 0; offset < fCount; ++offset) {
     const CNeoClassEntry &e = fEntry[offset];
-    if (last)
-      NEO_ASSERT(last <= e.fID);
+    if (last) NEO_ASSERT(last <= e.fID);
     NEO_ASSERT(e.fScMark <= size);
     if (e.fSubclass) {
       NEO_ASSERT(e.fSubclass->fRoot);
@@ -403,8 +367,7 @@ void CNeoClass::entryMoved(int16_t aOffset) {
 // ---------------------------------------------------------------------------
 // Persistence of the trees below the entries
 
-bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove,
-                       bool deep) {
+bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove, bool deep) {
   bool changed = false;
   if (deep) {
     CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
@@ -417,8 +380,7 @@ bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove,
           CNeoNode *node = getSubclassRoot(offset);
           NEO_ASSERT(node);
           CNeoReferScope held(node);
-          if (node->commit(stream, force, allowMove, deep))
-            changed = true;
+          if (node->commit(stream, force, allowMove, deep)) changed = true;
           if (allowMove && node->fMark != e.fScMark) {
             e.fScMark = node->fMark;
             NEO_ASSERT(e.fScMark);
@@ -433,13 +395,10 @@ bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove,
           CNeoMetaClass::FSysClassID = d.fID;
           NEO_ASSERT(CNeoMetaClass::FSysClassID);
           CNeoNode *root = d.fIndex;
-          if (!root && force)
-            root = getIndexRoot(offset, which, false);
-          if (!root)
-            continue;
+          if (!root && force) root = getIndexRoot(offset, which, false);
+          if (!root) continue;
           CNeoReferScope held(root);
-          if (root->commit(stream, force, allowMove, deep))
-            changed = true;
+          if (root->commit(stream, force, allowMove, deep)) changed = true;
           if (allowMove && root->fMark != d.fMark) {
             d.fMark = root->fMark;
             NEO_ASSERT(d.fMark);
@@ -455,14 +414,11 @@ bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove,
 }
 
 bool CNeoClass::purge(int32_t &amount) {
-  if (fBusy)
-    return false;
-  if (!fCount)
-    return CNeoNode::purge(amount);
+  if (fBusy) return false;
+  if (!fCount) return CNeoNode::purge(amount);
   int32_t free = 0;
   int32_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
-  for (int32_t visited = 0; visited < fCount;
-       ++visited, offset = (offset + 1) % fCount) {
+  for (int32_t visited = 0; visited < fCount; ++visited, offset = (offset + 1) % fCount) {
     CNeoClassEntry &e = fEntry[offset];
     for (int32_t which = 0; which < kNeoMaxIndices; ++which) {
       CNeoIndexDescriptor &d = e.fIndexes[which];
@@ -473,7 +429,7 @@ bool CNeoClass::purge(int32_t &amount) {
       CNeoSysClassScope sys(d.fID);
       CNeoObjClassScope obj(e.fID);
       if (d.fIndex->purge(amount)) {
-        d.fIndex = nullptr; // released itself through releaseChild
+        d.fIndex = nullptr;  // released itself through releaseChild
         ++free;
       }
       if (amount <= 0) {
@@ -496,13 +452,11 @@ bool CNeoClass::purge(int32_t &amount) {
     }
   }
   fPurgeIndex = uint8_t(offset);
-  if (free == 9 * fCount)
-    return CNeoNode::purge(amount);
+  if (free == 9 * fCount) return CNeoNode::purge(amount);
   return false;
 }
 
-NeoMark CNeoClass::resizeForFormat(CNeoFormat *oldFormat,
-                                   CNeoFormat *newFormat) {
+NeoMark CNeoClass::resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat) {
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
   CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
   bool changed = false;
@@ -524,15 +478,12 @@ NeoMark CNeoClass::resizeForFormat(CNeoFormat *oldFormat,
       for (int32_t which = 0; which < e.fIndexCount; ++which) {
         CNeoIndexDescriptor &d = e.fIndexes[which];
         if (newFormat->fVersion < kNeoFormat769 && d.fOwnerID != e.fID) {
-          if (changed)
-            setDirty(kNeoChanged);
+          if (changed) setDirty(kNeoChanged);
           RaiseFailure(kNeoInheritedIndexFormatErr);
         }
         CNeoMetaClass::FSysClassID = d.fID;
-        CNeoNode *root =
-            d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
-        if (!root)
-          continue;
+        CNeoNode *root = d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
+        if (!root) continue;
         CNeoReferScope held(root);
         if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) {
           NEO_ASSERT(mark);
@@ -543,8 +494,7 @@ NeoMark CNeoClass::resizeForFormat(CNeoFormat *oldFormat,
     }
     answer = CNeoNode::resizeForFormat(oldFormat, newFormat);
   }
-  if (changed)
-    setDirty(kNeoChanged);
+  if (changed) setDirty(kNeoChanged);
   return answer;
 }
 
@@ -555,13 +505,10 @@ int32_t CNeoClass::removeTemporaries(bool force, CNeoNode *&newRoot) {
   {
     for (int32_t offset = 0; offset < fCount; ++offset) {
       CNeoClassEntry &e = fEntry[offset];
-      if (!force && !e.fTemporaryClass)
-        continue;
-      if (e.fIndexCount == 0)
-        continue;
+      if (!force && !e.fTemporaryClass) continue;
+      if (e.fIndexCount == 0) continue;
       CNeoMetaClass::FSysClassID = e.fIndexes[0].fID;
-      if (!getIndexRoot(offset, 0, false))
-        continue;
+      if (!getIndexRoot(offset, 0, false)) continue;
       if (!e.fTemporaryClass) {
         CNeoMetaClass::FObjClassID = e.fID;
         NEO_ASSERT(CNeoMetaClass::FObjClassID && CNeoMetaClass::FSysClassID);
@@ -574,17 +521,14 @@ int32_t CNeoClass::removeTemporaries(bool force, CNeoNode *&newRoot) {
         }
         e.fCount -= removed;
         setDirty(kNeoChanged);
-        if (rootAfter)
-          setIndexRoot(offset, 0, rootAfter, true);
+        if (rootAfter) setIndexRoot(offset, 0, rootAfter, true);
       } else {
         for (int32_t which = 0; which < e.fIndexCount; ++which) {
           CNeoIndexDescriptor &d = e.fIndexes[which];
           CNeoMetaClass::FObjClassID = e.fID;
           CNeoMetaClass::FSysClassID = d.fID;
-          CNeoNode *root =
-              d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
-          if (!root)
-            continue;
+          CNeoNode *root = d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
+          if (!root) continue;
           {
             CNeoReferScope held(root);
             root->removeFromFile();

@@ -11,8 +11,7 @@
 bool CNeoClass::addClass(CNeoMetaClass *meta) {
   NEO_ASSERT(meta && gNeoDatabase);
   const NeoID classID = meta->getID();
-  if (GetObjectCount(classID, false) != -1)
-    return false;
+  if (GetObjectCount(classID, false) != -1) return false;
   CNeoNode *root = gNeoDatabase->getClassRoot(true);
   NEO_ASSERT(root);
   CNeoSysClassScope sys(kNeoClassID);
@@ -39,8 +38,7 @@ bool CNeoClass::addClass(CNeoMetaClass *meta) {
         int32_t ownerOffset = 0;
         if (CNeoClass *owner = findClass(d.fOwnerID, ownerOffset, false)) {
           const int32_t ownerWhich = owner->findIndex(ownerOffset, d.fID);
-          if (ownerWhich >= 0 &&
-              owner->fEntry[ownerOffset].fIndexes[ownerWhich].fUseCnt != -1)
+          if (ownerWhich >= 0 && owner->fEntry[ownerOffset].fIndexes[ownerWhich].fUseCnt != -1)
             ++owner->fEntry[ownerOffset].fIndexes[ownerWhich].fUseCnt;
         }
       }
@@ -51,8 +49,7 @@ bool CNeoClass::addClass(CNeoMetaClass *meta) {
       CNeoReferScope holdLeaf(leaf != root ? leaf : nullptr);
       newRoot = leaf->insertEntry(offset, &entry);
     }
-    if (newRoot)
-      gNeoDatabase->setClassRoot(newRoot, true);
+    if (newRoot) gNeoDatabase->setClassRoot(newRoot, true);
   }
   for (int32_t i = 0; i < meta->getSuperCount(); ++i) {
     const NeoID superID = meta->getSuperID(i);
@@ -84,17 +81,14 @@ intptr_t CountIndexUse(CNeoClass *node, int32_t offset, NeoID, void *data) {
   auto *u = static_cast<UseCountData *>(data);
   const CNeoClassEntry &e = node->fEntry[offset];
   for (int32_t which = 1; which < e.fIndexCount; ++which) {
-    if (e.fIndexes[which].fOwnerID != u->fClassID)
-      continue;
-    const int32_t counted =
-        u->fNode->findIndex(u->fOffset, e.fIndexes[which].fID);
-    if (counted >= 0)
-      ++u->fNode->fEntry[u->fOffset].fIndexes[counted].fUseCnt;
+    if (e.fIndexes[which].fOwnerID != u->fClassID) continue;
+    const int32_t counted = u->fNode->findIndex(u->fOffset, e.fIndexes[which].fID);
+    if (counted >= 0) ++u->fNode->fEntry[u->fOffset].fIndexes[counted].fUseCnt;
   }
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 void CNeoClass::computeUseCounts(int32_t aOffset) {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
@@ -112,19 +106,16 @@ void CNeoClass::computeUseCounts(int32_t aOffset) {
 
 int16_t CNeoClass::getIndexUseCount(int32_t aOffset, int32_t aWhich) {
   const CNeoIndexDescriptor &d = descriptor(aOffset, aWhich);
-  if (d.fUseCnt == -1 && aWhich != kNeoPrimaryIndex)
-    computeUseCounts(aOffset);
+  if (d.fUseCnt == -1 && aWhich != kNeoPrimaryIndex) computeUseCounts(aOffset);
   return fEntry[aOffset].fIndexes[aWhich].fUseCnt;
 }
 
 int16_t CNeoClass::getUseCountOf(NeoID classID, NeoID indexClassID) {
   int32_t offset = 0;
   CNeoClass *node = findClass(classID, offset, false);
-  if (!node)
-    return -1;
+  if (!node) return -1;
   CNeoReferScope hold(node);
   const int32_t which = node->findIndex(offset, indexClassID);
-  if (which < 0)
-    return -1;
+  if (which < 0) return -1;
   return node->getIndexUseCount(offset, which);
 }

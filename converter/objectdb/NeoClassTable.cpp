@@ -15,9 +15,7 @@
 
 namespace {
 
-CNeoClass *AsClassNode(CNeoNode *node) {
-  return static_cast<CNeoClass *>(node);
-}
+CNeoClass *AsClassNode(CNeoNode *node) { return static_cast<CNeoClass *>(node); }
 
 // The tree of descriptor `which` of a class entry: the entry's own
 // descriptor, or, for an inherited index, the owner's descriptor of the
@@ -31,8 +29,7 @@ struct TreeRef {
 // The tree that descriptor `which` of a class entry enters objects in: its
 // own, or the owner's descriptor of the same node class. False when there
 // is none or it awaits a rebuild.
-bool ResolveTree(CNeoClass *node, int32_t offset, int32_t which,
-                 TreeRef &tree) {
+bool ResolveTree(CNeoClass *node, int32_t offset, int32_t which, TreeRef &tree) {
   const CNeoClassEntry &e = node->fEntry[offset];
   const CNeoIndexDescriptor &d = e.fIndexes[which];
   tree = TreeRef{node, offset, which};
@@ -41,26 +38,21 @@ bool ResolveTree(CNeoClass *node, int32_t offset, int32_t which,
     NEO_ASSERT(tree.node);
     tree.which = tree.node->findIndex(tree.offset, d.fID);
   }
-  return tree.which >= 0 &&
-         !tree.node->fEntry[tree.offset].fIndexes[tree.which].fInvalid;
+  return tree.which >= 0 && !tree.node->fEntry[tree.offset].fIndexes[tree.which].fInvalid;
 }
 
 // Asks the key manager of descriptor's node class whether it can serve the
 // select; answers the first descriptor accepted (strict pass, then relaxed)
 // whose owner is known, or -1.
 int32_t ChooseIndex(CNeoClassEntry &e, CNeoSelect *select) {
-  if (!select)
-    return -1;
+  if (!select) return -1;
   for (bool relaxed : {false, true}) {
     for (int32_t which = 0; which < e.fIndexCount; ++which) {
       const CNeoIndexDescriptor &d = e.fIndexes[which];
-      if (!d.fOwnerID || !CNeoMetaClass::IsValidID(d.fID))
-        continue;
+      if (!d.fOwnerID || !CNeoMetaClass::IsValidID(d.fID)) continue;
       CNeoSysClassScope sys(d.fID);
       CNeoMetaClass *meta = CNeoMetaClass::getMetaClass(d.fID);
-      if (meta->keyManager &&
-          meta->keyManager(kNeoCanServeSelect, select, relaxed))
-        return which;
+      if (meta->keyManager && meta->keyManager(kNeoCanServeSelect, select, relaxed)) return which;
     }
   }
   return -1;
@@ -69,8 +61,7 @@ int32_t ChooseIndex(CNeoClassEntry &e, CNeoSelect *select) {
 // Locates the tree of the chosen descriptor (see searchClass); an invalid
 // or missing descriptor falls back to the class's own primary index, which
 // is then walked as a scan (keyed false).
-TreeRef LocateTree(CNeoClass *node, int32_t offset, int32_t chosen,
-                   bool &keyed) {
+TreeRef LocateTree(CNeoClass *node, int32_t offset, int32_t chosen, bool &keyed) {
   CNeoClassEntry &e = node->fEntry[offset];
   TreeRef ref{node, offset, 0};
   if (chosen < 0) {
@@ -90,8 +81,7 @@ TreeRef LocateTree(CNeoClass *node, int32_t offset, int32_t chosen,
   CNeoClass *ownerNode = CNeoClass::findClass(d.fOwnerID, ownerOffset, false);
   NEO_ASSERT(ownerNode);
   const int32_t ownerWhich = ownerNode->findIndex(ownerOffset, d.fID);
-  if (ownerWhich < 0 ||
-      ownerNode->fEntry[ownerOffset].fIndexes[ownerWhich].fInvalid) {
+  if (ownerWhich < 0 || ownerNode->fEntry[ownerOffset].fIndexes[ownerWhich].fInvalid) {
     keyed = false;
     return ref;
   }
@@ -121,16 +111,12 @@ struct MatchData {
 CNeoPersist *MatchEntry(CNeoNode *leaf, int16_t offset, int16_t, void *data) {
   auto *m = static_cast<MatchData *>(data);
   int32_t comparison = 0;
-  if (m->fSelect && m->fSelect->match(leaf, offset, &comparison) != kNeoEqual)
-    return nullptr;
-  if (m->fCallback)
-    return m->fCallback(leaf, offset, m->fWord, m->fCollectorData);
+  if (m->fSelect && m->fSelect->match(leaf, offset, &comparison) != kNeoEqual) return nullptr;
+  if (m->fCallback) return m->fCallback(leaf, offset, m->fWord, m->fCollectorData);
   CNeoPersist *object = leaf->getEntryObject(offset);
-  if (!object)
-    return nullptr;
+  if (!object) return nullptr;
   object->incRefCnt();
-  if (!m->fCollector)
-    return object;
+  if (!m->fCollector) return object;
   m->fCollector(m->fCollectorData, object);
   return nullptr;
 }
@@ -144,40 +130,31 @@ intptr_t SearchClass(CNeoClass *node, int32_t offset, NeoID, void *data) {
   NeoID owner = classID;
   if (keyed) {
     owner = node->fEntry[offset].fIndexes[chosen].fOwnerID;
-    if (record->fDeep && record->fIndexList.isOnTheList(owner))
-      return 0;
+    if (record->fDeep && record->fIndexList.isOnTheList(owner)) return 0;
   }
   // 2. Locate its tree.
   TreeRef tree = LocateTree(node, offset, chosen, keyed);
-  if (!keyed)
-    owner = classID;
+  if (!keyed) owner = classID;
   CNeoReferScope holdTree(tree.node);
   CNeoNode *root = tree.node->getIndexRoot(tree.offset, tree.which, false);
-  if (!root)
-    return 0;
-  const NeoID treeKind =
-      tree.node->fEntry[tree.offset].fIndexes[tree.which].fID;
+  if (!root) return 0;
+  const NeoID treeKind = tree.node->fEntry[tree.offset].fIndexes[tree.which].fID;
   // 3. A tree shared by several classes is filtered by class.
   CNeoSelect *select = record->fSelect;
   if (tree.which != kNeoPrimaryIndex) {
-    const int16_t useCount =
-        tree.node->getIndexUseCount(tree.offset, tree.which);
+    const int16_t useCount = tree.node->getIndexUseCount(tree.offset, tree.which);
     if (useCount > 1) {
       NeoID filter = classID;
       if (record->fDeep) {
         record->fIndexList.add(owner);
-        if (owner != classID)
-          filter = CNeoClass::findFilterClass(record->fRootClassID, owner,
-                                              treeKind, useCount);
+        if (owner != classID) filter = CNeoClass::findFilterClass(record->fRootClassID, owner, treeKind, useCount);
       }
       if (filter) {
         if (!record->fCombined) {
           record->fCombined = new CNeoAndSelect(record->fSelect);
-          record->fCombined->addTerm(
-              new CNeoClassSelect(filter, record->fDeep));
+          record->fCombined->addTerm(new CNeoClassSelect(filter, record->fDeep));
         } else {
-          static_cast<CNeoClassSelect *>(record->fCombined->getTerm(int16_t(
-                                             record->fCombined->fCount - 1)))
+          static_cast<CNeoClassSelect *>(record->fCombined->getTerm(int16_t(record->fCombined->fCount - 1)))
               ->setClassID(filter);
         }
         select = record->fCombined;
@@ -192,25 +169,20 @@ intptr_t SearchClass(CNeoClass *node, int32_t offset, NeoID, void *data) {
   if (keyed) {
     int16_t start = 0;
     if (CNeoNode *leaf = root->getExactEntry(select, &start)) {
-      MatchData m{nullptr, record->fWord, record->fCallback, record->fCollector,
-                  record->fCollectorData};
+      MatchData m{nullptr, record->fWord, record->fCallback, record->fCollector, record->fCollectorData};
       if (record->fCallback) {
-        found =
-            leaf->forEach(start, select, record->fCallback, record->fCollector,
-                          record->fCollectorData, record->fCollectorData);
+        found = leaf->forEach(start, select, record->fCallback, record->fCollector, record->fCollectorData,
+                              record->fCollectorData);
       } else {
-        found = leaf->forEach(start, select, nullptr, record->fCollector,
-                              record->fCollectorData, &m);
+        found = leaf->forEach(start, select, nullptr, record->fCollector, record->fCollectorData, &m);
       }
     }
   } else {
-    MatchData m{select, record->fWord, record->fCallback, record->fCollector,
-                record->fCollectorData};
+    MatchData m{select, record->fWord, record->fCallback, record->fCollector, record->fCollectorData};
     found = CNeoNode::findObject(root, nullptr, &MatchEntry, &m);
   }
   // 5. A deep collecting search goes on through every class.
-  if (record->fCollector && record->fDeep)
-    return 0;
+  if (record->fCollector && record->fDeep) return 0;
   return reinterpret_cast<intptr_t>(found);
 }
 
@@ -219,7 +191,7 @@ intptr_t AddCount(CNeoClass *node, int32_t offset, NeoID, void *data) {
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -227,24 +199,20 @@ CNeoClass *CNeoClass::findClass(NeoID classID, int32_t &offset, bool create) {
   NEO_ASSERT(gNeoDatabase);
   offset = -1;
   CNeoNode *root = gNeoDatabase->getClassRoot(create);
-  if (!root)
-    return nullptr;
+  if (!root) return nullptr;
   CNeoSysClassScope sys(kNeoClassID);
   CNeoReferScope holdRoot(root);
   CNeoIDSelect key(classID);
   int16_t at = 0;
   CNeoNode *leaf = root->getExactEntry(&key, &at);
-  if (leaf)
-    offset = at;
+  if (leaf) offset = at;
   return AsClassNode(leaf);
 }
 
-intptr_t CNeoClass::withClassEntry(NeoID classID, NeoClassProc callback,
-                                   void *data) {
+intptr_t CNeoClass::withClassEntry(NeoID classID, NeoClassProc callback, void *data) {
   int32_t offset = 0;
   CNeoClass *node = findClass(classID, offset, false);
-  if (!node)
-    return 0;
+  if (!node) return 0;
   CNeoReferScope hold(node);
   return callback(node, offset, 0, data);
 }
@@ -252,8 +220,7 @@ intptr_t CNeoClass::withClassEntry(NeoID classID, NeoClassProc callback,
 int32_t CNeoClass::GetObjectCount(NeoID classID, bool deep) {
   int32_t offset = 0;
   CNeoClass *node = findClass(classID, offset, false);
-  if (!node)
-    return -1;
+  if (!node) return -1;
   CNeoReferScope hold(node);
   int32_t count = node->fEntry[offset].fCount;
   if (deep && node->fEntry[offset].fScMark) {
@@ -264,12 +231,11 @@ int32_t CNeoClass::GetObjectCount(NeoID classID, bool deep) {
   return count;
 }
 
-intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward,
-                                 bool deep, NeoClassProc callback, void *data) {
+intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward, bool deep, NeoClassProc callback,
+                                 void *data) {
   NEO_ASSERT(gNeoDatabase);
   CNeoNode *root = gNeoDatabase->getClassRoot(false);
-  if (!root)
-    return 0;
+  if (!root) return 0;
   CNeoSysClassScope sys(kNeoClassID);
   CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
   CNeoNode *leaf = nullptr;
@@ -278,8 +244,7 @@ intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward,
     CNeoReferScope holdRoot(root);
     if (!classID) {
       leaf = forward ? root->getFirstLeaf() : root->getLastLeaf();
-      if (leaf)
-        offset = int16_t(forward ? 0 : leaf->fCount - 1);
+      if (leaf) offset = int16_t(forward ? 0 : leaf->fCount - 1);
     } else {
       CNeoIDSelect key(classID);
       leaf = root->getExactEntry(&key, &offset);
@@ -289,33 +254,26 @@ intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward,
   while (leaf && !result) {
     CNeoReferScope holdLeaf(leaf);
     CNeoClass *node = AsClassNode(leaf);
-    for (; forward ? offset < node->fCount : offset >= 0;
-         offset = int16_t(offset + (forward ? 1 : -1))) {
+    for (; forward ? offset < node->fCount : offset >= 0; offset = int16_t(offset + (forward ? 1 : -1))) {
       const NeoID id = node->fEntry[offset].fID;
       CNeoMetaClass::FSysClassID = kNeoClassID;
       CNeoMetaClass::FObjClassID = id;
       NEO_ASSERT(CNeoMetaClass::FObjClassID);
       result = callback(node, offset, word, data);
-      if (result)
-        break;
+      if (result) break;
       if (deep && node->fEntry[offset].fScMark) {
         CNeoNode *list = node->getSubclassRoot(offset);
         CNeoReferScope holdList(list);
-        result = CNeoSubclass::forEachSubclassEntry(list, forward, 0, callback,
-                                                    data);
-        if (result)
-          break;
+        result = CNeoSubclass::forEachSubclassEntry(list, forward, 0, callback, data);
+        if (result) break;
       }
-      if (classID)
-        break;
+      if (classID) break;
     }
-    if (result || classID)
-      break;
+    if (result || classID) break;
     CNeoMetaClass::FSysClassID = kNeoClassID;
     CNeoNode *next = forward ? leaf->getNextLeaf() : leaf->getPrevLeaf();
     leaf = next;
-    if (leaf)
-      offset = int16_t(forward ? 0 : leaf->fCount - 1);
+    if (leaf) offset = int16_t(forward ? 0 : leaf->fCount - 1);
   }
   return result;
 }
@@ -328,8 +286,7 @@ std::vector<NeoID> SubclassesBackward(CNeoNode *list) {
   CNeoSysClassScope sys(kNeoSubclassID);
   for (CNeoNode *leaf = list->getLastLeaf(); leaf; leaf = leaf->getPrevLeaf()) {
     auto *sub = static_cast<CNeoSubclass *>(leaf);
-    for (int32_t i = sub->fCount - 1; i >= 0; --i)
-      ids.push_back(sub->fEntry[i]);
+    for (int32_t i = sub->fCount - 1; i >= 0; --i) ids.push_back(sub->fEntry[i]);
   }
   return ids;
 }
@@ -337,13 +294,10 @@ std::vector<NeoID> SubclassesBackward(CNeoNode *list) {
 // Visits a class's subtree backwards in the reverse of the forward deep
 // order: the subclasses (last first, each with its own subtree) before the
 // class itself, keeping the trace on the path to the class visited.
-intptr_t ForEachClassBackward(CNeoClassTrace &trace, NeoID classID,
-                              NeoID parentID, NeoClassProc callback,
-                              void *data) {
+intptr_t ForEachClassBackward(CNeoClassTrace &trace, NeoID classID, NeoID parentID, NeoClassProc callback, void *data) {
   int32_t offset = 0;
   CNeoClass *node = CNeoClass::findClass(classID, offset, false);
-  if (!node)
-    return 0;
+  if (!node) return 0;
   CNeoReferScope hold(node);
   trace.popTo(parentID);
   trace.push(classID);
@@ -351,9 +305,7 @@ intptr_t ForEachClassBackward(CNeoClassTrace &trace, NeoID classID,
     CNeoNode *list = node->getSubclassRoot(offset);
     CNeoReferScope holdList(list);
     for (NeoID id : SubclassesBackward(list)) {
-      if (intptr_t result =
-              ForEachClassBackward(trace, id, classID, callback, data))
-        return result;
+      if (intptr_t result = ForEachClassBackward(trace, id, classID, callback, data)) return result;
     }
     trace.popTo(classID);
   }
@@ -362,17 +314,15 @@ intptr_t ForEachClassBackward(CNeoClassTrace &trace, NeoID classID,
   return callback(node, offset, parentID, data);
 }
 
-} // namespace
+}  // namespace
 
-intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward,
-                                    NeoID after, NeoClassProc callback,
+intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward, NeoID after, NeoClassProc callback,
                                     void *data) {
   CNeoSysClassScope sys(kNeoClassID);
   CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
   NeoID current = after;
   if (!forward && after == 0) {
-    if (trace.getLength() < 2)
-      return 0;
+    if (trace.getLength() < 2) return 0;
     current = trace.getCurrentClassID();
     trace.pop();
   }
@@ -388,31 +338,26 @@ intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward,
       CNeoNode *list = node->getSubclassRoot(offset);
       CNeoReferScope holdList(list);
       if (forward) {
-        result = CNeoSubclass::forEachSubclassEntry(list, true, current,
-                                                    callback, data);
+        result = CNeoSubclass::forEachSubclassEntry(list, true, current, callback, data);
       } else {
         // Earlier siblings, each subtree in reverse deep order.
         bool skipping = current != 0;
         for (NeoID id : SubclassesBackward(list)) {
           if (skipping) {
-            if (id == current)
-              skipping = false;
+            if (id == current) skipping = false;
             continue;
           }
           result = ForEachClassBackward(trace, id, parent, callback, data);
-          if (result)
-            break;
+          if (result) break;
         }
       }
     }
     if (!result && !forward) {
       // A backward walk visits the parent after all of its subclasses.
-      if (!trace.popTo(parent))
-        return 0;
+      if (!trace.popTo(parent)) return 0;
       CNeoMetaClass::FSysClassID = kNeoClassID;
       CNeoMetaClass::FObjClassID = parent;
-      const NeoID grandParent =
-          trace.getLength() > 1 ? trace.getClassIDAt(trace.getLength() - 2) : 0;
+      const NeoID grandParent = trace.getLength() > 1 ? trace.getClassIDAt(trace.getLength() - 2) : 0;
       result = callback(node, offset, grandParent, data);
     }
   }
@@ -427,15 +372,13 @@ intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward,
 // ---------------------------------------------------------------------------
 // Searching
 
-CNeoPersist *CNeoClass::findObjects(CNeoPersist *object, NeoID classID,
-                                    int32_t which, bool deep,
+CNeoPersist *CNeoClass::findObjects(CNeoPersist *object, NeoID classID, int32_t which, bool deep,
                                     NeoNodeCallback callback, void *data) {
   const NeoID id = object ? object->getClassID() : classID;
   NEO_ASSERT(id);
   int32_t offset = 0;
   CNeoClass *node = findClass(id, offset, false);
-  if (!node)
-    return nullptr;
+  if (!node) return nullptr;
   CNeoReferScope hold(node);
   CNeoPersist *found = nullptr;
   if (which >= 0 && which < node->fEntry[offset].fIndexCount) {
@@ -453,19 +396,15 @@ CNeoPersist *CNeoClass::findObjects(CNeoPersist *object, NeoID classID,
   return found;
 }
 
-CNeoPersist *CNeoClass::findObject(NeoID classID, CNeoSelect *select, bool deep,
-                                   NeoNodeCallback callback,
-                                   NeoNodeCollector collector,
-                                   void *collectorData, int16_t word) {
-  SearchRecord record{select,  word, callback, collector, collectorData,
-                      classID, {},   nullptr,  deep};
+CNeoPersist *CNeoClass::findObject(NeoID classID, CNeoSelect *select, bool deep, NeoNodeCallback callback,
+                                   NeoNodeCollector collector, void *collectorData, int16_t word) {
+  SearchRecord record{select, word, callback, collector, collectorData, classID, {}, nullptr, deep};
   intptr_t result = 0;
   auto dropCombined = [&] {
     if (CNeoAndSelect *combined = record.fCombined) {
       record.fCombined = nullptr;
       // The caller keeps its own select.
-      if (combined->fCount && combined->getTerm(0) == select)
-        combined->setTerm(0, nullptr);
+      if (combined->fCount && combined->getTerm(0) == select) combined->setTerm(0, nullptr);
       delete combined;
     }
   };
@@ -497,13 +436,11 @@ void CNeoClass::addObject(CNeoPersist *object) {
   const int32_t indexCount = node->fEntry[offset].fIndexCount;
   for (int32_t which = 0; which < indexCount; ++which) {
     const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
-    if (!d.fOwnerID)
-      continue;
+    if (!d.fOwnerID) continue;
     TreeRef tree;
     const bool usable = ResolveTree(node, offset, which, tree);
     CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-    if (!usable)
-      continue;
+    if (!usable) continue;
     CNeoClass *const treeNode = tree.node;
     const int32_t treeOffset = tree.offset;
     const int32_t treeWhich = tree.which;
@@ -515,8 +452,7 @@ void CNeoClass::addObject(CNeoPersist *object) {
       CNeoReferScope holdRoot(root);
       newRoot = CNeoNode::addToIndex(root, object);
     }
-    if (newRoot)
-      treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
+    if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
     treeNode->setDirty(kNeoChanged);
   }
   ++node->fEntry[offset].fCount;
@@ -528,38 +464,32 @@ void CNeoClass::removeObject(CNeoPersist *object) {
   const NeoID classID = object->getClassID();
   int32_t offset = 0;
   CNeoClass *node = findClass(classID, offset, false);
-  if (!node)
-    return;
+  if (!node) return;
   CNeoReferScope hold(node);
   CNeoReferScope holdObject(object);
   --node->fEntry[offset].fCount;
   node->setDirty(kNeoChanged);
   CNeoObjClassScope obj(classID);
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
-  for (int32_t which = node->fEntry[offset].fIndexCount - 1; which >= 0;
-       --which) {
+  for (int32_t which = node->fEntry[offset].fIndexCount - 1; which >= 0; --which) {
     const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
     CNeoNode *newRoot = nullptr;
     if (which > 0) {
-      if (!d.fOwnerID)
-        continue;
+      if (!d.fOwnerID) continue;
       TreeRef tree;
       const bool usable = ResolveTree(node, offset, which, tree);
       CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-      if (!usable)
-        continue;
+      if (!usable) continue;
       CNeoClass *const treeNode = tree.node;
       const int32_t treeOffset = tree.offset;
       const int32_t treeWhich = tree.which;
       CNeoNode *root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
-      if (!root)
-        continue;
+      if (!root) continue;
       CNeoMetaClass::FSysClassID = d.fID;
       NEO_ASSERT(CNeoMetaClass::FSysClassID);
       CNeoMetaClass *meta = CNeoMetaClass::getMetaClass(d.fID);
       NEO_ASSERT(meta->keyManager);
-      std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect *>(
-          meta->keyManager(kNeoGetKey, object, false)));
+      std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect *>(meta->keyManager(kNeoGetKey, object, false)));
       int16_t at = 0;
       CNeoNode *leaf = nullptr;
       {
@@ -567,14 +497,12 @@ void CNeoClass::removeObject(CNeoPersist *object) {
         leaf = root->getExactEntry(key.get(), &at);
       }
       key.reset();
-      if (!leaf)
-        continue;
+      if (!leaf) continue;
       {
         CNeoReferScope holdLeaf(leaf);
         newRoot = leaf->removeObject(at, object);
       }
-      if (newRoot)
-        treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
+      if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
     } else {
       auto *leaf = static_cast<CNeoNode *>(object->fParent);
       CNeoReferScope holdLeaf(leaf);
@@ -582,8 +510,7 @@ void CNeoClass::removeObject(CNeoPersist *object) {
       NEO_ASSERT(at >= 0);
       CNeoMetaClass::FSysClassID = d.fID;
       newRoot = leaf->removeObject(at, object);
-      if (newRoot)
-        node->setIndexRoot(offset, 0, newRoot, false);
+      if (newRoot) node->setIndexRoot(offset, 0, newRoot, false);
     }
   }
 }
@@ -597,94 +524,76 @@ namespace {
 // for its select, else the primary index as a scan. Answers the root (nil
 // when the tree is empty or the class is skipped because its shared tree
 // was walked already) and the class filter the tree needs (0: none).
-CNeoNode *LocateIteratorTree(CNeoIndexIterator *it, CNeoClass *node,
-                             int32_t offset, bool useList, bool forward,
+CNeoNode *LocateIteratorTree(CNeoIndexIterator *it, CNeoClass *node, int32_t offset, bool useList, bool forward,
                              bool &keyed, NeoID &owner, NeoID &filter) {
   CNeoClassEntry &e = node->fEntry[offset];
   const int32_t chosen = ChooseIndex(e, it->getSelect());
   keyed = chosen >= 0;
   owner = keyed ? e.fIndexes[chosen].fOwnerID : e.fID;
   filter = 0;
-  if (useList && it->fIndexList && !it->fIndexList->changeUse(owner, forward))
-    return nullptr;
+  if (useList && it->fIndexList && !it->fIndexList->changeUse(owner, forward)) return nullptr;
   TreeRef tree = LocateTree(node, offset, chosen, keyed);
-  if (!keyed)
-    owner = e.fID;
+  if (!keyed) owner = e.fID;
   CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
   CNeoNode *root = tree.node->getIndexRoot(tree.offset, tree.which, false);
-  if (!root)
-    return nullptr;
+  if (!root) return nullptr;
   if (tree.which != kNeoPrimaryIndex) {
-    const NeoID treeKind =
-        tree.node->fEntry[tree.offset].fIndexes[tree.which].fID;
-    const int16_t useCount =
-        tree.node->getIndexUseCount(tree.offset, tree.which);
+    const NeoID treeKind = tree.node->fEntry[tree.offset].fIndexes[tree.which].fID;
+    const int16_t useCount = tree.node->getIndexUseCount(tree.offset, tree.which);
     if (useCount > 1) {
       if (owner == e.fID)
         filter = it->fDeep ? 0 : e.fID;
       else
-        filter =
-            CNeoClass::findFilterClass(it->fClassID, owner, treeKind, useCount);
+        filter = CNeoClass::findFilterClass(it->fClassID, owner, treeKind, useCount);
     }
   }
   return root;
 }
 
-bool PositionInSubclasses(CNeoIndexIterator *it, CNeoClass *node,
-                          int32_t offset) {
-  if (!node->fEntry[offset].fScMark)
-    return false;
+bool PositionInSubclasses(CNeoIndexIterator *it, CNeoClass *node, int32_t offset) {
+  if (!node->fEntry[offset].fScMark) return false;
   CNeoNode *list = node->getSubclassRoot(offset);
   CNeoReferScope holdList(list);
-  return CNeoSubclass::forEachSubclassEntry(
-             list, it->fForward, 0, &CNeoIndexIterator::enterSubclass, it) != 0;
+  return CNeoSubclass::forEachSubclassEntry(list, it->fForward, 0, &CNeoIndexIterator::enterSubclass, it) != 0;
 }
 
-} // namespace
+}  // namespace
 
 bool CNeoClass::positionIterator(CNeoIndexIterator *it) {
   int32_t offset = 0;
   CNeoClass *node = findClass(it->fTrace.getCurrentClassID(), offset, false);
-  if (!node)
-    return false;
+  if (!node) return false;
   CNeoReferScope hold(node);
-  if (it->fDeep && !it->fForward && PositionInSubclasses(it, node, offset))
-    return true;
+  if (it->fDeep && !it->fForward && PositionInSubclasses(it, node, offset)) return true;
   bool keyed = false;
   NeoID owner = 0;
   NeoID filter = 0;
-  CNeoNode *root = LocateIteratorTree(it, node, offset, false, it->fForward,
-                                      keyed, owner, filter);
+  CNeoNode *root = LocateIteratorTree(it, node, offset, false, it->fForward, keyed, owner, filter);
   it->setNode(nullptr, 0);
   if (root) {
-    if (filter)
-      it->setClassFilter(filter);
+    if (filter) it->setClassFilter(filter);
     it->setNode(root, 0);
     it->fSequential = !keyed;
     it->fIndexOwnerID = owner;
     return true;
   }
-  if (it->fDeep && it->fForward)
-    return PositionInSubclasses(it, node, offset);
+  if (it->fDeep && it->fForward) return PositionInSubclasses(it, node, offset);
   return false;
 }
 
-intptr_t CNeoClass::positionInClass(CNeoClass *node, int32_t offset,
-                                    NeoID parentClassID, void *data) {
+intptr_t CNeoClass::positionInClass(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data) {
   auto *d = static_cast<CNeoPositionData *>(data);
   NEO_ASSERT(d && d->fIterator);
   CNeoIndexIterator *it = d->fIterator;
   const NeoID classID = node->fEntry[offset].fID;
-  if (it->fTrace.getLength() == 0 ||
-      it->fTrace.getCurrentClassID() != classID) {
+  if (it->fTrace.getLength() == 0 || it->fTrace.getCurrentClassID() != classID) {
     it->fTrace.popTo(parentClassID);
     it->fTrace.push(classID);
   }
   bool keyed = false;
   NeoID owner = 0;
   NeoID filter = 0;
-  CNeoNode *root = LocateIteratorTree(it, node, offset, true, d->fForward,
-                                      keyed, owner, filter);
+  CNeoNode *root = LocateIteratorTree(it, node, offset, true, d->fForward, keyed, owner, filter);
   if (!root) {
     it->setNode(nullptr, 0);
     return 0;
@@ -717,37 +626,29 @@ struct FilterData {
   CNeoClassTrace fC;
 };
 
-intptr_t FindFilter(CNeoClass *node, int32_t offset, NeoID parentClassID,
-                    void *data) {
+intptr_t FindFilter(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data) {
   auto *f = static_cast<FilterData *>(data);
   const CNeoClassEntry &e = node->fEntry[offset];
-  if (f->fT.getLength() == 0 || !f->fT.popTo(parentClassID))
-    f->fT.setLength(0);
+  if (f->fT.getLength() == 0 || !f->fT.popTo(parentClassID)) f->fT.setLength(0);
   f->fT.push(e.fID);
   bool shares = false;
   for (int32_t which = 1; which < e.fIndexCount; ++which)
-    if (e.fIndexes[which].fID == f->fIndexClass &&
-        e.fIndexes[which].fOwnerID == f->fOwner)
-      shares = true;
-  if (!shares)
-    return 0;
+    if (e.fIndexes[which].fID == f->fIndexClass && e.fIndexes[which].fOwnerID == f->fOwner) shares = true;
+  if (!shares) return 0;
   if (f->fCounted++ == 0) {
     f->fC.assign(f->fT);
   } else {
     int32_t depth = 0;
     const int32_t limit = std::min(f->fC.getLength(), f->fT.getLength());
-    while (depth < limit &&
-           f->fC.getClassIDAt(depth) == f->fT.getClassIDAt(depth))
-      ++depth;
+    while (depth < limit && f->fC.getClassIDAt(depth) == f->fT.getClassIDAt(depth)) ++depth;
     f->fC.setLength(depth);
   }
   return f->fCounted >= f->fUseCount ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
-NeoID CNeoClass::findFilterClass(NeoID rootClassID, NeoID ownerID,
-                                 NeoID indexClassID, int16_t useCount) {
+NeoID CNeoClass::findFilterClass(NeoID rootClassID, NeoID ownerID, NeoID indexClassID, int16_t useCount) {
   if (useCount == -1) {
     int32_t offset = 0;
     CNeoClass *node = findClass(ownerID, offset, false);
@@ -757,8 +658,7 @@ NeoID CNeoClass::findFilterClass(NeoID rootClassID, NeoID ownerID,
     NEO_ASSERT(indexNum != -1);
     useCount = node->getIndexUseCount(offset, indexNum);
   }
-  if (useCount <= 0)
-    return 0;
+  if (useCount <= 0) return 0;
   FilterData data{ownerID, indexClassID, useCount, 0, {}, {}};
   forEachClass(rootClassID, 0, true, true, &FindFilter, &data);
   return data.fC.getLength() ? data.fC.getCurrentClassID() : 0;
@@ -767,11 +667,9 @@ NeoID CNeoClass::findFilterClass(NeoID rootClassID, NeoID ownerID,
 void CNeoClass::initEntryField(NeoID classID, int32_t value) {
   int32_t offset = 0;
   CNeoClass *node = findClass(classID, offset, false);
-  if (!node)
-    return;
+  if (!node) return;
   CNeoReferScope hold(node);
-  if (node->fEntry[offset].fTemporaryClass)
-    return;
+  if (node->fEntry[offset].fTemporaryClass) return;
   node->fEntry[offset].fTemporaryClass = uint8_t(value & 0xFF);
   node->setDirty(kNeoChanged);
 }

@@ -14,7 +14,7 @@
 constexpr int32_t kNeoClassTreeDepth = 8;
 
 class CNeoClassTrace {
-public:
+ public:
   void push(NeoID classID) {
     fCount = uint8_t(fCount + 1 - fRemoved);
     NEO_ASSERT(fCount <= kNeoClassTreeDepth);
@@ -43,21 +43,18 @@ public:
   void setTo(NeoID classID) {
     fCount = classID ? 1 : 0;
     fRemoved = 0;
-    if (classID)
-      fClassID[0] = classID;
+    if (classID) fClassID[0] = classID;
   }
   // Brings back the entries that `pop` marked removed.
   void restore() { fRemoved = 0; }
   void assign(const CNeoClassTrace &other) {
     fCount = other.fCount;
     fRemoved = other.fRemoved;
-    for (int32_t i = 0; i < fCount; ++i)
-      fClassID[i] = other.fClassID[i];
+    for (int32_t i = 0; i < fCount; ++i) fClassID[i] = other.fClassID[i];
   }
   // Pops until the top is `classID`; answers false when the trace emptied.
   bool popTo(NeoID classID) {
-    while (getLength() > 0 && getCurrentClassID() != classID)
-      pop();
+    while (getLength() > 0 && getCurrentClassID() != classID) pop();
     return getLength() > 0;
   }
 
@@ -67,7 +64,7 @@ public:
 };
 
 class CNeoIndexList {
-public:
+ public:
   void add(NeoID ownerID) {
     NEO_ASSERT(fCount < kNeoClassTreeDepth);
     fEntry[fCount].fOwnerID = ownerID;
@@ -80,22 +77,19 @@ public:
   // its last user was counted off (the entry is then dropped).
   bool changeUse(NeoID classID, bool increase) {
     int32_t index = find(classID);
-    if (index < 0)
-      return true;
+    if (index < 0) return true;
     if (increase) {
       ++fEntry[index].fUseCnt;
       return false;
     }
-    if (--fEntry[index].fUseCnt > 0)
-      return false;
+    if (--fEntry[index].fUseCnt > 0) return false;
     NEO_ASSERT(index + 1 == fCount);
     --fCount;
     return true;
   }
   int32_t find(NeoID classID) const {
     for (int32_t i = 0; i < fCount; ++i)
-      if (fEntry[i].fOwnerID == classID)
-        return i;
+      if (fEntry[i].fOwnerID == classID) return i;
     return -1;
   }
 

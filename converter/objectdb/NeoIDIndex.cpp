@@ -6,8 +6,7 @@
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 
-CNeoIDIndex::CNeoIDIndex(int32_t count, CNeoPersist *parent, NeoID treeKind)
-    : CNeoNode(count, true, parent) {
+CNeoIDIndex::CNeoIDIndex(int32_t count, CNeoPersist *parent, NeoID treeKind) : CNeoNode(count, true, parent) {
   fEntryBase = reinterpret_cast<uint8_t *>(fEntry);
   fID = treeKind;
 }
@@ -30,15 +29,13 @@ CNeoPersist *CNeoIDIndex::getOne() { return new CNeoIDIndex(0, nullptr, 0); }
 intptr_t CNeoIDIndex::keyManager(NeoTag message, void *argument, bool relaxed) {
   if (message == kNeoCanServeSelect) {
     auto *select = static_cast<CNeoSelect *>(argument);
-    if (!select || select->fKind == kNeoIDTag)
-      return 1;
+    if (!select || select->fKind == kNeoIDTag) return 1;
     return CNeoNode::keyManager(message, argument, relaxed);
   }
   if (message == kNeoGetKey) {
     auto *object = static_cast<CNeoPersist *>(argument);
     NEO_ASSERT(object);
-    return reinterpret_cast<intptr_t>(
-        static_cast<CNeoSelect *>(new CNeoIDSelect(object->fID)));
+    return reinterpret_cast<intptr_t>(static_cast<CNeoSelect *>(new CNeoIDSelect(object->fID)));
   }
   return 0;
 }
@@ -59,8 +56,7 @@ void CNeoIDIndex::readObject(CNeoStream &stream, NeoTag tag) {
     Entry &e = fEntry[offset];
     e.fMark = NeoMark(stream.readLong(kNeoNullTag));
     e.fID = stream.readLong(kNeoNullTag);
-    if (filler)
-      (void)stream.readLong(kNeoNullTag);
+    if (filler) (void)stream.readLong(kNeoNullTag);
     e.fObject = nullptr;
   }
   clearEntries(fCount, kNeoDefaultNodeEntryCount);
@@ -78,8 +74,7 @@ void CNeoIDIndex::writeObject(CNeoStream &stream, NeoTag tag) {
     NEO_ASSERT(e.fMark && e.fID);
     stream.writeLong(int32_t(e.fMark), kNeoNullTag);
     stream.writeLong(e.fID, kNeoNullTag);
-    if (filler)
-      stream.writeLong(0, kNeoNullTag);
+    if (filler) stream.writeLong(0, kNeoNullTag);
   }
   extent.check();
 }
@@ -87,19 +82,16 @@ void CNeoIDIndex::writeObject(CNeoStream &stream, NeoTag tag) {
 // ---------------------------------------------------------------------------
 // Entries and their objects
 
-OSErr CNeoIDIndex::getEntryValue(int16_t offset, NeoTag tag, OSType type,
-                                 void *value) {
+OSErr CNeoIDIndex::getEntryValue(int16_t offset, NeoTag tag, OSType type, void *value) {
   NEO_ASSERT(offset >= 0 && offset < fCount);
-  if (tag == kNeoIDTag)
-    return NeoAnswerLong(fEntry[offset].fID, type, value);
+  if (tag == kNeoIDTag) return NeoAnswerLong(fEntry[offset].fID, type, value);
   return CNeoNode::getEntryValue(offset, tag, type, value);
 }
 
 CNeoPersist *CNeoIDIndex::getEntryObject(int16_t offset) {
   NEO_ASSERT(offset >= 0 && offset < fCount);
   Entry &e = fEntry[offset];
-  if (e.fObject)
-    return e.fObject;
+  if (e.fObject) return e.fObject;
   CNeoRefHolder holdThis(this);
   NEO_ASSERT(CNeoMetaClass::FObjClassID);
   CNeoMetaClass *meta = CNeoMetaClass::getMetaClass(CNeoMetaClass::FObjClassID);
@@ -136,8 +128,7 @@ CNeoPersist *CNeoIDIndex::fetch(int16_t offset) {
 
 CNeoNode *CNeoIDIndex::insertObject(int16_t offset, CNeoPersist *object) {
   NEO_ASSERT(object);
-  if (!object->fMark)
-    object->addToFile();
+  if (!object->fMark) object->addToFile();
   NEO_ASSERT(object->fMark);
   Entry entry{object->fMark, object->fID, object};
   object->incRefCnt();
@@ -146,8 +137,7 @@ CNeoNode *CNeoIDIndex::insertObject(int16_t offset, CNeoPersist *object) {
     CNeoSysClassScope sys(kNeoIDIndexID);
     root = insertEntry(offset, &entry);
   } catch (...) {
-    if (object->fParent != this && object->fRefCnt > 1)
-      object->decRefCnt();
+    if (object->fParent != this && object->fRefCnt > 1) object->decRefCnt();
     throw;
   }
   (root ? root : this)->verify(0);
@@ -155,13 +145,11 @@ CNeoNode *CNeoIDIndex::insertObject(int16_t offset, CNeoPersist *object) {
 }
 
 void CNeoIDIndex::entryMoved(int16_t offset) {
-  if (CNeoPersist *object = fEntry[offset].fObject)
-    object->fParent = this;
+  if (CNeoPersist *object = fEntry[offset].fObject) object->fParent = this;
 }
 
 void CNeoIDIndex::releaseChildAt(int32_t offset) {
-  if (offset < 0 || offset >= fCount)
-    return;
+  if (offset < 0 || offset >= fCount) return;
   if (CNeoPersist *object = fEntry[offset].fObject) {
     object->fParent = nullptr;
     fEntry[offset].fObject = nullptr;
@@ -170,22 +158,19 @@ void CNeoIDIndex::releaseChildAt(int32_t offset) {
 
 int16_t CNeoIDIndex::getChildIndex(const CNeoPersist *child) const {
   for (int16_t offset = 0; offset < fCount; ++offset)
-    if (fEntry[offset].fObject == child)
-      return offset;
+    if (fEntry[offset].fObject == child) return offset;
   return -1;
 }
 
 // ---------------------------------------------------------------------------
 // Persistence
 
-bool CNeoIDIndex::commit(CNeoStream *stream, bool force, bool allowMove,
-                         bool deep) {
+bool CNeoIDIndex::commit(CNeoStream *stream, bool force, bool allowMove, bool deep) {
   bool changed = false;
   if (deep) {
     for (int16_t offset = 0; offset < fCount; ++offset) {
       Entry &e = fEntry[offset];
-      if (!e.fObject && !force)
-        continue;
+      if (!e.fObject && !force) continue;
       CNeoPersist *object = fetch(offset);
       CNeoReferScope hold(object);
       if (object->commit(stream, force, allowMove, deep)) {
@@ -214,14 +199,12 @@ void CNeoIDIndex::addToFile() {
 void CNeoIDIndex::removeFromFile() {
   for (int16_t offset = 0; offset < fCount; ++offset) {
     CNeoPersist *object = fetch(offset);
-    if (object->fMark)
-      object->removeFromFile();
+    if (object->fMark) object->removeFromFile();
   }
   CNeoNode::removeFromFile();
 }
 
-NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat *oldFormat,
-                                     CNeoFormat *newFormat) {
+NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat) {
   bool changed = false;
   for (int16_t offset = 0; offset < fCount; ++offset) {
     CNeoPersist *object = fetch(offset);
@@ -232,20 +215,16 @@ NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat *oldFormat,
     }
   }
   const NeoMark answer = CNeoNode::resizeForFormat(oldFormat, newFormat);
-  if (changed)
-    setDirty(kNeoChanged);
+  if (changed) setDirty(kNeoChanged);
   return answer;
 }
 
 bool CNeoIDIndex::purge(int32_t &amount) {
-  if (fBusy)
-    return false;
+  if (fBusy) return false;
   int16_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
-  for (int16_t visited = 0; visited < fCount;
-       ++visited, offset = int16_t((offset + 1) % fCount)) {
+  for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t((offset + 1) % fCount)) {
     CNeoPersist *object = fEntry[offset].fObject;
-    if (!object)
-      continue;
+    if (!object) continue;
     if (object->isPurgeable(amount)) {
       object->fParent = nullptr;
       fEntry[offset].fObject = nullptr;
@@ -262,8 +241,7 @@ bool CNeoIDIndex::purge(int32_t &amount) {
   }
   fPurgeIndex = uint8_t(offset);
   for (int16_t i = 0; i < fCount; ++i)
-    if (fEntry[i].fObject)
-      return false;
+    if (fEntry[i].fObject) return false;
   return CNeoNode::purge(amount);
 }
 
@@ -273,10 +251,8 @@ NeoID CNeoIDIndex::verify(uint32_t previous) {
   NeoID last = NeoID(previous);
   for (int16_t offset = 0; offset < fCount; ++offset) {
     const Entry &e = fEntry[offset];
-    if (last)
-      NEO_ASSERT(last <= e.fID);
-    if (e.fObject)
-      NEO_ASSERT(e.fObject->verify(size) == e.fID);
+    if (last) NEO_ASSERT(last <= e.fID);
+    if (e.fObject) NEO_ASSERT(e.fObject->verify(size) == e.fID);
     last = e.fID;
   }
   CNeoNode::verify(size);

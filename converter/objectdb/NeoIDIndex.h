@@ -32,7 +32,7 @@ inline OSErr NeoAnswerLong(int32_t value, OSType type, void *out) {
 class CNeoIDIndex : public CNeoNode {
   CL_DECLARE_CLASS(CNeoIDIndex, CNeoNode)
 
-public:
+ public:
   struct Entry {
     NeoMark fMark;
     NeoID fID;
@@ -51,20 +51,17 @@ public:
   int32_t getFileLength() const override;
   void readObject(CNeoStream &stream, NeoTag tag) override;
   void writeObject(CNeoStream &stream, NeoTag tag) override;
-  bool commit(CNeoStream *stream, bool force, bool allowMove,
-              bool deep) override;
+  bool commit(CNeoStream *stream, bool force, bool allowMove, bool deep) override;
   void addToFile() override;
   void removeFromFile() override;
-  NeoMark resizeForFormat(CNeoFormat *oldFormat,
-                          CNeoFormat *newFormat) override;
+  NeoMark resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat) override;
   bool purge(int32_t &amount) override;
   NeoID verify(uint32_t previous) override;
   void releaseChildAt(int32_t offset) override;
 
   int16_t getChildIndex(const CNeoPersist *child) const override;
   int32_t getEntrySize() const override { return int32_t(sizeof(Entry)); }
-  OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type,
-                      void *value) override;
+  OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type, void *value) override;
   CNeoPersist *getEntryObject(int16_t offset) override;
   CNeoNode *insertObject(int16_t offset, CNeoPersist *object) override;
   void entryMoved(int16_t offset) override;
@@ -73,7 +70,7 @@ public:
 
   Entry fEntry[kNeoDefaultNodeEntryCount] = {};
 
-private:
+ private:
   // The entry's object, loaded when needed (never nil).
   CNeoPersist *fetch(int16_t offset);
 };

@@ -12,32 +12,28 @@ namespace {
 // Makes the iterator's database current for one operation and restores the
 // previous one on every path.
 class DatabaseScope {
-public:
+ public:
   explicit DatabaseScope(CNeoDatabase *database) : fSaved(gNeoDatabase) {
-    if (database)
-      gNeoDatabase = database;
+    if (database) gNeoDatabase = database;
   }
   ~DatabaseScope() { gNeoDatabase = fSaved; }
   DatabaseScope(const DatabaseScope &) = delete;
   DatabaseScope &operator=(const DatabaseScope &) = delete;
 
-private:
+ private:
   CNeoDatabase *fSaved;
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // CNeoIterator
 
-CNeoIterator::CNeoIterator(CNeoDatabase *database, CNeoNode *node,
-                           CNeoSelect *select, bool forward, bool resetNow)
-    : fForward(forward), fIterNumber(++FIterCount), fSelect(select),
-      fDatabase(database) {
+CNeoIterator::CNeoIterator(CNeoDatabase *database, CNeoNode *node, CNeoSelect *select, bool forward, bool resetNow)
+    : fForward(forward), fIterNumber(++FIterCount), fSelect(select), fDatabase(database) {
   DatabaseScope db(fDatabase);
   setNode(node, 0);
-  if (resetNow)
-    reset();
+  if (resetNow) reset();
 }
 
 CNeoIterator::~CNeoIterator() {
@@ -60,8 +56,7 @@ void CNeoIterator::setNode(CNeoNode *node, int16_t offset) {
         fPrevIter->fNextIter = fNextIter;
       else
         old->fIterators = fNextIter;
-      if (fNextIter)
-        fNextIter->fPrevIter = fPrevIter;
+      if (fNextIter) fNextIter->fPrevIter = fPrevIter;
       fNextIter = nullptr;
       fPrevIter = nullptr;
       fNode = nullptr;
@@ -83,28 +78,23 @@ void CNeoIterator::setNode(CNeoNode *node, int16_t offset) {
 }
 
 CNeoNode *CNeoIterator::insert(CNeoPersist *object) {
-  if (!fNode)
-    return nullptr;
+  if (!fNode) return nullptr;
   DatabaseScope db(fDatabase);
   NEO_ASSERT(fOffset >= 0 && fOffset < fNode->fCount);
   return fNode->insertObject(int16_t(fOffset + 1), object);
 }
 
 void *CNeoIterator::currentEntry() const {
-  if (!fNode || !fMatched || fDone != 0)
-    return nullptr;
-  if (fOffset < 0 || fOffset >= fNode->fCount)
-    return nullptr;
+  if (!fNode || !fMatched || fDone != 0) return nullptr;
+  if (fOffset < 0 || fOffset >= fNode->fCount) return nullptr;
   return fNode->getEntry(fOffset);
 }
 
 CNeoPersist *CNeoIterator::currentObject() {
-  if (!currentEntry())
-    return nullptr;
+  if (!currentEntry()) return nullptr;
   DatabaseScope db(fDatabase);
   CNeoPersist *object = fNode->getEntryObject(fOffset);
-  if (object)
-    object->incRefCnt();
+  if (object) object->incRefCnt();
   return object;
 }
 
@@ -120,8 +110,7 @@ CNeoPersist *CNeoIterator::previousObject() {
 
 bool CNeoIterator::accepts(int32_t *comparison) {
   *comparison = kNeoEqual;
-  if (!fSelect)
-    return true;
+  if (!fSelect) return true;
   return fSelect->match(fNode, fOffset, comparison) == kNeoEqual;
 }
 
@@ -138,8 +127,7 @@ void CNeoIterator::stepOnce(int16_t direction) {
       fDone = doneState(direction);
   } else {
     if (fOffset > 0 && fNode->fCount > 0) {
-      fOffset =
-          int16_t(fOffset > fNode->fCount ? fNode->fCount - 1 : fOffset - 1);
+      fOffset = int16_t(fOffset > fNode->fCount ? fNode->fCount - 1 : fOffset - 1);
       return;
     }
     CNeoSysClassScope sys(fNode->getRoot()->fID);
@@ -153,8 +141,7 @@ void CNeoIterator::stepOnce(int16_t direction) {
 bool CNeoIterator::step(int16_t direction) {
   DatabaseScope db(fDatabase);
   if (fNode) {
-    if (fDone == 0)
-      stepOnce(direction);
+    if (fDone == 0) stepOnce(direction);
     while (fDone == 0) {
       if (!fNode) {
         fDone = 3;
@@ -184,24 +171,17 @@ bool CNeoIterator::step(int16_t direction) {
   return fMatched && fDone == 0;
 }
 
-void *CNeoIterator::nextEntry() {
-  return moveEntry(int16_t(fForward ? 1 : -1), 2);
-}
+void *CNeoIterator::nextEntry() { return moveEntry(int16_t(fForward ? 1 : -1), 2); }
 
-void *CNeoIterator::previousEntry() {
-  return moveEntry(int16_t(fForward ? -1 : 1), 1);
-}
+void *CNeoIterator::previousEntry() { return moveEntry(int16_t(fForward ? -1 : 1), 1); }
 
 void *CNeoIterator::moveEntry(int16_t direction, int16_t resumeState) {
-  if (fDone == 0)
-    return step(direction) ? currentEntry() : nullptr;
-  if (fDone != resumeState)
-    return nullptr;
+  if (fDone == 0) return step(direction) ? currentEntry() : nullptr;
+  if (fDone != resumeState) return nullptr;
   // Back from beyond the end: the remembered entry, or the first accepted
   // entry in this direction.
   fDone = 0;
-  if (fMatched)
-    return currentEntry();
+  if (fMatched) return currentEntry();
   const bool sequential = fSequential;
   fSequential = true;
   bool found = false;
@@ -223,30 +203,25 @@ bool CNeoIterator::move(int32_t n) {
   else if (fDone == 1 && fForward != (n > 0))
     previousEntry();
   while (n != 0 && fDone == 0 && fNode) {
-    if (step(int16_t(fForward ? unit : -unit)))
-      n -= unit;
+    if (step(int16_t(fForward ? unit : -unit))) n -= unit;
   }
   return n == 0;
 }
 
 CNeoPersist *CNeoIterator::doUntil(NeoNodeCallback function, void *data) {
   DatabaseScope db(fDatabase);
-  if (fDone == 2)
-    nextEntry();
+  if (fDone == 2) nextEntry();
   CNeoPersist *result = nullptr;
   while (currentEntry()) {
     result = function(fNode, fOffset, 0, data);
-    if (result)
-      break;
-    if (!nextEntry())
-      break;
+    if (result) break;
+    if (!nextEntry()) break;
   }
   return result;
 }
 
 CNeoNode *CNeoIterator::remove() {
-  if (!fNode || !fMatched)
-    return nullptr;
+  if (!fNode || !fMatched) return nullptr;
   DatabaseScope db(fDatabase);
   return fNode->removeEntry(fOffset);
 }
@@ -266,8 +241,7 @@ void CNeoIterator::seekMatch(bool forward) {
   }
   if (fSequential) {
     fMatched = accepts(&comparison);
-    if (!fMatched)
-      step(int16_t(-back));
+    if (!fMatched) step(int16_t(-back));
     return;
   }
   fMatched = accepts(&comparison);
@@ -275,8 +249,7 @@ void CNeoIterator::seekMatch(bool forward) {
   }
   NEO_ASSERT(fDone);
   fDone = 0;
-  if (fMatched)
-    return;
+  if (fMatched) return;
   fSequential = true;
   try {
     step(int16_t(-back));
@@ -289,13 +262,11 @@ void CNeoIterator::seekMatch(bool forward) {
 
 void CNeoIterator::positionAtKey(CNeoNode *root, bool forward) {
   const int32_t relation = fSelect->getRelation();
-  const bool widened = (relation == kNeoGreaterOrEqual && forward) ||
-                       (relation == kNeoLessOrEqual && !forward);
+  const bool widened = (relation == kNeoGreaterOrEqual && forward) || (relation == kNeoLessOrEqual && !forward);
   int16_t offset = 0;
   int32_t comparison = 0;
   int32_t match = 0;
-  if (widened)
-    fSelect->setRelation(kNeoEqual);
+  if (widened) fSelect->setRelation(kNeoEqual);
   CNeoNode *leaf = nullptr;
   try {
     leaf = root->findEntry(fSelect, &offset, &comparison, &match);
@@ -304,15 +275,13 @@ void CNeoIterator::positionAtKey(CNeoNode *root, bool forward) {
     throw;
   }
   fSelect->setRelation(relation);
-  if (!leaf)
-    return;
+  if (!leaf) return;
   if (comparison == kNeoEqual) {
     NEO_ASSERT(offset < leaf->fCount);
     setNode(leaf, offset);
     return;
   }
-  if (!widened)
-    return;
+  if (!widened) return;
   // No entry equals the key: a walk that also takes greater keys starts at
   // the first greater entry (the insertion place), one that takes smaller
   // keys walking backwards at the entry before it.
@@ -355,8 +324,7 @@ void CNeoIterator::reset() {
   } else {
     root->verify(0);
     positionAtKey(root, fForward);
-    if (fNode)
-      seekMatch(fForward);
+    if (fNode) seekMatch(fForward);
   }
   while (!fMatched && nextClass(fForward)) {
   }
@@ -370,16 +338,13 @@ bool CNeoIterator::leaveEntry() {
   CNeoRefHolder holdNode(oldNode);
   auto same = [&] { return fNode == oldNode && fOffset == oldOffset; };
   nextEntry();
-  if (same() || fDone)
-    previousEntry();
+  if (same() || fDone) previousEntry();
   if (same()) {
     fDone = 0;
-    if (fNode)
-      stepOnce(int16_t(fForward ? 1 : -1));
+    if (fNode) stepOnce(int16_t(fForward ? 1 : -1));
     if (same()) {
       fDone = 0;
-      if (fNode)
-        stepOnce(int16_t(fForward ? -1 : 1));
+      if (fNode) stepOnce(int16_t(fForward ? -1 : 1));
       if (same()) {
         NEO_ASSERT(oldNode->fRoot && oldNode->fLeaf && oldNode->fCount == 1);
         fMatched = false;
@@ -399,21 +364,21 @@ bool CNeoIterator::leaveEntry() {
 
 void CNeoIteratorMA::Reset() {
   reset();
-  if (CNeoPersist *object = previousObject())
-    object->decRefCnt();
+  if (CNeoPersist *object = previousObject()) object->decRefCnt();
 }
 
 // ---------------------------------------------------------------------------
 // CNeoIndexIterator
 
-CNeoIndexIterator::CNeoIndexIterator(CNeoDatabase *database, NeoID classID,
-                                     CNeoSelect *select, bool deep,
-                                     bool forward, bool resetNow)
+CNeoIndexIterator::CNeoIndexIterator(CNeoDatabase *database, NeoID classID, CNeoSelect *select, bool deep, bool forward,
+                                     bool resetNow)
     : CNeoIteratorMA(database, nullptr, select, forward, false),
-      fClassID(classID), fDeep(deep), fStartForward(forward), fDeepWalk(deep) {
+      fClassID(classID),
+      fDeep(deep),
+      fStartForward(forward),
+      fDeepWalk(deep) {
   fTrace.push(classID);
-  if (resetNow)
-    reset();
+  if (resetNow) reset();
 }
 
 CNeoIndexIterator::~CNeoIndexIterator() {
@@ -426,8 +391,7 @@ CNeoIndexIterator::~CNeoIndexIterator() {
     // freed.
     if (fSelect == wrapper) {
       fSelect = wrapper->fCount > 1 ? wrapper->getTerm(0) : nullptr;
-      if (wrapper->fCount > 1)
-        wrapper->setTerm(0, nullptr);
+      if (wrapper->fCount > 1) wrapper->setTerm(0, nullptr);
     }
     delete wrapper;
   }
@@ -438,17 +402,14 @@ auto CNeoIndexIterator::inContext(Work &&work) -> decltype(work()) {
   CNeoDatabase *const savedDatabase = gNeoDatabase;
   const NeoID savedSys = CNeoMetaClass::FSysClassID;
   const NeoID savedObj = CNeoMetaClass::FObjClassID;
-  if (fDatabase)
-    gNeoDatabase = fDatabase;
+  if (fDatabase) gNeoDatabase = fDatabase;
   auto restore = [&] {
     CNeoMetaClass::FSysClassID = savedSys;
     CNeoMetaClass::FObjClassID = savedObj;
-    if (fDatabase)
-      fDatabase->unlock();
+    if (fDatabase) fDatabase->unlock();
     gNeoDatabase = savedDatabase;
   };
-  if (fDatabase)
-    fDatabase->lock(kNeoReadLock);
+  if (fDatabase) fDatabase->lock(kNeoReadLock);
   CNeoMetaClass::FObjClassID = fIndexOwnerID;
   CNeoMetaClass::FSysClassID = fIndexClassID;
   try {
@@ -467,8 +428,7 @@ auto CNeoIndexIterator::inContext(Work &&work) -> decltype(work()) {
 }
 
 CNeoSelect *CNeoIndexIterator::getSelect() const {
-  if (!fOwnSelect || fSelect != fOwnSelect)
-    return fSelect;
+  if (!fOwnSelect || fSelect != fOwnSelect) return fSelect;
   return fOwnSelect->fCount > 1 ? fOwnSelect->getTerm(0) : nullptr;
 }
 
@@ -481,23 +441,20 @@ void CNeoIndexIterator::setSelect(CNeoSelect *select) {
     if (select) {
       fOwnSelect->setTerm(0, select);
     } else {
-      fOwnSelect->removeTerm(0); // only the class select is left
+      fOwnSelect->removeTerm(0);  // only the class select is left
     }
   } else if (select) {
-    fOwnSelect->addTerm(select, 0); // [select, class select]
+    fOwnSelect->addTerm(select, 0);  // [select, class select]
   }
 }
 
 void CNeoIndexIterator::setClassFilter(NeoID classID) {
   CNeoSelect *caller = getSelect();
-  if (!caller)
-    return;
+  if (!caller) return;
   if (fOwnSelect && fSelect == fOwnSelect) {
     if (classID) {
       NEO_ASSERT(fOwnSelect->fCount);
-      static_cast<CNeoClassSelect *>(
-          fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))
-          ->setClassID(classID);
+      static_cast<CNeoClassSelect *>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->setClassID(classID);
     } else if (fOwnSelect->fCount > 1) {
       fSelect = fOwnSelect->getTerm(0);
       fOwnSelect->setTerm(0, nullptr);
@@ -506,12 +463,9 @@ void CNeoIndexIterator::setClassFilter(NeoID classID) {
     }
     return;
   }
-  if (!classID)
-    return;
+  if (!classID) return;
   if (fOwnSelect) {
-    static_cast<CNeoClassSelect *>(
-        fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))
-        ->setClassID(classID);
+    static_cast<CNeoClassSelect *>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->setClassID(classID);
     if (fOwnSelect->fCount > 1)
       fOwnSelect->setTerm(0, caller);
     else
@@ -532,15 +486,12 @@ void CNeoIndexIterator::setClassFilter(NeoID classID) {
 
 NeoID CNeoIndexIterator::getFilterClassID() const {
   if (fOwnSelect && fSelect == fOwnSelect && fOwnSelect->fCount)
-    return static_cast<CNeoClassSelect *>(
-               fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))
-        ->getClassID();
+    return static_cast<CNeoClassSelect *>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->getClassID();
   return fTrace.getCurrentClassID();
 }
 
 void CNeoIndexIterator::addIndexOwner(NeoID ownerID) {
-  if (!fIndexList)
-    fIndexList = new CNeoIndexList;
+  if (!fIndexList) fIndexList = new CNeoIndexList;
   fIndexList->add(ownerID);
 }
 
@@ -572,8 +523,7 @@ CNeoPersist *CNeoIndexIterator::previousObject() {
 
 CNeoNode *CNeoIndexIterator::remove() {
   CNeoPersist *object = currentObject();
-  if (!object)
-    return nullptr;
+  if (!object) return nullptr;
   NEO_ASSERT(fDatabase);
   CNeoDatabase *const savedDatabase = gNeoDatabase;
   gNeoDatabase = fDatabase;
@@ -588,8 +538,7 @@ CNeoNode *CNeoIndexIterator::remove() {
     fDatabase->lock(kNeoWriteLock);
     fDatabase->removeObject(object);
     if (!isValid()) {
-      if (CNeoPersist *next = nextObject())
-        next->decRefCnt();
+      if (CNeoPersist *next = nextObject()) next->decRefCnt();
     }
     object->popRefer();
   } catch (...) {
@@ -598,7 +547,7 @@ CNeoNode *CNeoIndexIterator::remove() {
     throw;
   }
   finish();
-  object->decRefCnt(); // the reference currentObject gave
+  object->decRefCnt();  // the reference currentObject gave
   return nullptr;
 }
 
@@ -615,13 +564,11 @@ void CNeoIndexIterator::reset() {
     CNeoMetaClass::FObjClassID = savedObj;
     fDeep = savedDeep;
     CNeoPersist::unwindTables(depths);
-    if (locked)
-      fDatabase->unlock();
+    if (locked) fDatabase->unlock();
     gNeoDatabase = savedDatabase;
   };
   try {
-    if (fDatabase)
-      gNeoDatabase = fDatabase;
+    if (fDatabase) gNeoDatabase = fDatabase;
     NEO_ASSERT(gNeoDatabase);
     if (fDatabase) {
       fDatabase->lock(kNeoReadLock);
@@ -637,8 +584,7 @@ void CNeoIndexIterator::reset() {
     setNode(nullptr, 0);
     fMatched = false;
     fDone = 0;
-    if (fDatabase)
-      CNeoClass::positionIterator(this);
+    if (fDatabase) CNeoClass::positionIterator(this);
     fDeep = false;
     if (fNode) {
       CNeoMetaClass::FSysClassID = fNode->getRoot()->fID;
@@ -664,8 +610,7 @@ bool CNeoIndexIterator::step(int16_t direction) {
     gNeoDatabase = savedDatabase;
   };
   try {
-    if (fDatabase)
-      gNeoDatabase = fDatabase;
+    if (fDatabase) gNeoDatabase = fDatabase;
     NEO_ASSERT(gNeoDatabase);
     if (!fNode) {
       if (!fDeep || !nextClass(direction > 0)) {
@@ -684,8 +629,7 @@ bool CNeoIndexIterator::step(int16_t direction) {
       found = CNeoIterator::step(direction);
     }
     while (!found && fDeep) {
-      if (!nextClass(direction > 0))
-        break;
+      if (!nextClass(direction > 0)) break;
       found = fMatched && fDone == 0;
     }
   } catch (...) {
@@ -697,8 +641,7 @@ bool CNeoIndexIterator::step(int16_t direction) {
 }
 
 bool CNeoIndexIterator::nextClass(bool forward) {
-  if (!fDeepWalk || !fDatabase)
-    return false;
+  if (!fDeepWalk || !fDatabase) return false;
   CNeoDatabase *const savedDatabase = gNeoDatabase;
   const NeoID savedSys = CNeoMetaClass::FSysClassID;
   const NeoID savedObj = CNeoMetaClass::FObjClassID;
@@ -709,19 +652,15 @@ bool CNeoIndexIterator::nextClass(bool forward) {
     gNeoDatabase = savedDatabase;
   };
   try {
-    if (forward == fStartForward && fIndexOwnerID &&
-        CNeoClass::getUseCountOf(fIndexOwnerID, fIndexClassID) > 1) {
+    if (forward == fStartForward && fIndexOwnerID && CNeoClass::getUseCountOf(fIndexOwnerID, fIndexClassID) > 1) {
       NEO_ASSERT(!(fIndexList && fIndexList->isOnTheList(fIndexOwnerID)));
       addIndexOwner(fIndexOwnerID);
     }
     CNeoPositionData data{this, forward};
     intptr_t classID = 0;
     if (!fIndexOwnerID)
-      classID = CNeoClass::withClassEntry(fTrace.getCurrentClassID(),
-                                          &CNeoClass::positionInClass, &data);
-    if (!classID)
-      classID = CNeoClass::forEachSubclass(fTrace, forward, 0,
-                                           &CNeoClass::positionInClass, &data);
+      classID = CNeoClass::withClassEntry(fTrace.getCurrentClassID(), &CNeoClass::positionInClass, &data);
+    if (!classID) classID = CNeoClass::forEachSubclass(fTrace, forward, 0, &CNeoClass::positionInClass, &data);
     if (classID) {
       NEO_ASSERT(fTrace.getCurrentClassID() == NeoID(classID));
       NEO_ASSERT(fIndexOwnerID);
@@ -750,8 +689,7 @@ bool CNeoIndexIterator::nextClass(bool forward) {
   return false;
 }
 
-intptr_t CNeoIndexIterator::enterSubclass(CNeoClass *node, int32_t offset,
-                                          NeoID parentClassID, void *data) {
+intptr_t CNeoIndexIterator::enterSubclass(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data) {
   auto *iterator = static_cast<CNeoIndexIterator *>(data);
   iterator->fTrace.popTo(parentClassID);
   iterator->fTrace.push(node->fEntry[offset].fID);

@@ -31,9 +31,8 @@ class CNeoDatabase;
 class CNeoClass;
 
 class CNeoIterator : public CIterator, public CNeoNodeCursor {
-public:
-  CNeoIterator(CNeoDatabase *database, CNeoNode *node, CNeoSelect *select,
-               bool forward, bool resetNow);
+ public:
+  CNeoIterator(CNeoDatabase *database, CNeoNode *node, CNeoSelect *select, bool forward, bool resetNow);
   ~CNeoIterator() override;
 
   virtual OSType getType() const { return FourCharCode("9ter"); }
@@ -79,19 +78,17 @@ public:
 
   static int32_t FIterCount;
 
-protected:
+ protected:
   void *nextEntry();
   void *previousEntry();
   void *moveEntry(int16_t direction, int16_t resumeState);
   void stepOnce(int16_t direction);
-  int16_t doneState(int16_t direction) const {
-    return int16_t(((direction > 0) == fForward) ? 1 : 2);
-  }
+  int16_t doneState(int16_t direction) const { return int16_t(((direction > 0) == fForward) ? 1 : 2); }
   bool accepts(int32_t *comparison);
 };
 
 class CNeoIteratorMA : public CNeoIterator {
-public:
+ public:
   using CNeoIterator::CNeoIterator;
 
   bool More() override { return isValid(); }
@@ -101,9 +98,8 @@ public:
 };
 
 class CNeoIndexIterator : public CNeoIteratorMA {
-public:
-  CNeoIndexIterator(CNeoDatabase *database, NeoID classID, CNeoSelect *select,
-                    bool deep, bool forward, bool resetNow);
+ public:
+  CNeoIndexIterator(CNeoDatabase *database, NeoID classID, CNeoSelect *select, bool deep, bool forward, bool resetNow);
   ~CNeoIndexIterator() override;
 
   OSType getType() const override { return FourCharCode("Indx"); }
@@ -125,8 +121,7 @@ public:
   NeoID getFilterClassID() const;
   void addIndexOwner(NeoID ownerID);
   // The class-table callback that enters a subclass during a deep walk.
-  static intptr_t enterSubclass(CNeoClass *node, int32_t offset,
-                                NeoID parentClassID, void *data);
+  static intptr_t enterSubclass(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data);
 
   NeoID fClassID;
   bool fDeep;
@@ -136,10 +131,11 @@ public:
   CNeoAndSelect *fOwnSelect = nullptr;
   NeoID fIndexOwnerID = 0;
   NeoID fIndexClassID = 0;
-  bool fDeepWalk; // deep as constructed (fDeep is cleared while resetting)
+  bool fDeepWalk;  // deep as constructed (fDeep is cleared while resetting)
 
-private:
-  template <class Work> auto inContext(Work &&work) -> decltype(work());
+ private:
+  template <class Work>
+  auto inContext(Work &&work) -> decltype(work());
 };
 
 // What the class table's positioning callback receives.

@@ -15,12 +15,11 @@ constexpr int32_t kNeoSubclassEntries = 8;
 class CNeoSubclass : public CNeoNode {
   CL_DECLARE_CLASS(CNeoSubclass, CNeoNode)
 
-public:
+ public:
   CNeoSubclass(int32_t count, CNeoPersist *parent, NeoID ownerClassID);
 
   static CNeoPersist *getOne();
-  static CNeoSubclass *newNode(int32_t count, bool addToFile,
-                               CNeoPersist *parent, NeoID ownerClassID);
+  static CNeoSubclass *newNode(int32_t count, bool addToFile, CNeoPersist *parent, NeoID ownerClassID);
 
   NeoID getClassID() const override { return kNeoSubclassID; }
   int32_t getFileLength() const override;
@@ -35,12 +34,9 @@ public:
   // to and including afterID when it is not 0, and walks each visited class
   // in the class table (deep) with the callback; the first non-zero answer
   // stops the walk and is answered.
-  static intptr_t forEachSubclassEntry(CNeoNode *root, bool forward,
-                                       NeoID afterID, NeoClassProc callback,
-                                       void *data);
+  static intptr_t forEachSubclassEntry(CNeoNode *root, bool forward, NeoID afterID, NeoClassProc callback, void *data);
   // Searches each subclass in order (CNeoClass::findObjects, deep).
-  static CNeoPersist *findInSubclasses(CNeoNode *root, int32_t which,
-                                       NeoNodeCallback callback, void *data);
+  static CNeoPersist *findInSubclasses(CNeoNode *root, int32_t which, NeoNodeCallback callback, void *data);
   // Appends an ID; answers the new root when the list's root changed.
   static CNeoNode *appendSubclass(CNeoNode *root, NeoID subclassID);
 

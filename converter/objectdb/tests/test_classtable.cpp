@@ -9,7 +9,7 @@
 namespace {
 
 class ClassTableTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     EnsureRecordClasses();
     path = dir.File("classes.ovx");
@@ -23,13 +23,11 @@ protected:
   void open(bool create, int8_t permission = fsRdWrPerm) {
     db = std::make_unique<CNeoDatabase>();
     db->setFileSpec(MakeFSSpec(path));
-    if (create)
-      db->createFile();
+    if (create) db->createFile();
     db->open(permission);
   }
   void close() {
-    if (!db)
-      return;
+    if (!db) return;
     db->commit(false);
     db->close(false);
     db.reset();
@@ -52,8 +50,7 @@ protected:
       CNeoClass::forEachClass(
           from, 0, forward, true,
           [](CNeoClass *node, int32_t offset, NeoID, void *data) -> intptr_t {
-            static_cast<std::vector<NeoID> *>(data)->push_back(
-                node->fEntry[offset].fID);
+            static_cast<std::vector<NeoID> *>(data)->push_back(node->fEntry[offset].fID);
             return 0;
           },
           &out);
@@ -61,13 +58,10 @@ protected:
     return out;
   }
   // (class, ID) of every object an iterator hands out.
-  std::vector<std::pair<NeoID, NeoID>>
-  iterate(NeoID classID, CNeoSelect *select, bool deep, bool forward) {
+  std::vector<std::pair<NeoID, NeoID>> iterate(NeoID classID, CNeoSelect *select, bool deep, bool forward) {
     std::vector<std::pair<NeoID, NeoID>> out;
-    std::unique_ptr<CNeoIndexIterator> it(
-        db->makeIterator(classID, select, deep, forward));
-    for (CNeoPersist *object = it->currentObject(); object;
-         object = it->nextObject()) {
+    std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(classID, select, deep, forward));
+    for (CNeoPersist *object = it->currentObject(); object; object = it->nextObject()) {
       out.emplace_back(object->getClassID(), object->fID);
       object->decRefCnt();
     }
@@ -81,12 +75,12 @@ protected:
 
 TEST_F(ClassTableTest, OneSubclassObjectEntersTheWholeChain) {
   const NeoID id = add(21, 5);
-  EXPECT_EQ(db->getClassCount(), 3); // 21, then its superclasses 20 and 1
+  EXPECT_EQ(db->getClassCount(), 3);  // 21, then its superclasses 20 and 1
   EXPECT_EQ(db->getObjectCount(21, false), 1);
   EXPECT_EQ(db->getObjectCount(20, false), 0);
   EXPECT_EQ(db->getObjectCount(20, true), 1);
   EXPECT_EQ(db->getObjectCount(1, true), 1);
-  EXPECT_EQ(db->getObjectCount(22, false), 0); // never entered
+  EXPECT_EQ(db->getObjectCount(22, false), 0);  // never entered
   db->guarded(kNeoReadLock, [&] {
     EXPECT_EQ(CNeoClass::GetObjectCount(22, false), -1);
     for (auto [classID, sub] : {std::pair<NeoID, NeoID>{1, 20}, {20, 21}}) {
@@ -102,12 +96,11 @@ TEST_F(ClassTableTest, OneSubclassObjectEntersTheWholeChain) {
   });
   reopen();
   EXPECT_EQ(walk(1, true), (std::vector<NeoID>{1, 20, 21}));
-  std::unique_ptr<CNeoPersist, void (*)(CNeoPersist *)> found(
-      CNeoDatabase::findByID(db.get(), 1, id, true),
-      [](CNeoPersist *p) { p->decRefCnt(); });
+  std::unique_ptr<CNeoPersist, void (*)(CNeoPersist *)> found(CNeoDatabase::findByID(db.get(), 1, id, true),
+                                                              [](CNeoPersist *p) { p->decRefCnt(); });
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->getClassID(), 21);
   EXPECT_EQ(static_cast<CRecord *>(found.get())->fValue, 5);
 }
 
-} // namespace
+}  // namespace
