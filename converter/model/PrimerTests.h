@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CDNA;
 class CFourMerIndex;
@@ -79,10 +80,49 @@ class CPrimerTests {
     return passed;
   }
 
+  // The sequence compares (see PrimerTests.cpp): every distinct shift of
+  // the primer against the template is judged once.
+  bool PassesCompare(int32_t s, int32_t e, bool complement) const;
+  bool PassesAtEveryShift(int32_t s, int32_t e, bool complement) const;
+  struct MaskLimits;
+  MaskLimits LimitsFor(int32_t n) const;
+  static bool AlignmentFails(uint64_t matches, const MaskLimits& limits, bool complement);
+  bool LongAlignmentFails(int32_t s, int32_t n, int64_t shift, bool complement) const;
+  bool IsNewShift(int64_t shift) const;
+
+  // Bit planes of base codes: bit (p - 1 + kPlanePad) of plane j is bit j of
+  // the code of place p; places outside the template read 7, which no base
+  // code equals.
+  static constexpr int kPlaneCount = 3;
+  static constexpr int32_t kPlanePad = 64;
+  using Planes = std::vector<uint64_t>[kPlaneCount];
+  void BuildPlanes();
+  static uint64_t Window(const std::vector<uint64_t>& plane, int64_t place);
+
   const CTemplateTables* fTables;
   const CDNA* fTemplate;
   const CFourMerIndex* fIndex;
   const CPCRParamRecord* fParams = nullptr;
   const CSearchRegions* fRegions = nullptr;
   CSearchStatistics* fStatistics = nullptr;
+
+  Planes fBasePlanes;        // base codes
+  Planes fComplementPlanes;  // complement base codes
+  // Shifts met during one compare: fShiftMarks[shift + length] equals
+  // fShiftMark once the shift was judged.
+  mutable std::vector<uint32_t> fShiftMarks;
+  mutable uint32_t fShiftMark = 0;
+  // Outcomes of the compares of stretches of 1 to 64 bases ([0] forward,
+  // [1] reverse), by start: bit n - 1 of fKnownCompares[kind][s] tells that
+  // s .. s + n - 1 was judged, the same bit of fPassedCompares that it
+  // passed. They hold for the limits in fCompareKey.
+  struct CompareKey {
+    uint64_t percentBits;
+    int32_t run;
+    int32_t lastRun;
+    bool operator==(const CompareKey&) const = default;
+  };
+  mutable std::vector<uint64_t> fKnownCompares[2];
+  mutable std::vector<uint64_t> fPassedCompares[2];
+  mutable CompareKey fCompareKey{};
 };

@@ -11,8 +11,10 @@
 
 #include <climits>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -300,6 +302,111 @@ TEST(PrimerTests, CompareTestsMatchLiteralWalkOnSeededTemplates) {
         ASSERT_EQ(rev, ReferenceCompare(*x.dna, *x.index, x.params, s, e, true)) << letters << " " << s << ".." << e;
         failures += !fwd + !rev;
         checked += 2;
+      }
+    }
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_LT(failures, checked);
+}
+
+// Templates with what makes the fast compares tricky: tandem repeats and
+// poly-A runs (one shift met through many 4-mers), runs of N and other
+// non-ACGT codes (base code 0, which matches itself), gaps, stretches at
+// both ends of the template (alignments reaching past its ends) and primers
+// longer than 64 bases; limits from the ordinary to the hostile, changed
+// between calls.
+std::string MixedTemplate(std::mt19937& rng) {
+  const std::string acgt = "ACGT";
+  std::string letters;
+  const size_t length = 120 + rng() % 160;
+  while (letters.size() < length) {
+    switch (rng() % 6) {
+      case 0: {  // tandem repeat of a short unit
+        std::string unit(size_t(1 + rng() % 6), 'A');
+        for (char& ch : unit) ch = acgt[rng() % 4];
+        for (size_t k = 0, span = 10 + rng() % 50; k < span; ++k) letters += unit[k % unit.size()];
+        break;
+      }
+      case 1:
+        letters += std::string(size_t(1 + rng() % 12), "NNNRY-S"[rng() % 7]);
+        break;
+      case 2: {  // a copy of an earlier stretch
+        if (letters.size() > 30) {
+          const size_t from = rng() % (letters.size() - 25);
+          letters += letters.substr(from, 10 + rng() % 15);
+        }
+        break;
+      }
+      default:
+        for (size_t k = 0, span = 5 + rng() % 40; k < span; ++k) letters += acgt[rng() % 4];
+    }
+  }
+  letters.resize(length);
+  return letters;
+}
+
+// NNNN shares its 4-mer code with AAAA (a non-ACGT base counts as A in the
+// index), but no base matches there: an alignment without a match meets
+// only the 3' limit, and then only a limit of 0 or less.
+TEST(PrimerTests, AlignmentWithoutMatchesMeetsOnlyTheThreePrimeLimit) {
+  Search x("NNNNCCCCAAAA");
+  x.params.fMaxConsecutiveMatch = 0;
+  x.params.fMaxPercentMatch = -1.0;
+  for (int32_t lastRun : {1, 0, -4}) {
+    SCOPED_TRACE(lastRun);
+    x.params.fMax3PrimeConsecutiveMatch = lastRun;
+    EXPECT_EQ(x.tests->TestSequenceCompare(1, 4), lastRun > 0);
+    EXPECT_EQ(x.tests->TestReverseSequenceCompare(1, 4), lastRun > 0);
+  }
+}
+
+TEST(PrimerTests, CompareTestsMatchLiteralWalkOnRepeatsAmbiguityEndsAndLongPrimers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Limits {
+    int32_t run;
+    double percent;
+    int32_t lastRun;
+  };
+  const Limits kLimits[] = {
+      {9, 0.75, 7},  {6, 0.5, 4},          {12, 0.9, 10},        {1, 1.0, 1},
+      {0, 0.0, 0},   {-5, -1.0, -3},       {64, 1.0, 64},        {65, 2.0, 65},
+      {INT32_MAX, 1e300, INT32_MAX},       {INT32_MIN, nan, INT32_MIN},
+      {30, 0.6, 20}, {100, 0.26, 100},
+  };
+  const int32_t kLengths[] = {4, 5, 9, 20, 33, 63, 64, 65, 80};
+  std::mt19937 rng(11);
+  int failures = 0, checked = 0;
+  for (int round = 0; round < 6; ++round) {
+    const std::string letters = MixedTemplate(rng);
+    Search x(letters);
+    const int32_t length = x.dna->GetLength();
+    std::vector<std::pair<int32_t, int32_t>> stretches;
+    for (int32_t n : kLengths) {
+      for (int32_t s = 1; s + n - 1 <= length; s += 5 + int32_t(rng() % 7)) stretches.push_back({s, s + n - 1});
+      if (n <= length) stretches.push_back({length - n + 1, length});  // ends at the last base
+    }
+    // Each limit set twice (the second time from the kept outcomes), and the
+    // first again after the others.
+    for (size_t round2 = 0; round2 <= std::size(kLimits); ++round2) {
+      const Limits& l = kLimits[round2 % std::size(kLimits)];
+      x.params.fMaxConsecutiveMatch = l.run;
+      x.params.fMaxPercentMatch = l.percent;
+      x.params.fMax3PrimeConsecutiveMatch = l.lastRun;
+      for (int pass = 0; pass < 2; ++pass) {
+        for (auto [s, e] : stretches) {
+          // Reverse first in half of the rounds.
+          const bool reverseFirst = (round + pass) % 2 == 1;
+          bool rev = false, fwd = false;
+          if (reverseFirst) rev = x.tests->TestReverseSequenceCompare(s, e);
+          fwd = x.tests->TestSequenceCompare(s, e);
+          if (!reverseFirst) rev = x.tests->TestReverseSequenceCompare(s, e);
+          ASSERT_EQ(fwd, ReferenceCompare(*x.dna, *x.index, x.params, s, e, false))
+              << letters << " " << s << ".." << e << " limits " << round2;
+          ASSERT_EQ(rev, ReferenceCompare(*x.dna, *x.index, x.params, s, e, true))
+              << letters << " " << s << ".." << e << " limits " << round2;
+          failures += !fwd + !rev;
+          checked += 2;
+        }
       }
     }
   }
