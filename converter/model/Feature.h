@@ -322,6 +322,9 @@ class TTaqManFeature : public TFeature {
 
  public:
   TTaqManFeature();
+  // Like the primer display features it lives as long as its results, which
+  // keep pointing at it, so an edit never removes it.
+  bool IsDeleted() const override { return false; }
 };
 
 // Enters every feature class, the feature list and the amplicon request in

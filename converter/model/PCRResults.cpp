@@ -63,8 +63,10 @@ void CPCRResults::MakeSortedRows() {
   SortByDefaultColumn();
 }
 
-void CPCRResults::SortByDefaultColumn() {
-  if (fSortedRows) fSortedRows->SortByColumn(15);
+void CPCRResults::SortByDefaultColumn() { SortRowsByColumn(15); }
+
+void CPCRResults::SortRowsByColumn(int16_t c) {
+  if (fSortedRows) fSortedRows->SortByColumn(c);
 }
 
 void CPCRResults::SetPairsData(CPrimerPairsData* data) {
@@ -130,13 +132,17 @@ int32_t CPCRResults::GetBestOptimalPairIndex() const {
   return fOptimalPairs->GetCount() == 0 ? 0 : fOptimalPairs->GetBestIndex() + 1;
 }
 
-void CPCRResults::SelectPair(int32_t i) {
+bool CPCRResults::IsSelectionUnchanged(int32_t i) const {
   int32_t shownStart = 0, shownEnd = 0;
   if (fSelectedPair != 0) {
     shownStart = GetForwardStartOf(fSelectedPair) - 1;
     shownEnd = GetReverseStop(fSelectedPair);
   }
-  if (i == fSelectedPair && GetSelectionStart() == shownStart && GetSelectionEnd() == shownEnd) return;
+  return i == fSelectedPair && GetSelectionStart() == shownStart && GetSelectionEnd() == shownEnd;
+}
+
+void CPCRResults::SelectPair(int32_t i) {
+  if (IsSelectionUnchanged(i)) return;
   fSelectedPair = i;
   if (i != 0) {
     SetForwardPrimerRange(GetForwardStartOf(i), GetForwardStopOf(i));
@@ -151,7 +157,8 @@ void CPCRResults::SelectPair(int32_t i) {
 
 void CPCRResults::SetShowOptimalPairs(bool flag) {
   if (flag == fOptimalMode) return;
-  CPrimerPair* remembered = fSelectedPair != 0 ? GetPair(fSelectedPair) : nullptr;
+  // The list entry itself: it is what the other list is searched for.
+  CPrimerPair* remembered = fSelectedPair != 0 ? GetListedPair(fSelectedPair) : nullptr;
   SelectPair(0);
   fOptimalMode = flag;
   int32_t entry = 0;
@@ -209,8 +216,10 @@ int32_t CPCRResults::GetAmpliconLengthOf(int32_t i) const { return GetReverseSto
 int32_t CPCRResults::GetAmpliconTmOf(int32_t i) const { return RoundToLong(GetPair(i)->GetAmpliconTm()); }
 int32_t CPCRResults::GetAmpliconGCOf(int32_t i) const { return RoundToLong(GetPair(i)->GetAmpliconGC()); }
 int32_t CPCRResults::GetAnnealingTempOf(int32_t i) const { return RoundToLong(GetPair(i)->GetAnnealingTemp()); }
-double CPCRResults::GetPenaltyOf(int32_t i) const { return GetPair(i)->GetPenalty(); }
-bool CPCRResults::IsPairOptimal(int32_t i) const { return GetPair(i)->IsOptimal(); }
+// The penalty and the optimal flag belong to the entry itself, which for a
+// multiplex set is not the pair GetPair answers.
+double CPCRResults::GetPenaltyOf(int32_t i) const { return GetListedPair(i)->GetPenalty(); }
+bool CPCRResults::IsPairOptimal(int32_t i) const { return GetListedPair(i)->IsOptimal(); }
 
 int32_t CPCRResults::GetSelectedForwardMW() const {
   if (fSelectedPair == 0) return 0;
@@ -346,12 +355,16 @@ std::unique_ptr<CSearchRegions> CPCRResults::MakeSearchRegions(int16_t, int16_t)
   } else {
     regions->SetRequiredReverse(start, stop);
   }
-  CFeatureIterator it(sequence);
-  for (TFeature* feature = it.FirstFeature(); it.More(); feature = it.NextFeature()) {
-    if (feature->GetKind() == kIgnoreFeatureKind) regions->AddIgnoreRange(feature->GetStart(), feature->GetStop());
-    if (feature->GetKind() == kJunctionFeatureKind) regions->AddJunction(feature->GetStart());
-  }
+  AddIgnoreRangesAndJunctions(*sequence, *regions);
   return regions;
+}
+
+void CPCRResults::AddIgnoreRangesAndJunctions(const CDNAObj& sequence, CSearchRegions& regions) {
+  CFeatureIterator it(&sequence);
+  for (TFeature* feature = it.FirstFeature(); it.More(); feature = it.NextFeature()) {
+    if (feature->GetKind() == kIgnoreFeatureKind) regions.AddIgnoreRange(feature->GetStart(), feature->GetStop());
+    if (feature->GetKind() == kJunctionFeatureKind) regions.AddJunction(feature->GetStart());
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -111,6 +111,7 @@ class CPCRResults : public CDNAObj {
   int32_t GetAmpliconTmOf(int32_t i) const;
   int32_t GetAmpliconGCOf(int32_t i) const;
   int32_t GetAnnealingTempOf(int32_t i) const;
+  // Of the list entry (a multiplex set, not its first pair).
   double GetPenaltyOf(int32_t i) const;
   bool IsPairOptimal(int32_t i) const;
   // Molecular weights of the selected pair's primers; 0 without a selection.
@@ -179,6 +180,11 @@ class CPCRResults : public CDNAObj {
   bool IsAmpliconSeqTestLimiting() const;
 
  protected:
+  // Sorts the rows (when there are any yet) by column c, ascending.
+  void SortRowsByColumn(int16_t c);
+  // Entry i is the selected one and the sequence's selection is still its
+  // amplicon (forward start - 1, reverse stop), or (0, 0) when i is 0.
+  bool IsSelectionUnchanged(int32_t i) const;
   // The active list.
   CPrimerPairList& ActiveList() const { return fOptimalMode ? *fOptimalPairs : *fAllPairs; }
   // Tail followed by the bases of the stretch, cut to 255 characters.
@@ -187,6 +193,8 @@ class CPCRResults : public CDNAObj {
   // The rounded Tm, then "/" and the rounded Tm of the tailed oligo when the
   // tail is not empty.
   void TmText(int32_t roundedTm, ConstStr255Param tail, ConstStr255Param tailedOligo, StringPtr out) const;
+  // Every IGNORE feature's range and every JUNCTION feature's position.
+  static void AddIgnoreRangesAndJunctions(const CDNAObj& sequence, CSearchRegions& regions);
   int32_t Counter(int32_t CSearchStatistics::*field) const;
   bool IsLimiting(int32_t CSearchStatistics::*entered, int32_t CSearchStatistics::*passed, int32_t factor) const;
 
