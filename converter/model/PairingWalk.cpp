@@ -68,9 +68,7 @@ void MatchUntilFull(CPrimerEngine& engine, const CCandidateList& forwards, const
             add(forward, reverse);
             return full();
           });
-      statistics.fPairsTested = int32_t(std::clamp<int64_t>(int64_t(statistics.fPairsTested) + tested,
-                                                            std::numeric_limits<int32_t>::min(),
-                                                            std::numeric_limits<int32_t>::max()));
+      statistics.fPairsTested = ClampToLong(int64_t(statistics.fPairsTested) + tested);
       if (stopped) return;
     } else {
       int32_t minStart = 1;

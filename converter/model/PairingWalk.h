@@ -56,6 +56,16 @@ class CReverseStarts {
   int32_t fMaxLength = 0;
 };
 
+// The reverse starts low .. high whose candidates (of minLength ..
+// maxLength bases) can meet the amplicon length window (reverse stop -
+// forward start within minAmplicon .. maxAmplicon) with a forward candidate
+// starting at forwardStart.
+inline void ReverseStartWindow(int32_t forwardStart, int32_t minAmplicon, int32_t maxAmplicon, int32_t minLength,
+                               int32_t maxLength, int64_t& low, int64_t& high) {
+  low = int64_t(forwardStart) + minAmplicon - maxLength + 1;
+  high = int64_t(forwardStart) + maxAmplicon - minLength + 1;
+}
+
 // Walks the reverse starts for one forward candidate as the repeated
 // NextMatchingReverse calls would. test(reverse) runs the pair tests (and
 // their counters); emit(reverse) takes a match and answers true when the
@@ -66,8 +76,9 @@ template <typename Test, typename Emit>
 bool WalkReverseStarts(const CReverseStarts& starts, const CPrimerCandidate& forward, int32_t minAmpliconLength,
                        int32_t maxAmpliconLength, int64_t& tested, Test test, Emit emit) {
   const int64_t count = starts.GetCount();
-  const int64_t low = int64_t(forward.GetStart()) + minAmpliconLength - starts.GetMaxLength() + 1;
-  const int64_t high = int64_t(forward.GetStart()) + maxAmpliconLength - starts.GetMinLength() + 1;
+  int64_t low = 0, high = 0;
+  ReverseStartWindow(forward.GetStart(), minAmpliconLength, maxAmpliconLength, starts.GetMinLength(),
+                     starts.GetMaxLength(), low, high);
   const int64_t first = starts.LowerBound(low);
   const int64_t end = std::max(first, int64_t(starts.LowerBound(high + 1)));
   tested += first;  // below the window: each fails the length test

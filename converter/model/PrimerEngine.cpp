@@ -1,6 +1,7 @@
 #include "converter/model/PrimerEngine.h"
 
 #include "converter/model/FourMerIndex.h"
+#include "converter/model/PairingWalk.h"
 #include "converter/model/PCRParamRecord.h"
 #include "converter/model/PenaltyParams.h"
 #include "converter/model/PrimerCandidate.h"
@@ -27,13 +28,13 @@ int32_t ProgressPercent(int32_t value, int32_t max) {
   return RoundToLong(double(value) / double(max) * 100.0);
 }
 
-namespace {
-
-constexpr int32_t kCandidateListCapacity = 50;
-
 int32_t ClampToLong(int64_t v) {
   return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
+
+namespace {
+
+constexpr int32_t kCandidateListCapacity = 50;
 
 // The set of 4-mer codes found at a run of window starts.
 struct CodeSet {
@@ -112,7 +113,6 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fParams = params;
   fRegions = regions;
   fStatistics = statistics;
-  fRoundedMaxTmDifference = RoundToLong(params->fMaxTmDifference);
   fTables.SetSaltTerm(params->fSaltConcentration);
   fTables.SetOligoTerm(params->fDNAConcentration);
   ResetStatistics();
@@ -168,9 +168,8 @@ void CPrimerEngine::AddReverseCandidate(int32_t start, int32_t stop, double gc, 
 void CPrimerEngine::AddLengthsAt(int32_t place, bool placeIsStart, bool forward) {
   // Stretches that do not lie inside the template are not candidates; the
   // length range is cut to those that can (the rest would all be skipped).
-  const int32_t minLength = std::max(fParams->fMinPrimerLength, int32_t(2));
-  const int32_t room = placeIsStart ? GetLength() - place + 1 : place;
-  const int32_t maxLength = std::min(fParams->fMaxPrimerLength, room);
+  int32_t minLength = 0, maxLength = 0;
+  GetLengthRange(place, placeIsStart, minLength, maxLength);
   for (int32_t length = minLength; length <= maxLength; ++length) {
     const int32_t start = placeIsStart ? place : place - length + 1;
     const int32_t stop = placeIsStart ? place + length - 1 : place;
@@ -223,29 +222,12 @@ void CPrimerEngine::FindReverseCandidates() {
   }
 }
 
-namespace {
-
-// Runs body(s) for the starts first .. last that can begin a stretch inside
-// the template, after a time slice and with the progress value s - first.
-template <typename Body>
-void ScanStarts(CPrimerEngine& engine, int64_t first, int64_t last, int32_t& progressValue, Body body) {
-  const int64_t from = std::max<int64_t>(first, 1);
-  const int64_t to = std::min<int64_t>(last, int64_t(engine.GetLength()) - 1);
-  for (int64_t s = from; s <= to; ++s) {
-    engine.YieldTimeSlice();
-    progressValue = ClampToLong(s - first);
-    body(int32_t(s));
-  }
-}
-
-}  // namespace
-
-void CPrimerEngine::ScanForward() {
+void CPrimerEngine::GetForwardScanRange(int64_t& first, int64_t& last) const {
   const CSearchRegions& r = *fRegions;
   const CPCRParamRecord& p = *fParams;
   const int64_t length = GetLength();
-  int64_t first = r.fRangeStart;
-  int64_t last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
+  first = r.fRangeStart;
+  last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
   if (r.fRangeStart == 0) {
     first = 1;
     last = length - p.fMaxPrimerLength;
@@ -258,8 +240,19 @@ void CPrimerEngine::ScanForward() {
     first = std::max<int64_t>(1, length - p.fMaxDistanceFromEnd);
     last = std::max<int64_t>(first, length - (int64_t(p.fMinDistanceFromEnd) + p.fMaxPrimerLength));
   }
+}
+
+void CPrimerEngine::GetLengthRange(int32_t place, bool placeIsStart, int32_t& minLength, int32_t& maxLength) const {
+  minLength = std::max(fParams->fMinPrimerLength, int32_t(2));
+  const int64_t room = placeIsStart ? int64_t(GetLength()) - place + 1 : int64_t(place);
+  maxLength = int32_t(std::clamp<int64_t>(room, std::numeric_limits<int32_t>::min(), fParams->fMaxPrimerLength));
+}
+
+void CPrimerEngine::ScanForward() {
+  int64_t first = 0, last = 0;
+  GetForwardScanRange(first, last);
   StartProgress(ClampToLong(last - first), "Finding Forward Primers");
-  ScanStarts(*this, first, last, fProgressValue, [this](int32_t s) { AddLengthsAt(s, true, true); });
+  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, true); });
 }
 
 void CPrimerEngine::ScanReverse() {
@@ -277,7 +270,7 @@ void CPrimerEngine::ScanReverse() {
     last = std::min<int64_t>(length, p.fMaxDistanceFromEnd) - p.fMaxPrimerLength;
   }
   StartProgress(ClampToLong(last - first), "Finding Reverse Primers");
-  ScanStarts(*this, first, last, fProgressValue, [this](int32_t s) { AddLengthsAt(s, true, false); });
+  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, false); });
 }
 
 // ------------------------------------------------------------------ pairing
@@ -378,7 +371,7 @@ bool CPrimerEngine::PassesPairTests(const PairingFigures& f, const PairingFigure
   ++s.fDistancePassed;
   if (!IsOutsideIgnoreRanges(f.start, r.stop)) return false;
   ++s.fIgnoreRegionsPassed;
-  if (std::abs(f.roundedTm - r.roundedTm) > fRoundedMaxTmDifference) return false;
+  if (std::abs(f.roundedTm - r.roundedTm) > RoundToLong(p.fMaxTmDifference)) return false;
   ++s.fMatchingTmPassed;
   const double ampliconTm = GetSimpleTm(f.start, r.stop);
   if (!(p.fMinAmpliconTm <= ampliconTm && ampliconTm <= p.fMaxAmpliconTm)) return false;
@@ -399,8 +392,9 @@ void CPrimerEngine::MatchForward(CPrimerCandidate* forward, const std::vector<Re
   // Only reverse starts in [low, high] can meet the amplicon length window
   // with a candidate of minLength .. maxLength bases; every other start is
   // walked, counted as tested, and fails the length test.
-  const int64_t low = int64_t(f.start) + fParams->fMinAmpliconLength - maxLength + 1;
-  const int64_t high = int64_t(f.start) + fParams->fMaxAmpliconLength - minLength + 1;
+  int64_t low = 0, high = 0;
+  ReverseStartWindow(f.start, fParams->fMinAmpliconLength, fParams->fMaxAmpliconLength, minLength, maxLength, low,
+                     high);
   auto byStart = [](const ReverseStart& r, int64_t value) { return r.figures.start < value; };
   const int64_t first = std::lower_bound(starts.begin(), starts.end(), low, byStart) - starts.begin();
   const int64_t end =
@@ -417,7 +411,11 @@ void CPrimerEngine::MatchForward(CPrimerCandidate* forward, const std::vector<Re
     }
   }
   if (k < count) tested += count - k;
-  fStatistics->fPairsTested = ClampToLong(fStatistics->fPairsTested + tested);
+  CountPairsTested(tested);
+}
+
+void CPrimerEngine::CountPairsTested(int64_t count) {
+  fStatistics->fPairsTested = ClampToLong(int64_t(fStatistics->fPairsTested) + count);
 }
 
 void CPrimerEngine::MatchPrimers() {

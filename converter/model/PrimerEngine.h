@@ -48,6 +48,9 @@ extern int32_t gEngineTimeSlice;
 // RoundToLong(value / max * 100); 0 when max is 0 or less.
 int32_t ProgressPercent(int32_t value, int32_t max);
 
+// v held to the range of a 32-bit counter.
+int32_t ClampToLong(int64_t v);
+
 class CPrimerEngine : public CDNA {
  public:
   // The most pairs a search keeps.
@@ -142,6 +145,27 @@ class CPrimerEngine : public CDNA {
   void KeepScored(CPrimerCandidate* forward, CPrimerCandidate* reverse);
   void ScanForward();
   void ScanReverse();
+  // The starts first .. last of the forward scan (the probe scan of the
+  // TaqMan engines uses the same); last may lie before first.
+  void GetForwardScanRange(int64_t& first, int64_t& last) const;
+  // Runs body(s) for the starts first .. last that can begin a stretch
+  // inside the template, each after a time slice and with the progress
+  // value s - first.
+  template <typename Body>
+  void ScanStarts(int64_t first, int64_t last, Body body) {
+    const int64_t from = first < 1 ? 1 : first;
+    const int64_t to = last < int64_t(GetLength()) - 1 ? last : int64_t(GetLength()) - 1;
+    for (int64_t s = from; s <= to; ++s) {
+      YieldTimeSlice();
+      fProgressValue = ClampToLong(s - first);
+      body(int32_t(s));
+    }
+  }
+  // The lengths minLength .. maxLength of the stretches that start (or end)
+  // at place and can lie inside the template.
+  void GetLengthRange(int32_t place, bool placeIsStart, int32_t& minLength, int32_t& maxLength) const;
+  // Adds count to fPairsTested, held to the counter's range.
+  void CountPairsTested(int64_t count);
   // Tests every length from min to max of the stretches starting (or
   // ending) at one place with the chain of one direction.
   void AddLengthsAt(int32_t place, bool placeIsStart, bool forward);
@@ -178,5 +202,4 @@ class CPrimerEngine : public CDNA {
   int32_t fWorstCount = -1;
   int32_t fWorstIndex = -1;
   CPrimerPair* fWorstPair = nullptr;
-  int32_t fRoundedMaxTmDifference = 0;
 };

@@ -233,7 +233,7 @@ bool CPrimerTests::IsNewShift(int64_t shift) const {
 namespace {
 
 // Bits set in m (without relying on a popcount instruction).
-int32_t CountBits(uint64_t m) {
+inline int32_t CountBits(uint64_t m) {
   m = m - ((m >> 1) & 0x5555555555555555ULL);
   m = (m & 0x3333333333333333ULL) + ((m >> 2) & 0x3333333333333333ULL);
   m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
@@ -241,7 +241,7 @@ int32_t CountBits(uint64_t m) {
 }
 
 // Whether a run of `length` consecutive bits is set in m.
-bool HoldsRun(uint64_t m, int32_t length) {
+inline bool HoldsRun(uint64_t m, int32_t length) {
   if (length <= 1) return m != 0;
   if (length > 64) return false;
   int32_t reach = 1;  // bit k of m: places k .. k + reach - 1 all match
@@ -273,7 +273,7 @@ CPrimerTests::MaskLimits CPrimerTests::LimitsFor(int32_t n) const {
   return {total, fParams->fMaxConsecutiveMatch, fParams->fMax3PrimeConsecutiveMatch};
 }
 
-bool CPrimerTests::AlignmentFails(uint64_t matches, const MaskLimits& limits, bool complement) {
+inline bool CPrimerTests::AlignmentFails(uint64_t matches, const MaskLimits& limits, bool complement) {
   if (matches == 0) return 0 >= limits.fLastRun;
   if (CountBits(matches) >= limits.fTotal || HoldsRun(matches, limits.fRun)) return true;
   // The last run met: toward the 3' end, the top bits forward and the low

@@ -20,10 +20,6 @@ namespace {
 constexpr int32_t kListCapacity = 50;
 constexpr int16_t kTwoBitG = 2;
 
-int32_t ClampToLong(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // Starts of a candidate list and its length range, when it runs by
 // ascending start.
 struct SortedStarts {
@@ -55,8 +51,9 @@ struct SortedStarts {
 // `from` on are counted as tested.
 void ReverseWindow(const SortedStarts& r, const CPrimerCandidate& forward, const CPCRParamRecord& p, int32_t from,
                    int32_t& begin, int32_t& end) {
-  const int64_t low = int64_t(forward.GetStart()) + p.fMinAmpliconLength - r.maxLength + 1;
-  const int64_t high = int64_t(forward.GetStart()) + p.fMaxAmpliconLength - r.minLength + 1;
+  int64_t low = 0, high = 0;
+  ReverseStartWindow(forward.GetStart(), p.fMinAmpliconLength, p.fMaxAmpliconLength, r.minLength, r.maxLength, low,
+                     high);
   begin = std::max(from, r.LowerBound(low));
   end = std::max(begin, r.LowerBound(high + 1));
 }
@@ -131,30 +128,13 @@ void CProbeSetEngine::AddProbeCandidate(int32_t start, int32_t stop, double gc, 
 }
 
 void CProbeSetEngine::FindProbes() {
-  // The start range of the forward scan (no target is set here).
-  const CSearchRegions& r = *fRegions;
-  const CPCRParamRecord& p = *fParams;
-  const int64_t length = GetLength();
-  int64_t first = r.fRangeStart;
-  int64_t last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
-  if (r.fRangeStart == 0) {
-    first = 1;
-    last = length - p.fMaxPrimerLength;
-  }
-  if (p.fMinDistanceFromEnd != -1) {
-    first = std::max<int64_t>(1, length - p.fMaxDistanceFromEnd);
-    last = std::max<int64_t>(first, length - (int64_t(p.fMinDistanceFromEnd) + p.fMaxPrimerLength));
-  }
+  // The starts of the forward scan (no target is set here).
+  int64_t first = 0, last = 0;
+  GetForwardScanRange(first, last);
   StartProgress(ClampToLong(last - first), ProbeScanTitle());
-  // Stretches that do not lie inside the template are no candidates.
-  const int64_t from = std::max<int64_t>(first, 1);
-  const int64_t to = std::min<int64_t>(last, length - 1);
-  const int32_t minLength = std::max(p.fMinPrimerLength, int32_t(2));
-  for (int64_t s64 = from; s64 <= to; ++s64) {
-    const int32_t s = int32_t(s64);
-    YieldTimeSlice();
-    fProgressValue = ClampToLong(s64 - first);
-    const int32_t maxLength = std::min<int64_t>(p.fMaxPrimerLength, length - s + 1);
+  ScanStarts(first, last, [this](int32_t s) {
+    int32_t minLength = 0, maxLength = 0;
+    GetLengthRange(s, true, minLength, maxLength);
     for (int32_t n = minLength; n <= maxLength; ++n) {
       const int32_t e = s + n - 1;
       ++fStatistics->fProbesTested;
@@ -164,7 +144,7 @@ void CProbeSetEngine::FindProbes() {
         AddProbeCandidate(s, e, gc, tm);
       }
     }
-  }
+  });
 }
 
 // -------------------------------------------------------------------- sets
@@ -221,7 +201,7 @@ void CProbeSetEngine::FindSets() {
     const int64_t minReverseStart = int64_t(f->GetStop()) + p.fMinPrimerLength + 2;
     if (fast) {
       const int32_t from = reverse.LowerBound(minReverseStart);
-      fStatistics->fPairsTested = ClampToLong(int64_t(fStatistics->fPairsTested) + (reverseCount - from));
+      CountPairsTested(reverseCount - from);
       int32_t begin = 0, end = 0;
       ReverseWindow(reverse, *f, p, from, begin, end);
       for (int32_t k = begin; k < end; ++k) {
@@ -283,7 +263,7 @@ void CProbeSetEngine::MatchSetsForProbe(const CPrimerCandidate& probe) {
     ++fStatistics->fProbeStartPassed;
     if (reverse.sorted) {
       const int32_t from = reverse.LowerBound(int64_t(probe.GetStop()) + 1);
-      fStatistics->fPairsTested = ClampToLong(int64_t(fStatistics->fPairsTested) + (reverseCount - from));
+      CountPairsTested(reverseCount - from);
       int32_t begin = 0, end = 0;
       ReverseWindow(reverse, *f, p, from, begin, end);
       for (int32_t k = begin; k < end; ++k) tryPair(f, fReverseCandidates->GetAt(k));

@@ -214,6 +214,8 @@ TEST(PrimerEngine, FastSearchEqualsTheLiteralWalk) {
          r.fRangeStart = 200;
          r.fRangeStop = 1800;
        }},
+      {"Tm difference limit 1.5 (rounded to 2, as the pair test rounds it)", 1500,
+       [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string&) { p.fMaxTmDifference = 1.5; }},
       {"distance from the ends (reverse before forward: nothing pairs)", 1000,
        [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string&) {
          p.fMinDistanceFromEnd = 0;
