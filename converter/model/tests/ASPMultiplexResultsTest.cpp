@@ -291,7 +291,7 @@ TEST(MultiplexResults, SelectingASetShowsEveryPairOnItsSequence) {
   Multiplex m;
   CMultiplexPCRResults& r = *m.r;
   m.AddSet({m.Member(101, 120, 161, 180, 0, 0), m.Member(1, 20, 61, 80, 1, 1)}, 1.0, true);
-  m.AddSet({m.Member(21, 40, 91, 110, 0, 0), m.Member(31, 50, 131, 150, 1, 1)}, 3.0);
+  m.AddSet({m.Member(21, 40, 91, 110, 0, 0), m.Member(31, 50, 131, 150, 1, 1)}, 3.0, true);
   const int32_t firstCount = r.GetFeatureCount(), secondCount = m.second->GetFeatureCount();
 
   r.SelectPair(1);
@@ -324,11 +324,11 @@ TEST(MultiplexResults, SelectingASetShowsEveryPairOnItsSequence) {
   EXPECT_EQ(r.GetSetFeatureCount(), 4);
   EXPECT_EQ(r.GetFeatureCount(), firstCount + 2);
   EXPECT_EQ(r.GetSetFeature(0)->GetStart(), 21);
-  // Optimal pairs only: the selected set stays selected when it is optimal.
-  r.SelectPair(1);
+  // Optimal pairs only: the selected set stays selected (it is optimal,
+  // though not the best).
   r.SetShowOptimalPairs(true);
-  EXPECT_EQ(r.GetSelectedPairIndex(), 1);
-  EXPECT_EQ(r.GetPenaltyOf(1), 1.0);
+  EXPECT_EQ(r.GetSelectedPairIndex(), 2);
+  EXPECT_EQ(r.GetPenaltyOf(2), 3.0);
   r.SelectPair(0);
   EXPECT_EQ(r.GetSetFeatureCount(), 0);
   EXPECT_EQ(r.GetFeatureCount(), firstCount);
