@@ -361,12 +361,12 @@ intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward, NeoID a
       result = callback(node, offset, grandParent, data);
     }
   }
-  if (!result && trace.getLength() > 1) {
-    trace.popTo(parent);
-    trace.pop();
-    return forEachSubclass(trace, forward, parent, callback, data);
-  }
-  return result;
+  if (result) return result;
+  // On among the parent's siblings, unless the parent is where the walk
+  // began.
+  if (!trace.popTo(parent) || trace.getLength() < 2) return 0;
+  trace.pop();
+  return forEachSubclass(trace, forward, parent, callback, data);
 }
 
 // ---------------------------------------------------------------------------

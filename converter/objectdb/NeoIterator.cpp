@@ -226,6 +226,8 @@ CNeoNode *CNeoIterator::remove() {
   return fNode->removeEntry(fOffset);
 }
 
+// Steps within the current tree only: moving on to other classes is left
+// to the callers.
 void CNeoIterator::seekMatch(bool forward) {
   const int16_t back = forward ? -1 : 1;
   if (!fNode) {
@@ -236,23 +238,23 @@ void CNeoIterator::seekMatch(bool forward) {
   int32_t comparison = kNeoEqual;
   if (fOffset < 0 || fOffset >= fNode->fCount) {
     fMatched = false;
-    step(int16_t(-back));
+    CNeoIterator::step(int16_t(-back));
     return;
   }
   if (fSequential) {
     fMatched = accepts(&comparison);
-    if (!fMatched) step(int16_t(-back));
+    if (!fMatched) CNeoIterator::step(int16_t(-back));
     return;
   }
   fMatched = accepts(&comparison);
-  while (step(back)) {
+  while (CNeoIterator::step(back)) {
   }
   NEO_ASSERT(fDone);
   fDone = 0;
   if (fMatched) return;
   fSequential = true;
   try {
-    step(int16_t(-back));
+    CNeoIterator::step(int16_t(-back));
   } catch (...) {
     fSequential = false;
     throw;

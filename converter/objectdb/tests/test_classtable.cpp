@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -44,11 +46,11 @@ class ClassTableTest : public ::testing::Test {
     return id;
   }
   // The class IDs a deep class walk visits.
-  std::vector<NeoID> walk(NeoID from, bool forward) {
+  std::vector<NeoID> walk(NeoID from, bool forward, bool deep = true) {
     std::vector<NeoID> out;
     db->guarded(kNeoReadLock, [&] {
       CNeoClass::forEachClass(
-          from, 0, forward, true,
+          from, 0, forward, deep,
           [](CNeoClass *node, int32_t offset, NeoID, void *data) -> intptr_t {
             static_cast<std::vector<NeoID> *>(data)->push_back(node->fEntry[offset].fID);
             return 0;
@@ -101,6 +103,129 @@ TEST_F(ClassTableTest, OneSubclassObjectEntersTheWholeChain) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->getClassID(), 21);
   EXPECT_EQ(static_cast<CRecord *>(found.get())->fValue, 5);
+}
+
+// Objects of 20, 21, 22 and 23 in an interleaved order; the subclass lists
+// read 20: [21, 22], 21: [23].
+class ClassTreeTest : public ClassTableTest {
+ protected:
+  void SetUp() override {
+    ClassTableTest::SetUp();
+    for (NeoID classID : {21, 20, 22, 23, 21, 20, 22, 21}) ids[classID].push_back(add(classID, int32_t(classID)));
+  }
+  // The objects in deep class order (forward: pre-order over the subclass
+  // lists, ascending IDs within a class).
+  std::vector<std::pair<NeoID, NeoID>> expected(std::initializer_list<NeoID> order) {
+    std::vector<std::pair<NeoID, NeoID>> out;
+    for (NeoID classID : order)
+      for (NeoID id : ids[classID]) out.emplace_back(classID, id);
+    return out;
+  }
+  std::map<NeoID, std::vector<NeoID>> ids;
+};
+
+TEST_F(ClassTreeTest, DeepWalksVisitClassesInSubclassListOrder) {
+  EXPECT_EQ(walk(1, true), (std::vector<NeoID>{1, 20, 21, 23, 22}));
+  EXPECT_EQ(walk(1, false), (std::vector<NeoID>{1, 20, 22, 21, 23}));
+  EXPECT_EQ(walk(21, true), (std::vector<NeoID>{21, 23}));
+  EXPECT_EQ(walk(0, true, false), (std::vector<NeoID>{1, 20, 21, 22, 23}));  // the table, ascending IDs
+  EXPECT_EQ(walk(0, false, false), (std::vector<NeoID>{23, 22, 21, 20, 1}));
+  EXPECT_TRUE(walk(99, true).empty());
+  EXPECT_EQ(db->getObjectCount(20, true), 8);
+  EXPECT_EQ(db->getObjectCount(21, true), 4);
+}
+
+TEST_F(ClassTreeTest, DeepIteratorsHandOutClassOrderThenAscendingIDs) {
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened);
+    if (reopened) reopen();
+    auto forward = expected({20, 21, 23, 22});
+    EXPECT_EQ(iterate(1, nullptr, true, true), forward);
+    std::reverse(forward.begin(), forward.end());
+    EXPECT_EQ(iterate(1, nullptr, true, false), forward);
+    EXPECT_EQ(iterate(21, nullptr, true, true), expected({21, 23}));
+    EXPECT_EQ(iterate(21, nullptr, false, true), expected({21}));
+    EXPECT_TRUE(iterate(1, nullptr, false, true).empty());  // class 1 has no objects of its own
+  }
+}
+
+TEST_F(ClassTreeTest, IteratorSteppingMovingAndResetting) {
+  std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(20, nullptr, true, true));
+  auto idOf = [](CNeoPersist *object) {
+    NeoID id = object ? object->fID : 0;
+    if (object) object->decRefCnt();
+    return id;
+  };
+  const auto all = expected({20, 21, 23, 22});
+  EXPECT_EQ(idOf(it->currentObject()), all[0].second);
+  EXPECT_EQ(idOf(it->nextObject()), all[1].second);
+  EXPECT_TRUE(it->move(0));
+  EXPECT_EQ(idOf(it->currentObject()), all[1].second);
+  EXPECT_TRUE(it->move(3));  // across two class boundaries
+  EXPECT_EQ(idOf(it->currentObject()), all[4].second);
+  EXPECT_TRUE(it->move(-2));
+  EXPECT_EQ(idOf(it->currentObject()), all[2].second);
+  EXPECT_FALSE(it->move(10));
+  EXPECT_EQ(it->fDone, 1);
+  EXPECT_EQ(idOf(it->currentObject()), 0);
+  EXPECT_EQ(idOf(it->previousObject()), all.back().second);  // the remembered last entry
+  it->Reset();
+  EXPECT_FALSE(it->More());
+  EXPECT_EQ(idOf(it->nextObject()), all[0].second);
+  EXPECT_TRUE(it->More());
+}
+
+TEST_F(ClassTreeTest, SelectsFilterScansAndUnreadableValuesNeverMatch) {
+  CNeoLongSelect value(kValueTag, 21);
+  EXPECT_EQ(iterate(1, &value, true, true), expected({21}));
+  CNeoLongSelect none(kValueTag, 5);
+  EXPECT_TRUE(iterate(1, &none, true, true).empty());
+  std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(1, &none, true, true));
+  EXPECT_EQ(it->currentObject(), nullptr);
+  EXPECT_EQ(it->nextObject(), nullptr);
+  EXPECT_EQ(it->previousObject(), nullptr);
+  // The parent address cannot be read as a long: no candidate matches.
+  CNeoLongSelect unreadable(FourCharCode(">Ppr"), 5);
+  EXPECT_TRUE(iterate(1, &unreadable, true, true).empty());
+  EXPECT_EQ(db->findObject(1, &unreadable, true), nullptr);
+  // findObject hands out the first match with one reference; with a
+  // collector, every match.
+  CNeoPersist *first = db->findObject(1, &value, true);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->fID, ids[21][0]);
+  first->decRefCnt();
+  std::vector<NeoID> collected;
+  db->findObject(
+      1, &value, true, nullptr,
+      [](void *data, CNeoPersist *object) {
+        static_cast<std::vector<NeoID> *>(data)->push_back(object->fID);
+        object->decRefCnt();
+      },
+      &collected);
+  EXPECT_EQ(collected, ids[21]);
+}
+
+TEST_F(ClassTreeTest, RemovingThroughAnIteratorMovesItOn) {
+  std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(21, nullptr, false, true));
+  ASSERT_TRUE(it->move(1));
+  it->remove();  // the middle object: the iterator stands on the next one
+  CNeoPersist *current = it->currentObject();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->fID, ids[21][2]);
+  current->decRefCnt();
+  EXPECT_EQ(db->getObjectCount(21, false), 2);
+  it.reset();
+  // The only object of a class.
+  std::unique_ptr<CNeoIndexIterator> only(db->makeIterator(23, nullptr, false, true));
+  only->remove();
+  EXPECT_FALSE(only->isValid());
+  EXPECT_EQ(only->nextObject(), nullptr);
+  only.reset();
+  EXPECT_EQ(db->getObjectCount(23, false), 0);
+  reopen();
+  EXPECT_EQ(iterate(21, nullptr, true, true),
+            (std::vector<std::pair<NeoID, NeoID>>{{21, ids[21][0]}, {21, ids[21][2]}}));
+  EXPECT_EQ(CNeoDatabase::findByID(db.get(), 21, ids[21][1], true), nullptr);
 }
 
 }  // namespace
