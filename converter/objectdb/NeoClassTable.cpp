@@ -531,7 +531,9 @@ CNeoNode *LocateIteratorTree(CNeoIndexIterator *it, CNeoClass *node, int32_t off
   keyed = chosen >= 0;
   owner = keyed ? e.fIndexes[chosen].fOwnerID : e.fID;
   filter = 0;
-  if (useList && it->fIndexList && !it->fIndexList->changeUse(owner, forward)) return nullptr;
+  // A shared tree the walk already covered is counted one use more while
+  // the walk goes on in its starting direction, one less on the way back.
+  if (useList && it->fIndexList && !it->fIndexList->changeUse(owner, forward == it->fStartForward)) return nullptr;
   TreeRef tree = LocateTree(node, offset, chosen, keyed);
   if (!keyed) owner = e.fID;
   CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);

@@ -1,3 +1,4 @@
+#include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoSubclass.h"
 #include "converter/objectdb/tests/NeoClassTestSupport.h"
 #include "platform/toolbox/Files.h"
@@ -226,6 +227,118 @@ TEST_F(ClassTreeTest, RemovingThroughAnIteratorMovesItOn) {
   EXPECT_EQ(iterate(21, nullptr, true, true),
             (std::vector<std::pair<NeoID, NeoID>>{{21, ids[21][0]}, {21, ids[21][2]}}));
   EXPECT_EQ(CNeoDatabase::findByID(db.get(), 21, ids[21][1], true), nullptr);
+}
+
+// Classes 30, 31 and 32 share the value index that 30 owns.
+class SharedIndexTest : public ClassTableTest {
+ protected:
+  void SetUp() override {
+    ClassTableTest::SetUp();
+    for (auto [classID, value] : std::vector<std::pair<NeoID, int32_t>>{
+             {30, 10}, {31, 20}, {30, 20}, {32, 20}, {31, 15}, {30, 30}, {32, 40}, {30, 20}})
+      values[add(classID, value)] = {classID, value};
+  }
+  // (class, ID) of the objects with a value the relation accepts against
+  // key, in value-index order (value, then ID), of the given classes.
+  std::vector<std::pair<NeoID, NeoID>> byValue(int32_t key, int32_t relation, std::vector<NeoID> classes) {
+    std::vector<std::pair<int32_t, NeoID>> order;
+    for (auto &[id, cv] : values) {
+      const int32_t code = cv.second < key ? kNeoLess : cv.second == key ? kNeoEqual : kNeoGreater;
+      if ((code & relation) && std::count(classes.begin(), classes.end(), cv.first)) order.emplace_back(cv.second, id);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<std::pair<NeoID, NeoID>> out;
+    for (auto &[value, id] : order) out.emplace_back(values[id].first, id);
+    return out;
+  }
+  std::map<NeoID, std::pair<NeoID, int32_t>> values;
+};
+
+TEST_F(SharedIndexTest, SharedTreesAreWalkedOnceAndFilteredByClass) {
+  db->guarded(kNeoReadLock, [&] { EXPECT_EQ(CNeoClass::getUseCountOf(30, kValueIndexID), 3); });
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened);
+    if (reopened) reopen();
+    CNeoLongSelect twenty(kValueTag, 20);
+    EXPECT_EQ(iterate(30, &twenty, true, true), byValue(20, kNeoEqual, {30, 31, 32}));
+    EXPECT_EQ(iterate(31, &twenty, false, true), byValue(20, kNeoEqual, {31}));
+    EXPECT_EQ(iterate(30, &twenty, false, true), byValue(20, kNeoEqual, {30}));
+    std::vector<NeoID> collected;
+    db->findObject(
+        30, &twenty, true, nullptr,
+        [](void *data, CNeoPersist *object) {
+          static_cast<std::vector<NeoID> *>(data)->push_back(object->fID);
+          object->decRefCnt();
+        },
+        &collected);
+    std::vector<NeoID> expectedIDs;
+    for (auto &[classID, id] : byValue(20, kNeoEqual, {30, 31, 32})) expectedIDs.push_back(id);
+    std::sort(collected.begin(), collected.end());  // the equal run is collected around the entry found
+    std::sort(expectedIDs.begin(), expectedIDs.end());
+    EXPECT_EQ(collected, expectedIDs);
+    EXPECT_EQ(twenty.getRelation(), kNeoEqual);
+  }
+}
+
+TEST_F(SharedIndexTest, GreaterOrEqualWalkWithoutAnEqualKeyStartsAtTheFirstGreater) {
+  CNeoLongSelect from(kValueTag, 16);
+  from.setRelation(kNeoGreaterOrEqual);
+  EXPECT_EQ(iterate(30, &from, true, true), byValue(16, kNeoGreaterOrEqual, {30, 31, 32}));
+  EXPECT_EQ(from.getRelation(), kNeoGreaterOrEqual);
+  CNeoLongSelect atKey(kValueTag, 20);
+  atKey.setRelation(kNeoGreaterOrEqual);
+  EXPECT_EQ(iterate(30, &atKey, true, true), byValue(20, kNeoGreaterOrEqual, {30, 31, 32}));
+  CNeoLongSelect upTo(kValueTag, 25);
+  upTo.setRelation(kNeoLessOrEqual);
+  auto down = byValue(25, kNeoLessOrEqual, {30, 31, 32});
+  std::reverse(down.begin(), down.end());
+  EXPECT_EQ(iterate(30, &upTo, true, false), down);
+  CNeoLongSelect beyond(kValueTag, 41);
+  beyond.setRelation(kNeoGreaterOrEqual);
+  EXPECT_TRUE(iterate(30, &beyond, true, true).empty());
+}
+
+TEST_F(SharedIndexTest, IteratorFreesItsClassFilterButNotTheCallersSelect) {
+  CNeoLongSelect twenty(kValueTag, 20);
+  {
+    std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(31, &twenty, false, true));
+    ASSERT_NE(it->fOwnSelect, nullptr);
+    EXPECT_EQ(it->fSelect, it->fOwnSelect);  // the class filter is active
+    EXPECT_EQ(it->getSelect(), &twenty);
+  }
+  // The caller's select is intact (a freed one would be reported by the
+  // address checker; a wrapper left behind by the leak checker).
+  EXPECT_EQ(iterate(31, &twenty, false, true), byValue(20, kNeoEqual, {31}));
+}
+
+TEST_F(SharedIndexTest, RemovedObjectsLeaveEverySharedTree) {
+  const auto before = byValue(20, kNeoEqual, {30, 31, 32});
+  NeoID victim = before[1].second;
+  CNeoPersist *object = CNeoDatabase::findByID(db.get(), 30, victim, true);
+  ASSERT_NE(object, nullptr);
+  db->removeObject(object);
+  object->decRefCnt();
+  values.erase(victim);
+  reopen();
+  CNeoLongSelect twenty(kValueTag, 20);
+  EXPECT_EQ(iterate(30, &twenty, true, true), byValue(20, kNeoEqual, {30, 31, 32}));
+  EXPECT_EQ(db->getObjectCount(30, true), 7);
+}
+
+TEST_F(SharedIndexTest, FormatsBefore769CannotHoldInheritedIndexes) {
+  db->commit(false);
+  const OSErr error = FailureOf([&] {
+    db->guarded(kNeoWriteLock, [&] {
+      CNeoSysClassScope sys(kNeoClassID);
+      db->getClassRoot(false)->resizeForFormat(NeoGetFormat(kNeoFormat770, 0), NeoGetFormat(kNeoFormat768, 0));
+    });
+  });
+  EXPECT_EQ(error, -84);
+  db->close(false);  // nothing of the failed conversion is written
+  db.reset();
+  open(false);
+  CNeoLongSelect twenty(kValueTag, 20);
+  EXPECT_EQ(iterate(30, &twenty, true, true), byValue(20, kNeoEqual, {30, 31, 32}));
 }
 
 }  // namespace
