@@ -243,7 +243,10 @@ CNeoNode* CNeoNode::loadNode(NeoID leafClassID, NeoMark aMark, CNeoPersist* pare
     NEO_ASSERT(false);
   }
   try {
-    const uint64_t end = uint64_t(aMark) + uint64_t(NeoFileLengthUnder(*node, gNeoDatabase->getFormat()));
+    // The record on disk has its length under the format it is read with.
+    CNeoFormat* readFormat = gNeoDatabase->getStream(false) ? gNeoDatabase->getStream(false)->fInputFormat : nullptr;
+    const uint64_t end =
+        uint64_t(aMark) + uint64_t(NeoFileLengthUnder(*node, readFormat ? readFormat : gNeoDatabase->getFormat()));
     NEO_ASSERT(end <= gNeoDatabase->getLength());
     node->fMark = aMark;
     node->fParent = parent;

@@ -1,6 +1,7 @@
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoSubclass.h"
 #include "converter/objectdb/tests/NeoClassTestSupport.h"
+#include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,109 @@ TEST_F(SharedIndexTest, FormatsBefore769CannotHoldInheritedIndexes) {
   open(false);
   CNeoLongSelect twenty(kValueTag, 20);
   EXPECT_EQ(iterate(30, &twenty, true, true), byValue(20, kNeoEqual, {30, 31, 32}));
+}
+
+// A database file of an older format holding one class-table leaf, built by
+// hand: class 1 (one descriptor) and class 20 (three descriptors).
+std::vector<uint8_t> OldFormatFile(int32_t version) {
+  const bool is512 = version == kNeoFormat512;
+  const uint32_t recordLength = is512 ? 1864 : 1336;
+  std::vector<uint8_t> file(256 + ((recordLength + 7) & ~7u), 0);
+  const uint32_t header[6] = {0, 0, 256, 2, 50, uint32_t(version)};
+  for (int i = 0; i < 6; ++i) bytes::PutBE32(file.data() + 4 * i, header[i]);
+  uint8_t *p = file.data() + 256;
+  auto put8 = [&](uint8_t v) { *p++ = v; };
+  auto put32 = [&](uint32_t v) {
+    bytes::PutBE32(p, v);
+    p += 4;
+  };
+  put8(0xC0);  // leaf and root
+  put8(0);
+  put32(1);  // version
+  put8(0);
+  put8(2);  // two entries
+  struct Entry {
+    uint8_t temporary;
+    NeoID id;
+    std::vector<NeoID> indexes;
+  };
+  for (const Entry &e : {Entry{0, 1, {kNeoIDIndexID}}, Entry{255, 20, {kNeoIDIndexID, kValueIndexID, 41}}}) {
+    put8(e.temporary);
+    put8(0);  // subclasses
+    put8(uint8_t(e.indexes.size()));
+    if (is512) put8(0xAB);  // filler, skipped
+    put32(uint32_t(e.id));
+    put32(0);     // objects
+    put32(0);     // subclass list
+    put32(0x77);  // spare: kept from 768 on, skipped in 512
+    const size_t stored = is512 ? 8 : e.indexes.size();
+    for (size_t i = 0; i < stored; ++i) {
+      put32(i < e.indexes.size() ? uint32_t(e.indexes[i]) : 0);
+      put32(0);                      // no tree
+      if (is512) put32(0xABABABAB);  // filler, skipped
+    }
+  }
+  return file;
+}
+
+TEST_F(ClassTableTest, OlderClassTableRecordsReadWithTheirOwnLayouts) {
+  close();
+  for (int32_t version : {kNeoFormat512, kNeoFormat768}) {
+    SCOPED_TRACE(version);
+    WriteFileBytes(path, OldFormatFile(version));
+    open(false, fsRdPerm);
+    db->guarded(kNeoReadLock, [&] {
+      int32_t offset = 0;
+      CNeoClass *node = CNeoClass::findClass(20, offset, false);
+      ASSERT_NE(node, nullptr);
+      EXPECT_EQ(NeoFileLengthUnder(*node, NeoGetFormat(version, 0)), version == kNeoFormat512 ? 1864 : 1336);
+      const CNeoClassEntry &e = node->fEntry[offset];
+      EXPECT_EQ(e.fTemporaryClass, 1);
+      EXPECT_EQ(e.fSpare, version == kNeoFormat512 ? 0 : 0x77);
+      ASSERT_EQ(e.fIndexCount, 3);
+      for (int which = 0; which < 3; ++which) {
+        EXPECT_EQ(e.fIndexes[which].fOwnerID, 20);  // no owner stored: the class itself
+        EXPECT_EQ(e.fIndexes[which].fMark, 0u);
+        EXPECT_EQ(e.fIndexes[which].fUseCnt, -1);
+      }
+      EXPECT_EQ(e.fIndexes[1].fID, kValueIndexID);
+      EXPECT_EQ(CNeoClass::GetObjectCount(1, false), 0);
+    });
+    db->close(false);
+    db.reset();
+  }
+  // Opened for writing, the 768 file is converted: its class-table leaf
+  // becomes a 1848-byte record whose data is 8 + 2 x 19 + 4 x 12 bytes.
+  {
+    std::vector<uint8_t> file = OldFormatFile(kNeoFormat768);
+    file[256 + 8] = 0;           // class 1 not temporary
+    file[256 + 8 + 19 + 8] = 0;  // class 20 not temporary
+    WriteFileBytes(path, file);
+  }
+  open(false);
+  close();
+  const std::vector<uint8_t> after = ReadFileBytes(path);
+  const uint32_t mark = bytes::GetBE32(after.data() + 8);
+  ASSERT_GE(after.size(), mark + 1848);
+  std::vector<uint8_t> expected = {0xC0, 0, 0, 0, 0, 1, 0, 2};
+  auto put32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) expected.push_back(uint8_t(v >> shift));
+  };
+  for (auto [id, indexes] : std::vector<std::pair<NeoID, std::vector<NeoID>>>{{1, {7}}, {20, {7, kValueIndexID, 41}}}) {
+    expected.insert(expected.end(), {0, 0, uint8_t(indexes.size())});
+    put32(uint32_t(id));
+    put32(0);
+    put32(0);
+    put32(0x77);
+    for (NeoID index : indexes) {
+      put32(uint32_t(index));
+      put32(0);
+      put32(uint32_t(id));  // owner
+    }
+  }
+  ASSERT_EQ(expected.size(), 94u);
+  EXPECT_EQ(std::vector<uint8_t>(after.begin() + mark, after.begin() + mark + 94), expected);
+  EXPECT_EQ(bytes::GetBE32(after.data() + 20), uint32_t(kNeoFormat770));
 }
 
 }  // namespace
