@@ -22,27 +22,27 @@ struct EntryLayout {
 }  // namespace
 
 CNeoClass::CNeoClass(int32_t count) : CNeoNode(count, true, nullptr) {
-  fEntryBase = reinterpret_cast<uint8_t *>(fEntry);
+  fEntryBase = reinterpret_cast<uint8_t*>(fEntry);
 }
 
 CNeoClass::~CNeoClass() {
   // Index roots and subclass roots hang from the entries with one reference
   // each; they are let go here. (No checks: a destructor must not fail.)
   for (int32_t offset = 0; offset < fCount && offset < kNeoMaxClassEntries; ++offset) {
-    CNeoClassEntry &e = fEntry[offset];
-    for (CNeoIndexDescriptor &d : e.fIndexes) {
-      if (CNeoNode *node = d.fIndex) {
+    CNeoClassEntry& e = fEntry[offset];
+    for (CNeoIndexDescriptor& d : e.fIndexes) {
+      if (CNeoNode* node = d.fIndex) {
         d.fIndex = nullptr;
         node->fParent = nullptr;
         node->decRefCnt();
       }
     }
-    if (CNeoNode *node = e.fSubclass) {
+    if (CNeoNode* node = e.fSubclass) {
       e.fSubclass = nullptr;
       node->fParent = nullptr;
       node->decRefCnt();
     }
-    if (CNeoNode *node = e.fLocks) {
+    if (CNeoNode* node = e.fLocks) {
       e.fLocks = nullptr;
       node->fParent = nullptr;
       node->decRefCnt();
@@ -50,12 +50,12 @@ CNeoClass::~CNeoClass() {
   }
 }
 
-CNeoPersist *CNeoClass::getOne() { return new CNeoClass(0); }
+CNeoPersist* CNeoClass::getOne() { return new CNeoClass(0); }
 
-CNeoClass *CNeoClass::newNode(int32_t count) { return NeoWithFileSpace(new CNeoClass(count)); }
+CNeoClass* CNeoClass::newNode(int32_t count) { return NeoWithFileSpace(new CNeoClass(count)); }
 
 int32_t CNeoClass::getFileLength() const {
-  CNeoFormat *format = CNeoStream::getCurrentFormat();
+  CNeoFormat* format = CNeoStream::getCurrentFormat();
   NEO_ASSERT(format);
   EntryLayout layout{format->fVersion};
   return CNeoNode::getFileLength() +
@@ -65,15 +65,15 @@ int32_t CNeoClass::getFileLength() const {
 // ---------------------------------------------------------------------------
 // Record
 
-void CNeoClass::readObject(CNeoStream &stream, NeoTag tag) {
+void CNeoClass::readObject(CNeoStream& stream, NeoTag tag) {
   CNeoExtentCheck extent(stream, false, *this);
-  CNeoFormat *format = stream.fInputFormat;
+  CNeoFormat* format = stream.fInputFormat;
   NEO_ASSERT(format);
   CNeoNode::readObject(stream, tag);
   NEO_ASSERT(fCount <= format->fMaxClassEntries);
   const EntryLayout layout{format->fVersion};
   for (int32_t offset = 0; offset < fCount; ++offset) {
-    CNeoClassEntry &e = fEntry[offset];
+    CNeoClassEntry& e = fEntry[offset];
     e = CNeoClassEntry{};
     e.fTemporaryClass = stream.readChar(kNeoNullTag) != 0 ? 1 : 0;
     e.fSubclassCount = stream.readChar(kNeoNullTag);
@@ -101,15 +101,15 @@ void CNeoClass::readObject(CNeoStream &stream, NeoTag tag) {
   extent.check();
 }
 
-void CNeoClass::writeObject(CNeoStream &stream, NeoTag tag) {
+void CNeoClass::writeObject(CNeoStream& stream, NeoTag tag) {
   CNeoExtentCheck extent(stream, true, *this);
-  CNeoFormat *format = stream.fOutputFormat;
+  CNeoFormat* format = stream.fOutputFormat;
   NEO_ASSERT(format);
   NEO_ASSERT(fCount <= format->fMaxClassEntries);
   CNeoNode::writeObject(stream, tag);
   const EntryLayout layout{format->fVersion};
   for (int32_t offset = 0; offset < fCount; ++offset) {
-    const CNeoClassEntry &e = fEntry[offset];
+    const CNeoClassEntry& e = fEntry[offset];
     NEO_ASSERT(e.fIndexCount <= format->fMaxIndices);
     stream.writeChar(e.fTemporaryClass ? 255 : 0, kNeoNullTag);
     stream.writeChar(e.fSubclassCount, kNeoNullTag);
@@ -138,23 +138,23 @@ void CNeoClass::writeObject(CNeoStream &stream, NeoTag tag) {
 
 int32_t CNeoClass::findIndex(int32_t aOffset, NeoID indexClassID) const {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
-  const CNeoClassEntry &e = fEntry[aOffset];
+  const CNeoClassEntry& e = fEntry[aOffset];
   for (int32_t which = 0; which < e.fIndexCount; ++which)
     if (e.fIndexes[which].fID == indexClassID) return which;
   return -1;
 }
 
-CNeoNode *CNeoClass::getIndexRoot(int32_t aOffset, int32_t aWhich, bool create) {
-  CNeoIndexDescriptor &d = const_cast<CNeoIndexDescriptor &>(descriptor(aOffset, aWhich));
+CNeoNode* CNeoClass::getIndexRoot(int32_t aOffset, int32_t aWhich, bool create) {
+  CNeoIndexDescriptor& d = const_cast<CNeoIndexDescriptor&>(descriptor(aOffset, aWhich));
   if (!d.fIndex) {
     CNeoReferScope self(this);
     CNeoSysClassScope sys(d.fID);
-    CNeoNode *node = nullptr;
+    CNeoNode* node = nullptr;
     if (!d.fMark) {
       if (!create) return nullptr;
       NEO_ASSERT(!fEntry[aOffset].fCount);
-      CNeoPersist *object = CNeoMetaClass::getMetaClass(d.fID)->getOne();
-      node = dynamic_cast<CNeoNode *>(object);
+      CNeoPersist* object = CNeoMetaClass::getMetaClass(d.fID)->getOne();
+      node = dynamic_cast<CNeoNode*>(object);
       if (!node && object) object->decRefCnt();
       NEO_ASSERT(node);
       node->fParent = this;
@@ -164,16 +164,25 @@ CNeoNode *CNeoClass::getIndexRoot(int32_t aOffset, int32_t aWhich, bool create) 
       node = CNeoNode::loadNode(d.fID, d.fMark, this, d.fID);
       NEO_ASSERT(node);
     }
-    setIndexRoot(aOffset, aWhich, node, true);
+    try {
+      setIndexRoot(aOffset, aWhich, node, true);
+    } catch (...) {
+      // A root the entry did not take (a damaged record) is dropped.
+      if (d.fIndex != node) {
+        node->fParent = nullptr;
+        node->decRefCnt();
+      }
+      throw;
+    }
   }
-  CNeoNode *node = d.fIndex;
+  CNeoNode* node = d.fIndex;
   NEO_ASSERT(!node || (node->fRoot && d.fID == node->fID && (node->fLeaf || node->fCount)));
   return node;
 }
 
-void CNeoClass::setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode *aRoot, bool keepEmpty) {
+void CNeoClass::setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode* aRoot, bool keepEmpty) {
   NEO_ASSERT(aRoot && aOffset >= 0 && aOffset < fCount && aWhich >= 0 && aWhich < kNeoMaxIndices);
-  CNeoIndexDescriptor &d = fEntry[aOffset].fIndexes[aWhich];
+  CNeoIndexDescriptor& d = fEntry[aOffset].fIndexes[aWhich];
   NEO_ASSERT(d.fID == aRoot->fID && aRoot->fRoot && (aRoot->fLeaf || aRoot->fCount));
   if (aRoot->fMark == d.fMark && aRoot->fMark) {
     d.fIndex = aRoot;
@@ -196,9 +205,9 @@ void CNeoClass::setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode *aRoot, b
   setDirty(kNeoChanged);
 }
 
-CNeoNode *CNeoClass::getSubclassRoot(int32_t aOffset) {
+CNeoNode* CNeoClass::getSubclassRoot(int32_t aOffset) {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
-  CNeoClassEntry &e = fEntry[aOffset];
+  CNeoClassEntry& e = fEntry[aOffset];
   if (!e.fSubclass && e.fScMark) {
     CNeoReferScope self(this);
     CNeoSysClassScope sys(kNeoSubclassID);
@@ -208,9 +217,9 @@ CNeoNode *CNeoClass::getSubclassRoot(int32_t aOffset) {
   return e.fSubclass;
 }
 
-void CNeoClass::setSubclassRoot(int32_t aOffset, CNeoNode *aRoot) {
+void CNeoClass::setSubclassRoot(int32_t aOffset, CNeoNode* aRoot) {
   NEO_ASSERT(aRoot && aRoot->fRoot && aOffset >= 0 && aOffset < fCount);
-  CNeoClassEntry &e = fEntry[aOffset];
+  CNeoClassEntry& e = fEntry[aOffset];
   if (!aRoot->fCount) {
     if (e.fSubclass == aRoot) e.fSubclass = nullptr;
     aRoot->fParent = nullptr;
@@ -229,18 +238,18 @@ void CNeoClass::setSubclassRoot(int32_t aOffset, CNeoNode *aRoot) {
 
 void CNeoClass::addSubclass(int32_t aOffset, NeoID subclassID) {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
-  CNeoClassEntry &e = fEntry[aOffset];
+  CNeoClassEntry& e = fEntry[aOffset];
   if (!e.fSubclass) {
     if (!e.fScMark) {
-      CNeoSubclass *root = CNeoSubclass::newNode(0, fMark != 0, this, e.fID);
+      CNeoSubclass* root = CNeoSubclass::newNode(0, fMark != 0, this, e.fID);
       e.fSubclass = root;
       e.fScMark = root->fMark;
     } else {
       getSubclassRoot(aOffset);
     }
   }
-  CNeoNode *root = e.fSubclass;
-  CNeoNode *newRoot = nullptr;
+  CNeoNode* root = e.fSubclass;
+  CNeoNode* newRoot = nullptr;
   {
     CNeoReferScope held(root);
     newRoot = CNeoSubclass::appendSubclass(root, subclassID);
@@ -250,7 +259,7 @@ void CNeoClass::addSubclass(int32_t aOffset, NeoID subclassID) {
   setDirty(kNeoChanged);
 }
 
-OSErr CNeoClass::getEntryValue(int16_t aOffset, NeoTag tag, OSType type, void *value) {
+OSErr CNeoClass::getEntryValue(int16_t aOffset, NeoTag tag, OSType type, void* value) {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
   if (tag == kNeoIDTag) return NeoAnswerLong(fEntry[aOffset].fID, type, value);
   return CNeoNode::getEntryValue(aOffset, tag, type, value);
@@ -259,17 +268,17 @@ OSErr CNeoClass::getEntryValue(int16_t aOffset, NeoTag tag, OSType type, void *v
 // ---------------------------------------------------------------------------
 // Children
 
-bool CNeoClass::findChildSlot(const CNeoPersist *child, CNeoNode **&slot, NeoMark *&mark,
-                              CNeoIndexDescriptor *&descriptor) {
+bool CNeoClass::findChildSlot(const CNeoPersist* child, CNeoNode**& slot, NeoMark*& mark,
+                              CNeoIndexDescriptor*& descriptor) {
   for (int32_t offset = 0; offset < fCount; ++offset) {
-    CNeoClassEntry &e = fEntry[offset];
+    CNeoClassEntry& e = fEntry[offset];
     if (e.fSubclass == child) {
       slot = &e.fSubclass;
       mark = &e.fScMark;
       descriptor = nullptr;
       return true;
     }
-    for (CNeoIndexDescriptor &d : e.fIndexes) {
+    for (CNeoIndexDescriptor& d : e.fIndexes) {
       if (d.fIndex == child) {
         slot = &d.fIndex;
         mark = &d.fMark;
@@ -281,11 +290,11 @@ bool CNeoClass::findChildSlot(const CNeoPersist *child, CNeoNode **&slot, NeoMar
   return false;
 }
 
-void CNeoClass::releaseChild(CNeoPersist *child) {
+void CNeoClass::releaseChild(CNeoPersist* child) {
   if (!child) return;
-  CNeoNode **slot = nullptr;
-  NeoMark *mark = nullptr;
-  CNeoIndexDescriptor *d = nullptr;
+  CNeoNode** slot = nullptr;
+  NeoMark* mark = nullptr;
+  CNeoIndexDescriptor* d = nullptr;
   NEO_ASSERT(findChildSlot(child, slot, mark, d));
   child->fParent = nullptr;
   *slot = nullptr;
@@ -294,12 +303,12 @@ void CNeoClass::releaseChild(CNeoPersist *child) {
 
 void CNeoClass::releaseChildAt(int32_t aOffset) {
   if (aOffset < 0 || aOffset >= fCount) return;
-  CNeoClassEntry &e = fEntry[aOffset];
+  CNeoClassEntry& e = fEntry[aOffset];
   if (e.fSubclass) {
     e.fSubclass->fParent = nullptr;
     e.fSubclass = nullptr;
   }
-  for (CNeoIndexDescriptor &d : e.fIndexes) {
+  for (CNeoIndexDescriptor& d : e.fIndexes) {
     if (d.fIndex) {
       d.fIndex->fParent = nullptr;
       d.fIndex = nullptr;
@@ -308,11 +317,11 @@ void CNeoClass::releaseChildAt(int32_t aOffset) {
   }
 }
 
-void CNeoClass::replaceChild(CNeoPersist *oldChild, CNeoPersist *newChild) {
-  auto *newNode = static_cast<CNeoNode *>(newChild);
-  CNeoNode **slot = nullptr;
-  NeoMark *mark = nullptr;
-  CNeoIndexDescriptor *d = nullptr;
+void CNeoClass::replaceChild(CNeoPersist* oldChild, CNeoPersist* newChild) {
+  auto* newNode = static_cast<CNeoNode*>(newChild);
+  CNeoNode** slot = nullptr;
+  NeoMark* mark = nullptr;
+  CNeoIndexDescriptor* d = nullptr;
   NEO_ASSERT(oldChild && findChildSlot(oldChild, slot, mark, d));
   releaseChild(oldChild);
   *slot = newNode;
@@ -331,7 +340,7 @@ NeoID CNeoClass::verify(uint32_t previous) {
   const uint32_t size = gNeoDatabase->getLength();
   NeoID last = NeoID(previous);
   for (int32_t offset = 0; offset < fCount; ++offset) {
-    const CNeoClassEntry &e = fEntry[offset];
+    const CNeoClassEntry& e = fEntry[offset];
     if (last) NEO_ASSERT(last <= e.fID);
     NEO_ASSERT(e.fScMark <= size);
     if (e.fSubclass) {
@@ -339,7 +348,7 @@ NeoID CNeoClass::verify(uint32_t previous) {
       e.fSubclass->verify(0);
     }
     for (int32_t which = 0; which < e.fIndexCount; ++which) {
-      if (CNeoNode *root = e.fIndexes[which].fIndex) {
+      if (CNeoNode* root = e.fIndexes[which].fIndex) {
         NEO_ASSERT(root->fRoot || root->fBusy);
         root->verify(0);
       }
@@ -351,12 +360,12 @@ NeoID CNeoClass::verify(uint32_t previous) {
 }
 
 void CNeoClass::entryMoved(int16_t aOffset) {
-  CNeoClassEntry &e = fEntry[aOffset];
+  CNeoClassEntry& e = fEntry[aOffset];
   if (e.fSubclass) {
     NEO_ASSERT(e.fSubclass->fRoot);
     e.fSubclass->fParent = this;
   }
-  for (CNeoIndexDescriptor &d : e.fIndexes) {
+  for (CNeoIndexDescriptor& d : e.fIndexes) {
     if (d.fIndex) {
       NEO_ASSERT(d.fIndex->fRoot);
       d.fIndex->fParent = this;
@@ -367,17 +376,17 @@ void CNeoClass::entryMoved(int16_t aOffset) {
 // ---------------------------------------------------------------------------
 // Persistence of the trees below the entries
 
-bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove, bool deep) {
+bool CNeoClass::commit(CNeoStream* stream, bool force, bool allowMove, bool deep) {
   bool changed = false;
   if (deep) {
     CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
     CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
     {
       for (int32_t offset = 0; offset < fCount; ++offset) {
-        CNeoClassEntry &e = fEntry[offset];
+        CNeoClassEntry& e = fEntry[offset];
         if (e.fScMark && (e.fSubclass || force)) {
           CNeoMetaClass::FSysClassID = kNeoSubclassID;
-          CNeoNode *node = getSubclassRoot(offset);
+          CNeoNode* node = getSubclassRoot(offset);
           NEO_ASSERT(node);
           CNeoReferScope held(node);
           if (node->commit(stream, force, allowMove, deep)) changed = true;
@@ -391,10 +400,10 @@ bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove, bool deep
         CNeoMetaClass::FObjClassID = e.fID;
         NEO_ASSERT(CNeoMetaClass::FObjClassID);
         for (int32_t which = 0; which < e.fIndexCount; ++which) {
-          CNeoIndexDescriptor &d = e.fIndexes[which];
+          CNeoIndexDescriptor& d = e.fIndexes[which];
           CNeoMetaClass::FSysClassID = d.fID;
           NEO_ASSERT(CNeoMetaClass::FSysClassID);
-          CNeoNode *root = d.fIndex;
+          CNeoNode* root = d.fIndex;
           if (!root && force) root = getIndexRoot(offset, which, false);
           if (!root) continue;
           CNeoReferScope held(root);
@@ -413,15 +422,15 @@ bool CNeoClass::commit(CNeoStream *stream, bool force, bool allowMove, bool deep
   return moved || changed;
 }
 
-bool CNeoClass::purge(int32_t &amount) {
+bool CNeoClass::purge(int32_t& amount) {
   if (fBusy) return false;
   if (!fCount) return CNeoNode::purge(amount);
   int32_t free = 0;
   int32_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
   for (int32_t visited = 0; visited < fCount; ++visited, offset = (offset + 1) % fCount) {
-    CNeoClassEntry &e = fEntry[offset];
+    CNeoClassEntry& e = fEntry[offset];
     for (int32_t which = 0; which < kNeoMaxIndices; ++which) {
-      CNeoIndexDescriptor &d = e.fIndexes[which];
+      CNeoIndexDescriptor& d = e.fIndexes[which];
       if (which >= e.fIndexCount || !d.fIndex) {
         ++free;
         continue;
@@ -456,17 +465,17 @@ bool CNeoClass::purge(int32_t &amount) {
   return false;
 }
 
-NeoMark CNeoClass::resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat) {
+NeoMark CNeoClass::resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) {
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
   CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
   bool changed = false;
   NeoMark answer = 0;
   {
     for (int32_t offset = 0; offset < fCount; ++offset) {
-      CNeoClassEntry &e = fEntry[offset];
+      CNeoClassEntry& e = fEntry[offset];
       if (e.fScMark) {
         CNeoMetaClass::FSysClassID = kNeoSubclassID;
-        CNeoNode *node = getSubclassRoot(offset);
+        CNeoNode* node = getSubclassRoot(offset);
         NEO_ASSERT(node);
         CNeoReferScope held(node);
         if (NeoMark mark = node->resizeForFormat(oldFormat, newFormat)) {
@@ -476,13 +485,13 @@ NeoMark CNeoClass::resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat)
       }
       CNeoMetaClass::FObjClassID = e.fID;
       for (int32_t which = 0; which < e.fIndexCount; ++which) {
-        CNeoIndexDescriptor &d = e.fIndexes[which];
+        CNeoIndexDescriptor& d = e.fIndexes[which];
         if (newFormat->fVersion < kNeoFormat769 && d.fOwnerID != e.fID) {
           if (changed) setDirty(kNeoChanged);
           RaiseFailure(kNeoInheritedIndexFormatErr);
         }
         CNeoMetaClass::FSysClassID = d.fID;
-        CNeoNode *root = d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
+        CNeoNode* root = d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
         if (!root) continue;
         CNeoReferScope held(root);
         if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) {
@@ -498,13 +507,13 @@ NeoMark CNeoClass::resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat)
   return answer;
 }
 
-int32_t CNeoClass::removeTemporaries(bool force, CNeoNode *&newRoot) {
+int32_t CNeoClass::removeTemporaries(bool force, CNeoNode*& newRoot) {
   newRoot = nullptr;
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
   CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
   {
     for (int32_t offset = 0; offset < fCount; ++offset) {
-      CNeoClassEntry &e = fEntry[offset];
+      CNeoClassEntry& e = fEntry[offset];
       if (!force && !e.fTemporaryClass) continue;
       if (e.fIndexCount == 0) continue;
       CNeoMetaClass::FSysClassID = e.fIndexes[0].fID;
@@ -512,8 +521,8 @@ int32_t CNeoClass::removeTemporaries(bool force, CNeoNode *&newRoot) {
       if (!e.fTemporaryClass) {
         CNeoMetaClass::FObjClassID = e.fID;
         NEO_ASSERT(CNeoMetaClass::FObjClassID && CNeoMetaClass::FSysClassID);
-        CNeoNode *root = e.fIndexes[0].fIndex;
-        CNeoNode *rootAfter = nullptr;
+        CNeoNode* root = e.fIndexes[0].fIndex;
+        CNeoNode* rootAfter = nullptr;
         int32_t removed = 0;
         {
           CNeoReferScope held(root);
@@ -524,10 +533,10 @@ int32_t CNeoClass::removeTemporaries(bool force, CNeoNode *&newRoot) {
         if (rootAfter) setIndexRoot(offset, 0, rootAfter, true);
       } else {
         for (int32_t which = 0; which < e.fIndexCount; ++which) {
-          CNeoIndexDescriptor &d = e.fIndexes[which];
+          CNeoIndexDescriptor& d = e.fIndexes[which];
           CNeoMetaClass::FObjClassID = e.fID;
           CNeoMetaClass::FSysClassID = d.fID;
-          CNeoNode *root = d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
+          CNeoNode* root = d.fIndex ? d.fIndex : getIndexRoot(offset, which, false);
           if (!root) continue;
           {
             CNeoReferScope held(root);

@@ -49,7 +49,7 @@ struct CNeoIndexDescriptor {
   NeoID fID = 0;       // class ID of the index's node class (the tree kind)
   NeoID fOwnerID = 0;  // the class in whose entry the tree lives
   NeoMark fMark = 0;   // mark of the tree's root; 0 = no tree
-  CNeoNode *fIndex = nullptr;
+  CNeoNode* fIndex = nullptr;
   int16_t fUseCnt = -1;  // classes whose objects the tree holds; -1 unknown
   uint8_t fInvalid = 0;  // the tree must be rebuilt before use
 };
@@ -60,17 +60,17 @@ struct CNeoClassEntry {
   uint8_t fTemporaryClass = 0;
   uint8_t fSubclassCount = 0;
   NeoMark fScMark = 0;
-  CNeoNode *fSubclass = nullptr;
+  CNeoNode* fSubclass = nullptr;
   uint8_t fIndexCount = 0;
   CNeoIndexDescriptor fIndexes[kNeoMaxIndices];
   int32_t fSpare = 0;
-  CNeoNode *fLocks = nullptr;
+  CNeoNode* fLocks = nullptr;
 };
 
 class CNeoClass;
 // Callbacks of the class-table walks: (class node, entry offset, word,
 // data); 0 goes on, anything else stops the walk and is answered.
-using NeoClassProc = intptr_t (*)(CNeoClass *node, int32_t offset, NeoID word, void *data);
+using NeoClassProc = intptr_t (*)(CNeoClass* node, int32_t offset, NeoID word, void* data);
 
 class CNeoClass : public CNeoNode {
   CL_DECLARE_CLASS(CNeoClass, CNeoNode)
@@ -79,43 +79,43 @@ class CNeoClass : public CNeoNode {
   explicit CNeoClass(int32_t count = 0);
   ~CNeoClass() override;
 
-  static CNeoPersist *getOne();
+  static CNeoPersist* getOne();
   // A new leaf with file space (the first class-table root).
-  static CNeoClass *newNode(int32_t count);
+  static CNeoClass* newNode(int32_t count);
 
   NeoID getClassID() const override { return kNeoClassID; }
   int32_t getFileLength() const override;
-  bool commit(CNeoStream *stream, bool force, bool allowMove, bool deep) override;
-  void readObject(CNeoStream &stream, NeoTag tag) override;
-  void writeObject(CNeoStream &stream, NeoTag tag) override;
-  void releaseChild(CNeoPersist *child) override;
+  bool commit(CNeoStream* stream, bool force, bool allowMove, bool deep) override;
+  void readObject(CNeoStream& stream, NeoTag tag) override;
+  void writeObject(CNeoStream& stream, NeoTag tag) override;
+  void releaseChild(CNeoPersist* child) override;
   void releaseChildAt(int32_t offset) override;
-  void replaceChild(CNeoPersist *oldChild, CNeoPersist *newChild) override;
-  NeoMark resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat) override;
-  bool purge(int32_t &amount) override;
+  void replaceChild(CNeoPersist* oldChild, CNeoPersist* newChild) override;
+  NeoMark resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) override;
+  bool purge(int32_t& amount) override;
   int32_t getEntrySize() const override { return int32_t(sizeof(CNeoClassEntry)); }
   int32_t getMaxEntryCount() const override { return kNeoMaxClassEntries; }
-  int32_t removeTemporaries(bool force, CNeoNode *&newRoot) override;
+  int32_t removeTemporaries(bool force, CNeoNode*& newRoot) override;
 
   // Descriptor accessors on (entry offset, descriptor number).
   NeoID getIndexClassID(int32_t aOffset, int32_t aWhich) const { return descriptor(aOffset, aWhich).fID; }
   NeoID getIndexOwner(int32_t aOffset, int32_t aWhich) const { return descriptor(aOffset, aWhich).fOwnerID; }
   bool isIndexValid(int32_t aOffset, int32_t aWhich) const { return descriptor(aOffset, aWhich).fInvalid == 0; }
   void setIndexValid(int32_t aOffset, int32_t aWhich, bool valid) {
-    const_cast<CNeoIndexDescriptor &>(descriptor(aOffset, aWhich)).fInvalid = valid ? 0 : 1;
+    const_cast<CNeoIndexDescriptor&>(descriptor(aOffset, aWhich)).fInvalid = valid ? 0 : 1;
   }
   // The first descriptor of that node class, or -1.
   int32_t findIndex(int32_t aOffset, NeoID indexClassID) const;
   // The root of a descriptor's tree (loaded on demand), a new empty root
   // with file space when create is set and the class owns no tree yet, or
   // nil.
-  CNeoNode *getIndexRoot(int32_t aOffset, int32_t aWhich, bool create);
-  void setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode *aRoot, bool keepEmpty);
+  CNeoNode* getIndexRoot(int32_t aOffset, int32_t aWhich, bool create);
+  void setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode* aRoot, bool keepEmpty);
   // The root of the entry's subclass list, loaded on demand; nil when none.
-  CNeoNode *getSubclassRoot(int32_t aOffset);
-  void setSubclassRoot(int32_t aOffset, CNeoNode *aRoot);
+  CNeoNode* getSubclassRoot(int32_t aOffset);
+  void setSubclassRoot(int32_t aOffset, CNeoNode* aRoot);
   void addSubclass(int32_t aOffset, NeoID subclassID);
-  OSErr getEntryValue(int16_t aOffset, NeoTag tag, OSType type, void *value) override;
+  OSErr getEntryValue(int16_t aOffset, NeoTag tag, OSType type, void* value) override;
   void entryMoved(int16_t aOffset) override;
   // Checks the entries (ascending IDs, after `previous`, the ID of the
   // entry before this leaf), the loaded roots below them and the node.
@@ -126,46 +126,48 @@ class CNeoClass : public CNeoNode {
   void computeUseCounts(int32_t aOffset);
   static int16_t getUseCountOf(NeoID classID, NeoID indexClassID);
 
-  CNeoClassEntry &entry(int32_t aOffset) { return fEntry[aOffset]; }
-  const CNeoClassEntry &entry(int32_t aOffset) const { return fEntry[aOffset]; }
+  CNeoClassEntry& entry(int32_t aOffset) { return fEntry[aOffset]; }
+  const CNeoClassEntry& entry(int32_t aOffset) const { return fEntry[aOffset]; }
 
   // --- Class-table operations (on gNeoDatabase) ---
-  static CNeoClass *findClass(NeoID classID, int32_t &offset, bool create);
-  static intptr_t withClassEntry(NeoID classID, NeoClassProc callback, void *data);
+  static CNeoClass* findClass(NeoID classID, int32_t& offset, bool create);
+  static intptr_t withClassEntry(NeoID classID, NeoClassProc callback, void* data);
   static int32_t GetObjectCount(NeoID classID, bool deep);
-  static intptr_t forEachClass(NeoID classID, NeoID word, bool forward, bool deep, NeoClassProc callback, void *data);
-  static intptr_t forEachSubclass(CNeoClassTrace &trace, bool forward, NeoID after, NeoClassProc callback, void *data);
-  static CNeoPersist *findObjects(CNeoPersist *object, NeoID classID, int32_t which, bool deep,
-                                  NeoNodeCallback callback, void *data);
+  static intptr_t forEachClass(NeoID classID, NeoID word, bool forward, bool deep, NeoClassProc callback, void* data);
+  static intptr_t forEachSubclass(CNeoClassTrace& trace, bool forward, NeoID after, NeoClassProc callback, void* data);
+  static CNeoPersist* findObjects(CNeoPersist* object, NeoID classID, int32_t which, bool deep,
+                                  NeoNodeCallback callback, void* data);
   // The first object a select accepts (one reference added), or nil. With a
   // collector every match is handed to it (with one reference) instead.
-  static CNeoPersist *findObject(NeoID classID, CNeoSelect *select, bool deep, NeoNodeCallback callback,
-                                 NeoNodeCollector collector, void *collectorData, int16_t word);
-  static void addObject(CNeoPersist *object);
-  static void removeObject(CNeoPersist *object);
-  static bool positionIterator(CNeoIndexIterator *iterator);
-  static intptr_t positionInClass(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data);
+  static CNeoPersist* findObject(NeoID classID, CNeoSelect* select, bool deep, NeoNodeCallback callback,
+                                 NeoNodeCollector collector, void* collectorData, int16_t word);
+  static void addObject(CNeoPersist* object);
+  static void removeObject(CNeoPersist* object);
+  static bool positionIterator(CNeoIndexIterator* iterator);
+  static intptr_t positionInClass(CNeoClass* node, int32_t offset, NeoID parentClassID, void* data);
   static NeoID findFilterClass(NeoID rootClassID, NeoID ownerID, NeoID indexClassID, int16_t useCount);
   static void initEntryField(NeoID classID, int32_t value);
 
   // --- Registration and index maintenance ---
-  static bool addClass(CNeoMetaClass *meta);
+  static bool addClass(CNeoMetaClass* meta);
   static bool checkIndexes(NeoID classID, bool deep);
 
   CNeoClassEntry fEntry[kNeoMaxClassEntries];
 
  private:
-  const CNeoIndexDescriptor &descriptor(int32_t aOffset, int32_t aWhich) const {
-    NEO_ASSERT(aOffset >= 0 && aOffset < fCount && aWhich >= 0 && aWhich < fEntry[aOffset].fIndexCount);
+  const CNeoIndexDescriptor& descriptor(int32_t aOffset, int32_t aWhich) const {
+    if (aOffset < 0 || aOffset >= fCount || aWhich < 0 || aWhich >= fEntry[aOffset].fIndexCount ||
+        aWhich >= kNeoMaxIndices)
+      RaiseFailure(kAssertionFailed);
     return fEntry[aOffset].fIndexes[aWhich];
   }
   // The entry slot (subclass root or index root) holding a child.
-  bool findChildSlot(const CNeoPersist *child, CNeoNode **&slot, NeoMark *&mark, CNeoIndexDescriptor *&descriptor);
+  bool findChildSlot(const CNeoPersist* child, CNeoNode**& slot, NeoMark*& mark, CNeoIndexDescriptor*& descriptor);
 };
 
 // Gives a new node file space; a failure drops the node and passes on.
 template <class Node>
-Node *NeoWithFileSpace(Node *node) {
+Node* NeoWithFileSpace(Node* node) {
   try {
     node->addToFile();
   } catch (...) {

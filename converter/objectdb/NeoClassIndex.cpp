@@ -8,11 +8,11 @@
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoSubclass.h"
 
-bool CNeoClass::addClass(CNeoMetaClass *meta) {
+bool CNeoClass::addClass(CNeoMetaClass* meta) {
   NEO_ASSERT(meta && gNeoDatabase);
   const NeoID classID = meta->getID();
   if (GetObjectCount(classID, false) != -1) return false;
-  CNeoNode *root = gNeoDatabase->getClassRoot(true);
+  CNeoNode* root = gNeoDatabase->getClassRoot(true);
   NEO_ASSERT(root);
   CNeoSysClassScope sys(kNeoClassID);
   CNeoReferScope holdRoot(root);
@@ -20,7 +20,7 @@ bool CNeoClass::addClass(CNeoMetaClass *meta) {
   int16_t offset = 0;
   int32_t comparison = 0;
   int32_t match = 0;
-  CNeoNode *leaf = root->findEntry(&key, &offset, &comparison, &match);
+  CNeoNode* leaf = root->findEntry(&key, &offset, &comparison, &match);
   if (!leaf) {
     leaf = root;
     offset = 0;
@@ -30,13 +30,13 @@ bool CNeoClass::addClass(CNeoMetaClass *meta) {
     entry.fID = classID;
     entry.fIndexCount = uint8_t(meta->getIndexCount());
     for (int32_t which = 0; which < meta->getIndexCount(); ++which) {
-      CNeoIndexDescriptor &d = entry.fIndexes[which];
+      CNeoIndexDescriptor& d = entry.fIndexes[which];
       d.fID = meta->getIndexClass(which);
       d.fOwnerID = meta->getIndexOwner(which);
       if (d.fOwnerID && d.fOwnerID != classID) {
         // One more class now shares the owner's tree.
         int32_t ownerOffset = 0;
-        if (CNeoClass *owner = findClass(d.fOwnerID, ownerOffset, false)) {
+        if (CNeoClass* owner = findClass(d.fOwnerID, ownerOffset, false)) {
           const int32_t ownerWhich = owner->findIndex(ownerOffset, d.fID);
           if (ownerWhich >= 0 && owner->fEntry[ownerOffset].fIndexes[ownerWhich].fUseCnt != -1)
             ++owner->fEntry[ownerOffset].fIndexes[ownerWhich].fUseCnt;
@@ -44,7 +44,7 @@ bool CNeoClass::addClass(CNeoMetaClass *meta) {
       }
     }
     CNeoMetaClass::FSysClassID = kNeoClassID;
-    CNeoNode *newRoot = nullptr;
+    CNeoNode* newRoot = nullptr;
     {
       CNeoReferScope holdLeaf(leaf != root ? leaf : nullptr);
       newRoot = leaf->insertEntry(offset, &entry);
@@ -54,7 +54,7 @@ bool CNeoClass::addClass(CNeoMetaClass *meta) {
   for (int32_t i = 0; i < meta->getSuperCount(); ++i) {
     const NeoID superID = meta->getSuperID(i);
     int32_t superOffset = 0;
-    CNeoClass *node = findClass(superID, superOffset, false);
+    CNeoClass* node = findClass(superID, superOffset, false);
     if (!node) {
       gNeoDatabase->addClass(CNeoMetaClass::getMetaClass(superID));
       node = findClass(superID, superOffset, false);
@@ -72,14 +72,14 @@ bool CNeoClass::addClass(CNeoMetaClass *meta) {
 namespace {
 
 struct UseCountData {
-  CNeoClass *fNode;
+  CNeoClass* fNode;
   int32_t fOffset;
   NeoID fClassID;
 };
 
-intptr_t CountIndexUse(CNeoClass *node, int32_t offset, NeoID, void *data) {
-  auto *u = static_cast<UseCountData *>(data);
-  const CNeoClassEntry &e = node->fEntry[offset];
+intptr_t CountIndexUse(CNeoClass* node, int32_t offset, NeoID, void* data) {
+  auto* u = static_cast<UseCountData*>(data);
+  const CNeoClassEntry& e = node->fEntry[offset];
   for (int32_t which = 1; which < e.fIndexCount; ++which) {
     if (e.fIndexes[which].fOwnerID != u->fClassID) continue;
     const int32_t counted = u->fNode->findIndex(u->fOffset, e.fIndexes[which].fID);
@@ -93,11 +93,11 @@ intptr_t CountIndexUse(CNeoClass *node, int32_t offset, NeoID, void *data) {
 void CNeoClass::computeUseCounts(int32_t aOffset) {
   NEO_ASSERT(aOffset >= 0 && aOffset < fCount);
   CNeoReferScope hold(this);
-  CNeoClassEntry &e = fEntry[aOffset];
+  CNeoClassEntry& e = fEntry[aOffset];
   for (int32_t which = 1; which < e.fIndexCount; ++which)
     e.fIndexes[which].fUseCnt = e.fIndexes[which].fOwnerID == e.fID ? 1 : 0;
   if (e.fScMark) {
-    CNeoNode *list = getSubclassRoot(aOffset);
+    CNeoNode* list = getSubclassRoot(aOffset);
     CNeoReferScope holdList(list);
     UseCountData data{this, aOffset, e.fID};
     CNeoSubclass::forEachSubclassEntry(list, true, 0, &CountIndexUse, &data);
@@ -105,14 +105,14 @@ void CNeoClass::computeUseCounts(int32_t aOffset) {
 }
 
 int16_t CNeoClass::getIndexUseCount(int32_t aOffset, int32_t aWhich) {
-  const CNeoIndexDescriptor &d = descriptor(aOffset, aWhich);
+  const CNeoIndexDescriptor& d = descriptor(aOffset, aWhich);
   if (d.fUseCnt == -1 && aWhich != kNeoPrimaryIndex) computeUseCounts(aOffset);
   return fEntry[aOffset].fIndexes[aWhich].fUseCnt;
 }
 
 int16_t CNeoClass::getUseCountOf(NeoID classID, NeoID indexClassID) {
   int32_t offset = 0;
-  CNeoClass *node = findClass(classID, offset, false);
+  CNeoClass* node = findClass(classID, offset, false);
   if (!node) return -1;
   CNeoReferScope hold(node);
   const int32_t which = node->findIndex(offset, indexClassID);

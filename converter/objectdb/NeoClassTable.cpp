@@ -15,13 +15,13 @@
 
 namespace {
 
-CNeoClass *AsClassNode(CNeoNode *node) { return static_cast<CNeoClass *>(node); }
+CNeoClass* AsClassNode(CNeoNode* node) { return static_cast<CNeoClass*>(node); }
 
 // The tree of descriptor `which` of a class entry: the entry's own
 // descriptor, or, for an inherited index, the owner's descriptor of the
 // same node class.
 struct TreeRef {
-  CNeoClass *node = nullptr;
+  CNeoClass* node = nullptr;
   int32_t offset = -1;
   int32_t which = -1;
 };
@@ -29,9 +29,9 @@ struct TreeRef {
 // The tree that descriptor `which` of a class entry enters objects in: its
 // own, or the owner's descriptor of the same node class. False when there
 // is none or it awaits a rebuild.
-bool ResolveTree(CNeoClass *node, int32_t offset, int32_t which, TreeRef &tree) {
-  const CNeoClassEntry &e = node->fEntry[offset];
-  const CNeoIndexDescriptor &d = e.fIndexes[which];
+bool ResolveTree(CNeoClass* node, int32_t offset, int32_t which, TreeRef& tree) {
+  const CNeoClassEntry& e = node->fEntry[offset];
+  const CNeoIndexDescriptor& d = e.fIndexes[which];
   tree = TreeRef{node, offset, which};
   if (d.fOwnerID != e.fID) {
     tree.node = CNeoClass::findClass(d.fOwnerID, tree.offset, false);
@@ -44,14 +44,14 @@ bool ResolveTree(CNeoClass *node, int32_t offset, int32_t which, TreeRef &tree) 
 // Asks the key manager of descriptor's node class whether it can serve the
 // select; answers the first descriptor accepted (strict pass, then relaxed)
 // whose owner is known, or -1.
-int32_t ChooseIndex(CNeoClassEntry &e, CNeoSelect *select) {
+int32_t ChooseIndex(CNeoClassEntry& e, CNeoSelect* select) {
   if (!select) return -1;
   for (bool relaxed : {false, true}) {
     for (int32_t which = 0; which < e.fIndexCount; ++which) {
-      const CNeoIndexDescriptor &d = e.fIndexes[which];
+      const CNeoIndexDescriptor& d = e.fIndexes[which];
       if (!d.fOwnerID || !CNeoMetaClass::IsValidID(d.fID)) continue;
       CNeoSysClassScope sys(d.fID);
-      CNeoMetaClass *meta = CNeoMetaClass::getMetaClass(d.fID);
+      CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(d.fID);
       if (meta->keyManager && meta->keyManager(kNeoCanServeSelect, select, relaxed)) return which;
     }
   }
@@ -61,14 +61,14 @@ int32_t ChooseIndex(CNeoClassEntry &e, CNeoSelect *select) {
 // Locates the tree of the chosen descriptor (see searchClass); an invalid
 // or missing descriptor falls back to the class's own primary index, which
 // is then walked as a scan (keyed false).
-TreeRef LocateTree(CNeoClass *node, int32_t offset, int32_t chosen, bool &keyed) {
-  CNeoClassEntry &e = node->fEntry[offset];
+TreeRef LocateTree(CNeoClass* node, int32_t offset, int32_t chosen, bool& keyed) {
+  CNeoClassEntry& e = node->fEntry[offset];
   TreeRef ref{node, offset, 0};
   if (chosen < 0) {
     keyed = false;
     return ref;
   }
-  const CNeoIndexDescriptor &d = e.fIndexes[chosen];
+  const CNeoIndexDescriptor& d = e.fIndexes[chosen];
   if (d.fOwnerID == e.fID) {
     if (!d.fInvalid) {
       ref.which = chosen;
@@ -78,7 +78,7 @@ TreeRef LocateTree(CNeoClass *node, int32_t offset, int32_t chosen, bool &keyed)
     return ref;
   }
   int32_t ownerOffset = 0;
-  CNeoClass *ownerNode = CNeoClass::findClass(d.fOwnerID, ownerOffset, false);
+  CNeoClass* ownerNode = CNeoClass::findClass(d.fOwnerID, ownerOffset, false);
   NEO_ASSERT(ownerNode);
   const int32_t ownerWhich = ownerNode->findIndex(ownerOffset, d.fID);
   if (ownerWhich < 0 || ownerNode->fEntry[ownerOffset].fIndexes[ownerWhich].fInvalid) {
@@ -89,31 +89,31 @@ TreeRef LocateTree(CNeoClass *node, int32_t offset, int32_t chosen, bool &keyed)
 }
 
 struct SearchRecord {
-  CNeoSelect *fSelect;
+  CNeoSelect* fSelect;
   int16_t fWord;
   NeoNodeCallback fCallback;
   NeoNodeCollector fCollector;
-  void *fCollectorData;
+  void* fCollectorData;
   NeoID fRootClassID;
   CNeoIndexList fIndexList;
-  CNeoAndSelect *fCombined = nullptr;
+  CNeoAndSelect* fCombined = nullptr;
   bool fDeep;
 };
 
 struct MatchData {
-  CNeoSelect *fSelect;
+  CNeoSelect* fSelect;
   int16_t fWord;
   NeoNodeCallback fCallback;
   NeoNodeCollector fCollector;
-  void *fCollectorData;
+  void* fCollectorData;
 };
 
-CNeoPersist *MatchEntry(CNeoNode *leaf, int16_t offset, int16_t, void *data) {
-  auto *m = static_cast<MatchData *>(data);
+CNeoPersist* MatchEntry(CNeoNode* leaf, int16_t offset, int16_t, void* data) {
+  auto* m = static_cast<MatchData*>(data);
   int32_t comparison = 0;
   if (m->fSelect && m->fSelect->match(leaf, offset, &comparison) != kNeoEqual) return nullptr;
   if (m->fCallback) return m->fCallback(leaf, offset, m->fWord, m->fCollectorData);
-  CNeoPersist *object = leaf->getEntryObject(offset);
+  CNeoPersist* object = leaf->getEntryObject(offset);
   if (!object) return nullptr;
   object->incRefCnt();
   if (!m->fCollector) return object;
@@ -121,8 +121,8 @@ CNeoPersist *MatchEntry(CNeoNode *leaf, int16_t offset, int16_t, void *data) {
   return nullptr;
 }
 
-intptr_t SearchClass(CNeoClass *node, int32_t offset, NeoID, void *data) {
-  auto *record = static_cast<SearchRecord *>(data);
+intptr_t SearchClass(CNeoClass* node, int32_t offset, NeoID, void* data) {
+  auto* record = static_cast<SearchRecord*>(data);
   const NeoID classID = node->fEntry[offset].fID;
   // 1. Choose an index that serves the select as a key, else scan.
   const int32_t chosen = ChooseIndex(node->fEntry[offset], record->fSelect);
@@ -136,11 +136,11 @@ intptr_t SearchClass(CNeoClass *node, int32_t offset, NeoID, void *data) {
   TreeRef tree = LocateTree(node, offset, chosen, keyed);
   if (!keyed) owner = classID;
   CNeoReferScope holdTree(tree.node);
-  CNeoNode *root = tree.node->getIndexRoot(tree.offset, tree.which, false);
+  CNeoNode* root = tree.node->getIndexRoot(tree.offset, tree.which, false);
   if (!root) return 0;
   const NeoID treeKind = tree.node->fEntry[tree.offset].fIndexes[tree.which].fID;
   // 3. A tree shared by several classes is filtered by class.
-  CNeoSelect *select = record->fSelect;
+  CNeoSelect* select = record->fSelect;
   if (tree.which != kNeoPrimaryIndex) {
     const int16_t useCount = tree.node->getIndexUseCount(tree.offset, tree.which);
     if (useCount > 1) {
@@ -154,7 +154,7 @@ intptr_t SearchClass(CNeoClass *node, int32_t offset, NeoID, void *data) {
           record->fCombined = new CNeoAndSelect(record->fSelect);
           record->fCombined->addTerm(new CNeoClassSelect(filter, record->fDeep));
         } else {
-          static_cast<CNeoClassSelect *>(record->fCombined->getTerm(int16_t(record->fCombined->fCount - 1)))
+          static_cast<CNeoClassSelect*>(record->fCombined->getTerm(int16_t(record->fCombined->fCount - 1)))
               ->setClassID(filter);
         }
         select = record->fCombined;
@@ -165,10 +165,10 @@ intptr_t SearchClass(CNeoClass *node, int32_t offset, NeoID, void *data) {
   CNeoObjClassScope obj(tree.node->fEntry[tree.offset].fID);
   CNeoSysClassScope sys(treeKind);
   CNeoReferScope holdRoot(root);
-  CNeoPersist *found = nullptr;
+  CNeoPersist* found = nullptr;
   if (keyed) {
     int16_t start = 0;
-    if (CNeoNode *leaf = root->getExactEntry(select, &start)) {
+    if (CNeoNode* leaf = root->getExactEntry(select, &start)) {
       MatchData m{nullptr, record->fWord, record->fCallback, record->fCollector, record->fCollectorData};
       if (record->fCallback) {
         found = leaf->forEach(start, select, record->fCallback, record->fCollector, record->fCollectorData,
@@ -186,8 +186,8 @@ intptr_t SearchClass(CNeoClass *node, int32_t offset, NeoID, void *data) {
   return reinterpret_cast<intptr_t>(found);
 }
 
-intptr_t AddCount(CNeoClass *node, int32_t offset, NeoID, void *data) {
-  *static_cast<int32_t *>(data) += node->fEntry[offset].fCount;
+intptr_t AddCount(CNeoClass* node, int32_t offset, NeoID, void* data) {
+  *static_cast<int32_t*>(data) += node->fEntry[offset].fCount;
   return 0;
 }
 
@@ -195,23 +195,23 @@ intptr_t AddCount(CNeoClass *node, int32_t offset, NeoID, void *data) {
 
 // ---------------------------------------------------------------------------
 
-CNeoClass *CNeoClass::findClass(NeoID classID, int32_t &offset, bool create) {
+CNeoClass* CNeoClass::findClass(NeoID classID, int32_t& offset, bool create) {
   NEO_ASSERT(gNeoDatabase);
   offset = -1;
-  CNeoNode *root = gNeoDatabase->getClassRoot(create);
+  CNeoNode* root = gNeoDatabase->getClassRoot(create);
   if (!root) return nullptr;
   CNeoSysClassScope sys(kNeoClassID);
   CNeoReferScope holdRoot(root);
   CNeoIDSelect key(classID);
   int16_t at = 0;
-  CNeoNode *leaf = root->getExactEntry(&key, &at);
+  CNeoNode* leaf = root->getExactEntry(&key, &at);
   if (leaf) offset = at;
   return AsClassNode(leaf);
 }
 
-intptr_t CNeoClass::withClassEntry(NeoID classID, NeoClassProc callback, void *data) {
+intptr_t CNeoClass::withClassEntry(NeoID classID, NeoClassProc callback, void* data) {
   int32_t offset = 0;
-  CNeoClass *node = findClass(classID, offset, false);
+  CNeoClass* node = findClass(classID, offset, false);
   if (!node) return 0;
   CNeoReferScope hold(node);
   return callback(node, offset, 0, data);
@@ -219,12 +219,12 @@ intptr_t CNeoClass::withClassEntry(NeoID classID, NeoClassProc callback, void *d
 
 int32_t CNeoClass::GetObjectCount(NeoID classID, bool deep) {
   int32_t offset = 0;
-  CNeoClass *node = findClass(classID, offset, false);
+  CNeoClass* node = findClass(classID, offset, false);
   if (!node) return -1;
   CNeoReferScope hold(node);
   int32_t count = node->fEntry[offset].fCount;
   if (deep && node->fEntry[offset].fScMark) {
-    CNeoNode *list = node->getSubclassRoot(offset);
+    CNeoNode* list = node->getSubclassRoot(offset);
     CNeoReferScope holdList(list);
     CNeoSubclass::forEachSubclassEntry(list, true, 0, &AddCount, &count);
   }
@@ -232,13 +232,13 @@ int32_t CNeoClass::GetObjectCount(NeoID classID, bool deep) {
 }
 
 intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward, bool deep, NeoClassProc callback,
-                                 void *data) {
+                                 void* data) {
   NEO_ASSERT(gNeoDatabase);
-  CNeoNode *root = gNeoDatabase->getClassRoot(false);
+  CNeoNode* root = gNeoDatabase->getClassRoot(false);
   if (!root) return 0;
   CNeoSysClassScope sys(kNeoClassID);
   CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
-  CNeoNode *leaf = nullptr;
+  CNeoNode* leaf = nullptr;
   int16_t offset = 0;
   {
     CNeoReferScope holdRoot(root);
@@ -253,7 +253,7 @@ intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward, bool d
   intptr_t result = 0;
   while (leaf && !result) {
     CNeoReferScope holdLeaf(leaf);
-    CNeoClass *node = AsClassNode(leaf);
+    CNeoClass* node = AsClassNode(leaf);
     for (; forward ? offset < node->fCount : offset >= 0; offset = int16_t(offset + (forward ? 1 : -1))) {
       const NeoID id = node->fEntry[offset].fID;
       CNeoMetaClass::FSysClassID = kNeoClassID;
@@ -262,7 +262,7 @@ intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward, bool d
       result = callback(node, offset, word, data);
       if (result) break;
       if (deep && node->fEntry[offset].fScMark) {
-        CNeoNode *list = node->getSubclassRoot(offset);
+        CNeoNode* list = node->getSubclassRoot(offset);
         CNeoReferScope holdList(list);
         result = CNeoSubclass::forEachSubclassEntry(list, forward, 0, callback, data);
         if (result) break;
@@ -271,7 +271,7 @@ intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward, bool d
     }
     if (result || classID) break;
     CNeoMetaClass::FSysClassID = kNeoClassID;
-    CNeoNode *next = forward ? leaf->getNextLeaf() : leaf->getPrevLeaf();
+    CNeoNode* next = forward ? leaf->getNextLeaf() : leaf->getPrevLeaf();
     leaf = next;
     if (leaf) offset = int16_t(forward ? 0 : leaf->fCount - 1);
   }
@@ -281,11 +281,11 @@ intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward, bool d
 namespace {
 
 // The IDs of a subclass list, last first.
-std::vector<NeoID> SubclassesBackward(CNeoNode *list) {
+std::vector<NeoID> SubclassesBackward(CNeoNode* list) {
   std::vector<NeoID> ids;
   CNeoSysClassScope sys(kNeoSubclassID);
-  for (CNeoNode *leaf = list->getLastLeaf(); leaf; leaf = leaf->getPrevLeaf()) {
-    auto *sub = static_cast<CNeoSubclass *>(leaf);
+  for (CNeoNode* leaf = list->getLastLeaf(); leaf; leaf = leaf->getPrevLeaf()) {
+    auto* sub = static_cast<CNeoSubclass*>(leaf);
     for (int32_t i = sub->fCount - 1; i >= 0; --i) ids.push_back(sub->fEntry[i]);
   }
   return ids;
@@ -294,15 +294,15 @@ std::vector<NeoID> SubclassesBackward(CNeoNode *list) {
 // Visits a class's subtree backwards in the reverse of the forward deep
 // order: the subclasses (last first, each with its own subtree) before the
 // class itself, keeping the trace on the path to the class visited.
-intptr_t ForEachClassBackward(CNeoClassTrace &trace, NeoID classID, NeoID parentID, NeoClassProc callback, void *data) {
+intptr_t ForEachClassBackward(CNeoClassTrace& trace, NeoID classID, NeoID parentID, NeoClassProc callback, void* data) {
   int32_t offset = 0;
-  CNeoClass *node = CNeoClass::findClass(classID, offset, false);
+  CNeoClass* node = CNeoClass::findClass(classID, offset, false);
   if (!node) return 0;
   CNeoReferScope hold(node);
   trace.popTo(parentID);
   trace.push(classID);
   if (node->fEntry[offset].fScMark) {
-    CNeoNode *list = node->getSubclassRoot(offset);
+    CNeoNode* list = node->getSubclassRoot(offset);
     CNeoReferScope holdList(list);
     for (NeoID id : SubclassesBackward(list)) {
       if (intptr_t result = ForEachClassBackward(trace, id, classID, callback, data)) return result;
@@ -316,8 +316,8 @@ intptr_t ForEachClassBackward(CNeoClassTrace &trace, NeoID classID, NeoID parent
 
 }  // namespace
 
-intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward, NeoID after, NeoClassProc callback,
-                                    void *data) {
+intptr_t CNeoClass::forEachSubclass(CNeoClassTrace& trace, bool forward, NeoID after, NeoClassProc callback,
+                                    void* data) {
   CNeoSysClassScope sys(kNeoClassID);
   CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
   NeoID current = after;
@@ -328,14 +328,14 @@ intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward, NeoID a
   }
   const NeoID parent = trace.getCurrentClassID();
   int32_t offset = 0;
-  CNeoClass *node = findClass(parent, offset, false);
+  CNeoClass* node = findClass(parent, offset, false);
   NEO_ASSERT(node);
   intptr_t result = 0;
   {
     CNeoReferScope hold(node);
     if (node->fEntry[offset].fScMark) {
       CNeoSysClassScope listKind(kNeoSubclassID);
-      CNeoNode *list = node->getSubclassRoot(offset);
+      CNeoNode* list = node->getSubclassRoot(offset);
       CNeoReferScope holdList(list);
       if (forward) {
         result = CNeoSubclass::forEachSubclassEntry(list, true, current, callback, data);
@@ -372,36 +372,36 @@ intptr_t CNeoClass::forEachSubclass(CNeoClassTrace &trace, bool forward, NeoID a
 // ---------------------------------------------------------------------------
 // Searching
 
-CNeoPersist *CNeoClass::findObjects(CNeoPersist *object, NeoID classID, int32_t which, bool deep,
-                                    NeoNodeCallback callback, void *data) {
+CNeoPersist* CNeoClass::findObjects(CNeoPersist* object, NeoID classID, int32_t which, bool deep,
+                                    NeoNodeCallback callback, void* data) {
   const NeoID id = object ? object->getClassID() : classID;
   NEO_ASSERT(id);
   int32_t offset = 0;
-  CNeoClass *node = findClass(id, offset, false);
+  CNeoClass* node = findClass(id, offset, false);
   if (!node) return nullptr;
   CNeoReferScope hold(node);
-  CNeoPersist *found = nullptr;
+  CNeoPersist* found = nullptr;
   if (which >= 0 && which < node->fEntry[offset].fIndexCount) {
-    if (CNeoNode *root = node->getIndexRoot(offset, which, false)) {
+    if (CNeoNode* root = node->getIndexRoot(offset, which, false)) {
       CNeoObjClassScope obj(id);
       CNeoReferScope holdRoot(root);
       found = CNeoNode::findObject(root, object, callback, data);
     }
   }
   if (!found && deep && node->fEntry[offset].fScMark) {
-    CNeoNode *list = node->getSubclassRoot(offset);
+    CNeoNode* list = node->getSubclassRoot(offset);
     CNeoReferScope holdList(list);
     found = CNeoSubclass::findInSubclasses(list, which, callback, data);
   }
   return found;
 }
 
-CNeoPersist *CNeoClass::findObject(NeoID classID, CNeoSelect *select, bool deep, NeoNodeCallback callback,
-                                   NeoNodeCollector collector, void *collectorData, int16_t word) {
+CNeoPersist* CNeoClass::findObject(NeoID classID, CNeoSelect* select, bool deep, NeoNodeCallback callback,
+                                   NeoNodeCollector collector, void* collectorData, int16_t word) {
   SearchRecord record{select, word, callback, collector, collectorData, classID, {}, nullptr, deep};
   intptr_t result = 0;
   auto dropCombined = [&] {
-    if (CNeoAndSelect *combined = record.fCombined) {
+    if (CNeoAndSelect* combined = record.fCombined) {
       record.fCombined = nullptr;
       // The caller keeps its own select.
       if (combined->fCount && combined->getTerm(0) == select) combined->setTerm(0, nullptr);
@@ -415,17 +415,17 @@ CNeoPersist *CNeoClass::findObject(NeoID classID, CNeoSelect *select, bool deep,
     throw;
   }
   dropCombined();
-  return reinterpret_cast<CNeoPersist *>(result);
+  return reinterpret_cast<CNeoPersist*>(result);
 }
 
 // ---------------------------------------------------------------------------
 // Adding and removing objects
 
-void CNeoClass::addObject(CNeoPersist *object) {
+void CNeoClass::addObject(CNeoPersist* object) {
   NEO_ASSERT(object && gNeoDatabase);
   const NeoID classID = object->getClassID();
   int32_t offset = 0;
-  CNeoClass *node = findClass(classID, offset, false);
+  CNeoClass* node = findClass(classID, offset, false);
   if (!node) {
     gNeoDatabase->addClass(object->getMetaClass());
     node = findClass(classID, offset, false);
@@ -441,13 +441,13 @@ void CNeoClass::addObject(CNeoPersist *object) {
     const bool usable = ResolveTree(node, offset, which, tree);
     CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
     if (!usable) continue;
-    CNeoClass *const treeNode = tree.node;
+    CNeoClass* const treeNode = tree.node;
     const int32_t treeOffset = tree.offset;
     const int32_t treeWhich = tree.which;
-    CNeoNode *root = treeNode->getIndexRoot(treeOffset, treeWhich, true);
+    CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, true);
     CNeoMetaClass::FSysClassID = d.fID;
     NEO_ASSERT(CNeoMetaClass::FSysClassID);
-    CNeoNode *newRoot = nullptr;
+    CNeoNode* newRoot = nullptr;
     {
       CNeoReferScope holdRoot(root);
       newRoot = CNeoNode::addToIndex(root, object);
@@ -459,11 +459,11 @@ void CNeoClass::addObject(CNeoPersist *object) {
   node->setDirty(kNeoChanged);
 }
 
-void CNeoClass::removeObject(CNeoPersist *object) {
+void CNeoClass::removeObject(CNeoPersist* object) {
   NEO_ASSERT(object && object->fParent);
   const NeoID classID = object->getClassID();
   int32_t offset = 0;
-  CNeoClass *node = findClass(classID, offset, false);
+  CNeoClass* node = findClass(classID, offset, false);
   if (!node) return;
   CNeoReferScope hold(node);
   CNeoReferScope holdObject(object);
@@ -473,25 +473,25 @@ void CNeoClass::removeObject(CNeoPersist *object) {
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
   for (int32_t which = node->fEntry[offset].fIndexCount - 1; which >= 0; --which) {
     const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
-    CNeoNode *newRoot = nullptr;
+    CNeoNode* newRoot = nullptr;
     if (which > 0) {
       if (!d.fOwnerID) continue;
       TreeRef tree;
       const bool usable = ResolveTree(node, offset, which, tree);
       CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
       if (!usable) continue;
-      CNeoClass *const treeNode = tree.node;
+      CNeoClass* const treeNode = tree.node;
       const int32_t treeOffset = tree.offset;
       const int32_t treeWhich = tree.which;
-      CNeoNode *root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
+      CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
       if (!root) continue;
       CNeoMetaClass::FSysClassID = d.fID;
       NEO_ASSERT(CNeoMetaClass::FSysClassID);
-      CNeoMetaClass *meta = CNeoMetaClass::getMetaClass(d.fID);
+      CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(d.fID);
       NEO_ASSERT(meta->keyManager);
-      std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect *>(meta->keyManager(kNeoGetKey, object, false)));
+      std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
       int16_t at = 0;
-      CNeoNode *leaf = nullptr;
+      CNeoNode* leaf = nullptr;
       {
         CNeoReferScope holdRoot(root);
         leaf = root->getExactEntry(key.get(), &at);
@@ -504,7 +504,7 @@ void CNeoClass::removeObject(CNeoPersist *object) {
       }
       if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
     } else {
-      auto *leaf = static_cast<CNeoNode *>(object->fParent);
+      auto* leaf = static_cast<CNeoNode*>(object->fParent);
       CNeoReferScope holdLeaf(leaf);
       const int16_t at = leaf->getChildIndex(object);
       NEO_ASSERT(at >= 0);
@@ -524,9 +524,9 @@ namespace {
 // for its select, else the primary index as a scan. Answers the root (nil
 // when the tree is empty or the class is skipped because its shared tree
 // was walked already) and the class filter the tree needs (0: none).
-CNeoNode *LocateIteratorTree(CNeoIndexIterator *it, CNeoClass *node, int32_t offset, bool useList, bool forward,
-                             bool &keyed, NeoID &owner, NeoID &filter) {
-  CNeoClassEntry &e = node->fEntry[offset];
+CNeoNode* LocateIteratorTree(CNeoIndexIterator* it, CNeoClass* node, int32_t offset, bool useList, bool forward,
+                             bool& keyed, NeoID& owner, NeoID& filter) {
+  CNeoClassEntry& e = node->fEntry[offset];
   const int32_t chosen = ChooseIndex(e, it->getSelect());
   keyed = chosen >= 0;
   owner = keyed ? e.fIndexes[chosen].fOwnerID : e.fID;
@@ -537,7 +537,7 @@ CNeoNode *LocateIteratorTree(CNeoIndexIterator *it, CNeoClass *node, int32_t off
   TreeRef tree = LocateTree(node, offset, chosen, keyed);
   if (!keyed) owner = e.fID;
   CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-  CNeoNode *root = tree.node->getIndexRoot(tree.offset, tree.which, false);
+  CNeoNode* root = tree.node->getIndexRoot(tree.offset, tree.which, false);
   if (!root) return nullptr;
   if (tree.which != kNeoPrimaryIndex) {
     const NeoID treeKind = tree.node->fEntry[tree.offset].fIndexes[tree.which].fID;
@@ -552,25 +552,25 @@ CNeoNode *LocateIteratorTree(CNeoIndexIterator *it, CNeoClass *node, int32_t off
   return root;
 }
 
-bool PositionInSubclasses(CNeoIndexIterator *it, CNeoClass *node, int32_t offset) {
+bool PositionInSubclasses(CNeoIndexIterator* it, CNeoClass* node, int32_t offset) {
   if (!node->fEntry[offset].fScMark) return false;
-  CNeoNode *list = node->getSubclassRoot(offset);
+  CNeoNode* list = node->getSubclassRoot(offset);
   CNeoReferScope holdList(list);
   return CNeoSubclass::forEachSubclassEntry(list, it->fForward, 0, &CNeoIndexIterator::enterSubclass, it) != 0;
 }
 
 }  // namespace
 
-bool CNeoClass::positionIterator(CNeoIndexIterator *it) {
+bool CNeoClass::positionIterator(CNeoIndexIterator* it) {
   int32_t offset = 0;
-  CNeoClass *node = findClass(it->fTrace.getCurrentClassID(), offset, false);
+  CNeoClass* node = findClass(it->fTrace.getCurrentClassID(), offset, false);
   if (!node) return false;
   CNeoReferScope hold(node);
   if (it->fDeep && !it->fForward && PositionInSubclasses(it, node, offset)) return true;
   bool keyed = false;
   NeoID owner = 0;
   NeoID filter = 0;
-  CNeoNode *root = LocateIteratorTree(it, node, offset, false, it->fForward, keyed, owner, filter);
+  CNeoNode* root = LocateIteratorTree(it, node, offset, false, it->fForward, keyed, owner, filter);
   it->setNode(nullptr, 0);
   if (root) {
     if (filter) it->setClassFilter(filter);
@@ -583,10 +583,10 @@ bool CNeoClass::positionIterator(CNeoIndexIterator *it) {
   return false;
 }
 
-intptr_t CNeoClass::positionInClass(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data) {
-  auto *d = static_cast<CNeoPositionData *>(data);
+intptr_t CNeoClass::positionInClass(CNeoClass* node, int32_t offset, NeoID parentClassID, void* data) {
+  auto* d = static_cast<CNeoPositionData*>(data);
   NEO_ASSERT(d && d->fIterator);
-  CNeoIndexIterator *it = d->fIterator;
+  CNeoIndexIterator* it = d->fIterator;
   const NeoID classID = node->fEntry[offset].fID;
   if (it->fTrace.getLength() == 0 || it->fTrace.getCurrentClassID() != classID) {
     it->fTrace.popTo(parentClassID);
@@ -595,7 +595,7 @@ intptr_t CNeoClass::positionInClass(CNeoClass *node, int32_t offset, NeoID paren
   bool keyed = false;
   NeoID owner = 0;
   NeoID filter = 0;
-  CNeoNode *root = LocateIteratorTree(it, node, offset, true, d->fForward, keyed, owner, filter);
+  CNeoNode* root = LocateIteratorTree(it, node, offset, true, d->fForward, keyed, owner, filter);
   if (!root) {
     it->setNode(nullptr, 0);
     return 0;
@@ -611,7 +611,7 @@ intptr_t CNeoClass::positionInClass(CNeoClass *node, int32_t offset, NeoID paren
   if (keyed) {
     it->positionAtKey(root, d->fForward);
   } else {
-    CNeoNode *leaf = d->fForward ? root->getFirstLeaf() : root->getLastLeaf();
+    CNeoNode* leaf = d->fForward ? root->getFirstLeaf() : root->getLastLeaf();
     it->setNode(leaf, int16_t(d->fForward ? 0 : leaf->fCount - 1));
   }
   return classID;
@@ -628,9 +628,9 @@ struct FilterData {
   CNeoClassTrace fC;
 };
 
-intptr_t FindFilter(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data) {
-  auto *f = static_cast<FilterData *>(data);
-  const CNeoClassEntry &e = node->fEntry[offset];
+intptr_t FindFilter(CNeoClass* node, int32_t offset, NeoID parentClassID, void* data) {
+  auto* f = static_cast<FilterData*>(data);
+  const CNeoClassEntry& e = node->fEntry[offset];
   if (f->fT.getLength() == 0 || !f->fT.popTo(parentClassID)) f->fT.setLength(0);
   f->fT.push(e.fID);
   bool shares = false;
@@ -653,7 +653,7 @@ intptr_t FindFilter(CNeoClass *node, int32_t offset, NeoID parentClassID, void *
 NeoID CNeoClass::findFilterClass(NeoID rootClassID, NeoID ownerID, NeoID indexClassID, int16_t useCount) {
   if (useCount == -1) {
     int32_t offset = 0;
-    CNeoClass *node = findClass(ownerID, offset, false);
+    CNeoClass* node = findClass(ownerID, offset, false);
     NEO_ASSERT(node);
     CNeoReferScope hold(node);
     const int32_t indexNum = node->findIndex(offset, indexClassID);
@@ -668,7 +668,7 @@ NeoID CNeoClass::findFilterClass(NeoID rootClassID, NeoID ownerID, NeoID indexCl
 
 void CNeoClass::initEntryField(NeoID classID, int32_t value) {
   int32_t offset = 0;
-  CNeoClass *node = findClass(classID, offset, false);
+  CNeoClass* node = findClass(classID, offset, false);
   if (!node) return;
   CNeoReferScope hold(node);
   if (node->fEntry[offset].fTemporaryClass) return;

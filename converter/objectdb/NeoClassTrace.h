@@ -47,7 +47,7 @@ class CNeoClassTrace {
   }
   // Brings back the entries that `pop` marked removed.
   void restore() { fRemoved = 0; }
-  void assign(const CNeoClassTrace &other) {
+  void assign(const CNeoClassTrace& other) {
     fCount = other.fCount;
     fRemoved = other.fRemoved;
     for (int32_t i = 0; i < fCount; ++i) fClassID[i] = other.fClassID[i];

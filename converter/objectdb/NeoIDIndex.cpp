@@ -6,14 +6,14 @@
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 
-CNeoIDIndex::CNeoIDIndex(int32_t count, CNeoPersist *parent, NeoID treeKind) : CNeoNode(count, true, parent) {
-  fEntryBase = reinterpret_cast<uint8_t *>(fEntry);
+CNeoIDIndex::CNeoIDIndex(int32_t count, CNeoPersist* parent, NeoID treeKind) : CNeoNode(count, true, parent) {
+  fEntryBase = reinterpret_cast<uint8_t*>(fEntry);
   fID = treeKind;
 }
 
 CNeoIDIndex::~CNeoIDIndex() {
   for (int32_t offset = 0; offset < fCount; ++offset) {
-    if (CNeoPersist *object = fEntry[offset].fObject) {
+    if (CNeoPersist* object = fEntry[offset].fObject) {
       fEntry[offset].fObject = nullptr;
       object->fParent = nullptr;
       try {
@@ -24,36 +24,36 @@ CNeoIDIndex::~CNeoIDIndex() {
   }
 }
 
-CNeoPersist *CNeoIDIndex::getOne() { return new CNeoIDIndex(0, nullptr, 0); }
+CNeoPersist* CNeoIDIndex::getOne() { return new CNeoIDIndex(0, nullptr, 0); }
 
-intptr_t CNeoIDIndex::keyManager(NeoTag message, void *argument, bool relaxed) {
+intptr_t CNeoIDIndex::keyManager(NeoTag message, void* argument, bool relaxed) {
   if (message == kNeoCanServeSelect) {
-    auto *select = static_cast<CNeoSelect *>(argument);
+    auto* select = static_cast<CNeoSelect*>(argument);
     if (!select || select->fKind == kNeoIDTag) return 1;
     return CNeoNode::keyManager(message, argument, relaxed);
   }
   if (message == kNeoGetKey) {
-    auto *object = static_cast<CNeoPersist *>(argument);
+    auto* object = static_cast<CNeoPersist*>(argument);
     NEO_ASSERT(object);
-    return reinterpret_cast<intptr_t>(static_cast<CNeoSelect *>(new CNeoIDSelect(object->fID)));
+    return reinterpret_cast<intptr_t>(static_cast<CNeoSelect*>(new CNeoIDSelect(object->fID)));
   }
   return 0;
 }
 
 int32_t CNeoIDIndex::getFileLength() const {
-  CNeoFormat *format = CNeoStream::getCurrentFormat();
+  CNeoFormat* format = CNeoStream::getCurrentFormat();
   const int32_t entryBytes = format->fVersion <= kNeoFormat512 ? 12 : 8;
   return CNeoNode::getFileLength() + kNeoDefaultNodeEntryCount * entryBytes;
 }
 
-void CNeoIDIndex::readObject(CNeoStream &stream, NeoTag tag) {
+void CNeoIDIndex::readObject(CNeoStream& stream, NeoTag tag) {
   CNeoExtentCheck extent(stream, false, *this);
   CNeoNode::readObject(stream, tag);
-  CNeoFormat *format = stream.fInputFormat;
+  CNeoFormat* format = stream.fInputFormat;
   NEO_ASSERT(format);
   const bool filler = format->fVersion <= kNeoFormat512;
   for (int32_t offset = 0; offset < fCount; ++offset) {
-    Entry &e = fEntry[offset];
+    Entry& e = fEntry[offset];
     e.fMark = NeoMark(stream.readLong(kNeoNullTag));
     e.fID = stream.readLong(kNeoNullTag);
     if (filler) (void)stream.readLong(kNeoNullTag);
@@ -63,14 +63,14 @@ void CNeoIDIndex::readObject(CNeoStream &stream, NeoTag tag) {
   extent.check();
 }
 
-void CNeoIDIndex::writeObject(CNeoStream &stream, NeoTag tag) {
+void CNeoIDIndex::writeObject(CNeoStream& stream, NeoTag tag) {
   CNeoExtentCheck extent(stream, true, *this);
-  CNeoFormat *format = stream.fOutputFormat;
+  CNeoFormat* format = stream.fOutputFormat;
   NEO_ASSERT(format);
   CNeoNode::writeObject(stream, tag);
   const bool filler = format->fVersion <= kNeoFormat512;
   for (int32_t offset = 0; offset < fCount; ++offset) {
-    const Entry &e = fEntry[offset];
+    const Entry& e = fEntry[offset];
     NEO_ASSERT(e.fMark && e.fID);
     stream.writeLong(int32_t(e.fMark), kNeoNullTag);
     stream.writeLong(e.fID, kNeoNullTag);
@@ -82,21 +82,21 @@ void CNeoIDIndex::writeObject(CNeoStream &stream, NeoTag tag) {
 // ---------------------------------------------------------------------------
 // Entries and their objects
 
-OSErr CNeoIDIndex::getEntryValue(int16_t offset, NeoTag tag, OSType type, void *value) {
+OSErr CNeoIDIndex::getEntryValue(int16_t offset, NeoTag tag, OSType type, void* value) {
   NEO_ASSERT(offset >= 0 && offset < fCount);
   if (tag == kNeoIDTag) return NeoAnswerLong(fEntry[offset].fID, type, value);
   return CNeoNode::getEntryValue(offset, tag, type, value);
 }
 
-CNeoPersist *CNeoIDIndex::getEntryObject(int16_t offset) {
+CNeoPersist* CNeoIDIndex::getEntryObject(int16_t offset) {
   NEO_ASSERT(offset >= 0 && offset < fCount);
-  Entry &e = fEntry[offset];
+  Entry& e = fEntry[offset];
   if (e.fObject) return e.fObject;
   CNeoRefHolder holdThis(this);
   NEO_ASSERT(CNeoMetaClass::FObjClassID);
-  CNeoMetaClass *meta = CNeoMetaClass::getMetaClass(CNeoMetaClass::FObjClassID);
+  CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(CNeoMetaClass::FObjClassID);
   NEO_ASSERT(meta->getOne);
-  CNeoPersist *object = meta->getOne();
+  CNeoPersist* object = meta->getOne();
   FailNIL(object);
   try {
     object->fMark = e.fMark;
@@ -120,19 +120,19 @@ CNeoPersist *CNeoIDIndex::getEntryObject(int16_t offset) {
   return object;
 }
 
-CNeoPersist *CNeoIDIndex::fetch(int16_t offset) {
-  CNeoPersist *object = getEntryObject(offset);
+CNeoPersist* CNeoIDIndex::fetch(int16_t offset) {
+  CNeoPersist* object = getEntryObject(offset);
   FailNIL(object);
   return object;
 }
 
-CNeoNode *CNeoIDIndex::insertObject(int16_t offset, CNeoPersist *object) {
+CNeoNode* CNeoIDIndex::insertObject(int16_t offset, CNeoPersist* object) {
   NEO_ASSERT(object);
   if (!object->fMark) object->addToFile();
   NEO_ASSERT(object->fMark);
   Entry entry{object->fMark, object->fID, object};
   object->incRefCnt();
-  CNeoNode *root = nullptr;
+  CNeoNode* root = nullptr;
   try {
     CNeoSysClassScope sys(kNeoIDIndexID);
     root = insertEntry(offset, &entry);
@@ -145,18 +145,18 @@ CNeoNode *CNeoIDIndex::insertObject(int16_t offset, CNeoPersist *object) {
 }
 
 void CNeoIDIndex::entryMoved(int16_t offset) {
-  if (CNeoPersist *object = fEntry[offset].fObject) object->fParent = this;
+  if (CNeoPersist* object = fEntry[offset].fObject) object->fParent = this;
 }
 
 void CNeoIDIndex::releaseChildAt(int32_t offset) {
   if (offset < 0 || offset >= fCount) return;
-  if (CNeoPersist *object = fEntry[offset].fObject) {
+  if (CNeoPersist* object = fEntry[offset].fObject) {
     object->fParent = nullptr;
     fEntry[offset].fObject = nullptr;
   }
 }
 
-int16_t CNeoIDIndex::getChildIndex(const CNeoPersist *child) const {
+int16_t CNeoIDIndex::getChildIndex(const CNeoPersist* child) const {
   for (int16_t offset = 0; offset < fCount; ++offset)
     if (fEntry[offset].fObject == child) return offset;
   return -1;
@@ -165,13 +165,13 @@ int16_t CNeoIDIndex::getChildIndex(const CNeoPersist *child) const {
 // ---------------------------------------------------------------------------
 // Persistence
 
-bool CNeoIDIndex::commit(CNeoStream *stream, bool force, bool allowMove, bool deep) {
+bool CNeoIDIndex::commit(CNeoStream* stream, bool force, bool allowMove, bool deep) {
   bool changed = false;
   if (deep) {
     for (int16_t offset = 0; offset < fCount; ++offset) {
-      Entry &e = fEntry[offset];
+      Entry& e = fEntry[offset];
       if (!e.fObject && !force) continue;
-      CNeoPersist *object = fetch(offset);
+      CNeoPersist* object = fetch(offset);
       CNeoReferScope hold(object);
       if (object->commit(stream, force, allowMove, deep)) {
         NEO_ASSERT(object->fMark);
@@ -188,7 +188,7 @@ bool CNeoIDIndex::commit(CNeoStream *stream, bool force, bool allowMove, bool de
 void CNeoIDIndex::addToFile() {
   CNeoNode::addToFile();
   for (int16_t offset = 0; offset < fCount; ++offset) {
-    CNeoPersist *object = fetch(offset);
+    CNeoPersist* object = fetch(offset);
     NEO_ASSERT(object->fMark == 0);
     object->addToFile();
     NEO_ASSERT(object->fMark);
@@ -198,16 +198,16 @@ void CNeoIDIndex::addToFile() {
 
 void CNeoIDIndex::removeFromFile() {
   for (int16_t offset = 0; offset < fCount; ++offset) {
-    CNeoPersist *object = fetch(offset);
+    CNeoPersist* object = fetch(offset);
     if (object->fMark) object->removeFromFile();
   }
   CNeoNode::removeFromFile();
 }
 
-NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat) {
+NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) {
   bool changed = false;
   for (int16_t offset = 0; offset < fCount; ++offset) {
-    CNeoPersist *object = fetch(offset);
+    CNeoPersist* object = fetch(offset);
     if (NeoMark mark = object->resizeForFormat(oldFormat, newFormat)) {
       NEO_ASSERT(object->fMark);
       fEntry[offset].fMark = mark;
@@ -219,11 +219,11 @@ NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newForma
   return answer;
 }
 
-bool CNeoIDIndex::purge(int32_t &amount) {
+bool CNeoIDIndex::purge(int32_t& amount) {
   if (fBusy) return false;
   int16_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
   for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t((offset + 1) % fCount)) {
-    CNeoPersist *object = fEntry[offset].fObject;
+    CNeoPersist* object = fEntry[offset].fObject;
     if (!object) continue;
     if (object->isPurgeable(amount)) {
       object->fParent = nullptr;
@@ -250,7 +250,7 @@ NeoID CNeoIDIndex::verify(uint32_t previous) {
   const uint32_t size = gNeoDatabase->getLength();
   NeoID last = NeoID(previous);
   for (int16_t offset = 0; offset < fCount; ++offset) {
-    const Entry &e = fEntry[offset];
+    const Entry& e = fEntry[offset];
     if (last) NEO_ASSERT(last <= e.fID);
     if (e.fObject) NEO_ASSERT(e.fObject->verify(size) == e.fID);
     last = e.fID;

@@ -21,9 +21,9 @@
 #include "converter/objectdb/NeoNode.h"
 
 // Answers a long property in the type asked for (0 or -3025).
-inline OSErr NeoAnswerLong(int32_t value, OSType type, void *out) {
+inline OSErr NeoAnswerLong(int32_t value, OSType type, void* out) {
   if (type == kNeoLongType) {
-    *static_cast<int32_t *>(out) = value;
+    *static_cast<int32_t*>(out) = value;
     return noErr;
   }
   return NeoConvertValue(&value, kNeoLongType, out, type);
@@ -36,34 +36,34 @@ class CNeoIDIndex : public CNeoNode {
   struct Entry {
     NeoMark fMark;
     NeoID fID;
-    CNeoPersist *fObject;
+    CNeoPersist* fObject;
   };
 
-  CNeoIDIndex(int32_t count, CNeoPersist *parent, NeoID treeKind);
+  CNeoIDIndex(int32_t count, CNeoPersist* parent, NeoID treeKind);
   ~CNeoIDIndex() override;
 
-  static CNeoPersist *getOne();
+  static CNeoPersist* getOne();
   // 'ncsp': 1 for a nil select or an ID select, else the complex-select
   // handler; 'ngky': a new CNeoIDSelect on the object's ID.
-  static intptr_t keyManager(NeoTag message, void *argument, bool relaxed);
+  static intptr_t keyManager(NeoTag message, void* argument, bool relaxed);
 
   NeoID getClassID() const override { return kNeoIDIndexID; }
   int32_t getFileLength() const override;
-  void readObject(CNeoStream &stream, NeoTag tag) override;
-  void writeObject(CNeoStream &stream, NeoTag tag) override;
-  bool commit(CNeoStream *stream, bool force, bool allowMove, bool deep) override;
+  void readObject(CNeoStream& stream, NeoTag tag) override;
+  void writeObject(CNeoStream& stream, NeoTag tag) override;
+  bool commit(CNeoStream* stream, bool force, bool allowMove, bool deep) override;
   void addToFile() override;
   void removeFromFile() override;
-  NeoMark resizeForFormat(CNeoFormat *oldFormat, CNeoFormat *newFormat) override;
-  bool purge(int32_t &amount) override;
+  NeoMark resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) override;
+  bool purge(int32_t& amount) override;
   NeoID verify(uint32_t previous) override;
   void releaseChildAt(int32_t offset) override;
 
-  int16_t getChildIndex(const CNeoPersist *child) const override;
+  int16_t getChildIndex(const CNeoPersist* child) const override;
   int32_t getEntrySize() const override { return int32_t(sizeof(Entry)); }
-  OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type, void *value) override;
-  CNeoPersist *getEntryObject(int16_t offset) override;
-  CNeoNode *insertObject(int16_t offset, CNeoPersist *object) override;
+  OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type, void* value) override;
+  CNeoPersist* getEntryObject(int16_t offset) override;
+  CNeoNode* insertObject(int16_t offset, CNeoPersist* object) override;
   void entryMoved(int16_t offset) override;
 
   NeoID getIDAt(int16_t offset) const { return fEntry[offset].fID; }
@@ -72,5 +72,5 @@ class CNeoIDIndex : public CNeoNode {
 
  private:
   // The entry's object, loaded when needed (never nil).
-  CNeoPersist *fetch(int16_t offset);
+  CNeoPersist* fetch(int16_t offset);
 };

@@ -13,15 +13,15 @@ namespace {
 // previous one on every path.
 class DatabaseScope {
  public:
-  explicit DatabaseScope(CNeoDatabase *database) : fSaved(gNeoDatabase) {
+  explicit DatabaseScope(CNeoDatabase* database) : fSaved(gNeoDatabase) {
     if (database) gNeoDatabase = database;
   }
   ~DatabaseScope() { gNeoDatabase = fSaved; }
-  DatabaseScope(const DatabaseScope &) = delete;
-  DatabaseScope &operator=(const DatabaseScope &) = delete;
+  DatabaseScope(const DatabaseScope&) = delete;
+  DatabaseScope& operator=(const DatabaseScope&) = delete;
 
  private:
-  CNeoDatabase *fSaved;
+  CNeoDatabase* fSaved;
 };
 
 }  // namespace
@@ -29,7 +29,7 @@ class DatabaseScope {
 // ---------------------------------------------------------------------------
 // CNeoIterator
 
-CNeoIterator::CNeoIterator(CNeoDatabase *database, CNeoNode *node, CNeoSelect *select, bool forward, bool resetNow)
+CNeoIterator::CNeoIterator(CNeoDatabase* database, CNeoNode* node, CNeoSelect* select, bool forward, bool resetNow)
     : fForward(forward), fIterNumber(++FIterCount), fSelect(select), fDatabase(database) {
   DatabaseScope db(fDatabase);
   setNode(node, 0);
@@ -44,14 +44,14 @@ CNeoIterator::~CNeoIterator() {
   }
 }
 
-void CNeoIterator::setNode(CNeoNode *node, int16_t offset) {
-  CNeoNode *leaf = node;
+void CNeoIterator::setNode(CNeoNode* node, int16_t offset) {
+  CNeoNode* leaf = node;
   if (leaf && !leaf->fLeaf) {
     CNeoSysClassScope sys(leaf->getRoot()->fID);
     leaf = leaf->getFirstLeaf();
   }
   if (leaf != fNode) {
-    if (CNeoNode *old = fNode) {
+    if (CNeoNode* old = fNode) {
       if (fPrevIter)
         fPrevIter->fNextIter = fNextIter;
       else
@@ -77,38 +77,38 @@ void CNeoIterator::setNode(CNeoNode *node, int16_t offset) {
   fOffset = offset;
 }
 
-CNeoNode *CNeoIterator::insert(CNeoPersist *object) {
+CNeoNode* CNeoIterator::insert(CNeoPersist* object) {
   if (!fNode) return nullptr;
   DatabaseScope db(fDatabase);
   NEO_ASSERT(fOffset >= 0 && fOffset < fNode->fCount);
   return fNode->insertObject(int16_t(fOffset + 1), object);
 }
 
-void *CNeoIterator::currentEntry() const {
+void* CNeoIterator::currentEntry() const {
   if (!fNode || !fMatched || fDone != 0) return nullptr;
   if (fOffset < 0 || fOffset >= fNode->fCount) return nullptr;
   return fNode->getEntry(fOffset);
 }
 
-CNeoPersist *CNeoIterator::currentObject() {
+CNeoPersist* CNeoIterator::currentObject() {
   if (!currentEntry()) return nullptr;
   DatabaseScope db(fDatabase);
-  CNeoPersist *object = fNode->getEntryObject(fOffset);
+  CNeoPersist* object = fNode->getEntryObject(fOffset);
   if (object) object->incRefCnt();
   return object;
 }
 
-CNeoPersist *CNeoIterator::nextObject() {
+CNeoPersist* CNeoIterator::nextObject() {
   DatabaseScope db(fDatabase);
   return nextEntry() ? currentObject() : nullptr;
 }
 
-CNeoPersist *CNeoIterator::previousObject() {
+CNeoPersist* CNeoIterator::previousObject() {
   DatabaseScope db(fDatabase);
   return previousEntry() ? currentObject() : nullptr;
 }
 
-bool CNeoIterator::accepts(int32_t *comparison) {
+bool CNeoIterator::accepts(int32_t* comparison) {
   *comparison = kNeoEqual;
   if (!fSelect) return true;
   return fSelect->match(fNode, fOffset, comparison) == kNeoEqual;
@@ -121,7 +121,7 @@ void CNeoIterator::stepOnce(int16_t direction) {
       return;
     }
     CNeoSysClassScope sys(fNode->getRoot()->fID);
-    if (CNeoNode *next = fNode->getNextLeaf())
+    if (CNeoNode* next = fNode->getNextLeaf())
       setNode(next, 0);
     else
       fDone = doneState(direction);
@@ -131,7 +131,7 @@ void CNeoIterator::stepOnce(int16_t direction) {
       return;
     }
     CNeoSysClassScope sys(fNode->getRoot()->fID);
-    if (CNeoNode *prev = fNode->getPrevLeaf())
+    if (CNeoNode* prev = fNode->getPrevLeaf())
       setNode(prev, int16_t(prev->fCount - 1));
     else
       fDone = doneState(direction);
@@ -171,11 +171,11 @@ bool CNeoIterator::step(int16_t direction) {
   return fMatched && fDone == 0;
 }
 
-void *CNeoIterator::nextEntry() { return moveEntry(int16_t(fForward ? 1 : -1), 2); }
+void* CNeoIterator::nextEntry() { return moveEntry(int16_t(fForward ? 1 : -1), 2); }
 
-void *CNeoIterator::previousEntry() { return moveEntry(int16_t(fForward ? -1 : 1), 1); }
+void* CNeoIterator::previousEntry() { return moveEntry(int16_t(fForward ? -1 : 1), 1); }
 
-void *CNeoIterator::moveEntry(int16_t direction, int16_t resumeState) {
+void* CNeoIterator::moveEntry(int16_t direction, int16_t resumeState) {
   if (fDone == 0) return step(direction) ? currentEntry() : nullptr;
   if (fDone != resumeState) return nullptr;
   // Back from beyond the end: the remembered entry, or the first accepted
@@ -208,10 +208,10 @@ bool CNeoIterator::move(int32_t n) {
   return n == 0;
 }
 
-CNeoPersist *CNeoIterator::doUntil(NeoNodeCallback function, void *data) {
+CNeoPersist* CNeoIterator::doUntil(NeoNodeCallback function, void* data) {
   DatabaseScope db(fDatabase);
   if (fDone == 2) nextEntry();
-  CNeoPersist *result = nullptr;
+  CNeoPersist* result = nullptr;
   while (currentEntry()) {
     result = function(fNode, fOffset, 0, data);
     if (result) break;
@@ -220,7 +220,7 @@ CNeoPersist *CNeoIterator::doUntil(NeoNodeCallback function, void *data) {
   return result;
 }
 
-CNeoNode *CNeoIterator::remove() {
+CNeoNode* CNeoIterator::remove() {
   if (!fNode || !fMatched) return nullptr;
   DatabaseScope db(fDatabase);
   return fNode->removeEntry(fOffset);
@@ -262,14 +262,14 @@ void CNeoIterator::seekMatch(bool forward) {
   fSequential = false;
 }
 
-void CNeoIterator::positionAtKey(CNeoNode *root, bool forward) {
+void CNeoIterator::positionAtKey(CNeoNode* root, bool forward) {
   const int32_t relation = fSelect->getRelation();
   const bool widened = (relation == kNeoGreaterOrEqual && forward) || (relation == kNeoLessOrEqual && !forward);
   int16_t offset = 0;
   int32_t comparison = 0;
   int32_t match = 0;
   if (widened) fSelect->setRelation(kNeoEqual);
-  CNeoNode *leaf = nullptr;
+  CNeoNode* leaf = nullptr;
   try {
     leaf = root->findEntry(fSelect, &offset, &comparison, &match);
   } catch (...) {
@@ -290,13 +290,13 @@ void CNeoIterator::positionAtKey(CNeoNode *root, bool forward) {
   if (forward) {
     if (offset < leaf->fCount) {
       setNode(leaf, offset);
-    } else if (CNeoNode *next = leaf->getNextLeaf()) {
+    } else if (CNeoNode* next = leaf->getNextLeaf()) {
       setNode(next, 0);
     }
   } else {
     if (offset > 0) {
       setNode(leaf, int16_t(offset - 1));
-    } else if (CNeoNode *prev = leaf->getPrevLeaf()) {
+    } else if (CNeoNode* prev = leaf->getPrevLeaf()) {
       setNode(prev, int16_t(prev->fCount - 1));
     }
   }
@@ -311,14 +311,14 @@ void CNeoIterator::reset() {
     }
     return;
   }
-  CNeoNode *root = fNode->getRoot();
+  CNeoNode* root = fNode->getRoot();
   NEO_ASSERT(root);
   CNeoSysClassScope sys(root->fID);
   CNeoReferScope holdRoot(root);
   setNode(nullptr, 0);
   fDone = 0;
   if (fSequential || !fSelect) {
-    CNeoNode *node = fForward ? root->getFirstLeaf() : root->getLastLeaf();
+    CNeoNode* node = fForward ? root->getFirstLeaf() : root->getLastLeaf();
     NEO_ASSERT(node);
     setNode(node, int16_t(fForward ? 0 : node->fCount - 1));
     NEO_ASSERT(fNode);
@@ -334,7 +334,7 @@ void CNeoIterator::reset() {
 
 bool CNeoIterator::leaveEntry() {
   const bool wasMatched = fMatched;
-  CNeoNode *const oldNode = fNode;
+  CNeoNode* const oldNode = fNode;
   const int16_t oldOffset = fOffset;
   // The node may lose its last other reference while the iterator moves.
   CNeoRefHolder holdNode(oldNode);
@@ -366,13 +366,13 @@ bool CNeoIterator::leaveEntry() {
 
 void CNeoIteratorMA::Reset() {
   reset();
-  if (CNeoPersist *object = previousObject()) object->decRefCnt();
+  if (CNeoPersist* object = previousObject()) object->decRefCnt();
 }
 
 // ---------------------------------------------------------------------------
 // CNeoIndexIterator
 
-CNeoIndexIterator::CNeoIndexIterator(CNeoDatabase *database, NeoID classID, CNeoSelect *select, bool deep, bool forward,
+CNeoIndexIterator::CNeoIndexIterator(CNeoDatabase* database, NeoID classID, CNeoSelect* select, bool deep, bool forward,
                                      bool resetNow)
     : CNeoIteratorMA(database, nullptr, select, forward, false),
       fClassID(classID),
@@ -386,7 +386,7 @@ CNeoIndexIterator::CNeoIndexIterator(CNeoDatabase *database, NeoID classID, CNeo
 CNeoIndexIterator::~CNeoIndexIterator() {
   delete fIndexList;
   fIndexList = nullptr;
-  if (CNeoAndSelect *wrapper = fOwnSelect) {
+  if (CNeoAndSelect* wrapper = fOwnSelect) {
     fOwnSelect = nullptr;
     // The wrapper's first term is the caller's select while the wrapper is
     // active: it is taken out before the wrapper (and its class select) is
@@ -400,8 +400,8 @@ CNeoIndexIterator::~CNeoIndexIterator() {
 }
 
 template <class Work>
-auto CNeoIndexIterator::inContext(Work &&work) -> decltype(work()) {
-  CNeoDatabase *const savedDatabase = gNeoDatabase;
+auto CNeoIndexIterator::inContext(Work&& work) -> decltype(work()) {
+  CNeoDatabase* const savedDatabase = gNeoDatabase;
   const NeoID savedSys = CNeoMetaClass::FSysClassID;
   const NeoID savedObj = CNeoMetaClass::FObjClassID;
   if (fDatabase) gNeoDatabase = fDatabase;
@@ -429,12 +429,12 @@ auto CNeoIndexIterator::inContext(Work &&work) -> decltype(work()) {
   }
 }
 
-CNeoSelect *CNeoIndexIterator::getSelect() const {
+CNeoSelect* CNeoIndexIterator::getSelect() const {
   if (!fOwnSelect || fSelect != fOwnSelect) return fSelect;
   return fOwnSelect->fCount > 1 ? fOwnSelect->getTerm(0) : nullptr;
 }
 
-void CNeoIndexIterator::setSelect(CNeoSelect *select) {
+void CNeoIndexIterator::setSelect(CNeoSelect* select) {
   if (!fOwnSelect || fSelect != fOwnSelect) {
     fSelect = select;
     return;
@@ -451,12 +451,12 @@ void CNeoIndexIterator::setSelect(CNeoSelect *select) {
 }
 
 void CNeoIndexIterator::setClassFilter(NeoID classID) {
-  CNeoSelect *caller = getSelect();
+  CNeoSelect* caller = getSelect();
   if (!caller) return;
   if (fOwnSelect && fSelect == fOwnSelect) {
     if (classID) {
       NEO_ASSERT(fOwnSelect->fCount);
-      static_cast<CNeoClassSelect *>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->setClassID(classID);
+      static_cast<CNeoClassSelect*>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->setClassID(classID);
     } else if (fOwnSelect->fCount > 1) {
       fSelect = fOwnSelect->getTerm(0);
       fOwnSelect->setTerm(0, nullptr);
@@ -467,13 +467,13 @@ void CNeoIndexIterator::setClassFilter(NeoID classID) {
   }
   if (!classID) return;
   if (fOwnSelect) {
-    static_cast<CNeoClassSelect *>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->setClassID(classID);
+    static_cast<CNeoClassSelect*>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->setClassID(classID);
     if (fOwnSelect->fCount > 1)
       fOwnSelect->setTerm(0, caller);
     else
       fOwnSelect->addTerm(caller, 0);
   } else {
-    auto *wrapper = new CNeoAndSelect(caller);
+    auto* wrapper = new CNeoAndSelect(caller);
     try {
       wrapper->addTerm(new CNeoClassSelect(classID, fDeep));
     } catch (...) {
@@ -488,7 +488,7 @@ void CNeoIndexIterator::setClassFilter(NeoID classID) {
 
 NeoID CNeoIndexIterator::getFilterClassID() const {
   if (fOwnSelect && fSelect == fOwnSelect && fOwnSelect->fCount)
-    return static_cast<CNeoClassSelect *>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->getClassID();
+    return static_cast<CNeoClassSelect*>(fOwnSelect->getTerm(int16_t(fOwnSelect->fCount - 1)))->getClassID();
   return fTrace.getCurrentClassID();
 }
 
@@ -497,17 +497,17 @@ void CNeoIndexIterator::addIndexOwner(NeoID ownerID) {
   fIndexList->add(ownerID);
 }
 
-CNeoNode *CNeoIndexIterator::insert(CNeoPersist *object) {
+CNeoNode* CNeoIndexIterator::insert(CNeoPersist* object) {
   NEO_ASSERT(fDatabase);
   fDatabase->addObject(object);
   return nullptr;
 }
 
-CNeoPersist *CNeoIndexIterator::currentObject() {
+CNeoPersist* CNeoIndexIterator::currentObject() {
   return inContext([&] { return CNeoIterator::currentObject(); });
 }
 
-CNeoPersist *CNeoIndexIterator::doUntil(NeoNodeCallback function, void *data) {
+CNeoPersist* CNeoIndexIterator::doUntil(NeoNodeCallback function, void* data) {
   return inContext([&] { return CNeoIterator::doUntil(function, data); });
 }
 
@@ -515,19 +515,19 @@ bool CNeoIndexIterator::move(int32_t n) {
   return inContext([&] { return CNeoIterator::move(n); });
 }
 
-CNeoPersist *CNeoIndexIterator::nextObject() {
+CNeoPersist* CNeoIndexIterator::nextObject() {
   return inContext([&] { return CNeoIterator::nextObject(); });
 }
 
-CNeoPersist *CNeoIndexIterator::previousObject() {
+CNeoPersist* CNeoIndexIterator::previousObject() {
   return inContext([&] { return CNeoIterator::previousObject(); });
 }
 
-CNeoNode *CNeoIndexIterator::remove() {
-  CNeoPersist *object = currentObject();
+CNeoNode* CNeoIndexIterator::remove() {
+  CNeoPersist* object = currentObject();
   if (!object) return nullptr;
   NEO_ASSERT(fDatabase);
-  CNeoDatabase *const savedDatabase = gNeoDatabase;
+  CNeoDatabase* const savedDatabase = gNeoDatabase;
   gNeoDatabase = fDatabase;
   const uint32_t depths = CNeoPersist::getTableIndices();
   auto finish = [&] {
@@ -540,7 +540,7 @@ CNeoNode *CNeoIndexIterator::remove() {
     fDatabase->lock(kNeoWriteLock);
     fDatabase->removeObject(object);
     if (!isValid()) {
-      if (CNeoPersist *next = nextObject()) next->decRefCnt();
+      if (CNeoPersist* next = nextObject()) next->decRefCnt();
     }
     object->popRefer();
   } catch (...) {
@@ -557,7 +557,7 @@ void CNeoIndexIterator::reset() {
   const bool savedDeep = fDeep;
   const NeoID savedSys = CNeoMetaClass::FSysClassID;
   const NeoID savedObj = CNeoMetaClass::FObjClassID;
-  CNeoDatabase *const savedDatabase = gNeoDatabase;
+  CNeoDatabase* const savedDatabase = gNeoDatabase;
   const uint32_t depths = CNeoPersist::getTableIndices();
   bool locked = false;
   fSequential = true;
@@ -603,7 +603,7 @@ void CNeoIndexIterator::reset() {
 }
 
 bool CNeoIndexIterator::step(int16_t direction) {
-  CNeoDatabase *const savedDatabase = gNeoDatabase;
+  CNeoDatabase* const savedDatabase = gNeoDatabase;
   const NeoID savedSys = CNeoMetaClass::FSysClassID;
   const NeoID savedObj = CNeoMetaClass::FObjClassID;
   auto restore = [&] {
@@ -644,7 +644,7 @@ bool CNeoIndexIterator::step(int16_t direction) {
 
 bool CNeoIndexIterator::nextClass(bool forward) {
   if (!fDeepWalk || !fDatabase) return false;
-  CNeoDatabase *const savedDatabase = gNeoDatabase;
+  CNeoDatabase* const savedDatabase = gNeoDatabase;
   const NeoID savedSys = CNeoMetaClass::FSysClassID;
   const NeoID savedObj = CNeoMetaClass::FObjClassID;
   gNeoDatabase = fDatabase;
@@ -691,8 +691,8 @@ bool CNeoIndexIterator::nextClass(bool forward) {
   return false;
 }
 
-intptr_t CNeoIndexIterator::enterSubclass(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data) {
-  auto *iterator = static_cast<CNeoIndexIterator *>(data);
+intptr_t CNeoIndexIterator::enterSubclass(CNeoClass* node, int32_t offset, NeoID parentClassID, void* data) {
+  auto* iterator = static_cast<CNeoIndexIterator*>(data);
   iterator->fTrace.popTo(parentClassID);
   iterator->fTrace.push(node->fEntry[offset].fID);
   return CNeoClass::positionIterator(iterator) ? 1 : 0;

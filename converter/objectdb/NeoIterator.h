@@ -32,26 +32,26 @@ class CNeoClass;
 
 class CNeoIterator : public CIterator, public CNeoNodeCursor {
  public:
-  CNeoIterator(CNeoDatabase *database, CNeoNode *node, CNeoSelect *select, bool forward, bool resetNow);
+  CNeoIterator(CNeoDatabase* database, CNeoNode* node, CNeoSelect* select, bool forward, bool resetNow);
   ~CNeoIterator() override;
 
   virtual OSType getType() const { return FourCharCode("9ter"); }
-  virtual CNeoSelect *getSelect() const { return fSelect; }
-  virtual void setSelect(CNeoSelect *select) { fSelect = select; }
+  virtual CNeoSelect* getSelect() const { return fSelect; }
+  virtual void setSelect(CNeoSelect* select) { fSelect = select; }
   // Enters the object after the current entry; answers the node's result.
-  virtual CNeoNode *insert(CNeoPersist *object);
+  virtual CNeoNode* insert(CNeoPersist* object);
   // Moves a deep walk on to the next class; a plain iterator has one tree.
   virtual bool nextClass(bool /*forward*/) { return false; }
   // The current object with one reference for the caller, or nil.
-  virtual CNeoPersist *currentObject();
-  virtual CNeoPersist *doUntil(NeoNodeCallback function, void *data);
+  virtual CNeoPersist* currentObject();
+  virtual CNeoPersist* doUntil(NeoNodeCallback function, void* data);
   // Moves n accepted entries in the walk direction (against it when n < 0);
   // true when every step was made.
   virtual bool move(int32_t n);
   virtual bool isValid() { return currentEntry() != nullptr; }
-  virtual CNeoPersist *nextObject();
-  virtual CNeoPersist *previousObject();
-  virtual CNeoNode *remove();
+  virtual CNeoPersist* nextObject();
+  virtual CNeoPersist* previousObject();
+  virtual CNeoNode* remove();
   virtual void reset();
   // One step (direction > 0 ascending); true when it stands on an accepted
   // entry afterwards.
@@ -59,32 +59,32 @@ class CNeoIterator : public CIterator, public CNeoNodeCursor {
 
   // CNeoNodeCursor
   bool leaveEntry() override;
-  void setNode(CNeoNode *node, int16_t offset) override;
+  void setNode(CNeoNode* node, int16_t offset) override;
 
-  void *currentEntry() const;
+  void* currentEntry() const;
   bool isForward() const { return fForward; }
   // Positions on the first entry the key leads to in the walk direction:
   // the entry equal to the key, or, for a select whose relation also takes
   // greater (forward) or less (backward) keys, the first such entry.
-  void positionAtKey(CNeoNode *root, bool forward);
+  void positionAtKey(CNeoNode* root, bool forward);
   void seekMatch(bool forward);
 
   bool fForward;
   bool fSequential = true;
   bool fMatched = false;
   int32_t fIterNumber;
-  CNeoSelect *fSelect;
-  CNeoDatabase *fDatabase;
+  CNeoSelect* fSelect;
+  CNeoDatabase* fDatabase;
 
   static int32_t FIterCount;
 
  protected:
-  void *nextEntry();
-  void *previousEntry();
-  void *moveEntry(int16_t direction, int16_t resumeState);
+  void* nextEntry();
+  void* previousEntry();
+  void* moveEntry(int16_t direction, int16_t resumeState);
   void stepOnce(int16_t direction);
   int16_t doneState(int16_t direction) const { return int16_t(((direction > 0) == fForward) ? 1 : 2); }
-  bool accepts(int32_t *comparison);
+  bool accepts(int32_t* comparison);
 };
 
 class CNeoIteratorMA : public CNeoIterator {
@@ -99,20 +99,20 @@ class CNeoIteratorMA : public CNeoIterator {
 
 class CNeoIndexIterator : public CNeoIteratorMA {
  public:
-  CNeoIndexIterator(CNeoDatabase *database, NeoID classID, CNeoSelect *select, bool deep, bool forward, bool resetNow);
+  CNeoIndexIterator(CNeoDatabase* database, NeoID classID, CNeoSelect* select, bool deep, bool forward, bool resetNow);
   ~CNeoIndexIterator() override;
 
   OSType getType() const override { return FourCharCode("Indx"); }
-  CNeoSelect *getSelect() const override;
-  void setSelect(CNeoSelect *select) override;
-  CNeoNode *insert(CNeoPersist *object) override;
+  CNeoSelect* getSelect() const override;
+  void setSelect(CNeoSelect* select) override;
+  CNeoNode* insert(CNeoPersist* object) override;
   bool nextClass(bool forward) override;
-  CNeoPersist *currentObject() override;
-  CNeoPersist *doUntil(NeoNodeCallback function, void *data) override;
+  CNeoPersist* currentObject() override;
+  CNeoPersist* doUntil(NeoNodeCallback function, void* data) override;
   bool move(int32_t n) override;
-  CNeoPersist *nextObject() override;
-  CNeoPersist *previousObject() override;
-  CNeoNode *remove() override;
+  CNeoPersist* nextObject() override;
+  CNeoPersist* previousObject() override;
+  CNeoNode* remove() override;
   void reset() override;
   bool step(int16_t direction) override;
 
@@ -121,25 +121,25 @@ class CNeoIndexIterator : public CNeoIteratorMA {
   NeoID getFilterClassID() const;
   void addIndexOwner(NeoID ownerID);
   // The class-table callback that enters a subclass during a deep walk.
-  static intptr_t enterSubclass(CNeoClass *node, int32_t offset, NeoID parentClassID, void *data);
+  static intptr_t enterSubclass(CNeoClass* node, int32_t offset, NeoID parentClassID, void* data);
 
   NeoID fClassID;
   bool fDeep;
   CNeoClassTrace fTrace;
-  CNeoIndexList *fIndexList = nullptr;
+  CNeoIndexList* fIndexList = nullptr;
   bool fStartForward;
-  CNeoAndSelect *fOwnSelect = nullptr;
+  CNeoAndSelect* fOwnSelect = nullptr;
   NeoID fIndexOwnerID = 0;
   NeoID fIndexClassID = 0;
   bool fDeepWalk;  // deep as constructed (fDeep is cleared while resetting)
 
  private:
   template <class Work>
-  auto inContext(Work &&work) -> decltype(work());
+  auto inContext(Work&& work) -> decltype(work());
 };
 
 // What the class table's positioning callback receives.
 struct CNeoPositionData {
-  CNeoIndexIterator *fIterator;
+  CNeoIndexIterator* fIterator;
   bool fForward;
 };

@@ -4,21 +4,21 @@
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoStream.h"
 
-CNeoSubclass::CNeoSubclass(int32_t count, CNeoPersist *parent, NeoID ownerClassID) : CNeoNode(count, true, parent) {
-  fEntryBase = reinterpret_cast<uint8_t *>(fEntry);
+CNeoSubclass::CNeoSubclass(int32_t count, CNeoPersist* parent, NeoID ownerClassID) : CNeoNode(count, true, parent) {
+  fEntryBase = reinterpret_cast<uint8_t*>(fEntry);
   fID = ownerClassID;
 }
 
-CNeoPersist *CNeoSubclass::getOne() { return new CNeoSubclass(0, nullptr, 0); }
+CNeoPersist* CNeoSubclass::getOne() { return new CNeoSubclass(0, nullptr, 0); }
 
-CNeoSubclass *CNeoSubclass::newNode(int32_t count, bool addToFile, CNeoPersist *parent, NeoID ownerClassID) {
-  auto *node = new CNeoSubclass(count, parent, ownerClassID);
+CNeoSubclass* CNeoSubclass::newNode(int32_t count, bool addToFile, CNeoPersist* parent, NeoID ownerClassID) {
+  auto* node = new CNeoSubclass(count, parent, ownerClassID);
   return addToFile ? NeoWithFileSpace(node) : node;
 }
 
 int32_t CNeoSubclass::getFileLength() const { return CNeoNode::getFileLength() + kNeoSubclassEntries * 4; }
 
-void CNeoSubclass::readObject(CNeoStream &stream, NeoTag tag) {
+void CNeoSubclass::readObject(CNeoStream& stream, NeoTag tag) {
   CNeoExtentCheck extent(stream, false, *this);
   CNeoNode::readObject(stream, tag);
   for (int32_t offset = 0; offset < fCount; ++offset) fEntry[offset] = stream.readLong(kNeoNullTag);
@@ -26,7 +26,7 @@ void CNeoSubclass::readObject(CNeoStream &stream, NeoTag tag) {
   extent.check();
 }
 
-void CNeoSubclass::writeObject(CNeoStream &stream, NeoTag tag) {
+void CNeoSubclass::writeObject(CNeoStream& stream, NeoTag tag) {
   CNeoExtentCheck extent(stream, true, *this);
   CNeoNode::writeObject(stream, tag);
   for (int32_t offset = 0; offset < fCount; ++offset) stream.writeLong(fEntry[offset], kNeoNullTag);
@@ -38,21 +38,21 @@ namespace {
 // Walks the IDs of a subclass list leaf by leaf, each leaf held while its
 // entries are visited; `visit` answers non-zero to stop.
 template <class Visit>
-intptr_t WalkSubclassList(CNeoNode *root, bool forward, Visit visit) {
+intptr_t WalkSubclassList(CNeoNode* root, bool forward, Visit visit) {
   if (!root) return 0;
   CNeoSysClassScope sys(kNeoSubclassID);
-  CNeoNode *leaf = forward ? root->getFirstLeaf() : root->getLastLeaf();
+  CNeoNode* leaf = forward ? root->getFirstLeaf() : root->getLastLeaf();
   intptr_t result = 0;
   while (leaf && !result) {
     leaf->pushRefer();
     try {
-      auto *list = static_cast<CNeoSubclass *>(leaf);
+      auto* list = static_cast<CNeoSubclass*>(leaf);
       if (forward) {
         for (int32_t offset = 0; offset < list->fCount && !result; ++offset) result = visit(list->fEntry[offset]);
       } else {
         for (int32_t offset = list->fCount - 1; offset >= 0 && !result; --offset) result = visit(list->fEntry[offset]);
       }
-      CNeoNode *next = result ? nullptr : (forward ? leaf->getNextLeaf() : leaf->getPrevLeaf());
+      CNeoNode* next = result ? nullptr : (forward ? leaf->getNextLeaf() : leaf->getPrevLeaf());
       leaf->popRefer();
       leaf = next;
     } catch (...) {
@@ -65,8 +65,8 @@ intptr_t WalkSubclassList(CNeoNode *root, bool forward, Visit visit) {
 
 }  // namespace
 
-intptr_t CNeoSubclass::forEachSubclassEntry(CNeoNode *root, bool forward, NeoID afterID, NeoClassProc callback,
-                                            void *data) {
+intptr_t CNeoSubclass::forEachSubclassEntry(CNeoNode* root, bool forward, NeoID afterID, NeoClassProc callback,
+                                            void* data) {
   if (!root) return 0;
   const NeoID owner = root->fID;
   bool skipping = afterID != 0;
@@ -79,8 +79,8 @@ intptr_t CNeoSubclass::forEachSubclassEntry(CNeoNode *root, bool forward, NeoID 
   });
 }
 
-CNeoPersist *CNeoSubclass::findInSubclasses(CNeoNode *root, int32_t which, NeoNodeCallback callback, void *data) {
-  CNeoPersist *found = nullptr;
+CNeoPersist* CNeoSubclass::findInSubclasses(CNeoNode* root, int32_t which, NeoNodeCallback callback, void* data) {
+  CNeoPersist* found = nullptr;
   WalkSubclassList(root, true, [&](NeoID id) -> intptr_t {
     found = CNeoClass::findObjects(nullptr, id, which, true, callback, data);
     return found != nullptr;
@@ -88,13 +88,13 @@ CNeoPersist *CNeoSubclass::findInSubclasses(CNeoNode *root, int32_t which, NeoNo
   return found;
 }
 
-CNeoNode *CNeoSubclass::appendSubclass(CNeoNode *root, NeoID subclassID) {
+CNeoNode* CNeoSubclass::appendSubclass(CNeoNode* root, NeoID subclassID) {
   NEO_ASSERT(root);
   CNeoSysClassScope sys(kNeoSubclassID);
-  CNeoNode *leaf = root->getLastLeaf();
+  CNeoNode* leaf = root->getLastLeaf();
   if (!leaf) leaf = root;
   leaf->pushRefer();
-  CNeoNode *newRoot = nullptr;
+  CNeoNode* newRoot = nullptr;
   try {
     newRoot = leaf->insertEntry(leaf->fCount, &subclassID);
   } catch (...) {

@@ -16,15 +16,15 @@ class CNeoSubclass : public CNeoNode {
   CL_DECLARE_CLASS(CNeoSubclass, CNeoNode)
 
  public:
-  CNeoSubclass(int32_t count, CNeoPersist *parent, NeoID ownerClassID);
+  CNeoSubclass(int32_t count, CNeoPersist* parent, NeoID ownerClassID);
 
-  static CNeoPersist *getOne();
-  static CNeoSubclass *newNode(int32_t count, bool addToFile, CNeoPersist *parent, NeoID ownerClassID);
+  static CNeoPersist* getOne();
+  static CNeoSubclass* newNode(int32_t count, bool addToFile, CNeoPersist* parent, NeoID ownerClassID);
 
   NeoID getClassID() const override { return kNeoSubclassID; }
   int32_t getFileLength() const override;
-  void readObject(CNeoStream &stream, NeoTag tag) override;
-  void writeObject(CNeoStream &stream, NeoTag tag) override;
+  void readObject(CNeoStream& stream, NeoTag tag) override;
+  void writeObject(CNeoStream& stream, NeoTag tag) override;
   int32_t getEntrySize() const override { return 4; }
   int32_t getMaxEntryCount() const override { return kNeoSubclassEntries; }
 
@@ -34,11 +34,11 @@ class CNeoSubclass : public CNeoNode {
   // to and including afterID when it is not 0, and walks each visited class
   // in the class table (deep) with the callback; the first non-zero answer
   // stops the walk and is answered.
-  static intptr_t forEachSubclassEntry(CNeoNode *root, bool forward, NeoID afterID, NeoClassProc callback, void *data);
+  static intptr_t forEachSubclassEntry(CNeoNode* root, bool forward, NeoID afterID, NeoClassProc callback, void* data);
   // Searches each subclass in order (CNeoClass::findObjects, deep).
-  static CNeoPersist *findInSubclasses(CNeoNode *root, int32_t which, NeoNodeCallback callback, void *data);
+  static CNeoPersist* findInSubclasses(CNeoNode* root, int32_t which, NeoNodeCallback callback, void* data);
   // Appends an ID; answers the new root when the list's root changed.
-  static CNeoNode *appendSubclass(CNeoNode *root, NeoID subclassID);
+  static CNeoNode* appendSubclass(CNeoNode* root, NeoID subclassID);
 
   NeoID fEntry[kNeoSubclassEntries] = {};
 };

@@ -21,15 +21,15 @@ class CRecord : public CNeoPersistMA {
   explicit CRecord(NeoID classID, int32_t value = 0) : fClass(classID), fValue(value) {}
   NeoID getClassID() const override { return fClass; }
   int32_t getFileLength() const override { return CNeoPersistMA::getFileLength() + 4; }
-  void readObject(CNeoStream &stream, NeoTag tag) override {
+  void readObject(CNeoStream& stream, NeoTag tag) override {
     CNeoPersistMA::readObject(stream, tag);
     fValue = stream.readLong(kValueTag);
   }
-  void writeObject(CNeoStream &stream, NeoTag tag) override {
+  void writeObject(CNeoStream& stream, NeoTag tag) override {
     CNeoPersistMA::writeObject(stream, tag);
     stream.writeLong(fValue, kValueTag);
   }
-  OSErr getValue(NeoTag tag, OSType type, void *value) const override {
+  OSErr getValue(NeoTag tag, OSType type, void* value) const override {
     if (tag != kValueTag) return CNeoPersistMA::getValue(tag, type, value);
     return NeoConvertValue(&fValue, kNeoLongType, value, type);
   }
@@ -39,7 +39,7 @@ class CRecord : public CNeoPersistMA {
 };
 
 template <NeoID kID>
-CNeoPersist *MakeRecord() {
+CNeoPersist* MakeRecord() {
   return new CRecord(kID);
 }
 
@@ -55,43 +55,43 @@ class CValueIndex : public CNeoNode {
     int32_t fValue;
     NeoID fID;
   };
-  CValueIndex() : CNeoNode(0, true, nullptr) { fEntryBase = reinterpret_cast<uint8_t *>(fEntry); }
-  static CNeoPersist *getOne() { return new CValueIndex; }
-  static intptr_t keyManager(NeoTag message, void *argument, bool relaxed);
+  CValueIndex() : CNeoNode(0, true, nullptr) { fEntryBase = reinterpret_cast<uint8_t*>(fEntry); }
+  static CNeoPersist* getOne() { return new CValueIndex; }
+  static intptr_t keyManager(NeoTag message, void* argument, bool relaxed);
 
   NeoID getClassID() const override { return kValueIndexID; }
   int32_t getEntrySize() const override { return int32_t(sizeof(Entry)); }
   int32_t getFileLength() const override { return CNeoNode::getFileLength() + kNeoDefaultNodeEntryCount * 8; }
-  void readObject(CNeoStream &stream, NeoTag tag) override {
+  void readObject(CNeoStream& stream, NeoTag tag) override {
     CNeoNode::readObject(stream, tag);
     for (int i = 0; i < fCount; ++i) {
       fEntry[i].fValue = stream.readLong(kValueTag);
       fEntry[i].fID = stream.readLong(kNeoIDTag);
     }
   }
-  void writeObject(CNeoStream &stream, NeoTag tag) override {
+  void writeObject(CNeoStream& stream, NeoTag tag) override {
     CNeoNode::writeObject(stream, tag);
     for (int i = 0; i < fCount; ++i) {
       stream.writeLong(fEntry[i].fValue, kValueTag);
       stream.writeLong(fEntry[i].fID, kNeoIDTag);
     }
   }
-  OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type, void *value) override {
-    const int32_t *field = tag == kValueTag ? &fEntry[offset].fValue : tag == kNeoIDTag ? &fEntry[offset].fID : nullptr;
+  OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type, void* value) override {
+    const int32_t* field = tag == kValueTag ? &fEntry[offset].fValue : tag == kNeoIDTag ? &fEntry[offset].fID : nullptr;
     if (!field) return CNeoNode::getEntryValue(offset, tag, type, value);
     return NeoConvertValue(field, kNeoLongType, value, type);
   }
-  CNeoPersist *getEntryObject(int16_t offset) override {
+  CNeoPersist* getEntryObject(int16_t offset) override {
     NEO_ASSERT(gNeoDatabase);
     CNeoIDSelect key(fEntry[offset].fID);
-    CNeoPersist *object = CNeoClass::findObject(CNeoMetaClass::FObjClassID, &key, true, nullptr, nullptr, nullptr, 0);
+    CNeoPersist* object = CNeoClass::findObject(CNeoMetaClass::FObjClassID, &key, true, nullptr, nullptr, nullptr, 0);
     NEO_ASSERT(object);
     object->decRefCnt();  // found objects stay held by their ID index leaf
     return object;
   }
-  CNeoNode *insertObject(int16_t offset, CNeoPersist *object) override {
-    Entry entry{static_cast<CRecord *>(object)->fValue, object->fID};
-    CNeoNode *root = nullptr;
+  CNeoNode* insertObject(int16_t offset, CNeoPersist* object) override {
+    Entry entry{static_cast<CRecord*>(object)->fValue, object->fID};
+    CNeoNode* root = nullptr;
     {
       CNeoSysClassScope sys(kValueIndexID);
       root = insertEntry(offset, &entry);
@@ -115,10 +115,10 @@ class CValueIndex : public CNeoNode {
 class CValueKey : public CNeoSelect {
  public:
   CValueKey(int32_t value, NeoID id) : CNeoSelect(kValueTag), fValue(value), fID(id) {}
-  int32_t match(CNeoPersist *target, int16_t offset, int32_t *comparison) override {
-    auto *node = static_cast<CValueIndex *>(target);
+  int32_t match(CNeoPersist* target, int16_t offset, int32_t* comparison) override {
+    auto* node = static_cast<CValueIndex*>(target);
     NEO_ASSERT(offset >= 0);
-    const CValueIndex::Entry &e = node->fEntry[offset];
+    const CValueIndex::Entry& e = node->fEntry[offset];
     int32_t code = e.fValue < fValue   ? kNeoLess
                    : e.fValue > fValue ? kNeoGreater
                    : e.fID < fID       ? kNeoLess
@@ -131,15 +131,15 @@ class CValueKey : public CNeoSelect {
   NeoID fID;
 };
 
-inline intptr_t CValueIndex::keyManager(NeoTag message, void *argument, bool relaxed) {
+inline intptr_t CValueIndex::keyManager(NeoTag message, void* argument, bool relaxed) {
   if (message == kNeoCanServeSelect) {
-    auto *select = static_cast<CNeoSelect *>(argument);
+    auto* select = static_cast<CNeoSelect*>(argument);
     if (select && select->fKind == kValueTag) return 1;
     return CNeoNode::keyManager(message, argument, relaxed);
   }
   if (message == kNeoGetKey) {
-    auto *record = static_cast<CRecord *>(argument);
-    return reinterpret_cast<intptr_t>(static_cast<CNeoSelect *>(new CValueKey(record->fValue, record->fID)));
+    auto* record = static_cast<CRecord*>(argument);
+    return reinterpret_cast<intptr_t>(static_cast<CNeoSelect*>(new CValueKey(record->fValue, record->fID)));
   }
   return 0;
 }
@@ -152,10 +152,10 @@ inline void EnsureRecordClasses() {
   new CNeoMetaClass(22, 20, "CRecord22", &MakeRecord<22>, nullptr);
   new CNeoMetaClass(23, 21, "CRecord23", &MakeRecord<23>, nullptr);
   new CNeoMetaClass(kValueIndexID, 0, "CValueIndex", &CValueIndex::getOne, &CValueIndex::keyManager);
-  auto *owner = new CNeoMetaClass(30, 1, "CRecord30", &MakeRecord<30>, nullptr);
+  auto* owner = new CNeoMetaClass(30, 1, "CRecord30", &MakeRecord<30>, nullptr);
   owner->addIndex(kValueIndexID, 30);
-  auto *sharer = new CNeoMetaClass(31, 30, "CRecord31", &MakeRecord<31>, nullptr);
+  auto* sharer = new CNeoMetaClass(31, 30, "CRecord31", &MakeRecord<31>, nullptr);
   sharer->addIndex(kValueIndexID, 30);
-  auto *sharer2 = new CNeoMetaClass(32, 30, "CRecord32", &MakeRecord<32>, nullptr);
+  auto* sharer2 = new CNeoMetaClass(32, 30, "CRecord32", &MakeRecord<32>, nullptr);
   sharer2->addIndex(kValueIndexID, 30);
 }

@@ -41,7 +41,7 @@ class ClassTableTest : public ::testing::Test {
     open(false);
   }
   NeoID add(NeoID classID, int32_t value = 0) {
-    auto *record = new CRecord(classID, value);
+    auto* record = new CRecord(classID, value);
     db->addObject(record);
     NeoID id = record->fID;
     record->decRefCnt();
@@ -53,8 +53,8 @@ class ClassTableTest : public ::testing::Test {
     db->guarded(kNeoReadLock, [&] {
       CNeoClass::forEachClass(
           from, 0, forward, deep,
-          [](CNeoClass *node, int32_t offset, NeoID, void *data) -> intptr_t {
-            static_cast<std::vector<NeoID> *>(data)->push_back(node->fEntry[offset].fID);
+          [](CNeoClass* node, int32_t offset, NeoID, void* data) -> intptr_t {
+            static_cast<std::vector<NeoID>*>(data)->push_back(node->fEntry[offset].fID);
             return 0;
           },
           &out);
@@ -62,10 +62,10 @@ class ClassTableTest : public ::testing::Test {
     return out;
   }
   // (class, ID) of every object an iterator hands out.
-  std::vector<std::pair<NeoID, NeoID>> iterate(NeoID classID, CNeoSelect *select, bool deep, bool forward) {
+  std::vector<std::pair<NeoID, NeoID>> iterate(NeoID classID, CNeoSelect* select, bool deep, bool forward) {
     std::vector<std::pair<NeoID, NeoID>> out;
     std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(classID, select, deep, forward));
-    for (CNeoPersist *object = it->currentObject(); object; object = it->nextObject()) {
+    for (CNeoPersist* object = it->currentObject(); object; object = it->nextObject()) {
       out.emplace_back(object->getClassID(), object->fID);
       object->decRefCnt();
     }
@@ -89,10 +89,10 @@ TEST_F(ClassTableTest, OneSubclassObjectEntersTheWholeChain) {
     EXPECT_EQ(CNeoClass::GetObjectCount(22, false), -1);
     for (auto [classID, sub] : {std::pair<NeoID, NeoID>{1, 20}, {20, 21}}) {
       int32_t offset = 0;
-      CNeoClass *node = CNeoClass::findClass(classID, offset, false);
+      CNeoClass* node = CNeoClass::findClass(classID, offset, false);
       ASSERT_NE(node, nullptr);
       EXPECT_EQ(node->fEntry[offset].fSubclassCount, 1);
-      auto *list = static_cast<CNeoSubclass *>(node->getSubclassRoot(offset));
+      auto* list = static_cast<CNeoSubclass*>(node->getSubclassRoot(offset));
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->fCount, 1);
       EXPECT_EQ(list->fEntry[0], sub);
@@ -100,11 +100,11 @@ TEST_F(ClassTableTest, OneSubclassObjectEntersTheWholeChain) {
   });
   reopen();
   EXPECT_EQ(walk(1, true), (std::vector<NeoID>{1, 20, 21}));
-  std::unique_ptr<CNeoPersist, void (*)(CNeoPersist *)> found(CNeoDatabase::findByID(db.get(), 1, id, true),
-                                                              [](CNeoPersist *p) { p->decRefCnt(); });
+  std::unique_ptr<CNeoPersist, void (*)(CNeoPersist*)> found(CNeoDatabase::findByID(db.get(), 1, id, true),
+                                                             [](CNeoPersist* p) { p->decRefCnt(); });
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->getClassID(), 21);
-  EXPECT_EQ(static_cast<CRecord *>(found.get())->fValue, 5);
+  EXPECT_EQ(static_cast<CRecord*>(found.get())->fValue, 5);
 }
 
 // Objects of 20, 21, 22 and 23 in an interleaved order; the subclass lists
@@ -153,7 +153,7 @@ TEST_F(ClassTreeTest, DeepIteratorsHandOutClassOrderThenAscendingIDs) {
 
 TEST_F(ClassTreeTest, IteratorSteppingMovingAndResetting) {
   std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(20, nullptr, true, true));
-  auto idOf = [](CNeoPersist *object) {
+  auto idOf = [](CNeoPersist* object) {
     NeoID id = object ? object->fID : 0;
     if (object) object->decRefCnt();
     return id;
@@ -192,15 +192,15 @@ TEST_F(ClassTreeTest, SelectsFilterScansAndUnreadableValuesNeverMatch) {
   EXPECT_EQ(db->findObject(1, &unreadable, true), nullptr);
   // findObject hands out the first match with one reference; with a
   // collector, every match.
-  CNeoPersist *first = db->findObject(1, &value, true);
+  CNeoPersist* first = db->findObject(1, &value, true);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->fID, ids[21][0]);
   first->decRefCnt();
   std::vector<NeoID> collected;
   db->findObject(
       1, &value, true, nullptr,
-      [](void *data, CNeoPersist *object) {
-        static_cast<std::vector<NeoID> *>(data)->push_back(object->fID);
+      [](void* data, CNeoPersist* object) {
+        static_cast<std::vector<NeoID>*>(data)->push_back(object->fID);
         object->decRefCnt();
       },
       &collected);
@@ -211,7 +211,7 @@ TEST_F(ClassTreeTest, RemovingThroughAnIteratorMovesItOn) {
   std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(21, nullptr, false, true));
   ASSERT_TRUE(it->move(1));
   it->remove();  // the middle object: the iterator stands on the next one
-  CNeoPersist *current = it->currentObject();
+  CNeoPersist* current = it->currentObject();
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(current->fID, ids[21][2]);
   current->decRefCnt();
@@ -243,13 +243,13 @@ class SharedIndexTest : public ClassTableTest {
   // key, in value-index order (value, then ID), of the given classes.
   std::vector<std::pair<NeoID, NeoID>> byValue(int32_t key, int32_t relation, std::vector<NeoID> classes) {
     std::vector<std::pair<int32_t, NeoID>> order;
-    for (auto &[id, cv] : values) {
+    for (auto& [id, cv] : values) {
       const int32_t code = cv.second < key ? kNeoLess : cv.second == key ? kNeoEqual : kNeoGreater;
       if ((code & relation) && std::count(classes.begin(), classes.end(), cv.first)) order.emplace_back(cv.second, id);
     }
     std::sort(order.begin(), order.end());
     std::vector<std::pair<NeoID, NeoID>> out;
-    for (auto &[value, id] : order) out.emplace_back(values[id].first, id);
+    for (auto& [value, id] : order) out.emplace_back(values[id].first, id);
     return out;
   }
   std::map<NeoID, std::pair<NeoID, int32_t>> values;
@@ -267,13 +267,13 @@ TEST_F(SharedIndexTest, SharedTreesAreWalkedOnceAndFilteredByClass) {
     std::vector<NeoID> collected;
     db->findObject(
         30, &twenty, true, nullptr,
-        [](void *data, CNeoPersist *object) {
-          static_cast<std::vector<NeoID> *>(data)->push_back(object->fID);
+        [](void* data, CNeoPersist* object) {
+          static_cast<std::vector<NeoID>*>(data)->push_back(object->fID);
           object->decRefCnt();
         },
         &collected);
     std::vector<NeoID> expectedIDs;
-    for (auto &[classID, id] : byValue(20, kNeoEqual, {30, 31, 32})) expectedIDs.push_back(id);
+    for (auto& [classID, id] : byValue(20, kNeoEqual, {30, 31, 32})) expectedIDs.push_back(id);
     std::sort(collected.begin(), collected.end());  // the equal run is collected around the entry found
     std::sort(expectedIDs.begin(), expectedIDs.end());
     EXPECT_EQ(collected, expectedIDs);
@@ -315,7 +315,7 @@ TEST_F(SharedIndexTest, IteratorFreesItsClassFilterButNotTheCallersSelect) {
 TEST_F(SharedIndexTest, RemovedObjectsLeaveEverySharedTree) {
   const auto before = byValue(20, kNeoEqual, {30, 31, 32});
   NeoID victim = before[1].second;
-  CNeoPersist *object = CNeoDatabase::findByID(db.get(), 30, victim, true);
+  CNeoPersist* object = CNeoDatabase::findByID(db.get(), 30, victim, true);
   ASSERT_NE(object, nullptr);
   db->removeObject(object);
   object->decRefCnt();
@@ -350,7 +350,7 @@ std::vector<uint8_t> OldFormatFile(int32_t version) {
   std::vector<uint8_t> file(256 + ((recordLength + 7) & ~7u), 0);
   const uint32_t header[6] = {0, 0, 256, 2, 50, uint32_t(version)};
   for (int i = 0; i < 6; ++i) bytes::PutBE32(file.data() + 4 * i, header[i]);
-  uint8_t *p = file.data() + 256;
+  uint8_t* p = file.data() + 256;
   auto put8 = [&](uint8_t v) { *p++ = v; };
   auto put32 = [&](uint32_t v) {
     bytes::PutBE32(p, v);
@@ -366,7 +366,7 @@ std::vector<uint8_t> OldFormatFile(int32_t version) {
     NeoID id;
     std::vector<NeoID> indexes;
   };
-  for (const Entry &e : {Entry{0, 1, {kNeoIDIndexID}}, Entry{255, 20, {kNeoIDIndexID, kValueIndexID, 41}}}) {
+  for (const Entry& e : {Entry{0, 1, {kNeoIDIndexID}}, Entry{255, 20, {kNeoIDIndexID, kValueIndexID, 41}}}) {
     put8(e.temporary);
     put8(0);  // subclasses
     put8(uint8_t(e.indexes.size()));
@@ -393,10 +393,10 @@ TEST_F(ClassTableTest, OlderClassTableRecordsReadWithTheirOwnLayouts) {
     open(false, fsRdPerm);
     db->guarded(kNeoReadLock, [&] {
       int32_t offset = 0;
-      CNeoClass *node = CNeoClass::findClass(20, offset, false);
+      CNeoClass* node = CNeoClass::findClass(20, offset, false);
       ASSERT_NE(node, nullptr);
       EXPECT_EQ(NeoFileLengthUnder(*node, NeoGetFormat(version, 0)), version == kNeoFormat512 ? 1864 : 1336);
-      const CNeoClassEntry &e = node->fEntry[offset];
+      const CNeoClassEntry& e = node->fEntry[offset];
       EXPECT_EQ(e.fTemporaryClass, 1);
       EXPECT_EQ(e.fSpare, version == kNeoFormat512 ? 0 : 0x77);
       ASSERT_EQ(e.fIndexCount, 3);

@@ -1,0 +1,161 @@
+// Object database through its class table: adding and committing objects,
+// reopening and finding each by ID, and walking a class with an iterator.
+#include "converter/objectdb/NeoClass.h"
+#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoIterator.h"
+#include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoStream.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr NeoID kBenchClassID = 20;
+
+// A small record: the object header and one long.
+class CBenchRecord : public CNeoPersistMA {
+ public:
+  explicit CBenchRecord(int32_t value = 0) : fValue(value) {}
+  static CNeoPersist* getOne() { return new CBenchRecord; }
+  NeoID getClassID() const override { return kBenchClassID; }
+  int32_t getFileLength() const override { return CNeoPersistMA::getFileLength() + 4; }
+  void readObject(CNeoStream& stream, NeoTag tag) override {
+    CNeoPersistMA::readObject(stream, tag);
+    fValue = stream.readLong(kNeoNullTag);
+  }
+  void writeObject(CNeoStream& stream, NeoTag tag) override {
+    CNeoPersistMA::writeObject(stream, tag);
+    stream.writeLong(fValue, kNeoNullTag);
+  }
+  int32_t fValue;
+};
+
+void EnsureBenchClasses() {
+  if (!CNeoMetaClass::IsValidID(kNeoPersistID)) NeoRegisterClasses();
+  if (!CNeoMetaClass::IsValidID(kBenchClassID))
+    new CNeoMetaClass(kBenchClassID, kNeoPersistID, "CBenchRecord", &CBenchRecord::getOne, nullptr);
+}
+
+// Budgets: adding keeps every new object in memory until the commit; reading
+// works within a budget far below the file's objects, purging as it goes.
+constexpr int32_t kWriteBudget = 16 << 20;
+constexpr int32_t kReadBudget = 1 << 20;
+
+struct BenchFile {
+  TempDir dir;
+  std::string path = dir.File("classes.ovx");
+};
+
+std::unique_ptr<CNeoDatabase> Open(const std::string& path, bool create, int8_t permission) {
+  auto db = std::make_unique<CNeoDatabase>();
+  db->setFileSpec(MakeFSSpec(path));
+  if (create) db->createFile();
+  db->open(permission);
+  return db;
+}
+
+void Fill(const std::string& path, int32_t n) {
+  auto db = Open(path, true, fsRdWrPerm);
+  for (int32_t i = 0; i < n; ++i) {
+    auto* record = new CBenchRecord(i);
+    db->addObject(record);
+    record->decRefCnt();
+  }
+  db->commit(false);
+  db->close(false);
+}
+
+class PeakCache {
+ public:
+  void sample() { fPeak = std::max(fPeak, CNeoPersist::FCacheUsed); }
+  int32_t fPeak = 0;
+};
+
+void BM_AddCommit(benchmark::State& state) {
+  EnsureBenchClasses();
+  const int32_t saved = CNeoPersist::FCacheSize;
+  CNeoPersist::FCacheSize = kWriteBudget;
+  const int32_t n = int32_t(state.range(0));
+  BenchFile file;
+  PeakCache peak;
+  for (auto _ : state) {
+    auto db = Open(file.path, true, fsRdWrPerm);
+    for (int32_t i = 0; i < n; ++i) {
+      auto* record = new CBenchRecord(i);
+      db->addObject(record);
+      record->decRefCnt();
+    }
+    peak.sample();
+    db->commit(false);
+    db->close(false);
+  }
+  state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
+  state.counters["budgetMB"] = kWriteBudget / 1048576.0;
+  state.SetItemsProcessed(state.iterations() * n);
+  CNeoPersist::FCacheSize = saved;
+}
+BENCHMARK(BM_AddCommit)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReopenFindAll(benchmark::State& state) {
+  EnsureBenchClasses();
+  const int32_t saved = CNeoPersist::FCacheSize;
+  const int32_t n = int32_t(state.range(0));
+  BenchFile file;
+  CNeoPersist::FCacheSize = kWriteBudget;
+  Fill(file.path, n);
+  CNeoPersist::FCacheSize = kReadBudget;
+  PeakCache peak;
+  for (auto _ : state) {
+    auto db = Open(file.path, false, fsRdPerm);
+    int32_t found = 0;
+    for (NeoID id = 1; id <= n; ++id) {
+      CNeoPersist* object = CNeoDatabase::findByID(db.get(), kBenchClassID, id, false);
+      if (object && object->fID == id) ++found;
+      if (object) object->decRefCnt();
+      peak.sample();
+    }
+    if (found != n) state.SkipWithError("an object was not found");
+    db->close(false);
+  }
+  state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
+  state.counters["budgetMB"] = kReadBudget / 1048576.0;
+  state.SetItemsProcessed(state.iterations() * n);
+  CNeoPersist::FCacheSize = saved;
+}
+BENCHMARK(BM_ReopenFindAll)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_IterateAll(benchmark::State& state) {
+  EnsureBenchClasses();
+  const int32_t saved = CNeoPersist::FCacheSize;
+  const int32_t n = int32_t(state.range(0));
+  BenchFile file;
+  CNeoPersist::FCacheSize = kWriteBudget;
+  Fill(file.path, n);
+  CNeoPersist::FCacheSize = kReadBudget;
+  auto db = Open(file.path, false, fsRdPerm);
+  PeakCache peak;
+  for (auto _ : state) {
+    int32_t seen = 0;
+    std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(kBenchClassID, nullptr, false, true));
+    for (CNeoPersist* object = it->currentObject(); object; object = it->nextObject()) {
+      ++seen;
+      object->decRefCnt();
+      peak.sample();
+    }
+    if (seen != n) state.SkipWithError("the walk missed objects");
+  }
+  db->close(false);
+  state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
+  state.counters["budgetMB"] = kReadBudget / 1048576.0;
+  state.SetItemsProcessed(state.iterations() * n);
+  CNeoPersist::FCacheSize = saved;
+}
+BENCHMARK(BM_IterateAll)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
