@@ -38,9 +38,13 @@
 //
 // Writing: a commit first writes every changed record and makes the file
 // durable, then writes the header and makes it durable again, so that the
-// header never names records that are not on disk. A file written whole (a
-// save into another file, a compaction) is written beside its target and
-// renamed over it only when complete.
+// header never names records that are not on disk. Before its first write
+// over bytes the file already held, a commit in place stores 0 as the
+// format version and makes that durable; the header written at the end
+// restores it. A commit cut short between the two therefore leaves a file
+// that fails to open, never one that mixes old and new records. A file
+// written whole (a save into another file, a compaction) is written beside
+// its target and renamed over it only when complete.
 #include "converter/objectdb/NeoDatabase.h"
 
 #include "converter/objectdb/NeoClass.h"
@@ -52,6 +56,7 @@
 #include "converter/objectdb/NeoNode.h"
 #include "platform/toolbox/Files.h"
 
+#include <algorithm>
 #include <cstring>
 
 CNeoDatabase* gNeoDatabase = nullptr;
@@ -63,6 +68,10 @@ constexpr NeoTag kHeaderTags[6] = {FourCharCode("sign"), FourCharCode("free"), F
                                    FourCharCode("cnum"), FourCharCode("next"), FourCharCode("vers")};
 
 bool SameFile(const FSSpec& a, const FSSpec& b) { return a.path == b.path; }
+
+// The header's format version, set to 0 while a commit rewrites records in
+// place.
+constexpr uint32_t kVersionMark = 20;
 }  // namespace
 
 void NeoSetEngineEventProc(NeoEngineEventProc proc) { gEngineEventProc = proc; }
@@ -477,6 +486,7 @@ void CNeoDatabase::resetFields() {
   fConverting = false;
   fNewFile = false;
   fConvertOnOpen = true;
+  fCommitFailed = false;
   fFreeListRoot = nullptr;
   fClassRoot = nullptr;
   fRebuildRoot = nullptr;
@@ -522,6 +532,7 @@ void CNeoDatabase::close(bool keepRoots) {
     fKeepRoots = keepRoots;
     try {
       releaseRoots();
+      if (fCommitFailed) fStream->discardPendingWrites();
       fStream->close();
     } catch (...) {
       finish();
@@ -580,6 +591,8 @@ void CNeoDatabase::commit(bool compact) {
     }
 
     CNeoFileStream* target = fNewStream ? fNewStream : fStream;
+    if (target == fStream && !fStream->isStaged())
+      fStream->armOverwriteGuard(uint32_t(std::max(fStream->getEOF(), 0)), kVersionMark);
     target->setLength(getLength(), true);
 
     bool anyMoved = false;
@@ -616,12 +629,17 @@ void CNeoDatabase::commit(bool compact) {
 
     if (anyMoved) fStream->setLength(getLength(), true);
     fStream->flush(true);  // the records are durable before the header names them
+    if (fStream->disarmOverwriteGuard()) setDirty(true);
     writeHeader();
     fStream->flush(true);
     if (fStream->isStaged()) finishStaging();
     setDirty(false);
+    fCommitFailed = false;
   } catch (...) {
+    fCommitFailed = true;
     // Whatever reached the disk, the next commit writes the header again.
+    if (fStream) fStream->disarmOverwriteGuard();
+    if (fNewStream) fNewStream->disarmOverwriteGuard();
     setDirty(true);
     finish();
     throw;

@@ -146,6 +146,7 @@ class CNeoDatabase : public TFile {
   bool fConverting = false;
   bool fNewFile = false;
   bool fConvertOnOpen = true;
+  bool fCommitFailed = false;  // the last commit failed part-way
   CNeoNode* fFreeListRoot = nullptr;
   CNeoNode* fClassRoot = nullptr;
   CNeoNode* fRebuildRoot = nullptr;  // an index root being rebuilt

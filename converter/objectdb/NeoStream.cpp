@@ -633,6 +633,15 @@ void CNeoFileStream::writeRaw(const void* buffer, int32_t count) {
   // The write block's bytes belong before the mark.
   uint32_t at = own ? fMark - uint32_t(count) : fMark;
   if (at > uint32_t(INT32_MAX)) RaiseFailure(posErr);
+  if (fGuardLimit && at < fGuardLimit) {
+    fGuardLimit = 0;
+    fGuardFired = true;
+    static const uint8_t kTorn[4] = {0, 0, 0, 0};
+    int32_t n = 4;
+    FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(fTornMark)));
+    FailOSErr(FSWrite(fRefNum, &n, kTorn));
+    FailOSErr(FSFlushFile(fRefNum));
+  }
   FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(at)));
   int32_t n = count;
   FailOSErr(FSWrite(fRefNum, &n, buffer));

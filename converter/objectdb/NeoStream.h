@@ -237,10 +237,31 @@ class CNeoFileStream : public CNeoContainerStream {
 
   int16_t getRefNum() const { return fRefNum; }
 
+  // Overwrite guard of an in-place commit: while armed, the first write
+  // that reaches below `limit` (bytes a reader of the file relies on) is
+  // preceded by 4 zero bytes at `tornMark` made durable, so that a file
+  // whose rewrite is cut short fails to open instead of mixing old and new
+  // records. Answers, when disarmed, whether that happened.
+  void armOverwriteGuard(uint32_t limit, uint32_t tornMark) {
+    fGuardLimit = limit;
+    fTornMark = tornMark;
+    fGuardFired = false;
+  }
+  bool disarmOverwriteGuard() {
+    fGuardLimit = 0;
+    return fGuardFired;
+  }
+  // Drops bytes written but not yet passed to the file (after a failed
+  // commit, closing must not complete part of it).
+  void discardPendingWrites() { releaseWriteBlock(); }
+
  private:
   FSSpec fSpec;
   int16_t fRefNum = 0;
   bool fStaged = false;
+  bool fGuardFired = false;
+  uint32_t fGuardLimit = 0;
+  uint32_t fTornMark = 0;
 };
 
 // Checks that a record read or written does not run past its own length.

@@ -1,0 +1,77 @@
+// Smallest cases of the faults the corruption sweep and the I/O failure
+// loop found, kept so that each stays fixed.
+#include "converter/objectdb/tests/NeoRobustSupport.h"
+#include "converter/objectdb/tests/NeoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RobustnessRepro : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
+    EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
+  }
+  SampleClasses classes;
+  TempDir dir;
+};
+
+// An index root whose record is refused when the class entry takes it
+// (sweep seed 6291: a run of random bytes over the root of an index) is
+// freed again.
+TEST_F(RobustnessRepro, RefusedIndexRootIsNotKept) {
+  const std::string path = dir.File("db.ovx");
+  BuildRobustDatabase(path, 150, 12);
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  MutateDatabase(bytes, LocateRegions(path), 6291);
+  WriteFileBytes(path, bytes);
+  const int32_t cacheUsed = CNeoPersist::FCacheUsed;
+  EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
+  EXPECT_EQ(CNeoPersist::FCacheUsed, cacheUsed);
+}
+
+// Fails every write from the n-th on.
+class FailFrom : public FileFaultHook {
+ public:
+  explicit FailFrom(int n) : fFrom(n) {}
+  OSErr BeforeWrite(int16_t) override { return ++fWrites >= fFrom ? ioErr : noErr; }
+  OSErr BeforeFlush(int16_t) override { return noErr; }
+  int fFrom;
+  int fWrites = 0;
+};
+
+// A commit that fails before it wrote over any byte of the file leaves the
+// file as it was, also when the database is closed afterwards (closing
+// used to pass the commit's buffered record bytes to the file); one that
+// failed after it began to write over the file's records fails to open.
+TEST_F(RobustnessRepro, FailedCommitLeavesTheFileAsBeforeOrUnopenable) {
+  const std::string path = dir.File("db.ovx");
+  BuildRobustDatabase(path, 150, 4);
+  const std::vector<uint8_t> original = ReadFileBytes(path);
+  for (int from : {2, 4}) {
+    SCOPED_TRACE(from);
+    WriteFileBytes(path, original);
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.open(fsRdWrPerm);
+    auto* record = new CSample(kSampleID, 1, 2);
+    db.addObject(record);
+    record->decRefCnt();
+    FailFrom fault(from);  // write 1 sets the end of file, write 2 marks the header
+    SetFileFaultHook(&fault);
+    EXPECT_EQ(FailureOf([&] { db.commit(false); }), ioErr);
+    db.close(false);
+    SetFileFaultHook(nullptr);
+    std::vector<uint8_t> now = ReadFileBytes(path);
+    if (from == 2) {
+      now.resize(original.size());
+      EXPECT_EQ(now, original);
+    } else {
+      EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
+    }
+  }
+}
+
+}  // namespace
