@@ -161,6 +161,10 @@ class CNeoClass : public CNeoNode {
       RaiseFailure(kAssertionFailed);
     return fEntry[aOffset].fIndexes[aWhich];
   }
+  // Takes descriptor `aWhich` out of the entry (later ones move down).
+  void removeDescriptor(int32_t aOffset, int32_t aWhich);
+  // Removes the descriptor's tree from the file and from memory.
+  void dropIndexTree(int32_t aOffset, int32_t aWhich);
   // The entry slot (subclass root or index root) holding a child.
   bool findChildSlot(const CNeoPersist* child, CNeoNode**& slot, NeoMark*& mark, CNeoIndexDescriptor*& descriptor);
 };

@@ -3,10 +3,13 @@
 // meta classes of the running program.
 #include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoSubclass.h"
+
+#include <memory>
 
 bool CNeoClass::addClass(CNeoMetaClass* meta) {
   NEO_ASSERT(meta && gNeoDatabase);
@@ -118,4 +121,207 @@ int16_t CNeoClass::getUseCountOf(NeoID classID, NeoID indexClassID) {
   const int32_t which = node->findIndex(offset, indexClassID);
   if (which < 0) return -1;
   return node->getIndexUseCount(offset, which);
+}
+
+// ---------------------------------------------------------------------------
+// Index maintenance
+
+void CNeoClass::removeDescriptor(int32_t aOffset, int32_t aWhich) {
+  CNeoClassEntry& e = fEntry[aOffset];
+  NEO_ASSERT(aWhich >= 0 && aWhich < e.fIndexCount);
+  for (int32_t which = aWhich; which + 1 < e.fIndexCount; ++which) e.fIndexes[which] = e.fIndexes[which + 1];
+  --e.fIndexCount;
+  e.fIndexes[e.fIndexCount] = CNeoIndexDescriptor{};
+  setDirty(kNeoChanged);
+}
+
+void CNeoClass::dropIndexTree(int32_t aOffset, int32_t aWhich) {
+  CNeoIndexDescriptor& d = fEntry[aOffset].fIndexes[aWhich];
+  CNeoNode* root = getIndexRoot(aOffset, aWhich, false);
+  if (!root) return;
+  d.fMark = 0;
+  d.fIndex = nullptr;
+  setDirty(kNeoChanged);
+  CNeoSysClassScope sys(d.fID);
+  root->fParent = nullptr;
+  NEO_ASSERT(gNeoDatabase);
+  gNeoDatabase->fRebuildRoot = nullptr;
+  try {
+    if (root->fMark) root->removeFromFile();
+  } catch (...) {
+    root->decRefCnt();
+    throw;
+  }
+  root->decRefCnt();
+}
+
+namespace {
+
+struct BuildRecord {
+  NeoID fClassID;       // the class whose index is rebuilt
+  NeoID fIndexClassID;  // the index's node class
+  CNeoNode* fRoot;      // the new tree, nil until the first object
+  int16_t fCount;       // sharing classes still to visit
+};
+
+// Enters the objects of a visited class that uses the index in the tree
+// being built; stops the class walk when every sharing class was visited.
+intptr_t AddToBuiltIndex(CNeoClass* node, int32_t offset, NeoID, void* data) {
+  auto* build = static_cast<BuildRecord*>(data);
+  NEO_ASSERT(build && build->fCount > 0);
+  const NeoID visited = node->fEntry[offset].fID;
+  CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(visited);
+  const int32_t which = meta->findIndex(build->fIndexClassID);
+  if (which >= 0 && meta->getIndexOwner(which) == build->fClassID) {
+    --build->fCount;
+    if (CNeoClass::GetObjectCount(visited, false) > 0) {
+      CNeoDatabase* db = gNeoDatabase;
+      NEO_ASSERT(db);
+      if (!build->fRoot) {
+        CNeoSysClassScope sys(build->fIndexClassID);
+        CNeoPersist* made = CNeoMetaClass::getMetaClass(build->fIndexClassID)->getOne();
+        auto* root = dynamic_cast<CNeoNode*>(made);
+        if (!root && made) made->decRefCnt();
+        NEO_ASSERT(root);
+        root->fID = build->fIndexClassID;
+        build->fRoot = root;  // the tree's own reference
+        db->fRebuildRoot = root;
+        root->incRefCnt();  // the build's reference
+        root->addToFile();
+      }
+      std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(visited, nullptr, false, true));
+      for (CNeoPersist* object = it->currentObject(); object; object = it->nextObject()) {
+        CNeoNode* newRoot = nullptr;
+        try {
+          CNeoSysClassScope sys(build->fIndexClassID);
+          CNeoReferScope holdRoot(build->fRoot);
+          newRoot = CNeoNode::addToIndex(build->fRoot, object);
+        } catch (...) {
+          object->decRefCnt();
+          throw;
+        }
+        object->decRefCnt();
+        if (newRoot) {
+          CNeoNode* old = build->fRoot;
+          newRoot->incRefCnt();
+          build->fRoot = newRoot;
+          db->fRebuildRoot = newRoot;
+          old->decRefCnt();
+        }
+      }
+    }
+  }
+  return build->fCount == 0 ? 1 : 0;
+}
+
+intptr_t CheckSubclassIndexes(CNeoClass* node, int32_t offset, NeoID, void* data) {
+  if (CNeoClass::checkIndexes(node->fEntry[offset].fID, true)) *static_cast<bool*>(data) = true;
+  return 0;
+}
+
+}  // namespace
+
+bool CNeoClass::checkIndexes(NeoID classID, bool deep) {
+  int32_t offset = 0;
+  CNeoClass* node = findClass(classID, offset, false);
+  if (!node) return false;
+  NEO_ASSERT(gNeoDatabase);
+  CNeoReferScope hold(node);
+  CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
+  CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(classID);
+  const int32_t n = meta->getIndexCount();
+  int32_t limit = node->fEntry[offset].fIndexCount;
+  NEO_ASSERT(!GetObjectCount(classID, false) || n == 0 || limit == 0 ||
+             meta->getIndexClass(kNeoPrimaryIndex) == node->fEntry[offset].fIndexes[kNeoPrimaryIndex].fID);
+  bool changed = false;
+  for (int32_t j = 0; j < n;) {
+    CNeoClassEntry& e = node->fEntry[offset];
+    NEO_ASSERT(limit == e.fIndexCount);
+    const CNeoIndexDesc& desc = meta->fIndexes[j];
+    if (desc.fOwnerID != classID && desc.fOwnerID != kNeoNullClassID &&
+        gNeoDatabase->getFormat()->fVersion < kNeoFormat769)
+      RaiseFailure(kNeoInheritedIndexFormatErr);
+    if (j < limit) {
+      e.fIndexes[j].fUseCnt = desc.fUseCnt;
+      if (e.fIndexes[j].fID == desc.fClassID && !e.fIndexes[j].fInvalid) {
+        ++j;
+        continue;
+      }
+      changed = true;
+      try {
+        node->dropIndexTree(offset, j);
+      } catch (...) {
+        node->removeDescriptor(offset, j);
+        throw;
+      }
+      if (e.fIndexes[j].fID != desc.fClassID) {
+        node->removeDescriptor(offset, j);
+        --limit;
+        continue;
+      }
+    }
+    // Build the tree from the objects of this class and of every class
+    // below it that shares the index.
+    changed = true;
+    BuildRecord build{classID, desc.fClassID, nullptr, desc.fUseCnt};
+    if (desc.fUseCnt != 0) {
+      try {
+        forEachClass(classID, 0, true, true, &AddToBuiltIndex, &build);
+      } catch (...) {
+        if (CNeoNode* root = build.fRoot) {
+          gNeoDatabase->fRebuildRoot = nullptr;
+          try {
+            if (root->fMark) root->removeFromFile();
+          } catch (...) {
+          }
+          root->decRefCnt();
+          root->decRefCnt();
+        }
+        throw;
+      }
+    }
+    CNeoIndexDescriptor& d = e.fIndexes[j];
+    d = CNeoIndexDescriptor{};
+    d.fID = desc.fClassID;
+    d.fOwnerID = desc.fOwnerID ? desc.fOwnerID : classID;
+    d.fUseCnt = desc.fUseCnt;
+    node->setDirty(kNeoChanged);
+    if (j >= limit) {
+      ++limit;
+      e.fIndexCount = uint8_t(limit);
+    }
+    if (CNeoNode* root = build.fRoot) {
+      root->fID = desc.fClassID;
+      root->fParent = node;
+      node->setIndexRoot(offset, j, root, false);
+      gNeoDatabase->fRebuildRoot = nullptr;
+      root->decRefCnt();  // the build's reference
+    }
+    d.fInvalid = 0;
+    ++j;
+  }
+  // Descriptions the program no longer has lose their trees.
+  try {
+    for (int32_t j = n; j < limit; ++j) {
+      if (node->getIndexRoot(offset, j, false)) {
+        changed = true;
+        node->dropIndexTree(offset, j);
+      }
+    }
+  } catch (...) {
+    node->fEntry[offset].fIndexCount = uint8_t(n);
+    node->setDirty(kNeoChanged);
+    throw;
+  }
+  if (node->fEntry[offset].fIndexCount != n) {
+    node->fEntry[offset].fIndexCount = uint8_t(n);
+    node->setDirty(kNeoChanged);
+    changed = true;
+  }
+  if (deep && node->fEntry[offset].fScMark) {
+    CNeoNode* list = node->getSubclassRoot(offset);
+    CNeoReferScope holdList(list);
+    CNeoSubclass::forEachSubclassEntry(list, true, 0, &CheckSubclassIndexes, &changed);
+  }
+  return changed;
 }

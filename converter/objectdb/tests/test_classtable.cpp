@@ -1,6 +1,7 @@
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoSubclass.h"
 #include "converter/objectdb/tests/NeoClassTestSupport.h"
+#include "converter/objectdb/tests/NeoFileCheck.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
 
@@ -344,7 +345,7 @@ TEST_F(SharedIndexTest, FormatsBefore769CannotHoldInheritedIndexes) {
 
 // A database file of an older format holding one class-table leaf, built by
 // hand: class 1 (one descriptor) and class 20 (three descriptors).
-std::vector<uint8_t> OldFormatFile(int32_t version) {
+std::vector<uint8_t> OldFormatFile(int32_t version, NeoID second = 20) {
   const bool is512 = version == kNeoFormat512;
   const uint32_t recordLength = is512 ? 1864 : 1336;
   std::vector<uint8_t> file(256 + ((recordLength + 7) & ~7u), 0);
@@ -366,7 +367,7 @@ std::vector<uint8_t> OldFormatFile(int32_t version) {
     NeoID id;
     std::vector<NeoID> indexes;
   };
-  for (const Entry& e : {Entry{0, 1, {kNeoIDIndexID}}, Entry{255, 20, {kNeoIDIndexID, kValueIndexID, 41}}}) {
+  for (const Entry& e : {Entry{0, 1, {kNeoIDIndexID}}, Entry{255, second, {kNeoIDIndexID, kValueIndexID, 41}}}) {
     put8(e.temporary);
     put8(0);  // subclasses
     put8(uint8_t(e.indexes.size()));
@@ -443,6 +444,85 @@ TEST_F(ClassTableTest, OlderClassTableRecordsReadWithTheirOwnLayouts) {
   ASSERT_EQ(expected.size(), 94u);
   EXPECT_EQ(std::vector<uint8_t>(after.begin() + mark, after.begin() + mark + 94), expected);
   EXPECT_EQ(bytes::GetBE32(after.data() + 20), uint32_t(kNeoFormat770));
+}
+
+// Index declarations the program adds for one test and takes back.
+class DeclaredIndex {
+ public:
+  DeclaredIndex(NeoID classID, NeoID indexClassID, NeoID ownerID) : fMeta(CNeoMetaClass::getMetaClass(classID)) {
+    fMeta->addIndex(indexClassID, ownerID);
+    fIndexClassID = indexClassID;
+  }
+  ~DeclaredIndex() { fMeta->removeIndex(fIndexClassID); }
+  DeclaredIndex(const DeclaredIndex&) = delete;
+  DeclaredIndex& operator=(const DeclaredIndex&) = delete;
+
+ private:
+  CNeoMetaClass* fMeta;
+  NeoID fIndexClassID = 0;
+};
+
+TEST_F(ClassTreeTest, CheckIndexesBuildsSharesAndDropsTrees) {
+  auto check = [&](NeoID classID, bool deep) {
+    return db->guarded(kNeoWriteLock, [&] { return CNeoClass::checkIndexes(classID, deep); });
+  };
+  auto descriptor = [&](NeoID classID, int which) {
+    return db->guarded(kNeoReadLock, [&] {
+      int32_t offset = 0;
+      CNeoClass* node = CNeoClass::findClass(classID, offset, false);
+      NEO_ASSERT(node);
+      return std::make_pair(int(node->fEntry[offset].fIndexCount), node->fEntry[offset].fIndexes[which]);
+    });
+  };
+  EXPECT_FALSE(check(1, true));  // nothing declared differs
+  {
+    // 20 declares a value index that 21 shares (23 does not declare it).
+    DeclaredIndex own(20, kValueIndexID, 20);
+    DeclaredIndex shared(21, kValueIndexID, 20);
+    EXPECT_TRUE(check(20, true));
+    auto [count20, d20] = descriptor(20, 1);
+    EXPECT_EQ(count20, 2);
+    EXPECT_EQ(d20.fID, kValueIndexID);
+    EXPECT_NE(d20.fMark, 0u);
+    auto [count21, d21] = descriptor(21, 1);
+    EXPECT_EQ(count21, 2);
+    EXPECT_EQ(d21.fOwnerID, 20);
+    EXPECT_EQ(d21.fMark, 0u);  // its objects live in 20's tree
+    db->guarded(kNeoReadLock, [&] { EXPECT_EQ(CNeoClass::getUseCountOf(20, kValueIndexID), 2); });
+    EXPECT_FALSE(check(20, true));
+    ids[21].push_back(add(21, 21));  // entered in the shared tree too
+    reopen();
+    CNeoLongSelect value(kValueTag, 21);
+    EXPECT_EQ(iterate(20, &value, true, true), expected({21}));
+    EXPECT_EQ(iterate(21, &value, false, true), expected({21}));
+    CNeoLongSelect none(kValueTag, 20);
+    EXPECT_TRUE(iterate(21, &none, false, true).empty());  // 20's objects are filtered out
+    EXPECT_EQ(iterate(20, &none, false, true), expected({20}));
+    // A class without objects of its own gets the descriptor but no tree.
+    DeclaredIndex empty(1, kValueIndexID, 1);
+    EXPECT_TRUE(check(1, false));
+    auto [count1, d1] = descriptor(1, 1);
+    EXPECT_EQ(count1, 2);
+    EXPECT_EQ(d1.fMark, 0u);
+  }
+  // Declarations taken back: the descriptors and 20's tree go.
+  EXPECT_TRUE(check(1, true));
+  EXPECT_EQ(descriptor(1, 0).first, 1);
+  EXPECT_EQ(descriptor(20, 0).first, 1);
+  EXPECT_EQ(descriptor(21, 0).first, 1);
+  close();
+  EXPECT_EQ(CheckFileStructure(path).objects, 9);
+  open(false);
+  EXPECT_EQ(iterate(1, nullptr, true, true), expected({20, 21, 23, 22}));
+}
+
+TEST_F(ClassTableTest, CheckIndexesRefusesInheritedIndexesInOlderFormats) {
+  close();
+  WriteFileBytes(path, OldFormatFile(kNeoFormat768, 31));
+  open(false, fsRdPerm);
+  EXPECT_EQ(FailureOf([&] { db->guarded(kNeoWriteLock, [&] { CNeoClass::checkIndexes(31, false); }); }), -84);
+  db->close(false);
+  db.reset();
 }
 
 }  // namespace
