@@ -16,8 +16,9 @@ constexpr int32_t kNeoClassTreeDepth = 8;
 class CNeoClassTrace {
  public:
   void push(NeoID classID) {
+    // A push beyond the depth fails and leaves the trace as it was.
+    NEO_ASSERT(fCount + 1 - fRemoved <= kNeoClassTreeDepth);
     fCount = uint8_t(fCount + 1 - fRemoved);
-    NEO_ASSERT(fCount <= kNeoClassTreeDepth);
     fClassID[fCount - 1] = classID;
     fRemoved = 0;
   }

@@ -158,4 +158,15 @@ inline void EnsureRecordClasses() {
   sharer->addIndex(kValueIndexID, 30);
   auto* sharer2 = new CNeoMetaClass(32, 30, "CRecord32", &MakeRecord<32>, nullptr);
   sharer2->addIndex(kValueIndexID, 30);
+  // 49 with nine direct subclasses 50 to 58.
+  new CNeoMetaClass(49, 1, "CRecord49", &MakeRecord<49>, nullptr);
+  new CNeoMetaClass(50, 49, "CRecord50", &MakeRecord<50>, nullptr);
+  new CNeoMetaClass(51, 49, "CRecord51", &MakeRecord<51>, nullptr);
+  new CNeoMetaClass(52, 49, "CRecord52", &MakeRecord<52>, nullptr);
+  new CNeoMetaClass(53, 49, "CRecord53", &MakeRecord<53>, nullptr);
+  new CNeoMetaClass(54, 49, "CRecord54", &MakeRecord<54>, nullptr);
+  new CNeoMetaClass(55, 49, "CRecord55", &MakeRecord<55>, nullptr);
+  new CNeoMetaClass(56, 49, "CRecord56", &MakeRecord<56>, nullptr);
+  new CNeoMetaClass(57, 49, "CRecord57", &MakeRecord<57>, nullptr);
+  new CNeoMetaClass(58, 49, "CRecord58", &MakeRecord<58>, nullptr);
 }

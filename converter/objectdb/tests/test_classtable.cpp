@@ -525,4 +525,135 @@ TEST_F(ClassTableTest, CheckIndexesRefusesInheritedIndexesInOlderFormats) {
   db.reset();
 }
 
+TEST_F(ClassTableTest, NineSubclassesSplitTheListAndWalkInBothDirections) {
+  for (NeoID classID = 58; classID >= 50; --classID) add(classID);  // entered 58 first
+  reopen();
+  db->guarded(kNeoReadLock, [&] {
+    int32_t offset = 0;
+    CNeoClass* node = CNeoClass::findClass(49, offset, false);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->fEntry[offset].fSubclassCount, 9);
+    CNeoNode* list = node->getSubclassRoot(offset);
+    EXPECT_FALSE(list->fLeaf);  // two leaves under an inner node
+    EXPECT_EQ(list->fCount, 2);
+    auto visit = [&](bool forward, NeoID after) {
+      std::vector<NeoID> out;
+      CNeoSubclass::forEachSubclassEntry(
+          list, forward, after,
+          [](CNeoClass* n, int32_t o, NeoID, void* data) -> intptr_t {
+            static_cast<std::vector<NeoID>*>(data)->push_back(n->fEntry[o].fID);
+            return 0;
+          },
+          &out);
+      return out;
+    };
+    EXPECT_EQ(visit(true, 0), (std::vector<NeoID>{58, 57, 56, 55, 54, 53, 52, 51, 50}));
+    EXPECT_EQ(visit(false, 0), (std::vector<NeoID>{50, 51, 52, 53, 54, 55, 56, 57, 58}));
+    EXPECT_TRUE(visit(true, 50).empty());
+    EXPECT_EQ(visit(true, 52), (std::vector<NeoID>{51, 50}));
+    // A subclass list leaf keeps room for eight IDs whatever its count.
+    auto* leaf = static_cast<CNeoSubclass*>(list->getLastLeaf());
+    EXPECT_EQ(leaf->fCount, 1);
+    EXPECT_EQ(NeoFileLengthUnder(*leaf, db->getFormat()), 40);
+  });
+  EXPECT_EQ(db->getObjectCount(49, true), 9);
+}
+
+TEST_F(ClassTableTest, ClassEntriesAndIndexRootsKeepTheirRules) {
+  const NeoID id = add(20, 7);
+  EXPECT_FALSE(db->addClass(CNeoMetaClass::getMetaClass(20)));  // already there
+  EXPECT_EQ(db->getClassCount(), 2);
+  db->guarded(kNeoWriteLock, [&] {
+    int32_t offset = 0;
+    CNeoClass* node = CNeoClass::findClass(20, offset, false);
+    ASSERT_NE(node, nullptr);
+    // Only a class without objects gets a fresh tree.
+    CNeoNode* root = node->getIndexRoot(offset, 0, false);
+    ASSERT_NE(root, nullptr);
+    CNeoSysClassScope sys(kNeoIDIndexID);
+    CNeoObjClassScope obj(20);
+    auto* leaf = static_cast<CNeoIDIndex*>(root);
+    // The ID is answered without loading the object.
+    int32_t answered = 0;
+    EXPECT_EQ(leaf->getEntryValue(0, kNeoIDTag, kNeoLongType, &answered), noErr);
+    EXPECT_EQ(answered, id);
+  });
+  // The temporary flag of a class is set once.
+  db->initClassEntryField(20, 1);
+  db->initClassEntryField(20, 0);
+  db->guarded(kNeoReadLock, [&] {
+    int32_t offset = 0;
+    EXPECT_EQ(CNeoClass::findClass(20, offset, false)->fEntry[offset].fTemporaryClass, 1);
+    EXPECT_EQ(FailureOf([&] { CNeoClass::findClass(20, offset, false)->getIndexRoot(offset, 5, false); }), -32768);
+  });
+  // An object held by no leaf cannot be removed.
+  CRecord loose(20);
+  EXPECT_EQ(FailureOf([&] { db->removeObject(&loose); }), -32768);
+}
+
+TEST_F(ClassTableTest, IDIndexReadsTheOlderFillerAndPurgesRoundRobin) {
+  for (int i = 0; i < 20; ++i) add(20, i);
+  reopen();
+  db->guarded(kNeoWriteLock, [&] {
+    int32_t offset = 0;
+    CNeoClass* node = CNeoClass::findClass(20, offset, false);
+    CNeoSysClassScope sys(kNeoIDIndexID);
+    CNeoObjClassScope obj(20);
+    auto* leaf = static_cast<CNeoIDIndex*>(node->getIndexRoot(offset, 0, false));
+    ASSERT_EQ(leaf->fCount, 20);
+    // Under format 512 every entry has a 4-byte filler.
+    EXPECT_EQ(NeoFileLengthUnder(*leaf, NeoGetFormat(kNeoFormat512, 0)), 392);
+    EXPECT_EQ(NeoFileLengthUnder(*leaf, NeoGetFormat(kNeoFormat770, 0)), 264);
+    for (int16_t i = 0; i < 20; ++i) leaf->getEntryObject(i);
+    CNeoReferScope holdLeaf(leaf);  // the leaf itself stays
+    // With the goal checked after every deletion, a purge that wants the
+    // size of three objects frees three and stops; the next pass goes on
+    // where it stopped.
+    const CNeoPurgeSettings saved = gNeoPurgeSettings;
+    gNeoPurgeSettings.fFirstCheck = 1;
+    gNeoPurgeSettings.fCheckInterval = 1;
+    auto loaded = [&] {
+      std::vector<int> out;
+      for (int i = 0; i < leaf->fCount; ++i)
+        if (leaf->fEntry[i].fObject) out.push_back(i);
+      return out;
+    };
+    for (int pass = 1; pass <= 2; ++pass) {
+      CNeoPersist::FPurgeStartUsed = CNeoPersist::FCacheUsed;
+      CNeoPersist::FPurgeCount = 0;
+      int32_t amount = 3 * int32_t(sizeof(CRecord));
+      EXPECT_FALSE(leaf->purge(amount));
+      EXPECT_LE(amount, 0);
+      EXPECT_EQ(loaded().size(), size_t(20 - 3 * pass));
+      EXPECT_EQ(loaded().front(), 3 * pass);
+      EXPECT_EQ(leaf->fPurgeIndex, 3 * pass - 1);
+    }
+    gNeoPurgeSettings = saved;
+  });
+}
+
+TEST(NeoClassTrace, PushPopRestoreAndDepthLimit) {
+  CNeoClassTrace trace;
+  trace.setTo(1);
+  for (NeoID id = 2; id <= 8; ++id) trace.push(id);
+  EXPECT_EQ(trace.getLength(), 8);
+  EXPECT_EQ(FailureOf([&] { trace.push(9); }), -32768);
+  trace.pop();
+  trace.pop();
+  EXPECT_EQ(trace.getCurrentClassID(), 6);
+  trace.restore();
+  EXPECT_EQ(trace.getCurrentClassID(), 8);
+  trace.pop();
+  trace.push(20);  // overwrites the popped entry
+  EXPECT_EQ(trace.getLength(), 8);
+  EXPECT_EQ(trace.getClassIDAt(7), 20);
+  CNeoIndexList list;
+  list.add(30);
+  EXPECT_FALSE(list.changeUse(30, true));
+  EXPECT_FALSE(list.changeUse(30, false));
+  EXPECT_TRUE(list.changeUse(30, false));  // the last use: dropped
+  EXPECT_FALSE(list.isOnTheList(30));
+  EXPECT_TRUE(list.changeUse(31, true));
+}
+
 }  // namespace
