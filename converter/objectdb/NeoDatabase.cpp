@@ -690,9 +690,12 @@ void CNeoDatabase::convert() {
         if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) fFreeListMark = mark;
       }
     }
-    // compareIndexes answers 2 for every pair of formats of this system, so
-    // no index rebuild is ever needed here.
-    NEO_ASSERT(oldFormat->compareIndexes(*newFormat) == 2);
+    // Index layouts that differ need the indexes rebuilt (no two formats of
+    // this system differ so).
+    if (oldFormat->compareIndexes(*newFormat) != 2) {
+      rebuildIndexes();
+      changed = true;
+    }
     if (changed) {
       setDirty(true);
       commit(false);

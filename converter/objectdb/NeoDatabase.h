@@ -97,6 +97,9 @@ class CNeoDatabase : public TFile {
   // free space.
   virtual void commit(bool compact);
   virtual void convert();
+  // Brings the index descriptions of the class table in line with the
+  // registered schema and rebuilds every index marked invalid.
+  virtual void rebuildIndexes();
   // Frees at least bytes (raised to 65536) of cached objects; answers
   // whether that much was freed.
   virtual bool purge(int32_t& bytes);
@@ -191,6 +194,21 @@ class CNeoDatabaseMA : public CNeoDatabase {
   OSErr SetDataLength(int32_t length) override;
   OSErr GetDataMark(int32_t& mark) override;
   OSErr SetDataMark(int32_t mark) override;
+};
+
+// Makes a database current for one scope (nil keeps the current one) and
+// restores the previous one on every path.
+class CNeoDatabaseScope {
+ public:
+  explicit CNeoDatabaseScope(CNeoDatabase* database) : fSaved(gNeoDatabase) {
+    if (database) gNeoDatabase = database;
+  }
+  ~CNeoDatabaseScope() { gNeoDatabase = fSaved; }
+  CNeoDatabaseScope(const CNeoDatabaseScope&) = delete;
+  CNeoDatabaseScope& operator=(const CNeoDatabaseScope&) = delete;
+
+ private:
+  CNeoDatabase* fSaved;
 };
 
 // ---------------------------------------------------------------------------

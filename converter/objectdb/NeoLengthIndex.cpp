@@ -8,23 +8,10 @@
 // ---------------------------------------------------------------------------
 // CNeoLengthNIDSelect
 
-namespace {
-// The length term of the key. A plain long select treats the key 0 as
-// "any value"; a length of 0 is a length like any other here, or objects
-// of length 0 would be entered by ID alone, out of order.
-class CLengthTerm : public CNeoLongSelect {
- public:
-  explicit CLengthTerm(int32_t length) : CNeoLongSelect(kNeoLengthTag, length) {}
-  int32_t match(CNeoPersist* target, int16_t offset, int32_t* comparison) override {
-    int32_t value = 0;
-    if (!readValue(target, offset, kNeoLongType, &value)) return answer(kNeoNone, comparison);
-    return answer(value < fKey ? kNeoLess : value == fKey ? kNeoEqual : kNeoGreater, comparison);
-  }
-};
-}  // namespace
-
 CNeoLengthNIDSelect::CNeoLengthNIDSelect(int32_t length, NeoID id) : CNeoComplexSelect(nullptr, kNeoListSelect) {
-  addTerm(new CLengthTerm(length));
+  // A length of 0 is a length like any other here, or objects of length 0
+  // would be entered by ID alone, out of order.
+  addTerm(new CNeoLongValueSelect(kNeoLengthTag, length));
   addTerm(new CNeoIDSelect(id));
 }
 

@@ -4,6 +4,8 @@
 #include "converter/objectdb/NeoFreeList.h"
 #include "converter/objectdb/NeoIDIndex.h"
 #include "converter/objectdb/NeoNode.h"
+#include "converter/objectdb/NeoParentIndex.h"
+#include "converter/objectdb/NeoPartMgr.h"
 #include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoSubclass.h"
 #include "platform/toolbox/TextUtils.h"
@@ -254,4 +256,11 @@ void NeoRegisterClasses() {
   new CNeoMetaClass(kNeoFreeListID, kNeoNullClassID, "CNeoFreeList", &CNeoFreeList::getOne, nullptr);
   new CNeoMetaClass(kNeoInodeID, kNeoNullClassID, "CNeoInode", &CNeoInode::getOne, nullptr);
   new CNeoMetaClass(kNeoIDIndexID, kNeoNullClassID, "CNeoIDIndex", &CNeoIDIndex::getOne, &CNeoIDIndex::keyManager);
+  // Parent index 8, part manager 10, ID list 11, parent-and-name index 14.
+  new CNeoMetaClass(kNeoParentIndexID, kNeoNullClassID, "CNeoParentIndex", &CNeoParentIndex::getOne,
+                    &CNeoParentIndex::keyManager);
+  new CNeoMetaClass(kNeoPartMgrID, kNeoPersistID, "CNeoPartMgr", &CNeoPartMgr::getOne, nullptr);
+  new CNeoMetaClass(kNeoIDListID, kNeoNullClassID, "CNeoIDList", &CNeoIDList::getOne, &CNeoIDList::keyManager);
+  new CNeoMetaClass(kNeoParentNNameIndexID, kNeoNullClassID, "CNeoParentNNameIndex", &CNeoParentNNameIndex::getOne,
+                    &CNeoParentNNameIndex::keyManager);
 }

@@ -161,6 +161,12 @@ int32_t CNeoTypeSelect::answer(int32_t code, int32_t* comparison) const {
   return result;
 }
 
+int32_t CNeoLongValueSelect::match(CNeoPersist* target, int16_t offset, int32_t* comparison) {
+  int32_t value = 0;
+  if (!readValue(target, offset, kNeoLongType, &value)) return answer(kNeoNone, comparison);
+  return answer(value < fKey ? kNeoLess : value == fKey ? kNeoEqual : kNeoGreater, comparison);
+}
+
 CNeoNativeStringSelect::CNeoNativeStringSelect(NeoTag tag, ConstStr255Param key) : CNeoTypeSelect(tag) {
   setKey(key);
 }

@@ -163,6 +163,13 @@ class CNeoNumberSelect : public CNeoTypeSelect {
 class CNeoLongSelect : public CNeoNumberSelect<int32_t, kNeoLongType> {
   using CNeoNumberSelect::CNeoNumberSelect;
 };
+// A long key that is a value like any other, 0 included: the key of a
+// stored order, where "any value" would place an entry out of order.
+class CNeoLongValueSelect : public CNeoLongSelect {
+ public:
+  using CNeoLongSelect::CNeoLongSelect;
+  int32_t match(CNeoPersist* target, int16_t offset, int32_t* comparison) override;
+};
 class CNeoUnsignedLongSelect : public CNeoNumberSelect<uint32_t, kNeoLongType> {
   using CNeoNumberSelect::CNeoNumberSelect;
 };
