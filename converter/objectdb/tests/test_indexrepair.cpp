@@ -153,4 +153,55 @@ TEST_F(IndexRepairTest, AnIndexWhoseOwnerChangedIsRebuiltAtBothOwners) {
   }
 }
 
+class UpkeepTest : public OffspringFixture {
+ protected:
+  ChildClasses classes;
+};
+
+TEST_F(UpkeepTest, PurgeAsksForAtLeast64KB) {
+  for (int i = 0; i < 200; ++i) addChild(i % 7);
+  db->commit(false);
+  const int32_t cached = CNeoPersist::FCacheUsed;
+  int32_t bytes = 100;
+  EXPECT_FALSE(db->purge(bytes));  // some bytes went, far fewer than 65536
+  EXPECT_EQ(bytes, 65536);
+  EXPECT_LT(CNeoPersist::FCacheUsed, cached);
+  bytes = 200000;
+  db->purge(bytes);
+  EXPECT_EQ(bytes, 200000);
+  EXPECT_EQ(childrenOf(kChildID, 3).size(), 29u);  // everything reads back
+
+  CNeoDatabase* const current = gNeoDatabase;
+  CNeoDatabase::setCurrent(nullptr);
+  EXPECT_FALSE(NeoPurge(100));
+  CNeoDatabase::setCurrent(current);
+}
+
+TEST_F(UpkeepTest, ReadOnlyDatabasesAreNotConvertedAndTemporaryClassesGoOnOpen) {
+  for (int i = 0; i < 40; ++i) addChild(i % 3);
+  addNamed(1, "kept");
+  db->initClassEntryField(kChildID, 1);  // a class of temporary objects
+  db->commit(false);
+  close();
+
+  static std::vector<int32_t>* sEvents = nullptr;
+  std::vector<int32_t> events;
+  sEvents = &events;
+  NeoSetEngineEventProc([](int32_t code) { sEvents->push_back(code); });
+  {
+    CNeoDatabase readOnly;
+    readOnly.setFileSpec(MakeFSSpec(path));
+    readOnly.open(fsRdPerm);
+    readOnly.convert();
+    readOnly.close(false);
+  }
+  EXPECT_TRUE(events.empty());
+  NeoSetEngineEventProc(nullptr);
+
+  open(false);
+  EXPECT_EQ(db->getObjectCount(kChildID, false), 0);
+  EXPECT_TRUE(childrenOf(kChildID, 1).empty());
+  EXPECT_EQ(childrenOf(kNamedID, 1).size(), 1u);
+}
+
 }  // namespace

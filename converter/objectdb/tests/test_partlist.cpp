@@ -186,6 +186,36 @@ TEST_F(PartListTest, IDListIteratorAndInsertThroughAnOwner) {
   manager->decRefCnt();
 }
 
+TEST_F(PartListTest, PurgedManagersAndListsReadBackWhole) {
+  std::vector<NeoID> ids;
+  for (int i = 0; i < 90; ++i) ids.push_back(addChild(4));
+  CNeoPartMgr* manager = newManager();
+  const NeoID managerID = manager->fID;
+  for (NeoID id : ids) add(manager, id);
+  EXPECT_EQ(parts(manager), ids);
+  db->commit(false);
+  {
+    // A list with an iterator standing in it stays, and so does its manager.
+    std::unique_ptr<CNeoPartListIterator> it(manager->parts().newIterator(nullptr, true));
+    manager->decRefCnt();
+    int32_t bytes = 1 << 30;
+    db->purge(bytes);
+    CNeoPersist* again = CNeoDatabase::findByID(db.get(), kNeoPartMgrID, managerID, false);
+    EXPECT_EQ(again, manager);
+    EXPECT_NE(manager->parts().fList, nullptr);
+    again->decRefCnt();
+  }
+  const int32_t usedBefore = CNeoPersist::FCacheUsed;
+  int32_t bytes = 1 << 30;
+  db->purge(bytes);
+  EXPECT_LT(CNeoPersist::FCacheUsed, usedBefore);
+  manager = static_cast<CNeoPartMgr*>(CNeoDatabase::findByID(db.get(), kNeoPartMgrID, managerID, false));
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->parts().fList, nullptr);  // read again when asked for
+  EXPECT_EQ(parts(manager), ids);
+  manager->decRefCnt();
+}
+
 TEST_F(PartListTest, ManagerRecordIDChangeAndCopyState) {
   std::vector<NeoID> ids;
   for (int i = 0; i < 50; ++i) ids.push_back(addChild(3));
