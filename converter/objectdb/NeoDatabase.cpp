@@ -677,7 +677,10 @@ void CNeoDatabase::convert() {
     depths = CNeoPersist::getTableIndices();
     haveDepths = true;
 
-    bool changed = false;
+    // A header that names another version or signature is rewritten even
+    // when the cached formats compare equal: versions 769 and 770 share one
+    // cached format, and a converted file must carry the new format's own.
+    bool changed = fVersion != newFormat->fVersion || fSignature != newFormat->fSignature;
     if (oldFormat->compare(*newFormat) != 2) {
       // The header carries the new format's version from now on.
       changed = true;
