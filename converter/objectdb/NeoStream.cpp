@@ -335,10 +335,12 @@ void CNeoFileStream::close() {
   try {
     flush(false);
   } catch (...) {
+    dropBuffers();
     FSClose(fRefNum);
     fRefNum = 0;
     throw;
   }
+  dropBuffers();
   OSErr err = FSClose(fRefNum);
   fRefNum = 0;
   FailOSErr(err);
@@ -346,7 +348,14 @@ void CNeoFileStream::close() {
 
 void CNeoFileStream::flush(bool flushVolume) {
   CNeoContainerStream::flush(flushVolume);
+  drainWrites();
   if (flushVolume && isOpen()) FailOSErr(FSFlushFile(fRefNum));
+}
+
+void CNeoFileStream::setMark(uint32_t aMark) {
+  NEO_ASSERT(aMark <= fLength);
+  CNeoContainerStream::flush(false);
+  fMark = aMark;
 }
 
 OSType CNeoFileStream::getFileCreator() const { return fDatabase ? fDatabase->getFileCreator() : 0; }
@@ -362,7 +371,15 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
   fLength = length;
   if (setEOF) {
     NEO_ASSERT(length <= uint32_t(INT32_MAX));
-    FailOSErr(SetEOF(fRefNum, int32_t(length)));
+    drainWrites();
+    const bool current = cacheCurrent();
+    const OSErr err = SetEOF(fRefNum, int32_t(length));
+    if (current && !err) {
+      // The window keeps only bytes that are still in the file.
+      fCacheCount = length > fCacheStart ? std::min(fCacheCount, length - fCacheStart) : 0;
+      GetFileChangeCount(fRefNum, &fCacheChanges);
+    }
+    FailOSErr(err);
   }
 }
 
@@ -483,7 +500,7 @@ void CNeoFileStream::beginReadObject(CNeoPersist* object, NeoTag) {
   CNeoStreamBlock* block = getReadBlock(true);
   block->fFill = uint32_t(kNeoStreamBlockSize - length);
   try {
-    readRaw(block->fData + block->fFill, length);
+    readAhead(block->fData + block->fFill, length);
   } catch (...) {
     releaseReadBlock();
     throw;
@@ -596,12 +613,15 @@ int32_t CNeoFileStream::getEOF() const {
   if (!isOpen()) return 0;
   int32_t eof = 0;
   FailOSErr(GetEOF(fRefNum, &eof));
+  // Queued bytes count as written.
+  if (fQueueCount) eof = std::max(eof, int32_t(fQueueStart + fQueueCount));
   return eof;
 }
 
 void CNeoFileStream::getName(Str255 name) const { std::memcpy(name, fSpec.name, size_t(fSpec.name[0]) + 1); }
 
 void CNeoFileStream::open(int8_t permission) {
+  dropBuffers();
   fReadOnly = (permission & fsWrPerm) == 0;
   FSSpec target = getPhysicalSpec();
   if (fStaged && !FSpExists(target)) FailOSErr(FSpCreate(&target, getFileCreator(), getFileType(), -2));
@@ -622,10 +642,88 @@ void CNeoFileStream::setFileSpec(const FSSpec& spec) { fSpec = spec; }
 void CNeoFileStream::setName(ConstStr255Param name) { std::memcpy(fSpec.name, name, size_t(name[0]) + 1); }
 
 void CNeoFileStream::readRaw(void* buffer, int32_t count) {
+  drainWrites();
   if (fMark > uint32_t(INT32_MAX)) RaiseFailure(eofErr);
   FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(fMark)));
   int32_t n = count;
   FailOSErr(FSRead(fRefNum, &n, buffer));
+}
+
+bool CNeoFileStream::cacheCurrent() const {
+  uint32_t changes = 0;
+  return fCacheCount && GetFileChangeCount(fRefNum, &changes) == noErr && changes == fCacheChanges;
+}
+
+void CNeoFileStream::readAhead(void* buffer, int32_t count) {
+  drainWrites();
+  if (fMark > uint32_t(INT32_MAX)) RaiseFailure(eofErr);
+  const uint32_t start = fMark;
+  const bool current = cacheCurrent();
+  if (current && start >= fCacheStart && uint64_t(start) + uint64_t(count) <= uint64_t(fCacheStart) + fCacheCount) {
+    std::memcpy(buffer, fCache.get() + (start - fCacheStart), size_t(count));
+    return;
+  }
+  // A read just past the window (the file read forward) doubles it; a jump
+  // starts again with the smallest.
+  const bool forward =
+      current && start >= fCacheStart && uint64_t(start) <= uint64_t(fCacheStart) + fCacheCount + fWindow;
+  fWindow = forward ? std::min(fWindow * 2, kMaxReadWindow) : kMinReadWindow;
+  if (!fCache) fCache = std::make_unique<uint8_t[]>(kMaxReadWindow);
+  fCacheCount = 0;
+  FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(start)));
+  uint32_t changes = 0;
+  FailOSErr(GetFileChangeCount(fRefNum, &changes));
+  int32_t n = int32_t(std::max(fWindow, uint32_t(count)));
+  OSErr err = FSRead(fRefNum, &n, fCache.get());
+  // The window may end at the end of the file; the read-ahead may not.
+  if (err == eofErr && n >= count) err = noErr;
+  FailOSErr(err);
+  fCacheStart = start;
+  fCacheCount = uint32_t(n);
+  fCacheChanges = changes;
+  std::memcpy(buffer, fCache.get(), size_t(count));
+}
+
+void CNeoFileStream::dropBuffers() {
+  fCacheCount = 0;
+  fQueueCount = 0;
+  fWindow = kMinReadWindow;
+}
+
+void CNeoFileStream::writeToFile(uint32_t at, const void* buffer, int32_t count) {
+  const bool current = cacheCurrent();
+  auto put = [&](uint32_t where, const void* bytes, int32_t n) {
+    OSErr err = SetFPos(fRefNum, fsFromStart, int32_t(where));
+    int32_t done = n;
+    if (!err) err = FSWrite(fRefNum, &done, bytes);
+    if (err) {
+      fCacheCount = 0;
+      FailOSErr(err);
+    }
+    // The window takes the bytes it covers.
+    if (current && fCacheCount) {
+      const uint64_t from = std::max<uint64_t>(where, fCacheStart);
+      const uint64_t to = std::min<uint64_t>(uint64_t(where) + uint64_t(n), uint64_t(fCacheStart) + fCacheCount);
+      if (from < to)
+        std::memcpy(fCache.get() + (from - fCacheStart), static_cast<const uint8_t*>(bytes) + (from - where),
+                    size_t(to - from));
+      GetFileChangeCount(fRefNum, &fCacheChanges);
+    }
+  };
+  if (fGuardLimit && at < fGuardLimit) {
+    fGuardLimit = 0;
+    fGuardFired = true;
+    static const uint8_t kTorn[4] = {0, 0, 0, 0};
+    put(fTornMark, kTorn, 4);
+    FailOSErr(FSFlushFile(fRefNum));
+  }
+  put(at, buffer, count);
+}
+
+void CNeoFileStream::drainWrites() {
+  if (!fQueueCount) return;
+  writeToFile(fQueueStart, fQueue.get(), int32_t(fQueueCount));
+  fQueueCount = 0;
 }
 
 void CNeoFileStream::writeRaw(const void* buffer, int32_t count) {
@@ -633,18 +731,22 @@ void CNeoFileStream::writeRaw(const void* buffer, int32_t count) {
   // The write block's bytes belong before the mark.
   uint32_t at = own ? fMark - uint32_t(count) : fMark;
   if (at > uint32_t(INT32_MAX)) RaiseFailure(posErr);
-  if (fGuardLimit && at < fGuardLimit) {
-    fGuardLimit = 0;
-    fGuardFired = true;
-    static const uint8_t kTorn[4] = {0, 0, 0, 0};
-    int32_t n = 4;
-    FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(fTornMark)));
-    FailOSErr(FSWrite(fRefNum, &n, kTorn));
-    FailOSErr(FSFlushFile(fRefNum));
+  // Bytes that continue the queue join it. Everything else goes to the
+  // file at once, after the queue, so that errors come where they would
+  // without it: a write to a closed or read-only file, past the end, or
+  // larger than the queue.
+  const bool continues = fQueueCount && at == fQueueStart + fQueueCount;
+  const bool queueable = isOpen() && !fReadOnly && count > 0 && uint32_t(count) < kWriteQueueSize &&
+                         int64_t(at) <= int64_t(getEOF());
+  if (!continues || !queueable || fQueueCount + uint32_t(count) > kWriteQueueSize) drainWrites();
+  if (queueable) {
+    if (!fQueue) fQueue = std::make_unique<uint8_t[]>(kWriteQueueSize);
+    if (!fQueueCount) fQueueStart = at;
+    std::memcpy(fQueue.get() + fQueueCount, buffer, size_t(count));
+    fQueueCount += uint32_t(count);
+  } else {
+    writeToFile(at, buffer, count);
   }
-  FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(at)));
-  int32_t n = count;
-  FailOSErr(FSWrite(fRefNum, &n, buffer));
   releaseWriteBlock();
 }
 
@@ -662,6 +764,7 @@ void CNeoFileStream::discardStaged() {
   fStaged = false;
   releaseReadBlock();
   releaseWriteBlock();  // the companion file is dropped: nothing pending matters
+  dropBuffers();
   if (isOpen()) {
     FSClose(fRefNum);
     fRefNum = 0;

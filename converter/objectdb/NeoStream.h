@@ -8,11 +8,25 @@
 // are served from one read-ahead of up to 1024 bytes made when the object's
 // read begins; writes collect in a 1024-byte block. The two block buffers
 // come from a process-wide pool of two slots.
+//
+// Below those blocks the file stream keeps two buffers of its own that
+// change no result, only the number of system calls:
+// - a read cache: the read-ahead of an object is copied from a window of
+//   the file read in one call (small after a jump, growing while reads go
+//   forward). Reads past the read-ahead always go to the file. The window
+//   is trimmed by the stream's own SetEOF, patched by its own writes and
+//   dropped when the file is changed through another reference number.
+// - a write queue: the bytes the stream hands to the file, kept while each
+//   write continues the one before, and passed to the file in one call
+//   before anything else touches the file (a read, a write elsewhere,
+//   SetEOF, a flush, closing). The overwrite guard is applied when they
+//   are passed on.
 #pragma once
 
 #include "converter/objectdb/NeoTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 class CNeoFormat;
 class CNeoPersist;
@@ -183,6 +197,9 @@ class CNeoFileStream : public CNeoContainerStream {
   void setFileCreator(OSType code) override;
   void setFileType(OSType code) override;
   void setLength(uint32_t length, bool setEOF) override;
+  // As the container's, but the write block's bytes only join the write
+  // queue.
+  void setMark(uint32_t mark) override;
 
   int32_t readBitFields(void* buffer, int32_t count, NeoTag tag) override;
   void* readBlock(uint32_t mark, int32_t& length, bool asHandle, NeoTag tag) override;
@@ -253,15 +270,45 @@ class CNeoFileStream : public CNeoContainerStream {
   }
   // Drops bytes written but not yet passed to the file (after a failed
   // commit, closing must not complete part of it).
-  void discardPendingWrites() { releaseWriteBlock(); }
+  void discardPendingWrites() {
+    releaseWriteBlock();
+    fQueueCount = 0;
+  }
+
+  // Sizes of the read cache's window and of the write queue.
+  static constexpr uint32_t kMinReadWindow = 2048;
+  static constexpr uint32_t kMaxReadWindow = 64 * 1024;
+  static constexpr uint32_t kWriteQueueSize = 64 * 1024;
 
  private:
+  // Reads `count` bytes at fMark for an object's read-ahead, through the
+  // read cache.
+  void readAhead(void* buffer, int32_t count);
+  // Passes the write queue to the file.
+  void drainWrites();
+  // Writes at `at` straight to the file (overwrite guard, read cache kept
+  // exact).
+  void writeToFile(uint32_t at, const void* buffer, int32_t count);
+  // Forgets the read cache and the write queue (the file changes).
+  void dropBuffers();
+  bool cacheCurrent() const;
+
   FSSpec fSpec;
   int16_t fRefNum = 0;
   bool fStaged = false;
   bool fGuardFired = false;
   uint32_t fGuardLimit = 0;
   uint32_t fTornMark = 0;
+
+  std::unique_ptr<uint8_t[]> fCache;  // kMaxReadWindow bytes once used
+  uint32_t fCacheStart = 0;
+  uint32_t fCacheCount = 0;           // 0: nothing cached
+  uint32_t fCacheChanges = 0;         // the file's change count it stands for
+  uint32_t fWindow = kMinReadWindow;
+
+  std::unique_ptr<uint8_t[]> fQueue;  // kWriteQueueSize bytes once used
+  uint32_t fQueueStart = 0;
+  uint32_t fQueueCount = 0;
 };
 
 // Checks that a record read or written does not run past its own length.

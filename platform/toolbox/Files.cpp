@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +14,25 @@
 
 namespace {
 
+// What every reference number open on one file (one device and inode)
+// shares: the logical end of file, kept here so that positioning and
+// GetEOF need no system call, and a count of the changes made through any
+// of them. Only this layer's own writes and SetEOF move the end of file;
+// a change made to the file by other means while it is open is not seen.
+struct SharedFile {
+  int64_t eof = 0;
+  uint32_t changes = 0;
+  int users = 0;
+};
+using FileKey = std::pair<dev_t, ino_t>;
+std::map<FileKey, SharedFile> gShared;
+
 struct OpenFile {
   int fd = -1;
   bool writable = false;
   int64_t mark = 0;
+  SharedFile* shared = nullptr;
+  FileKey key{};
 };
 
 // Reference numbers are indexes into this table (plus an offset so that
@@ -128,7 +145,11 @@ OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum) {
     }
     gFiles.emplace_back();
   }
-  gFiles[slot] = OpenFile{fd, wantWrite, 0};
+  const FileKey key{st.st_dev, st.st_ino};
+  auto [it, added] = gShared.try_emplace(key);
+  if (added) it->second.eof = st.st_size;
+  ++it->second.users;
+  gFiles[slot] = OpenFile{fd, wantWrite, 0, &it->second, key};
   *refNum = int16_t(kFirstRefNum + int(slot));
   return noErr;
 }
@@ -199,36 +220,39 @@ OSErr FSWrite(int16_t refNum, int32_t* count, const void* buffer) {
     ssize_t n = ::pwrite(f->fd, in + put, size_t(want - put), f->mark);
     if (n < 0) {
       if (errno == EINTR) continue;
-      *count = put;
-      return FromErrno(errno);
+      break;
     }
     put += int32_t(n);
     f->mark += n;
   }
+  const int e = errno;
+  if (put > 0) {
+    ++f->shared->changes;
+    f->shared->eof = std::max(f->shared->eof, f->mark);
+  }
   *count = put;
-  return noErr;
+  return put < want ? FromErrno(e) : OSErr(noErr);
 }
 
 OSErr GetEOF(int16_t refNum, int32_t* logEOF) {
   OpenFile* f = Lookup(refNum);
   if (!f) return rfNumErr;
-  struct stat st;
-  if (::fstat(f->fd, &st) != 0) return ioErr;
-  if (st.st_size > INT32_MAX) return ioErr;
-  *logEOF = int32_t(st.st_size);
+  if (!logEOF) return paramErr;
+  if (f->shared->eof > INT32_MAX) return ioErr;
+  *logEOF = int32_t(f->shared->eof);
   return noErr;
 }
 
 OSErr SetFPos(int16_t refNum, int16_t posMode, int32_t offset) {
   OpenFile* f = Lookup(refNum);
   if (!f) return rfNumErr;
-  int32_t eof = 0;
-  if (OSErr e = GetEOF(refNum, &eof)) return e;
+  const int64_t eof = f->shared->eof;
+  if (eof > INT32_MAX) return ioErr;
   int64_t target;
   switch (posMode) {
     case fsAtMark: return noErr;
     case fsFromStart: target = offset; break;
-    case fsFromLEOF: target = int64_t(eof) + offset; break;
+    case fsFromLEOF: target = eof + offset; break;
     case fsFromMark: target = f->mark + offset; break;
     default: return paramErr;
   }
@@ -257,6 +281,8 @@ OSErr SetEOF(int16_t refNum, int32_t logEOF) {
     if (OSErr e = gFaultHook->BeforeWrite(refNum)) return e;
   }
   if (::ftruncate(f->fd, logEOF) != 0) return FromErrno(errno);
+  ++f->shared->changes;
+  f->shared->eof = logEOF;
   if (f->mark > logEOF) f->mark = logEOF;
   return noErr;
 }
@@ -265,8 +291,17 @@ OSErr FSClose(int16_t refNum) {
   OpenFile* f = Lookup(refNum);
   if (!f) return rfNumErr;
   int rc = ::close(f->fd);
+  if (--f->shared->users == 0) gShared.erase(f->key);
   *f = OpenFile{};
   return rc == 0 ? noErr : ioErr;
+}
+
+OSErr GetFileChangeCount(int16_t refNum, uint32_t* changes) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (!changes) return paramErr;
+  *changes = f->shared->changes;
+  return noErr;
 }
 
 OSErr FSFlushFile(int16_t refNum) {

@@ -2,6 +2,11 @@
 // open files by 16-bit reference numbers, results as Mac error codes
 // (-39 short read, -43 missing file, -34 disk full, -61 write on a file
 // opened read-only).
+//
+// The logical end of file is kept by this layer for each open file and
+// shared by every reference number open on it (same device and inode), so
+// that positioning and GetEOF make no system call; this layer's writes and
+// SetEOF keep it, whichever reference number they come through.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -32,6 +37,10 @@ OSErr GetFPos(int16_t refNum, int32_t* position);
 OSErr GetEOF(int16_t refNum, int32_t* logEOF);
 OSErr SetEOF(int16_t refNum, int32_t logEOF);
 OSErr FSClose(int16_t refNum);
+// A count that grows with every write and SetEOF made to the file through
+// any reference number open on it: a reader holding copies of the file's
+// bytes compares it to know whether they still stand.
+OSErr GetFileChangeCount(int16_t refNum, uint32_t* changes);
 // Makes everything written to the file durable (the volume flush of the
 // original platform, done per file here).
 OSErr FSFlushFile(int16_t refNum);

@@ -27,6 +27,15 @@ class FileStreamTest : public ::testing::Test {
     stream.close();
     stream.open(fsRdPerm);
   }
+  // Reads an object of `length` bytes at `mark` (read-ahead, then its bytes).
+  std::vector<uint8_t> ReadObject(uint32_t mark, int32_t length) {
+    CSizedObject object(length);
+    object.fMark = mark;
+    stream.beginReadObject(&object, kNeoNullTag);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    stream.readChunk(bytes.data(), length, kNeoNullTag);
+    return bytes;
+  }
 
   TempDir dir;
   std::string path;
@@ -146,6 +155,101 @@ TEST_F(FileStreamTest, ObjectReadAheadServesTheFirst1024Bytes) {
   object.fMark = 1024;
   EXPECT_EQ(FailureOf([&] { stream.beginReadObject(&object, kNeoNullTag); }), eofErr);
   EXPECT_EQ(stream.fReadBlock, nullptr);
+}
+
+// The read-ahead comes from a window of the file held by the stream; the
+// window follows the stream's own writes and SetEOF, and the changes made
+// through another reference number of the same file.
+TEST_F(FileStreamTest, ReadAheadWindowFollowsEveryChangeOfTheFile) {
+  std::vector<uint8_t> file(8192);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i * 7);
+  stream.close();
+  WriteFileBytes(path, file);
+  stream.open(fsRdWrPerm);
+  auto expect = [&](uint32_t mark, int32_t length) {
+    return std::vector<uint8_t>(file.begin() + mark, file.begin() + mark + uint32_t(length));
+  };
+  ASSERT_EQ(ReadObject(256, 64), expect(256, 64));
+
+  // The stream's own writes, passed on and still held in its write block.
+  const std::vector<uint8_t> ab(16, 0xAB), cd(8, 0xCD);
+  stream.writeBlock(ab.data(), 512, 16, kNeoNullTag);
+  std::copy(ab.begin(), ab.end(), file.begin() + 512);
+  EXPECT_EQ(ReadObject(500, 40), expect(500, 40));
+  stream.setMark(600);
+  stream.writeChunk(cd.data(), 8, kNeoNullTag);
+  std::copy(cd.begin(), cd.end(), file.begin() + 600);
+  EXPECT_EQ(ReadObject(590, 30), expect(590, 30));
+
+  // SetEOF: bytes cut off are gone, bytes added back read as zeros.
+  stream.setLength(1000, true);
+  EXPECT_EQ(ReadObject(900, 64), expect(900, 64));
+  EXPECT_EQ(FailureOf([&] { ReadObject(960, 64); }), eofErr);
+  stream.setLength(1100, true);
+  std::fill(file.begin() + 1000, file.end(), 0);
+  EXPECT_EQ(ReadObject(960, 64), expect(960, 64));
+
+  // Another reference number of the same file writes into the window and
+  // moves the end of the file.
+  int16_t other = 0;
+  FSSpec spec = MakeFSSpec(path);
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &other), noErr);
+  int32_t n = 4;
+  ASSERT_EQ(SetFPos(other, fsFromStart, 1004), noErr);
+  ASSERT_EQ(FSWrite(other, &n, "\xEE\xEE\xEE\xEE"), noErr);
+  std::fill(file.begin() + 1004, file.begin() + 1008, 0xEE);
+  EXPECT_EQ(ReadObject(1000, 16), expect(1000, 16));
+  ASSERT_EQ(SetEOF(other, 1012), noErr);
+  EXPECT_EQ(stream.getEOF(), 1012);
+  EXPECT_EQ(FailureOf([&] { ReadObject(1000, 16); }), eofErr);
+  ASSERT_EQ(SetEOF(other, 1200), noErr);
+  std::fill(file.begin() + 1012, file.end(), 0);
+  EXPECT_EQ(ReadObject(1000, 16), expect(1000, 16));
+  FSClose(other);
+  EXPECT_EQ(stream.getEOF(), 1200);
+}
+
+// Writes that continue one another reach the file as one write; anything
+// else (a read, a write elsewhere, SetEOF, flushing) passes them on first,
+// and errors come as they would write by write.
+TEST_F(FileStreamTest, WritesThatFollowOneAnotherReachTheFileAsOne) {
+  struct CountWrites : FileFaultHook {
+    OSErr BeforeWrite(int16_t) override { return ++writes, noErr; }
+    OSErr BeforeFlush(int16_t) override { return noErr; }
+    int writes = 0;
+  } hook;
+  SetFileFaultHook(&hook);
+  stream.setLength(2048, false);
+  std::vector<uint8_t> expected;
+  for (uint32_t mark : {0u, 100u, 300u}) {  // three records end to end
+    stream.setMark(mark);
+    const std::vector<uint8_t> record(mark == 100 ? 200 : 100, uint8_t(mark / 100 + 1));
+    stream.writeChunk(record.data(), int32_t(record.size()), kNeoNullTag);
+    expected.insert(expected.end(), record.begin(), record.end());
+  }
+  stream.setMark(0);
+  EXPECT_EQ(hook.writes, 0);
+  EXPECT_EQ(stream.getEOF(), 400);  // written, as far as the stream can tell
+  // A write past the end of the file fails as it would at once.
+  stream.setMark(1000);
+  stream.writeChunk(expected.data(), 10, kNeoNullTag);
+  EXPECT_EQ(FailureOf([&] { stream.setMark(0); }), eofErr);
+  EXPECT_EQ(hook.writes, 1);  // the three records; the refused write never starts
+  stream.discardPendingWrites();
+  // A read passes queued bytes on first.
+  stream.setMark(400);
+  stream.writeChunk(expected.data(), 4, kNeoNullTag);
+  stream.setMark(0);
+  EXPECT_EQ(ReadObject(396, 8), std::vector<uint8_t>({4, 4, 4, 4, 1, 1, 1, 1}));
+  EXPECT_EQ(hook.writes, 2);
+  // Bytes dropped after a failure never reach the file.
+  stream.setMark(404);
+  stream.writeChunk(expected.data(), 4, kNeoNullTag);
+  stream.setMark(0);
+  stream.discardPendingWrites();
+  SetFileFaultHook(nullptr);
+  expected.insert(expected.end(), expected.begin(), expected.begin() + 4);
+  EXPECT_EQ(Written(), expected);
 }
 
 TEST_F(FileStreamTest, WriteBlockFillsThenSpills) {

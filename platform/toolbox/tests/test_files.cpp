@@ -95,6 +95,63 @@ TEST(Files, FaultHookFailsChosenCalls) {
   FSClose(ref);
 }
 
+// The end of file lives with the file, not with the reference number: every
+// refNum open on one file sees the writes and SetEOF of the others.
+TEST(Files, EndOfFileIsSharedByEveryRefNumOfAFile) {
+  TempDir dir;
+  FSSpec spec = MakeFSSpec(dir.File("shared")), other = MakeFSSpec(dir.File("other"));
+  ASSERT_EQ(FSpCreate(&spec, 0, 0), noErr);
+  ASSERT_EQ(FSpCreate(&other, 0, 0), noErr);
+  int16_t writer = 0, reader = 0, third = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &writer), noErr);
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &reader), noErr);
+  ASSERT_EQ(FSpOpenDF(&other, fsRdWrPerm, &third), noErr);
+  uint32_t changes0 = 0, changes = 0;
+  ASSERT_EQ(GetFileChangeCount(reader, &changes0), noErr);
+
+  int32_t n = 6;
+  ASSERT_EQ(FSWrite(writer, &n, "abcdef"), noErr);
+  int32_t eof = -1;
+  ASSERT_EQ(GetEOF(reader, &eof), noErr);
+  EXPECT_EQ(eof, 6);
+  EXPECT_EQ(SetFPos(reader, fsFromLEOF, -2), noErr);
+  char buf[8] = {};
+  n = 2;
+  EXPECT_EQ(FSRead(reader, &n, buf), noErr);
+  EXPECT_EQ(std::string(buf, 2), "ef");
+  EXPECT_EQ(SetFPos(reader, fsFromStart, 7), eofErr);
+  GetFileChangeCount(reader, &changes);
+  EXPECT_GT(changes, changes0);
+
+  ASSERT_EQ(SetEOF(writer, 3), noErr);
+  GetEOF(reader, &eof);
+  EXPECT_EQ(eof, 3);
+  EXPECT_EQ(SetFPos(reader, fsFromStart, 4), eofErr);
+  changes0 = changes;
+  GetFileChangeCount(reader, &changes);
+  EXPECT_GT(changes, changes0);
+  // Another file keeps its own.
+  GetEOF(third, &eof);
+  EXPECT_EQ(eof, 0);
+
+  // Closing one refNum leaves the others theirs; a new one joins them.
+  ASSERT_EQ(FSClose(writer), noErr);
+  GetEOF(reader, &eof);
+  EXPECT_EQ(eof, 3);
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &writer), noErr);
+  n = 2;
+  ASSERT_EQ(SetFPos(writer, fsFromLEOF, 0), noErr);
+  ASSERT_EQ(FSWrite(writer, &n, "XY"), noErr);
+  GetEOF(reader, &eof);
+  EXPECT_EQ(eof, 5);
+  FSClose(writer);
+  FSClose(reader);
+  FSClose(third);
+  struct stat st;
+  ASSERT_EQ(::stat(spec.path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 5);
+}
+
 TEST(Files, ReplaceRenamesOverTarget) {
   TempDir dir;
   FSSpec a = MakeFSSpec(dir.File("a")), b = MakeFSSpec(dir.File("b"));
