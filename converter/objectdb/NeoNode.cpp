@@ -273,6 +273,15 @@ int32_t Probe(CNeoSelect* key, CNeoNode* node, int16_t offset, int32_t* comparis
   return match;
 }
 
+// A search touches nodes scattered over the heap: a child's lines (as many
+// as an inner node takes; leaves are smaller) are asked for ahead of its
+// probe, so that the misses of the probes to come overlap.
+inline void PrefetchNode(const CNeoNode* node) {
+  if (!node) return;
+  const char* p = reinterpret_cast<const char*>(node);
+  for (size_t at = 0; at < sizeof(CNeoInode); at += 64) __builtin_prefetch(p + at);
+}
+
 }  // namespace
 
 CNeoNode* CNeoNode::findEntry(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
@@ -529,16 +538,15 @@ void CNeoNode::moveEntries(int16_t from, CNeoNode* target, int16_t to, int16_t c
   const int32_t size = getEntrySize();
   NEO_ASSERT(size == target->getEntrySize());
   NEO_ASSERT(from >= 0 && to >= 0 && from + count <= getMaxEntryCount() && to + count <= target->getMaxEntryCount());
+  // One move of the whole run (overlap allowed), then the moved entries are
+  // told in the order of the entry-by-entry move (each looks only at its
+  // own entry, which then holds what it would hold at that moment).
+  std::memmove(target->fEntryBase + ptrdiff_t(to) * size, fEntryBase + ptrdiff_t(from) * size,
+               size_t(count) * size_t(size));
   if (direction > 0) {
-    for (int16_t i = 0; i < count; ++i) {
-      std::memmove(target->getEntry(int16_t(to + i)), getEntry(int16_t(from + i)), size_t(size));
-      target->entryMoved(int16_t(to + i));
-    }
+    for (int16_t i = 0; i < count; ++i) target->entryMoved(int16_t(to + i));
   } else {
-    for (int16_t i = int16_t(count - 1); i >= 0; --i) {
-      std::memmove(target->getEntry(int16_t(to + i)), getEntry(int16_t(from + i)), size_t(size));
-      target->entryMoved(int16_t(to + i));
-    }
+    for (int16_t i = int16_t(count - 1); i >= 0; --i) target->entryMoved(int16_t(to + i));
   }
   if (fIterators) {
     // Collect first: moving an iterator to another node relinks it.
@@ -578,7 +586,8 @@ CNeoNode* CNeoNode::insertEntry(int16_t offset, const void* entry) {
   CNeoBusyScope busy(this);
   setCount(int16_t(fCount + 1));
   if (offset < fCount - 1) moveEntries(offset, this, int16_t(offset + 1), int16_t(fCount - 1 - offset), -1);
-  std::memcpy(getEntry(offset), entry, size_t(getEntrySize()));
+  const int32_t size = getEntrySize();
+  std::memcpy(fEntryBase + ptrdiff_t(offset) * size, entry, size_t(size));
   entryMoved(offset);
   if (fCount > 1 && offset <= fPurgeIndex && fPurgeIndex < fCount - 1) ++fPurgeIndex;
   return nullptr;
@@ -942,7 +951,11 @@ CNeoNode* CNeoInode::findInChild(CNeoSelect* key, int16_t* offset, int32_t* comp
     child->decRefCnt();
     throw;
   }
-  child->decRefCnt();
+  // A child of a node in memory keeps a reference besides the probe's.
+  if (child->fRefCnt > 1)
+    --child->fRefCnt;
+  else
+    child->decRefCnt();
   return leaf;
 }
 
@@ -952,9 +965,11 @@ CNeoNode* CNeoInode::findEntry(CNeoSelect* key, int16_t* offset, int32_t* compar
     *offset = index;
     return findInChild(key, offset, comparison, match);
   };
+  const int16_t last = int16_t(fCount - 1);
+  PrefetchNode(fEntry[0].fNode);
+  PrefetchNode(fEntry[last].fNode);
   CNeoNode* leaf = probe(0);
   if (*comparison != kNeoLess || fCount == 1) return leaf;
-  const int16_t last = int16_t(fCount - 1);
   leaf = probe(last);
   if (*comparison == kNeoGreater) {
     *comparison = kNeoNone;
@@ -964,8 +979,12 @@ CNeoNode* CNeoInode::findEntry(CNeoSelect* key, int16_t* offset, int32_t* compar
     // met; each probe is a full search of one child's subtree.
     int16_t low = 1;
     int16_t high = int16_t(fCount - 2);
+    PrefetchNode(fEntry[low + (high - low + 1) / 2].fNode);
     while (low <= high) {
       const int16_t mid = int16_t(low + (high - low + 1) / 2);
+      // The children the next step may probe, whichever way this one goes.
+      if (low < mid) PrefetchNode(fEntry[low + (mid - low) / 2].fNode);
+      if (mid < high) PrefetchNode(fEntry[mid + 1 + (high - mid) / 2].fNode);
       leaf = probe(mid);
       const int32_t probed = *comparison;
       *comparison = kNeoNone;
