@@ -77,7 +77,7 @@ class CNeoFileHandler : public TFileHandler {
  public:
   CNeoFileHandler(CNeoDocMA* document, TFile* file) : TFileHandler(document, file) {}
 
-  // An open database is closed (its specification kept) before the class
+  // An open database is closed (its FSSpec kept) before the class
   // library's read opens it again.
   void ReadDocument(bool forPrinting) override;
   // Save, save as and save a copy without a temporary file, after the

@@ -180,7 +180,7 @@ class CNeoContainerStream : public CNeoStream {
 // The stream over the data fork of one file.
 //
 // A stream may be "staged": it then writes a companion file beside its
-// specification and `publish` renames that file over the specification in
+// target file and `publish` renames that file over the target in
 // one step, so that a file being rewritten whole (a new file saved over an
 // existing one, a compaction) replaces the old one only when complete.
 class CNeoFileStream : public CNeoContainerStream {
@@ -245,7 +245,7 @@ class CNeoFileStream : public CNeoContainerStream {
   // The file the stream reads and writes: the companion file while staged.
   FSSpec getPhysicalSpec() const;
   // Makes everything written durable and renames the companion file over
-  // the specification; the stream stays open on it.
+  // the target file; the stream stays open on it.
   void publish();
   // Closes the stream and deletes an unpublished companion file.
   void discardStaged();

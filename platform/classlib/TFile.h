@@ -1,4 +1,4 @@
-// TFile: a data-fork file named by a file specification, over the File
+// TFile: a data-fork file named by an FSSpec, over the File
 // Manager. Operations answer the File Manager's result codes (noErr, -43
 // missing file, -39 short read, -61 write on a read-only path, ...) so that
 // subclasses may change what a result means; TFileStream (Streams.h) raises

@@ -16,8 +16,8 @@
 enum : int8_t { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
 enum : int16_t { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
 
-// Fills a specification for a path; fnfErr when the file does not exist
-// (the specification is still filled, as for a file about to be created).
+// Fills an FSSpec for a path; fnfErr when the file does not exist
+// (the FSSpec is still filled, as for a file about to be created).
 OSErr FSMakeFSSpec(const std::string& path, FSSpec* spec);
 FSSpec MakeFSSpec(const std::string& path);
 bool FSpExists(const FSSpec& spec);

@@ -78,7 +78,7 @@ constexpr OSType FourCharCode(const char (&s)[5]) {
          (OSType(uint8_t(s[2])) << 8) | OSType(uint8_t(s[3]));
 }
 
-// A file specification. The system names files by a POSIX path; `name` is
+// A file system specifier. The system names files by a POSIX path; `name` is
 // the leaf name as a length-prefixed Mac Roman string for code that shows it.
 struct FSSpec {
   int16_t vRefNum = 0;
