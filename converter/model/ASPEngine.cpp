@@ -53,29 +53,23 @@ void CASPPrimerEngine::Run(const CPenaltyParams* penaltyParams, const CPCRParamR
   PrepareRun(params, regions, statistics);
   fPenaltyParams = penaltyParams;
   fPairs = pairs;
-  MakeCandidateLists();
-  try {
-    FindForwardCandidates();
-    FindReverseCandidates();
-    auto forwardWith = std::make_unique<CCandidateList>(kListCapacity);
-    auto forwardWithout = std::make_unique<CCandidateList>(kListCapacity);
-    auto reverseWith = std::make_unique<CCandidateList>(kListCapacity);
-    auto reverseWithout = std::make_unique<CCandidateList>(kListCapacity);
-    fForwardCandidates->MapAllThroughGaps(fGapOffsets.data());
-    fForwardCandidates->SplitByAlleleDifference(fPaddedMask.data(), fWindow, false, *forwardWith, *forwardWithout);
-    fReverseCandidates->MapAllThroughGaps(fGapOffsets.data());
-    fReverseCandidates->SplitByAlleleDifference(fPaddedMask.data(), fWindow, true, *reverseWith, *reverseWithout);
-    for (CCandidateList* list : {forwardWith.get(), forwardWithout.get(), reverseWith.get(), reverseWithout.get()})
-      MapBackToTemplate(*list);
+  const CandidateListsScope lists(*this);
+  FindForwardCandidates();
+  FindReverseCandidates();
+  auto forwardWith = std::make_unique<CCandidateList>(kListCapacity);
+  auto forwardWithout = std::make_unique<CCandidateList>(kListCapacity);
+  auto reverseWith = std::make_unique<CCandidateList>(kListCapacity);
+  auto reverseWithout = std::make_unique<CCandidateList>(kListCapacity);
+  fForwardCandidates->MapAllThroughGaps(fGapOffsets.data());
+  fForwardCandidates->SplitByAlleleDifference(fPaddedMask.data(), fWindow, false, *forwardWith, *forwardWithout);
+  fReverseCandidates->MapAllThroughGaps(fGapOffsets.data());
+  fReverseCandidates->SplitByAlleleDifference(fPaddedMask.data(), fWindow, true, *reverseWith, *reverseWithout);
+  for (CCandidateList* list : {forwardWith.get(), forwardWithout.get(), reverseWith.get(), reverseWithout.get()})
+    MapBackToTemplate(*list);
 
-    MatchASP(forwardWith, reverseWith);
-    if (fPairs->GetCount() < kMaxPairs) MatchASP(forwardWith, reverseWithout);
-    if (fPairs->GetCount() < kMaxPairs) MatchASP(forwardWithout, reverseWith);
-  } catch (...) {
-    DeleteCandidateLists();
-    throw;
-  }
-  DeleteCandidateLists();
+  MatchASP(forwardWith, reverseWith);
+  if (fPairs->GetCount() < kMaxPairs) MatchASP(forwardWith, reverseWithout);
+  if (fPairs->GetCount() < kMaxPairs) MatchASP(forwardWithout, reverseWith);
 }
 
 void CASPPrimerEngine::MatchASP(std::unique_ptr<CCandidateList>& forwards,

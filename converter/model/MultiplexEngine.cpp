@@ -14,18 +14,12 @@ void CMultiPrimerEngine::RunMultiplex(const CPCRParamRecord* params, const CSear
   FailNIL(pairs);
   PrepareRun(params, regions, statistics);
   fPairs = pairs;
-  MakeCandidateLists();
-  try {
-    FindForwardCandidates();
-    FindReverseCandidates();
-    fForwardCandidates = fForwardCandidates->FilterForwardByEndComposition(maxA, maxC, maxG, maxT, *this);
-    fReverseCandidates = fReverseCandidates->FilterReverseByEndComposition(maxA, maxC, maxG, maxT, *this);
-    MatchMultiplex(sequenceIndex, ampliconIndex);
-  } catch (...) {
-    DeleteCandidateLists();
-    throw;
-  }
-  DeleteCandidateLists();
+  const CandidateListsScope lists(*this);
+  FindForwardCandidates();
+  FindReverseCandidates();
+  fForwardCandidates = fForwardCandidates->FilterForwardByEndComposition(maxA, maxC, maxG, maxT, *this);
+  fReverseCandidates = fReverseCandidates->FilterReverseByEndComposition(maxA, maxC, maxG, maxT, *this);
+  MatchMultiplex(sequenceIndex, ampliconIndex);
 }
 
 void CMultiPrimerEngine::MatchMultiplex(int32_t sequenceIndex, int16_t ampliconIndex) {

@@ -29,19 +29,17 @@ void CNestedPrimerEngine::Run(const CPenaltyParams* penaltyParams, const CPCRPar
   // the pairs they join, so the outer pairs are deleted whole at the end.
   CPrimerPairList outer(kListCapacity);
   fPairs = &outer;
-  MakeCandidateLists();
   try {
+    const CandidateListsScope lists(*this);
     FindForwardCandidates();
     FindReverseCandidates();
     MatchPrimers();
     MakeNestedSets(outer, *pairs);
   } catch (...) {
-    DeleteCandidateLists();
     outer.DeleteAll();
     fPairs = nullptr;
     throw;
   }
-  DeleteCandidateLists();
   outer.DeleteAll();
   fPairs = nullptr;
 }

@@ -143,16 +143,10 @@ void CPrimerEngine::Run(const CPenaltyParams* penaltyParams, const CPCRParamReco
   PrepareRun(params, regions, statistics);
   fPenaltyParams = penaltyParams;
   fPairs = pairs;
-  MakeCandidateLists();
-  try {
-    FindForwardCandidates();
-    FindReverseCandidates();
-    MatchPrimers();
-  } catch (...) {
-    DeleteCandidateLists();
-    throw;
-  }
-  DeleteCandidateLists();
+  const CandidateListsScope lists(*this);
+  FindForwardCandidates();
+  FindReverseCandidates();
+  MatchPrimers();
 }
 
 // -------------------------------------------------------------------- scans

@@ -173,6 +173,18 @@ class CPrimerEngine : public CDNA {
   void AddRequired(int32_t start, int32_t stop, bool forward);
   void MakeCandidateLists();
   void DeleteCandidateLists();
+  // Makes the candidate lists for a run and drops them when the run leaves
+  // the scope, whether it finishes or fails.
+  class CandidateListsScope {
+   public:
+    explicit CandidateListsScope(CPrimerEngine& engine) : fEngine(engine) { fEngine.MakeCandidateLists(); }
+    CandidateListsScope(const CandidateListsScope&) = delete;
+    CandidateListsScope& operator=(const CandidateListsScope&) = delete;
+    ~CandidateListsScope() { fEngine.DeleteCandidateLists(); }
+
+   private:
+    CPrimerEngine& fEngine;
+  };
 
   CTemplateTables fTables;
   std::unique_ptr<CFourMerIndex> fFourMerIndex;

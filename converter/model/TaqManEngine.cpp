@@ -75,8 +75,7 @@ void CProbeSetEngine::Run(const CPenaltyParams* penaltyParams, const CPCRParamRe
   fMinProbeTm = params->fMinPrimerTm + fProbeTmOffset;
   fSets = sets;
   fKeeper = std::make_unique<CBestPairKeeper>(*this, *sets);
-  fForwardCandidates = std::make_unique<CCandidateList>(kListCapacity);
-  fReverseCandidates = std::make_unique<CCandidateList>(kListCapacity);
+  MakeCandidateLists();
   try {
     FindForwardCandidates();
     FindReverseCandidates();
