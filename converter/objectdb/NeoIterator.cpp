@@ -7,38 +7,19 @@
 
 int32_t CNeoIterator::FIterCount = 0;
 
-namespace {
-
-// Makes the iterator's database current for one operation and restores the
-// previous one on every path.
-class DatabaseScope {
- public:
-  explicit DatabaseScope(CNeoDatabase* database) : fSaved(gNeoDatabase) {
-    if (database) gNeoDatabase = database;
-  }
-  ~DatabaseScope() { gNeoDatabase = fSaved; }
-  DatabaseScope(const DatabaseScope&) = delete;
-  DatabaseScope& operator=(const DatabaseScope&) = delete;
-
- private:
-  CNeoDatabase* fSaved;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // CNeoIterator
 
 CNeoIterator::CNeoIterator(CNeoDatabase* database, CNeoNode* node, CNeoSelect* select, bool forward, bool resetNow)
     : fForward(forward), fIterNumber(++FIterCount), fSelect(select), fDatabase(database) {
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   setNode(node, 0);
   if (resetNow) reset();
 }
 
 CNeoIterator::~CNeoIterator() {
   try {
-    DatabaseScope db(fDatabase);
+    CNeoDatabaseScope db(fDatabase);
     setNode(nullptr, 0);
   } catch (...) {
   }
@@ -79,7 +60,7 @@ void CNeoIterator::setNode(CNeoNode* node, int16_t offset) {
 
 CNeoNode* CNeoIterator::insert(CNeoPersist* object) {
   if (!fNode) return nullptr;
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   NEO_ASSERT(fOffset >= 0 && fOffset < fNode->fCount);
   return fNode->insertObject(int16_t(fOffset + 1), object);
 }
@@ -92,19 +73,19 @@ void* CNeoIterator::currentEntry() const {
 
 CNeoPersist* CNeoIterator::currentObject() {
   if (!currentEntry()) return nullptr;
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   CNeoPersist* object = fNode->getEntryObject(fOffset);
   if (object) object->incRefCnt();
   return object;
 }
 
 CNeoPersist* CNeoIterator::nextObject() {
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   return nextEntry() ? currentObject() : nullptr;
 }
 
 CNeoPersist* CNeoIterator::previousObject() {
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   return previousEntry() ? currentObject() : nullptr;
 }
 
@@ -139,7 +120,7 @@ void CNeoIterator::stepOnce(int16_t direction) {
 }
 
 bool CNeoIterator::step(int16_t direction) {
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   if (fNode) {
     if (fDone == 0) stepOnce(direction);
     while (fDone == 0) {
@@ -196,7 +177,7 @@ void* CNeoIterator::moveEntry(int16_t direction, int16_t resumeState) {
 }
 
 bool CNeoIterator::move(int32_t n) {
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   const int32_t unit = n > 0 ? 1 : -1;
   if (fDone == 2 && fForward == (n > 0))
     nextEntry();
@@ -209,7 +190,7 @@ bool CNeoIterator::move(int32_t n) {
 }
 
 CNeoPersist* CNeoIterator::doUntil(NeoNodeCallback function, void* data) {
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   if (fDone == 2) nextEntry();
   CNeoPersist* result = nullptr;
   while (currentEntry()) {
@@ -222,7 +203,7 @@ CNeoPersist* CNeoIterator::doUntil(NeoNodeCallback function, void* data) {
 
 CNeoNode* CNeoIterator::remove() {
   if (!fNode || !fMatched) return nullptr;
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   return fNode->removeEntry(fOffset);
 }
 
@@ -303,7 +284,7 @@ void CNeoIterator::positionAtKey(CNeoNode* root, bool forward) {
 }
 
 void CNeoIterator::reset() {
-  DatabaseScope db(fDatabase);
+  CNeoDatabaseScope db(fDatabase);
   fMatched = false;
   if (!fNode) {
     fSequential = false;
