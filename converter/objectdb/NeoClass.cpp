@@ -189,18 +189,22 @@ void CNeoClass::setIndexRoot(int32_t aOffset, int32_t aWhich, CNeoNode* aRoot, b
     aRoot->fParent = this;
     return;
   }
+  storeRoot(d.fIndex, d.fMark, aRoot, keepEmpty);
+}
+
+void CNeoClass::storeRoot(CNeoNode*& slot, NeoMark& mark, CNeoNode* aRoot, bool keepEmpty) {
   if (!aRoot->fCount && !keepEmpty) {
-    if (d.fIndex == aRoot) d.fIndex = nullptr;
+    if (slot == aRoot) slot = nullptr;
     aRoot->fParent = nullptr;
     if (aRoot->fMark) aRoot->removeFromFile();
     aRoot->decRefCnt();
-    d.fMark = 0;
-    d.fIndex = nullptr;
+    mark = 0;
+    slot = nullptr;
   } else {
-    d.fIndex = aRoot;
+    slot = aRoot;
     aRoot->fParent = this;
-    d.fMark = aRoot->fMark;
-    NEO_ASSERT(aRoot->fMark);
+    mark = aRoot->fMark;
+    NEO_ASSERT(mark);
   }
   setDirty(kNeoChanged);
 }
@@ -220,20 +224,7 @@ CNeoNode* CNeoClass::getSubclassRoot(int32_t aOffset) {
 void CNeoClass::setSubclassRoot(int32_t aOffset, CNeoNode* aRoot) {
   NEO_ASSERT(aRoot && aRoot->fRoot && aOffset >= 0 && aOffset < fCount);
   CNeoClassEntry& e = fEntry[aOffset];
-  if (!aRoot->fCount) {
-    if (e.fSubclass == aRoot) e.fSubclass = nullptr;
-    aRoot->fParent = nullptr;
-    if (aRoot->fMark) aRoot->removeFromFile();
-    aRoot->decRefCnt();
-    e.fScMark = 0;
-    e.fSubclass = nullptr;
-  } else {
-    e.fSubclass = aRoot;
-    aRoot->fParent = this;
-    e.fScMark = aRoot->fMark;
-    NEO_ASSERT(e.fScMark);
-  }
-  setDirty(kNeoChanged);
+  storeRoot(e.fSubclass, e.fScMark, aRoot, false);
 }
 
 void CNeoClass::addSubclass(int32_t aOffset, NeoID subclassID) {

@@ -165,6 +165,9 @@ class CNeoClass : public CNeoNode {
   void removeDescriptor(int32_t aOffset, int32_t aWhich);
   // Removes the descriptor's tree from the file and from memory.
   void dropIndexTree(int32_t aOffset, int32_t aWhich);
+  // Stores a new root in an entry slot (subclass root or index root): an
+  // empty root, unless kept, leaves the file and memory and clears the slot.
+  void storeRoot(CNeoNode*& slot, NeoMark& mark, CNeoNode* aRoot, bool keepEmpty);
   // The entry slot (subclass root or index root) holding a child.
   bool findChildSlot(const CNeoPersist* child, CNeoNode**& slot, NeoMark*& mark, CNeoIndexDescriptor*& descriptor);
 };
