@@ -226,13 +226,16 @@ auto CNeoDatabase::guarded(int16_t mode, Work&& work) -> decltype(work()) {
     if (locked) unlock();
     gNeoDatabase = saved;
   };
+  auto enter = [&] {
+    setCurrent(this);
+    lock(mode);
+    locked = true;
+    depths = CNeoPersist::getTableIndices();
+    haveDepths = true;
+  };
   if constexpr (std::is_void_v<decltype(work())>) {
     try {
-      setCurrent(this);
-      lock(mode);
-      locked = true;
-      depths = CNeoPersist::getTableIndices();
-      haveDepths = true;
+      enter();
       work();
     } catch (...) {
       finish();
@@ -242,11 +245,7 @@ auto CNeoDatabase::guarded(int16_t mode, Work&& work) -> decltype(work()) {
   } else {
     decltype(work()) result{};
     try {
-      setCurrent(this);
-      lock(mode);
-      locked = true;
-      depths = CNeoPersist::getTableIndices();
-      haveDepths = true;
+      enter();
       result = work();
     } catch (...) {
       finish();
