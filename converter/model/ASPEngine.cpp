@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 namespace {
 constexpr int32_t kListCapacity = 50;
