@@ -584,91 +584,62 @@ void CNeoIndexIterator::reset() {
 }
 
 bool CNeoIndexIterator::step(int16_t direction) {
-  CNeoDatabase* const savedDatabase = gNeoDatabase;
-  const NeoID savedSys = CNeoMetaClass::FSysClassID;
-  const NeoID savedObj = CNeoMetaClass::FObjClassID;
-  auto restore = [&] {
-    CNeoMetaClass::FSysClassID = savedSys;
-    CNeoMetaClass::FObjClassID = savedObj;
-    gNeoDatabase = savedDatabase;
-  };
-  try {
-    if (fDatabase) gNeoDatabase = fDatabase;
-    NEO_ASSERT(gNeoDatabase);
-    if (!fNode) {
-      if (!fDeep || !nextClass(direction > 0)) {
-        restore();
-        return false;
-      }
-      if (fMatched && fDone == 0) {
-        restore();
-        return true;
-      }
-    }
-    bool found = false;
-    if (fNode) {
-      CNeoMetaClass::FObjClassID = fIndexOwnerID;
-      CNeoMetaClass::FSysClassID = fIndexClassID;
-      found = CNeoIterator::step(direction);
-    }
-    while (!found && fDeep) {
-      if (!nextClass(direction > 0)) break;
-      found = fMatched && fDone == 0;
-    }
-  } catch (...) {
-    restore();
-    throw;
+  // The current database and the class context come back on every path.
+  CNeoDatabaseScope db(fDatabase);
+  CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
+  CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
+  NEO_ASSERT(gNeoDatabase);
+  if (!fNode) {
+    if (!fDeep || !nextClass(direction > 0)) return false;
+    if (fMatched && fDone == 0) return true;
   }
-  restore();
+  bool found = false;
+  if (fNode) {
+    CNeoMetaClass::FObjClassID = fIndexOwnerID;
+    CNeoMetaClass::FSysClassID = fIndexClassID;
+    found = CNeoIterator::step(direction);
+  }
+  while (!found && fDeep) {
+    if (!nextClass(direction > 0)) break;
+    found = fMatched && fDone == 0;
+  }
   return fMatched && fDone == 0;
 }
 
 bool CNeoIndexIterator::nextClass(bool forward) {
   if (!fDeepWalk || !fDatabase) return false;
-  CNeoDatabase* const savedDatabase = gNeoDatabase;
-  const NeoID savedSys = CNeoMetaClass::FSysClassID;
-  const NeoID savedObj = CNeoMetaClass::FObjClassID;
-  gNeoDatabase = fDatabase;
-  auto restore = [&] {
-    CNeoMetaClass::FSysClassID = savedSys;
-    CNeoMetaClass::FObjClassID = savedObj;
-    gNeoDatabase = savedDatabase;
-  };
-  try {
-    if (forward == fStartForward && fIndexOwnerID && CNeoClass::getUseCountOf(fIndexOwnerID, fIndexClassID) > 1) {
-      NEO_ASSERT(!(fIndexList && fIndexList->isOnTheList(fIndexOwnerID)));
-      addIndexOwner(fIndexOwnerID);
-    }
-    CNeoPositionData data{this, forward};
-    intptr_t classID = 0;
-    if (!fIndexOwnerID)
-      classID = CNeoClass::withClassEntry(fTrace.getCurrentClassID(), &CNeoClass::positionInClass, &data);
-    if (!classID) classID = CNeoClass::forEachSubclass(fTrace, forward, 0, &CNeoClass::positionInClass, &data);
-    if (classID) {
-      NEO_ASSERT(fTrace.getCurrentClassID() == NeoID(classID));
-      NEO_ASSERT(fIndexOwnerID);
-      fIndexClassID = fNode ? fNode->getClassID() : 0;
-      fDone = 0;
-      CNeoMetaClass::FObjClassID = fIndexOwnerID;
-      CNeoMetaClass::FSysClassID = fIndexClassID;
-      seekMatch(forward);
-      restore();
-      return true;
-    }
-    if (forward) {
-      fTrace.restore();
-    } else {
-      NEO_ASSERT(fTrace.getLength() == 1);
-      NEO_ASSERT(fTrace.getCurrentClassID() == fClassID);
-    }
-    fIndexOwnerID = 0;
-    setNode(nullptr, 0);
-    fMatched = false;
-  } catch (...) {
-    restore();
-    throw;
+  // The current database and the class context come back on every path.
+  CNeoDatabaseScope db(fDatabase);
+  CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
+  CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
+  if (forward == fStartForward && fIndexOwnerID && CNeoClass::getUseCountOf(fIndexOwnerID, fIndexClassID) > 1) {
+    NEO_ASSERT(!(fIndexList && fIndexList->isOnTheList(fIndexOwnerID)));
+    addIndexOwner(fIndexOwnerID);
   }
-  restore();
+  CNeoPositionData data{this, forward};
+  intptr_t classID = 0;
+  if (!fIndexOwnerID)
+    classID = CNeoClass::withClassEntry(fTrace.getCurrentClassID(), &CNeoClass::positionInClass, &data);
+  if (!classID) classID = CNeoClass::forEachSubclass(fTrace, forward, 0, &CNeoClass::positionInClass, &data);
+  if (classID) {
+    NEO_ASSERT(fTrace.getCurrentClassID() == NeoID(classID));
+    NEO_ASSERT(fIndexOwnerID);
+    fIndexClassID = fNode ? fNode->getClassID() : 0;
+    fDone = 0;
+    CNeoMetaClass::FObjClassID = fIndexOwnerID;
+    CNeoMetaClass::FSysClassID = fIndexClassID;
+    seekMatch(forward);
+    return true;
+  }
+  if (forward) {
+    fTrace.restore();
+  } else {
+    NEO_ASSERT(fTrace.getLength() == 1);
+    NEO_ASSERT(fTrace.getCurrentClassID() == fClassID);
+  }
+  fIndexOwnerID = 0;
+  setNode(nullptr, 0);
+  fMatched = false;
   return false;
 }
 
