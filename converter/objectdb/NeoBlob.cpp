@@ -5,7 +5,6 @@
 #include "platform/toolbox/Memory.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 

@@ -57,7 +57,6 @@
 #include "platform/toolbox/Files.h"
 
 #include <algorithm>
-#include <cstring>
 
 CNeoDatabase* gNeoDatabase = nullptr;
 
