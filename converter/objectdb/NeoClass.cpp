@@ -372,40 +372,35 @@ bool CNeoClass::commit(CNeoStream* stream, bool force, bool allowMove, bool deep
   if (deep) {
     CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
     CNeoObjClassScope obj(CNeoMetaClass::FObjClassID);
-    {
-      for (int32_t offset = 0; offset < fCount; ++offset) {
-        CNeoClassEntry& e = fEntry[offset];
-        if (e.fScMark && (e.fSubclass || force)) {
-          CNeoMetaClass::FSysClassID = kNeoSubclassID;
-          CNeoNode* node = getSubclassRoot(offset);
-          NEO_ASSERT(node);
-          CNeoReferScope held(node);
-          if (node->commit(stream, force, allowMove, deep)) changed = true;
-          if (allowMove && node->fMark != e.fScMark) {
-            e.fScMark = node->fMark;
-            NEO_ASSERT(e.fScMark);
-            changed = true;
-            setDirty(kNeoChanged);
-          }
-        }
-        CNeoMetaClass::FObjClassID = e.fID;
-        NEO_ASSERT(CNeoMetaClass::FObjClassID);
-        for (int32_t which = 0; which < e.fIndexCount; ++which) {
-          CNeoIndexDescriptor& d = e.fIndexes[which];
-          CNeoMetaClass::FSysClassID = d.fID;
-          NEO_ASSERT(CNeoMetaClass::FSysClassID);
-          CNeoNode* root = d.fIndex;
-          if (!root && force) root = getIndexRoot(offset, which, false);
-          if (!root) continue;
-          CNeoReferScope held(root);
-          if (root->commit(stream, force, allowMove, deep)) changed = true;
-          if (allowMove && root->fMark != d.fMark) {
-            d.fMark = root->fMark;
-            NEO_ASSERT(d.fMark);
-            changed = true;
-            setDirty(kNeoChanged);
-          }
-        }
+    // Commits the tree below an entry slot; a root that moved gets its new
+    // mark in the slot.
+    auto commitRoot = [&](CNeoNode* root, NeoMark& mark) {
+      CNeoReferScope held(root);
+      if (root->commit(stream, force, allowMove, deep)) changed = true;
+      if (allowMove && root->fMark != mark) {
+        mark = root->fMark;
+        NEO_ASSERT(mark);
+        changed = true;
+        setDirty(kNeoChanged);
+      }
+    };
+    for (int32_t offset = 0; offset < fCount; ++offset) {
+      CNeoClassEntry& e = fEntry[offset];
+      if (e.fScMark && (e.fSubclass || force)) {
+        CNeoMetaClass::FSysClassID = kNeoSubclassID;
+        CNeoNode* node = getSubclassRoot(offset);
+        NEO_ASSERT(node);
+        commitRoot(node, e.fScMark);
+      }
+      CNeoMetaClass::FObjClassID = e.fID;
+      NEO_ASSERT(CNeoMetaClass::FObjClassID);
+      for (int32_t which = 0; which < e.fIndexCount; ++which) {
+        CNeoIndexDescriptor& d = e.fIndexes[which];
+        CNeoMetaClass::FSysClassID = d.fID;
+        NEO_ASSERT(CNeoMetaClass::FSysClassID);
+        CNeoNode* root = d.fIndex;
+        if (!root && force) root = getIndexRoot(offset, which, false);
+        if (root) commitRoot(root, d.fMark);
       }
     }
   }
