@@ -99,7 +99,6 @@ class CNeoBlobField {
   void disposeBlock(void* block) const;
 
   uint8_t fFlags;
-  uint8_t fSpare = 0;
   NeoMark fMark = 0;
   int32_t fLength = 0;
   void* fBlob = nullptr;

@@ -339,11 +339,6 @@ void CNeoNamedOffspring::copyState(const CNeoPersist& other) {
   if (auto* named = dynamic_cast<const CNeoNamedOffspring*>(&other)) fName = named->fName;
 }
 
-NeoID CNeoNamedOffspring::verify(uint32_t size) {
-  NEO_ASSERT(fName.getLength() < sizeof(CNeoString));
-  return CNeoOffspring::verify(size);
-}
-
 void CNeoNamedOffspring::getName(Str255 name) const {
   std::memcpy(name, fName.getPString(), size_t(fName.getLength()) + 1);
 }

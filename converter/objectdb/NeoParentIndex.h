@@ -186,7 +186,6 @@ class CNeoNamedOffspring : public CNeoOffspring {
   // Setting 'name' goes through setName, so the indexes follow.
   OSErr setValue(NeoTag tag, OSType type, const void* value) override;
   void copyState(const CNeoPersist& other) override;
-  NeoID verify(uint32_t size) override;
 
   void getName(Str255 name) const;
   // An object with a mark leaves the database's indexes, changes and is
