@@ -77,10 +77,27 @@ class PeakCache {
   int32_t fPeak = 0;
 };
 
+// Sets the cache budget for one benchmark and restores the previous one.
+class BudgetScope {
+ public:
+  BudgetScope() : fSaved(CNeoPersist::FCacheSize) {}
+  ~BudgetScope() { CNeoPersist::FCacheSize = fSaved; }
+  void set(int32_t budget) { CNeoPersist::FCacheSize = budget; }
+
+ private:
+  int32_t fSaved;
+};
+
+void Report(benchmark::State& state, const PeakCache& peak, int32_t budget, int32_t n) {
+  state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
+  state.counters["budgetMB"] = budget / 1048576.0;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_AddCommit(benchmark::State& state) {
   EnsureBenchClasses();
-  const int32_t saved = CNeoPersist::FCacheSize;
-  CNeoPersist::FCacheSize = kWriteBudget;
+  BudgetScope budget;
+  budget.set(kWriteBudget);
   const int32_t n = int32_t(state.range(0));
   BenchFile file;
   PeakCache peak;
@@ -95,21 +112,18 @@ void BM_AddCommit(benchmark::State& state) {
     db->commit(false);
     db->close(false);
   }
-  state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
-  state.counters["budgetMB"] = kWriteBudget / 1048576.0;
-  state.SetItemsProcessed(state.iterations() * n);
-  CNeoPersist::FCacheSize = saved;
+  Report(state, peak, kWriteBudget, n);
 }
 BENCHMARK(BM_AddCommit)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReopenFindAll(benchmark::State& state) {
   EnsureBenchClasses();
-  const int32_t saved = CNeoPersist::FCacheSize;
+  BudgetScope budget;
   const int32_t n = int32_t(state.range(0));
   BenchFile file;
-  CNeoPersist::FCacheSize = kWriteBudget;
+  budget.set(kWriteBudget);
   Fill(file.path, n);
-  CNeoPersist::FCacheSize = kReadBudget;
+  budget.set(kReadBudget);
   PeakCache peak;
   for (auto _ : state) {
     auto db = Open(file.path, false, fsRdPerm);
@@ -123,21 +137,18 @@ void BM_ReopenFindAll(benchmark::State& state) {
     if (found != n) state.SkipWithError("an object was not found");
     db->close(false);
   }
-  state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
-  state.counters["budgetMB"] = kReadBudget / 1048576.0;
-  state.SetItemsProcessed(state.iterations() * n);
-  CNeoPersist::FCacheSize = saved;
+  Report(state, peak, kReadBudget, n);
 }
 BENCHMARK(BM_ReopenFindAll)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_IterateAll(benchmark::State& state) {
   EnsureBenchClasses();
-  const int32_t saved = CNeoPersist::FCacheSize;
+  BudgetScope budget;
   const int32_t n = int32_t(state.range(0));
   BenchFile file;
-  CNeoPersist::FCacheSize = kWriteBudget;
+  budget.set(kWriteBudget);
   Fill(file.path, n);
-  CNeoPersist::FCacheSize = kReadBudget;
+  budget.set(kReadBudget);
   auto db = Open(file.path, false, fsRdPerm);
   PeakCache peak;
   for (auto _ : state) {
@@ -151,10 +162,7 @@ void BM_IterateAll(benchmark::State& state) {
     if (seen != n) state.SkipWithError("the walk missed objects");
   }
   db->close(false);
-  state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
-  state.counters["budgetMB"] = kReadBudget / 1048576.0;
-  state.SetItemsProcessed(state.iterations() * n);
-  CNeoPersist::FCacheSize = saved;
+  Report(state, peak, kReadBudget, n);
 }
 BENCHMARK(BM_IterateAll)->Arg(100000)->Unit(benchmark::kMillisecond);
 
