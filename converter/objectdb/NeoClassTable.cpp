@@ -186,8 +186,10 @@ intptr_t SearchClass(CNeoClass* node, int32_t offset, NeoID, void* data) {
   return reinterpret_cast<intptr_t>(found);
 }
 
+// Counts come from the file: they are summed in 64 bits, and a sum that no
+// count of a real file can reach marks the file as damaged.
 intptr_t AddCount(CNeoClass* node, int32_t offset, NeoID, void* data) {
-  *static_cast<int32_t*>(data) += node->fEntry[offset].fCount;
+  *static_cast<int64_t*>(data) += node->fEntry[offset].fCount;
   return 0;
 }
 
@@ -222,13 +224,14 @@ int32_t CNeoClass::GetObjectCount(NeoID classID, bool deep) {
   CNeoClass* node = findClass(classID, offset, false);
   if (!node) return -1;
   CNeoReferScope hold(node);
-  int32_t count = node->fEntry[offset].fCount;
+  int64_t count = node->fEntry[offset].fCount;
   if (deep && node->fEntry[offset].fScMark) {
     CNeoNode* list = node->getSubclassRoot(offset);
     CNeoReferScope holdList(list);
     CNeoSubclass::forEachSubclassEntry(list, true, 0, &AddCount, &count);
   }
-  return count;
+  NEO_ASSERT(count >= INT32_MIN && count <= INT32_MAX);
+  return int32_t(count);
 }
 
 intptr_t CNeoClass::forEachClass(NeoID classID, NeoID word, bool forward, bool deep, NeoClassProc callback,

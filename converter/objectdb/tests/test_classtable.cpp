@@ -78,6 +78,23 @@ class ClassTableTest : public ::testing::Test {
   std::unique_ptr<CNeoDatabase> db;
 };
 
+// Object counts read from a damaged file can be anything: a deep count
+// whose sum leaves 32 bits fails as damage instead of overflowing.
+TEST_F(ClassTableTest, DeepCountBeyond32BitsFailsAsDamage) {
+  add(21, 5);
+  add(20, 6);
+  db->guarded(kNeoReadLock, [&] {
+    for (NeoID classID : {20, 21}) {
+      int32_t offset = 0;
+      CNeoClass* node = CNeoClass::findClass(classID, offset, false);
+      ASSERT_NE(node, nullptr);
+      node->fEntry[offset].fCount = 0x49000000;
+    }
+  });
+  EXPECT_EQ(db->getObjectCount(21, false), 0x49000000);
+  EXPECT_EQ(FailureOf([&] { db->getObjectCount(1, true); }), -32768);
+}
+
 TEST_F(ClassTableTest, OneSubclassObjectEntersTheWholeChain) {
   const NeoID id = add(21, 5);
   EXPECT_EQ(db->getClassCount(), 3);  // 21, then its superclasses 20 and 1
