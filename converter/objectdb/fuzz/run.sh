@@ -5,6 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 seconds=${AMPLI_FUZZ_SECONDS:-45}
+# A fixed seed keeps the CI run repeatable; set AMPLI_FUZZ_SEED=0 for a
+# random one when hunting.
+seed=${AMPLI_FUZZ_SEED:-1}
 cxx=$(command -v clang++-14 || command -v clang++ || true)
 if [ -z "$cxx" ]; then
   echo "objectdb fuzzer: clang++ not found" >&2
@@ -25,7 +28,7 @@ mkdir -p "$work"
 "$build/converter/objectdb/fuzz/objectdb_fuzz_corpus" "$corpus"
 status=0
 ( cd "$build" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/converter/objectdb/fuzz/objectdb_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    "$build/converter/objectdb/fuzz/objectdb_fuzz" -max_total_time="$seconds" -seed="$seed" -max_len=65536 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$work" "$corpus" ) > "$log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$log"
