@@ -1,13 +1,13 @@
 // TaqMan set search and nested search on seeded random templates (50 % GC)
 // under the documents' default parameters. Part of bench_primer_search
 // (its main comes from bench_primer_search.cpp).
-#include "converter/model/NestedEngine.h"
-#include "converter/model/PCRParamRecord.h"
-#include "converter/model/PenaltyParams.h"
-#include "converter/model/PrimerPairList.h"
-#include "converter/model/SearchRegions.h"
-#include "converter/model/SearchStatistics.h"
-#include "converter/model/TaqManEngine.h"
+#include "converter/model/search/NestedEngine.h"
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/search/PrimerPairList.h"
+#include "converter/model/params/SearchRegions.h"
+#include "converter/model/params/SearchStatistics.h"
+#include "converter/model/search/TaqManEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // A complete DNA PCR primer search (scans, pairing, scoring) on seeded
 // templates: random sequence of 50 % GC at several lengths, and a
 // repetitive template of tandem repeats and poly-A runs.
-#include "converter/model/PCRParamRecord.h"
-#include "converter/model/PenaltyParams.h"
-#include "converter/model/PrimerEngine.h"
-#include "converter/model/PrimerPairList.h"
-#include "converter/model/SearchRegions.h"
-#include "converter/model/SearchStatistics.h"
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/search/PrimerEngine.h"
+#include "converter/model/search/PrimerPairList.h"
+#include "converter/model/params/SearchRegions.h"
+#include "converter/model/params/SearchStatistics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Seeded templates and pair descriptions for the engine tests.
 #pragma once
 
-#include "converter/model/PrimerCandidate.h"
-#include "converter/model/PrimerPair.h"
+#include "converter/model/search/PrimerCandidate.h"
+#include "converter/model/search/PrimerPair.h"
 
 #include <cstdio>
 #include <random>

@@ -3,7 +3,7 @@
 // are asserted as the database's file stream asserts them.
 #pragma once
 
-#include "converter/model/NeoFieldStream.h"
+#include "converter/model/base/NeoFieldStream.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 

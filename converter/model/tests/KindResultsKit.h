@@ -2,11 +2,11 @@
 // hand, for the kind results and kind table tests.
 #pragma once
 
-#include "converter/model/PCRResults.h"
-#include "converter/model/PrimerPairsData.h"
-#include "converter/model/PrimerCandidate.h"
-#include "converter/model/PrimerPair.h"
-#include "converter/model/TextBuffer.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/results/PrimerPairsData.h"
+#include "converter/model/search/PrimerCandidate.h"
+#include "converter/model/search/PrimerPair.h"
+#include "converter/model/base/TextBuffer.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 // results and primer-table tests.
 #pragma once
 
-#include "converter/model/PCRResults.h"
-#include "converter/model/PrimerCandidate.h"
-#include "converter/model/PrimerPair.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/search/PrimerCandidate.h"
+#include "converter/model/search/PrimerPair.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <string>

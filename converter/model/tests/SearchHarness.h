@@ -5,13 +5,13 @@
 // the other cooperative threads that read the progress between yields.
 #pragma once
 
-#include "converter/model/PCRParamRecord.h"
-#include "converter/model/PenaltyParams.h"
-#include "converter/model/PrimerEngine.h"
-#include "converter/model/PrimerPairList.h"
-#include "converter/model/SearchRegions.h"
-#include "converter/model/SearchStatistics.h"
-#include "converter/model/TextHelpers.h"
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/search/PrimerEngine.h"
+#include "converter/model/search/PrimerPairList.h"
+#include "converter/model/params/SearchRegions.h"
+#include "converter/model/params/SearchStatistics.h"
+#include "converter/model/base/TextHelpers.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>

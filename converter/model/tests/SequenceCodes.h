@@ -1,7 +1,7 @@
 // IUPAC codes of a letter text, for sequence fixtures.
 #pragma once
 
-#include "converter/model/TextHelpers.h"
+#include "converter/model/base/TextHelpers.h"
 
 #include <cstdint>
 #include <string_view>

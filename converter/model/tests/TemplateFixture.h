@@ -2,7 +2,7 @@
 #pragma once
 
 #include "SequenceCodes.h"
-#include "converter/model/DNA.h"
+#include "converter/model/sequence/DNA.h"
 
 #include <memory>
 #include <string_view>

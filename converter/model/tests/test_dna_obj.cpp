@@ -1,8 +1,8 @@
 // The sequence object: buffer growth and edits, texts and codes, features
 // kept in place by edits, targets, required regions, amplicon requests and
 // the undo snapshot.
-#include "converter/model/DNAObj.h"
-#include "converter/model/TextHelpers.h"
+#include "converter/model/sequence/DNAObj.h"
+#include "converter/model/base/TextHelpers.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>

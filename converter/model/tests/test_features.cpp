@@ -1,8 +1,8 @@
 // Features: range rules of the kinds, how they follow edits, scripting
 // properties, the stored record, the feature list and its iterator.
-#include "converter/model/DNAObj.h"
-#include "converter/model/Feature.h"
-#include "converter/model/FeatureList.h"
+#include "converter/model/sequence/DNAObj.h"
+#include "converter/model/sequence/Feature.h"
+#include "converter/model/sequence/FeatureList.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/TextUtils.h"

@@ -1,4 +1,4 @@
-#include "converter/model/FourMerIndex.h"
+#include "converter/model/search/FourMerIndex.h"
 #include "converter/model/tests/TemplateFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "converter/model/ExtendedDouble.h"
-#include "converter/model/PCRParamRecord.h"
+#include "converter/model/thermo/ExtendedDouble.h"
+#include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/tests/FakeNeoStream.h"
 #include "converter/model/tests/HexBytes.h"
 #include "platform/classlib/Streams.h"

@@ -1,10 +1,10 @@
 // Search results: best pairs, selection, optimal mode, per-entry texts,
 // counters and limiting queries, order text and search regions.
-#include "converter/model/MeltingTemp.h"
-#include "converter/model/PCRResults.h"
-#include "converter/model/PrimerPairsData.h"
-#include "converter/model/TextBuffer.h"
-#include "converter/model/TextHelpers.h"
+#include "converter/model/thermo/MeltingTemp.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/results/PrimerPairsData.h"
+#include "converter/model/base/TextBuffer.h"
+#include "converter/model/base/TextHelpers.h"
 #include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>

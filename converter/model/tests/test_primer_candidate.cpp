@@ -1,4 +1,4 @@
-#include "converter/model/PrimerCandidate.h"
+#include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/tests/TemplateFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The primer table: column model, widths, sorted rows with their tie rules,
 // and the tab-separated export.
-#include "converter/model/PCRResults.h"
-#include "converter/model/PrimerPairsData.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/results/PrimerPairsData.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>

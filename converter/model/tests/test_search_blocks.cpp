@@ -1,5 +1,5 @@
-#include "converter/model/SearchRegions.h"
-#include "converter/model/SearchStatistics.h"
+#include "converter/model/params/SearchRegions.h"
+#include "converter/model/params/SearchStatistics.h"
 #include "platform/toolbox/ByteOrder.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,486 @@
+#include "converter/model/search/PrimerEngine.h"
+
+#include "converter/model/search/FourMerIndex.h"
+#include "converter/model/search/PairingWalk.h"
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/search/PrimerCandidate.h"
+#include "converter/model/search/PrimerPair.h"
+#include "converter/model/search/PrimerPairList.h"
+#include "converter/model/search/CandidateChecks.h"
+#include "converter/model/params/SearchRegions.h"
+#include "converter/model/params/SearchStatistics.h"
+#include "converter/model/base/TextHelpers.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Threads.h"
+#include "platform/toolbox/Time.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+
+int32_t gEngineTimeSlice = 10;
+
+int32_t ProgressPercent(int32_t value, int32_t max) {
+  if (max <= 0) return 0;
+  return RoundToLong(double(value) / double(max) * 100.0);
+}
+
+int32_t ClampToLong(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+namespace {
+
+constexpr int32_t kCandidateListCapacity = 50;
+
+// The set of 4-mer codes found at a run of window starts.
+struct CodeSet {
+  std::array<uint64_t, 4> bits{};
+  void Add(int32_t code) { bits[size_t(code) >> 6] |= uint64_t(1) << (code & 63); }
+  bool Holds(int32_t code) const { return (bits[size_t(code) >> 6] >> (code & 63)) & 1; }
+};
+
+// Releases a stack pair's candidates, which belong to the candidate lists.
+struct BorrowedPair {
+  CPrimerPair pair;
+  BorrowedPair(CPrimerCandidate* forward, CPrimerCandidate* reverse, const CPrimerEngine* engine)
+      : pair(forward, reverse, engine) {}
+  ~BorrowedPair() { pair.ReleasePrimers(); }
+};
+
+}  // namespace
+
+// What the pair tests need of a candidate, computed once per candidate.
+struct CPrimerEngine::PairingFigures {
+  int32_t start = 0;
+  int32_t stop = 0;
+  int32_t roundedTm = 0;
+  int32_t threePrimeCode = -1;  // -1: the 3' 4-mer does not lie inside the template
+  CodeSet windows;              // codes of the window starts start .. stop - 4
+};
+
+struct CPrimerEngine::ReverseStart {
+  CPrimerCandidate* candidate;
+  PairingFigures figures;
+};
+
+CPrimerEngine::PairingFigures CPrimerEngine::FiguresOf(const CPrimerCandidate& c, bool forward) const {
+  const CPrimerEngine& engine = *this;
+  PairingFigures f;
+  f.start = c.GetStart();
+  f.stop = c.GetStop();
+  f.roundedTm = RoundToLong(c.GetTm());
+  const int32_t threePrime = forward ? f.stop - 3 : f.start;
+  if (engine.HoldsFourMerAt(threePrime)) f.threePrimeCode = engine.GetFourMerCode(threePrime);
+  int32_t first = 0, end = 0;
+  engine.GetWindowStarts(f.start, f.stop, first, end);
+  const CFourMerIndex& index = *engine.GetFourMerIndex();
+  for (int32_t i = first; i < end; ++i) f.windows.Add(index.GetForwardCode(i));
+  return f;
+}
+
+CPrimerEngine::CPrimerEngine(const uint8_t* codes, int32_t length) : CDNA(codes, length), fTables(*this) {}
+
+CPrimerEngine::~CPrimerEngine() {
+  fTests.reset();
+  fFourMerIndex.reset();
+  fTables.FreeTables();
+  DeleteCandidateLists();
+}
+
+CPrimerCandidate* CPrimerEngine::NewCandidate(int32_t start, int32_t stop, double gc, double tm) {
+  return new CPrimerCandidate(start, stop, tm, gc);
+}
+
+void CPrimerEngine::GetWindowStarts(int32_t first, int32_t last, int32_t& begin, int32_t& end) const {
+  begin = std::max(first, int32_t(1));
+  end = std::min(int32_t(std::max<int64_t>(int64_t(last) - 3, std::numeric_limits<int32_t>::min())),
+                 GetLength() - 2);
+}
+
+// ------------------------------------------------------------------- set-up
+
+void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegions* regions,
+                               CSearchStatistics* statistics) {
+  FailNIL(params);
+  FailNIL(regions);
+  FailNIL(statistics);
+  fNextYieldTick = 0;
+  fPenaltyParams = nullptr;
+  fParams = params;
+  fRegions = regions;
+  fStatistics = statistics;
+  fTables.SetSaltTerm(params->fSaltConcentration);
+  fTables.SetOligoTerm(params->fDNAConcentration);
+  ResetStatistics();
+  fTests.reset();
+  fFourMerIndex.reset();
+  fTables.BuildTables();
+  fFourMerIndex = std::make_unique<CFourMerIndex>(*this);
+  fTests = std::make_unique<CPrimerTests>(fTables, *fFourMerIndex);
+  fTests->SetSearch(params, regions, statistics);
+}
+
+void CPrimerEngine::ResetStatistics() { fStatistics->Reset(); }
+
+void CPrimerEngine::MakeCandidateLists() {
+  fForwardCandidates = std::make_unique<CCandidateList>(kCandidateListCapacity);
+  fReverseCandidates = std::make_unique<CCandidateList>(kCandidateListCapacity);
+}
+
+void CPrimerEngine::DeleteCandidateLists() {
+  fForwardCandidates.reset();
+  fReverseCandidates.reset();
+}
+
+void CPrimerEngine::Run(const CPenaltyParams* penaltyParams, const CPCRParamRecord* params,
+                        const CSearchRegions* regions, CPrimerPairList* pairs, CSearchStatistics* statistics) {
+  FailNIL(penaltyParams);
+  FailNIL(pairs);
+  PrepareRun(params, regions, statistics);
+  fPenaltyParams = penaltyParams;
+  fPairs = pairs;
+  const CandidateListsScope lists(*this);
+  FindForwardCandidates();
+  FindReverseCandidates();
+  MatchPrimers();
+}
+
+// -------------------------------------------------------------------- scans
+
+void CPrimerEngine::AddForwardCandidate(int32_t start, int32_t stop, double gc, double tm) {
+  fForwardCandidates->Append(NewCandidate(start, stop, gc, tm));
+}
+
+void CPrimerEngine::AddReverseCandidate(int32_t start, int32_t stop, double gc, double tm) {
+  fReverseCandidates->Append(NewCandidate(start, stop, gc, tm));
+}
+
+void CPrimerEngine::AddLengthsAt(int32_t place, bool placeIsStart, bool forward) {
+  // Stretches that do not lie inside the template are not candidates; the
+  // length range is cut to those that can (the rest would all be skipped).
+  int32_t minLength = 0, maxLength = 0;
+  GetLengthRange(place, placeIsStart, minLength, maxLength);
+  for (int32_t length = minLength; length <= maxLength; ++length) {
+    const int32_t start = placeIsStart ? place : place - length + 1;
+    const int32_t stop = placeIsStart ? place + length - 1 : place;
+    if (!IsWithinTemplate(start, stop)) continue;
+    double gc = 0.0, tm = 0.0;
+    if (forward) {
+      if (fTests->TestForwardCandidate(start, stop, gc, tm)) AddForwardCandidate(start, stop, gc, tm);
+    } else {
+      if (fTests->TestReverseCandidate(start, stop, gc, tm)) AddReverseCandidate(start, stop, gc, tm);
+    }
+  }
+}
+
+void CPrimerEngine::AddRequired(int32_t start, int32_t stop, bool forward) {
+  // A required primer that does not lie inside the template (for instance
+  // one given by one end only) is no candidate.
+  if (!IsWithinTemplate(start, stop)) return;
+  double gc = 0.0, tm = 0.0;
+  fTests->TestGC(start, stop, gc);
+  fTests->TestTm(start, stop, tm);
+  if (forward)
+    AddForwardCandidate(start, stop, gc, tm);
+  else
+    AddReverseCandidate(start, stop, gc, tm);
+}
+
+void CPrimerEngine::FindForwardCandidates() {
+  const CSearchRegions& r = *fRegions;
+  if (r.fRequiredForwardStart == -1) {
+    if (r.fRequiredForwardStop == -1) {
+      ScanForward();
+    } else {
+      AddLengthsAt(r.fRequiredForwardStop, false, true);
+    }
+  } else {
+    AddRequired(r.fRequiredForwardStart, r.fRequiredForwardStop, true);
+  }
+}
+
+void CPrimerEngine::FindReverseCandidates() {
+  const CSearchRegions& r = *fRegions;
+  if (r.fRequiredReverseStop == -1) {
+    if (r.fRequiredReverseStart == -1) {
+      ScanReverse();
+    } else {
+      AddLengthsAt(r.fRequiredReverseStart, true, false);
+    }
+  } else {
+    AddRequired(r.fRequiredReverseStart, r.fRequiredReverseStop, false);
+  }
+}
+
+void CPrimerEngine::GetForwardScanRange(int64_t& first, int64_t& last) const {
+  const CSearchRegions& r = *fRegions;
+  const CPCRParamRecord& p = *fParams;
+  const int64_t length = GetLength();
+  first = r.fRangeStart;
+  last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
+  if (r.fRangeStart == 0) {
+    first = 1;
+    last = length - p.fMaxPrimerLength;
+    if (r.fTargetStart != -1) {
+      first = std::max<int64_t>(1, int64_t(r.fTargetStart) - p.fMaxAmpliconLength);
+      last = std::min<int64_t>(last, int64_t(r.fTargetStop) + p.fMaxAmpliconLength);
+    }
+  }
+  if (p.fMinDistanceFromEnd != -1) {
+    first = std::max<int64_t>(1, length - p.fMaxDistanceFromEnd);
+    last = std::max<int64_t>(first, length - (int64_t(p.fMinDistanceFromEnd) + p.fMaxPrimerLength));
+  }
+}
+
+void CPrimerEngine::GetLengthRange(int32_t place, bool placeIsStart, int32_t& minLength, int32_t& maxLength) const {
+  minLength = std::max(fParams->fMinPrimerLength, int32_t(2));
+  const int64_t room = placeIsStart ? int64_t(GetLength()) - place + 1 : int64_t(place);
+  maxLength = int32_t(std::clamp<int64_t>(room, std::numeric_limits<int32_t>::min(), fParams->fMaxPrimerLength));
+}
+
+void CPrimerEngine::ScanForward() {
+  int64_t first = 0, last = 0;
+  GetForwardScanRange(first, last);
+  StartProgress(ClampToLong(last - first), "Finding Forward Primers");
+  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, true); });
+}
+
+void CPrimerEngine::ScanReverse() {
+  const CSearchRegions& r = *fRegions;
+  const CPCRParamRecord& p = *fParams;
+  const int64_t length = GetLength();
+  int64_t first = r.fRangeStart;
+  int64_t last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
+  if (r.fRangeStart == 0) {
+    first = 1;
+    last = length - p.fMaxPrimerLength;
+  }
+  if (p.fMinDistanceFromEnd != -1) {
+    first = std::max<int64_t>(1, p.fMinDistanceFromEnd);
+    last = std::min<int64_t>(length, p.fMaxDistanceFromEnd) - p.fMaxPrimerLength;
+  }
+  StartProgress(ClampToLong(last - first), "Finding Reverse Primers");
+  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, false); });
+}
+
+// ------------------------------------------------------------------ pairing
+
+bool CPrimerEngine::IsOutsideIgnoreRanges(int32_t start, int32_t stop) const {
+  return fTests->IsOutsideIgnoreRanges(start, stop);
+}
+
+bool CPrimerEngine::PairAvoidsIgnoreRanges(const CPrimerPair& pair) const {
+  return IsOutsideIgnoreRanges(pair.GetForwardStart(), pair.GetReverseStop());
+}
+
+bool CPrimerEngine::TestPair(CPrimerPair& pair) {
+  const CPCRParamRecord& p = *fParams;
+  CSearchStatistics& s = *fStatistics;
+  if (!pair.IsAmpliconLengthInRange(p.fMinAmpliconLength, p.fMaxAmpliconLength)) return false;
+  ++s.fDistancePassed;
+  if (!PairAvoidsIgnoreRanges(pair)) return false;
+  ++s.fIgnoreRegionsPassed;
+  if (!pair.IsTmDifferenceWithin(p.fMaxTmDifference)) return false;
+  ++s.fMatchingTmPassed;
+  if (!pair.IsAmpliconTmInRange(p.fMinAmpliconTm, p.fMaxAmpliconTm)) return false;
+  ++s.fAmpliconTmPassed;
+  if (!pair.CoversTarget(fRegions->fTargetStart, fRegions->fTargetStop)) return false;
+  ++s.fAmpliconSeqPassed;
+  if (!pair.NoPrimerDimer3Prime()) return false;
+  ++s.fDontPairPassed;
+  return true;
+}
+
+void CPrimerEngine::ScorePair(CPrimerPair& pair) const {
+  pair.ComputeAmpliconTm();
+  pair.ComputeAnnealingTemp();
+  pair.UpdateOptimal(fParams->fOptimalPrimerTm, fParams->fOptimalPrimerLength);
+  pair.ComputeAmpliconGC();
+  pair.ComputePenalty(*fPenaltyParams, *fParams);
+}
+
+CPrimerPair* CPrimerEngine::WorstPairOf(CPrimerPairList* list) {
+  const bool valid = fWorstList == list && fWorstCount == list->GetCount() && fWorstIndex >= 0 &&
+                     fWorstIndex < list->GetCount() && list->GetAt(fWorstIndex) == fWorstPair;
+  if (!valid) {
+    fWorstList = list;
+    fWorstCount = list->GetCount();
+    fWorstPair = list->GetWorstPair();
+    fWorstIndex = fWorstPair ? list->IndexOf(fWorstPair) - 1 : -1;
+    if (fWorstPair && fWorstIndex < 0) fWorstList = nullptr;  // beyond the 16-bit index: do not cache
+  }
+  return fWorstPair;
+}
+
+bool CPrimerEngine::WouldKeep(double penalty, CPrimerPairList* list) {
+  if (list->GetCount() < kMaxPairs) return true;
+  const CPrimerPair* worst = WorstPairOf(list);
+  return worst != nullptr && penalty < worst->GetPenalty();
+}
+
+void CPrimerEngine::KeepPair(CPrimerPair* pair, CPrimerPairList* list) {
+  if (!WouldKeep(pair->GetPenalty(), list)) {
+    delete pair;
+    return;
+  }
+  if (list->GetCount() >= kMaxPairs) list->RemovePair(WorstPairOf(list));
+  list->Append(pair);
+  fWorstList = nullptr;
+}
+
+void CPrimerEngine::KeepScored(CPrimerCandidate* forward, CPrimerCandidate* reverse) {
+  // Score on borrowed candidates first: the copies are made only for a pair
+  // that stays.
+  BorrowedPair scored(forward, reverse, this);
+  ScorePair(scored.pair);
+  if (!WouldKeep(scored.pair.GetPenalty(), fPairs)) return;
+  auto kept = new CPrimerPair(scored.pair);
+  kept->SetPenalty(scored.pair.GetPenalty());
+  KeepPair(kept, fPairs);
+}
+
+void CPrimerEngine::AddPair(CPrimerCandidate* forward, CPrimerCandidate* reverse) { KeepScored(forward, reverse); }
+
+CPrimerCandidate* CPrimerEngine::NextMatchingReverse(CPrimerCandidate* forward, int32_t& minStart) {
+  CPrimerCandidate* r = fReverseCandidates->NextStartingAtOrAfter(minStart);
+  CPrimerCandidate* result = nullptr;
+  while (r != nullptr && result == nullptr) {
+    ++fStatistics->fPairsTested;
+    BorrowedPair trial(forward, r, this);
+    if (TestPair(trial.pair)) result = r;
+    r = fReverseCandidates->NextStartingAtOrAfter(minStart);
+  }
+  return result;
+}
+
+bool CPrimerEngine::PassesPairTests(const PairingFigures& f, const PairingFigures& r) {
+  const CPCRParamRecord& p = *fParams;
+  CSearchStatistics& s = *fStatistics;
+  const int32_t d = r.stop - f.start;
+  if (d < p.fMinAmpliconLength || d > p.fMaxAmpliconLength) return false;
+  ++s.fDistancePassed;
+  if (!IsOutsideIgnoreRanges(f.start, r.stop)) return false;
+  ++s.fIgnoreRegionsPassed;
+  if (std::abs(f.roundedTm - r.roundedTm) > RoundToLong(p.fMaxTmDifference)) return false;
+  ++s.fMatchingTmPassed;
+  const double ampliconTm = GetSimpleTm(f.start, r.stop);
+  if (!(p.fMinAmpliconTm <= ampliconTm && ampliconTm <= p.fMaxAmpliconTm)) return false;
+  ++s.fAmpliconTmPassed;
+  if (fRegions->fTargetStart != -1 && !(f.start <= fRegions->fTargetStart && r.start >= fRegions->fTargetStop))
+    return false;
+  ++s.fAmpliconSeqPassed;
+  if (f.threePrimeCode >= 0 && r.windows.Holds(f.threePrimeCode)) return false;
+  if (r.threePrimeCode >= 0 && f.windows.Holds(r.threePrimeCode)) return false;
+  ++s.fDontPairPassed;
+  return true;
+}
+
+void CPrimerEngine::MatchForward(CPrimerCandidate* forward, const std::vector<ReverseStart>& starts,
+                                 int32_t minLength, int32_t maxLength) {
+  const PairingFigures f = FiguresOf(*forward, true);
+  const int64_t count = int64_t(starts.size());
+  // Only reverse starts in [low, high] can meet the amplicon length window
+  // with a candidate of minLength .. maxLength bases; every other start is
+  // walked, counted as tested, and fails the length test.
+  int64_t low = 0, high = 0;
+  ReverseStartWindow(f.start, fParams->fMinAmpliconLength, fParams->fMaxAmpliconLength, minLength, maxLength, low,
+                     high);
+  auto byStart = [](const ReverseStart& r, int64_t value) { return r.figures.start < value; };
+  const int64_t first = std::lower_bound(starts.begin(), starts.end(), low, byStart) - starts.begin();
+  const int64_t end =
+      std::max(first, int64_t(std::lower_bound(starts.begin(), starts.end(), high + 1, byStart) - starts.begin()));
+  int64_t tested = first;
+  int64_t k = first;
+  while (k < end) {
+    ++tested;
+    if (PassesPairTests(f, starts[size_t(k)].figures)) {
+      KeepScored(forward, starts[size_t(k)].candidate);
+      k += 2;  // the next start is passed over
+    } else {
+      k += 1;
+    }
+  }
+  if (k < count) tested += count - k;
+  CountPairsTested(tested);
+}
+
+void CPrimerEngine::CountPairsTested(int64_t count) {
+  fStatistics->fPairsTested = ClampToLong(int64_t(fStatistics->fPairsTested) + count);
+}
+
+void CPrimerEngine::MatchPrimers() {
+  const CSearchRegions& r = *fRegions;
+  const int32_t forwardCount = fForwardCandidates->GetCount();
+  const int32_t reverseCount = fReverseCandidates->GetCount();
+  if (r.fRequiredForwardStart != -1 && r.fRequiredReverseStop != -1) {
+    // Both primers are given: one pair, made without pair tests.
+    if (forwardCount > 0 && reverseCount > 0)
+      AddPair(fForwardCandidates->GetAt(0), fReverseCandidates->GetAt(0));
+    return;
+  }
+  if (forwardCount == 0 || reverseCount == 0) return;
+  StartProgress(forwardCount, "Matching Primers");
+
+  // The walk takes the first reverse candidate of each start. When the list
+  // runs by ascending start, those are found once here.
+  std::vector<ReverseStart> starts;
+  bool sorted = true;
+  int32_t minLength = std::numeric_limits<int32_t>::max(), maxLength = 0;
+  for (int32_t i = 0; i < reverseCount && sorted; ++i) {
+    CPrimerCandidate* c = fReverseCandidates->GetAt(i);
+    if (!starts.empty() && c->GetStart() < starts.back().figures.start) {
+      sorted = false;
+    } else if (starts.empty() || c->GetStart() != starts.back().figures.start) {
+      starts.push_back({c, FiguresOf(*c, false)});
+      minLength = std::min(minLength, c->GetLength());
+      maxLength = std::max(maxLength, c->GetLength());
+    }
+  }
+  for (int32_t i = 0; i < forwardCount; ++i) {
+    fProgressValue = i;
+    YieldTimeSlice();
+    CPrimerCandidate* forward = fForwardCandidates->GetAt(i);
+    if (sorted) {
+      MatchForward(forward, starts, minLength, maxLength);
+    } else {
+      int32_t minStart = 1;
+      while (CPrimerCandidate* reverse = NextMatchingReverse(forward, minStart)) AddPair(forward, reverse);
+    }
+  }
+}
+
+// ---------------------------------------------------- time slice and progress
+
+void CPrimerEngine::YieldTimeSlice() {
+  const uint32_t now = TickCount();
+  if (fNextYieldTick == 0) {
+    fNextYieldTick = now + uint32_t(gEngineTimeSlice);
+  } else if (int32_t(now) >= int32_t(fNextYieldTick)) {
+    YieldToAnyThread();
+    fNextYieldTick = now + uint32_t(gEngineTimeSlice);
+  }
+}
+
+void CPrimerEngine::StartProgress(int32_t max, const char* title) {
+  fProgressValue = 0;
+  fProgressMax = max;
+  CopyCStringToPascal(title, fProgressTitle);
+}
+
+void CPrimerEngine::GetProgress(int32_t& value, int32_t& max, StringPtr title) const {
+  value = fProgressValue;
+  max = fProgressMax;
+  PStrCopy(title, fProgressTitle);
+}
+
+void CPrimerEngine::ComputeTmProfile(std::span<int16_t> values) {
+  fTables.ComputeTmProfile(values, fParams->fOptimalPrimerLength, [this] { YieldTimeSlice(); });
+}
+
+void CPrimerEngine::ComputeGCProfile(std::span<int16_t> values) {
+  fTables.ComputeGCProfile(values, fParams->fOptimalPrimerLength, [this] { YieldTimeSlice(); });
+}

@@ -1,0 +1,217 @@
+// CPrimerEngine: one primer search over one template.
+//
+// It finds every forward and reverse candidate that passes the per-primer
+// chains, pairs them, tests each pair and keeps the best 200 pairs, scored,
+// in the caller's pair list. It reports progress through three members that
+// the search task reads between yields, and gives up the processor every
+// gEngineTimeSlice ticks, since searches run in cooperative threads.
+//
+// Order of a search (Run): PrepareRun (concentration terms, statistics
+// reset, prefix tables and 4-mer index), forward scan, reverse scan,
+// pairing. The TaqMan, nested, multiplex, RT-PCR, allele-specific and
+// sequencing engines derive from this class and reuse its scans, its pair
+// tests (TestPair), scoring (ScorePair) and keeping rule (KeepPair).
+//
+// Pairing. For each forward candidate, in list order, the reverse list is
+// walked by ascending start, one candidate per start (the first in list
+// order, so the shortest); after a reverse candidate pairs, the next start
+// is passed over. Every candidate walked counts as a pair tested. The walk
+// is computed without visiting the reverse starts that cannot meet the
+// amplicon length window: those are counted in bulk, so the cost per
+// forward candidate is the window, not the list.
+#pragma once
+
+#include "converter/model/sequence/DNA.h"
+#include "converter/model/thermo/TemplateTables.h"
+#include "platform/toolbox/MacTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class CCandidateList;
+class CFourMerIndex;
+class CPCRParamRecord;
+class CPenaltyParams;
+class CPrimerCandidate;
+class CPrimerPair;
+class CPrimerPairList;
+class CPrimerTests;
+class CSearchRegions;
+struct CSearchStatistics;
+
+// Ticks (1/60 s) between two yields of a running engine; the application
+// sets it to 10 at start-up.
+extern int32_t gEngineTimeSlice;
+
+// RoundToLong(value / max * 100); 0 when max is 0 or less.
+int32_t ProgressPercent(int32_t value, int32_t max);
+
+// v held to the range of a 32-bit counter.
+int32_t ClampToLong(int64_t v);
+
+class CPrimerEngine : public CDNA {
+ public:
+  // The most pairs a search keeps.
+  static constexpr int32_t kMaxPairs = 200;
+
+  CPrimerEngine(const uint8_t* codes, int32_t length);
+  CPrimerEngine(const CPrimerEngine&) = delete;
+  CPrimerEngine& operator=(const CPrimerEngine&) = delete;
+  virtual ~CPrimerEngine();
+
+  // One search; none of the pointers is owned. An engine runs once.
+  virtual void Run(const CPenaltyParams* penaltyParams, const CPCRParamRecord* params, const CSearchRegions* regions,
+                   CPrimerPairList* pairs, CSearchStatistics* statistics);
+  // A new candidate {start, stop, tm, gc}; note the argument order.
+  virtual CPrimerCandidate* NewCandidate(int32_t start, int32_t stop, double gc, double tm);
+
+  // Steps of a search.
+  void PrepareRun(const CPCRParamRecord* params, const CSearchRegions* regions, CSearchStatistics* statistics);
+  void ResetStatistics();
+  void FindForwardCandidates();
+  void FindReverseCandidates();
+  void AddForwardCandidate(int32_t start, int32_t stop, double gc, double tm);
+  void AddReverseCandidate(int32_t start, int32_t stop, double gc, double tm);
+  void MatchPrimers();
+  // One step of the pairing walk for a forward candidate: the next reverse
+  // candidate from minStart on that passes the pair tests, or null; minStart
+  // moves past the start of every candidate taken, including the one after
+  // a candidate that passed.
+  CPrimerCandidate* NextMatchingReverse(CPrimerCandidate* forward, int32_t& minStart);
+  // Copies both candidates into a new pair, scores it and keeps it by the
+  // 200-best rule.
+  void AddPair(CPrimerCandidate* forward, CPrimerCandidate* reverse);
+
+  // Pieces shared with the other engines.
+  // The pair tests in their order, each bumping its counter when it passes
+  // (the caller counts fPairsTested).
+  bool TestPair(CPrimerPair& pair);
+  // Amplicon Tm, annealing temperature, optimal flag, amplicon %GC, penalty.
+  void ScorePair(CPrimerPair& pair) const;
+  // Takes the scored pair. While the list holds fewer than 200 pairs it is
+  // appended; otherwise it replaces the list's worst pair when its penalty
+  // is strictly lower, and is deleted when no pair is worse.
+  void KeepPair(CPrimerPair* pair, CPrimerPairList* list);
+
+  bool IsOutsideIgnoreRanges(int32_t start, int32_t stop) const;
+  // The amplicon (forward start .. reverse stop) avoids the excluded ranges.
+  bool PairAvoidsIgnoreRanges(const CPrimerPair& pair) const;
+
+  // Time slice and progress.
+  void YieldTimeSlice();
+  void StartProgress(int32_t max, const char* title);
+  void GetProgress(int32_t& value, int32_t& max, StringPtr title) const;
+
+  // Profiles over windows of the optimal primer length (see
+  // CTemplateTables); values needs length - L + 1 entries.
+  void ComputeTmProfile(std::span<int16_t> values);
+  void ComputeGCProfile(std::span<int16_t> values);
+
+  // Template queries (valid once PrepareRun has built the tables).
+  bool HasTables() const { return fTables.HasTables(); }
+  const CTemplateTables& GetTables() const { return fTables; }
+  const CFourMerIndex* GetFourMerIndex() const { return fFourMerIndex.get(); }
+  CPrimerTests& GetTests() { return *fTests; }
+  double GetNNTm(int32_t s, int32_t e) const { return fTables.GetNNTm(s, e); }
+  double GetGCPercent(int32_t s, int32_t e) const { return fTables.GetGCPercent(s, e); }
+  double GetSimpleTm(int32_t s, int32_t e) const { return fTables.GetSimpleTm(s, e); }
+  double GetAmpliconGCPercent(int32_t s, int32_t e) const { return fTables.GetAmpliconGCPercent(s, e); }
+  int32_t CountAmbiguous(int32_t s, int32_t e) const { return fTables.CountAmbiguous(s, e); }
+  // Whether the 4-mer p .. p + 3 lies inside the template.
+  bool HoldsFourMerAt(int32_t p) const { return p >= 1 && p <= GetLength() - 3; }
+  // The window starts [begin, end) of the 4-mer windows first .. last - 4
+  // that lie inside the template (the window at last - 3 is not examined).
+  void GetWindowStarts(int32_t first, int32_t last, int32_t& begin, int32_t& end) const;
+  // Whether s .. e (s < e) lies inside the template.
+  bool IsWithinTemplate(int32_t s, int32_t e) const { return s >= 1 && s < e && e <= GetLength(); }
+
+  const CCandidateList* GetForwardCandidates() const { return fForwardCandidates.get(); }
+  const CCandidateList* GetReverseCandidates() const { return fReverseCandidates.get(); }
+
+ protected:
+  // The reverse candidates the pairing walk can take: the first of each
+  // start, in ascending start order, with what the pair tests need of them.
+  struct PairingFigures;
+  struct ReverseStart;
+  PairingFigures FiguresOf(const CPrimerCandidate& candidate, bool forward) const;
+  // The pair tests of TestPair on precomputed figures, with their counters.
+  bool PassesPairTests(const PairingFigures& forward, const PairingFigures& reverse);
+  // Pairs one forward candidate with the reverse starts (fast walk).
+  void MatchForward(CPrimerCandidate* forward, const std::vector<ReverseStart>& starts, int32_t minLength,
+                    int32_t maxLength);
+  // Scores a pair of (forward, reverse) and keeps a copy when it would stay.
+  void KeepScored(CPrimerCandidate* forward, CPrimerCandidate* reverse);
+  void ScanForward();
+  void ScanReverse();
+  // The starts first .. last of the forward scan (the probe scan of the
+  // TaqMan engines uses the same); last may lie before first.
+  void GetForwardScanRange(int64_t& first, int64_t& last) const;
+  // Runs body(s) for the starts first .. last that can begin a stretch
+  // inside the template, each after a time slice and with the progress
+  // value s - first.
+  template <typename Body>
+  void ScanStarts(int64_t first, int64_t last, Body body) {
+    const int64_t from = first < 1 ? 1 : first;
+    const int64_t to = last < int64_t(GetLength()) - 1 ? last : int64_t(GetLength()) - 1;
+    for (int64_t s = from; s <= to; ++s) {
+      YieldTimeSlice();
+      fProgressValue = ClampToLong(s - first);
+      body(int32_t(s));
+    }
+  }
+  // The lengths minLength .. maxLength of the stretches that start (or end)
+  // at place and can lie inside the template.
+  void GetLengthRange(int32_t place, bool placeIsStart, int32_t& minLength, int32_t& maxLength) const;
+  // Adds count to fPairsTested, held to the counter's range.
+  void CountPairsTested(int64_t count);
+  // Tests every length from min to max of the stretches starting (or
+  // ending) at one place with the chain of one direction.
+  void AddLengthsAt(int32_t place, bool placeIsStart, bool forward);
+  // Adds a required primer untested (its %GC and Tm from the tests).
+  void AddRequired(int32_t start, int32_t stop, bool forward);
+  void MakeCandidateLists();
+  void DeleteCandidateLists();
+  // Makes the candidate lists for a run and drops them when the run leaves
+  // the scope, whether it finishes or fails.
+  class CandidateListsScope {
+   public:
+    explicit CandidateListsScope(CPrimerEngine& engine) : fEngine(engine) { fEngine.MakeCandidateLists(); }
+    CandidateListsScope(const CandidateListsScope&) = delete;
+    CandidateListsScope& operator=(const CandidateListsScope&) = delete;
+    ~CandidateListsScope() { fEngine.DeleteCandidateLists(); }
+
+   private:
+    CPrimerEngine& fEngine;
+  };
+
+  CTemplateTables fTables;
+  std::unique_ptr<CFourMerIndex> fFourMerIndex;
+  std::unique_ptr<CPrimerTests> fTests;
+
+  const CPenaltyParams* fPenaltyParams = nullptr;
+  const CPCRParamRecord* fParams = nullptr;
+  const CSearchRegions* fRegions = nullptr;
+  CSearchStatistics* fStatistics = nullptr;
+  std::unique_ptr<CCandidateList> fForwardCandidates;
+  std::unique_ptr<CCandidateList> fReverseCandidates;
+  CPrimerPairList* fPairs = nullptr;
+
+  uint32_t fNextYieldTick = 0;
+  int32_t fProgressValue = 0;
+  int32_t fProgressMax = 0;
+  Str255 fProgressTitle = {0};
+
+ private:
+  // The list's worst pair (GetWorstPair), remembered between calls while
+  // the list keeps its count and the pair its slot; KeepPair forgets it
+  // whenever it changes the list.
+  CPrimerPair* WorstPairOf(CPrimerPairList* list);
+  bool WouldKeep(double penalty, CPrimerPairList* list);
+
+  const CPrimerPairList* fWorstList = nullptr;
+  int32_t fWorstCount = -1;
+  int32_t fWorstIndex = -1;
+  CPrimerPair* fWorstPair = nullptr;
+};

@@ -1,0 +1,706 @@
+#include "converter/model/sequence/DNAObj.h"
+
+#include "converter/model/sequence/Translation.h"
+
+#include "converter/model/sequence/SequenceMarking.h"
+
+#include "converter/model/sequence/MolecularWeight.h"
+
+#include "converter/model/base/DNACodes.h"
+#include "converter/model/base/TextHelpers.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+const unsigned char kNoFileLoaded[] = "\x0eNo File Loaded";
+
+// A code byte outside 0..15 reads as the gap.
+inline int CodeIndex(uint8_t code) { return code < kIUPACCodeCount ? code : 0; }
+
+std::unique_ptr<uint8_t[]> NewCodeBuffer(int32_t capacity) {
+  auto* p = new (std::nothrow) uint8_t[size_t(std::max<int32_t>(capacity, 1))]();
+  FailNIL(p);
+  return std::unique_ptr<uint8_t[]>(p);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TAmpliconRequest
+
+void TAmpliconRequest::IAmpliconRequest(TColorFeature* target, TFeature* requiredForward, TFeature* requiredReverse) {
+  fTarget = target;
+  fRequiredForward = requiredForward;
+  fRequiredReverse = requiredReverse;
+}
+
+namespace {
+
+void RangeOf(const TFeature* feature, int32_t& start, int32_t& stop) {
+  start = feature ? feature->GetStart() : -1;
+  stop = feature ? feature->GetStop() : -1;
+}
+
+}  // namespace
+
+void TAmpliconRequest::GetTargetRange(int32_t& start, int32_t& stop) const { RangeOf(fTarget, start, stop); }
+
+void TAmpliconRequest::GetRequiredForwardRange(int32_t& start, int32_t& stop) const {
+  RangeOf(fRequiredForward, start, stop);
+}
+
+void TAmpliconRequest::GetRequiredReverseRange(int32_t& start, int32_t& stop) const {
+  RangeOf(fRequiredReverse, start, stop);
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+CDNAObj::CDNAObj() { PStrCopy(fName, kNoFileLoaded); }
+
+CDNAObj::~CDNAObj() { FreeEverything(); }
+
+void CDNAObj::FreeFeatureList(FeatureListPtr& list) {
+  if (list) list->FreeAll();
+  list.reset();
+}
+
+void CDNAObj::FreeRequestList(std::unique_ptr<TList>& list) {
+  if (list) list->FreeAll();
+  list.reset();
+}
+
+void CDNAObj::FreeEverything() {
+  // The special lists only hold features of the owning lists.
+  fTargets.reset();
+  fRequiredForward.reset();
+  fRequiredReverse.reset();
+  fSnapshotTargets.reset();
+  fSnapshotRequiredForward.reset();
+  fSnapshotRequiredReverse.reset();
+  FreeRequestList(fRequests);
+  FreeRequestList(fSnapshotRequests);
+  FreeFeatureList(fFeatures);
+  FreeFeatureList(fSnapshotFeatures);
+  fForwardPrimerFeature = fReversePrimerFeature = nullptr;
+  fSnapshotForwardPrimerFeature = fSnapshotReversePrimerFeature = nullptr;
+  fSelectedFeature = nullptr;
+  fCodes.reset();
+  fCapacity = fLength = 0;
+  fHasTmProfile = fHasGCProfile = false;
+  fTmProfile.clear();
+  fGCProfile.clear();
+}
+
+void CDNAObj::IDNAObj() {
+  fCodes = NewCodeBuffer(kInitialCapacity);
+  fCapacity = kInitialCapacity;
+  fLength = 0;
+  fFeatures = std::make_unique<TFeatureList>();
+  fSnapshotFeatures = std::make_unique<TFeatureList>();
+  fTargets = std::make_unique<TFeatureList>();
+  fRequiredForward = std::make_unique<TFeatureList>();
+  fRequiredReverse = std::make_unique<TFeatureList>();
+  fSnapshotTargets = std::make_unique<TFeatureList>();
+  fSnapshotRequiredForward = std::make_unique<TFeatureList>();
+  fSnapshotRequiredReverse = std::make_unique<TFeatureList>();
+  fRequests = std::make_unique<TList>();
+  fSnapshotRequests = std::make_unique<TList>();
+  CreatePrimerFeatures();
+  SetInsertionPoint(0);
+}
+
+void CDNAObj::Clear() {
+  FreeEverything();
+  IDNAObj();
+}
+
+// ---------------------------------------------------------------------------
+// Name
+
+void CDNAObj::GetFileName(StringPtr out) const { PStrCopy(out, fName); }
+
+void CDNAObj::SetFileName(ConstStr255Param name) { PStrCopy(fName, name); }
+
+// ---------------------------------------------------------------------------
+// Bases
+
+void CDNAObj::Reallocate(int32_t newCapacity, int32_t keep) {
+  auto buffer = NewCodeBuffer(newCapacity);
+  if (keep > 0) std::memcpy(buffer.get(), fCodes.get(), size_t(keep));
+  fCodes = std::move(buffer);
+  fCapacity = newCapacity;
+}
+
+void CDNAObj::AppendCode(uint8_t code) {
+  if (fLength + 1 >= fCapacity) Reallocate(fCapacity + kGrowth, fLength);
+  fCodes[size_t(fLength)] = code;
+  ++fLength;
+  fCodes[size_t(fLength)] = 0;
+}
+
+void CDNAObj::AppendBase(unsigned char letter) {
+  uint8_t code = GetIUPACIndex(letter);
+  if (code != kNotIUPAC) AppendCode(code);
+}
+
+void CDNAObj::AppendBases(ConstStr255Param text) {
+  for (int i = 1; i <= text[0]; ++i) AppendBase(text[i]);
+}
+
+void CDNAObj::AppendCodes(const uint8_t* codes, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) AppendCode(codes[i]);
+}
+
+void CDNAObj::InsertCode(uint8_t code) { InsertCodes(&code, 1); }
+
+void CDNAObj::InsertCodes(const uint8_t* codes, int32_t count) {
+  if (count <= 0) return;
+  const int32_t g = fSelectionStart;
+  if (g >= fLength) {
+    AppendCodes(codes, count);
+    return;
+  }
+  if (fLength + count >= fCapacity) {
+    // A full buffer would leave no byte after the last base, so it grows
+    // already when the codes would fill it exactly.
+    auto buffer = NewCodeBuffer(fCapacity + fLength + count + kGrowth);
+    std::memcpy(buffer.get(), fCodes.get(), size_t(g));
+    std::memcpy(buffer.get() + g, codes, size_t(count));
+    std::memcpy(buffer.get() + g + count, fCodes.get() + g, size_t(fLength - g));
+    fCapacity += fLength + count + kGrowth;
+    fCodes = std::move(buffer);
+  } else {
+    std::memmove(fCodes.get() + g + count, fCodes.get() + g, size_t(fLength - g));
+    std::memcpy(fCodes.get() + g, codes, size_t(count));
+  }
+  fLength += count;
+  fCodes[size_t(fLength)] = 0;
+}
+
+void CDNAObj::DeleteBackward() {
+  const int32_t g = fSelectionStart;
+  if (g <= 0 || g > fLength) return;
+  std::memmove(fCodes.get() + g - 1, fCodes.get() + g, size_t(fLength - g));
+  --fLength;
+  fCodes[size_t(fLength)] = 0;
+}
+
+void CDNAObj::DeleteSelection() {
+  const int32_t s = fSelectionStart, e = fSelectionEnd;
+  if (e - s <= 0) return;
+  std::memmove(fCodes.get() + s, fCodes.get() + e, size_t(fLength - e));
+  fLength -= e - s;
+  fCodes[size_t(fLength)] = 0;
+}
+
+std::unique_ptr<uint8_t[]> CDNAObj::CopySelectionCodes() const {
+  const int32_t n = GetSelectionLength();
+  if (n <= 0) return nullptr;
+  auto copy = std::make_unique<uint8_t[]>(size_t(n) + 1);
+  std::memcpy(copy.get(), fCodes.get() + fSelectionStart, size_t(n));
+  return copy;
+}
+
+std::unique_ptr<char[]> CDNAObj::CopySelectionText() const {
+  const int32_t n = GetSelectionLength();
+  if (n <= 0) return nullptr;
+  auto copy = std::make_unique<char[]>(size_t(n) + 1);
+  for (int32_t i = 0; i < n; ++i) copy[size_t(i)] = GetBaseChar(fSelectionStart + i + 1);
+  return copy;
+}
+
+void CDNAObj::SetSequenceCodes(const uint8_t* codes, int32_t count) {
+  count = std::max<int32_t>(count, 0);
+  auto buffer = NewCodeBuffer(count + kGrowth);
+  if (count > 0) std::memcpy(buffer.get(), codes, size_t(count));
+  fCodes = std::move(buffer);
+  fCapacity = count + kGrowth;
+  fLength = count;
+}
+
+void CDNAObj::SetSequenceText(const char* characters, int32_t count) {
+  count = std::max<int32_t>(count, 0);
+  auto buffer = NewCodeBuffer(count + kGrowth);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t code = GetIUPACIndex(static_cast<unsigned char>(characters[i]));
+    if (code != kNotIUPAC) buffer[size_t(kept++)] = code;
+  }
+  fCodes = std::move(buffer);
+  fCapacity = count + kGrowth;
+  fLength = kept;
+}
+
+char CDNAObj::GetBaseChar(int32_t p) const { return kIUPACLetters[kLetterRow + CodeIndex(GetBaseCode(p))]; }
+char CDNAObj::GetLowerBaseChar(int32_t p) const { return kIUPACLetters[kLowerLetterRow + CodeIndex(GetBaseCode(p))]; }
+char CDNAObj::GetComplementChar(int32_t p) const {
+  return kIUPACLetters[kComplementLetterRow + CodeIndex(GetBaseCode(p))];
+}
+char CDNAObj::GetLowerComplementChar(int32_t p) const {
+  return kIUPACLetters[kLowerComplementLetterRow + CodeIndex(GetBaseCode(p))];
+}
+char CDNAObj::GetRNAChar(int32_t p) const { return kIUPACLetters[kRNALetterRow + CodeIndex(GetBaseCode(p))]; }
+char CDNAObj::GetLowerRNAChar(int32_t p) const { return kIUPACLetters[kLowerRNALetterRow + CodeIndex(GetBaseCode(p))]; }
+char CDNAObj::GetRNAComplementChar(int32_t p) const {
+  return kIUPACLetters[kRNAComplementLetterRow + CodeIndex(GetBaseCode(p))];
+}
+char CDNAObj::GetLowerRNAComplementChar(int32_t p) const {
+  return kIUPACLetters[kLowerRNAComplementLetterRow + CodeIndex(GetBaseCode(p))];
+}
+
+// ---------------------------------------------------------------------------
+// Selection and texts
+
+void CDNAObj::SetSelection(int32_t start, int32_t end) {
+  fSelectionStart = std::min(start, fLength);
+  fSelectionEnd = std::min(end, fLength);
+}
+
+void CDNAObj::GetTextOfRow(int row, int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  const int32_t last = std::min(first + count - 1, fLength);
+  char* out = buffer;
+  for (int32_t p = std::max(first, 1); p <= last; ++p) {
+    *out++ = kIUPACLetters[row + CodeIndex(GetBaseCode(p))];
+    if (groupSize > 0 && p % groupSize == 0) *out++ = ' ';
+  }
+  *out = '\0';
+}
+
+void CDNAObj::GetBasesText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kLetterRow, count, first, groupSize, buffer);
+}
+void CDNAObj::GetLowerBasesText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kLowerLetterRow, count, first, groupSize, buffer);
+}
+void CDNAObj::GetComplementText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kComplementLetterRow, count, first, groupSize, buffer);
+}
+void CDNAObj::GetLowerComplementText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kLowerComplementLetterRow, count, first, groupSize, buffer);
+}
+void CDNAObj::GetRNAText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kRNALetterRow, count, first, groupSize, buffer);
+}
+void CDNAObj::GetLowerRNAText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kLowerRNALetterRow, count, first, groupSize, buffer);
+}
+void CDNAObj::GetRNAComplementText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kRNAComplementLetterRow, count, first, groupSize, buffer);
+}
+void CDNAObj::GetLowerRNAComplementText(int32_t count, int32_t first, int32_t groupSize, char* buffer) const {
+  GetTextOfRow(kLowerRNAComplementLetterRow, count, first, groupSize, buffer);
+}
+
+void CDNAObj::GetReverseComplementText(int32_t count, int32_t last, int32_t groupSize, char* buffer) const {
+  const int32_t lowest = std::max(last - count + 1, 1);
+  char* out = buffer;
+  for (int32_t p = std::min(last, fLength); p >= lowest; --p) {
+    *out++ = GetComplementChar(p);
+    if (groupSize > 0 && p % groupSize == 0) *out++ = ' ';
+  }
+  *out = '\0';
+}
+
+// ---------------------------------------------------------------------------
+// Codes of a position
+
+int16_t CDNAObj::GetBaseIndex(int32_t p) const { return kWideCodeTables.baseCode[GetBaseCode(p)]; }
+
+int16_t CDNAObj::GetComplementBaseIndex(int32_t p) const {
+  return kWideCodeTables.complementBaseCode[GetBaseCode(p)];
+}
+
+int32_t CDNAObj::GetOctamerCode(int32_t p) const {
+  int32_t code = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t q = p + i;
+    const int32_t index = (q >= 1 && q <= fLength) ? GetBaseIndex(q) : 0;
+    code = code * 4 + (index - 1);
+  }
+  return code;
+}
+
+int32_t CDNAObj::GetReverseOctamerCode(int32_t p) const {
+  int32_t code = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t q = p - i;
+    const int32_t index = (q >= 1 && q <= fLength) ? GetComplementBaseIndex(q) : 0;
+    code = code * 4 + (index - 1);
+  }
+  return code;
+}
+
+// ---------------------------------------------------------------------------
+// Features
+
+void CDNAObj::AddFeature(TFeature* feature) {
+  feature->AddedToSequence(this);
+  fFeatures->Insert(feature);
+}
+
+void CDNAObj::RemoveFeature(TFeature* feature) {
+  feature->RemovedFromSequence(this);
+  fFeatures->Delete(feature);
+}
+
+TFeature* CDNAObj::CreateFeature(uint32_t kind, int32_t start, int32_t stop) {
+  fSelectedFeature = nullptr;
+  TFeature* feature = nullptr;
+  switch (kind) {
+    case kSiteFeatureKind: feature = new TSiteFeature; break;
+    case kOrfFeatureKind: feature = new TOrfFeature; break;
+    case kUnderlineFeatureKind: feature = new TUnderlineFeature; break;
+    case kIgnoreFeatureKind: feature = new TIgnoreFeature; break;
+    case kJunctionFeatureKind: feature = new TJunctionFeature; break;
+    case kRequiredForwardFeatureKind: feature = new TRequiredForwardPrimerFeature(this); break;
+    case kRequiredReverseFeatureKind: feature = new TRequiredReversePrimerFeature(this); break;
+    case kTargetFeatureKind: feature = new TColorFeature(this); break;
+    default: return nullptr;
+  }
+  if (feature->IsAutoListed()) feature->AttachToSequence(this);
+  feature->ChangeStart(start);
+  feature->ChangeStop(stop);
+  SortFeatures();
+  fSelectedFeature = feature;
+  return feature;
+}
+
+TFeature* CDNAObj::SetSpecialFeature(uint32_t kind, int32_t start, int32_t stop) {
+  switch (kind) {
+    case kRequiredForwardFeatureKind: SetRequiredForwardPrimer(start, stop, 1); return nullptr;
+    case kRequiredReverseFeatureKind: SetRequiredReversePrimer(start, stop, 1); return nullptr;
+    case kTargetFeatureKind: SetTarget(start, stop); return nullptr;
+    default: return CreateFeature(kind, start, stop);
+  }
+}
+
+void CDNAObj::DiscardFeature(TFeature* feature) {
+  RemoveFeature(feature);
+  if (fSelectedFeature == feature) fSelectedFeature = nullptr;
+  feature->Free();
+}
+
+template <class Pred>
+void CDNAObj::DiscardFeaturesIf(Pred drop) {
+  CFeatureIterator it(fFeatures.get());
+  for (TFeature* feature = it.FirstFeature(); it.More(); feature = it.NextFeature()) {
+    if (drop(feature)) DiscardFeature(feature);
+  }
+}
+
+void CDNAObj::AdjustFeaturesForDeletion(int32_t from, int32_t to) {
+  DiscardFeaturesIf([&](TFeature* feature) {
+    feature->AdjustForDeletion(from, to);
+    return feature->IsDeleted();
+  });
+}
+
+void CDNAObj::AdjustFeaturesForInsertion(int32_t at, int32_t count) {
+  CFeatureIterator it(fFeatures.get());
+  for (TFeature* feature = it.FirstFeature(); it.More(); feature = it.NextFeature()) {
+    feature->AdjustForInsertion(at, count);
+  }
+}
+
+void CDNAObj::RemoveSearchHits() {
+  DiscardFeaturesIf([](TFeature* feature) { return feature->IsSearchHit(); });
+}
+
+bool CDNAObj::ClearAnnotations() {
+  bool affected = false;
+  DiscardFeaturesIf([&](TFeature* feature) {
+    if (!feature->IsAnnotation()) return false;
+    if (feature->AffectsSearch()) affected = true;
+    return true;
+  });
+  return affected;
+}
+
+int32_t CDNAObj::CountAnnotations() const {
+  int32_t n = 0;
+  for (ArrayIndex i = 1; i <= fFeatures->GetSize(); ++i) {
+    if (fFeatures->FeatureAt(i)->IsAnnotation()) ++n;
+  }
+  return n;
+}
+
+void CDNAObj::CutAndMarkJunction(int32_t from, int32_t to) {
+  SetSelection(from, to);
+  DeleteSelection();
+  AdjustFeaturesForDeletion(from, to);
+  CreateFeature(kJunctionFeatureKind, from, from);
+}
+
+// ---------------------------------------------------------------------------
+// Targets, required primers and amplicon requests
+
+void CDNAObj::SetTarget(int32_t start, int32_t stop) {
+  if (start == -1) {
+    if (!fTargets->IsEmpty()) {
+      TFeature* target = fTargets->FeatureAt(1);
+      target->SetStart(-1);
+      target->SetStop(stop);
+    }
+    return;
+  }
+  if (fTargets->GetSize() < fMaxTargets) {
+    TFeature* target = CreateFeature(kTargetFeatureKind, start, stop);
+    AddFeature(target);
+    target->SetStart(start);
+    target->SetStop(stop);
+  } else if (!fTargets->IsEmpty()) {
+    TFeature* target = fTargets->FeatureAt(1);
+    target->SetStart(start);
+    target->SetStop(stop);
+  }
+}
+
+namespace {
+
+void RangeAt(const TFeatureList& list, int32_t index, int32_t& start, int32_t& stop) {
+  RangeOf(index >= 1 && index <= list.GetSize() ? list.FeatureAt(index) : nullptr, start, stop);
+}
+
+}  // namespace
+
+void CDNAObj::GetTargetRange(int32_t& start, int32_t& stop, int32_t index) const {
+  RangeAt(*fTargets, index, start, stop);
+}
+
+void CDNAObj::RegisterTarget(TColorFeature* feature) {
+  if (fTargets->GetSize() >= fMaxTargets && !fTargets->IsEmpty()) {
+    fTargets->DeleteFirst();
+    fTargets->InsertLast(feature);
+    if (!fRequests->IsEmpty()) {
+      static_cast<TAmpliconRequest*>(fRequests->At(1))->SetTarget(feature);
+      return;
+    }
+  } else {
+    fTargets->InsertLast(feature);
+  }
+  auto* request = new TAmpliconRequest;
+  request->IAmpliconRequest(feature, nullptr, nullptr);
+  fRequests->InsertLast(request);
+}
+
+void CDNAObj::UnregisterTarget(TColorFeature* feature) {
+  fTargets->Delete(feature);
+  CObjectIterator it(fRequests.get());
+  for (TObject* object = it.FirstObject(); it.More(); object = it.NextObject()) {
+    auto* request = static_cast<TAmpliconRequest*>(object);
+    if (request->HasTarget(feature)) {
+      fRequests->Delete(request);
+      request->Free();
+    }
+  }
+}
+
+void CDNAObj::SetRequiredPrimer(uint32_t kind, TFeatureList& list, int32_t start, int32_t stop, int32_t index) {
+  if (index >= 1 && list.GetSize() >= index) {
+    TFeature* region = list.FeatureAt(index);
+    region->SetStart(start);
+    region->SetStop(stop);
+    static_cast<TRequiredPrimerRegion*>(region)->UpdateEndForm();
+  } else if (start != -1 && list.GetSize() < fMaxRequiredPrimers) {
+    TFeature* region = CreateFeature(kind, start, stop);
+    static_cast<TRequiredPrimerRegion*>(region)->UpdateEndForm();
+    AddFeature(region);
+  }
+}
+
+void CDNAObj::SetRequiredForwardPrimer(int32_t start, int32_t stop, int32_t index) {
+  SetRequiredPrimer(kRequiredForwardFeatureKind, *fRequiredForward, start, stop, index);
+}
+
+void CDNAObj::SetRequiredReversePrimer(int32_t start, int32_t stop, int32_t index) {
+  SetRequiredPrimer(kRequiredReverseFeatureKind, *fRequiredReverse, start, stop, index);
+}
+
+void CDNAObj::GetRequiredForwardRange(int32_t& start, int32_t& stop, int32_t index) const {
+  RangeAt(*fRequiredForward, index, start, stop);
+}
+
+void CDNAObj::GetRequiredReverseRange(int32_t& start, int32_t& stop, int32_t index) const {
+  RangeAt(*fRequiredReverse, index, start, stop);
+}
+
+void CDNAObj::RegisterRequired(TFeatureList& list, TFeature* feature) {
+  if (list.GetSize() >= fMaxRequiredPrimers && !list.IsEmpty()) list.DeleteFirst();
+  list.InsertLast(feature);
+}
+
+void CDNAObj::RegisterRequiredForward(TFeature* feature) { RegisterRequired(*fRequiredForward, feature); }
+
+void CDNAObj::RegisterRequiredReverse(TFeature* feature) { RegisterRequired(*fRequiredReverse, feature); }
+
+void CDNAObj::UnregisterRequired(TFeatureList& list, TFeature* feature, bool forward) {
+  list.Delete(feature);
+  // A request must not keep naming a region that is about to be freed.
+  for (ArrayIndex i = 1; i <= fRequests->GetSize(); ++i) {
+    auto* request = static_cast<TAmpliconRequest*>(fRequests->At(i));
+    if (forward && request->GetRequiredForward() == feature) request->SetRequiredForward(nullptr);
+    if (!forward && request->GetRequiredReverse() == feature) request->SetRequiredReverse(nullptr);
+  }
+}
+
+void CDNAObj::UnregisterRequiredForward(TFeature* feature) { UnregisterRequired(*fRequiredForward, feature, true); }
+
+void CDNAObj::UnregisterRequiredReverse(TFeature* feature) { UnregisterRequired(*fRequiredReverse, feature, false); }
+
+// ---------------------------------------------------------------------------
+// Primer display features
+
+void CDNAObj::CreatePrimerFeatures() {
+  fForwardPrimerFeature = new TPrimerFeature;
+  fForwardPrimerFeature->AttachToSequence(this);
+  fReversePrimerFeature = new TReversePrimerFeature;
+  fReversePrimerFeature->AttachToSequence(this);
+  SetForwardPrimerRange(-1, -1);
+  SetReversePrimerRange(-1, -1);
+}
+
+void CDNAObj::SetForwardPrimerRange(int32_t start, int32_t stop) {
+  fForwardPrimerFeature->SetStart(start);
+  fForwardPrimerFeature->SetStop(stop);
+}
+
+void CDNAObj::SetReversePrimerRange(int32_t a, int32_t b) {
+  fReversePrimerFeature->SetStart(std::min(a, b));
+  fReversePrimerFeature->SetStop(std::max(a, b));
+}
+
+void CDNAObj::SetPrimerFeaturesHighlighted(bool flag) {
+  const RGBColor& color = flag ? kFeatureRed : kFeatureBlue;
+  fForwardPrimerFeature->SetColor(color);
+  fReversePrimerFeature->SetColor(color);
+}
+
+// ---------------------------------------------------------------------------
+// Feature snapshot
+
+void CDNAObj::SaveFeatureState() {
+  // The copies of the previous snapshot are dropped and freed; the selected
+  // feature must not outlive them.
+  fSnapshotTargets->DeleteAll();
+  fSnapshotRequiredForward->DeleteAll();
+  fSnapshotRequiredReverse->DeleteAll();
+  fSnapshotRequests->FreeAll();
+  fSnapshotForwardPrimerFeature = fSnapshotReversePrimerFeature = nullptr;
+  if (fSelectedFeature && fSnapshotFeatures->GetIdentityItemNo(fSelectedFeature) != kEmptyIndex) {
+    fSelectedFeature = nullptr;
+  }
+  fSnapshotFeatures->FreeAll();
+
+  std::unordered_map<const TFeature*, TFeature*> copyOf;
+  for (ArrayIndex i = 1; i <= fFeatures->GetSize(); ++i) {
+    TFeature* feature = fFeatures->FeatureAt(i);
+    auto* copy = static_cast<TFeature*>(feature->Clone());
+    // Appended in list order: the copies keep the order of the features
+    // even where a moved feature has not been sorted again yet.
+    fSnapshotFeatures->InsertLast(copy);
+    copyOf[feature] = copy;
+    switch (feature->GetKind()) {
+      case kTargetFeatureKind: fSnapshotTargets->InsertLast(copy); break;
+      case kRequiredForwardFeatureKind: fSnapshotRequiredForward->InsertLast(copy); break;
+      case kRequiredReverseFeatureKind: fSnapshotRequiredReverse->InsertLast(copy); break;
+      default:
+        if (feature == fForwardPrimerFeature) fSnapshotForwardPrimerFeature = copy;
+        if (feature == fReversePrimerFeature) fSnapshotReversePrimerFeature = copy;
+        break;
+    }
+  }
+
+  // The snapshot's requests name the copies of their features, so that an
+  // undo gives the targets back their requests.
+  auto copied = [&](const TFeature* feature) -> TFeature* {
+    auto it = feature ? copyOf.find(feature) : copyOf.end();
+    return it == copyOf.end() ? nullptr : it->second;
+  };
+  for (ArrayIndex i = 1; i <= fRequests->GetSize(); ++i) {
+    auto* request = static_cast<TAmpliconRequest*>(fRequests->At(i));
+    auto* copy = new TAmpliconRequest;
+    copy->IAmpliconRequest(static_cast<TColorFeature*>(copied(request->GetTarget())),
+                           copied(request->GetRequiredForward()), copied(request->GetRequiredReverse()));
+    fSnapshotRequests->InsertLast(copy);
+  }
+}
+
+void CDNAObj::SwapFeatureState() {
+  // The feature counter is not exchanged: ids keep growing across undo and
+  // redo, so a feature made after an undo never repeats an id.
+  std::swap(fFeatures, fSnapshotFeatures);
+  std::swap(fTargets, fSnapshotTargets);
+  std::swap(fRequiredForward, fSnapshotRequiredForward);
+  std::swap(fRequiredReverse, fSnapshotRequiredReverse);
+  std::swap(fRequests, fSnapshotRequests);
+  std::swap(fForwardPrimerFeature, fSnapshotForwardPrimerFeature);
+  std::swap(fReversePrimerFeature, fSnapshotReversePrimerFeature);
+}
+
+// ---------------------------------------------------------------------------
+// Profiles and map labels
+
+void CDNAObj::SetTmProfile(const int16_t* values) {
+  fTmProfile.assign(values, values + fLength);
+  fHasTmProfile = true;
+}
+
+void CDNAObj::SetGCProfile(const int16_t* values) {
+  fGCProfile.assign(values, values + fLength);
+  fHasGCProfile = true;
+}
+
+void CDNAObj::ResetFeatureRows() {
+  for (auto& row : fMapLabels) {
+    for (auto& slot : row) slot = CLabelExtent{};
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Translation, weights and searches
+
+void CDNAObj::TranslateFrame(int32_t origin, int32_t count, int32_t first, StringPtr out) const {
+  ::TranslateFrame(SequenceCodes(*this), origin, count, first, out);
+}
+
+void CDNAObj::TranslateReverseFrame(int32_t origin, int32_t count, int32_t first, StringPtr out) const {
+  ::TranslateReverseFrame(SequenceCodes(*this), origin, count, first, out);
+}
+
+void CDNAObj::GetFrameTranslationText(int32_t origin, int32_t count, int32_t first, int32_t groupSize,
+                                      char* buffer) const {
+  ::GetFrameTranslationText(SequenceCodes(*this), origin, count, first, groupSize, buffer);
+}
+
+void CDNAObj::GetReverseFrameTranslationText(int32_t origin, int32_t count, int32_t first, int32_t groupSize,
+                                             char* buffer) const {
+  ::GetReverseFrameTranslationText(SequenceCodes(*this), origin, count, first, groupSize, buffer);
+}
+
+int64_t CDNAObj::GetStrandWeight(int32_t from, int32_t to) const { return ::GetStrandWeight(SequenceCodes(*this), from, to); }
+
+int64_t CDNAObj::GetComplementStrandWeight(int32_t from, int32_t to) const {
+  return ::GetComplementStrandWeight(SequenceCodes(*this), from, to);
+}
+
+int64_t CDNAObj::GetDoubleStrandWeight() const { return ::GetDoubleStrandWeight(SequenceCodes(*this)); }
+
+bool CDNAObj::MarkPatternMatches(ConstStr255Param pattern, int32_t from, ConstStr255Param name, bool all) {
+  return ::MarkPatternMatches(*this, pattern, from, name, all);
+}
+
+bool CDNAObj::TargetRepeatRegion(ConstStr255Param motif, int32_t from, int32_t copies) {
+  return ::TargetRepeatRegion(*this, motif, from, copies);
+}
+
+bool CDNAObj::MarkSimilarRegions(std::span<const uint8_t> other, int32_t window, double fraction,
+                                 const ScanProgress& progress) {
+  return ::MarkSimilarRegions(*this, other, window, fraction, progress);
+}

@@ -1,0 +1,544 @@
+#include "converter/model/search/PrimerEngine.h"
+
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/search/PrimerCandidate.h"
+#include "converter/model/search/PrimerPair.h"
+#include "converter/model/search/PrimerPairList.h"
+#include "converter/model/search/CandidateChecks.h"
+#include "converter/model/params/SearchRegions.h"
+#include "converter/model/params/SearchStatistics.h"
+#include "converter/model/tests/SearchHarness.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Threads.h"
+#include "platform/toolbox/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The pairing walk and the keeping rule exactly as written: for every
+// forward candidate the reverse list is searched from minStart 1 through
+// NextStartingAtOrAfter, a heap pair is made for every trial and for every
+// pair that passes, and the worst pair is searched afresh for every pair
+// offered to a full list.
+class ReferenceEngine : public CPrimerEngine {
+ public:
+  using CPrimerEngine::CPrimerEngine;
+
+  void Run(const CPenaltyParams* penaltyParams, const CPCRParamRecord* params, const CSearchRegions* regions,
+           CPrimerPairList* pairs, CSearchStatistics* statistics) override {
+    PrepareRun(params, regions, statistics);
+    fPenaltyParams = penaltyParams;
+    fPairs = pairs;
+    MakeCandidateLists();
+    FindForwardCandidates();
+    FindReverseCandidates();
+    LiteralMatchPrimers();
+    DeleteCandidateLists();
+  }
+
+ private:
+  void LiteralMatchPrimers() {
+    if (fRegions->fRequiredForwardStart != -1 && fRegions->fRequiredReverseStop != -1) {
+      if (fForwardCandidates->GetCount() > 0 && fReverseCandidates->GetCount() > 0)
+        LiteralAddPair(fForwardCandidates->GetAt(0), fReverseCandidates->GetAt(0));
+      return;
+    }
+    if (fForwardCandidates->GetCount() == 0 || fReverseCandidates->GetCount() == 0) return;
+    for (int32_t i = 0; i < fForwardCandidates->GetCount(); ++i) {
+      CPrimerCandidate* forward = fForwardCandidates->GetAt(i);
+      int32_t minStart = 1;
+      while (CPrimerCandidate* r = LiteralNextMatchingReverse(forward, minStart)) LiteralAddPair(forward, r);
+    }
+  }
+
+  CPrimerCandidate* LiteralNextMatchingReverse(CPrimerCandidate* forward, int32_t& minStart) {
+    CPrimerCandidate* r = fReverseCandidates->NextStartingAtOrAfter(minStart);
+    CPrimerCandidate* result = nullptr;
+    while (r != nullptr && result == nullptr) {
+      ++fStatistics->fPairsTested;
+      auto trial = new CPrimerPair(forward, r, this);
+      if (TestPair(*trial)) result = r;
+      r = fReverseCandidates->NextStartingAtOrAfter(minStart);
+      trial->ReleasePrimers();
+      delete trial;
+    }
+    return result;
+  }
+
+  void LiteralAddPair(CPrimerCandidate* forward, CPrimerCandidate* reverse) {
+    auto pair = new CPrimerPair(new CPrimerCandidate(*forward), new CPrimerCandidate(*reverse), this);
+    pair->ComputeAmpliconTm();
+    pair->ComputeAnnealingTemp();
+    pair->UpdateOptimal(fParams->fOptimalPrimerTm, fParams->fOptimalPrimerLength);
+    pair->ComputeAmpliconGC();
+    pair->ComputePenalty(*fPenaltyParams, *fParams);
+    if (fPairs->GetCount() > 199) {
+      CPrimerPair* worst = fPairs->GetWorstPair();
+      if (worst != nullptr && pair->GetPenalty() < worst->GetPenalty()) {
+        fPairs->RemovePair(worst);
+        fPairs->Append(pair);
+      } else {
+        delete pair;
+      }
+    } else {
+      fPairs->Append(pair);
+    }
+  }
+};
+
+// Exposes the steps of a search.
+class StepEngine : public CPrimerEngine {
+ public:
+  using CPrimerEngine::CPrimerEngine;
+  using CPrimerEngine::DeleteCandidateLists;
+  using CPrimerEngine::MakeCandidateLists;
+  void Begin(const CPenaltyParams* w, const CPCRParamRecord* p, const CSearchRegions* r, CPrimerPairList* pairs,
+             CSearchStatistics* s) {
+    PrepareRun(p, r, s);
+    fPenaltyParams = w;
+    fPairs = pairs;
+    MakeCandidateLists();
+  }
+  CCandidateList& Forward() { return *fForwardCandidates; }
+  CCandidateList& Reverse() { return *fReverseCandidates; }
+};
+
+std::string RandomTemplate(uint32_t seed, int32_t length, double gc = 0.5) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::string t;
+  for (int32_t i = 0; i < length; ++i) {
+    const bool strong = u(rng) < gc;
+    const bool second = u(rng) < 0.5;
+    t += strong ? (second ? 'G' : 'C') : (second ? 'T' : 'A');
+  }
+  return t;
+}
+
+struct Outcome {
+  std::vector<std::string> pairs;  // every figure of every pair, in list order
+  CSearchStatistics statistics;
+};
+
+std::string Describe(const CPrimerPair& p) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%d..%d %.17g %.17g | %d..%d %.17g %.17g | %.17g %.17g %.17g %d %.17g",
+                p.GetForwardStart(), p.GetForwardStop(), p.GetForwardTm(), p.GetForwardGC(), p.GetReverseStart(),
+                p.GetReverseStop(), p.GetReverseTm(), p.GetReverseGC(), p.GetAmpliconTm(), p.GetAnnealingTemp(),
+                p.GetAmpliconGC(), int(p.IsOptimal()), p.GetPenalty());
+  return buffer;
+}
+
+template <class Engine>
+Outcome Search(const std::string& letters, const CPenaltyParams& w, const CPCRParamRecord& p,
+               const CSearchRegions& r) {
+  const auto codes = SearchTemplateCodes(letters);
+  Engine engine(codes.data(), int32_t(letters.size()));
+  CPrimerPairList pairs(250);
+  Outcome out;
+  out.statistics.fReserved = 77;
+  engine.Run(&w, &p, &r, &pairs, &out.statistics);
+  for (int32_t i = 0; i < pairs.GetCount(); ++i) out.pairs.push_back(Describe(*pairs.GetAt(i)));
+  pairs.DeleteAll();
+  return out;
+}
+
+CPCRParamRecord DNAPCRParams() {
+  CPCRParamRecord p;
+  p.SetDNAPCRDefaults();
+  return p;
+}
+
+CPenaltyParams DNAPCRWeights() {
+  CPenaltyParams w;
+  w.SetDNAPCRDefaults();
+  return w;
+}
+
+// ------------------------------------------------------------ equivalence
+
+TEST(PrimerEngine, FastSearchEqualsTheLiteralWalk) {
+  struct Case {
+    const char* name;
+    int32_t length;
+    void (*setUp)(CPCRParamRecord&, CSearchRegions&, CPenaltyParams&, std::string&);
+  };
+  const Case cases[] = {
+      {"DNA PCR defaults", 2000, [](CPCRParamRecord&, CSearchRegions&, CPenaltyParams&, std::string&) {}},
+      {"target", 3000,
+       [](CPCRParamRecord&, CSearchRegions& r, CPenaltyParams&, std::string&) { r.SetTarget(1400, 1420); }},
+      {"wide amplicons fill the list", 1500,
+       [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams& w, std::string&) {
+         p.SetDefaults();
+         p.fMinPrimerTm = 55;
+         p.fMaxPrimerTm = 65;
+         p.fMinPrimerGC = 35;
+         p.fMaxPrimerGC = 65;
+         w = CPenaltyParams();
+       }},
+      {"required forward by stop, reverse by start", 1200,
+       [](CPCRParamRecord& p, CSearchRegions& r, CPenaltyParams&, std::string&) {
+         p.fMinPrimerTm = 40;
+         p.fMaxPrimerTm = 80;
+         p.fMaxAmpliconLength = 1000;
+         r.SetRequiredForward(-1, 130);
+         r.SetRequiredReverse(700, -1);
+       }},
+      {"required forward, scanned reverse", 1500,
+       [](CPCRParamRecord& p, CSearchRegions& r, CPenaltyParams&, std::string&) {
+         p.fMaxAmpliconLength = 800;
+         r.SetRequiredForward(301, 320);
+       }},
+      {"ambiguous bases, excluded ranges, ambiguity weight", 2500,
+       [](CPCRParamRecord& p, CSearchRegions& r, CPenaltyParams& w, std::string& t) {
+         for (size_t i = 37; i < t.size(); i += 97) t[i] = 'N';
+         p.fMaxAmbiguousResidues = 1;
+         w.fAmbiguityWeight = 3;
+         w.fTmWeight = 2;
+         w.fMaxAmpliconWeight = 0.5;
+         r.AddIgnoreRange(500, 520);
+         r.AddIgnoreRange(1700, 1760);
+       }},
+      {"amplicons from length 0, range", 2000,
+       [](CPCRParamRecord& p, CSearchRegions& r, CPenaltyParams&, std::string&) {
+         p.fMinAmpliconLength = 0;
+         p.fMaxAmpliconLength = 60;
+         p.fMaxTmDifference = 1;
+         r.fRangeStart = 200;
+         r.fRangeStop = 1800;
+       }},
+      {"Tm difference limit 1.5 (rounded to 2, as the pair test rounds it)", 1500,
+       [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string&) { p.fMaxTmDifference = 1.5; }},
+      {"distance from the ends (reverse before forward: nothing pairs)", 1000,
+       [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string&) {
+         p.fMinDistanceFromEnd = 0;
+         p.fMaxDistanceFromEnd = 400;
+         p.fMaxAmpliconLength = 1000;
+       }},
+      {"tandem repeats and poly-A", 2000,
+       [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string& t) {
+         for (size_t i = 100; i + 60 < t.size(); i += 400) t.replace(i, 60, std::string(60, 'A'));
+         for (size_t i = 300; i + 90 < t.size(); i += 500) t.replace(i, 90, "GATTACAGGC" "GATTACAGGC" "GATTACAGGC"
+                                                                                  "GATTACAGGC" "GATTACAGGC" "GATTACAGGC"
+                                                                                  "GATTACAGGC" "GATTACAGGC" "GATTACAGGC");
+         p.fMaxAmpliconLength = 400;
+       }},
+  };
+  uint32_t seed = 1;
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round, ++seed) {
+      std::string t = RandomTemplate(seed, c.length + round * 500);
+      CPCRParamRecord p = DNAPCRParams();
+      CSearchRegions r;
+      CPenaltyParams w = DNAPCRWeights();
+      c.setUp(p, r, w, t);
+      const Outcome fast = Search<CPrimerEngine>(t, w, p, r);
+      const Outcome literal = Search<ReferenceEngine>(t, w, p, r);
+      EXPECT_EQ(fast.pairs, literal.pairs) << c.name << " seed " << seed;
+      EXPECT_EQ(fast.statistics, literal.statistics) << c.name << " seed " << seed;
+      EXPECT_GT(fast.statistics.fPairsTested, 0) << c.name;
+      EXPECT_EQ(fast.statistics.fReserved, 77);  // never reset
+      if (round == 0) {
+        RecordProperty(std::string(c.name), std::to_string(fast.pairs.size()) + " pairs");
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------- scan bounds
+
+struct ScanProbe {
+  int32_t forwardTested = 0, reverseTested = 0;
+  std::vector<std::pair<std::string, int32_t>> steps;  // title, max
+};
+
+// Runs the two scans alone and counts the stretches each sent into a chain.
+ScanProbe Scan(const std::string& letters, const CPCRParamRecord& p, const CSearchRegions& r) {
+  const auto codes = SearchTemplateCodes(letters);
+  StepEngine e(codes.data(), int32_t(letters.size()));
+  CPenaltyParams w;
+  CPrimerPairList pairs(10);
+  CSearchStatistics s;
+  e.Begin(&w, &p, &r, &pairs, &s);
+  ScanProbe probe;
+  Str255 title;
+  int32_t value = 0, max = 0;
+  e.FindForwardCandidates();
+  e.GetProgress(value, max, title);
+  probe.steps.emplace_back(PStrToString(title), max);
+  probe.forwardTested = s.fPrimersTested;
+  e.FindReverseCandidates();
+  e.GetProgress(value, max, title);
+  probe.steps.emplace_back(PStrToString(title), max);
+  probe.reverseTested = s.fPrimersTested - probe.forwardTested;
+  e.DeleteCandidateLists();
+  return probe;
+}
+
+TEST(PrimerEngine, ScanBounds) {
+  CPCRParamRecord p;
+  p.SetDefaults();  // lengths 18 .. 22: five a start
+  CSearchRegions none;
+
+  ScanProbe whole = Scan(RandomTemplate(5, 100), p, none);
+  EXPECT_EQ(whole.forwardTested, 78 * 5);  // starts 1 .. 78
+  EXPECT_EQ(whole.reverseTested, 78 * 5);
+  EXPECT_EQ(whole.steps[0], (std::pair<std::string, int32_t>{"Finding Forward Primers", 77}));
+  EXPECT_EQ(whole.steps[1], (std::pair<std::string, int32_t>{"Finding Reverse Primers", 77}));
+
+  // A target narrows only the forward scan: 500..600 with amplicons up to
+  // 2000 on 3000 bases gives forward starts 1 .. 2600.
+  CSearchRegions target;
+  target.SetTarget(500, 600);
+  ScanProbe targeted = Scan(RandomTemplate(6, 3000), p, target);
+  EXPECT_EQ(targeted.forwardTested, 2600 * 5);
+  EXPECT_EQ(targeted.reverseTested, 2978 * 5);
+
+  // Distance limits 0 and 150 on 1000 bases: forward 850 .. 978, reverse 1 .. 128.
+  p.fMinDistanceFromEnd = 0;
+  p.fMaxDistanceFromEnd = 150;
+  ScanProbe ends = Scan(RandomTemplate(7, 1000), p, none);
+  EXPECT_EQ(ends.forwardTested, 129 * 5);
+  EXPECT_EQ(ends.reverseTested, 128 * 5);
+  EXPECT_EQ(ends.steps[0].second, 128);
+
+  // The same limits on a template shorter than a primer would read past
+  // its end: those stretches are no candidates and move no counter.
+  ScanProbe tiny = Scan(RandomTemplate(8, 15), p, none);
+  EXPECT_EQ(tiny.forwardTested, 0);
+  EXPECT_EQ(tiny.reverseTested, 0);
+
+  // A stretch asked for beyond the template (range or a required primer by
+  // one end) is skipped the same way.
+  CPCRParamRecord q;
+  q.SetDefaults();
+  CSearchRegions range;
+  range.fRangeStart = 90;
+  range.fRangeStop = 5000;
+  ScanProbe ranged = Scan(RandomTemplate(9, 120), q, range);
+  EXPECT_EQ(ranged.forwardTested, 10 * 5 + 4 + 3 + 2 + 1);  // starts 90 .. 103, stops up to 120
+  EXPECT_EQ(ranged.reverseTested, 10 * 5 + 4 + 3 + 2 + 1);
+  CSearchRegions oneEnd;
+  oneEnd.SetRequiredForward(-1, 10);   // would start before position 1
+  oneEnd.SetRequiredReverse(110, -1);  // would end after position 120
+  ScanProbe required = Scan(RandomTemplate(9, 120), q, oneEnd);
+  EXPECT_EQ(required.forwardTested, 0);
+  EXPECT_EQ(required.reverseTested, 0);
+  oneEnd.SetRequiredForward(-1, 30);  // lengths 18 .. 22 ending at 30
+  oneEnd.SetRequiredReverse(100, -1);  // lengths 18 .. 21 fit
+  required = Scan(RandomTemplate(9, 120), q, oneEnd);
+  EXPECT_EQ(required.forwardTested, 5);
+  EXPECT_EQ(required.reverseTested, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// --------------------------------------------------------- required primers
+
+TEST(PrimerEngine, RequiredPrimersGiveOnePairWithoutPairTests) {
+  const std::string t = RandomTemplate(11, 1000);
+  CPCRParamRecord p = DNAPCRParams();
+  p.fMaxAmpliconLength = 10;  // no pair test would pass
+  CSearchRegions r;
+  r.SetRequiredForward(101, 120);
+  r.SetRequiredReverse(581, 600);
+  CPenaltyParams w = DNAPCRWeights();
+  const Outcome out = Search<CPrimerEngine>(t, w, p, r);
+  ASSERT_EQ(out.pairs.size(), 1u);
+  EXPECT_EQ(out.statistics.fPairsTested, 0);
+  EXPECT_EQ(out.statistics.fPrimersTested, 0);
+  EXPECT_EQ(out.pairs[0].substr(0, 8), "101..120");
+  // Scored all the same: length weight 1 x 0 + 0, amplicon weight 5 x (500 - 50).
+  EXPECT_NE(out.pairs[0].find(" 2250"), std::string::npos) << out.pairs[0];
+  // Their %GC and Tm were computed by the tests, whose counters moved.
+  EXPECT_GE(out.statistics.fGCPassed + out.statistics.fTmPassed, 0);
+
+  // A required primer beyond the template is no candidate, so no pair.
+  r.SetRequiredReverse(990, 1010);
+  EXPECT_TRUE(Search<CPrimerEngine>(t, w, p, r).pairs.empty());
+}
+
+// ------------------------------------------------------- the pairing walk
+
+// Candidates of four bases have no 4-mer windows, so every pair of them
+// passes the dimer test; the wide limits let every other test pass.
+struct WalkFixture {
+  WalkFixture() : letters(RandomTemplate(12, 600)) {
+    const auto codes = SearchTemplateCodes(letters);
+    engine = std::make_unique<StepEngine>(codes.data(), int32_t(letters.size()));
+    p.SetDefaults();
+    p.fMinAmpliconLength = 0;
+    p.fMaxAmpliconLength = 1000;
+    p.fMaxTmDifference = 1000;
+    p.fMinAmpliconTm = -1000;
+    p.fMaxAmpliconTm = 1000;
+    engine->Begin(&w, &p, &r, &pairs, &s);
+  }
+  ~WalkFixture() {
+    engine->DeleteCandidateLists();
+    pairs.DeleteAll();
+  }
+  std::string letters;
+  std::unique_ptr<StepEngine> engine;
+  CPenaltyParams w;
+  CPCRParamRecord p;
+  CSearchRegions r;
+  CSearchStatistics s;
+  CPrimerPairList pairs{250};
+};
+
+TEST(PrimerEngine, AfterAPairTheNextStartIsPassedOver) {
+  WalkFixture f;
+  f.engine->Forward().Append(new CPrimerCandidate(10, 13, 60, 50));
+  for (int32_t start : {300, 300, 301, 302, 303}) f.engine->Reverse().Append(new CPrimerCandidate(start, start + 3, 60, 50));
+  f.engine->MatchPrimers();
+  // 300 pairs (its first, shortest candidate), 301 is passed over, 302
+  // pairs, 303 is passed over.
+  ASSERT_EQ(f.pairs.GetCount(), 2);
+  EXPECT_EQ(f.pairs.GetAt(0)->GetReverseStart(), 300);
+  EXPECT_EQ(f.pairs.GetAt(1)->GetReverseStart(), 302);
+  EXPECT_EQ(f.s.fPairsTested, 2);
+
+  // When 300 fails (amplicon too short), 301 is tried.
+  f.pairs.DeleteAll();
+  f.s = CSearchStatistics();
+  f.p.fMinAmpliconLength = 294;  // 10 .. 303 is 293 long
+  f.engine->MatchPrimers();
+  ASSERT_EQ(f.pairs.GetCount(), 2);
+  EXPECT_EQ(f.pairs.GetAt(0)->GetReverseStart(), 301);
+  EXPECT_EQ(f.pairs.GetAt(1)->GetReverseStart(), 303);
+  EXPECT_EQ(f.s.fPairsTested, 3);
+  EXPECT_EQ(f.s.fDistancePassed, 2);
+
+  // NextMatchingReverse, one step at a time.
+  int32_t minStart = 1;
+  CPrimerCandidate* forward = f.engine->Forward().GetAt(0);
+  EXPECT_EQ(f.engine->NextMatchingReverse(forward, minStart)->GetStart(), 301);
+  EXPECT_EQ(minStart, 303);
+  EXPECT_EQ(f.engine->NextMatchingReverse(forward, minStart)->GetStart(), 303);
+  EXPECT_EQ(f.engine->NextMatchingReverse(forward, minStart), nullptr);
+}
+
+TEST(PrimerEngine, TheListKeepsTheBest200) {
+  WalkFixture f;
+  auto pairWithPenalty = [](double penalty) {
+    auto pair = new CPrimerPair(new CPrimerCandidate(1, 20, 60, 50), new CPrimerCandidate(101, 120, 60, 50), nullptr);
+    pair->SetPenalty(penalty);
+    return pair;
+  };
+  for (int i = 0; i < 200; ++i) f.engine->KeepPair(pairWithPenalty(i % 2 ? 50.0 : 10.0), &f.pairs);
+  ASSERT_EQ(f.pairs.GetCount(), 200);
+
+  CPrimerPair* equal = pairWithPenalty(50.0);
+  f.engine->KeepPair(equal, &f.pairs);  // no better than the worst: dropped
+  EXPECT_EQ(f.pairs.GetCount(), 200);
+  EXPECT_EQ(f.pairs.IndexOf(equal), 0);
+
+  CPrimerPair* firstWorst = f.pairs.GetAt(1);
+  CPrimerPair* better = pairWithPenalty(49.0);
+  f.engine->KeepPair(better, &f.pairs);  // replaces the first of the worst
+  EXPECT_EQ(f.pairs.GetCount(), 200);
+  EXPECT_EQ(f.pairs.IndexOf(better), 200);
+  EXPECT_EQ(f.pairs.IndexOf(firstWorst), 0);
+  EXPECT_EQ(f.pairs.GetAt(1)->GetPenalty(), 10.0);
+
+  // Penalties at or below -1 are never found as worst: a new pair is dropped
+  // rather than compared with nothing.
+  CPrimerPairList negative(250);
+  for (int i = 0; i < 200; ++i) f.engine->KeepPair(pairWithPenalty(-5.0), &negative);
+  f.engine->KeepPair(pairWithPenalty(-10.0), &negative);
+  EXPECT_EQ(negative.GetCount(), 200);
+  negative.DeleteAll();
+}
+
+// ------------------------------------------------- time slice and progress
+
+TEST(PrimerEngine, YieldsComeAfterTheTimeSlice) {
+  uint32_t now = 1000;
+  std::vector<uint32_t> yields;
+  SetTickSource([&now] { return now++; });
+  SetYieldHook([&now, &yields] { yields.push_back(now - 1); });
+
+  CPrimerEngine engine(SearchTemplateCodes("ACGT").data(), 4);
+  engine.YieldTimeSlice();  // now 1000: sets the next tick, never yields
+  EXPECT_TRUE(yields.empty());
+  for (int i = 0; i < 9; ++i) engine.YieldTimeSlice();  // 1001 .. 1009
+  EXPECT_TRUE(yields.empty());
+  engine.YieldTimeSlice();  // 1010
+  EXPECT_EQ(yields, std::vector<uint32_t>{1010});
+
+  // A whole search under a clock that moves one tick a call.
+  yields.clear();
+  CPCRParamRecord p = DNAPCRParams();
+  SearchTask task(RandomTemplate(13, 1500), DNAPCRWeights(), p, CSearchRegions());
+  std::vector<std::string> seen;
+  SetYieldHook([&] {
+    yields.push_back(now - 1);
+    const std::string text = task.GetProgressText();
+    if (seen.empty() || seen.back().substr(0, 12) != text.substr(0, 12)) seen.push_back(text);
+  });
+  task.Run();
+  SetYieldHook(nullptr);
+  SetTickSource(nullptr);
+  ASSERT_GT(yields.size(), 10u);
+  for (size_t i = 1; i < yields.size(); ++i) EXPECT_GE(yields[i] - yields[i - 1], 10u);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0].substr(0, 25), "Finding Forward Primers (");
+  EXPECT_EQ(seen[1].substr(0, 25), "Finding Reverse Primers (");
+  EXPECT_EQ(seen[2].substr(0, 18), "Matching Primers (");
+  EXPECT_NE(seen[0].find("% Completed)"), std::string::npos);
+  EXPECT_EQ(task.GetProgressText(), "");  // done
+  EXPECT_EQ(task.GetState(), SearchTask::kDone);
+}
+
+TEST(PrimerEngine, ProgressPercent) {
+  EXPECT_EQ(ProgressPercent(1, 3), 33);
+  EXPECT_EQ(ProgressPercent(2, 3), 67);
+  EXPECT_EQ(ProgressPercent(77, 77), 100);
+  EXPECT_EQ(ProgressPercent(5, 0), 0);
+  EXPECT_EQ(ProgressPercent(-3, -10), 0);
+
+  CPrimerEngine engine(SearchTemplateCodes("ACGT").data(), 4);
+  engine.StartProgress(40, "Finding Forward Primers");
+  int32_t value = -1, max = -1;
+  Str255 title;
+  engine.GetProgress(value, max, title);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(max, 40);
+  EXPECT_EQ(PStrToString(title), "Finding Forward Primers");
+}
+
+// ------------------------------------------------- the search task's order
+
+TEST(PrimerEngine, SearchTaskKeepsJunctionPairsAndMakesProfiles) {
+  CPCRParamRecord p = DNAPCRParams();
+  const std::string t = RandomTemplate(14, 1200);
+  SearchTask all(t, DNAPCRWeights(), p, CSearchRegions());
+  all.Run();
+  ASSERT_GT(all.GetPairs().GetCount(), 0);
+  const int32_t junction = all.GetPairs().GetAt(0)->GetForwardStart() + 2;
+  CSearchRegions regions;
+  regions.AddJunction(junction);
+  SearchTask rt(t, DNAPCRWeights(), p, regions);
+  rt.Run();
+  ASSERT_GT(rt.GetPairs().GetCount(), 0);
+  EXPECT_LT(rt.GetPairs().GetCount(), all.GetPairs().GetCount());
+  for (int32_t i = 0; i < rt.GetPairs().GetCount(); ++i) EXPECT_TRUE(rt.GetPairs().GetAt(i)->CoversJunction(regions));
+
+  // Profiles over windows of the optimal length (20): entries 1 .. 1180.
+  EXPECT_EQ(all.GetTmProfile()[0], 0);
+  EXPECT_NE(all.GetTmProfile()[1180], 0);
+  EXPECT_EQ(all.GetTmProfile()[1181], 0);
+  EXPECT_GT(all.GetGCProfile()[1], 0);
+}
+
+}  // namespace
