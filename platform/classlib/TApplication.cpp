@@ -1,6 +1,7 @@
 #include "platform/classlib/TApplication.h"
 
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 
@@ -24,6 +25,12 @@ TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creat
 TApplication::~TApplication() {
   for (ArrayIndex i = 1; i <= fDocuments.GetSize(); ++i) static_cast<TDocument*>(fDocuments.At(i))->fApplication = nullptr;
   fDocuments.DeleteAll();
+  while (fPendingCommands.GetSize()) {
+    TObject* command = fPendingCommands.At(1);
+    fPendingCommands.Delete(command);
+    command->Free();
+  }
+  FreeIfObject(fLastCommand);
   if (gApplication == this) gApplication = nullptr;
 }
 
@@ -45,4 +52,44 @@ void TApplication::ForgetDocument(TDocument* document) {
   if (!document || document->fApplication != this) return;
   fDocuments.Delete(document);
   document->fApplication = nullptr;
+}
+
+void TApplication::PostCommand(TCommand* command) {
+  FailNIL(command);
+  fPendingCommands.InsertLast(command);
+}
+
+int32_t TApplication::RunPendingCommands() {
+  int32_t ran = 0;
+  while (fPendingCommands.GetSize()) {
+    auto* command = static_cast<TCommand*>(fPendingCommands.At(1));
+    fPendingCommands.Delete(command);
+    try {
+      command->DoIt();
+    } catch (...) {
+      command->Free();
+      throw;
+    }
+    ++ran;
+    TDocument* context = command->GetContext();
+    if (command->CausesChange() && context) context->SetChangeCount(context->GetChangeCount() + 1);
+    if (command->CanUndo()) {
+      FreeIfObject(fLastCommand);
+      fLastCommand = command;
+    } else {
+      command->Free();
+    }
+  }
+  return ran;
+}
+
+void TApplication::ForgetCommandsOf(TDocument* document) {
+  for (ArrayIndex i = fPendingCommands.GetSize(); i >= 1; --i) {
+    auto* command = static_cast<TCommand*>(fPendingCommands.At(i));
+    if (command->GetContext() == document) {
+      fPendingCommands.Delete(command);
+      command->Free();
+    }
+  }
+  if (fLastCommand && fLastCommand->GetContext() == document) fLastCommand = static_cast<TCommand*>(FreeIfObject(fLastCommand));
 }

@@ -8,6 +8,7 @@
 #include "platform/classlib/TObject.h"
 #include "platform/toolbox/MacTypes.h"
 
+class TCommand;
 class TDocument;
 class TFile;
 
@@ -42,10 +43,25 @@ class TApplication : public TObject {
   void AddDocument(TDocument* document);
   void ForgetDocument(TDocument* document);
 
+  // The command queue: a posted command (owned by the queue) runs, in the
+  // order posted, when the queue is run. A command that causes a change
+  // counts one change of its context; an undoable command is kept as the
+  // last command until the next one replaces it.
+  void PostCommand(TCommand* command);
+  // Runs every posted command, also those posted while they run; answers
+  // how many ran. A failure of a command frees it and goes on to the caller.
+  int32_t RunPendingCommands();
+  int32_t GetPendingCommandCount() const { return int32_t(fPendingCommands.GetSize()); }
+  TCommand* GetLastCommand() const { return fLastCommand; }
+  // Drops the posted commands of a document that goes away.
+  void ForgetCommandsOf(TDocument* document);
+
  private:
   OSType fCreator;
   OSType fMainFileType;
   TList fDocuments;
+  TList fPendingCommands;
+  TCommand* fLastCommand = nullptr;
 };
 
 extern TApplication* gApplication;

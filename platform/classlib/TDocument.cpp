@@ -2,14 +2,37 @@
 
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
 #include "platform/classlib/TFile.h"
+
+#include <cstring>
 
 TDocument::TDocument() {
   if (gApplication) gApplication->AddDocument(this);
 }
 
 TDocument::~TDocument() {
+  if (gApplication) gApplication->ForgetCommandsOf(this);
   if (fApplication) fApplication->ForgetDocument(this);
+}
+
+void TDocument::Changed(int32_t, TObject*) { ++fChangeCount; }
+
+void TDocument::GetTitle(StringPtr title) const { std::memcpy(title, fTitle, size_t(fTitle[0]) + 1); }
+
+void TDocument::SetTitle(ConstStr255Param title) { std::memcpy(fTitle, title, size_t(title[0]) + 1); }
+
+void TDocument::PostCommand(TCommand* command) {
+  if (!gApplication) {
+    if (command) command->Free();
+    FailNIL(gApplication);
+  }
+  gApplication->PostCommand(command);
+}
+
+void TDocument::CloseAndFree() {
+  Close();
+  Free();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 class TApplication;
+class TCommand;
 class TFile;
 class TFileHandler;
 
@@ -28,15 +29,29 @@ class TDocument : public TObject {
   TDocument& operator=(const TDocument&) = delete;
   ~TDocument() override;
 
-  int32_t GetChangeCount() const { return fChangeCount; }
-  void SetChangeCount(int32_t count) { fChangeCount = count; }
+  // Modifications since the document was last saved or read.
+  virtual int32_t GetChangeCount() const { return fChangeCount; }
+  virtual void SetChangeCount(int32_t count) { fChangeCount = count; }
   OSType GetScrapType() const { return fScrapType; }
   void SetScrapType(OSType type) { fScrapType = type; }
+
+  // A change of the document's contents: counts one modification.
+  virtual void Changed(int32_t change, TObject* changedObject);
+  // The title its windows show (a length-prefixed string).
+  void GetTitle(StringPtr title) const;
+  virtual void SetTitle(ConstStr255Param title);
+  // Posts a command for this document to the application's queue.
+  void PostCommand(TCommand* command);
+  // Closes the document's windows; the document stays.
+  virtual void Close() {}
+  // Closes, then frees the document.
+  virtual void CloseAndFree();
 
  private:
   friend class TApplication;
   TApplication* fApplication = nullptr;
   int32_t fChangeCount = 0;
+  Str255 fTitle = {0};
   OSType fScrapType = 0;
 };
 

@@ -1,0 +1,170 @@
+#include "converter/documents/DocumentFiles.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<FileTypeRow, 9> kFileTypeTable = {{
+    {kMainFileType, ".pcr"},
+    {kExportFileType, ".ovx"},
+    {kPreferenceFileType, ".ovp"},
+    {kDNAFileType, ".dna"},
+    {kTextFileType, ".txt"},
+    {kNRV1FileType, ".nr1"},
+    {kNRVIFileType, ".nrv"},
+    {kLayoutFileType, ".lay"},
+    {kTextFileType, ".phylip"},
+}};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  name.remove_prefix(name.size() - suffix.size());
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (Lower(name[i]) != suffix[i]) return false;
+  return true;
+}
+
+// The database header's bounds: the fourth long of a file the program
+// accepts is at most 7 MB.
+constexpr int32_t kHeaderMinimum = 256;
+constexpr int32_t kFourthLongLimit = 7 * 1048576;
+
+}  // namespace
+
+std::span<const FileTypeRow> FileTypeTable() { return kFileTypeTable; }
+
+OSType FileTypeFromName(std::string_view name) {
+  for (const FileTypeRow& row : kFileTypeTable)
+    if (EndsWithIgnoringCase(name, row.extension)) return row.type;
+  return 0;
+}
+
+std::string_view ExtensionForFileType(OSType type) {
+  for (const FileTypeRow& row : kFileTypeTable)
+    if (row.type == type) return row.extension;
+  return ".PCR";
+}
+
+std::vector<OSType> FileTypesForCommand(int32_t command) {
+  switch (command) {
+    case kChooseSequenceFilesCommand:
+    case kSequenceFileCommand:
+      return {kDNAFileType, kTextFileType, kNRV1FileType, kNRVIFileType};
+    case kOpenExportCommand:
+      return {kExportFileType};
+    case kAlignmentFileCommand:
+      return {kTextFileType, kLayoutFileType};
+    default:
+      return {kMainFileType};
+  }
+}
+
+bool IsImportableFileType(OSType type) {
+  return type == kNRV1FileType || type == kNRVIFileType || type == kDNAFileType || type == kTextFileType;
+}
+
+bool FileTypeMayOpen(OSType type, bool archiveOpen, bool preferencesOpen) {
+  if (type == kExportFileType) return true;
+  if (type == kMainFileType) return !archiveOpen;
+  if (type == kPreferenceFileType) return !preferencesOpen;
+  return false;
+}
+
+int32_t FileTypeToNewCommand(int32_t command, OSType type) {
+  if (type == kExportFileType) return kOpenExportCommand;
+  if (type == kMainFileType) return kOpenArchiveCommand;
+  if (type == kPreferenceFileType) return kOpenPreferencesCommand;
+  return command;
+}
+
+int16_t FileDialogIDForCommand(int32_t command) {
+  if (command == kOpenArchiveCommand) return 6042;
+  if (command == kOpenExportCommand) return 6142;
+  return 0;
+}
+
+bool UsesAlignmentFilter(int32_t command) { return command == kAlignmentFileCommand; }
+
+std::string_view SingleFileFilterList() {
+  static constexpr char kList[] =
+      "All Readable files (*.dna;*.txt;*.nr1;*.nrv)\0*.DNA;*.TXT;*.NR1;*.NRV\0"
+      "DNA files (*.dna)\0*.DNA\0"
+      "Text files (*.txt)\0*.TXT\0"
+      "NRV files (*.nr1)\0*.NR1\0"
+      "NRV-2 files (*.nrv)\0*.NRV\0"
+      "All files (*.*)\0*.*\0";
+  // The literal's own terminating zero ends the list.
+  return std::string_view(kList, sizeof kList);
+}
+
+std::string_view MultiFileFilterList() {
+  static constexpr char kList[] =
+      "All Readable files (*.dna;*.txt;*.nr1;*.nrv)\0*.DNA;*.TXT;*.NR1;*.NRV\0"
+      "DNA files (*.dna)\0*.DNA\0"
+      "Text files (*.txt)\0*.TXT\0"
+      "NRV files (*.nr1)\0*.NR1\0"
+      "NRV-2 files (*.nrv)\0*.NRV\0";
+  return std::string_view(kList, sizeof kList);
+}
+
+bool AlignmentFileFilter(OSType type, ConstStr255Param name) {
+  if (type == kLayoutFileType) return false;
+  if (type != kTextFileType) return true;
+  std::string lowered(reinterpret_cast<const char*>(name + 1), name[0]);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
+  return lowered.find(".phylip") == std::string::npos;
+}
+
+int16_t PStringCompare(ConstStr255Param a, ConstStr255Param b) { return RelString(a, b, true, true); }
+
+bool IsArchiveHeader(const uint8_t (&header)[16], int32_t fileLength) {
+  if (fileLength < kHeaderMinimum) return false;
+  const auto longAt = [&](int offset) { return int32_t(bytes::GetBE32(header + offset)); };
+  const int32_t first = longAt(0), second = longAt(4), third = longAt(8), fourth = longAt(12);
+  if (first != 0) return false;
+  if (second != 0 && (second < kHeaderMinimum || second > fileLength)) return false;
+  if (third < kHeaderMinimum || third > fileLength) return false;
+  return fourth >= 0 && fourth <= kFourthLongLimit;
+}
+
+void ReadFileData(const FSSpec& spec) {
+  int16_t refNum = 0;
+  FailOSErr(FSpOpenDF(&spec, fsRdPerm, &refNum));
+  try {
+    int32_t length = 0;
+    FailOSErr(GetEOF(refNum, &length));
+    if (length < kHeaderMinimum) RaiseFailure(kNotArchiveErr);
+    uint8_t header[16];
+    for (int i = 0; i < 4; ++i) {
+      int32_t count = 4;
+      FailOSErr(FSRead(refNum, &count, header + 4 * i));
+    }
+    if (!IsArchiveHeader(header, length)) RaiseFailure(kNotArchiveErr);
+  } catch (...) {
+    (void)FSClose(refNum);
+    throw;
+  }
+  FailOSErr(FSClose(refNum));
+}
+
+bool ReplaceCounterMarker(StringPtr title, int16_t& counter) {
+  static constexpr std::string_view kMarker = "<<<>>>";
+  std::string text(reinterpret_cast<const char*>(title + 1), title[0]);
+  const size_t at = text.find(kMarker);
+  if (at == std::string::npos) return false;
+  Str255 number;
+  NumToString(counter, number);
+  text.replace(at, kMarker.size(), reinterpret_cast<const char*>(number + 1), number[0]);
+  PStrFromBytes(title, text);
+  ++counter;
+  return true;
+}

@@ -1,0 +1,76 @@
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/TDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> gRan;
+
+class TRecordingCommand : public TCommand {
+ public:
+  void DoIt() override {
+    gRan.push_back(GetCommandNumber());
+    if (GetCommandNumber() == 99) RaiseFailure(-1);
+    if (GetCommandNumber() == 1) GetContext()->PostCommand(Make(GetContext(), 3, false, false));
+  }
+  static TRecordingCommand* Make(TDocument* doc, int32_t number, bool undo, bool change) {
+    auto* c = new TRecordingCommand;
+    c->ICommand(number, doc, undo, change);
+    return c;
+  }
+};
+
+TEST(Commands, RunInPostedOrderAndCountChangesOfTheirContext) {
+  gRan.clear();
+  TApplication app(0, 0);
+  TDocument doc;
+  doc.PostCommand(TRecordingCommand::Make(&doc, 1, false, true));
+  doc.PostCommand(TRecordingCommand::Make(&doc, 2, true, false));
+  EXPECT_EQ(app.GetPendingCommandCount(), 2);
+  EXPECT_EQ(app.RunPendingCommands(), 3);
+  EXPECT_EQ(gRan, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(doc.GetChangeCount(), 1);
+  ASSERT_NE(app.GetLastCommand(), nullptr);
+  EXPECT_EQ(app.GetLastCommand()->GetCommandNumber(), 2);
+}
+
+TEST(Commands, AFailingCommandGoesToTheCallerAndTheRestStayQueued) {
+  gRan.clear();
+  TApplication app(0, 0);
+  TDocument doc;
+  doc.PostCommand(TRecordingCommand::Make(&doc, 99, false, false));
+  doc.PostCommand(TRecordingCommand::Make(&doc, 2, false, false));
+  EXPECT_THROW(app.RunPendingCommands(), Failure);
+  EXPECT_EQ(app.GetPendingCommandCount(), 1);
+}
+
+TEST(Commands, ADocumentThatGoesAwayTakesItsCommandsAlong) {
+  gRan.clear();
+  TApplication app(0, 0);
+  auto* doc = new TDocument;
+  TDocument other;
+  doc->PostCommand(TRecordingCommand::Make(doc, 5, true, false));
+  other.PostCommand(TRecordingCommand::Make(&other, 6, false, false));
+  delete doc;
+  EXPECT_EQ(app.RunPendingCommands(), 1);
+  EXPECT_EQ(gRan, (std::vector<int32_t>{6}));
+}
+
+TEST(Documents, TitleAndChanges) {
+  TApplication app(0, 0);
+  TDocument doc;
+  const unsigned char title[] = "\x05hello";
+  doc.SetTitle(title);
+  Str255 back;
+  doc.GetTitle(back);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back + 1), back[0]), "hello");
+  doc.Changed(2000, nullptr);
+  EXPECT_EQ(doc.GetChangeCount(), 1);
+}
+
+}  // namespace
