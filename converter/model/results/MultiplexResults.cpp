@@ -228,25 +228,28 @@ void CMultiplexPCRResults::GetPairFieldText(int32_t i, int16_t j, int16_t field,
 // ---------------------------------------------------------------------------
 // Selection
 
-void CMultiplexPCRResults::AmpliconSelection(int32_t i, int16_t j, int32_t& start, int32_t& end) const {
+CDNAObj* CMultiplexPCRResults::AmpliconSelection(int32_t i, int16_t j, int32_t& start, int32_t& end) const {
   start = end = 0;
-  if (const CMultiplexPrimerPair* pair = GetSetPair(i, j)) {
-    start = pair->GetForwardStart() - 1;
-    end = pair->GetReverseStop();
-  }
+  const CMultiplexPrimerPair* pair = GetSetPair(i, j);
+  if (!pair) return nullptr;
+  start = pair->GetForwardStart() - 1;
+  end = pair->GetReverseStop();
+  return fSequences ? fSequences->GetAt(pair->GetSequenceIndex()) : nullptr;
 }
 
 void CMultiplexPCRResults::SelectPair(int32_t i) { SelectSetPair(i, 0); }
 
+// The amplicon of a pair is selected on the pair's own sequence, which is
+// not this object when the pair lies on another sequence of the experiment.
 void CMultiplexPCRResults::SelectSetPair(int32_t i, int16_t j) {
   // The range the selection has while the selected set's selected pair is
   // shown; another pair of that set only moves the selection.
   int32_t start, end;
-  AmpliconSelection(fSelectedPair, fSelectedSetPair, start, end);
-  if (i == fSelectedPair && GetSelectionStart() == start && GetSelectionEnd() == end) {
+  const CDNAObj* shown = AmpliconSelection(fSelectedPair, fSelectedSetPair, start, end);
+  if (!shown) shown = this;
+  if (i == fSelectedPair && shown->GetSelectionStart() == start && shown->GetSelectionEnd() == end) {
     if (i != 0 && j != fSelectedSetPair) {
-      AmpliconSelection(i, j, start, end);
-      SetSelection(start, end);
+      if (CDNAObj* sequence = AmpliconSelection(i, j, start, end)) sequence->SetSelection(start, end);
       fSelectedSetPair = j;
     }
     return;
@@ -258,19 +261,19 @@ void CMultiplexPCRResults::SelectSetPair(int32_t i, int16_t j) {
   for (int16_t k = 0; k < fNumAmplicons; ++k) {
     const CMultiplexPrimerPair* pair = GetSetPair(i, k);
     if (!pair) continue;
-    if (CDNAObj* sequence = fSequences->GetAt(pair->GetSequenceIndex())) {
-      auto* forward = new TPrimerFeature;
-      forward->AttachToSequence(sequence);
-      forward->SetStart(pair->GetForwardStart());
-      forward->SetStop(pair->GetForwardStop());
-      fSetFeatures.push_back({sequence, forward});
-      auto* reverse = new TReversePrimerFeature;
-      reverse->AttachToSequence(sequence);
-      reverse->SetStop(pair->GetReverseStop());
-      reverse->SetStart(pair->GetReverseStart());
-      fSetFeatures.push_back({sequence, reverse});
-    }
-    if (k == j) SetSelection(pair->GetForwardStart() - 1, pair->GetReverseStop());
+    CDNAObj* sequence = fSequences->GetAt(pair->GetSequenceIndex());
+    if (!sequence) continue;
+    auto* forward = new TPrimerFeature;
+    forward->AttachToSequence(sequence);
+    forward->SetStart(pair->GetForwardStart());
+    forward->SetStop(pair->GetForwardStop());
+    fSetFeatures.push_back({sequence, forward});
+    auto* reverse = new TReversePrimerFeature;
+    reverse->AttachToSequence(sequence);
+    reverse->SetStop(pair->GetReverseStop());
+    reverse->SetStart(pair->GetReverseStart());
+    fSetFeatures.push_back({sequence, reverse});
+    if (k == j) sequence->SetSelection(pair->GetForwardStart() - 1, pair->GetReverseStop());
   }
 }
 

@@ -135,7 +135,8 @@ class CMultiplexPCRResults : public CPCRResults {
   void GetPairFieldText(int32_t i, int16_t j, int16_t field, StringPtr out) const;
 
   // Selects set i with pair j's amplicon: features on every pair's
-  // sequence, the selection over pair j's amplicon. Selecting the selected
+  // sequence, the selection over pair j's amplicon on the sequence that
+  // pair lies on. Selecting the selected
   // set with another pair only moves the selection.
   void SelectSetPair(int32_t i, int16_t j);
   int16_t GetSelectedSetPair() const { return fSelectedSetPair; }
@@ -151,8 +152,9 @@ class CMultiplexPCRResults : public CPCRResults {
 
   // The sequence of the pair, or null for an index outside the list.
   const CDNAObj* SequenceOf(const CMultiplexPrimerPair& pair) const;
-  // (forward start - 1, reverse stop) of pair j of set i; (0, 0) without it.
-  void AmpliconSelection(int32_t i, int16_t j, int32_t& start, int32_t& end) const;
+  // (forward start - 1, reverse stop) of pair j of set i and the sequence
+  // it lies on; (0, 0) and null without it.
+  CDNAObj* AmpliconSelection(int32_t i, int16_t j, int32_t& start, int32_t& end) const;
   // Takes the set features off their sequences and frees them.
   void RemoveSetFeatures();
   void FreeAmpliconStatistics();

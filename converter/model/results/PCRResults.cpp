@@ -228,7 +228,8 @@ int32_t CPCRResults::GetSelectedForwardMW() const {
 }
 
 int32_t CPCRResults::GetSelectedReverseMW() const {
-  if (fSelectedPair == 0) return 0;
+  // A forward sequencing primer has no reverse primer to weigh.
+  if (fSelectedPair == 0 || !GetPair(fSelectedPair)->GetReversePrimer()) return 0;
   return int32_t(
       GetSequenceObject()->GetComplementStrandWeight(GetReverseStart(fSelectedPair), GetReverseStop(fSelectedPair)));
 }

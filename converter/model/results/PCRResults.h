@@ -114,7 +114,8 @@ class CPCRResults : public CDNAObj {
   // Of the list entry (a multiplex set, not its first pair).
   double GetPenaltyOf(int32_t i) const;
   bool IsPairOptimal(int32_t i) const;
-  // Molecular weights of the selected pair's primers; 0 without a selection.
+  // Molecular weights of the selected pair's primers; 0 without a selection
+  // or without that primer (a single sequencing primer).
   int32_t GetSelectedForwardMW() const;
   int32_t GetSelectedReverseMW() const;
 

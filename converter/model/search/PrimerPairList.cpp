@@ -1,5 +1,6 @@
 #include "converter/model/search/PrimerPairList.h"
 
+#include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/params/SearchRegions.h"
 #include "platform/classlib/Failure.h"
@@ -47,7 +48,14 @@ void CPrimerPairList::RemovePair(CPrimerPair* pair) {
 int32_t CPrimerPairList::FindPairContaining(int32_t position) const {
   for (int32_t i = 0; i < fCount; ++i) {
     const CPrimerPair* p = fItems[size_t(i)];
-    if (p->GetForwardStart() <= position && position <= p->GetReverseStart()) return i;
+    const CPrimerCandidate* forward = p->GetForwardPrimer();
+    const CPrimerCandidate* reverse = p->GetReversePrimer();
+    // A single sequencing primer spans its own bases; a multiplex set holds
+    // no primers of its own and contains no position.
+    const CPrimerCandidate* single = forward ? (reverse ? nullptr : forward) : reverse;
+    const bool contains = single ? single->GetStart() <= position && position <= single->GetStop()
+                                 : forward && forward->GetStart() <= position && position <= reverse->GetStart();
+    if (contains) return i;
   }
   return -1;
 }

@@ -38,7 +38,9 @@ class CPrimerPairList {
   // the gap; a pointer not in the list changes nothing.
   void RemovePair(CPrimerPair* pair);
   // 0-based index of the first pair with forward start <= position <=
-  // reverse start, -1 when none.
+  // reverse start, -1 when none. A pair with one primer only (a sequencing
+  // primer) contains the positions of that primer; a pair with none (a
+  // multiplex set) contains nothing.
   int32_t FindPairContaining(int32_t position) const;
   // 1-based index of the pointer, 0 when absent.
   int16_t IndexOf(const CPrimerPair* pair) const;

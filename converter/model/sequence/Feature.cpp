@@ -71,12 +71,10 @@ void TFeature::AdjustForDeletion(int32_t from, int32_t to) {
   fDeleted = fStart > fStop ? 1 : 0;
 }
 
-void TFeature::AdjustMarkForDeletion(int32_t from, int32_t to) {
-  // A mark stands at its base `start`: it moves with that base, and goes
-  // when that base was removed.
+void TFeature::AdjustMarkForDeletion(int32_t from, int32_t to, int32_t lowest) {
   if (to < fStart) {
     Shift(-(to - from));
-  } else if (from < fStart) {
+  } else if (lowest <= fStart) {
     fDeleted = 1;
   }
 }
@@ -181,7 +179,8 @@ TSiteFeature::TSiteFeature() {
 
 void TSiteFeature::SetStop(int32_t) { fStop = fStart + 1; }
 
-void TSiteFeature::AdjustForDeletion(int32_t from, int32_t to) { AdjustMarkForDeletion(from, to); }
+// A site goes only when its own base was removed.
+void TSiteFeature::AdjustForDeletion(int32_t from, int32_t to) { AdjustMarkForDeletion(from, to, from + 1); }
 
 TOrfFeature::TOrfFeature() {
   fKind = kOrfFeatureKind;
@@ -260,7 +259,9 @@ void TJunctionFeature::ChangeStart(int32_t p) {
   SetStop(p + 1);
 }
 
-void TJunctionFeature::AdjustForDeletion(int32_t from, int32_t to) { AdjustMarkForDeletion(from, to); }
+// A second cut at the same place replaces the junction there: the join it
+// marked (start | start + 1) is gone, and the cut marks the new one.
+void TJunctionFeature::AdjustForDeletion(int32_t from, int32_t to) { AdjustMarkForDeletion(from, to, from); }
 
 TPrimerFeature::TPrimerFeature() {
   fKind = kPrimerDisplayFeatureKind;

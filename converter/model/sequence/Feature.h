@@ -164,9 +164,12 @@ class TFeature : public TObject, public MScriptableObject {
   OSErr SetProperty(const AEDesc& value, DescType property) override;
 
  protected:
-  // The deletion rule of the marks (sites, junctions), which stand at their
-  // base start.
-  void AdjustMarkForDeletion(int32_t from, int32_t to);
+  // The deletion rule of the marks (sites, junctions): a mark after the
+  // removed bases from + 1 .. to moves down; a mark at `lowest` .. to goes.
+  // A site stands at its base start, so `lowest` is from + 1; a junction
+  // marks the join of start and start + 1, which a cut at from = start
+  // also takes away, so `lowest` is from.
+  void AdjustMarkForDeletion(int32_t from, int32_t to, int32_t lowest);
 
   int32_t fStart = 0;
   int32_t fStop = 0;

@@ -108,6 +108,7 @@ std::vector<CBaseRange> FindSimilarRegions(std::span<const uint8_t> codes, std::
     if ((!hit || i == length - 1) && runStart > 0) closeRun();
     if (progress && progress(total, int32_t(i))) break;
   }
-  if (runStart > 0) closeRun();  // stopped by the user inside a region
+  // A region still open here was cut short by the user's stop: it is not
+  // known how far it reaches, so it is not marked.
   return regions;
 }

@@ -57,6 +57,7 @@ using ScanProgress = std::function<bool(int32_t total, int32_t done)>;
 // bases past its last hit but never past the last base; positions past the
 // end of the sequence match nothing. A window below 1 finds nothing.
 // `progress` (when given) is asked after every position; when it answers true
-// the scan stops, and a region found up to there is still returned.
+// the scan stops: the regions closed before are returned, a region still
+// open (cut short by the stop) is not.
 std::vector<CBaseRange> FindSimilarRegions(std::span<const uint8_t> codes, std::span<const uint8_t> other,
                                            int32_t window, double fraction, const ScanProgress& progress);

@@ -5,6 +5,7 @@
 #include "converter/model/results/KindColumnModels.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "platform/classlib/Failure.h"
+#include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -306,18 +307,30 @@ TEST(MultiplexResults, SelectingASetShowsEveryPairOnItsSequence) {
   EXPECT_EQ(r.GetSelectionStart(), 100);
   EXPECT_EQ(r.GetSelectionEnd(), 180);
 
-  // Another pair of the same set only moves the selection.
+  // Another pair of the same set only moves the selection, on the sequence
+  // that pair lies on (gene2); gene1 keeps its own.
   TFeature* kept = r.GetSetFeature(0);
   r.SelectSetPair(1, 1);
   EXPECT_EQ(r.GetSetFeature(0), kept);
   EXPECT_EQ(r.GetSelectedSetPair(), 1);
-  EXPECT_EQ(r.GetSelectionStart(), 0);
-  EXPECT_EQ(r.GetSelectionEnd(), 80);
+  EXPECT_EQ(m.second->GetSelectionStart(), 0);
+  EXPECT_EQ(m.second->GetSelectionEnd(), 80);
+  EXPECT_EQ(r.GetSelectionStart(), 100);
+  EXPECT_EQ(r.GetSelectionEnd(), 180);
   r.SelectSetPair(1, 1);
   EXPECT_EQ(r.GetSetFeature(0), kept);
   r.SelectSetPair(1, 0);
   EXPECT_EQ(r.GetSetFeature(0), kept);
   EXPECT_EQ(r.GetSelectionEnd(), 180);
+
+  // A set selected with a pair on gene2 selects that pair's amplicon there,
+  // also when gene1 is shorter than the amplicon's end.
+  r.SelectPair(0);
+  r.SetSelection(0, 0);
+  r.SelectSetPair(2, 1);
+  EXPECT_EQ(m.second->GetSelectionStart(), 30);
+  EXPECT_EQ(m.second->GetSelectionEnd(), 150);
+  EXPECT_EQ(r.GetSelectionEnd(), 0);
 
   // Another set replaces the features; none takes them away.
   r.SelectPair(2);
@@ -333,6 +346,15 @@ TEST(MultiplexResults, SelectingASetShowsEveryPairOnItsSequence) {
   EXPECT_EQ(r.GetSetFeatureCount(), 0);
   EXPECT_EQ(r.GetFeatureCount(), firstCount);
   EXPECT_EQ(m.second->GetFeatureCount(), secondCount);
+
+  // A set holds no primers of its own: a click finds no pair and is told so.
+  ClearRecordedAlerts();
+  r.SelectPair(0);
+  r.SelectPairAtPosition(110);
+  EXPECT_EQ(r.GetSelectedPairIndex(), 0);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1003);
+  ClearRecordedAlerts();
 
   // Clearing the results with a set selected leaves nothing behind.
   r.SelectPair(1);

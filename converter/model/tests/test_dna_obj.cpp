@@ -287,6 +287,16 @@ TEST(DNAObj, EditsKeepFeaturesInPlace) {
   EXPECT_EQ(junction->GetKind(), kJunctionFeatureKind);
   EXPECT_EQ(junction->GetStart(), 20);
   EXPECT_EQ(junction->GetStop(), 21);
+
+  // A second cut at the same place leaves one junction there.
+  const int32_t features = s.GetFeatureCount();
+  s.CutAndMarkJunction(20, 22);
+  EXPECT_EQ(s.GetLength(), 25);
+  EXPECT_EQ(s.GetFeatureCount(), features);
+  int32_t junctions = 0;
+  for (int32_t i = 1; i <= s.GetFeatureCount(); ++i) junctions += s.GetFeatureAt(i)->GetKind() == kJunctionFeatureKind;
+  EXPECT_EQ(junctions, 1);
+  EXPECT_EQ(s.GetSelectedFeature()->GetStart(), 20);
 }
 
 TEST(DNAObj, AnnotationsAndSearchHits) {

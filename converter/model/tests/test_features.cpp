@@ -60,12 +60,15 @@ TEST(Feature, DeletionKeepsEveryBaseThatWasNotRemoved) {
   }
 }
 
+// Deletion (5, 8) removes bases 6 .. 8. A site at base 5 keeps its base; a
+// junction at 5 marked the join of bases 5 and 6, which is gone.
 TEST(Feature, MarksFollowDeletionByTheirBase) {
   const struct {
     int32_t at;
     int32_t start;
-    bool deleted;
-  } cases[] = {{6, 6, true}, {9, 6, false}, {4, 4, false}, {5, 5, false}, {8, 8, true}};
+    bool siteDeleted, junctionDeleted;
+  } cases[] = {{6, 6, true, true},   {9, 6, false, false}, {4, 4, false, false},
+               {5, 5, false, true},  {8, 8, true, true}};
   for (const auto& c : cases) {
     TSiteFeature site;
     site.ChangeStart(c.at);
@@ -73,9 +76,10 @@ TEST(Feature, MarksFollowDeletionByTheirBase) {
     TJunctionFeature junction;
     junction.ChangeStart(c.at);
     for (TFeature* f : {static_cast<TFeature*>(&site), static_cast<TFeature*>(&junction)}) {
+      const bool deleted = f == &site ? c.siteDeleted : c.junctionDeleted;
       f->AdjustForDeletion(5, 8);
-      EXPECT_EQ(f->IsDeleted(), c.deleted) << f->GetClassName() << " at " << c.at;
-      if (!c.deleted) {
+      EXPECT_EQ(f->IsDeleted(), deleted) << f->GetClassName() << " at " << c.at;
+      if (!deleted) {
         EXPECT_EQ(f->GetStart(), c.start) << f->GetClassName() << " at " << c.at;
         EXPECT_EQ(f->GetStop(), c.start + 1) << f->GetClassName() << " at " << c.at;
       }

@@ -9,6 +9,7 @@
 #include "converter/model/results/RTResults.h"
 #include "converter/model/results/SequencingResults.h"
 #include "platform/classlib/Failure.h"
+#include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,27 @@ TEST(SequencingResults, OnePrimerPerEntry) {
   EXPECT_EQ(r->GetForwardPrimerFeature()->GetColor(), (RGBColor{1, 2, 3}));
   r->SelectPair(0);
   EXPECT_EQ(RangeOf(r->GetForwardPrimerFeature()), (Range{0, 0}));
+}
+
+// Entries with one primer only: a click selects the primer under it, and a
+// forward primer has no reverse weight.
+TEST(SequencingResults, ClickAndWeightsOfSinglePrimers) {
+  auto r = Make(&CSequencingPrimerResults::ISequencingPrimerResults);
+  r->AddPair(WithFigures(new CSequencingPrimer(nullptr, Oligo(480, 501), nullptr), 1.0));
+  r->AddPair(WithFigures(new CSequencingPrimer(Oligo(101, 120), nullptr, nullptr), 2.0));
+  ClearRecordedAlerts();
+  r->SelectPairAtPosition(110);
+  EXPECT_EQ(r->GetSelectedPairIndex(), 2);
+  EXPECT_GT(r->GetSelectedForwardMW(), 0);
+  EXPECT_EQ(r->GetSelectedReverseMW(), 0);
+  r->SelectPairAtPosition(490);
+  EXPECT_EQ(r->GetSelectedPairIndex(), 1);
+  EXPECT_GT(r->GetSelectedReverseMW(), 0);
+  r->SelectPairAtPosition(300);  // between the primers
+  EXPECT_EQ(r->GetSelectedPairIndex(), 1);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1003);
+  ClearRecordedAlerts();
 }
 
 TEST(SequencingResults, CountsAndBestPrimersOfEachDirection) {

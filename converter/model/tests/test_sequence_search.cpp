@@ -90,9 +90,8 @@ std::vector<CBaseRange> SimilarRegionsReference(const std::vector<uint8_t>& seq,
       regions.push_back({start, stop});
       start = -1;
     }
-    if (i == stopAt) break;
+    if (i == stopAt) break;  // a region still open is not marked
   }
-  if (start > 0) regions.push_back({start, stop});
   return regions;
 }
 
@@ -116,7 +115,9 @@ TEST(SequenceSearch, SimilarRegions) {
   }
 }
 
-TEST(SequenceSearch, SimilarRegionsReportProgressAndKeepTheRegionFoundWhenStopped) {
+// A stop inside a region drops that region, cut short; the regions closed
+// before the stop stay.
+TEST(SequenceSearch, SimilarRegionsReportProgressAndDropTheRegionCutShortByAStop) {
   const auto seq = CodesOf("ACGTACGTACGT");
   std::vector<int32_t> done;
   auto progress = [&](int32_t total, int32_t position) {
@@ -124,8 +125,11 @@ TEST(SequenceSearch, SimilarRegionsReportProgressAndKeepTheRegionFoundWhenStoppe
     done.push_back(position);
     return position == 3;
   };
-  EXPECT_EQ(FindSimilarRegions(seq, seq, 4, 1.0, progress), (std::vector<CBaseRange>{{1, 6}}));
+  EXPECT_EQ(FindSimilarRegions(seq, seq, 4, 1.0, progress), (std::vector<CBaseRange>{}));
   EXPECT_EQ(done, (std::vector<int32_t>{1, 2, 3}));
+  const auto two = CodesOf("AAAACCCCGGGGAAAACCCCGG");
+  EXPECT_EQ(FindSimilarRegions(two, CodesOf("TTCCCCTT"), 4, 1.0, [](int32_t, int32_t at) { return at == 17; }),
+            (std::vector<CBaseRange>{{5, 8}}));
 }
 
 TEST(SequenceSearch, SimilarRegionsAgreeWithTheWindowByWindowScan) {
