@@ -1,0 +1,68 @@
+// CDNAEditorParameters: the sequence editor's display settings, a plain
+// record that every sequence document keeps as part of itself and hands
+// out through GetEditorParams. The editor's drawing reads it; the document
+// sets its defaults when it is initialised.
+#pragma once
+
+#include "platform/toolbox/MacTypes.h"
+
+#include <cstdint>
+
+class CDNAEditorParameters {
+ public:
+  CDNAEditorParameters();
+
+  void SetFontName(ConstStr255Param name);
+  void GetFontName(StringPtr name) const;
+  void SetFontSize(int16_t size) { fFontSize = size; }
+  int16_t GetFontSize() const { return fFontSize; }
+  void SetTextColor(const RGBColor& color) { fTextColor = color; }
+  const RGBColor& GetTextColor() const { return fTextColor; }
+  void SetResiduesPerLine(int32_t n) { fResiduesPerLine = n; }
+  int32_t GetResiduesPerLine() const { return fResiduesPerLine; }
+  // 0: no blocks.
+  void SetResiduesPerBlock(int32_t n) { fResiduesPerBlock = n; }
+  int32_t GetResiduesPerBlock() const { return fResiduesPerBlock; }
+  int16_t GetLineHeight() const { return fLineHeight; }
+  int16_t GetCharWidth() const { return fCharWidth; }
+  void SetMetrics(int16_t lineHeight, int16_t charWidth) {
+    fLineHeight = lineHeight;
+    fCharWidth = charWidth;
+  }
+  void SetDisplayOption(int16_t option) { fDisplayOption = option; }
+  int16_t GetDisplayOption() const { return fDisplayOption; }
+  bool GetShowComplement() const { return fShowComplement != 0; }
+  void SetShowComplement(bool flag) { fShowComplement = flag ? 1 : 0; }
+  bool GetPPTSwitch() const { return fPPTSwitch != 0; }
+  void SetPPTSwitch(bool flag) { fPPTSwitch = flag ? 1 : 0; }
+  bool GetPPGSwitch() const { return fPPGSwitch != 0; }
+  void SetPPGSwitch(bool flag) { fPPGSwitch = flag ? 1 : 0; }
+  bool Get3PrimeGCSwitch() const { return f3PrimeGC != 0; }
+  void Set3PrimeGCSwitch(bool flag) { f3PrimeGC = flag ? 1 : 0; }
+  bool GetUpperCase() const { return fUpperCase != 0; }
+  void SetUpperCase(bool flag) { fUpperCase = flag ? 1 : 0; }
+  bool GetRNALetters() const { return fRNALetters != 0; }
+  void SetRNALetters(bool flag) { fRNALetters = flag ? 1 : 0; }
+
+  // Font "monaco" 12, black, 50 bases a line in blocks of 10, option 1:
+  // what a new design document shows.
+  void SetEditorDefaults();
+  // Font "monaco" 12, 100000 bases a line and no blocks (alignments).
+  void SetSingleLineLayout();
+
+ private:
+  Str255 fFontName = {0};
+  int16_t fFontSize = 12;
+  RGBColor fTextColor;
+  int32_t fResiduesPerLine = 50;
+  int32_t fResiduesPerBlock = 10;
+  int16_t fLineHeight = 0;
+  int16_t fCharWidth = 0;
+  int16_t fDisplayOption = 1;
+  uint8_t fShowComplement = 0;
+  uint8_t fPPTSwitch = 0;
+  uint8_t fPPGSwitch = 0;
+  uint8_t f3PrimeGC = 0;
+  uint8_t fUpperCase = 1;
+  uint8_t fRNALetters = 0;
+};

@@ -1,0 +1,153 @@
+#include "converter/documents/DNAPCRDocument.h"
+
+#include "converter/documents/DNAPCRCommands.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/results/PrimerPairsData.h"
+#include "converter/model/search/PrimerPair.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/TextUtils.h"
+
+int16_t gDNAPCRUntitledCount = 1;
+TOVDocument* gScriptDocument = nullptr;
+
+TDNAPCRDocument::TDNAPCRDocument() = default;
+
+TDNAPCRDocument::~TDNAPCRDocument() {
+  ReleaseStoredRecord();
+  if (gScriptDocument == this) gScriptDocument = nullptr;
+  delete fResults;
+  fResults = nullptr;
+}
+
+void TDNAPCRDocument::IDNAPCRDocument() {
+  IPCRParams();
+  LoadDefaultParams();
+  SetEditorDefaults();
+  DoMakeResults();
+  ClearIgnoredChange();
+  SetChangeCount(0);
+}
+
+bool TDNAPCRDocument::MakeUntitledName(StringPtr title) {
+  PStrFromBytes(title, "DNA PCR #<<<>>>");
+  return ReplaceCounterMarker(title, gDNAPCRUntitledCount);
+}
+
+int32_t TDNAPCRDocument::GetChangeCount() const { return HasSequence() ? Inherited::GetChangeCount() : 0; }
+
+void TDNAPCRDocument::Close() {
+  SetClosing(true);
+  if (IsInBatch()) return;
+  Inherited::Close();
+}
+
+void TDNAPCRDocument::CloseAndFree() {
+  SetClosing(true);
+  if (IsInBatch()) return;
+  Inherited::CloseAndFree();
+}
+
+void TDNAPCRDocument::Save(int32_t command) {
+  constexpr int32_t kCloseCommand = 31;
+  if (command == kCloseCommand) {
+    SaveToArchive(kRecordForSave);
+    CloseAndFree();
+    return;
+  }
+  SaveToArchive(command);
+}
+
+void TDNAPCRDocument::ShowDocumentWindow() {
+  // The document window is a view of the notebook, which this layer does
+  // not make; nothing to show without it.
+}
+
+void TDNAPCRDocument::SetBatch(MBatchOwner* batch) {
+  Inherited::SetBatch(batch);
+  if (batch && fResults && fResults->GetStatus() == CStatus::eNotReady) fResults->SetStatus(CStatus::eWaiting);
+}
+
+bool TDNAPCRDocument::HasSequence() const { return fResults && fResults->GetLength() > 0; }
+
+CPrimerPairsData* TDNAPCRDocument::GetPrimerPairsData() const { return fResults ? fResults->GetPairsData() : nullptr; }
+
+CDNAObj* TDNAPCRDocument::GetSequence() const { return fResults; }
+
+CStatus* TDNAPCRDocument::GetStatusObject() const { return fResults; }
+
+void TDNAPCRDocument::GetSequenceName(StringPtr name) const {
+  if (fResults) fResults->GetFileName(name);
+}
+
+Handle TDNAPCRDocument::ExportPrimerTable() {
+  CPrimerPairsData* data = GetPrimerPairsData();
+  return data ? data->ExportAsText() : nullptr;
+}
+
+void TDNAPCRDocument::LoadDefaultParams() {
+  // The preference document's DNA PCR set; its defaults until the
+  // preferences hold one.
+  fParams->SetDNAPCRDefaults();
+  SetParams(*fParams);
+}
+
+void TDNAPCRDocument::ResetParams() { fParams->SetDefaults(); }
+
+void TDNAPCRDocument::DoMakeResults() {
+  delete fResults;
+  fResults = nullptr;
+  auto* results = new CPCRResults;
+  try {
+    results->IPCRResults();
+  } catch (...) {
+    delete results;
+    throw;
+  }
+  fResults = results;
+  fResults->SetSaltConcentration(GetSaltConcentration());
+  fResults->SetOligoConcentration(GetDNAConcentration());
+}
+
+void TDNAPCRDocument::ResetDocument() {
+  if (fResults) fResults->Clear();
+  ReleaseStoredRecord();
+  SetMapScale(1);
+  ClearIgnoredChange();
+  SetChangeCount(0);
+  NextSearchSerial();
+}
+
+std::vector<int16_t> TDNAPCRDocument::GetNotebookPages() const {
+  return {3002, 3004, 3007, 3005, 3008, 3009, 3006, 3001};
+}
+
+bool TDNAPCRDocument::HasAnnotations() const { return HasSequence() && fResults->CountAnnotations() > 0; }
+
+bool TDNAPCRDocument::IsSequenceEmpty() const { return !fResults || fResults->GetLength() == 0; }
+
+void TDNAPCRDocument::SetShowOptimalPairs(bool flag) {
+  if (!fResults) return;
+  fResults->SetShowOptimalPairs(flag);
+  Changed(kPairListsChange, this);
+}
+
+bool TDNAPCRDocument::TestCondition(int16_t code) const {
+  if (code >= 0 && code <= 6) return fCurrentPage == code;
+  switch (code) {
+    case 7:
+      return HasSequence();
+    case 8:
+      return fResults && fResults->GetStatus() == CStatus::eDoneCalculating;
+    case 9:
+      return fResults && fResults->GetPairCount() > 0;
+    default:
+      return false;
+  }
+}
+
+void TDNAPCRDocument::PostZeroChangeCount() {
+  auto* command = new TZeroChangeCountCommand;
+  command->IZeroChangeCountCommand(this);
+  PostCommand(command);
+}

@@ -1,0 +1,163 @@
+#include "converter/documents/OVDocument.h"
+
+#include "converter/model/sequence/DNAObj.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+constexpr size_t kMaxPrimerFileName = 31;
+// Seconds from 1 January 1904 to 1 January 1970.
+constexpr int64_t kMacEpochOffset = 2082844800;
+
+// Today's date in the short form ("12/5/26") and the time without seconds
+// ("5:07 PM"), from the Toolbox clock.
+void DateAndTimeTexts(std::string& date, std::string& time) {
+  uint32_t secs = 0;
+  GetDateTime(&secs);
+  const std::time_t t = std::time_t(int64_t(secs) - kMacEpochOffset);
+  std::tm tm{};
+  gmtime_r(&t, &tm);  // the clock already counts local time
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%d/%d/%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
+  date = buffer;
+  const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+  std::snprintf(buffer, sizeof buffer, "%d:%02d %s", hour12, tm.tm_min, tm.tm_hour < 12 ? "AM" : "PM");
+  time = buffer;
+}
+
+}  // namespace
+
+std::string PrimerTextFileName(const std::string& sequenceName, const std::string& date, const std::string& time) {
+  std::string name = sequenceName;
+  const std::string suffix = " Primers " + date + " " + time;
+  const size_t total = name.size() + suffix.size();
+  if (total > kMaxPrimerFileName) {
+    const size_t excess = total - kMaxPrimerFileName;
+    // Deletes `excess` characters from position length - excess (1-based),
+    // so the name keeps its last character; nothing when that position is
+    // below 1 (the suffix alone is too long).
+    if (name.size() > excess) name.erase(name.size() - excess - 1, excess);
+  }
+  name += suffix;
+  std::replace(name.begin(), name.end(), ':', '.');
+  // The date's '/' would name a folder on this file system.
+  std::replace(name.begin(), name.end(), '/', '-');
+  return name;
+}
+
+TOVDocument::TOVDocument() = default;
+
+TOVDocument::~TOVDocument() {
+  if (fSequenceFileAlias) DisposeHandle(fSequenceFileAlias);
+  fSequenceFileAlias = nullptr;
+}
+
+void TOVDocument::Changed(int32_t change, TObject* changedObject) {
+  if (change == fIgnoredChange) return;
+  Inherited::Changed(change, changedObject);
+}
+
+void TOVDocument::CloseWindow() {
+  if (fBatch) {
+    fBatch->MemberWindowClosed(this);
+    return;
+  }
+  try {
+    Close();
+  } catch (const Failure& failure) {
+    if (failure.GetError() == userCanceledErr) return;
+    throw;
+  }
+}
+
+void TOVDocument::RequestProgress() {
+  if (fJobID < 1 || fProgressPending) return;
+  fProgressPending = 1;
+}
+
+void TOVDocument::ReceiveProgress(bool done, ConstStr255Param progress) {
+  fProgressPending = 0;
+  SetProgressText(progress);
+  Changed(kRemoteProgressChange, nullptr);
+  if (done) RequestPrimers();
+}
+
+void TOVDocument::PollRemoteJob() {
+  CStatus* status = GetStatusObject();
+  if (status && status->GetStatus() == CStatus::eCalculating) RequestProgress();
+}
+
+void TOVDocument::SetProgressText(ConstStr255Param text) { PStrCopy(fProgressText, text); }
+
+void TOVDocument::GetProgressText(StringPtr text) const { PStrCopy(text, fProgressText); }
+
+void TOVDocument::SetMapScale(int32_t scale) {
+  if (scale == fMapScale) return;
+  fMapScale = scale;
+  Changed(kMapScaleChange, this);
+}
+
+int32_t TOVDocument::InteractionTimeout(int32_t timeout, bool repliesPending) {
+  constexpr int32_t kClassLibraryDefault = 901;
+  if (timeout != kClassLibraryDefault) return timeout;
+  return repliesPending ? -1 : -2;
+}
+
+OSErr TOVDocument::AskToInteractWithUser(int32_t) {
+  // One process, brought forward by its own windows: interaction is
+  // always granted.
+  return noErr;
+}
+
+void TOVDocument::WriteTextFile(const FSSpec& spec, Handle text) {
+  FSSpec target = spec;
+  (void)FSpDelete(&target);
+  FailOSErr(FSpCreate(&target, FourCharCode("ttxt"), FourCharCode("TEXT")));
+  int16_t refNum = 0;
+  FailOSErr(FSpOpenDF(&target, fsRdWrPerm, &refNum));
+  try {
+    int32_t count = text ? GetHandleSize(text) : 0;
+    if (count > 0) FailOSErr(FSWrite(refNum, &count, *text));
+  } catch (...) {
+    (void)FSClose(refNum);
+    throw;
+  }
+  FailOSErr(FSClose(refNum));
+}
+
+void TOVDocument::SavePrimerDataAsText(bool ask) {
+  Handle text = ExportPrimerTable();
+  try {
+    Str255 name = {0};
+    GetSequenceName(name);
+    FSSpec target;
+    if (ask) {
+      // No save dialog answers on this platform's headless layer: the
+      // dialog counts as cancelled, a silent failure.
+      FailOSErr(AskToInteractWithUser(-2));
+      RaiseFailure(noErr);
+    }
+    std::string date, time;
+    DateAndTimeTexts(date, time);
+    const std::string fileName = PrimerTextFileName(PStrToString(name), date, time);
+    FSSpec sequenceFile;
+    FailOSErr(ResolveAlias(nullptr, fSequenceFileAlias, &sequenceFile, nullptr));
+    const std::filesystem::path folder = std::filesystem::path(sequenceFile.path).parent_path();
+    target = MakeFSSpec((folder / fileName.substr(0, 63)).string());
+    WriteTextFile(target, text);
+  } catch (...) {
+    if (text) DisposeHandle(text);
+    throw;
+  }
+  if (text) DisposeHandle(text);
+}

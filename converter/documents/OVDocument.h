@@ -1,0 +1,158 @@
+// TOVDocument: the base of every assay document. It keeps what all kinds
+// share (the remote search job and its progress text, batch membership,
+// the map scale, the change filter, the alias of the imported sequence
+// file) and the virtual operations through which the application, the
+// converter, the batch, the maps and the archive reach a document without
+// knowing its kind. Most of them are empty hooks here; the DNA PCR
+// document fills nearly all of them.
+#pragma once
+
+#include "platform/classlib/TDocument.h"
+#include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/MacTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class CDNAObj;
+class CPCRParams;
+class CPCRResults;
+class CPCRRXNParams;
+class CDNAEditorParameters;
+class CPrimerPairsData;
+class CStatus;
+class TExportDocument;
+class TOVDocument;
+
+// Change numbers the assay documents announce to their dependents.
+enum : int32_t {
+  kResultsInvalidatedChange = 2000,
+  kPairListsChange = 2001,
+  kSelectedPairChange = 2003,
+  kFeaturesChange = 2004,
+  kProfileDisplayChange = 2005,
+  kSequenceSelectionChange = 2008,
+  kMapScaleChange = 2009,
+  kPrimersReceivedChange = 2010,
+  kBatchMemberClosedChange = 2014,
+  kEditorLayoutChange = 2016,
+  kRemoteProgressChange = 2022,
+};
+
+// `fIgnoredChange` when no change is ignored: '????'.
+constexpr int32_t kNoIgnoredChange = int32_t(FourCharCode("????"));
+
+// The batch document's side of membership: told when a member's window
+// closes.
+class MBatchOwner {
+ public:
+  virtual ~MBatchOwner() = default;
+  virtual void MemberWindowClosed(TOVDocument* member) = 0;
+};
+
+// The file name of a primer table saved beside the sequence file: the
+// sequence name, cut so that name and suffix hold at most 31 characters
+// (the name keeps its last character), then the suffix; every ':' becomes
+// '.' and every '/' (which would name a folder) '-'. The suffix is
+// " Primers " + date + " " + time.
+std::string PrimerTextFileName(const std::string& sequenceName, const std::string& date,
+                               const std::string& time);
+
+class TOVDocument : public TDocument {
+  CL_DECLARE_CLASS(TOVDocument, TDocument)
+
+ public:
+  TOVDocument();
+  // Disposes the sequence file's alias, then the class library's document.
+  ~TOVDocument() override;
+
+  // A change whose number is the ignored one is dropped; every other one
+  // counts and is announced.
+  void Changed(int32_t change, TObject* changedObject) override;
+  // A batch member's window is hidden and the batch told (change 2014);
+  // other documents close. A user cancel (-128) is dropped silently.
+  virtual void CloseWindow();
+
+  // Hooks the kinds fill.
+  virtual void DoExport() {}
+  virtual void ImportFromExportDocument(TExportDocument*) {}
+  virtual void ShowDocumentWindow() {}
+  virtual void StartSearchIfReady() {}
+  virtual void FindPrimers() {}
+  virtual void MakeOrder() {}
+  virtual void SetStatusText(ConstStr255Param) {}
+  virtual void SetBatch(MBatchOwner* batch) { fBatch = batch; }
+  virtual bool HasSequence() const { return false; }
+  virtual CPrimerPairsData* GetPrimerPairsData() const { return nullptr; }
+  virtual CDNAObj* GetSequence() const { return nullptr; }
+  virtual CStatus* GetStatusObject() const { return nullptr; }
+  virtual CPCRResults* GetPCRResults() const { return nullptr; }
+  virtual CPCRParams* GetSearchParams() { return nullptr; }
+  virtual CPCRRXNParams* GetReactionParams() { return nullptr; }
+  virtual CDNAEditorParameters* GetEditorParams() { return nullptr; }
+  // Leaves the string unchanged.
+  virtual void GetSequenceName(StringPtr) const {}
+  // The primer table as a text handle (owned by the caller), or nil.
+  virtual Handle ExportPrimerTable() { return nullptr; }
+  virtual void FeaturesChanged() {}
+  virtual int16_t GetMaxImportFiles() const { return 1; }
+  virtual void DetachRecord() {}
+
+  // Remote job, client side: the job id as the queue answered it (below 1:
+  // no job), polled while the status is eCalculating.
+  virtual void ReceiveJobID(int32_t jobID) { fJobID = jobID; }
+  // Asks the job's progress unless there is no job or a request is out.
+  virtual void RequestProgress();
+  // The progress reply: the text is kept and announced (2022); a finished
+  // job's primers are asked for.
+  virtual void ReceiveProgress(bool done, ConstStr255Param progress);
+  virtual void RequestPrimers() {}
+  virtual void PollRemoteJob();
+
+  // Writes the primer table into a text file: asked for with a dialog, or,
+  // without one, beside the sequence file under PrimerTextFileName.
+  virtual void SavePrimerDataAsText(bool ask);
+
+  void NextSearchSerial() { ++fSearchSerial; }
+  int32_t GetSearchSerial() const { return fSearchSerial; }
+  bool IsClosing() const { return fClosing != 0; }
+  void SetClosing(bool closing) { fClosing = closing ? 1 : 0; }
+  void SetIgnoredChange(int32_t change) { fIgnoredChange = change; }
+  void ClearIgnoredChange() { fIgnoredChange = kNoIgnoredChange; }
+  int32_t GetIgnoredChange() const { return fIgnoredChange; }
+  bool IsInBatch() const { return fBatch != nullptr; }
+  MBatchOwner* GetBatch() const { return fBatch; }
+  void SetJobID(int32_t jobID) { fJobID = jobID; }
+  int32_t GetJobID() const { return fJobID; }
+  void SetProgressText(ConstStr255Param text);
+  void GetProgressText(StringPtr text) const;
+  bool IsProgressPending() const { return fProgressPending != 0; }
+  int32_t GetMapScale() const { return fMapScale; }
+  // A new scale is announced (2009); the same one does nothing.
+  void SetMapScale(int32_t scale);
+  AliasHandle GetSequenceFileAlias() const { return fSequenceFileAlias; }
+  // Keeps the handle (owned from now on); disposes nothing.
+  void SetSequenceFileAlias(AliasHandle alias) { fSequenceFileAlias = alias; }
+
+  // The time-out to ask the platform for before a dialog: the class
+  // library's 901 becomes -1 while Apple-event replies are pending, -2
+  // otherwise; other values pass unchanged.
+  static int32_t InteractionTimeout(int32_t timeout, bool repliesPending);
+  OSErr AskToInteractWithUser(int32_t timeout);
+
+ protected:
+  // The primer table's file was chosen: deletes a file of that name, then
+  // creates, writes and closes it.
+  static void WriteTextFile(const FSSpec& spec, Handle text);
+
+ private:
+  uint8_t fClosing = 0;
+  int32_t fSearchSerial = 1;
+  int32_t fIgnoredChange = kNoIgnoredChange;
+  MBatchOwner* fBatch = nullptr;
+  AliasHandle fSequenceFileAlias = nullptr;
+  int32_t fMapScale = 1;
+  int32_t fJobID = -1;
+  Str255 fProgressText = {0};
+  uint8_t fProgressPending = 0;
+};
