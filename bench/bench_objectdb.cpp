@@ -18,7 +18,7 @@ namespace {
 // commits, reopens the file and finds every key.
 void BM_NodeInsertFind(benchmark::State& state) {
   EnsureKeyLeafClass();
-  CNeoPersist::FCacheSize = 256 * 1024 * 1024;
+  CNeoCache::FCacheSize = 256 * 1024 * 1024;
   const int32_t n = int32_t(state.range(0));
   std::vector<int32_t> keys(static_cast<size_t>(n));
   std::iota(keys.begin(), keys.end(), 1);

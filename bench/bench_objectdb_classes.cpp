@@ -4,6 +4,7 @@
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoStream.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/tests/TempDir.h"
@@ -73,16 +74,16 @@ void Fill(const std::string& path, int32_t n) {
 
 class PeakCache {
  public:
-  void sample() { fPeak = std::max(fPeak, CNeoPersist::FCacheUsed); }
+  void sample() { fPeak = std::max(fPeak, CNeoCache::FCacheUsed); }
   int32_t fPeak = 0;
 };
 
 // Sets the cache budget for one benchmark and restores the previous one.
 class BudgetScope {
  public:
-  BudgetScope() : fSaved(CNeoPersist::FCacheSize) {}
-  ~BudgetScope() { CNeoPersist::FCacheSize = fSaved; }
-  void set(int32_t budget) { CNeoPersist::FCacheSize = budget; }
+  BudgetScope() : fSaved(CNeoCache::FCacheSize) {}
+  ~BudgetScope() { CNeoCache::FCacheSize = fSaved; }
+  void set(int32_t budget) { CNeoCache::FCacheSize = budget; }
 
  private:
   int32_t fSaved;

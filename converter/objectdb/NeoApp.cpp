@@ -4,6 +4,7 @@
 #include "converter/objectdb/NeoDoc.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoString.h"
 #include "platform/classlib/Lists.h"

@@ -41,7 +41,7 @@ CNeoBlobField::CNeoBlobField(CNeoPersist* container, bool isHandle)
 
 CNeoBlobField::~CNeoBlobField() {
   if (!fBlob) return;
-  CNeoPersist::FCacheUsed -= fLength;
+  CNeoCache::FCacheUsed -= fLength;
   disposeBlock(fBlob);
   fBlob = nullptr;
 }
@@ -60,10 +60,10 @@ void* CNeoBlobField::bytesOf(void* block) const {
 
 void CNeoBlobField::freeData() {
   if (!fBlob) return;
-  CNeoPersist::FCacheUsed -= fLength;
+  CNeoCache::FCacheUsed -= fLength;
   disposeBlock(fBlob);
   fBlob = nullptr;
-  NEO_ASSERT(CNeoPersist::FCacheUsed >= 0);
+  NEO_ASSERT(CNeoCache::FCacheUsed >= 0);
 }
 
 void CNeoBlobField::setLocked(bool locked) {
@@ -108,7 +108,7 @@ void CNeoBlobField::readField(CNeoStream& stream, NeoTag tag) {
     if (fBlob && (mark != fMark || length != fLength)) freeData();
     fMark = mark;
     fLength = length;
-    fDatabase = file.fDatabase;
+    fDatabase = dynamic_cast<CNeoDatabase*>(file.fDatabase);
     return;
   }
   int32_t length = fLength;
@@ -196,12 +196,12 @@ void CNeoBlobField::setData(void* block, int32_t length) {
   NEO_ASSERT(block ? length != 0 : length == 0);
   if (fBlob) {
     if (block == fBlob) {
-      CNeoPersist::FCacheUsed += length - fLength;
+      CNeoCache::FCacheUsed += length - fLength;
     } else {
       freeData();
     }
   }
-  if (block && block != fBlob) CNeoPersist::FCacheUsed += length;
+  if (block && block != fBlob) CNeoCache::FCacheUsed += length;
   fBlob = block;
 
   bool kept = false;
@@ -252,7 +252,7 @@ void CNeoBlobField::copyFrom(CNeoBlobField& other) {
   other.fBlob = nullptr;
   other.fLength = 0;
   // The block leaves the other field's count and is counted again here.
-  if (block) CNeoPersist::FCacheUsed -= length;
+  if (block) CNeoCache::FCacheUsed -= length;
   try {
     setData(block, length);
   } catch (...) {
@@ -264,7 +264,7 @@ void CNeoBlobField::copyFrom(CNeoBlobField& other) {
 
 bool CNeoBlobField::purge(int32_t& remaining) {
   if (fBlob && !isChanged() && !isLocked()) freeData();
-  if (int64_t(CNeoPersist::FCacheUsed) <= int64_t(CNeoPersist::FPurgeStartUsed) - remaining) remaining = 0;
+  if (int64_t(CNeoCache::FCacheUsed) <= int64_t(CNeoCache::FPurgeStartUsed) - remaining) remaining = 0;
   return fBlob == nullptr;
 }
 

@@ -15,7 +15,7 @@
 // length is not negative and an extent lies behind the file header and
 // inside the file. A damaged extent fails with -32768.
 //
-// Cache accounting: CNeoPersist::FCacheUsed counts every block a field
+// Cache accounting: CNeoCache::FCacheUsed counts every block a field
 // holds, by the field's length: blocks loaded by the engine are counted by
 // the allocator that made them, blocks handed to setData are counted when
 // they are adopted, and every release subtracts the length again.

@@ -60,6 +60,8 @@
 
 CNeoDatabase* gNeoDatabase = nullptr;
 
+CNeoFileSpace* NeoFileSpace() { return gNeoDatabase; }
+
 namespace {
 NeoEngineEventProc gEngineEventProc = nullptr;
 
@@ -78,15 +80,21 @@ void NeoEngineEvent(int32_t code) {
   if (gEngineEventProc) gEngineEventProc(code);
 }
 
-bool NeoPurge(int32_t bytes) {
+namespace {
+// The cache budget's purge hook: the current database purges; false when
+// there is none.
+bool PurgeCurrentDatabase(int32_t bytes) {
   if (!gNeoDatabase) return false;
   int32_t amount = bytes;
   return gNeoDatabase->purge(amount);
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
-CNeoDatabase::CNeoDatabase(OSType fileType, OSType creator) : TFile(fileType, creator) {}
+CNeoDatabase::CNeoDatabase(OSType fileType, OSType creator) : TFile(fileType, creator) {
+  NeoSetPurgeHook(&PurgeCurrentDatabase);
+}
 
 CNeoDatabase::~CNeoDatabase() {
   try {
@@ -723,11 +731,11 @@ void CNeoDatabase::removeTemporaries(bool force) {
 }
 
 bool CNeoDatabase::purge(int32_t& bytes) {
-  const int32_t usedBefore = CNeoPersist::FCacheUsed;
+  const int32_t usedBefore = CNeoCache::FCacheUsed;
   if (bytes <= 65536) bytes = 65536;
   int32_t remaining = bytes;
   guarded(kNeoWriteLock, [&] {
-    CNeoPersist::FPurgeCount = 0;
+    CNeoCache::FPurgeCount = 0;
     if (fConverting) commit(false);
     if (fRebuildRoot) fRebuildRoot->purge(remaining);
     auto purgeRoot = [&](CNeoNode*& root) {
@@ -741,7 +749,7 @@ bool CNeoDatabase::purge(int32_t& bytes) {
     purgeRoot(fFreeListRoot);
     purgeRoot(fClassRoot);
   });
-  return int64_t(usedBefore) - int64_t(CNeoPersist::FCacheUsed) >= int64_t(bytes);
+  return int64_t(usedBefore) - int64_t(CNeoCache::FCacheUsed) >= int64_t(bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -758,6 +766,14 @@ NeoMark CNeoDatabase::allocateSpaceAt(int32_t length, NeoMark aBefore) {
 void CNeoDatabase::freeSpace(NeoMark mark, int32_t length) {
   guarded(kNeoWriteLock, [&] { CNeoFreeList::release(mark, length); });
 }
+
+NeoMark CNeoDatabase::allocateRecord(int32_t length) { return CNeoFreeList::allocate(length); }
+
+NeoMark CNeoDatabase::allocateRecordBelow(int32_t length, NeoMark before) {
+  return CNeoFreeList::allocateFrom(length, before);
+}
+
+void CNeoDatabase::releaseRecord(NeoMark mark, int32_t length) { CNeoFreeList::release(mark, length); }
 
 void CNeoDatabase::addObject(CNeoPersist* object) {
   guarded(kNeoWriteLock, [&] {

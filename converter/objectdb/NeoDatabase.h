@@ -4,6 +4,7 @@
 // described at the top of NeoDatabase.cpp.
 #pragma once
 
+#include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoStream.h"
 #include "converter/objectdb/NeoTypes.h"
 #include "platform/classlib/TFile.h"
@@ -21,17 +22,13 @@ class CNeoDatabase;
 // The current database.
 extern CNeoDatabase* gNeoDatabase;
 
-// Asks the current database to purge at least `bytes`; false when there is
-// no current database.
-bool NeoPurge(int32_t bytes);
-
 // Engine events told to the application around long jobs (256/257 around a
 // format conversion, 512/513 around an index rebuild).
 using NeoEngineEventProc = void (*)(int32_t code);
 void NeoSetEngineEventProc(NeoEngineEventProc proc);
 void NeoEngineEvent(int32_t code);
 
-class CNeoDatabase : public TFile {
+class CNeoDatabase : public TFile, public CNeoFileSpace {
   CL_DECLARE_CLASS(CNeoDatabase, TFile)
 
  public:
@@ -52,19 +49,19 @@ class CNeoDatabase : public TFile {
   virtual bool exists() const;
   virtual void getName(Str255 name) const;
   virtual void getFileName(Str255 name) const;
-  virtual NeoID getNextID();
+  NeoID getNextID() override;
   virtual bool isDirty() const { return fHeaderChanged; }
   virtual bool isSearchable() const { return false; }
   virtual int32_t getClassCount() const { return fClassesAdded; }
-  virtual void setLength(uint32_t length);
+  void setLength(uint32_t length) override;
   virtual void setMark(uint32_t mark);
-  virtual OSType getFileCreator() const { return 0; }
-  virtual OSType getFileType() const { return 0; }
-  virtual void setFileCreator(OSType) {}
-  virtual void setFileType(OSType) {}
+  OSType getFileCreator() const override { return 0; }
+  OSType getFileType() const override { return 0; }
+  void setFileCreator(OSType) override {}
+  void setFileType(OSType) override {}
   // Enter and remove objects through the class table (guarded).
-  virtual void addObject(CNeoPersist* object);
-  virtual void removeObject(CNeoPersist* object);
+  void addObject(CNeoPersist* object) override;
+  void removeObject(CNeoPersist* object) override;
   // The first object of the class (and, deep, of its subclasses) that the
   // select accepts, with one reference for the caller; nil when none. With
   // a callback, each match goes to it (with collectorData) and its first
@@ -107,26 +104,30 @@ class CNeoDatabase : public TFile {
   virtual void lock(int16_t /*mode*/) {}
   virtual void unlock() {}
 
-  CNeoFileStream* getStream(bool create);
+  CNeoFileStream* getStream(bool create) final;
   void setFileSpec(const FSSpec& spec);
-  uint32_t getLength() const;
+  uint32_t getLength() const final;
   // The format objects are written with.
-  CNeoFormat* getFormat() const;
-  bool isOpen() const;
+  CNeoFormat* getFormat() const final;
+  bool isOpen() const final;
   bool isReadOnly() const;
   void setDirty(bool flag) { fHeaderChanged = flag; }
   static void setCurrent(CNeoDatabase* database);
 
-  CNeoNode* getFreeListRoot();
-  void setFreeListRoot(CNeoNode* aRoot);
+  CNeoNode* getFreeListRoot() final;
+  void setFreeListRoot(CNeoNode* aRoot) final;
   CNeoNode* getClassRoot(bool create);
-  void setClassRoot(CNeoNode* aRoot, bool keepEmpty);
+  void setClassRoot(CNeoNode* aRoot, bool keepEmpty) final;
   void readHeader();
   void writeHeader();
 
   NeoMark allocateSpace(int32_t length);
   NeoMark allocateSpaceAt(int32_t length, NeoMark aBefore);
-  void freeSpace(NeoMark mark, int32_t length);
+  void freeSpace(NeoMark mark, int32_t length) final;
+  // The free list's own steps, inside an operation already guarded.
+  NeoMark allocateRecord(int32_t length) final;
+  NeoMark allocateRecordBelow(int32_t length, NeoMark before) final;
+  void releaseRecord(NeoMark mark, int32_t length) final;
 
   // Runs `work` as an engine operation: this database current, the lock hook
   // called, and the refer and busy tables unwound to their depths on

@@ -94,11 +94,11 @@ bool CNeoDocMA::purgeDatabase(int32_t& bytes) {
   // heap's figures do not move, as on this platform) the fall of the
   // object cache, whichever is larger.
   const int32_t blockBefore = MaxBlock();
-  const int32_t cacheBefore = CNeoPersist::FCacheUsed;
+  const int32_t cacheBefore = CNeoCache::FCacheUsed;
   int32_t asked = bytes;
   (void)database->purge(asked);
   const int64_t freed = std::max<int64_t>(int64_t(MaxBlock()) - blockBefore,
-                                          int64_t(cacheBefore) - int64_t(CNeoPersist::FCacheUsed));
+                                          int64_t(cacheBefore) - int64_t(CNeoCache::FCacheUsed));
   if (freed > 0) bytes = int32_t(std::max<int64_t>(int64_t(bytes) - freed, INT32_MIN));
   return bytes < 1;
 }

@@ -1,6 +1,6 @@
 #include "converter/objectdb/NeoFreeList.h"
 
-#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoStream.h"
@@ -26,7 +26,7 @@ CNeoFreeList* AsFreeList(CNeoNode* node) {
 // been replaced again meanwhile (and recorded then); only a node that is
 // still the root is recorded.
 void NewRoot(CNeoNode* root) {
-  if (root && root->fRoot && !root->fParent) gNeoDatabase->setFreeListRoot(root);
+  if (root && root->fRoot && !root->fParent) NeoFileSpace()->setFreeListRoot(root);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void CNeoFreeList::readObject(CNeoStream& stream, NeoTag tag) {
   }
   for (int16_t i = fCount; i < kNeoDefaultNodeEntryCount; ++i) fEntry[i] = Entry{0, 0};
   extent.check();
-  checkEntries(gNeoDatabase ? gNeoDatabase->getLength() : UINT32_MAX);
+  checkEntries(NeoFileSpace() ? NeoFileSpace()->getLength() : UINT32_MAX);
 }
 
 void CNeoFreeList::writeObject(CNeoStream& stream, NeoTag tag) {
@@ -74,7 +74,7 @@ void CNeoFreeList::checkEntries(uint32_t size) const {
 }
 
 NeoID CNeoFreeList::verify(uint32_t size) {
-  const uint64_t length = gNeoDatabase ? gNeoDatabase->getLength() : UINT32_MAX;
+  const uint64_t length = NeoFileSpace() ? NeoFileSpace()->getLength() : UINT32_MAX;
   for (int16_t offset = 1; offset < fCount; ++offset) {
     const Entry& before = fEntry[offset - 1];
     const Entry& entry = fEntry[offset];
@@ -104,7 +104,7 @@ CNeoNode* CNeoFreeList::findEntry(CNeoSelect* select, int16_t* offset, int32_t* 
     return this;
   }
   *relation = *match = kNeoEqual;
-  CNeoDatabase* database = gNeoDatabase;
+  CNeoFileSpace* database = NeoFileSpace();
   NEO_ASSERT(database);
   int16_t low = 0;
   int16_t high = int16_t(fCount - 1);
@@ -210,23 +210,23 @@ CNeoNode* CNeoFreeList::findEntry(CNeoSelect* select, int16_t* offset, int32_t* 
 NeoMark CNeoFreeList::allocate(int32_t length) {
   if (length == 0) return 0;
   NEO_ASSERT(length > 0);
-  NEO_ASSERT(gNeoDatabase);
+  NEO_ASSERT(NeoFileSpace());
   if (NeoMark mark = allocateFrom(length, 0)) return mark;
-  const NeoMark mark = gNeoDatabase->getLength();
+  const NeoMark mark = NeoFileSpace()->getLength();
   const uint64_t end = EndOf(mark, roundLength(length));
   // File positions are 32-bit signed on the platform.
   if (end > uint64_t(INT32_MAX)) RaiseFailure(dskFulErr);
-  gNeoDatabase->setLength(uint32_t(end));
+  NeoFileSpace()->setLength(uint32_t(end));
   return mark;
 }
 
 NeoMark CNeoFreeList::allocateFrom(int32_t length, NeoMark aBefore) {
   if (length == 0) return 0;
   NEO_ASSERT(length > 0);
-  NEO_ASSERT(gNeoDatabase);
+  NEO_ASSERT(NeoFileSpace());
   CNeoSysClassScope kind(kNeoFreeListID);
   const int32_t rounded = roundLength(length);
-  CNeoNode* root = gNeoDatabase->getFreeListRoot();
+  CNeoNode* root = NeoFileSpace()->getFreeListRoot();
   if (!root) return 0;
   CNeoReferScope holdRoot(root);
   CNeoNode* visitedBefore = nullptr;
@@ -267,7 +267,7 @@ NeoMark CNeoFreeList::allocateFrom(int32_t length, NeoMark aBefore) {
 void CNeoFreeList::release(NeoMark mark, int32_t length) {
   if (!mark || !length) return;
   NEO_ASSERT(mark && length > 0);
-  CNeoDatabase* database = gNeoDatabase;
+  CNeoFileSpace* database = NeoFileSpace();
   NEO_ASSERT(database);
   CNeoSysClassScope kind(kNeoFreeListID);
   const int32_t rounded = roundLength(length);
@@ -344,7 +344,7 @@ int32_t CNeoFreeSpaceSelect::getLength() const { return static_cast<CNeoLongSele
 
 void CNeoFreeSpace::doChore() { fDatabase->freeSpace(fMark, fLength); }
 
-void CNeoFreeSpace::schedule(CNeoDatabase* database, NeoMark mark, int32_t length) {
+void CNeoFreeSpace::schedule(CNeoFileSpace* database, NeoMark mark, int32_t length) {
   NEO_ASSERT(gNeoChoreList);  // "gNeoApp"
   gNeoChoreList->addChore(new CNeoFreeSpace(database, mark, length));
 }

@@ -22,7 +22,7 @@
 #include "converter/objectdb/NeoNode.h"
 #include "converter/objectdb/NeoSelect.h"
 
-class CNeoDatabase;
+class CNeoFileSpace;
 
 class CNeoFreeList : public CNeoNode {
   CL_DECLARE_CLASS(CNeoFreeList, CNeoNode)
@@ -35,7 +35,7 @@ class CNeoFreeList : public CNeoNode {
 
   CNeoFreeList();
 
-  // File space for length bytes in gNeoDatabase; 0 for length 0.
+  // File space for length bytes in the current file space; 0 for length 0.
   static NeoMark allocate(int32_t length);
   // A free extent taken from the list, first fit (below aBefore when it is
   // not 0), or 0.
@@ -97,12 +97,12 @@ extern CNeoChoreList* gNeoChoreList;
 // A release of file space that met a busy node, performed at idle time.
 class CNeoFreeSpace : public CNeoChore {
  public:
-  CNeoFreeSpace(CNeoDatabase* database, NeoMark mark, int32_t length)
+  CNeoFreeSpace(CNeoFileSpace* database, NeoMark mark, int32_t length)
       : fDatabase(database), fMark(mark), fLength(length) {}
   void doChore() override;
-  static void schedule(CNeoDatabase* database, NeoMark mark, int32_t length);
+  static void schedule(CNeoFileSpace* database, NeoMark mark, int32_t length);
 
-  CNeoDatabase* fDatabase;
+  CNeoFileSpace* fDatabase;
   NeoMark fMark;
   int32_t fLength;
 };

@@ -1,6 +1,6 @@
 #include "converter/objectdb/NeoIDIndex.h"
 
-#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoSelect.h"
@@ -102,8 +102,8 @@ CNeoPersist* CNeoIDIndex::getEntryObject(int16_t offset) {
     object->fMark = e.fMark;
     object->fParent = this;
     object->fID = e.fID;
-    NEO_ASSERT(gNeoDatabase);
-    object->readObject(*gNeoDatabase->getStream(false), kNeoObjectTag);
+    NEO_ASSERT(NeoFileSpace());
+    object->readObject(*NeoFileSpace()->getStream(false), kNeoObjectTag);
     NEO_ASSERT(object->fID == e.fID && object->fMark == e.fMark);
   } catch (...) {
     // The partly made object never becomes the entry's object.
@@ -246,8 +246,8 @@ bool CNeoIDIndex::purge(int32_t& amount) {
 }
 
 NeoID CNeoIDIndex::verify(uint32_t previous) {
-  NEO_ASSERT(gNeoDatabase);
-  const uint32_t size = gNeoDatabase->getLength();
+  NEO_ASSERT(NeoFileSpace());
+  const uint32_t size = NeoFileSpace()->getLength();
   NeoID last = NeoID(previous);
   for (int16_t offset = 0; offset < fCount; ++offset) {
     const Entry& e = fEntry[offset];

@@ -106,9 +106,6 @@ class CNeoMetaClass : public CNeoMetaBase {
   void init(NeoKeyManager keyManager);
 };
 
-// Makes and registers the engine's own meta classes.
-void NeoRegisterClasses();
-
 // Sets a class-wide class ID for one scope and restores the previous value,
 // also when a failure passes through.
 class CNeoSysClassScope {

@@ -1,55 +1,15 @@
 #include "converter/objectdb/NeoNode.h"
 
-#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoInode.h"
+
+#include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 
 #include <cstring>
-#include <exception>
 #include <vector>
-
-namespace {
-
-CNeoNode* AsNode(CNeoPersist* object) { return static_cast<CNeoNode*>(object); }
-
-bool IsNode(const CNeoPersist* object) { return object && dynamic_cast<const CNeoNode*>(object) != nullptr; }
-
-}  // namespace
-
-CNeoRefHolder::~CNeoRefHolder() noexcept(false) {
-  if (!fObject) return;
-  if (std::uncaught_exceptions()) {
-    try {
-      fObject->decRefCnt();
-    } catch (...) {
-    }
-    return;
-  }
-  fObject->decRefCnt();
-}
-
-// The scopes pop their entry when it is still on top of its table: on a
-// failure that left deeper entries behind, the guarded operation around
-// unwinds the table instead.
-CNeoReferScope::CNeoReferScope(CNeoPersist* object) : fObject(object), fDepth(CNeoPersist::FReferTableIndex) {
-  if (fObject) fObject->pushRefer();
-}
-
-CNeoReferScope::~CNeoReferScope() noexcept(false) {
-  if (fObject && CNeoPersist::FReferTableIndex == fDepth + 1 && CNeoPersist::FReferTable[fDepth] == fObject &&
-      !(fObject->fBusy && fObject->fRefCnt == 1))
-    fObject->popRefer();
-}
-
-CNeoBusyScope::CNeoBusyScope(CNeoPersist* object) : fObject(object), fDepth(CNeoPersist::FBusyTableIndex) {
-  fObject->pushBusy();
-}
-
-CNeoBusyScope::~CNeoBusyScope() noexcept(false) {
-  if (CNeoPersist::FBusyTableIndex == fDepth + 1 && CNeoPersist::FBusyTable[fDepth] == fObject) fObject->popBusy();
-}
 
 // ---------------------------------------------------------------------------
 // Node base
@@ -133,11 +93,11 @@ void CNeoNode::addToFile() {
 
 void CNeoNode::moveTo(NeoMark newMark) {
   CNeoPersistMA::moveTo(newMark);
-  if (fRoot && !fParent && gNeoDatabase) {
+  if (fRoot && !fParent && NeoFileSpace()) {
     if (fID == kNeoClassID)
-      gNeoDatabase->setClassRoot(this, true);
+      NeoFileSpace()->setClassRoot(this, true);
     else if (fID == kNeoFreeListID)
-      gNeoDatabase->setFreeListRoot(this);
+      NeoFileSpace()->setFreeListRoot(this);
   }
 }
 
@@ -145,13 +105,13 @@ NeoID CNeoNode::verify(uint32_t size) {
   if (!fParent) return NeoID(size);
   uint32_t length = size;
   if (!length && fMark) {
-    NEO_ASSERT(gNeoDatabase);
-    length = gNeoDatabase->getLength();
+    NEO_ASSERT(NeoFileSpace());
+    length = NeoFileSpace()->getLength();
   }
   uint64_t end = 0;
   if (fMark) {
-    NEO_ASSERT(gNeoDatabase);
-    end = uint64_t(fMark) + uint64_t(NeoFileLengthUnder(*this, gNeoDatabase->getFormat()));
+    NEO_ASSERT(NeoFileSpace());
+    end = uint64_t(fMark) + uint64_t(NeoFileLengthUnder(*this, NeoFileSpace()->getFormat()));
   }
   NEO_ASSERT((!fCount || fPurgeIndex < fCount) && (fLeaf || fCount) && (length || !fBusy) && fRefCnt >= 1 &&
              (!fMark || end <= length));
@@ -206,8 +166,8 @@ int32_t CNeoNode::removeTemporaries(bool force, CNeoNode*& newRoot) {
       if (held) object->decRefCnt();
       ++removed;
     } else {
-      NEO_ASSERT(gNeoDatabase);
-      gNeoDatabase->removeObject(object);
+      NEO_ASSERT(NeoFileSpace());
+      NeoFileSpace()->removeObject(object);
     }
     offset = (before - fCount == 1) ? int16_t(offset - 1) : int16_t(fCount - 1);
   }
@@ -223,12 +183,12 @@ NeoID CNeoNode::treeKind() { return getRoot()->fID; }
 
 CNeoNode* CNeoNode::loadNode(NeoID leafClassID, NeoMark aMark, CNeoPersist* parent, int32_t position) {
   NEO_ASSERT(aMark);
-  NEO_ASSERT(gNeoDatabase);
+  NEO_ASSERT(NeoFileSpace());
   // A mark read from the file must name a record of its own inside the
   // file, and must not lead back to a node above it.
-  NEO_ASSERT(aMark >= kNeoDatabaseHeadSpace && aMark % 8 == 0 && aMark < gNeoDatabase->getLength());
+  NEO_ASSERT(aMark >= kNeoDatabaseHeadSpace && aMark % 8 == 0 && aMark < NeoFileSpace()->getLength());
   int32_t levels = 0;
-  for (const CNeoPersist* up = parent; IsNode(up); up = up->fParent) {
+  for (const CNeoPersist* up = parent; NeoIsNode(up); up = up->fParent) {
     NEO_ASSERT(up->fMark != aMark);
     NEO_ASSERT(++levels < kNeoMaxTreeDepth);
     if (up->fRoot) break;
@@ -244,14 +204,14 @@ CNeoNode* CNeoNode::loadNode(NeoID leafClassID, NeoMark aMark, CNeoPersist* pare
   }
   try {
     // The record on disk has its length under the format it is read with.
-    CNeoFormat* readFormat = gNeoDatabase->getStream(false) ? gNeoDatabase->getStream(false)->fInputFormat : nullptr;
+    CNeoFormat* readFormat = NeoFileSpace()->getStream(false) ? NeoFileSpace()->getStream(false)->fInputFormat : nullptr;
     const uint64_t end =
-        uint64_t(aMark) + uint64_t(NeoFileLengthUnder(*node, readFormat ? readFormat : gNeoDatabase->getFormat()));
-    NEO_ASSERT(end <= gNeoDatabase->getLength());
+        uint64_t(aMark) + uint64_t(NeoFileLengthUnder(*node, readFormat ? readFormat : NeoFileSpace()->getFormat()));
+    NEO_ASSERT(end <= NeoFileSpace()->getLength());
     node->fMark = aMark;
     node->fParent = parent;
     node->fID = position;
-    node->readObject(*gNeoDatabase->getStream(false), kNeoObjectTag);
+    node->readObject(*NeoFileSpace()->getStream(false), kNeoObjectTag);
   } catch (...) {
     node->fParent = nullptr;
     node->fMark = 0;
@@ -271,15 +231,6 @@ int32_t Probe(CNeoSelect* key, CNeoNode* node, int16_t offset, int32_t* comparis
   const int32_t match = key->match(node, offset, &cmp);
   *comparison = cmp;
   return match;
-}
-
-// A search touches nodes scattered over the heap: a child's lines (as many
-// as an inner node takes; leaves are smaller) are asked for ahead of its
-// probe, so that the misses of the probes to come overlap.
-inline void PrefetchNode(const CNeoNode* node) {
-  if (!node) return;
-  const char* p = reinterpret_cast<const char*>(node);
-  for (size_t at = 0; at < sizeof(CNeoInode); at += 64) __builtin_prefetch(p + at);
 }
 
 }  // namespace
@@ -358,16 +309,16 @@ CNeoNode* CNeoNode::getExactEntry(CNeoSelect* key, int16_t* offset) {
 
 CNeoNode* CNeoNode::getNextLeaf() {
   if (fRoot) return nullptr;
-  NEO_ASSERT(IsNode(fParent) && !fParent->fLeaf);
-  CNeoNode* next = AsNode(fParent)->getNextChild(int16_t(fID));
+  NEO_ASSERT(NeoIsNode(fParent) && !fParent->fLeaf);
+  CNeoNode* next = NeoAsNode(fParent)->getNextChild(int16_t(fID));
   if (next && !next->fLeaf) next = next->getFirstLeaf();
   return next;
 }
 
 CNeoNode* CNeoNode::getPrevLeaf() {
   if (fRoot) return nullptr;
-  NEO_ASSERT(IsNode(fParent) && !fParent->fLeaf);
-  CNeoNode* prev = AsNode(fParent)->getPrevChild(int16_t(fID));
+  NEO_ASSERT(NeoIsNode(fParent) && !fParent->fLeaf);
+  CNeoNode* prev = NeoAsNode(fParent)->getPrevChild(int16_t(fID));
   if (prev && !prev->fLeaf) prev = prev->getLastLeaf();
   return prev;
 }
@@ -376,8 +327,8 @@ CNeoNode* CNeoNode::getRoot() {
   NEO_ASSERT(fRoot || fParent);
   CNeoNode* node = this;
   int32_t levels = 0;
-  while (!node->fRoot && IsNode(node->fParent)) {
-    node = AsNode(node->fParent);
+  while (!node->fRoot && NeoIsNode(node->fParent)) {
+    node = NeoAsNode(node->fParent);
     NEO_ASSERT(++levels < kNeoMaxTreeDepth);
   }
   return node;
@@ -444,7 +395,7 @@ CNeoPersist* CNeoNode::findObject(CNeoNode* root, CNeoPersist* object, NeoNodeCa
   CNeoNode* curr = nullptr;
   int16_t start = 0;
   if (object) {
-    curr = IsNode(object->fParent) ? AsNode(object->fParent) : nullptr;
+    curr = NeoIsNode(object->fParent) ? NeoAsNode(object->fParent) : nullptr;
     NEO_ASSERT(curr);
     CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(root->fID);
     NEO_ASSERT(meta->keyManager);
@@ -630,8 +581,8 @@ CNeoNode* CNeoNode::splitAndInsert(int16_t offset, const void* entry) {
   CNeoReferScope holdSibling(sibling);
   {
     CNeoBusyScope siblingBusy(sibling);
-    auto* parent = AsNode(fParent);
-    NEO_ASSERT(IsNode(fParent) && !fParent->fLeaf);
+    auto* parent = NeoAsNode(fParent);
+    NEO_ASSERT(NeoIsNode(fParent) && !fParent->fLeaf);
     CNeoReferScope holdParent(parent);
     CNeoNode* grown = allocating([&] { return parent->insertObject(int16_t(fID + 1), sibling); });
     if (grown) {
@@ -704,7 +655,7 @@ CNeoNode* CNeoNode::removeEntry(int16_t offset) {
   if (fCount) verify(0);
   CNeoNode* result = nullptr;
   // 3. Merge a node that has fallen below half with its neighbours.
-  if (!fRoot && fCount && fCount < (getMaxEntryCount() + 1) / 2 && IsNode(fParent) && !fParent->fBusy) {
+  if (!fRoot && fCount && fCount < (getMaxEntryCount() + 1) / 2 && NeoIsNode(fParent) && !fParent->fBusy) {
     auto* parent = static_cast<CNeoInode*>(fParent);
     CNeoNode* root = nullptr;
     {
@@ -743,25 +694,25 @@ CNeoNode* CNeoNode::takeOutOfTree() {
   if (fRoot) {
     if (!fParent) {
       if (fID == kNeoFreeListID) {
-        NEO_ASSERT(gNeoDatabase);
-        gNeoDatabase->setFreeListRoot(nullptr);
+        NEO_ASSERT(NeoFileSpace());
+        NeoFileSpace()->setFreeListRoot(nullptr);
       } else if (fID == kNeoClassID) {
-        NEO_ASSERT(gNeoDatabase);
-        gNeoDatabase->setClassRoot(nullptr, false);
+        NEO_ASSERT(NeoFileSpace());
+        NeoFileSpace()->setClassRoot(nullptr, false);
       }
     } else {
       fParent->replaceChild(this, nullptr);
     }
   } else {
-    NEO_ASSERT(IsNode(fParent));
-    CNeoNode* parent = AsNode(fParent);
+    NEO_ASSERT(NeoIsNode(fParent));
+    CNeoNode* parent = NeoAsNode(fParent);
     CNeoRefHolder holdParent(parent);
     CNeoNode* root = parent->removeEntry(int16_t(fID));
     if (root) {
       NEO_ASSERT(root->fRoot);
       if (!root->fParent && root->fID == kNeoFreeListID) {
-        NEO_ASSERT(gNeoDatabase);
-        gNeoDatabase->setFreeListRoot(root);
+        NEO_ASSERT(NeoFileSpace());
+        NeoFileSpace()->setFreeListRoot(root);
       }
       result = root;
     }
@@ -788,451 +739,4 @@ CNeoNode* CNeoNode::removeObject(int16_t offset, CNeoPersist* object) {
   }
   if (root) root->verify(0);
   return root;
-}
-
-// ---------------------------------------------------------------------------
-// Inner node
-
-CNeoInode::CNeoInode(int32_t count) : CNeoNode(count, false, nullptr) { fEntryBase = reinterpret_cast<uint8_t*>(fEntry); }
-
-CNeoInode::~CNeoInode() {
-  for (int16_t i = 0; i < fCount; ++i) {
-    if (CNeoNode* child = fEntry[i].fNode) {
-      fEntry[i].fNode = nullptr;
-      child->fParent = nullptr;
-      try {
-        child->decRefCnt();
-      } catch (...) {
-      }
-    }
-  }
-}
-
-CNeoPersist* CNeoInode::getOne() { return new CNeoInode(0); }
-
-CNeoInode* CNeoInode::newNode(int16_t count, bool giveSpace) {
-  auto* node = new CNeoInode(count);
-  if (giveSpace) {
-    try {
-      node->addToFile();
-    } catch (...) {
-      node->decRefCnt();
-      throw;
-    }
-  }
-  return node;
-}
-
-int32_t CNeoInode::getFileLength() const {
-  CNeoFormat* format = CNeoStream::getCurrentFormat();
-  const int32_t slot = format->fVersion <= kNeoFormat512 ? 8 : 4;
-  return CNeoNode::getFileLength() + kNeoDefaultNodeEntryCount * slot;
-}
-
-void CNeoInode::readObject(CNeoStream& stream, NeoTag tag) {
-  NEO_ASSERT(stream.fInputFormat);  // "format"
-  for (int16_t i = 0; i < kNeoDefaultNodeEntryCount; ++i) NEO_ASSERT(!fEntry[i].fNode);
-  CNeoNode::readObject(stream, tag);
-  NEO_ASSERT(fCount > 0 && fCount <= kNeoDefaultNodeEntryCount);
-  const bool filler = stream.fInputFormat->fVersion <= kNeoFormat512;
-  const uint32_t length = gNeoDatabase ? gNeoDatabase->getLength() : 0;
-  for (int16_t i = 0; i < fCount; ++i) {
-    const NeoMark mark = NeoMark(stream.readLong(kNeoNullTag));
-    if (filler) stream.readLong(kNeoNullTag);
-    // A child mark names a record of its own inside the file, never this
-    // node's.
-    NEO_ASSERT(mark >= kNeoDatabaseHeadSpace && mark % 8 == 0 && mark < length && mark != fMark);
-    fEntry[i] = Entry{mark, nullptr};
-  }
-  for (int16_t i = fCount; i < kNeoDefaultNodeEntryCount; ++i) fEntry[i] = Entry{0, nullptr};
-}
-
-void CNeoInode::writeObject(CNeoStream& stream, NeoTag tag) {
-  NEO_ASSERT(stream.fOutputFormat);  // "format"
-  NEO_ASSERT(fCount > 0 && fCount <= kNeoDefaultNodeEntryCount);
-  CNeoNode::writeObject(stream, tag);
-  const bool filler = stream.fOutputFormat->fVersion <= kNeoFormat512;
-  for (int16_t i = 0; i < fCount; ++i) {
-    stream.writeLong(int32_t(fEntry[i].fMark), kNeoNullTag);
-    if (filler) stream.writeLong(0, kNeoNullTag);
-  }
-}
-
-int16_t CNeoInode::getChildIndex(const CNeoPersist* child) const {
-  const int16_t index = int16_t(child->fID);
-  if (index >= 0 && index < fCount && fEntry[index].fNode == child) return index;
-  return -1;
-}
-
-void CNeoInode::releaseChildAt(int32_t index) {
-  if (index < 0 || index >= kNeoDefaultNodeEntryCount) return;
-  if (CNeoNode* child = fEntry[index].fNode) {
-    fEntry[index].fNode = nullptr;
-    if (child->fParent == this) child->fParent = nullptr;
-  }
-}
-
-void CNeoInode::entryMoved(int16_t offset) {
-  if (CNeoNode* child = fEntry[offset].fNode) {
-    child->fParent = this;
-    child->fID = offset;
-  }
-}
-
-CNeoPersist* CNeoInode::getEntryObject(int16_t offset) {
-  NEO_ASSERT(offset >= 0 && offset < fCount);
-  if (fEntry[offset].fNode) return fEntry[offset].fNode;
-  CNeoReferScope holdThis(this);
-  CNeoNode* node = CNeoNode::loadNode(CNeoMetaClass::FSysClassID, fEntry[offset].fMark, this, offset);
-  NEO_ASSERT(node);
-  fEntry[offset].fNode = node;
-  return node;
-}
-
-CNeoNode* CNeoInode::getFirstLeaf() {
-  CNeoNode* node = this;
-  while (!node->fLeaf) {
-    if (node->fCount == 0) return nullptr;
-    node = AsNode(node->getEntryObject(0));
-  }
-  return node;
-}
-
-CNeoNode* CNeoInode::getLastLeaf() {
-  CNeoNode* node = this;
-  while (!node->fLeaf) {
-    if (node->fCount == 0) return nullptr;
-    node = AsNode(node->getEntryObject(int16_t(node->fCount - 1)));
-  }
-  return node;
-}
-
-CNeoNode* CNeoInode::getNextChild(int16_t offset) {
-  const int16_t next = uint16_t(offset) > fCount ? 0 : int16_t(offset + 1);
-  NEO_ASSERT(next >= 0);
-  if (next < fCount) return AsNode(getEntryObject(next));
-  if (fRoot) return nullptr;
-  NEO_ASSERT(IsNode(fParent) && !fParent->fLeaf);
-  CNeoNode* uncle = AsNode(fParent)->getNextChild(int16_t(fID));
-  if (uncle && !uncle->fLeaf && uncle->fCount) {
-    CNeoReferScope hold(uncle);
-    return uncle->getNextChild(-1);
-  }
-  return uncle;
-}
-
-CNeoNode* CNeoInode::getPrevChild(int16_t offset) {
-  const int16_t prev = int16_t(offset - 1);
-  NEO_ASSERT(prev < fCount);
-  if (prev >= 0) return AsNode(getEntryObject(prev));
-  if (fRoot) return nullptr;
-  NEO_ASSERT(IsNode(fParent) && !fParent->fLeaf);
-  CNeoNode* uncle = AsNode(fParent)->getPrevChild(int16_t(fID));
-  if (uncle && !uncle->fLeaf && uncle->fCount) {
-    CNeoReferScope hold(uncle);
-    return uncle->getPrevChild(uncle->fCount);
-  }
-  return uncle;
-}
-
-CNeoNode* CNeoInode::findInChild(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
-  // The child's index comes in *offset; the child's search sets it anew.
-  // The child is held while it searches (its search may load, and loading
-  // may purge the cache).
-  NEO_ASSERT(*offset >= 0 && *offset < fCount);
-  CNeoNode* child = fEntry[*offset].fNode;
-  if (!child) child = AsNode(getEntryObject(*offset));
-  NEO_ASSERT(child->fRefCnt < kNeoRefCntMax);
-  ++child->fRefCnt;
-  CNeoNode* leaf = nullptr;
-  try {
-    leaf = child->findEntry(key, offset, comparison, match);
-  } catch (...) {
-    child->decRefCnt();
-    throw;
-  }
-  // A child of a node in memory keeps a reference besides the probe's.
-  if (child->fRefCnt > 1)
-    --child->fRefCnt;
-  else
-    child->decRefCnt();
-  return leaf;
-}
-
-CNeoNode* CNeoInode::findEntry(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
-  NEO_ASSERT(fCount);
-  auto probe = [&](int16_t index) -> CNeoNode* {
-    *offset = index;
-    return findInChild(key, offset, comparison, match);
-  };
-  const int16_t last = int16_t(fCount - 1);
-  PrefetchNode(fEntry[0].fNode);
-  PrefetchNode(fEntry[last].fNode);
-  CNeoNode* leaf = probe(0);
-  if (*comparison != kNeoLess || fCount == 1) return leaf;
-  leaf = probe(last);
-  if (*comparison == kNeoGreater) {
-    *comparison = kNeoNone;
-    *match = kNeoNone;
-    if (fCount < 3) return leaf;
-    // As in a leaf, the answer keeps comparison 0 unless an equal entry is
-    // met; each probe is a full search of one child's subtree.
-    int16_t low = 1;
-    int16_t high = int16_t(fCount - 2);
-    PrefetchNode(fEntry[low + (high - low + 1) / 2].fNode);
-    while (low <= high) {
-      const int16_t mid = int16_t(low + (high - low + 1) / 2);
-      // The children the next step may probe, whichever way this one goes.
-      if (low < mid) PrefetchNode(fEntry[low + (mid - low) / 2].fNode);
-      if (mid < high) PrefetchNode(fEntry[mid + 1 + (high - mid) / 2].fNode);
-      leaf = probe(mid);
-      const int32_t probed = *comparison;
-      *comparison = kNeoNone;
-      if (probed == kNeoNone) break;
-      if (probed == kNeoEqual) {
-        *comparison = kNeoEqual;
-        *match = kNeoEqual;
-        break;
-      }
-      *match = kNeoNone;
-      if (probed == kNeoLess)
-        low = int16_t(mid + 1);
-      else
-        high = int16_t(mid - 1);
-    }
-  } else if (*comparison == kNeoLess && leaf) {
-    *offset = leaf->fCount;
-  }
-  return leaf;
-}
-
-CNeoNode* CNeoInode::insertObject(int16_t offset, CNeoPersist* object) {
-  auto* child = AsNode(object);
-  const bool wasRoot = fRoot;
-  child->fRoot = false;
-  const Entry entry{child->fMark, child};
-  CNeoNode* newRoot = insertEntry(offset, &entry);
-  NEO_ASSERT(!wasRoot || (newRoot && newRoot->fRoot) || fRoot);
-  return newRoot;
-}
-
-CNeoNode* CNeoInode::collapse() {
-  NEO_ASSERT(fCount <= 1);
-  CNeoNode* result = nullptr;
-  if (!fRoot) {
-    NEO_ASSERT(IsNode(fParent));
-    auto* parent = static_cast<CNeoInode*>(fParent);
-    if (fCount == 0) {
-      CNeoRefHolder holdParent(parent);
-      result = parent->removeEntry(int16_t(fID));
-    } else {
-      NEO_ASSERT(fCount == 1);
-      auto* child = AsNode(getEntryObject(0));
-      const int16_t position = int16_t(fID);
-      child->fParent = parent;
-      child->fID = position;
-      child->setDirty(kNeoChanged);
-      parent->fEntry[position] = Entry{child->fMark, child};
-      parent->setDirty(kNeoChanged);
-      fEntry[0] = Entry{0, nullptr};
-      fCount = 0;
-      fID = -1;
-      fParent = nullptr;
-    }
-  } else if (fCount == 1) {
-    auto* child = AsNode(getEntryObject(0));
-    child->fParent = fParent;
-    child->fID = fID;
-    child->fRoot = true;
-    child->setDirty(kNeoChanged);
-    fEntry[0] = Entry{0, nullptr};
-    fCount = 0;
-    fID = -1;
-    fParent = nullptr;
-    result = child;
-    if (!child->fParent && child->fID == kNeoFreeListID) {
-      NEO_ASSERT(gNeoDatabase);
-      gNeoDatabase->setFreeListRoot(child);
-      result = nullptr;
-    }
-  }
-  NEO_ASSERT(fCount == 0);
-  if (fMark) removeFromFile();
-  decRefCnt();
-  NEO_ASSERT(!result || result->fRoot);
-  return result;
-}
-
-CNeoNode* CNeoInode::mergeChild(int16_t position) {
-  verify(0);
-  auto* node = AsNode(getEntryObject(position));
-  CNeoReferScope holdNode(node);
-  const int32_t max = node->getMaxEntryCount();
-  CNeoNode* result = nullptr;
-  bool stop = false;
-  for (int16_t direction = -1; direction <= 1 && !stop; direction = int16_t(direction + 2)) {
-    for (;;) {
-      if (direction < 0 ? position <= 0 : position >= fCount - 2) break;
-      auto* other = AsNode(getEntryObject(int16_t(position + direction)));
-      if (other->getClassID() != node->getClassID() || other->fBusy || other->fCount + node->fCount > max) break;
-      NEO_ASSERT(other->fLeaf == node->fLeaf && !node->fBusy);
-      CNeoReferScope holdOther(other);
-      CNeoReferScope holdThis(this);
-      {
-        CNeoBusyScope nodeBusy(node);
-        CNeoBusyScope otherBusy(other);
-        const int16_t n = other->fCount;
-        const int16_t own = node->fCount;
-        if (direction < 0) {
-          node->moveEntries(0, node, n, own, -1);
-          other->moveEntries(0, node, 0, n, 1);
-        } else {
-          other->moveEntries(0, node, own, n, 1);
-        }
-        node->fCount = uint8_t(own + n);
-        other->clearEntries(0, n);
-        other->fCount = 0;
-        other->fPurgeIndex = 0;
-        node->setDirty(kNeoChanged);
-      }
-      const int16_t before = fCount;
-      CNeoNode* root = removeEntry(int16_t(position + direction));
-      if (root) {
-        NEO_ASSERT(root->fRoot);
-        if (!root->fParent && root->fID == kNeoFreeListID) {
-          NEO_ASSERT(gNeoDatabase);
-          gNeoDatabase->setFreeListRoot(root);
-        } else {
-          result = root;
-        }
-      }
-      if (fCount) verify(0);
-      NEO_ASSERT(other->fCount == 0);
-      if (other->fMark) other->removeFromFile();
-      // The entry's reference on the neighbour; the refer scope drops the last.
-      other->decRefCnt();
-      if (node->fRoot) {
-        stop = true;
-        break;
-      }
-      position = int16_t(node->fID);
-      if (before < 3) {
-        stop = true;
-        break;
-      }
-    }
-  }
-  return result;
-}
-
-int32_t CNeoInode::removeTemporaries(bool force, CNeoNode*& newRoot) {
-  int32_t removed = 0;
-  int16_t offset = int16_t(fCount - 1);
-  while (offset >= 0 && offset < fCount) {
-    auto* child = AsNode(getEntryObject(offset));
-    {
-      CNeoReferScope hold(child);
-      removed += child->removeTemporaries(force, newRoot);
-    }
-    if (offset < fCount && fEntry[offset].fNode == child)
-      --offset;
-    else
-      offset = int16_t(fCount - 1);
-  }
-  return removed;
-}
-
-// ---- inner-node persistence ----
-
-bool CNeoInode::commit(CNeoStream* stream, bool force, bool allowMove, bool deep) {
-  bool changed = false;
-  if (deep) {
-    NEO_ASSERT(fCount > 0 && fCount <= kNeoDefaultNodeEntryCount);
-    for (int16_t i = 0; i < fCount; ++i) {
-      CNeoNode* child = fEntry[i].fNode;
-      if (!child) {
-        if (!force) continue;
-        child = AsNode(getEntryObject(i));
-      }
-      CNeoReferScope hold(child);
-      const NeoMark before = child->fMark;
-      if (child->commit(stream, force, allowMove, deep)) changed = true;
-      if (allowMove && child->fMark != before) {
-        setDirty(kNeoChanged);
-        changed = true;
-        if (!child->fMark) {
-          NEO_ASSERT(child->getClassID() == kNeoFreeListID || child->getClassID() == kNeoInodeID);
-          --i;  // the entry left the file meanwhile: visit this index again
-          continue;
-        }
-        fEntry[i].fMark = child->fMark;
-      }
-    }
-  }
-  const bool own = CNeoNode::commit(stream, force, allowMove, deep);
-  return own || changed;
-}
-
-void CNeoInode::addToFile() {
-  CNeoNode::addToFile();
-  for (int16_t i = 0; i < fCount; ++i) {
-    CNeoNode* child = fEntry[i].fNode;
-    NEO_ASSERT(child);
-    NEO_ASSERT(child->fMark == 0);
-    child->addToFile();
-    NEO_ASSERT(child->fMark);
-    fEntry[i].fMark = child->fMark;
-  }
-}
-
-void CNeoInode::removeFromFile() {
-  for (int16_t i = 0; i < fCount; ++i) {
-    auto* child = AsNode(getEntryObject(i));
-    if (child->fMark) child->removeFromFile();
-  }
-  CNeoNode::removeFromFile();
-}
-
-NeoMark CNeoInode::resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) {
-  bool changed = false;
-  for (int16_t i = 0; i < fCount; ++i) {
-    auto* child = AsNode(getEntryObject(i));
-    if (NeoMark mark = child->resizeForFormat(oldFormat, newFormat)) {
-      NEO_ASSERT(child->fMark);
-      fEntry[i].fMark = mark;
-      changed = true;
-    }
-  }
-  const NeoMark mark = CNeoNode::resizeForFormat(oldFormat, newFormat);
-  if (changed) setDirty(kNeoChanged);
-  return mark;
-}
-
-bool CNeoInode::purge(int32_t& amount) {
-  if (fBusy) return false;
-  if (fCount) {
-    int16_t offset = int16_t(fPurgeIndex < fCount ? fPurgeIndex : 0);
-    for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t((offset + 1) % fCount)) {
-      CNeoNode* child = fEntry[offset].fNode;
-      if (!child) continue;
-      if (child->purge(amount)) NEO_ASSERT(fEntry[offset].fNode == nullptr);
-      if (amount <= 0) {
-        fPurgeIndex = uint8_t(offset);
-        return false;
-      }
-    }
-    fPurgeIndex = uint8_t(offset);
-  }
-  for (int16_t i = 0; i < fCount; ++i)
-    if (fEntry[i].fNode) return false;
-  return CNeoNode::purge(amount);
-}
-
-NeoID CNeoInode::verify(uint32_t previous) {
-  NEO_ASSERT(fCount > 0 && fCount <= kNeoDefaultNodeEntryCount);
-  NeoID value = NeoID(previous);
-  for (int16_t i = 0; i < fCount; ++i)
-    if (CNeoNode* child = fEntry[i].fNode) value = child->verify(uint32_t(value));
-  CNeoNode::verify(0);
-  return value;
 }

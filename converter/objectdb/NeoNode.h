@@ -17,9 +17,7 @@
 // The space reserved for a node is its class's getFileLength, computed for
 // 32 entries whatever the count, so a node is rewritten in place.
 //
-// Inner-node entries: the child's mark, 4 bytes; formats of version 512 and
-// lower follow each mark with 4 filler bytes (written 0, skipped on read).
-// So an inner node takes 136 bytes (264 under version 512 and lower).
+// Inner nodes (NeoInode.h) hold their children's marks.
 //
 // Trust: a count read from the file is checked against the node's capacity
 // before any entry is read; every child mark is checked (at least 256, a
@@ -165,91 +163,9 @@ class CNeoNode : public CNeoPersistMA {
   CNeoNode* takeOutOfTree();
 };
 
-// Inner node of every tree (class 6).
-class CNeoInode : public CNeoNode {
-  CL_DECLARE_CLASS(CNeoInode, CNeoNode)
-
- public:
-  struct Entry {
-    NeoMark fMark;    // file mark of the child
-    CNeoNode* fNode;  // the child in memory, or nil; owns its one reference
-  };
-
-  explicit CNeoInode(int32_t count = 0);
-  ~CNeoInode() override;
-
-  static CNeoPersist* getOne();
-  static CNeoInode* newNode(int16_t count, bool giveSpace);
-
-  NeoID getClassID() const override { return kNeoInodeID; }
-  int32_t getFileLength() const override;
-  void readObject(CNeoStream& stream, NeoTag tag) override;
-  void writeObject(CNeoStream& stream, NeoTag tag) override;
-  bool commit(CNeoStream* stream, bool force, bool allowMove, bool deep) override;
-  void addToFile() override;
-  void removeFromFile() override;
-  NeoMark resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) override;
-  bool purge(int32_t& amount) override;
-  NeoID verify(uint32_t previous) override;
-  void releaseChildAt(int32_t index) override;
-
-  CNeoNode* findEntry(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) override;
-  int16_t getChildIndex(const CNeoPersist* child) const override;
-  int32_t getEntrySize() const override { return int32_t(sizeof(Entry)); }
-  CNeoNode* getFirstLeaf() override;
-  CNeoNode* getLastLeaf() override;
-  CNeoNode* getNextChild(int16_t offset) override;
-  CNeoNode* getPrevChild(int16_t offset) override;
-  CNeoPersist* getEntryObject(int16_t offset) override;
-  CNeoNode* insertObject(int16_t offset, CNeoPersist* child) override;
-  int32_t removeTemporaries(bool force, CNeoNode*& newRoot) override;
-  void entryMoved(int16_t offset) override;
-
-  CNeoNode* collapse();
-  CNeoNode* mergeChild(int16_t position);
-  CNeoNode* findInChild(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match);
-
-  Entry fEntry[kNeoDefaultNodeEntryCount] = {};
-};
-
-// Holds one reference on a persistent object for a scope, also when a
-// failure passes through.
-class CNeoRefHolder {
- public:
-  explicit CNeoRefHolder(CNeoPersist* object) : fObject(object) {
-    if (fObject) fObject->incRefCnt();
-  }
-  ~CNeoRefHolder() noexcept(false);
-  CNeoRefHolder(const CNeoRefHolder&) = delete;
-  CNeoRefHolder& operator=(const CNeoRefHolder&) = delete;
-
- private:
-  CNeoPersist* fObject;
-};
-
-// Pushes an object on the refer table (or the busy table) for a scope and
-// pops it again. When a failure passes through, the entry stays on the
-// table for the guarded operation around it to unwind.
-class CNeoReferScope {
- public:
-  explicit CNeoReferScope(CNeoPersist* object);
-  ~CNeoReferScope() noexcept(false);
-  CNeoReferScope(const CNeoReferScope&) = delete;
-  CNeoReferScope& operator=(const CNeoReferScope&) = delete;
-
- private:
-  CNeoPersist* fObject;
-  uint16_t fDepth;
-};
-
-class CNeoBusyScope {
- public:
-  explicit CNeoBusyScope(CNeoPersist* object);
-  ~CNeoBusyScope() noexcept(false);
-  CNeoBusyScope(const CNeoBusyScope&) = delete;
-  CNeoBusyScope& operator=(const CNeoBusyScope&) = delete;
-
- private:
-  CNeoPersist* fObject;
-  uint16_t fDepth;
-};
+// The helpers of tree code that walks from a node to its parent, whose
+// fParent may also be the object that owns the tree.
+inline bool NeoIsNode(const CNeoPersist* object) {
+  return object && dynamic_cast<const CNeoNode*>(object) != nullptr;
+}
+inline CNeoNode* NeoAsNode(CNeoPersist* object) { return static_cast<CNeoNode*>(object); }

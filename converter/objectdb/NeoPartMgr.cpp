@@ -328,7 +328,8 @@ void ENeoPartMgr::readObject(CNeoStream& stream) {
   NEO_ASSERT(fCount >= 0);
   NEO_ASSERT(CNeoMetaClass::IsValidID(fListClassID) && CNeoMetaClass::IsValidID(fPartClassID));
   auto* container = dynamic_cast<CNeoContainerStream*>(&stream);
-  fDatabase = container && container->fDatabase ? container->fDatabase : gNeoDatabase;
+  CNeoDatabase* owner = container ? dynamic_cast<CNeoDatabase*>(container->fDatabase) : nullptr;
+  fDatabase = owner ? owner : gNeoDatabase;
 }
 
 void ENeoPartMgr::writeObject(CNeoStream& stream) {

@@ -1,97 +1,27 @@
 #include "converter/objectdb/NeoPersist.h"
 
-#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
-#include "converter/objectdb/NeoFreeList.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoPersistMA.h"
 #include "converter/objectdb/NeoStream.h"
 #include "platform/toolbox/Memory.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <new>
 
-int32_t CNeoPersist::FCacheUsed = 0;
-int32_t CNeoPersist::FCacheSize = 1048576;
-int32_t CNeoPersist::FPurgeStartUsed = 0;
-int32_t CNeoPersist::FPurgeCount = 0;
 CNeoPersist** CNeoPersist::FReferTable =
     reinterpret_cast<CNeoPersist**>(NewPtrClear(Size(kNeoReferTableSize * sizeof(CNeoPersist*))));
 uint16_t CNeoPersist::FReferTableIndex = 0;
 CNeoPersist** CNeoPersist::FBusyTable =
     reinterpret_cast<CNeoPersist**>(NewPtrClear(Size(kNeoBusyTableSize * sizeof(CNeoPersist*))));
 uint16_t CNeoPersist::FBusyTableIndex = 0;
-CNeoPurgeSettings gNeoPurgeSettings;
 
-// ---------------------------------------------------------------------------
-// Cache budget
+void* CNeoPersist::operator new(size_t size) { return NeoCacheNewObject(size); }
 
-namespace {
-
-// The allocation loop shared by the object allocator and the block
-// allocators: allocate within the budget, else ask the current database to
-// purge; five purges in a row that free nothing fail with -108. Sums are
-// taken in 64 bits so that no budget figure can wrap.
-template <class Allocate>
-auto CacheAllocate(int32_t size, Allocate allocate) -> decltype(allocate()) {
-  int32_t fruitless = 0;
-  for (;;) {
-    decltype(allocate()) block = nullptr;
-    if (int64_t(CNeoPersist::FCacheUsed) + size <= int64_t(CNeoPersist::FCacheSize)) block = allocate();
-    if (block) {
-      CNeoPersist::FCacheUsed += size;
-      return block;
-    }
-    CNeoPersist::FPurgeStartUsed = CNeoPersist::FCacheUsed;
-    int32_t before = CNeoPersist::FCacheUsed;
-    int64_t wanted = int64_t(CNeoPersist::FCacheUsed) + size - int64_t(CNeoPersist::FCacheSize);
-    wanted = std::clamp<int64_t>(wanted, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    NeoPurge(int32_t(wanted));
-    if (CNeoPersist::FCacheUsed == before) ++fruitless;
-    if (fruitless >= 5) RaiseFailure(memFullErr);
-  }
-}
-
-}  // namespace
-
-void* CNeoPersist::operator new(size_t size) {
-  if (size > size_t(std::numeric_limits<int32_t>::max())) RaiseFailure(memFullErr);
-  return CacheAllocate(int32_t(size), [size]() -> void* { return ::operator new(size, std::nothrow); });
-}
-
-void CNeoPersist::operator delete(void* object, size_t size) {
-  if (!object) return;
-  FCacheUsed -= int32_t(size);
-  ::operator delete(object);
-  NEO_ASSERT(FCacheUsed >= 0);
-}
-
-Ptr NeoNewPtr(int32_t size) {
-  if (size < 0) RaiseFailure(paramErr);
-  return CacheAllocate(size, [size]() { return NewPtr(size); });
-}
-
-Handle NeoNewHandle(int32_t size) {
-  if (size < 0) RaiseFailure(paramErr);
-  return CacheAllocate(size, [size]() { return NewHandle(size); });
-}
-
-void NeoDisposePtr(Ptr block) {
-  if (!block) return;
-  CNeoPersist::FCacheUsed -= GetPtrSize(block);
-  DisposePtr(block);
-  NEO_ASSERT(CNeoPersist::FCacheUsed >= 0);
-}
-
-void NeoDisposeHandle(Handle block) {
-  if (!block) return;
-  CNeoPersist::FCacheUsed -= GetHandleSize(block);
-  DisposeHandle(block);
-  NEO_ASSERT(CNeoPersist::FCacheUsed >= 0);
-}
-
-void CNeoPersist::initCacheSize() { FCacheSize = std::max<int32_t>(524288, FreeMem() / 4); }
+void CNeoPersist::operator delete(void* object, size_t size) { NeoCacheDeleteObject(object, size); }
 
 int32_t NeoFileLengthUnder(const CNeoPersist& object, CNeoFormat* format) {
   CNeoFormatScope scope(format);
@@ -99,9 +29,21 @@ int32_t NeoFileLengthUnder(const CNeoPersist& object, CNeoFormat* format) {
 }
 
 namespace {
-CNeoFormat* DatabaseFormat() {
-  NEO_ASSERT(gNeoDatabase);
-  return gNeoDatabase->getFormat();
+// The current database's file space: every step that reaches the file runs
+// inside an operation on a database. Records of length 0 and extents at
+// mark 0 take and give back nothing.
+CNeoFileSpace& Space() {
+  CNeoFileSpace* space = NeoFileSpace();
+  NEO_ASSERT(space);
+  return *space;
+}
+CNeoFormat* DatabaseFormat() { return Space().getFormat(); }
+NeoMark AllocateRecord(int32_t length) { return length ? Space().allocateRecord(length) : 0; }
+NeoMark AllocateRecordBelow(int32_t length, NeoMark before) {
+  return length ? Space().allocateRecordBelow(length, before) : 0;
+}
+void ReleaseRecord(NeoMark mark, int32_t length) {
+  if (mark && length) Space().releaseRecord(mark, length);
 }
 }  // namespace
 
@@ -233,8 +175,7 @@ void CNeoPersist::writeObject(CNeoStream& stream, NeoTag) {
 }
 
 bool CNeoPersist::isLeafNodeAt(NeoMark mark) {
-  NEO_ASSERT(gNeoDatabase);
-  CNeoFileStream* stream = gNeoDatabase->getStream(false);
+  CNeoFileStream* stream = Space().getStream(false);
   NEO_ASSERT(stream);
   stream->setMark(mark);
   uint8_t raw[2];
@@ -255,7 +196,7 @@ bool CNeoPersist::commit(CNeoStream* stream, bool force, bool allowMove, bool) {
   bool moved = false;
   if (allowMove) {
     int32_t length = NeoFileLengthUnder(*this, DatabaseFormat());
-    NeoMark newMark = CNeoFreeList::allocateFrom(length, fMark);
+    NeoMark newMark = AllocateRecordBelow(length, fMark);
     if (newMark) {
       pushRefer();
       moveTo(newMark);
@@ -283,13 +224,13 @@ void CNeoPersist::giveFileSpace(bool takeID) {
   NEO_ASSERT(!fMark);
   NeoMark mark = 0;
   try {
-    mark = CNeoFreeList::allocate(length);
+    mark = AllocateRecord(length);
     NEO_ASSERT(mark);
     fDirty = kNeoNew;
     fMark = mark;
-    if (takeID && !fID) fID = gNeoDatabase->getNextID();
+    if (takeID && !fID) fID = Space().getNextID();
   } catch (...) {
-    if (mark) CNeoFreeList::release(mark, length);
+    if (mark) ReleaseRecord(mark, length);
     fMark = 0;
     throw;
   }
@@ -303,7 +244,7 @@ void CNeoPersist::moveTo(NeoMark newMark) {
   bool busy = fBusy;
   fBusy = false;
   try {
-    CNeoFreeList::release(oldMark, NeoFileLengthUnder(*this, DatabaseFormat()));
+    ReleaseRecord(oldMark, NeoFileLengthUnder(*this, DatabaseFormat()));
   } catch (...) {
     fBusy = busy;
     throw;
@@ -314,7 +255,7 @@ void CNeoPersist::moveTo(NeoMark newMark) {
 void CNeoPersist::removeFromFile() {
   pushBusy();
   NEO_ASSERT(fMark);
-  CNeoFreeList::release(fMark, NeoFileLengthUnder(*this, DatabaseFormat()));
+  ReleaseRecord(fMark, NeoFileLengthUnder(*this, DatabaseFormat()));
   fDirty = kNeoRemoved;
   fMark = 0;
   NEO_ASSERT(fDirty == kNeoRemoved || fDirty == kNeoClean);
@@ -328,8 +269,8 @@ NeoMark CNeoPersist::resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newForma
   int32_t newLength = (NeoFileLengthUnder(*this, newFormat) + 7) & ~7;
   NeoMark answer = 0;
   if (oldLength != newLength) {
-    CNeoFreeList::release(fMark, oldLength);
-    fMark = CNeoFreeList::allocate(newLength);
+    ReleaseRecord(fMark, oldLength);
+    fMark = AllocateRecord(newLength);
     NEO_ASSERT(fMark);
     fDirty = kNeoChanged;
     answer = fMark;
@@ -342,8 +283,9 @@ bool CNeoPersist::revert() {
   if (!fMark) return false;
   uint16_t refCnt = fRefCnt;
   fDirty = kNeoClean;
-  NEO_ASSERT(gNeoDatabase && gNeoDatabase->isOpen());
-  readObject(*gNeoDatabase->getStream(false), kNeoObjectTag);
+  CNeoFileSpace* space = NeoFileSpace();
+  NEO_ASSERT(space && space->isOpen());
+  readObject(*space->getStream(false), kNeoObjectTag);
   fRefCnt = refCnt;
   return true;
 }
@@ -353,10 +295,10 @@ void CNeoPersist::setID(NeoID newID) {
     fID = newID;
     return;
   }
-  NEO_ASSERT(gNeoDatabase);
-  gNeoDatabase->removeObject(this);
+  CNeoFileSpace& space = Space();
+  space.removeObject(this);
   fID = newID;
-  gNeoDatabase->addObject(this);
+  space.addObject(this);
 }
 
 void CNeoPersist::copyState(const CNeoPersist& other) {
@@ -379,14 +321,14 @@ bool CNeoPersist::purge(int32_t& amount) {
   if (fDirty != kNeoClean || fBusy || fRefCnt != 1) return false;
   if (decRefCnt() == 0) {
     // `this` is gone; only class-wide data from here on.
-    ++FPurgeCount;
+    ++CNeoCache::FPurgeCount;
     const int32_t first = gNeoPurgeSettings.fFirstCheck;
     const int32_t interval = gNeoPurgeSettings.fCheckInterval;
-    if (FPurgeCount >= first && interval > 0 && (FPurgeCount - first) % interval == 0) {
-      if (int64_t(FCacheUsed) <= int64_t(FPurgeStartUsed) - amount)
+    if (CNeoCache::FPurgeCount >= first && interval > 0 && (CNeoCache::FPurgeCount - first) % interval == 0) {
+      if (int64_t(CNeoCache::FCacheUsed) <= int64_t(CNeoCache::FPurgeStartUsed) - amount)
         amount = 0;
       else
-        FPurgeCount = 0;
+        CNeoCache::FPurgeCount = 0;
     }
   }
   return true;
@@ -394,10 +336,45 @@ bool CNeoPersist::purge(int32_t& amount) {
 
 NeoID CNeoPersist::verify(uint32_t size) {
   if (!size) {
-    NEO_ASSERT(gNeoDatabase);
-    size = gNeoDatabase->getLength();
+    size = Space().getLength();
   }
   uint64_t end = uint64_t(fMark) + uint64_t(NeoFileLengthUnder(*this, DatabaseFormat()));
   NEO_ASSERT(fRefCnt >= 1 && (!fMark || end <= size));
   return fID;
+}
+
+// ---------------------------------------------------------------------------
+// Scope guards of the refer and busy tables
+
+CNeoRefHolder::~CNeoRefHolder() noexcept(false) {
+  if (!fObject) return;
+  if (std::uncaught_exceptions()) {
+    try {
+      fObject->decRefCnt();
+    } catch (...) {
+    }
+    return;
+  }
+  fObject->decRefCnt();
+}
+
+// The scopes pop their entry when it is still on top of its table: on a
+// failure that left deeper entries behind, the guarded operation around
+// unwinds the table instead.
+CNeoReferScope::CNeoReferScope(CNeoPersist* object) : fObject(object), fDepth(CNeoPersist::FReferTableIndex) {
+  if (fObject) fObject->pushRefer();
+}
+
+CNeoReferScope::~CNeoReferScope() noexcept(false) {
+  if (fObject && CNeoPersist::FReferTableIndex == fDepth + 1 && CNeoPersist::FReferTable[fDepth] == fObject &&
+      !(fObject->fBusy && fObject->fRefCnt == 1))
+    fObject->popRefer();
+}
+
+CNeoBusyScope::CNeoBusyScope(CNeoPersist* object) : fObject(object), fDepth(CNeoPersist::FBusyTableIndex) {
+  fObject->pushBusy();
+}
+
+CNeoBusyScope::~CNeoBusyScope() noexcept(false) {
+  if (CNeoPersist::FBusyTableIndex == fDepth + 1 && CNeoPersist::FBusyTable[fDepth] == fObject) fObject->popBusy();
 }

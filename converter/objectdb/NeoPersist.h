@@ -1,12 +1,13 @@
 // CNeoPersist: the base of every object the database stores. It keeps the
 // object's identity (fID), its place in the file (fMark), the stored header
 // (flags word and version), the write state, the reference count and busy
-// flag, and the accounting of the in-memory object cache, a byte budget
-// enforced by purging clean, unreferenced objects. The refer and busy tables
-// let a failure that unwinds through engine code undo temporary references
-// and busy marks.
+// flag. Objects are allocated inside the cache budget (NeoCache.h) and
+// purged when clean and unreferenced. The refer and busy tables let a
+// failure that unwinds through engine code undo temporary references and
+// busy marks; the scope guards at the end of this file push and pop them.
 #pragma once
 
+#include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoTypes.h"
 #include "platform/classlib/TObject.h"
 
@@ -45,13 +46,6 @@ constexpr OSErr kNeoConversionError = -3025;
 // is not one of the eight convertible ones (the destination is then left
 // untouched). A text that holds no number leaves the destination as it was.
 OSErr NeoConvertValue(const void* source, OSType sourceType, void* destination, OSType destinationType);
-
-struct CNeoPurgeSettings {
-  int16_t fNodePurge = 3;
-  int32_t fFirstCheck = 200;
-  int32_t fCheckInterval = 50;
-};
-extern CNeoPurgeSettings gNeoPurgeSettings;
 
 class CNeoPersist : public TObject {
   CL_DECLARE_CLASS(CNeoPersist, TObject)
@@ -114,9 +108,6 @@ class CNeoPersist : public TObject {
   static uint32_t getTableIndices();
   static void unwindTables(uint32_t indices);
   static bool isLeafNodeAt(NeoMark mark);
-  // Sets the cache budget at start-up: the larger of 524288 bytes and a
-  // quarter of the free heap (FreeMem).
-  static void initCacheSize();
 
   NeoID fID = 0;
   bool fLeaf = true;
@@ -134,10 +125,6 @@ class CNeoPersist : public TObject {
   CNeoPersist* fParent = nullptr;
   uint16_t fRefCnt = 1;
 
-  static int32_t FCacheUsed;
-  static int32_t FCacheSize;
-  static int32_t FPurgeStartUsed;
-  static int32_t FPurgeCount;
   static CNeoPersist** FReferTable;
   static uint16_t FReferTableIndex;
   static CNeoPersist** FBusyTable;
@@ -148,13 +135,47 @@ class CNeoPersist : public TObject {
   void giveFileSpace(bool takeID);
 };
 
-// Pointer and handle blocks allocated inside the cache budget (FCacheUsed
-// grows by size); the caller gives the bytes back with NeoDisposePtr /
-// NeoDisposeHandle.
-Ptr NeoNewPtr(int32_t size);
-Handle NeoNewHandle(int32_t size);
-void NeoDisposePtr(Ptr block);
-void NeoDisposeHandle(Handle block);
-
 // The length of an object's record under a format.
 int32_t NeoFileLengthUnder(const CNeoPersist& object, CNeoFormat* format);
+
+// Holds one reference on a persistent object for a scope, also when a
+// failure passes through.
+class CNeoRefHolder {
+ public:
+  explicit CNeoRefHolder(CNeoPersist* object) : fObject(object) {
+    if (fObject) fObject->incRefCnt();
+  }
+  ~CNeoRefHolder() noexcept(false);
+  CNeoRefHolder(const CNeoRefHolder&) = delete;
+  CNeoRefHolder& operator=(const CNeoRefHolder&) = delete;
+
+ private:
+  CNeoPersist* fObject;
+};
+
+// Pushes an object on the refer table (or the busy table) for a scope and
+// pops it again. When a failure passes through, the entry stays on the
+// table for the guarded operation around it to unwind.
+class CNeoReferScope {
+ public:
+  explicit CNeoReferScope(CNeoPersist* object);
+  ~CNeoReferScope() noexcept(false);
+  CNeoReferScope(const CNeoReferScope&) = delete;
+  CNeoReferScope& operator=(const CNeoReferScope&) = delete;
+
+ private:
+  CNeoPersist* fObject;
+  uint16_t fDepth;
+};
+
+class CNeoBusyScope {
+ public:
+  explicit CNeoBusyScope(CNeoPersist* object);
+  ~CNeoBusyScope() noexcept(false);
+  CNeoBusyScope(const CNeoBusyScope&) = delete;
+  CNeoBusyScope& operator=(const CNeoBusyScope&) = delete;
+
+ private:
+  CNeoPersist* fObject;
+  uint16_t fDepth;
+};

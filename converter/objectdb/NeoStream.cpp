@@ -1,6 +1,6 @@
 #include "converter/objectdb/NeoStream.h"
 
-#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoPersist.h"
 #include "platform/toolbox/ByteOrder.h"
@@ -232,7 +232,7 @@ void CNeoStream::writeBuffer(const void* buffer, int32_t count, NeoTag tag) {
 // ---------------------------------------------------------------------------
 // CNeoContainerStream
 
-CNeoContainerStream::CNeoContainerStream(CNeoDatabase* database) : fDatabase(database) {
+CNeoContainerStream::CNeoContainerStream(CNeoFileSpace* database) : fDatabase(database) {
   fLength = database ? database->getLength() : 0;
 }
 
@@ -312,7 +312,7 @@ inline void MoveBytes(const void* src, void* dst, int32_t n) {
 constexpr const char* kStagedSuffix = ".neo~";
 }  // namespace
 
-CNeoFileStream::CNeoFileStream(CNeoDatabase* database) : CNeoContainerStream(database) {
+CNeoFileStream::CNeoFileStream(CNeoFileSpace* database) : CNeoContainerStream(database) {
   fMark = 0;
   const char* untitled = "Untitled";
   fSpec.name[0] = uint8_t(std::strlen(untitled));
@@ -416,10 +416,10 @@ void* CNeoFileStream::readBlock(uint32_t mark, int32_t& length, bool asHandle, N
     readChunk(asHandle ? *h : p, length, tag);
     if (saved < fLength) setMark(saved);
   } catch (...) {
-    CNeoPersist::FCacheUsed -= length;
+    CNeoCache::FCacheUsed -= length;
     if (h) DisposeHandle(h);
     if (p) DisposePtr(p);
-    NEO_ASSERT(CNeoPersist::FCacheUsed >= 0);
+    NEO_ASSERT(CNeoCache::FCacheUsed >= 0);
     throw;
   }
   return asHandle ? static_cast<void*>(h) : static_cast<void*>(p);

@@ -30,7 +30,7 @@
 
 class CNeoFormat;
 class CNeoPersist;
-class CNeoDatabase;
+class CNeoFileSpace;
 class CNeoContainerStream;
 
 // Byte order: destination = the source bytes in reverse order (source and
@@ -138,7 +138,7 @@ class CNeoFormatScope {
 // block buffers borrowed from the pool.
 class CNeoContainerStream : public CNeoStream {
  public:
-  explicit CNeoContainerStream(CNeoDatabase* database);
+  explicit CNeoContainerStream(CNeoFileSpace* database);
   ~CNeoContainerStream() override;
 
   void close() override;
@@ -174,7 +174,7 @@ class CNeoContainerStream : public CNeoStream {
   bool fReadOnly = false;
   OSType fFileType = 0;
   OSType fFileCreator = 0;
-  CNeoDatabase* fDatabase = nullptr;
+  CNeoFileSpace* fDatabase = nullptr;
 };
 
 // The stream over the data fork of one file.
@@ -185,7 +185,7 @@ class CNeoContainerStream : public CNeoStream {
 // existing one, a compaction) replaces the old one only when complete.
 class CNeoFileStream : public CNeoContainerStream {
  public:
-  explicit CNeoFileStream(CNeoDatabase* database);
+  explicit CNeoFileStream(CNeoFileSpace* database);
   ~CNeoFileStream() override;
 
   void close() override;

@@ -1,6 +1,5 @@
 #include "converter/objectdb/NeoString.h"
 
-#include "converter/objectdb/NeoDatabase.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <cstring>
@@ -29,21 +28,3 @@ bool CNeoString::operator==(ConstStr255Param other) const { return IUCompString(
 bool CNeoString::operator<(ConstStr255Param other) const { return IUCompString(fBytes, other) == -1; }
 bool CNeoString::operator>(ConstStr255Param other) const { return IUCompString(fBytes, other) == 1; }
 bool CNeoString::operator<=(ConstStr255Param other) const { return IUCompString(fBytes, other) != 1; }
-
-namespace {
-NeoPurgeProcPtr gPreviousPurgeProc = nullptr;
-}
-
-void NeoSetPreviousPurgeProc(NeoPurgeProcPtr previous) { gPreviousPurgeProc = previous; }
-NeoPurgeProcPtr NeoGetPreviousPurgeProc() { return gPreviousPurgeProc; }
-
-int32_t NeoPurgeProc(int32_t size) {
-  // The database raises small requests to 64 KB and answers whether that
-  // much went; the allocation is tried again whenever the bytes it asked
-  // for were freed, even when the raised amount was not reached.
-  const int64_t before = CNeoPersist::FCacheUsed;
-  if (NeoPurge(size)) return 1;
-  if (size > 0 && before - int64_t(CNeoPersist::FCacheUsed) >= int64_t(size)) return 1;
-  if (gPreviousPurgeProc) return gPreviousPurgeProc(size) != 0 ? 1 : 0;
-  return 0;
-}

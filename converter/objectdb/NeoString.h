@@ -1,6 +1,5 @@
 // CNeoString, the engine's fixed 256-byte length-prefixed string compared in
-// the international sort order, and NeoPurgeProc, the allocation-failure
-// handler that purges the current database's object cache.
+// the international sort order.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -35,12 +34,3 @@ class CNeoString {
  private:
   unsigned char fBytes[256];
 };
-
-// The allocation-failure handler: non-zero to have the allocation tried
-// again, 0 to let it fail.
-using NeoPurgeProcPtr = int32_t (*)(int32_t size);
-int32_t NeoPurgeProc(int32_t size);
-// The handler that was installed before NeoPurgeProc; asked when the
-// current database cannot free enough.
-void NeoSetPreviousPurgeProc(NeoPurgeProcPtr previous);
-NeoPurgeProcPtr NeoGetPreviousPurgeProc();

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(gPath, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
-  const int32_t cacheUsed = CNeoPersist::FCacheUsed;
+  const int32_t cacheUsed = CNeoCache::FCacheUsed;
   try {
     WalkDatabaseWhole(gPath);
   } catch (const Failure&) {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (gNeoDatabase || CNeoPersist::FReferTableIndex || CNeoPersist::FBusyTableIndex ||
-      CNeoMetaClass::FSysClassID || CNeoMetaClass::FObjClassID || CNeoPersist::FCacheUsed != cacheUsed) {
+      CNeoMetaClass::FSysClassID || CNeoMetaClass::FObjClassID || CNeoCache::FCacheUsed != cacheUsed) {
     std::fprintf(stderr, "engine state not restored\n");
     std::abort();
   }

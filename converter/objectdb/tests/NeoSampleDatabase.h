@@ -13,6 +13,7 @@
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/NeoLengthIndex.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 #include "platform/toolbox/Files.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoPersistMA.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/tests/TempDir.h"

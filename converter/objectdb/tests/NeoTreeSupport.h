@@ -4,6 +4,8 @@
 
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoRegister.h"
+#include "converter/objectdb/NeoInode.h"
 #include "converter/objectdb/NeoNode.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"

@@ -292,7 +292,7 @@ class CFakePurgeDatabase : public CNeoDatabase {
   bool purge(int32_t& bytes) override {
     ++calls;
     if (bytes <= 65536) bytes = 65536;
-    CNeoPersist::FCacheUsed -= freesPerCall;
+    CNeoCache::FCacheUsed -= freesPerCall;
     return freesPerCall >= bytes;
   }
   int32_t freesPerCall = 0;
@@ -302,14 +302,14 @@ class CFakePurgeDatabase : public CNeoDatabase {
 TEST_F(AppTest, PurgeHandlerRetriesWhenTheAskedBytesWereFreed) {
   CFakePurgeDatabase db;
   CNeoDatabase::setCurrent(&db);
-  CNeoPersist::FCacheUsed += 100000;
+  CNeoCache::FCacheUsed += 100000;
   db.freesPerCall = 1000;  // well below the 64 KB the database aims for
   EXPECT_EQ(NeoPurgeProc(500), 1);
   EXPECT_EQ(NeoPurgeProc(1000), 1);
   EXPECT_EQ(NeoPurgeProc(2000), 0);
   db.freesPerCall = 70000;
   EXPECT_EQ(NeoPurgeProc(2000), 1);
-  CNeoPersist::FCacheUsed += 3000 + 70000 - 100000;
+  CNeoCache::FCacheUsed += 3000 + 70000 - 100000;
   CNeoDatabase::setCurrent(nullptr);
   EXPECT_EQ(NeoPurgeProc(1), 0);  // no database: nothing to purge
 }
@@ -321,7 +321,7 @@ TEST_F(AppTest, GrowZoneAsksTheDocumentsDatabases) {
   doc->initDocument(fake, kArchiveType, kArchiveType, kArchiveType);  // owns it
   EXPECT_EQ(doc->getDatabase(), fake);
   fake->freesPerCall = 1000;
-  CNeoPersist::FCacheUsed += 100000;
+  CNeoCache::FCacheUsed += 100000;
   EXPECT_EQ(NeoGrowZoneProc(500), 1);
   EXPECT_EQ(NeoGrowZoneProc(5000), 0);
   EXPECT_EQ(fake->calls, 2);
@@ -330,7 +330,7 @@ TEST_F(AppTest, GrowZoneAsksTheDocumentsDatabases) {
   Handle h = NewHandle(16);
   EXPECT_EQ(fake->calls, 3);
   if (h) DisposeHandle(h);
-  CNeoPersist::FCacheUsed += 3000 - 100000;
+  CNeoCache::FCacheUsed += 3000 - 100000;
   delete doc;
 }
 

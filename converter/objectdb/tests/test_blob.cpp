@@ -33,14 +33,14 @@ class BlobTest : public ::testing::Test {
     db->setFileSpec(MakeFSSpec(path));
     db->createFile();
     db->open(fsRdWrPerm);
-    cacheBefore = CNeoPersist::FCacheUsed;
+    cacheBefore = CNeoCache::FCacheUsed;
   }
   void TearDown() override {
     db->close(false);
     db.reset();
     EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
     EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
-    EXPECT_EQ(CNeoPersist::FCacheUsed, cacheBefore);
+    EXPECT_EQ(CNeoCache::FCacheUsed, cacheBefore);
   }
   template <class Work>
   auto run(Work&& work) {
@@ -208,7 +208,7 @@ TEST_F(BlobTest, PurgeDropsOnlyUnchangedUnlockedBlocks) {
   ASSERT_TRUE(field.isLoaded());
   ASSERT_FALSE(field.isChanged());
 
-  CNeoPersist::FPurgeStartUsed = CNeoPersist::FCacheUsed;
+  CNeoCache::FPurgeStartUsed = CNeoCache::FCacheUsed;
   int32_t remaining = 1 << 20;
   field.setLocked(true);
   EXPECT_FALSE(field.purge(remaining));
@@ -219,55 +219,55 @@ TEST_F(BlobTest, PurgeDropsOnlyUnchangedUnlockedBlocks) {
   EXPECT_TRUE(field.isLoaded());
   field.setChanged(false);
 
-  const int32_t used = CNeoPersist::FCacheUsed;
+  const int32_t used = CNeoCache::FCacheUsed;
   remaining = 32;
   EXPECT_TRUE(field.purge(remaining));
   EXPECT_FALSE(field.isLoaded());
-  EXPECT_EQ(CNeoPersist::FCacheUsed, used - 32);
+  EXPECT_EQ(CNeoCache::FCacheUsed, used - 32);
   EXPECT_EQ(remaining, 0);  // the 32 bytes asked for were freed
   auto* data = static_cast<Handle>(field.getData());  // reloaded
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(*data, *data + 32), Counting(32, 3));
-  EXPECT_EQ(CNeoPersist::FCacheUsed, used);
+  EXPECT_EQ(CNeoCache::FCacheUsed, used);
   blob->decRefCnt();
 }
 
 TEST_F(BlobTest, AdoptedBlocksKeepTheCacheCountBalanced) {
-  const int32_t base = CNeoPersist::FCacheUsed;
+  const int32_t base = CNeoCache::FCacheUsed;
   {
     CNeoBlobField field(nullptr);
     field.setData(BytesHandle(100, 0), 100);  // a block the caller made itself
-    EXPECT_EQ(CNeoPersist::FCacheUsed, base + 100);
+    EXPECT_EQ(CNeoCache::FCacheUsed, base + 100);
     // Resized in place: the count follows the new length.
     Handle h = static_cast<Handle>(field.getData());
     SetHandleSize(h, 120);
     field.setData(h, 120);
-    EXPECT_EQ(CNeoPersist::FCacheUsed, base + 120);
+    EXPECT_EQ(CNeoCache::FCacheUsed, base + 120);
     // Replaced: the old block's count goes with it.
     field.setData(BytesHandle(10, 0), 10);
-    EXPECT_EQ(CNeoPersist::FCacheUsed, base + 10);
+    EXPECT_EQ(CNeoCache::FCacheUsed, base + 10);
 
     CNeoBlobField other(nullptr);
     other.copyFrom(field);
     EXPECT_FALSE(field.isLoaded());
     EXPECT_EQ(field.getLength(), 0);
     EXPECT_EQ(other.getLength(), 10);
-    EXPECT_EQ(CNeoPersist::FCacheUsed, base + 10);
+    EXPECT_EQ(CNeoCache::FCacheUsed, base + 10);
     field.freeData();
     other.freeData();
-    EXPECT_EQ(CNeoPersist::FCacheUsed, base);
+    EXPECT_EQ(CNeoCache::FCacheUsed, base);
     other.setData(BytesHandle(8, 0), 8);
     field.setData(nullptr, 0);
     EXPECT_EQ(field.getLength(), 0);
   }  // destruction releases the last block
-  EXPECT_EQ(CNeoPersist::FCacheUsed, base);
+  EXPECT_EQ(CNeoCache::FCacheUsed, base);
   // A block with no length, or a length with no block, is refused.
   CNeoBlobField field(nullptr);
   Handle h = NewHandle(4);
   EXPECT_EQ(FailureOf([&] { field.setData(h, 0); }), kAssertionFailed);
   DisposeHandle(h);
   EXPECT_EQ(FailureOf([&] { field.setData(nullptr, 4); }), kAssertionFailed);
-  EXPECT_EQ(CNeoPersist::FCacheUsed, base);
+  EXPECT_EQ(CNeoCache::FCacheUsed, base);
 }
 
 TEST_F(BlobTest, RemoveFromFileKeepsTheDataInMemory) {

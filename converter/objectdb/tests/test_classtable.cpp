@@ -636,8 +636,8 @@ TEST_F(ClassTableTest, IDIndexReadsTheOlderFillerAndPurgesRoundRobin) {
       return out;
     };
     for (int pass = 1; pass <= 2; ++pass) {
-      CNeoPersist::FPurgeStartUsed = CNeoPersist::FCacheUsed;
-      CNeoPersist::FPurgeCount = 0;
+      CNeoCache::FPurgeStartUsed = CNeoCache::FCacheUsed;
+      CNeoCache::FPurgeCount = 0;
       int32_t amount = 3 * int32_t(sizeof(CRecord));
       EXPECT_FALSE(leaf->purge(amount));
       EXPECT_LE(amount, 0);

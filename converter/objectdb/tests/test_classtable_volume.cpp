@@ -19,14 +19,14 @@ class VolumeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureRecordClasses();
-    savedCache = CNeoPersist::FCacheSize;
+    savedCache = CNeoCache::FCacheSize;
     // Every object added stays dirty in memory until its commit.
-    CNeoPersist::FCacheSize = 256 << 20;
+    CNeoCache::FCacheSize = 256 << 20;
     path = dir.File("volume.ovx");
   }
   void TearDown() override {
     db.reset();
-    CNeoPersist::FCacheSize = savedCache;
+    CNeoCache::FCacheSize = savedCache;
     EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
     EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
   }

@@ -161,11 +161,11 @@ class UpkeepTest : public OffspringFixture {
 TEST_F(UpkeepTest, PurgeAsksForAtLeast64KB) {
   for (int i = 0; i < 200; ++i) addChild(i % 7);
   db->commit(false);
-  const int32_t cached = CNeoPersist::FCacheUsed;
+  const int32_t cached = CNeoCache::FCacheUsed;
   int32_t bytes = 100;
   EXPECT_FALSE(db->purge(bytes));  // some bytes went, far fewer than 65536
   EXPECT_EQ(bytes, 65536);
-  EXPECT_LT(CNeoPersist::FCacheUsed, cached);
+  EXPECT_LT(CNeoCache::FCacheUsed, cached);
   bytes = 200000;
   db->purge(bytes);
   EXPECT_EQ(bytes, 200000);

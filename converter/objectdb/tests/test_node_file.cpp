@@ -1,5 +1,6 @@
 #include "converter/objectdb/tests/NeoDatabaseFixture.h"
 #include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoInode.h"
 #include "platform/toolbox/ByteOrder.h"
 
 #include <random>

@@ -205,10 +205,10 @@ TEST_F(PartListTest, PurgedManagersAndListsReadBackWhole) {
     EXPECT_NE(manager->parts().fList, nullptr);
     again->decRefCnt();
   }
-  const int32_t usedBefore = CNeoPersist::FCacheUsed;
+  const int32_t usedBefore = CNeoCache::FCacheUsed;
   int32_t bytes = 1 << 30;
   db->purge(bytes);
-  EXPECT_LT(CNeoPersist::FCacheUsed, usedBefore);
+  EXPECT_LT(CNeoCache::FCacheUsed, usedBefore);
   manager = static_cast<CNeoPartMgr*>(CNeoDatabase::findByID(db.get(), kNeoPartMgrID, managerID, false));
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->parts().fList, nullptr);  // read again when asked for

@@ -192,9 +192,9 @@ TEST(CacheBudget, ExhaustedBudgetFailsAfterFiveFruitlessPurges) {
   EnsureEngineClasses();
   CCountingDatabase db;
   CNeoDatabase* saved = gNeoDatabase;
-  int32_t savedSize = CNeoPersist::FCacheSize;
+  int32_t savedSize = CNeoCache::FCacheSize;
   gNeoDatabase = &db;
-  CNeoPersist::FCacheSize = CNeoPersist::FCacheUsed + int32_t(2 * sizeof(CNeoPersistMA));
+  CNeoCache::FCacheSize = CNeoCache::FCacheUsed + int32_t(2 * sizeof(CNeoPersistMA));
   auto* a = new CNeoPersistMA;
   auto* b = new CNeoPersistMA;
   EXPECT_EQ(db.asked, 0);
@@ -208,29 +208,29 @@ TEST(CacheBudget, ExhaustedBudgetFailsAfterFiveFruitlessPurges) {
   EXPECT_EQ(db.asked, 1);
   a->decRefCnt();
   c->decRefCnt();
-  CNeoPersist::FCacheSize = savedSize;
+  CNeoCache::FCacheSize = savedSize;
   gNeoDatabase = saved;
 }
 
 TEST(CacheBudget, SumsDoNotWrap) {
   CNeoDatabase* saved = gNeoDatabase;
   gNeoDatabase = nullptr;
-  int32_t savedSize = CNeoPersist::FCacheSize;
-  CNeoPersist::FCacheSize = INT32_MAX;
+  int32_t savedSize = CNeoCache::FCacheSize;
+  CNeoCache::FCacheSize = INT32_MAX;
   auto* held = new CNeoPersistMA;  // FCacheUsed > 0
   // FCacheUsed + size would wrap in 32 bits; it is refused, not allocated.
   EXPECT_EQ(FailureOf([] { NeoNewPtr(INT32_MAX); }), memFullErr);
   held->decRefCnt();
-  CNeoPersist::FCacheSize = savedSize;
+  CNeoCache::FCacheSize = savedSize;
   gNeoDatabase = saved;
 
   SetFreeMemFigure(8 * 1024 * 1024);
-  CNeoPersist::initCacheSize();
-  EXPECT_EQ(CNeoPersist::FCacheSize, 2 * 1024 * 1024);
+  CNeoCache::initCacheSize();
+  EXPECT_EQ(CNeoCache::FCacheSize, 2 * 1024 * 1024);
   SetFreeMemFigure(1000000);
-  CNeoPersist::initCacheSize();
-  EXPECT_EQ(CNeoPersist::FCacheSize, 524288);
-  CNeoPersist::FCacheSize = savedSize;
+  CNeoCache::initCacheSize();
+  EXPECT_EQ(CNeoCache::FCacheSize, 524288);
+  CNeoCache::FCacheSize = savedSize;
 }
 
 TEST(CachePurge, OnlyCleanIdleSingleReferencedObjectsGo) {
@@ -244,11 +244,11 @@ TEST(CachePurge, OnlyCleanIdleSingleReferencedObjectsGo) {
   EXPECT_FALSE(object->purge(amount));
   object->decRefCnt();
   EXPECT_TRUE(object->isPurgeable(amount));
-  int32_t used = CNeoPersist::FCacheUsed;
-  int32_t count = CNeoPersist::FPurgeCount;
+  int32_t used = CNeoCache::FCacheUsed;
+  int32_t count = CNeoCache::FPurgeCount;
   EXPECT_TRUE(object->purge(amount));
-  EXPECT_EQ(CNeoPersist::FCacheUsed, used - int32_t(sizeof(CNeoPersistMA)));
-  EXPECT_EQ(CNeoPersist::FPurgeCount, count + 1);
+  EXPECT_EQ(CNeoCache::FCacheUsed, used - int32_t(sizeof(CNeoPersistMA)));
+  EXPECT_EQ(CNeoCache::FPurgeCount, count + 1);
 }
 
 TEST(PersistClipboard, ScrapRecordsFollowOneAnother) {

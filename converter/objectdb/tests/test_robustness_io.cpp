@@ -120,7 +120,7 @@ TEST_F(IOFailureLoop, EveryFailingWriteOrFlushLeavesTheFileBeforeOrAfterTheCommi
   ASSERT_GT(clean.writes, 10);
   ASSERT_GE(clean.flushes, 2);
 
-  const int32_t cacheUsed = CNeoPersist::FCacheUsed;
+  const int32_t cacheUsed = CNeoCache::FCacheUsed;
   int asBefore = 0, asAfter = 0, failedOpen = 0;
   for (int point = 0; point < clean.writes + clean.flushes; ++point) {
     CountingFault fault = FaultAt(clean, point);
@@ -143,7 +143,7 @@ TEST_F(IOFailureLoop, EveryFailingWriteOrFlushLeavesTheFileBeforeOrAfterTheCommi
     gNeoDatabase = nullptr;
     CNeoMetaClass::FSysClassID = 0;
     CNeoMetaClass::FObjClassID = 0;
-    EXPECT_EQ(CNeoPersist::FCacheUsed, cacheUsed);
+    EXPECT_EQ(CNeoCache::FCacheUsed, cacheUsed);
 
     NeoWalkSummary reread;
     if (FailureOf([&] { reread = WalkDatabaseWhole(path); })) {

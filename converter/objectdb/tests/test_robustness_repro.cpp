@@ -27,9 +27,9 @@ TEST_F(RobustnessRepro, RefusedIndexRootIsNotKept) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   MutateDatabase(bytes, LocateRegions(path), 6291);
   WriteFileBytes(path, bytes);
-  const int32_t cacheUsed = CNeoPersist::FCacheUsed;
+  const int32_t cacheUsed = CNeoCache::FCacheUsed;
   EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
-  EXPECT_EQ(CNeoPersist::FCacheUsed, cacheUsed);
+  EXPECT_EQ(CNeoCache::FCacheUsed, cacheUsed);
 }
 
 // Fails every write from the n-th on.

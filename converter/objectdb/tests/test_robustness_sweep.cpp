@@ -160,7 +160,7 @@ TEST_P(CorruptionSweep, MutatedFilesReadOrFailCleanly) {
   const std::string path = dir->File("mutated-" + std::to_string(shard) + ".ovx");
   Watchdog watchdog;
 
-  const int32_t cacheUsed = CNeoPersist::FCacheUsed;
+  const int32_t cacheUsed = CNeoCache::FCacheUsed;
   int64_t read = 0, failed = 0;
   std::map<OSErr, int64_t> errors;
   for (int64_t n = first; n < last; ++n) {
@@ -191,12 +191,12 @@ TEST_P(CorruptionSweep, MutatedFilesReadOrFailCleanly) {
     // The engine's state is as before.
     const bool clean = gNeoDatabase == nullptr && CNeoPersist::FReferTableIndex == 0 &&
                        CNeoPersist::FBusyTableIndex == 0 && CNeoMetaClass::FSysClassID == 0 &&
-                       CNeoMetaClass::FObjClassID == 0 && CNeoPersist::FCacheUsed == cacheUsed;
+                       CNeoMetaClass::FObjClassID == 0 && CNeoCache::FCacheUsed == cacheUsed;
     if (!clean) {
       ADD_FAILURE() << "seed " << seed << " (" << base.name << ": " << what << "): engine state not restored: db "
                     << gNeoDatabase << " refer " << CNeoPersist::FReferTableIndex << " busy "
                     << CNeoPersist::FBusyTableIndex << " sys " << CNeoMetaClass::FSysClassID << " obj "
-                    << CNeoMetaClass::FObjClassID << " cache " << CNeoPersist::FCacheUsed - cacheUsed;
+                    << CNeoMetaClass::FObjClassID << " cache " << CNeoCache::FCacheUsed - cacheUsed;
       gNeoDatabase = nullptr;
       CNeoPersist::unwindTables(0);
       CNeoMetaClass::FSysClassID = 0;

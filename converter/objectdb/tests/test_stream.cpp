@@ -285,18 +285,18 @@ TEST_F(FileStreamTest, MarksAndBlocks) {
   stream.writeBlock(text, 100, 5, kNeoNullTag);
   EXPECT_EQ(stream.fMark, 300u);
   length = 5;
-  int32_t usedBefore = CNeoPersist::FCacheUsed;
+  int32_t usedBefore = CNeoCache::FCacheUsed;
   Ptr p = static_cast<Ptr>(stream.readBlock(100, length, false, kNeoNullTag));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(std::string(p, 5), "block");
-  EXPECT_EQ(CNeoPersist::FCacheUsed, usedBefore + 5);
+  EXPECT_EQ(CNeoCache::FCacheUsed, usedBefore + 5);
   NeoDisposePtr(p);
-  EXPECT_EQ(CNeoPersist::FCacheUsed, usedBefore);
+  EXPECT_EQ(CNeoCache::FCacheUsed, usedBefore);
 
   // A stored extent reaching past the end is refused before anything is allocated.
   length = 0x7FFFFF00;
   EXPECT_EQ(FailureOf([&] { stream.readBlock(200, length, true, kNeoNullTag); }), eofErr);
-  EXPECT_EQ(CNeoPersist::FCacheUsed, usedBefore);
+  EXPECT_EQ(CNeoCache::FCacheUsed, usedBefore);
 }
 
 TEST(StreamBlockPool, TwoWriteBlocksAtMostAndReadBlocksAreTaken) {

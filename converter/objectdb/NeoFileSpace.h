@@ -1,0 +1,63 @@
+// CNeoFileSpace: what the lower floors of the engine (persistent objects,
+// streams, tree nodes, the free-space list) need of the database file they
+// live in: its length, its stream and record format, space for records,
+// the two roots its header names, and the object operations a tree step
+// hands back to the class table. The database implements it; the code
+// below it reaches the file through this interface only.
+#pragma once
+
+#include "converter/objectdb/NeoTypes.h"
+
+#include <cstdint>
+
+class CNeoFileStream;
+class CNeoFormat;
+class CNeoNode;
+class CNeoPersist;
+
+class CNeoFileSpace {
+ public:
+  CNeoFileSpace() = default;
+  CNeoFileSpace(const CNeoFileSpace&) = delete;
+  CNeoFileSpace& operator=(const CNeoFileSpace&) = delete;
+  virtual ~CNeoFileSpace() = default;
+
+  // ---- length, stream, format ----
+  // Bytes the file holds (header and records).
+  virtual uint32_t getLength() const = 0;
+  virtual void setLength(uint32_t length) = 0;
+  // The stream records are read through (made first with create).
+  virtual CNeoFileStream* getStream(bool create) = 0;
+  // The format records are written in.
+  virtual CNeoFormat* getFormat() const = 0;
+  virtual OSType getFileCreator() const = 0;
+  virtual OSType getFileType() const = 0;
+  virtual void setFileCreator(OSType code) = 0;
+  virtual void setFileType(OSType code) = 0;
+
+  // ---- space for records, inside an operation already under way ----
+  // Space for length bytes: a free extent, first fit, else the end of the
+  // file; 0 for length 0.
+  virtual NeoMark allocateRecord(int32_t length) = 0;
+  // A free extent below `before` (any when 0), or 0.
+  virtual NeoMark allocateRecordBelow(int32_t length, NeoMark before) = 0;
+  // Gives an extent back.
+  virtual void releaseRecord(NeoMark mark, int32_t length) = 0;
+  // The same release as an operation of its own (a release deferred to
+  // idle time).
+  virtual void freeSpace(NeoMark mark, int32_t length) = 0;
+  virtual NeoID getNextID() = 0;
+
+  // ---- the roots the header names ----
+  virtual CNeoNode* getFreeListRoot() = 0;
+  virtual void setFreeListRoot(CNeoNode* root) = 0;
+  virtual void setClassRoot(CNeoNode* root, bool keepEmpty) = 0;
+
+  // ---- objects, through the class table ----
+  virtual void addObject(CNeoPersist* object) = 0;
+  virtual void removeObject(CNeoPersist* object) = 0;
+  virtual bool isOpen() const = 0;
+};
+
+// The file space of the current database; nil when no database is current.
+CNeoFileSpace* NeoFileSpace();
