@@ -1,12 +1,229 @@
 #include "platform/toolbox/Threads.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace {
-std::function<void()> gYieldHook;
+
+// Thrown inside a thread that is being disposed of, at its yield, so that
+// its stack unwinds; caught by the thread's outermost frame. It derives from
+// nothing so that handlers of ordinary failures let it pass.
+struct ThreadUnwind {};
+
+struct Thread {
+  ThreadID id = kNoThreadID;
+  ThreadState state = kReadyThreadState;
+  ThreadEntryProcPtr entry = nullptr;
+  void* param = nullptr;
+  bool finished = false;
+  bool kill = false;
+  ThreadID disposer = kNoThreadID;  // who gets the baton back after the unwind
+  std::thread os;
+};
+
+struct Scheduler {
+  std::mutex mu;
+  std::condition_variable cv;
+  ThreadID running = kApplicationThreadID;
+  ThreadID nextID = kApplicationThreadID;
+  std::vector<std::unique_ptr<Thread>> threads;  // in creation order
+  int32_t limit = 256;
+  std::function<void()> hook;
+
+  ~Scheduler();
+};
+
+Scheduler& S() {
+  static Scheduler s;
+  return s;
 }
 
-OSErr YieldToAnyThread() {
-  if (gYieldHook) gYieldHook();
+thread_local ThreadID tCurrent = kApplicationThreadID;
+
+Thread* Find(ThreadID id) {
+  for (auto& t : S().threads)
+    if (t->id == id) return t.get();
+  return nullptr;
+}
+
+bool Runnable(ThreadID id) {
+  if (id == kApplicationThreadID) return true;
+  Thread* t = Find(id);
+  return t && !t->finished && t->state == kReadyThreadState;
+}
+
+// The next thread after `from` in the ring (main, then threads in creation
+// order) that can run; `from` itself when no other can.
+ThreadID NextAfter(ThreadID from) {
+  std::vector<ThreadID> ring{kApplicationThreadID};
+  for (auto& t : S().threads) ring.push_back(t->id);
+  auto at = std::find(ring.begin(), ring.end(), from);
+  size_t start = at == ring.end() ? 0 : size_t(at - ring.begin());
+  for (size_t k = 1; k <= ring.size(); ++k) {
+    ThreadID id = ring[(start + k) % ring.size()];
+    if (id != from && Runnable(id)) return id;
+  }
+  return from;
+}
+
+// Hands the baton to `to` and waits until it comes back; a thread marked
+// for disposal unwinds when it gets the baton.
+void SwitchTo(std::unique_lock<std::mutex>& lock, ThreadID to) {
+  const ThreadID me = tCurrent;
+  if (to != me) {
+    S().running = to;
+    S().cv.notify_all();
+    S().cv.wait(lock, [me] { return S().running == me; });
+  }
+  if (Thread* t = Find(me); t && t->kill) throw ThreadUnwind{};
+}
+
+void ThreadMain(Thread* t) {
+  tCurrent = t->id;
+  {
+    std::unique_lock<std::mutex> lock(S().mu);
+    S().cv.wait(lock, [t] { return S().running == t->id; });
+  }
+  if (!t->kill) {
+    try {
+      t->entry(t->param);
+    } catch (...) {
+      // An unwind, or a failure that its entry let escape: the thread ends.
+    }
+  }
+  std::unique_lock<std::mutex> lock(S().mu);
+  t->finished = true;
+  S().running = t->disposer != kNoThreadID ? t->disposer : NextAfter(t->id);
+  S().cv.notify_all();
+}
+
+// Ends a thread that is not the running one: it unwinds at its yield (or
+// never starts) and gives the baton back; then its OS thread is joined.
+void Kill(std::unique_lock<std::mutex>& lock, Thread* t) {
+  if (!t->finished) {
+    t->kill = true;
+    t->disposer = tCurrent;
+    S().running = t->id;
+    S().cv.notify_all();
+    S().cv.wait(lock, [t] { return t->finished && S().running == tCurrent; });
+  }
+  lock.unlock();
+  if (t->os.joinable()) t->os.join();
+  lock.lock();
+}
+
+Scheduler::~Scheduler() {
+  // Threads still alive at the end of the program unwind now.
+  std::unique_lock<std::mutex> lock(mu);
+  while (!threads.empty()) {
+    Thread* t = threads.back().get();
+    Kill(lock, t);
+    threads.pop_back();
+  }
+}
+
+}  // namespace
+
+OSErr NewThread(ThreadStyle style, ThreadEntryProcPtr entry, void* param, Size, ThreadOptions options, void** result,
+                ThreadID* threadMade) {
+  if (style != kCooperativeThread || !entry) return paramErr;
+  if (threadMade) *threadMade = kNoThreadID;
+  if (result) *result = nullptr;
+  std::unique_lock<std::mutex> lock(S().mu);
+  // Finished threads that nobody disposed of yet still count.
+  if (int32_t(S().threads.size()) >= S().limit) return threadTooManyReqsErr;
+  auto t = std::make_unique<Thread>();
+  t->id = ++S().nextID;
+  t->entry = entry;
+  t->param = param;
+  t->state = (options & kNewSuspend) ? kStoppedThreadState : kReadyThreadState;
+  try {
+    t->os = std::thread(ThreadMain, t.get());
+  } catch (const std::system_error&) {
+    return threadTooManyReqsErr;
+  }
+  if (threadMade) *threadMade = t->id;
+  S().threads.push_back(std::move(t));
   return noErr;
 }
 
-void SetYieldHook(std::function<void()> hook) { gYieldHook = std::move(hook); }
+OSErr YieldToAnyThread() {
+  if (S().hook) S().hook();
+  std::unique_lock<std::mutex> lock(S().mu);
+  SwitchTo(lock, NextAfter(tCurrent));
+  return noErr;
+}
+
+OSErr SetThreadState(ThreadID thread, ThreadState newState, ThreadID suggestedThread) {
+  std::unique_lock<std::mutex> lock(S().mu);
+  if (thread == kCurrentThreadID) thread = tCurrent;
+  if (thread == kApplicationThreadID) return threadProtocolErr;
+  Thread* t = Find(thread);
+  if (!t || t->finished) return threadNotFoundErr;
+  if (newState == kRunningThreadState) {
+    t->state = kReadyThreadState;
+    if (thread != tCurrent) SwitchTo(lock, thread);
+    return noErr;
+  }
+  if (newState != kReadyThreadState && newState != kStoppedThreadState) return paramErr;
+  t->state = newState;
+  if (thread == tCurrent && newState == kStoppedThreadState)
+    SwitchTo(lock, suggestedThread != kNoThreadID && Runnable(suggestedThread) ? suggestedThread : NextAfter(thread));
+  return noErr;
+}
+
+OSErr GetThreadState(ThreadID thread, ThreadState* state) {
+  if (!state) return paramErr;
+  std::unique_lock<std::mutex> lock(S().mu);
+  if (thread == kCurrentThreadID) thread = tCurrent;
+  if (thread == tCurrent) {
+    *state = kRunningThreadState;
+    return noErr;
+  }
+  if (thread == kApplicationThreadID) {
+    *state = kReadyThreadState;
+    return noErr;
+  }
+  Thread* t = Find(thread);
+  if (!t || t->finished) return threadNotFoundErr;
+  *state = t->state;
+  return noErr;
+}
+
+OSErr DisposeThread(ThreadID thread, void*, Boolean) {
+  std::unique_lock<std::mutex> lock(S().mu);
+  if (thread == kCurrentThreadID) thread = tCurrent;
+  if (thread == kApplicationThreadID) return threadProtocolErr;
+  Thread* t = Find(thread);
+  if (!t) return threadNotFoundErr;
+  if (thread == tCurrent) {
+    // Its own end: the stack unwinds to the thread's outermost frame, which
+    // passes the baton on; the record is freed by the next disposal of it
+    // or at the end of the program.
+    t->kill = true;
+    lock.unlock();
+    throw ThreadUnwind{};
+  }
+  Kill(lock, t);
+  auto& ts = S().threads;
+  ts.erase(std::find_if(ts.begin(), ts.end(), [t](auto& p) { return p.get() == t; }));
+  return noErr;
+}
+
+OSErr GetCurrentThread(ThreadID* thread) {
+  if (!thread) return paramErr;
+  *thread = tCurrent;
+  return noErr;
+}
+
+void SetThreadLimit(int32_t limit) {
+  std::unique_lock<std::mutex> lock(S().mu);
+  S().limit = limit;
+}
+
+void SetYieldHook(std::function<void()> hook) { S().hook = std::move(hook); }

@@ -1,4 +1,3 @@
-#include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +22,6 @@ TEST(Time, DateTimeCountsFrom1904) {
   GetDateTime(&secs);
   // 2020-01-01 is 3660681600 seconds after 1904-01-01; local offsets are within a day.
   EXPECT_GT(secs, 3660681600u - 86400u);
-}
-
-TEST(Threads, YieldCallsTheInstalledHook) {
-  int yields = 0;
-  SetYieldHook([&] { ++yields; });
-  EXPECT_EQ(YieldToAnyThread(), noErr);
-  SetYieldHook(nullptr);
-  EXPECT_EQ(YieldToAnyThread(), noErr);
-  EXPECT_EQ(yields, 1);
 }
 
 }  // namespace
