@@ -18,11 +18,9 @@ CDNAObjList::~CDNAObjList() {
   for (size_t i = 1; i < fItems.size(); ++i) delete fItems[i];
 }
 
+// The capacity reported grows by 50; the storage grows geometrically.
 void CDNAObjList::Append(CDNAObj* sequence) {
-  if (GetCount() >= fCapacity) {
-    fCapacity += kGrowBy;
-    fItems.reserve(size_t(fCapacity));
-  }
+  if (GetCount() >= fCapacity) fCapacity += kGrowBy;
   fItems.push_back(sequence);
 }
 

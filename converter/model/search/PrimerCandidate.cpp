@@ -51,11 +51,12 @@ CCandidateList::CCandidateList(int32_t capacity) : fCapacity(std::max<int32_t>(c
   fItems.reserve(size_t(fCapacity));
 }
 
+// The capacity the list reports grows by 50 slots; the storage behind it
+// grows geometrically (the vector's own growth), so that a scan appending
+// tens of thousands of candidates copies each pointer a few times, not once
+// per 50 appends.
 void CCandidateList::Append(std::unique_ptr<CPrimerCandidate> candidate) {
-  if (GetCount() == fCapacity) {
-    fCapacity += kGrowBy;
-    fItems.reserve(size_t(fCapacity));
-  }
+  if (GetCount() == fCapacity) fCapacity += kGrowBy;
   if (!fItems.empty() && candidate->fStart < fItems.back()->fStart) fSortedByStart = false;
   fItems.push_back(std::move(candidate));
 }

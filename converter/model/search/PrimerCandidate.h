@@ -65,7 +65,8 @@ class CCandidateList {
   CCandidateList(const CCandidateList&) = delete;
   CCandidateList& operator=(const CCandidateList&) = delete;
 
-  // Takes ownership. A full list grows by 50.
+  // Takes ownership. A full list grows by 50 (the capacity reported; the
+  // storage grows geometrically).
   void Append(std::unique_ptr<CPrimerCandidate> candidate);
   void Append(CPrimerCandidate* candidate) { Append(std::unique_ptr<CPrimerCandidate>(candidate)); }
 

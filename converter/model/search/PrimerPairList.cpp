@@ -8,7 +8,10 @@
 #include <algorithm>
 
 CPrimerPairList::CPrimerPairList(int32_t capacity)
-    : fCapacity(std::max<int32_t>(capacity, 0)), fCount(0), fItems(new CPrimerPair*[size_t(fCapacity)]()) {}
+    : fCapacity(std::max<int32_t>(capacity, 0)),
+      fCount(0),
+      fSlots(fCapacity),
+      fItems(new CPrimerPair*[size_t(fSlots)]()) {}
 
 CPrimerPairList::~CPrimerPairList() = default;
 
@@ -22,11 +25,18 @@ uintptr_t CPrimerPairList::GetSlotValue(int32_t i) const {
   return reinterpret_cast<uintptr_t>(fItems[size_t(i)]);
 }
 
+// The capacity grows by 50 slots; the array behind it at least doubles when
+// it is full, so that many appends copy each pointer a few times only.
+// Slots beyond the count hold null.
 void CPrimerPairList::Grow() {
   const int32_t capacity = fCapacity + kGrowBy;
-  std::unique_ptr<CPrimerPair*[]> items(new CPrimerPair*[size_t(capacity)]());
-  std::copy(fItems.get(), fItems.get() + fCount, items.get());
-  fItems = std::move(items);
+  if (capacity > fSlots) {
+    const int32_t slots = int32_t(std::min<int64_t>(std::max<int64_t>(capacity, int64_t(fSlots) * 2), INT32_MAX));
+    std::unique_ptr<CPrimerPair*[]> items(new CPrimerPair*[size_t(slots)]());
+    std::copy(fItems.get(), fItems.get() + fCount, items.get());
+    fItems = std::move(items);
+    fSlots = slots;
+  }
   fCapacity = capacity;
 }
 
@@ -127,5 +137,6 @@ void CPrimerPairList::KeepJunctionPairs(const CSearchRegions& regions) {
   }
   fItems = std::move(items);
   fCapacity = capacity;
+  fSlots = capacity;
   fCount = kept;
 }

@@ -33,6 +33,7 @@ class CPrimerPairList {
 
   // Takes ownership; a full list grows by 50 first.
   void Append(CPrimerPair* pair);
+  // The capacity + 50 (the storage behind it grows geometrically).
   void Grow();
   // Deletes the first slot's pair that is exactly this pointer and closes
   // the gap; a pointer not in the list changes nothing.
@@ -63,7 +64,8 @@ class CPrimerPairList {
   uintptr_t GetSlotValue(int32_t i) const;
 
  private:
-  int32_t fCapacity;
+  int32_t fCapacity;  // the capacity reported: grows by 50
   int32_t fCount;
+  int32_t fSlots;     // slots of fItems (>= fCapacity): grows geometrically
   std::unique_ptr<CPrimerPair*[]> fItems;
 };

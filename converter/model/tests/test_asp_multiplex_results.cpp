@@ -189,6 +189,18 @@ struct Multiplex {
   }
 };
 
+TEST(MultiplexResults, SequenceListGrowsByFiftyAndOwnsAllButTheFirst) {
+  CDNAObj first;
+  CDNAObjList list(50);
+  list.Append(&first);  // not owned
+  for (int32_t i = 1; i <= 120; ++i) list.Append(new CDNAObj);
+  EXPECT_EQ(list.GetCount(), 121);
+  EXPECT_EQ(list.GetCapacity(), 150);
+  EXPECT_EQ(list.GetAt(0), &first);
+  EXPECT_NE(list.GetAt(120), nullptr);
+  EXPECT_EQ(list.GetAt(121), nullptr);
+}
+
 TEST(MultiplexResults, SequencesAmpliconsAndStatistics) {
   Multiplex m(0);
   CMultiplexPCRResults& r = *m.r;

@@ -81,6 +81,11 @@ TEST(CandidateList, GrowsByFiftyAndKeepsOrder) {
   EXPECT_EQ(list.GetCapacity(), 100);
   EXPECT_EQ(list.GetCount(), 51);
   EXPECT_EQ(list.GetAt(50)->GetStart(), 51);
+  // Many appends: the capacity still counts in steps of 50.
+  for (int32_t i = 52; i <= 20001; ++i) list.Append(new CPrimerCandidate(i, i + 19, 0, 0));
+  EXPECT_EQ(list.GetCapacity(), 20050);
+  EXPECT_EQ(list.GetCount(), 20001);
+  for (int32_t i = 0; i < 20001; i += 997) EXPECT_EQ(list.GetAt(i)->GetStart(), i + 1);
 }
 
 TEST(CandidateList, NextStartingAtOrAfter) {

@@ -48,6 +48,15 @@ TEST(PrimerPairList, GrowsByFiftyKeepingOrder) {
   EXPECT_EQ(empty.list.GetCapacity(), 0);
   empty.list.Append(new CountedPair(1, 100, 0, &empty.deaths));
   EXPECT_EQ(empty.list.GetCapacity(), 50);
+
+  // Many appends: the capacity counts in steps of 50, the slots past the
+  // count stay empty, and the pairs keep their order.
+  ListOf many(std::vector<double>(5001, 1.0));
+  EXPECT_EQ(many.list.GetCapacity(), 5050);
+  EXPECT_EQ(many.list.GetSlotValue(5049), 0u);
+  for (int32_t i = 0; i < 5001; i += 97) EXPECT_EQ(many.list.GetAt(i), many.pairs[size_t(i)]);
+  many.list.DeleteAll();
+  EXPECT_EQ(many.list.GetCapacity(), 5050);
 }
 
 TEST(PrimerPairList, BestWorstAndIndexes) {
