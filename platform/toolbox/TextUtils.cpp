@@ -196,10 +196,12 @@ void AppendUTF8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
+char16_t MacRomanToUnicode(unsigned char c) { return c < 0x80 ? char16_t(c) : char16_t(kMacRomanHigh[c - 0x80]); }
+
 std::string MacRomanToUTF8(std::string_view macRoman) {
   std::string out;
   out.reserve(macRoman.size());
-  for (unsigned char c : macRoman) AppendUTF8(out, c < 0x80 ? c : kMacRomanHigh[c - 0x80]);
+  for (unsigned char c : macRoman) AppendUTF8(out, MacRomanToUnicode(c));
   return out;
 }
 

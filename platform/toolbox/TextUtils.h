@@ -34,6 +34,8 @@ int16_t IUMagString(const void* a, const void* b, int16_t aLen, int16_t bLen);
 bool IUEqualPString(ConstStr255Param a, ConstStr255Param b);
 
 // Character conversion at the system's edges.
+// The Unicode code point (all in the basic plane) of one Mac Roman byte.
+char16_t MacRomanToUnicode(unsigned char c);
 std::string MacRomanToUTF8(std::string_view macRoman);
 // Characters without a Mac Roman form become '?'.
 std::string UTF8ToMacRoman(std::string_view utf8);

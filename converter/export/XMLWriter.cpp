@@ -1,0 +1,202 @@
+#include "converter/export/XMLWriter.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <atomic>
+#include <climits>
+#include <memory>
+
+using namespace xercesc;
+
+namespace {
+
+// The formatter of the tree being printed, null between conversions.
+XMLFormatter* gFormatter = nullptr;
+// Raises of the XML library not yet lowered.
+int16_t gLibraryUses = 0;
+
+const XMLCh kUTF8[] = u"UTF-8";
+const XMLCh kOpenTag[] = u"<";
+const XMLCh kCloseTag[] = u">";
+const XMLCh kEmptyEnd[] = u"/>";
+const XMLCh kEndTag[] = u"</";
+const XMLCh kAttrStart[] = u"=\"";
+const XMLCh kQuote[] = u"\"";
+const XMLCh kBlank[] = u" ";
+
+// The text with "&" and "<" escaped (and ">" after "]]").
+void EscapeText(const XMLCh* text, XMLSize_t length, std::u16string& out) {
+  out.clear();
+  out.reserve(length + 16);
+  for (XMLSize_t i = 0; i < length; ++i) {
+    const XMLCh c = text[i];
+    if (c == u'&') {
+      out += u"&amp;";
+    } else if (c == u'<') {
+      out += u"&lt;";
+    } else if (c == u'>' && i >= 2 && text[i - 1] == u']' && text[i - 2] == u']') {
+      out += u"&gt;";
+    } else {
+      out += c;
+    }
+  }
+}
+
+void LowerLibraryUse() {
+  if (gLibraryUses <= 0) return;
+  --gLibraryUses;
+  XMLPlatformUtils::Terminate();
+}
+
+}  // namespace
+
+DOMPrintFormatTarget::~DOMPrintFormatTarget() = default;
+
+void DOMPrintFormatTarget::writeChars(const XMLByte* toWrite, XMLSize_t count, XMLFormatter*) {
+  fText.append(reinterpret_cast<const char*>(toWrite), count);
+}
+
+int32_t InitializeConverter(char* message) {
+  if (message) message[0] = 0;
+  try {
+    XMLPlatformUtils::Initialize();
+  } catch (const XMLException&) {
+    RaiseFailure(memFullErr);
+  }
+  ++gLibraryUses;
+  return 0;
+}
+
+int32_t FinishConverter(char* message) {
+  if (message) message[0] = 0;
+  return 0;
+}
+
+bool IsConverterLibraryRunning() { return gLibraryUses > 0; }
+int16_t GetConverterLibraryUseCount() { return gLibraryUses; }
+
+OSErr FinishConversion(DOMDocument* document, const std::string& outputPath) {
+  OSErr err = WriteDocumentFile(document, outputPath);
+  // The tree belongs to the library's memory: it goes before the library.
+  if (document) document->release();
+  LowerLibraryUse();
+  return err;
+}
+
+XMLFormatter& FormatDOMString(XMLFormatter& formatter, const XMLCh* string) {
+  if (string && *string) formatter << string;
+  return formatter;
+}
+
+std::string& PrintNode(std::string& scratch, const DOMNode* node) {
+  XMLFormatter& formatter = *gFormatter;
+  switch (node->getNodeType()) {
+    case DOMNode::DOCUMENT_NODE:
+      for (const DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+        PrintNode(scratch, child);
+        scratch += '\n';
+      }
+      break;
+    case DOMNode::ELEMENT_NODE: {
+      const XMLCh* name = node->getNodeName();
+      formatter << XMLFormatter::NoEscapes << kOpenTag;
+      FormatDOMString(formatter, name);
+      if (const DOMNamedNodeMap* attributes = node->getAttributes()) {
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+          const DOMNode* attribute = attributes->item(i);
+          formatter << XMLFormatter::NoEscapes << kBlank;
+          FormatDOMString(formatter, attribute->getNodeName());
+          formatter << kAttrStart << XMLFormatter::AttrEscapes;
+          FormatDOMString(formatter, attribute->getNodeValue());
+          formatter << XMLFormatter::NoEscapes << kQuote;
+        }
+      }
+      if (const DOMNode* child = node->getFirstChild()) {
+        formatter << kCloseTag;
+        for (; child; child = child->getNextSibling()) PrintNode(scratch, child);
+        formatter << XMLFormatter::NoEscapes << kEndTag;
+        FormatDOMString(formatter, name);
+        formatter << kCloseTag;
+      } else {
+        formatter << kEmptyEnd;
+      }
+      break;
+    }
+    case DOMNode::TEXT_NODE: {
+      const XMLCh* text = node->getNodeValue();
+      thread_local std::u16string escaped;
+      EscapeText(text, text ? XMLString::stringLen(text) : 0, escaped);
+      formatter << XMLFormatter::NoEscapes;
+      FormatDOMString(formatter, escaped.c_str());
+      break;
+    }
+    default:
+      // The converter's trees hold elements and texts only.
+      break;
+  }
+  return scratch;
+}
+
+std::string PrintDocument(const DOMDocument* document) {
+  DOMPrintFormatTarget target;
+  std::string scratch;
+  try {
+    XMLFormatter formatter(kUTF8, &target, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef);
+    gFormatter = &formatter;
+    PrintNode(scratch, document);
+    scratch += '\n';
+  } catch (const XMLException&) {
+    // What was formatted before the library's failure is written.
+  }
+  gFormatter = nullptr;
+  return target.GetText();
+}
+
+OSErr WriteDocumentFile(const DOMDocument* document, const std::string& outputPath) {
+  const std::string text = document ? PrintDocument(document) : std::string();
+  if (text.size() > size_t(INT32_MAX)) return dskFulErr;
+  FSSpec target;
+  OSErr err = FSMakeFSSpec(outputPath, &target);
+  if (err != noErr && err != fnfErr) return err;
+
+  // A new file beside the target, renamed over it once complete, so that a
+  // failed write never leaves a cut file under the target's name.
+  static std::atomic<uint32_t> serial{0};
+  FSSpec temporary;
+  for (int attempt = 0;; ++attempt) {
+    err = FSMakeFSSpec(outputPath + ".part" + std::to_string(serial++), &temporary);
+    if (err == noErr) continue;  // that name is taken
+    if (err != fnfErr) return err;
+    err = FSpCreate(&temporary, FourCharCode("OVXC"), FourCharCode("TEXT"));
+    if (err != dupFNErr || attempt >= 100) break;
+  }
+  if (err != noErr) return err;
+  int16_t refNum = 0;
+  err = FSpOpenDF(&temporary, fsWrPerm, &refNum);
+  if (err == noErr) {
+    int32_t count = int32_t(text.size());
+    err = count > 0 ? FSWrite(refNum, &count, text.data()) : OSErr(noErr);
+    OSErr closeErr = FSClose(refNum);
+    if (err == noErr) err = closeErr;
+  }
+  if (err == noErr) err = FSpReplace(&temporary, &target);
+  if (err != noErr) (void)FSpDelete(&temporary);
+  return err;
+}
+
+std::u16string MacRomanToXMLText(std::string_view macRoman) {
+  std::u16string out;
+  out.resize(macRoman.size());
+  for (size_t i = 0; i < macRoman.size(); ++i) {
+    auto c = static_cast<unsigned char>(macRoman[i]);
+    out[i] = c < 0x20 ? u' ' : MacRomanToUnicode(c);
+  }
+  return out;
+}
+
+std::u16string AsciiToXMLText(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }

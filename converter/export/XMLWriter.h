@@ -1,0 +1,74 @@
+// The XML text writer: turns the converter's document tree into the bytes
+// of the output file and keeps the XML library's life across conversions.
+//
+// The file holds the whole tree as one line of UTF-8 text: no declaration,
+// no byte-order mark, no line breaks, no line end at the end. An element
+// with children is "<NAME>" children "</NAME>"; one without any child
+// "<NAME/>" (an element holding an empty text has a child, so it is
+// "<NAME></NAME>"). In text, "&" is written "&amp;" and "<" "&lt;" by this
+// writer's own code (the library's character escapes would also change
+// ">"); ">" is written "&gt;" only after "]]", where XML does not allow it
+// raw. Every other character, quotes included, is written unchanged.
+//
+// Text inside the system is Mac Roman; it enters the tree through
+// MacRomanToXMLText, which also turns each C0 control character (which XML
+// 1.0 cannot carry) into a space.
+#pragma once
+
+#include "platform/toolbox/MacTypes.h"
+
+#include <string>
+#include <string_view>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/XMLFormatter.hpp>
+
+// Size of the converter's message buffers.
+constexpr size_t kConverterMessageSize = 260;
+
+// Collects the formatted bytes in memory.
+class DOMPrintFormatTarget : public xercesc::XMLFormatTarget {
+ public:
+  DOMPrintFormatTarget() = default;
+  ~DOMPrintFormatTarget() override;
+  void writeChars(const XMLByte* toWrite, XMLSize_t count, xercesc::XMLFormatter* formatter) override;
+  // Everything appended so far.
+  const std::string& GetText() const { return fText; }
+
+ private:
+  std::string fText;
+};
+
+// Empties the message and raises the XML library's use count (the library
+// starts on the first raise); answers 0.
+int32_t InitializeConverter(char* message);
+// Empties the message; answers 0.
+int32_t FinishConverter(char* message);
+// Whether the XML library is running (its use count is above 0).
+bool IsConverterLibraryRunning();
+int16_t GetConverterLibraryUseCount();
+
+// Writes the file, releases the document (before the library may stop)
+// and lowers the library's use count once. Answers WriteDocumentFile's
+// result.
+OSErr FinishConversion(xercesc::DOMDocument* document, const std::string& outputPath);
+// Prints the document and writes its bytes to outputPath through a
+// temporary file beside it, renamed over the target once complete: noErr,
+// or the file system's error (nothing of the new file is then left).
+OSErr WriteDocumentFile(const xercesc::DOMDocument* document, const std::string& outputPath);
+// The document's bytes as WriteDocumentFile writes them.
+std::string PrintDocument(const xercesc::DOMDocument* document);
+
+// Sends one node to the formatter reachable through the program-wide
+// pointer; line ends between a document's children go to the scratch
+// stream only.
+std::string& PrintNode(std::string& scratch, const xercesc::DOMNode* node);
+// Hands the string's characters to the formatter under its current escape
+// setting; an empty string gives nothing.
+xercesc::XMLFormatter& FormatDOMString(xercesc::XMLFormatter& formatter, const XMLCh* string);
+
+// A text of the system (Mac Roman) as the tree's string, C0 controls as
+// spaces.
+std::u16string MacRomanToXMLText(std::string_view macRoman);
+// An ASCII name or constant as the tree's string.
+std::u16string AsciiToXMLText(std::string_view ascii);

@@ -1,0 +1,44 @@
+// INI files in the Windows form ("[SECTION]" lines, "key=value" lines),
+// kept in the user's configuration folder: a program's own folder is not
+// writable on Linux. Sections and keys compare without regard to case, as
+// the Windows profile calls did; the order of sections and keys is kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IniFile {
+ public:
+  // Reads the file when it exists; a missing or unreadable file reads as
+  // empty.
+  explicit IniFile(std::string path);
+
+  const std::string& GetPath() const { return fPath; }
+  // The value as an integer (leading sign and digits); `fallback` when the
+  // key is missing or holds no number.
+  int32_t GetInt(const std::string& section, const std::string& key, int32_t fallback) const;
+  std::string GetString(const std::string& section, const std::string& key, const std::string& fallback) const;
+  void SetInt(const std::string& section, const std::string& key, int32_t value);
+  void SetString(const std::string& section, const std::string& key, const std::string& value);
+  // Writes the file (through a temporary file renamed over it; the folder is
+  // made when missing); false when it cannot be written.
+  bool Save() const;
+
+ private:
+  struct Entry {
+    std::string key, value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+  const Entry* Find(const std::string& section, const std::string& key) const;
+
+  std::string fPath;
+  std::vector<Section> fSections;
+};
+
+// The user's configuration folder of the product: $XDG_CONFIG_HOME/Ampliscribe,
+// or ~/.config/Ampliscribe.
+std::string UserConfigFolder();

@@ -1,0 +1,119 @@
+// INI files, the headless frame window with its geometry keys, the runtime
+// tables and the desktop services' defaults.
+#include "platform/toolbox/ByteOrder.h"
+#include "platform/win32/Desktop.h"
+#include "platform/win32/FrameWindow.h"
+#include "platform/win32/IniFile.h"
+#include "platform/win32/MacWinRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    std::string base = std::filesystem::temp_directory_path() / "ampli-win32-XXXXXX";
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back(0);
+    path = ::mkdtemp(buf.data());
+  }
+  ~Scratch() { std::filesystem::remove_all(path); }
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(IniFile, ReadsWritesAndKeepsOrder) {
+  Scratch dir;
+  const std::string path = dir.path + "/sub/OVXToXML.INI";
+  IniFile ini(path);
+  EXPECT_EQ(ini.GetInt("FRAME", "left", 7), 7);
+  ini.SetInt("FRAME", "left", -5);
+  ini.SetString("MDI", "3D", "0");
+  ini.SetInt("frame", "LEFT", 12);  // names compare without case
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(Read(path), "[FRAME]\nleft=12\n[MDI]\n3D=0\n");
+  IniFile again(path);
+  EXPECT_EQ(again.GetInt("Frame", "Left", 0), 12);
+  EXPECT_EQ(again.GetInt("MDI", "3D", 1), 0);
+  again.SetString("MDI", "ScrollBars", "many");
+  EXPECT_EQ(again.GetInt("MDI", "ScrollBars", 1), 1);  // no number: the default
+}
+
+TEST(FrameWindow, GeometryFromTheIniFileAndBackOnShutDown) {
+  Scratch dir;
+  const std::string path = dir.path + "/f.INI";
+  const int32_t width = GetSystemMetrics(SM_CXFULLSCREEN);
+  const int32_t height = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+  {
+    FrameWindow frame("XMLToOVXMainWndClass", "OVXToXML", IniFile(path));
+    EXPECT_TRUE(frame.IsMinimized());  // whatever the show command later
+    EXPECT_EQ(frame.GetRect(), (FrameRect{0, 0, width, height}));
+    EXPECT_TRUE(frame.Has3DLook());
+    EXPECT_TRUE(frame.HasScrollBars());
+    frame.SetRect({10, 20, 300, 400});
+    frame.Show(SW_HIDE);
+    EXPECT_FALSE(frame.IsVisible());
+  }
+  IniFile ini(path);
+  EXPECT_EQ(ini.GetInt("FRAME", "left", -1), 10);
+  EXPECT_EQ(ini.GetInt("FRAME", "bottom", -1), 400);
+  EXPECT_EQ(ini.GetInt("FRAME", "Maximized", -1), 0);
+  {
+    FrameWindow frame("c", "t", IniFile(path));
+    EXPECT_EQ(frame.GetRect(), (FrameRect{10, 20, 300, 400}));
+  }
+  // A stored rectangle outside the desktop gives way to the default.
+  ini.SetInt("FRAME", "right", width + 1);
+  ini.SetInt("MDI", "ScrollBars", 0);
+  ASSERT_TRUE(ini.Save());
+  FrameWindow frame("c", "t", IniFile(path));
+  EXPECT_EQ(frame.GetRect(), (FrameRect{0, 0, width, height}));
+  EXPECT_FALSE(frame.HasScrollBars());
+}
+
+TEST(MacWinRuntime, TablesMapExtensionsWithoutCase) {
+  uint8_t table[3 * kFileTypeRowSize] = {};
+  bytes::PutHost32(table, FourCharCode("OVEX"));
+  std::memcpy(table + 4, "OVX", 3);
+  std::memcpy(table + 14, "OVEX (*.ovx)", 12);
+  bytes::PutHost32(table + kFileTypeRowSize, FourCharCode("TEXT"));
+  std::memcpy(table + kFileTypeRowSize + 4, "TXT", 3);
+  uint8_t menus[2 * kMenuRecordSize] = {};
+  bytes::PutHost16(menus, kMenuCountsFromEnd);
+  bytes::PutHost16(menus + 2, 1);
+  bytes::PutHost16(menus + 4, 6);
+  menus[6] = 'Q';
+  bytes::PutHost16(menus + kMenuRecordSize, kMenuRecordsEnd);
+  ASI_Set_MacWin(table, menus);
+  ASSERT_EQ(GetFileTypeTable().size(), 2u);
+  EXPECT_EQ(GetFileTypeTable()[0].filter, "OVEX (*.ovx)");
+  EXPECT_EQ(FileTypeForPath("/a/b/doc.ovx"), FourCharCode("OVEX"));
+  EXPECT_EQ(FileTypeForPath("DOC.OvX"), FourCharCode("OVEX"));
+  EXPECT_EQ(FileTypeForPath("notes.txt"), FourCharCode("TEXT"));
+  EXPECT_EQ(FileTypeForPath("dir.ovx/noext"), 0u);
+  EXPECT_EQ(FileTypeForPath("x.pct"), 0u);
+  ASSERT_EQ(GetRuntimeMenuRecords().size(), 1u);
+  EXPECT_EQ(GetRuntimeMenuRecords()[0].itemPosition, 6);
+  EXPECT_EQ(GetRuntimeMenuRecords()[0].key, 'Q');
+}
+
+TEST(Desktop, ServicesDoNothingUntilInstalled) {
+  EXPECT_EQ(FindRunningCopy("XMLToOVXMainWndClass"), nullptr);
+  ShellOpen("/nonexistent");  // no service: nothing happens
+  EXPECT_FALSE(GetModulePath().empty());
+  EXPECT_FALSE(GetCurrentDirectoryPath().empty());
+}
+
+}  // namespace
