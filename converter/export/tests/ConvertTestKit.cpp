@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
 
 #include <algorithm>
@@ -15,21 +16,8 @@ namespace convert_kit {
 namespace {
 
 std::string Utf8(const XMLCh* s) {
-  std::string out;
-  for (; s && *s; ++s) {
-    uint32_t c = *s;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  TranscodeToStr utf8(s, "UTF-8");
+  return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
 }
 
 Node Convert(const DOMNode* n) {

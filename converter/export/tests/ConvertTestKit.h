@@ -15,6 +15,7 @@
 #include "converter/model/results/SequencingResults.h"
 #include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/search/PrimerPair.h"
+#include "converter/model/tests/KindResultsKit.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -45,18 +46,11 @@ inline std::string Template(int32_t length = 400) {
   return t;
 }
 
-inline CPrimerCandidate* Oligo(int32_t start, int32_t stop, double tm, double gc) {
-  return new CPrimerCandidate(start, stop, tm, gc);
-}
+using kind_kit::Oligo;
 
 template <class P>
 P* Figures(P* pair, double penalty, bool optimal) {
-  pair->SetAmpliconTm(80.4);
-  pair->SetAmpliconGC(51.6);
-  pair->SetAnnealingTemp(58.5);
-  pair->SetPenalty(penalty);
-  pair->SetOptimal(optimal);
-  return pair;
+  return kind_kit::WithFigures(pair, penalty, optimal);
 }
 
 // A typed document of one kind: its parameters, its results and the values
