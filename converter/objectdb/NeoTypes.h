@@ -1,6 +1,7 @@
 // Common types and constants of the object database engine.
 #pragma once
 
+#include "converter/model/base/NeoFieldStream.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -18,7 +19,8 @@ constexpr NeoMark kNeoMinMark = 0;
 constexpr uint32_t kNeoDatabaseHeadSpace = 256;
 
 // Tags handed to the stream operations (no stream of this system uses them).
-constexpr NeoTag kNeoNullTag = FourCharCode("null");
+// kNeoNullTag ('null') comes with the model's field-stream interface, which
+// the records of the archive write through.
 constexpr NeoTag kNeoObjectTag = 0x7F626A20;  // commit and read of a whole object
 
 // Class IDs of the engine's own classes.

@@ -1,6 +1,8 @@
 #include "platform/toolbox/Time.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -24,4 +26,36 @@ void GetDateTime(uint32_t* secs) {
   std::tm local{};
   localtime_r(&now, &local);
   *secs = uint32_t(int64_t(now) + local.tm_gmtoff + kUnixTo1904);
+}
+
+void SecondsToDate(uint32_t secs, DateTimeRec* date) {
+  const uint32_t days = secs / 86400;
+  const uint32_t rest = secs % 86400;
+  date->hour = int16_t(rest / 3600);
+  date->minute = int16_t(rest / 60 % 60);
+  date->second = int16_t(rest % 60);
+  // 1 January 1904 was a Friday (6).
+  date->dayOfWeek = int16_t((days + 5) % 7 + 1);
+  // Civil date from a day count (days from 1 March 0000, 400-year eras).
+  const int64_t z = int64_t(days) + 695361;  // 1904-01-01 is day 695361 after 0000-03-01
+  const int64_t era = z / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  date->year = int16_t(y);
+  date->month = int16_t(m);
+  date->day = int16_t(d);
+}
+
+void IUDateString(uint32_t dateTime, DateForm, unsigned char* result) {
+  DateTimeRec d;
+  SecondsToDate(dateTime, &d);
+  char text[32];
+  const int n = std::snprintf(text, sizeof text, "%d/%d/%02d", d.month, d.day, d.year % 100);
+  result[0] = uint8_t(n);
+  std::memcpy(result + 1, text, size_t(n));
 }

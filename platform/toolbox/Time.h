@@ -8,6 +8,30 @@
 uint32_t TickCount();
 void GetDateTime(uint32_t* secs);
 
+// A calendar date and time of the clock above. dayOfWeek: 1 Sunday to 7
+// Saturday.
+struct DateTimeRec {
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  int16_t hour = 0;
+  int16_t minute = 0;
+  int16_t second = 0;
+  int16_t dayOfWeek = 0;
+};
+
+// The date of a clock value. The value is unsigned: every date from 1904 to
+// early 2040 has one, and a date after 1972 is not negative.
+void SecondsToDate(uint32_t secs, DateTimeRec* date);
+
+enum DateForm : int8_t { shortDate = 0, longDate = 1, abbrevDate = 2 };
+
+// The date as text in the United States form of the system's date
+// formats. Only the short form is kept: month/day/two-digit year with no
+// leading zeros on month and day ("1/5/91", "12/31/07"). The other forms
+// give the short one too.
+void IUDateString(uint32_t dateTime, DateForm form, unsigned char* result);
+
 // Replaces the tick source (tests use a fake clock); an empty function
 // restores the real one.
 void SetTickSource(std::function<uint32_t()> source);

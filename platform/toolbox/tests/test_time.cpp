@@ -1,3 +1,4 @@
+#include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
@@ -25,3 +26,36 @@ TEST(Time, DateTimeCountsFrom1904) {
 }
 
 }  // namespace
+
+TEST(Time, SecondsToDateReadsTheClockUnsigned) {
+  struct Case {
+    uint32_t secs;
+    int16_t year, month, day, hour, minute, second, dayOfWeek;
+  } cases[] = {
+      {0, 1904, 1, 1, 0, 0, 0, 6},                 // a Friday
+      {86400u * 59, 1904, 2, 29, 0, 0, 0, 2},      // leap day
+      {2745532799u, 1990, 12, 31, 23, 59, 59, 2},  // beyond 2^31: signed, it would be negative
+      {2745532800u, 1991, 1, 1, 0, 0, 0, 3},
+      {3029529600u, 2000, 1, 1, 0, 0, 0, 7},
+      {4294967295u, 2040, 2, 6, 6, 28, 15, 2},
+  };
+  for (const Case& c : cases) {
+    DateTimeRec d;
+    SecondsToDate(c.secs, &d);
+    EXPECT_EQ(d.year, c.year) << c.secs;
+    EXPECT_EQ(d.month, c.month) << c.secs;
+    EXPECT_EQ(d.day, c.day) << c.secs;
+    EXPECT_EQ(d.hour, c.hour) << c.secs;
+    EXPECT_EQ(d.minute, c.minute) << c.secs;
+    EXPECT_EQ(d.second, c.second) << c.secs;
+    EXPECT_EQ(d.dayOfWeek, c.dayOfWeek) << c.secs;
+  }
+}
+
+TEST(Time, ShortDateHasNoLeadingZerosAndTwoYearDigits) {
+  Str255 text;
+  IUDateString(2745532800u, shortDate, text);
+  EXPECT_EQ(PStrToString(text), "1/1/91");
+  IUDateString(3029529600u + 86400u * 365, shortDate, text);
+  EXPECT_EQ(PStrToString(text), "12/31/00");
+}

@@ -1,0 +1,109 @@
+#include "converter/archive/StoredFields.h"
+
+#include "converter/model/sequence/Feature.h"
+#include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Time.h"
+
+#include <cstring>
+
+void CRecordFieldWriter::Real(const CExtendedDouble& v) {
+  CNeoFieldStreamAdapter adapter(fStream);
+  v.WriteToNeoStream(adapter);
+}
+
+void CRecordFieldWriter::Params(const CPCRParamRecord& params) {
+  CNeoFieldStreamAdapter adapter(fStream);
+  params.WriteToNeoStream(adapter);
+}
+
+void CRecordFieldReader::Real(CExtendedDouble& v) {
+  CNeoFieldStreamAdapter adapter(fStream);
+  v.ReadFromNeoStream(adapter);
+}
+
+void CRecordFieldReader::Params(CPCRParamRecord& params) {
+  CNeoFieldStreamAdapter adapter(fStream);
+  params.ReadFromNeoStream(adapter);
+}
+
+bool IsYearAfter1990(uint32_t date) {
+  DateTimeRec d;
+  SecondsToDate(date, &d);
+  return d.year > 1990;
+}
+
+Handle NewBlobBlock(int32_t length) {
+  Handle block = NewHandle(length);
+  FailNIL(block);
+  return block;
+}
+
+void StoreBlobBlock(CNeoBlobField& field, Handle block, int32_t length, bool giveFileSpace) {
+  // The field refuses a block of no length (and a length without a block);
+  // once past this check it owns the block, also when a later step fails.
+  if (block ? length <= 0 : length != 0) {
+    if (block) DisposeHandle(block);
+    RaiseFailure(kAssertionFailed);
+  }
+  field.setData(block, length);
+  field.setChanged(true);
+  if (giveFileSpace) field.addToFile();
+}
+
+const uint8_t* CheckedBlobBytes(CNeoBlobField& field, int64_t count, int64_t elementSize) {
+  if (count < 0 || elementSize < 0) RaiseFailure(kAssertionFailed);
+  const int64_t needed = count * elementSize;
+  if (needed == 0) return nullptr;
+  if (int64_t(field.getLength()) < needed) RaiseFailure(eofErr);
+  auto block = static_cast<Handle>(field.getData());
+  if (!block) RaiseFailure(eofErr);
+  return reinterpret_cast<const uint8_t*>(*block);
+}
+
+void WriteFeatureElement(const TFeature& feature, uint8_t* out) {
+  TStoredFeatureRecord fields;
+  feature.GetStoredFields(fields);
+  bytes::PutBE32(out + 0, uint32_t(fields.start));
+  bytes::PutBE32(out + 4, uint32_t(fields.stop));
+  const auto kind = uint8_t(fields.kind);
+  out[8] = kind;
+  out[9] = kind >= 128 ? 0xFF : 0;
+  bytes::PutBE16(out + 10, fields.color.red);
+  bytes::PutBE16(out + 12, fields.color.green);
+  bytes::PutBE16(out + 14, fields.color.blue);
+  bytes::PutBE16(out + 16, uint16_t(fields.id));
+  std::memset(out + 18, 0, 256);
+  std::memcpy(out + 18, fields.name, size_t(fields.name[0]) + 1);
+}
+
+void ReadFeatureElement(const uint8_t* in, CFeatureElement& element) {
+  element.start = int32_t(bytes::GetBE32(in + 0));
+  element.stop = int32_t(bytes::GetBE32(in + 4));
+  element.kind = in[8];
+  // The slot holds a length byte and up to 255 characters.
+  std::memcpy(element.name, in + 18, size_t(in[18]) + 1);
+}
+
+void CRecordBlobFields::AddToFile() {
+  for (CNeoBlobField* field : fFields) field->addToFile();
+}
+
+void CRecordBlobFields::RemoveFromFile() {
+  for (CNeoBlobField* field : fFields) {
+    (void)field->getData();
+    field->removeFromFile();
+  }
+}
+
+bool CRecordBlobFields::Purge(int32_t& amount) {
+  bool none = true;
+  for (CNeoBlobField* field : fFields) none = field->purge(amount) && none;
+  return none;
+}
+
+bool CRecordBlobFields::Revert() {
+  bool all = true;
+  for (CNeoBlobField* field : fFields) all = field->revert() && all;
+  return all;
+}
