@@ -6,6 +6,7 @@
 #include "converter/archive/ResultRecords.h"
 #include "converter/objectdb/NeoLengthIndex.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoRegister.h"
 
 #include <iterator>
 

@@ -2,6 +2,7 @@
 
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/search/PrimerPair.h"
+#include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoLengthIndex.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
@@ -110,7 +111,7 @@ void COVDocData::SetUserName(ConstStr255Param name) { PStrCopy(fUserName, name);
 
 void COVDocData::StampModificationDate() { fModificationDate = Now(); }
 
-void COVDocData::ChargeCache(int32_t n) { CNeoPersist::FCacheUsed += n; }
+void COVDocData::ChargeCache(int32_t n) { CNeoCache::FCacheUsed += n; }
 
 void COVDocData::NotifyOpenDocument() {
   if (fOpenDocument) fOpenDocument->DetachRecord();
