@@ -8,21 +8,27 @@ function(ampli_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# ampli_tests(<name> SOURCES ... DEPS ...): one GoogleTest executable per
-# folder, each test case registered with CTest.
+# ampli_tests(<name> SOURCES ... DEPS ... [LAUNCHER cmd ...]): one GoogleTest
+# executable per folder, each test case registered with CTest; with a
+# launcher, the listing and every test case run through it (for example
+# under a private session bus).
 function(ampli_tests name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LAUNCHER" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(A_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${A_LAUNCHER}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "AMPLI_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
-# ampli_folder(<name> DEPS ...): the library of a folder from its *.cpp
-# files and its test executable from tests/*.cpp (when there are any).
+# ampli_folder(<name> DEPS ... [TEST_DEPS ...] [TEST_LAUNCHER cmd ...]): the
+# library of a folder from its *.cpp files and its test executable from
+# tests/*.cpp (when there are any).
 function(ampli_folder name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LAUNCHER" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     ampli_library(${name} SOURCES ${srcs} DEPS ${A_DEPS})
@@ -33,6 +39,6 @@ function(ampli_folder name)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
-    ampli_tests(${name}_tests SOURCES ${tests} DEPS ${name} ${A_TEST_DEPS})
+    ampli_tests(${name}_tests SOURCES ${tests} DEPS ${name} ${A_TEST_DEPS} LAUNCHER ${A_TEST_LAUNCHER})
   endif()
 endfunction()

@@ -499,6 +499,7 @@ struct Waiter {
 struct Pending {
   AppleEvent event;
   AEReplyRoute route;
+  AEEventSource source;
 };
 
 struct Manager {
@@ -702,9 +703,11 @@ OSErr AEInteractWithUser(int32_t, void*, void*) {
 
 void AESetTransport(AETransport* transport) { M().transport = transport; }
 
-void AEReceiveEvent(AppleEvent event, AEReplyRoute route) { M().pending.push_back({std::move(event), std::move(route)}); }
+void AEReceiveEvent(AppleEvent event, AEReplyRoute route) {
+  M().pending.push_back({std::move(event), std::move(route), kAELocalProcess});
+}
 
-void AEPostEvent(AppleEvent event) { M().pending.push_back({std::move(event), nullptr}); }
+void AEPostEvent(AppleEvent event) { M().pending.push_back({std::move(event), nullptr, kAESameProcess}); }
 
 bool AEProcessPendingEvents() {
   bool worked = false;
@@ -720,7 +723,7 @@ bool AEProcessPendingEvents() {
       continue;
     }
     bool suspended;
-    AppleEvent reply = Dispatch(std::move(p.event), p.route ? kAELocalProcess : kAESameProcess, p.route, &suspended);
+    AppleEvent reply = Dispatch(std::move(p.event), p.source, p.route, &suspended);
     if (!suspended && p.route) p.route(reply);
   }
   const size_t before = M().waiters.size();

@@ -1,0 +1,56 @@
+#include "platform/automation/BusConnection.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/AppleEvents.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+CBusConnection::CBusConnection(std::unique_ptr<sdbus::IConnection> connection) : fConnection(std::move(connection)) {}
+
+CBusConnection::~CBusConnection() = default;
+
+std::unique_ptr<CBusConnection> CBusConnection::OpenSession() {
+  try {
+    return std::unique_ptr<CBusConnection>(new CBusConnection(sdbus::createSessionBusConnection()));
+  } catch (const sdbus::Error&) {
+    RaiseFailure(connectionInvalid);
+  }
+}
+
+void CBusConnection::RequestName(const std::string& name) {
+  try {
+    fConnection->requestName(name);
+  } catch (const sdbus::Error&) {
+    RaiseFailure(dupFNErr);
+  }
+}
+
+void CBusConnection::ReleaseName(const std::string& name) {
+  try {
+    fConnection->releaseName(name);
+  } catch (const sdbus::Error&) {
+  }
+}
+
+std::string CBusConnection::GetUniqueName() const { return fConnection->getUniqueName(); }
+
+bool CBusConnection::ProcessPending() {
+  bool any = false;
+  while (fConnection->processPendingRequest()) any = true;
+  return any;
+}
+
+bool CBusConnection::WaitAndProcess(int timeoutMs) {
+  if (ProcessPending()) return true;
+  const sdbus::IConnection::PollData data = fConnection->getEventLoopPollData();
+  pollfd p{data.fd, data.events, 0};
+  int wait = timeoutMs;
+  if (auto rel = data.getRelativeTimeout(); rel && rel->count() / 1000 < wait) wait = int(rel->count() / 1000);
+  ::poll(&p, 1, wait < 0 ? 0 : wait);
+  return ProcessPending();
+}
+
+bool IsSameUserCaller(uid_t callerUid) { return callerUid == ::getuid(); }

@@ -1,0 +1,48 @@
+// A connection to the D-Bus session bus, processed inside the program's own
+// event loop: no thread of the bus library runs, and every callback (method
+// calls to our objects, replies to our calls) runs in the thread that calls
+// ProcessPending, one after the other.
+//
+// Only processes of the same user reach a session bus (the bus admits no
+// other user); the objects of this layer check the caller's user id once
+// more on every call.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+namespace sdbus {
+class IConnection;
+}
+
+class CBusConnection {
+ public:
+  // Connects to the session bus named by DBUS_SESSION_BUS_ADDRESS; a
+  // failure raises connectionInvalid (-609).
+  static std::unique_ptr<CBusConnection> OpenSession();
+  ~CBusConnection();
+  CBusConnection(const CBusConnection&) = delete;
+  CBusConnection& operator=(const CBusConnection&) = delete;
+
+  // Owns a well-known name; a name another connection owns raises
+  // dupFNErr (-48).
+  void RequestName(const std::string& name);
+  void ReleaseName(const std::string& name);
+  std::string GetUniqueName() const;
+
+  // Handles every message that has arrived; answers whether there was one.
+  bool ProcessPending();
+  // Waits at most timeoutMs for traffic, then handles what has arrived.
+  bool WaitAndProcess(int timeoutMs);
+
+  sdbus::IConnection& Raw() { return *fConnection; }
+
+ private:
+  explicit CBusConnection(std::unique_ptr<sdbus::IConnection> connection);
+  std::unique_ptr<sdbus::IConnection> fConnection;
+};
+
+// Whether a method call came from a process of this user.
+bool IsSameUserCaller(uid_t callerUid);

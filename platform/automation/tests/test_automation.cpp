@@ -1,0 +1,234 @@
+// Automation objects and Apple events between two processes on a private
+// session bus (each test runs under dbus-run-session).
+#include "BusChild.h"
+
+#include "platform/automation/AppleEventTransport.h"
+#include "platform/automation/AutomationObject.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/AppleEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr const char* kName = "org.ampliscribe.Test";
+constexpr const char* kPath = "/org/ampliscribe/Test";
+constexpr AEEventClass kTest = FourCharCode("TEST");
+
+// Calls until the child owns its name (it starts in parallel).
+template <typename F>
+auto Retry(F&& f) {
+  for (int i = 0;; ++i) {
+    try {
+      return f();
+    } catch (const Failure& failure) {
+      if (failure.GetError() != procNotFound || i == 100) throw;
+      ::usleep(50000);
+    }
+  }
+}
+
+TEST(AutomationObject, MethodsAndPropertiesByNameWithTypedArguments) {
+  BusChild child([](CBusConnection& bus) {
+    static std::string name = "first";
+    static CAutomationObject object(bus, kPath, kName);
+    object.AddMethod("Add", [](const CAutomationValues& a) {
+      return CAutomationValues{std::get<int32_t>(a.at(0)) + std::get<int32_t>(a.at(1))};
+    });
+    object.AddMethod("Echo", [](const CAutomationValues& a) { return a; });
+    object.AddMethod("Fail", [](const CAutomationValues&) -> CAutomationValues { RaiseFailure(fnfErr, 1302); });
+    object.AddProperty("Name", [] { return CAutomationValue(name); },
+                       [](const CAutomationValue& v) { name = std::get<std::string>(v); });
+    object.AddProperty("Count", [] { return CAutomationValue(int32_t(3)); });
+    object.Publish();
+    bus.RequestName(kName);
+  });
+  auto bus = CBusConnection::OpenSession();
+  CAutomationClient client(*bus, kName, kPath, kName);
+  CAutomationValues sum = Retry([&] { return client.Call("Add", {int32_t(2), int32_t(3)}); });
+  EXPECT_EQ(sum, CAutomationValues{int32_t(5)});
+  const CAutomationValues all{true, int32_t(-7), 2.5, std::string("Tm \xC2\xB0"), std::vector<uint8_t>{0, 1, 255}};
+  EXPECT_EQ(client.Call("Echo", all), all);
+  try {
+    client.Call("Fail", {});
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.GetError(), fnfErr);
+    EXPECT_EQ(f.GetMessage(), 1302);
+  }
+  EXPECT_EQ(client.Get("Name"), CAutomationValue(std::string("first")));
+  client.Set("Name", std::string("second"));
+  EXPECT_EQ(client.Get("Name"), CAutomationValue(std::string("second")));
+  EXPECT_EQ(client.Get("Count"), CAutomationValue(int32_t(3)));
+  EXPECT_THROW(client.Set("Count", int32_t(4)), Failure);
+  EXPECT_THROW(client.Call("Missing", {}), Failure);
+
+  CAutomationClient nobody(*bus, "org.ampliscribe.Nobody", kPath, kName);
+  try {
+    nobody.Call("Add", {});
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.GetError(), procNotFound);
+  }
+}
+
+// A served copy: 'ECHO' answers its 'valu' + 1 and the event source it saw;
+// 'HOLD' is suspended until a 'RELS' event releases it with 'valu' 99.
+void ServeEvents(CBusConnection& bus) {
+  static CAppleEventTransport transport(bus);
+  static std::optional<std::pair<AppleEvent, AppleEvent>> held;
+  AEInstallEventHandler(kTest, FourCharCode("ECHO"), [](const AppleEvent* e, AppleEvent* reply) {
+    int32_t v = 0;
+    AEGetParamPtr(e, FourCharCode("valu"), typeSInt32, nullptr, &v, 4, nullptr);
+    ++v;
+    int16_t source = 0;
+    AEGetAttributePtr(e, keyEventSourceAttr, typeSInt16, nullptr, &source, 2, nullptr);
+    AEPutParamPtr(reply, FourCharCode("esrc"), typeSInt16, &source, 2);
+    return AEPutParamPtr(reply, FourCharCode("valu"), typeSInt32, &v, 4);
+  });
+  AEInstallEventHandler(kTest, FourCharCode("HOLD"), [](const AppleEvent* e, AppleEvent* reply) {
+    held.emplace(*e, *reply);
+    return AESuspendTheCurrentEvent(e);
+  });
+  AEInstallEventHandler(kTest, FourCharCode("RELS"), [](const AppleEvent*, AppleEvent*) {
+    if (!held) return OSErr(errAECantSuspend);
+    int32_t v = 99;
+    AEPutParamPtr(&held->second, FourCharCode("valu"), typeSInt32, &v, 4);
+    OSErr err = AEResumeTheCurrentEvent(&held->first, &held->second, kAENoDispatch);
+    held.reset();
+    return err;
+  });
+  transport.Serve("server");
+}
+
+int32_t LongParam(const AppleEvent& e, AEKeyword key) {
+  int32_t v = 0;
+  AEGetParamPtr(&e, key, typeSInt32, nullptr, &v, 4, nullptr);
+  return v;
+}
+
+TEST(AppleEventTransport, EventsCrossToAnotherCopyInEverySendMode) {
+  BusChild child(ServeEvents);
+  auto bus = CBusConnection::OpenSession();
+  CAppleEventTransport transport(*bus);
+  const AEAddressDesc server = CAppleEventTransport::AddressOf(std::string(kCopyNamePrefix) + "server");
+
+  AppleEvent e, reply;
+  AECreateAppleEvent(kTest, FourCharCode("ECHO"), &server, kAutoGenerateReturnID, 0, &e);
+  int32_t v = 41;
+  AEPutParamPtr(&e, FourCharCode("valu"), typeSInt32, &v, 4);
+  OSErr err = procNotFound;
+  for (int i = 0; i < 100 && err == procNotFound; ++i) {
+    err = AESend(&e, &reply, kAEWaitReply, 0, 600);
+    if (err == procNotFound) ::usleep(50000);
+  }
+  ASSERT_EQ(err, noErr);
+  EXPECT_EQ(LongParam(reply, FourCharCode("valu")), 42);
+  EXPECT_EQ(LongParam(reply, FourCharCode("esrc")), kAELocalProcess);  // never a direct call
+  EXPECT_EQ(AEReturnIDOf(reply), AEReturnIDOf(e));
+
+  // Queued: the reply comes back through the event loop to its waiter.
+  std::optional<AppleEvent> got;
+  AEExpectReply(AEReturnIDOf(e), 600, [&](const AppleEvent& r) { got = r; });
+  ASSERT_EQ(AESend(&e, &reply, kAEQueueReply, 0, 600), noErr);
+  ASSERT_TRUE(PumpUntil(*bus, [&] { return got.has_value(); }));
+  EXPECT_EQ(LongParam(*got, FourCharCode("valu")), 42);
+
+  // A suspended event is answered when a later event (sent with no reply)
+  // resumes it.
+  got.reset();
+  AppleEvent hold, release;
+  AECreateAppleEvent(kTest, FourCharCode("HOLD"), &server, kAutoGenerateReturnID, 0, &hold);
+  AECreateAppleEvent(kTest, FourCharCode("RELS"), &server, kAutoGenerateReturnID, 0, &release);
+  AEExpectReply(AEReturnIDOf(hold), 600, [&](const AppleEvent& r) { got = r; });
+  ASSERT_EQ(AESend(&hold, &reply, kAEQueueReply, 0, 600), noErr);
+  EXPECT_FALSE(PumpUntil(*bus, [&] { return got.has_value(); }, 10));
+  ASSERT_EQ(AESend(&release, &reply, kAENoReply, 0, 600), noErr);
+  ASSERT_TRUE(PumpUntil(*bus, [&] { return got.has_value(); }));
+  EXPECT_EQ(LongParam(*got, FourCharCode("valu")), 99);
+}
+
+TEST(AppleEventTransport, BadAddressesAndBadBytesAreRefused) {
+  BusChild child(ServeEvents);
+  auto bus = CBusConnection::OpenSession();
+  CAppleEventTransport transport(*bus);
+  AppleEvent e, reply;
+  for (const char* name : {"org.freedesktop.DBus", "org.ampliscribe.Copy.1x", "org.ampliscribe.Copy.nobody"}) {
+    const AEAddressDesc a = CAppleEventTransport::AddressOf(name);
+    AECreateAppleEvent(kTest, FourCharCode("ECHO"), &a, kAutoGenerateReturnID, 0, &e);
+    EXPECT_EQ(AESend(&e, &reply, kAEWaitReply, 0, 600), procNotFound) << name;
+  }
+  // Bytes that are no Apple event, straight onto the bus.
+  auto proxy = sdbus::createProxy(bus->Raw(), std::string(kCopyNamePrefix) + "server", kAppleEventPath);
+  for (int i = 0;; ++i) {
+    try {
+      auto call = proxy->createMethodCall(kAppleEventInterface, "Deliver");
+      call << std::vector<uint8_t>{0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF};
+      proxy->callMethod(call, 5000000);
+      ADD_FAILURE() << "damaged bytes were taken";
+      break;
+    } catch (const sdbus::Error& error) {
+      if (error.getName() == "org.freedesktop.DBus.Error.ServiceUnknown" && i < 100) {
+        ::usleep(50000);
+        continue;
+      }
+      EXPECT_EQ(error.getName(), "org.ampliscribe.Failure");
+      break;
+    }
+  }
+  EXPECT_THROW(transport.Serve("9lives"), Failure);
+}
+
+// Only processes of the same user reach a copy. The probe sends an event
+// to the served copy from another account (made by root for the test:
+// `useradd -M -r ampli-peer`) and must fail; the same probe run by this
+// user succeeds.
+TEST(AppleEventTransport, AnotherUserCannotReachTheCopy) {
+  if (std::getenv("AMPLI_PEER_PROBE")) {
+    // The probe itself: exit status 0 when the event was answered.
+    try {
+      auto bus = CBusConnection::OpenSession();
+      CAppleEventTransport transport(*bus);
+      const AEAddressDesc server = CAppleEventTransport::AddressOf(std::string(kCopyNamePrefix) + "server");
+      AppleEvent e, reply;
+      AECreateAppleEvent(kTest, FourCharCode("ECHO"), &server, kAutoGenerateReturnID, 0, &e);
+      std::_Exit(AESend(&e, &reply, kAEWaitReply, 0, 600) == noErr ? 0 : 3);
+    } catch (...) {
+      std::_Exit(4);
+    }
+  }
+  if (::geteuid() != 0 || std::system("id ampli-peer >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and the account ampli-peer";
+  BusChild child(ServeEvents);
+  char self[4096];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  // The other user runs a copy of this program placed where it can read it.
+  const std::string probe = "/tmp/ampli-peer-probe-" + std::to_string(::getpid());
+  ASSERT_EQ(std::system(("install -m 755 " + std::string(self) + " " + probe).c_str()), 0);
+  auto run = [&](const std::string& prefix) {
+    const std::string cmd = prefix + "env AMPLI_PEER_PROBE=1 DBUS_SESSION_BUS_ADDRESS='" +
+                            std::string(std::getenv("DBUS_SESSION_BUS_ADDRESS")) + "' " + probe +
+                            " --gtest_filter=AppleEventTransport.AnotherUserCannotReachTheCopy >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  int same = -1;
+  for (int i = 0; i < 50 && same != 0; ++i) {
+    same = run("");
+    if (same != 0) ::usleep(100000);
+  }
+  const int other = run("runuser -u ampli-peer -- ");
+  std::remove(probe.c_str());
+  EXPECT_EQ(same, 0) << "the same user did not reach the copy";
+  EXPECT_EQ(other, 4) << "another user reached the bus";
+}
+
+}  // namespace
