@@ -4,10 +4,15 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
+#include "platform/classlib/TView.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 TApplication* gApplication = nullptr;
 
@@ -23,20 +28,26 @@ TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creat
 }
 
 TApplication::~TApplication() {
-  for (ArrayIndex i = 1; i <= fDocuments.GetSize(); ++i) static_cast<TDocument*>(fDocuments.At(i))->fApplication = nullptr;
-  fDocuments.DeleteAll();
-  while (fPendingCommands.GetSize()) {
-    TObject* command = fPendingCommands.At(1);
-    fPendingCommands.Delete(command);
-    command->Free();
+  for (TCommand* c : fCommands) c->Free();
+  fCommands.clear();
+  if (fLastCommand) fLastCommand->Free();
+  fLastCommand = nullptr;
+  for (ArrayIndex i = 1; i <= fDocuments.GetSize(); ++i) {
+    auto* document = static_cast<TDocument*>(fDocuments.At(i));
+    document->fApplication = nullptr;
+    if (document->GetNextHandler() == this) document->SetNextHandler(nullptr);
   }
-  FreeIfObject(fLastCommand);
+  fDocuments.DeleteAll();
+  for (TWindow* w : fWindows) {
+    if (w->GetNextHandler() == this) w->SetNextHandler(nullptr);
+  }
+  fWindows.clear();
   if (gApplication == this) gApplication = nullptr;
 }
 
-bool TApplication::DoIdle(IdlePhase) { return false; }
-
 TFile* TApplication::DoMakeFile(OSType fileType) { return new TFile(fileType, fCreator); }
+
+// ---- documents -------------------------------------------------------------
 
 TDocument* TApplication::DocumentAt(ArrayIndex index) const { return static_cast<TDocument*>(fDocuments.At(index)); }
 
@@ -50,46 +61,305 @@ void TApplication::AddDocument(TDocument* document) {
 
 void TApplication::ForgetDocument(TDocument* document) {
   if (!document || document->fApplication != this) return;
+  CommitLastCommand(document);
   fDocuments.Delete(document);
   document->fApplication = nullptr;
 }
 
+TDocument* TApplication::DoMakeDocument(CommandNumber, TFile*) {
+  RaiseFailure(paramErr);
+}
+
+void TApplication::OpenNew(CommandNumber command) {
+  TDocument* document = DoMakeDocument(command, nullptr);
+  FailNIL(document);
+  try {
+    document->DoInitialState();
+    document->MakeWindows();
+    document->ShowWindows();
+  } catch (...) {
+    document->Free();
+    throw;
+  }
+}
+
+namespace {
+
+class TNewDocumentCommand : public TCommand {
+ public:
+  void DoIt() override { gApplication->OpenNewForCommand(GetCommandNumber()); }
+};
+
+}  // namespace
+
+void TApplication::PostCommandNumber(CommandNumber command) {
+  auto* post = new TNewDocumentCommand;
+  post->ICommand(command, this, false, false);
+  PostCommand(post);
+}
+
+void TApplication::OpenOld(CommandNumber command, TList* files) {
+  FailNIL(files);
+  for (ArrayIndex i = 1; i <= files->GetSize(); ++i) {
+    auto* file = static_cast<TFile*>(files->At(i));
+    TDocument* document = DoMakeDocument(command, file);
+    FailNIL(document);
+    try {
+      if (document->IsMemberClass(TFileBasedDocument::kClassName))
+        static_cast<TFileBasedDocument*>(document)->ReadFromFile(false);
+      document->MakeWindows();
+      document->ShowWindows();
+    } catch (...) {
+      document->Free();
+      throw;
+    }
+  }
+}
+
+void TApplication::OpenStartupDocuments() {
+  if (fStartupFiles.empty()) return;
+  TList files;
+  for (const FSSpec& spec : fStartupFiles) {
+    TFile* file = DoMakeFile(fMainFileType);
+    file->Specify(spec);
+    files.InsertLast(file);
+  }
+  fStartupFiles.clear();
+  OpenOld(cOpen, &files);
+}
+
+void TApplication::CloseAtQuit() {}
+
+// ---- windows ---------------------------------------------------------------
+
+TWindow* TApplication::FrontWindow() const {
+  for (TWindow* w : fWindows) {
+    if (w->IsShown() && !w->IsFloating()) return w;
+  }
+  return nullptr;
+}
+
+void TApplication::AddWindow(TWindow* window) {
+  FailNIL(window);
+  if (std::find(fWindows.begin(), fWindows.end(), window) == fWindows.end()) fWindows.insert(fWindows.begin(), window);
+}
+
+void TApplication::BringToFront(TWindow* window) {
+  ForgetWindow(window);
+  AddWindow(window);
+}
+
+void TApplication::ForgetWindow(TWindow* window) { std::erase(fWindows, window); }
+
+TEventHandler* TApplication::GetTarget() const {
+  if (TWindow* front = FrontWindow()) return front->GetTarget();
+  return const_cast<TApplication*>(this);
+}
+
+// ---- commands --------------------------------------------------------------
+
 void TApplication::PostCommand(TCommand* command) {
   FailNIL(command);
-  fPendingCommands.InsertLast(command);
+  fCommands.push_back(command);
+}
+
+void TApplication::PerformCommand(TCommand* command) {
+  FailNIL(command);
+  try {
+    command->Perform();
+  } catch (...) {
+    command->Free();
+    throw;
+  }
+  if (command->CanUndo()) {
+    if (fLastCommand && fLastCommand != command) {
+      TCommand* previous = fLastCommand;
+      fLastCommand = nullptr;
+      previous->Commit();
+      previous->Free();
+    }
+    fLastCommand = command;
+  } else {
+    command->Free();
+  }
+}
+
+void TApplication::CommitLastCommand(TDocument* document) {
+  if (!fLastCommand) return;
+  if (document && fLastCommand->GetChangedDocument() != document && fLastCommand->GetContext() != document) return;
+  TCommand* last = fLastCommand;
+  fLastCommand = nullptr;
+  last->Commit();
+  last->Free();
 }
 
 int32_t TApplication::RunPendingCommands() {
   int32_t ran = 0;
-  while (fPendingCommands.GetSize()) {
-    auto* command = static_cast<TCommand*>(fPendingCommands.At(1));
-    fPendingCommands.Delete(command);
-    try {
-      command->DoIt();
-    } catch (...) {
-      command->Free();
-      throw;
-    }
+  while (!fCommands.empty()) {
+    TCommand* command = fCommands.front();
+    fCommands.pop_front();
+    PerformCommand(command);
     ++ran;
-    TDocument* context = command->GetContext();
-    if (command->CausesChange() && context) context->SetChangeCount(context->GetChangeCount() + 1);
-    if (command->CanUndo()) {
-      FreeIfObject(fLastCommand);
-      fLastCommand = command;
-    } else {
-      command->Free();
-    }
   }
   return ran;
 }
 
 void TApplication::ForgetCommandsOf(TDocument* document) {
-  for (ArrayIndex i = fPendingCommands.GetSize(); i >= 1; --i) {
-    auto* command = static_cast<TCommand*>(fPendingCommands.At(i));
-    if (command->GetContext() == document) {
-      fPendingCommands.Delete(command);
-      command->Free();
+  for (auto it = fCommands.begin(); it != fCommands.end();) {
+    if ((*it)->GetContext() == document || (*it)->GetChangedDocument() == document) {
+      (*it)->Free();
+      it = fCommands.erase(it);
+    } else {
+      ++it;
     }
   }
-  if (fLastCommand && fLastCommand->GetContext() == document) fLastCommand = static_cast<TCommand*>(FreeIfObject(fLastCommand));
+  CommitLastCommand(document);
+}
+
+TCommand* TApplication::MakeQuitCommand(CommandNumber command) {
+  auto* quit = new TQuitCommand;
+  quit->IQuitCommand(command, false);
+  return quit;
+}
+
+// ---- the event loop --------------------------------------------------------
+
+bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) { return ::GetNextEvent(mask, &event); }
+
+void TApplication::FilterKeyEvent(EventRecord&) {}
+
+void TApplication::DispatchEvent(EventRecord& event) {
+  switch (event.what) {
+    case keyDown:
+    case autoKey:
+      if (event.modifiers & cmdKey) {
+        HandleKeyEvent(event);  // the menus' key equivalents
+      } else {
+        GetTarget()->HandleKeyEvent(event);
+      }
+      break;
+    default:
+      break;  // nothing draws and no mouse exists yet
+  }
+}
+
+bool TApplication::RunOnce() {
+  if (!fStarted) {
+    fStarted = true;
+    try {
+      OpenStartupDocuments();
+    } catch (const Failure& failure) {
+      ShowError(failure.GetError(), failure.GetMessage());
+    }
+  }
+  bool did = false;
+  for (;;) {
+    try {
+      if (RunPendingCommands() > 0) did = true;
+      break;
+    } catch (const Failure& failure) {
+      did = true;
+      ShowError(failure.GetError(), failure.GetMessage());
+    }
+  }
+  if (fDone) return did;
+  try {
+    EventRecord event;
+    if (GetNextEvent(everyEvent, event)) {
+      if (event.what == keyDown || event.what == keyUp || event.what == autoKey) FilterKeyEvent(event);
+      DispatchEvent(event);
+      return true;
+    }
+  } catch (const Failure& failure) {
+    ShowError(failure.GetError(), failure.GetMessage());
+    return true;
+  }
+  try {
+    if (IdleDueHandlers(TickCount()) > 0) did = true;
+  } catch (const Failure& failure) {
+    ShowError(failure.GetError(), failure.GetMessage());
+    did = true;
+  }
+  return did;
+}
+
+bool TApplication::RunUntilIdle() {
+  bool any = false;
+  while (!fDone && RunOnce()) any = true;
+  return any;
+}
+
+void TApplication::Run() {
+  while (!fDone) {
+    if (RunOnce()) continue;
+    // Nothing to do: wait for the next idle step (at most a tick), as the
+    // event wait of the original loop did.
+    uint32_t ticks = std::min<uint32_t>(TicksUntilNextIdle(TickCount()), 1);
+    if (ticks == 0) continue;
+    timespec pause{0, 1000000000L / 60};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void TApplication::SetupTheMenus() {
+  fMenuBar.DisableAll();
+  GetTarget()->HandleSetupMenus();
+}
+
+bool TApplication::MenuCommand(CommandNumber command) {
+  SetupTheMenus();
+  if (fMenuBar.HasItem(command) && !fMenuBar.IsEnabled(command)) return false;
+  return GetTarget()->HandleMenuCommand(command);
+}
+
+// ---- failures --------------------------------------------------------------
+
+void TApplication::ShowError(OSErr error, int32_t message) {
+  if (error == noErr || error == userCanceledErr) return;
+  Str255 number;
+  NumToString(error, number);
+  Str255 text;
+  NumToString(message, text);
+  ShowAlert(kErrorAlertID, number, message ? text : nullptr);
+}
+
+// ---- commands of the application ------------------------------------------
+
+bool TApplication::DoMenuCommand(CommandNumber command) {
+  switch (command) {
+    case cQuit:
+      PostCommand(MakeQuitCommand(command));
+      return true;
+    case cUndo:
+      if (!fLastCommand) return false;
+      if (fLastCommand->IsDone()) {
+        fLastCommand->Undo();
+      } else {
+        fLastCommand->Redo();
+      }
+      return true;
+    default:
+      return TEventHandler::DoMenuCommand(command);
+  }
+}
+
+void TApplication::DoSetupMenus() {
+  TEventHandler::DoSetupMenus();
+  Enable(cQuit, true);
+  if (fLastCommand) {
+    Enable(cUndo, true);
+    SetCmdName(cUndo, fLastCommand->IsDone() ? "Undo" : "Redo");
+  } else {
+    SetCmdName(cUndo, "Undo");
+  }
+}
+
+bool TApplication::DoKeyEvent(const EventRecord& event) {
+  if (!(event.modifiers & cmdKey)) return TEventHandler::DoKeyEvent(event);
+  char key = char(event.message & charCodeMask);
+  SetupTheMenus();
+  CommandNumber command = fMenuBar.CommandFromKey(key);
+  if (command == cNoCommand || !fMenuBar.IsEnabled(command)) return false;
+  GetTarget()->HandleMenuCommand(command);
+  return true;
 }

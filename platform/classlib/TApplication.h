@@ -1,29 +1,48 @@
 // TApplication: the application object of the class library, headless:
-// its creator and main file type, its open documents, the idle step and
-// the factory of file objects for documents. One application object is
+// its creator and main file type, its open documents and windows, the
+// event loop with its command queue and idle time, the menu bar model, and
+// the factory of documents and file objects. One application object is
 // current at a time (gApplication).
+//
+// The event loop. Run opens the start-up documents once, then until the
+// application is done repeats one pass (RunOnce):
+//   1. runs every command posted so far, oldest first;
+//   2. takes the next event (GetNextEvent); a key event goes through
+//      FilterKeyEvent and then to the target (command-key equivalents to
+//      the menus), an update event to its window;
+//   3. with no event, gives idle time to every handler whose idle time is
+//      due (TickCount).
+// A failure that reaches the loop is reported with the error alert
+// (ShowError) and the loop goes on. RunUntilIdle, for tests, makes passes
+// until no command, event or due idle step is left, with the clock as it
+// stands (tests drive the clock through SetTickSource).
 #pragma once
 
 #include "platform/classlib/Lists.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/TEventHandler.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/MacTypes.h"
+
+#include <deque>
+#include <vector>
 
 class TCommand;
 class TDocument;
 class TFile;
+class TWindow;
 
-// Phases of the idle step.
-enum IdlePhase : int16_t { idleBegin = 0, idleContinue = 1, idleEnd = 2 };
+// The class library's error alert: ^0 the error number, ^1 the message.
+constexpr int16_t kErrorAlertID = 128;
 
-class TApplication : public TObject {
-  CL_DECLARE_CLASS(TApplication, TObject)
+class TApplication : public TEventHandler {
+  CL_DECLARE_CLASS(TApplication, TEventHandler)
 
  public:
   // Becomes the current application.
   TApplication(OSType creator, OSType mainFileType);
-  TApplication(const TApplication&) = delete;
-  TApplication& operator=(const TApplication&) = delete;
-  // Stops being current; documents still open are detached, not freed.
+  // Stops being current; documents still open are detached, not freed;
+  // commands still queued are freed.
   ~TApplication() override;
 
   // The name of this process, as a length-prefixed string.
@@ -32,36 +51,107 @@ class TApplication : public TObject {
   OSType GetCreator() const { return fCreator; }
   OSType GetMainFileType() const { return fMainFileType; }
 
-  // One step of idle work; answers whether more idle work is waiting.
-  virtual bool DoIdle(IdlePhase phase);
   // A new file object for a document of `fileType`, owned by the caller.
   virtual TFile* DoMakeFile(OSType fileType);
 
+  // ---- documents
   // The open documents, in the order they were made (1-based).
   ArrayIndex GetDocumentCount() const { return fDocuments.GetSize(); }
   TDocument* DocumentAt(ArrayIndex index) const;
   void AddDocument(TDocument* document);
   void ForgetDocument(TDocument* document);
 
-  // The command queue: a posted command (owned by the queue) runs, in the
-  // order posted, when the queue is run. A command that causes a change
-  // counts one change of its context; an undoable command is kept as the
-  // last command until the next one replaces it.
+  // A new document for a command (a file when opening one); the base makes
+  // none and fails.
+  virtual TDocument* DoMakeDocument(CommandNumber command, TFile* file);
+  // A new document: made, its initial state, its windows shown. A failure
+  // frees the half-made document and goes on to the caller.
+  virtual void OpenNew(CommandNumber command);
+  virtual void OpenNewForCommand(CommandNumber command) { OpenNew(command); }
+  // Posts a command that opens a new document of that command number.
+  virtual void PostCommandNumber(CommandNumber command);
+  // One document for each file of the list (TFile objects, which the
+  // documents take over): made, read, its windows shown.
+  virtual void OpenOld(CommandNumber command, TList* files);
+  // Documents named at launch (SetStartupFiles), opened with cOpen.
+  virtual void OpenStartupDocuments();
+  void SetStartupFiles(std::vector<FSSpec> files) { fStartupFiles = std::move(files); }
+  // Told when the application quits, after the quit command closed the
+  // documents.
+  virtual void CloseAtQuit();
+
+  // ---- windows, front to back
+  int32_t CountWindows() const { return int32_t(fWindows.size()); }
+  TWindow* WindowAt(int32_t index) const { return fWindows.at(size_t(index)); }
+  // The frontmost shown window that does not float, or null.
+  TWindow* FrontWindow() const;
+  void AddWindow(TWindow* window);  // in front, when not in the list yet
+  void BringToFront(TWindow* window);
+  void ForgetWindow(TWindow* window);
+  // Where commands and keys start: the front window's target, else the
+  // application.
+  TEventHandler* GetTarget() const;
+
+  // ---- commands
+  // The queue owns the command until it has run.
   void PostCommand(TCommand* command);
-  // Runs every posted command, also those posted while they run; answers
-  // how many ran. A failure of a command frees it and goes on to the caller.
-  int32_t RunPendingCommands();
-  int32_t GetPendingCommandCount() const { return int32_t(fPendingCommands.GetSize()); }
+  int32_t GetPendingCommandCount() const { return int32_t(fCommands.size()); }
+  // Runs a command now: DoIt, then it becomes the last command when it can
+  // be undone (the previous last command is committed and freed), else it
+  // is freed. A failure frees it and goes on to the caller.
+  void PerformCommand(TCommand* command);
   TCommand* GetLastCommand() const { return fLastCommand; }
-  // Drops the posted commands of a document that goes away.
+  // Commits and frees the last command (when it belongs to `document`, or
+  // any when null).
+  void CommitLastCommand(TDocument* document = nullptr);
+  // Runs every posted command in the order posted, also those posted while
+  // they run; answers how many ran. A failure of a command frees it and
+  // goes on to the caller; the commands after it stay queued.
+  int32_t RunPendingCommands();
+  // Drops the posted commands of a document that goes away (its last
+  // command is committed first).
   void ForgetCommandsOf(TDocument* document);
+  // The quit command; the base makes a TQuitCommand.
+  virtual TCommand* MakeQuitCommand(CommandNumber command);
+
+  // ---- the event loop
+  virtual void Run();
+  // One pass of the loop; answers whether it did anything.
+  bool RunOnce();
+  bool RunUntilIdle();
+  bool IsDone() const { return fDone; }
+  void SetDone(bool done) { fDone = done; }
+  virtual bool GetNextEvent(EventMask mask, EventRecord& event);
+  // Changes a key event before it is handled; the base leaves it.
+  virtual void FilterKeyEvent(EventRecord& event);
+  virtual void DispatchEvent(EventRecord& event);
+  // Sets the menus up from the target chain (all disabled first).
+  void SetupTheMenus();
+  // A menu command as the user gives it: menus set up, then the command to
+  // the target when its item is enabled (or when it has no item).
+  bool MenuCommand(CommandNumber command);
+
+  // ---- failures
+  // The error alert for a failure; silent for 0 and userCanceledErr.
+  virtual void ShowError(OSErr error, int32_t message);
+
+  TMenuBar& GetMenuBar() { return fMenuBar; }
+
+  bool DoMenuCommand(CommandNumber command) override;
+  void DoSetupMenus() override;
+  bool DoKeyEvent(const EventRecord& event) override;
 
  private:
   OSType fCreator;
   OSType fMainFileType;
   TList fDocuments;
-  TList fPendingCommands;
+  std::vector<TWindow*> fWindows;
+  std::deque<TCommand*> fCommands;
   TCommand* fLastCommand = nullptr;
+  TMenuBar fMenuBar;
+  std::vector<FSSpec> fStartupFiles;
+  bool fDone = false;
+  bool fStarted = false;
 };
 
 extern TApplication* gApplication;

@@ -1,8 +1,110 @@
 #include "platform/classlib/TCommand.h"
 
-void TCommand::ICommand(int32_t number, TDocument* context, bool canUndo, bool causesChange) {
-  fNumber = number;
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDocument.h"
+#include "platform/toolbox/Alerts.h"
+
+#include <vector>
+
+void TCommand::ICommand(CommandNumber number, TEventHandler* context, bool canUndo, bool causesChange) {
+  fCommandNumber = number;
   fContext = context;
   fCanUndo = canUndo;
   fCausesChange = causesChange;
+  // The changed document is the context's document: the context itself, or
+  // the first document along its handler chain.
+  fChangedDocument = nullptr;
+  for (TEventHandler* h = context; h; h = h->GetNextHandler()) {
+    if (h->IsMemberClass(TDocument::kClassName)) {
+      fChangedDocument = static_cast<TDocument*>(h);
+      break;
+    }
+  }
+}
+
+void TCommand::DoIt() {}
+void TCommand::UndoIt() {}
+void TCommand::RedoIt() { DoIt(); }
+void TCommand::Commit() {}
+
+void TCommand::MoveChangeCount(int32_t by) {
+  if (fCausesChange && fChangedDocument) fChangedDocument->SetChangeCount(fChangedDocument->GetChangeCount() + by);
+}
+
+void TCommand::Perform() {
+  DoIt();
+  fDone = true;
+  MoveChangeCount(1);
+}
+
+void TCommand::Undo() {
+  if (!fDone) return;
+  UndoIt();
+  fDone = false;
+  MoveChangeCount(-1);
+}
+
+void TCommand::Redo() {
+  if (fDone) return;
+  RedoIt();
+  fDone = true;
+  MoveChangeCount(1);
+}
+
+void TCommandNumberCommand::DoIt() {
+  TEventHandler* start = GetContext();
+  if (!start && gApplication) start = gApplication->GetTarget();
+  if (start) start->HandleMenuCommand(GetCommandNumber());
+}
+
+// ---------------------------------------------------------------------------
+
+void TCloseDocCommand::ICloseDocCommand(CommandNumber number, TDocument* document) {
+  ICommand(number, document, false, false);
+  fDocument = document;
+}
+
+void TCloseDocCommand::DoIt() {
+  FailNIL(fDocument);
+  if (fAskToSave && fDocument->IsChanged()) {
+    switch (Alert(kSaveChangesAlertID)) {
+      case kSaveChangesSave:
+        fDocument->SaveDocument();
+        break;
+      case kSaveChangesDiscard:
+        break;
+      default:
+        RaiseFailure(userCanceledErr);
+    }
+  }
+  TDocument* document = fDocument;
+  fDocument = nullptr;
+  document->CloseAndFree();
+}
+
+// ---------------------------------------------------------------------------
+
+void TQuitCommand::IQuitCommand(CommandNumber number, bool scripted) {
+  ICommand(number, gApplication, false, false);
+  fScripted = scripted;
+}
+
+void TQuitCommand::DoIt() {
+  FailNIL(gApplication);
+  std::vector<TDocument*> documents;
+  for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount(); ++i) documents.push_back(gApplication->DocumentAt(i));
+  for (TDocument* document : documents) {
+    // Still open? (closing one document may close others)
+    bool open = false;
+    for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount() && !open; ++i)
+      open = gApplication->DocumentAt(i) == document;
+    if (!open) continue;
+    TCommand* close = document->MakeCloseCommand(cClose);
+    FailNIL(close);
+    if (close->IsMemberClass(TCloseDocCommand::kClassName)) static_cast<TCloseDocCommand*>(close)->fAskToSave = !fScripted;
+    gApplication->PerformCommand(close);
+  }
+  gApplication->CloseAtQuit();
+  gApplication->SetDone(true);
 }

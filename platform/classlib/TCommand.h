@@ -1,12 +1,15 @@
-// Commands of the class library: an action posted to the application's
-// command queue so that it runs after the current event was handled. A
-// command knows its number, its context (the document it works for),
-// whether it can be undone and whether it changes its context.
+// Commands of the class library: a unit of work that the application's
+// command queue runs (posted commands) and that may be undone and redone.
+//
+// The queue runs a posted command's DoIt; a command that can be undone
+// becomes the application's last command (the one cUndo undoes and redoes)
+// and the previous last command is committed and freed; any other command
+// is freed after it ran. A command that causes a change adds 1 to its
+// document's change count when done or redone and takes 1 off when undone.
 #pragma once
 
+#include "platform/classlib/TEventHandler.h"
 #include "platform/classlib/TObject.h"
-
-#include <cstdint>
 
 class TDocument;
 
@@ -15,22 +18,93 @@ class TCommand : public TObject {
 
  public:
   TCommand() = default;
+  TCommand(const TCommand&) = delete;
+  TCommand& operator=(const TCommand&) = delete;
 
-  void ICommand(int32_t number, TDocument* context, bool canUndo, bool causesChange);
+  // The command's number, the handler it works in (its document is the
+  // one whose change count it moves), and whether it can be undone and
+  // whether it changes its document.
+  void ICommand(CommandNumber number, TEventHandler* context, bool canUndo, bool causesChange);
 
-  virtual void DoIt() {}
-  virtual void UndoIt() {}
-  // By default the command is done again.
-  virtual void RedoIt() { DoIt(); }
+  virtual void DoIt();
+  virtual void UndoIt();
+  // Done again after an undo; by default DoIt.
+  virtual void RedoIt();
+  // The command will never be undone again: it is being replaced as the
+  // last command, or its document closes.
+  virtual void Commit();
 
-  int32_t GetCommandNumber() const { return fNumber; }
-  TDocument* GetContext() const { return fContext; }
+  // Runs DoIt (first time) and moves the document's change count.
+  void Perform();
+  // Undoes or redoes according to the command's state.
+  void Undo();
+  void Redo();
+
+  CommandNumber GetCommandNumber() const { return fCommandNumber; }
+  TEventHandler* GetContext() const { return fContext; }
+  TDocument* GetChangedDocument() const { return fChangedDocument; }
+  void SetChangedDocument(TDocument* document) { fChangedDocument = document; }
   bool CanUndo() const { return fCanUndo; }
   bool CausesChange() const { return fCausesChange; }
+  // True after DoIt or RedoIt, false after UndoIt.
+  bool IsDone() const { return fDone; }
 
  private:
-  int32_t fNumber = 0;
-  TDocument* fContext = nullptr;
+  void MoveChangeCount(int32_t by);
+
+  CommandNumber fCommandNumber = cNoCommand;
+  TEventHandler* fContext = nullptr;
+  TDocument* fChangedDocument = nullptr;
   bool fCanUndo = false;
   bool fCausesChange = false;
+  bool fDone = false;
 };
+
+// A command that, when run, sends a command number along the handler chain
+// from its context (the application's target when none).
+class TCommandNumberCommand : public TCommand {
+  CL_DECLARE_CLASS(TCommandNumberCommand, TCommand)
+
+ public:
+  TCommandNumberCommand() = default;
+  void DoIt() override;
+};
+
+// Closes one document. With fAskToSave a changed document asks the user
+// whether to save it first (alert kSaveChangesAlertID: 1 save, 2 cancel,
+// 3 do not save); cancelling raises userCanceledErr (-128).
+class TCloseDocCommand : public TCommand {
+  CL_DECLARE_CLASS(TCloseDocCommand, TCommand)
+
+ public:
+  TCloseDocCommand() = default;
+  void ICloseDocCommand(CommandNumber number, TDocument* document);
+  void DoIt() override;
+
+  TDocument* GetDocument() const { return fDocument; }
+  bool fAskToSave = true;
+
+ private:
+  TDocument* fDocument = nullptr;
+};
+
+// Quits: closes every document through its close command, tells the
+// application (CloseAtQuit) and ends the event loop. fScripted marks a quit
+// asked for by a script: documents close without asking the user, and a
+// failure goes back to whoever runs the command.
+class TQuitCommand : public TCommand {
+  CL_DECLARE_CLASS(TQuitCommand, TCommand)
+
+ public:
+  TQuitCommand() = default;
+  void IQuitCommand(CommandNumber number, bool scripted);
+  void DoIt() override;
+
+  bool fScripted = false;
+};
+
+// Answers of the save-changes alert.
+constexpr int16_t kSaveChangesAlertID = 129;
+constexpr int16_t kSaveChangesSave = 1;
+constexpr int16_t kSaveChangesCancel = 2;
+constexpr int16_t kSaveChangesDiscard = 3;

@@ -4,35 +4,95 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TFile.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/TView.h"
 
+#include <algorithm>
 #include <cstring>
 
 TDocument::TDocument() {
-  if (gApplication) gApplication->AddDocument(this);
+  if (gApplication) {
+    gApplication->AddDocument(this);
+    SetNextHandler(gApplication);
+  }
 }
 
 TDocument::~TDocument() {
+  std::vector<TWindow*> windows;
+  windows.swap(fWindows);
+  for (TWindow* w : windows) {
+    w->SetDocument(nullptr);
+    w->Free();
+  }
   if (gApplication) gApplication->ForgetCommandsOf(this);
   if (fApplication) fApplication->ForgetDocument(this);
 }
 
-void TDocument::Changed(int32_t, TObject*) { ++fChangeCount; }
+void TDocument::DoInitialState() {}
+void TDocument::MakeWindows() {}
+
+void TDocument::ShowWindows() {
+  // A copy: opening may reorder nothing here, but windows may close.
+  std::vector<TWindow*> windows = fWindows;
+  for (TWindow* w : windows) {
+    if (std::find(fWindows.begin(), fWindows.end(), w) != fWindows.end()) w->Open();
+  }
+}
+
+void TDocument::AddWindow(TWindow* window) {
+  FailNIL(window);
+  if (std::find(fWindows.begin(), fWindows.end(), window) == fWindows.end()) fWindows.push_back(window);
+}
+
+void TDocument::ForgetWindow(TWindow* window) { std::erase(fWindows, window); }
+
+void TDocument::Changed(ChangeID change, TObject* changedBy) {
+  ++fChangeCount;
+  TEventHandler::Changed(change, changedBy);
+}
 
 void TDocument::GetTitle(StringPtr title) const { std::memcpy(title, fTitle, size_t(fTitle[0]) + 1); }
 
 void TDocument::SetTitle(ConstStr255Param title) { std::memcpy(fTitle, title, size_t(title[0]) + 1); }
 
-void TDocument::PostCommand(TCommand* command) {
-  if (!gApplication) {
-    if (command) command->Free();
-    FailNIL(gApplication);
-  }
-  gApplication->PostCommand(command);
+void TDocument::Close() {
+  while (!fWindows.empty()) fWindows.back()->Close();
 }
 
 void TDocument::CloseAndFree() {
   Close();
   Free();
+}
+
+TCommand* TDocument::MakeCloseCommand(CommandNumber command) {
+  auto* close = new TCloseDocCommand;
+  close->ICloseDocCommand(command, this);
+  return close;
+}
+
+void TDocument::SaveDocument() {}
+
+bool TDocument::DoMenuCommand(CommandNumber command) {
+  switch (command) {
+    case cClose: {
+      TCommand* close = MakeCloseCommand(command);
+      FailNIL(close);
+      FailNIL(gApplication);
+      gApplication->PerformCommand(close);
+      return true;
+    }
+    case cSave:
+      SaveDocument();
+      return true;
+    default:
+      return TEventHandler::DoMenuCommand(command);
+  }
+}
+
+void TDocument::DoSetupMenus() {
+  TEventHandler::DoSetupMenus();
+  Enable(cClose, true);
+  Enable(cSave, IsChanged());
 }
 
 // ---------------------------------------------------------------------------

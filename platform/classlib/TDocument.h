@@ -1,7 +1,8 @@
 // Documents of the class library, headless:
 //
-//   TDocument            change count, scrap type; enters itself in the
-//                        current application's document list
+//   TDocument            change count, scrap type, title, windows; enters
+//                        itself in the current application's document list
+//                        and passes unhandled commands to the application
 //    └ TFileBasedDocument  a document kept in a file, read and saved
 //                          through its file handler
 //       └ TEditionDocument
@@ -11,48 +12,76 @@
 // how much disk space they need (DoNeedDiskSpace).
 #pragma once
 
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/TEventHandler.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
+
+#include <string>
+#include <vector>
 
 class TApplication;
 class TCommand;
 class TFile;
 class TFileHandler;
+class TWindow;
 
-class TDocument : public TObject {
-  CL_DECLARE_CLASS(TDocument, TObject)
+class TDocument : public TEventHandler {
+  CL_DECLARE_CLASS(TDocument, TEventHandler)
 
  public:
   TDocument();
-  TDocument(const TDocument&) = delete;
-  TDocument& operator=(const TDocument&) = delete;
+  // Frees the windows still open and leaves the application (commands of
+  // the document that could still be undone are committed first).
   ~TDocument() override;
 
   // Modifications since the document was last saved or read.
   virtual int32_t GetChangeCount() const { return fChangeCount; }
   virtual void SetChangeCount(int32_t count) { fChangeCount = count; }
+  bool IsChanged() const { return GetChangeCount() > 0; }
   OSType GetScrapType() const { return fScrapType; }
   void SetScrapType(OSType type) { fScrapType = type; }
 
-  // A change of the document's contents: counts one modification.
-  virtual void Changed(int32_t change, TObject* changedObject);
+  // A change of the document's contents: counts one modification, then
+  // tells the document's dependents.
+  void Changed(ChangeID change, TObject* changedBy = nullptr) override;
   // The title its windows show (a length-prefixed string).
   void GetTitle(StringPtr title) const;
   virtual void SetTitle(ConstStr255Param title);
-  // Posts a command for this document to the application's queue.
-  void PostCommand(TCommand* command);
-  // Closes the document's windows; the document stays.
-  virtual void Close() {}
-  // Closes, then frees the document.
+
+  // Making a new document: its initial contents, then its windows, shown.
+  virtual void DoInitialState();
+  virtual void MakeWindows();
+  virtual void ShowWindows();
+
+  // The document's windows, in the order made.
+  void AddWindow(TWindow* window);
+  void ForgetWindow(TWindow* window);
+  int32_t CountWindows() const { return int32_t(fWindows.size()); }
+  TWindow* WindowAt(int32_t index) const { return fWindows.at(size_t(index)); }
+
+  // Closes every window of the document; the document stays.
+  virtual void Close();
+  // Closes, then frees the document (it leaves the application).
   virtual void CloseAndFree();
+  // The command that closes the document (TCloseDocCommand by default).
+  virtual TCommand* MakeCloseCommand(CommandNumber command);
+  // Saves the document; the base has nothing to save.
+  virtual void SaveDocument();
+
+  // The document stays open when its windows close (the quit command
+  // closes such a document's windows alone).
+  bool fKeepsOpenWithoutWindows = false;
+
+  bool DoMenuCommand(CommandNumber command) override;
+  void DoSetupMenus() override;
 
  private:
   friend class TApplication;
   TApplication* fApplication = nullptr;
   int32_t fChangeCount = 0;
-  Str255 fTitle = {0};
   OSType fScrapType = 0;
+  Str255 fTitle = {0};
+  std::vector<TWindow*> fWindows;
 };
 
 // Save modes of the file handler.
@@ -80,6 +109,7 @@ class TFileBasedDocument : public TDocument {
 
   void ReadFromFile(bool forPrinting);
   void Save();
+  void SaveDocument() override { Save(); }
   void SaveAs(const FSSpec& target);
   void SaveACopy(const FSSpec& target);
 

@@ -2,7 +2,10 @@
 
 #include "platform/classlib/Failure.h"
 
+#include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -10,6 +13,22 @@ std::map<std::string, ClassInfo, std::less<>>& Registry() {
   static std::map<std::string, ClassInfo, std::less<>> registry;
   return registry;
 }
+
+// The dependency space: each notifier's dependents in the order they were
+// added, and each dependent's notifiers so that a destroyed dependent
+// leaves every list it is in.
+struct Dependencies {
+  std::unordered_map<const TObject*, std::vector<TObject*>> dependents;
+  std::unordered_map<const TObject*, std::vector<const TObject*>> notifiers;
+};
+
+Dependencies& Space() {
+  static Dependencies space;
+  return space;
+}
+
+void Erase(std::vector<TObject*>& v, const TObject* x) { std::erase(v, x); }
+void Erase(std::vector<const TObject*>& v, const TObject* x) { std::erase(v, x); }
 
 }  // namespace
 
@@ -50,3 +69,70 @@ TObject* TObject::ShallowClone() const { return new TObject(*this); }
 void TObject::ReadFromStream(TStream&) {}
 
 void TObject::WriteToStream(TStream&) const {}
+
+TObject::~TObject() {
+  Dependencies& space = Space();
+  if (space.dependents.empty()) return;
+  if (auto it = space.dependents.find(this); it != space.dependents.end()) {
+    for (TObject* dependent : it->second) {
+      auto n = space.notifiers.find(dependent);
+      if (n == space.notifiers.end()) continue;
+      Erase(n->second, this);
+      if (n->second.empty()) space.notifiers.erase(n);
+    }
+    space.dependents.erase(it);
+  }
+  if (auto it = space.notifiers.find(this); it != space.notifiers.end()) {
+    for (const TObject* notifier : it->second) {
+      auto d = space.dependents.find(notifier);
+      if (d == space.dependents.end()) continue;
+      Erase(d->second, this);
+      if (d->second.empty()) space.dependents.erase(d);
+    }
+    space.notifiers.erase(it);
+  }
+}
+
+void TObject::AddDependent(TObject* dependent) {
+  FailNIL(dependent);
+  Dependencies& space = Space();
+  auto& list = space.dependents[this];
+  if (std::find(list.begin(), list.end(), dependent) != list.end()) return;
+  list.push_back(dependent);
+  space.notifiers[dependent].push_back(this);
+}
+
+void TObject::RemoveDependent(TObject* dependent) {
+  Dependencies& space = Space();
+  auto d = space.dependents.find(this);
+  if (d == space.dependents.end()) return;
+  Erase(d->second, dependent);
+  if (d->second.empty()) space.dependents.erase(d);
+  auto n = space.notifiers.find(dependent);
+  if (n == space.notifiers.end()) return;
+  Erase(n->second, this);
+  if (n->second.empty()) space.notifiers.erase(n);
+}
+
+int32_t TObject::CountDependents() const {
+  auto& dependents = Space().dependents;
+  auto it = dependents.find(this);
+  return it == dependents.end() ? 0 : int32_t(it->second.size());
+}
+
+void TObject::Changed(ChangeID change, TObject* changedBy) {
+  auto& dependents = Space().dependents;
+  auto it = dependents.find(this);
+  if (it == dependents.end()) return;
+  // A copy, so that dependents may come and go while they are told; one
+  // that left before its turn is not told.
+  std::vector<TObject*> told = it->second;
+  for (TObject* dependent : told) {
+    auto now = dependents.find(this);
+    if (now == dependents.end()) break;
+    if (std::find(now->second.begin(), now->second.end(), dependent) == now->second.end()) continue;
+    dependent->DoUpdate(change, this, changedBy);
+  }
+}
+
+void TObject::DoUpdate(ChangeID, TObject*, TObject*) {}

@@ -24,6 +24,9 @@
 class TObject;
 class TStream;
 
+// The number of a change that an object announces to its dependents.
+using ChangeID = int32_t;
+
 using ObjectFactory = TObject* (*)();
 
 // One entry of the class registry.
@@ -67,7 +70,8 @@ class TObject {
   TObject() = default;
   TObject(const TObject&) = default;
   TObject& operator=(const TObject&) = default;
-  virtual ~TObject() = default;
+  // Leaves every dependency it takes part in, on either side.
+  virtual ~TObject();
 
   virtual const char* GetClassName() const { return kClassName; }
   // True when this object's class is `name` or descends from it.
@@ -81,6 +85,19 @@ class TObject {
   // The object's stream form; by default nothing is read or written.
   virtual void ReadFromStream(TStream& stream);
   virtual void WriteToStream(TStream& stream) const;
+
+  // Dependents: objects told of this object's changes. A dependent is
+  // entered once; dependents are told in the order they were added, and a
+  // dependency ends when either object is destroyed.
+  void AddDependent(TObject* dependent);
+  void RemoveDependent(TObject* dependent);
+  int32_t CountDependents() const;
+  // Tells every dependent through its DoUpdate (a dependent may remove
+  // itself or others while being told); changedBy is the object that made
+  // the change, when one is named.
+  virtual void Changed(ChangeID change, TObject* changedBy = nullptr);
+  // Told of a change of an object this one depends on; ignored by default.
+  virtual void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy);
 
   // The registry entry of the object's class, or null when unregistered.
   const ClassInfo* GetClassInfo() const { return FindClassInfo(GetClassName()); }

@@ -1,11 +1,14 @@
 #include "platform/toolbox/Alerts.h"
 
+#include <deque>
+
 namespace {
 
 struct AlertState {
   AlertPresenter* presenter = nullptr;
   std::string params[4];
   std::vector<RecordedAlert> recorded;
+  std::deque<int16_t> answers;
 };
 
 AlertState& State() {
@@ -39,7 +42,10 @@ int16_t Alert(int16_t alertID) {
   AlertState& state = State();
   if (state.presenter) return state.presenter->PresentAlert(alertID, state.params);
   Record(RecordedAlert::kAlert, alertID);
-  return 1;
+  if (state.answers.empty()) return 1;
+  int16_t item = state.answers.front();
+  state.answers.pop_front();
+  return item;
 }
 
 int16_t ShowAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2,
@@ -71,3 +77,7 @@ void SetAlertPresenter(AlertPresenter* presenter) { State().presenter = presente
 const std::vector<RecordedAlert>& GetRecordedAlerts() { return State().recorded; }
 
 void ClearRecordedAlerts() { State().recorded.clear(); }
+
+void ScriptAlertAnswer(int16_t item) { State().answers.push_back(item); }
+
+void ClearScriptedAlertAnswers() { State().answers.clear(); }

@@ -42,6 +42,12 @@ struct RecordedAlert {
   std::string params[4];      // the parameter texts of an alert
 };
 
+// Answers that a test scripts for the next alerts shown while no presenter
+// is installed, used in order: each answers one alert (which is recorded
+// all the same). Without a scripted answer an alert answers 1.
+void ScriptAlertAnswer(int16_t item);
+void ClearScriptedAlertAnswers();
+
 // What was asked for while no presenter was installed, oldest first.
 const std::vector<RecordedAlert>& GetRecordedAlerts();
 void ClearRecordedAlerts();

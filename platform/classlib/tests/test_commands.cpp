@@ -16,7 +16,7 @@ class TRecordingCommand : public TCommand {
   void DoIt() override {
     gRan.push_back(GetCommandNumber());
     if (GetCommandNumber() == 99) RaiseFailure(-1);
-    if (GetCommandNumber() == 1) GetContext()->PostCommand(Make(GetContext(), 3, false, false));
+    if (GetCommandNumber() == 1) GetContext()->PostCommand(Make(GetChangedDocument(), 3, false, false));
   }
   static TRecordingCommand* Make(TDocument* doc, int32_t number, bool undo, bool change) {
     auto* c = new TRecordingCommand;

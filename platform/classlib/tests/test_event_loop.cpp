@@ -1,0 +1,332 @@
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/TDocument.h"
+#include "platform/classlib/TView.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A clock the test moves by hand.
+struct FakeClock {
+  uint32_t now = 1000;
+  FakeClock() { SetTickSource([this] { return now; }); }
+  ~FakeClock() { SetTickSource({}); }
+};
+
+struct AppFixture : ::testing::Test {
+  FakeClock clock;
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  AppFixture() {
+    ClearRecordedAlerts();
+    ClearScriptedAlertAnswers();
+    FlushEvents(everyEvent);
+  }
+  ~AppFixture() override {
+    while (app.GetDocumentCount() > 0) delete app.DocumentAt(1);
+  }
+};
+
+// Appends its number to a log when done; takes it off when undone.
+class TLogCommand : public TCommand {
+ public:
+  TLogCommand(std::vector<int>& log, int n) : fLog(log), fN(n) {}
+  void DoIt() override { fLog.push_back(fN); }
+  void UndoIt() override { fLog.push_back(-fN); }
+  std::vector<int>& fLog;
+  int fN;
+};
+
+TEST_F(AppFixture, PostedCommandsRunInOrderAndUndoRedoMovesTheChangeCount) {
+  auto* doc = new TDocument;
+  std::vector<int> log;
+  auto* a = new TLogCommand(log, 1);
+  a->ICommand(1000, doc, true, true);
+  auto* b = new TLogCommand(log, 2);
+  b->ICommand(1001, doc, false, false);
+  app.PostCommand(a);
+  app.PostCommand(b);
+  EXPECT_EQ(app.GetPendingCommandCount(), 2);
+  app.RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<int>{1, 2}));
+  EXPECT_EQ(app.GetLastCommand(), a);  // b cannot be undone and was freed
+  EXPECT_EQ(doc->GetChangeCount(), 1);
+
+  EXPECT_TRUE(app.HandleMenuCommand(cUndo));
+  EXPECT_EQ(doc->GetChangeCount(), 0);
+  app.SetupTheMenus();
+  EXPECT_EQ(app.GetMenuBar().GetCmdName(cUndo), "");  // no Edit menu in this bar
+  EXPECT_TRUE(app.HandleMenuCommand(cUndo));          // redo
+  EXPECT_EQ(log, (std::vector<int>{1, 2, -1, 1}));
+  EXPECT_EQ(doc->GetChangeCount(), 1);
+
+  // Closing the document commits its last command.
+  delete doc;
+  EXPECT_EQ(app.GetLastCommand(), nullptr);
+}
+
+TEST_F(AppFixture, AFailingCommandIsReportedAndTheQueueGoesOn) {
+  struct TFailing : TCommand {
+    void DoIt() override { RaiseFailure(-36, 0x00820001); }
+  };
+  std::vector<int> log;
+  auto* bad = new TFailing;
+  bad->ICommand(1, &app, false, false);
+  auto* good = new TLogCommand(log, 7);
+  good->ICommand(2, &app, false, false);
+  app.PostCommand(bad);
+  app.PostCommand(good);
+  app.RunUntilIdle();
+  EXPECT_EQ(log, std::vector<int>{7});
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-36");
+}
+
+// Counts its idle steps.
+struct TIdler : TEventHandler {
+  int steps = 0;
+  bool DoIdle(IdlePhase) override {
+    ++steps;
+    return false;
+  }
+};
+
+TEST_F(AppFixture, IdleStepsFollowTheClock) {
+  TIdler every30;
+  every30.SetIdleFreq(30);
+  TIdler everyTick;
+  everyTick.SetIdleFreq(1);
+  app.RunUntilIdle();
+  EXPECT_EQ(every30.steps, 1);
+  EXPECT_EQ(everyTick.steps, 1);
+  app.RunUntilIdle();  // the clock has not moved
+  EXPECT_EQ(everyTick.steps, 1);
+  clock.now += 29;
+  app.RunUntilIdle();
+  EXPECT_EQ(every30.steps, 1);
+  EXPECT_EQ(everyTick.steps, 2);
+  clock.now += 1;
+  app.RunUntilIdle();
+  EXPECT_EQ(every30.steps, 2);
+  every30.SetIdleFreq(kMaxIdleTime);
+  clock.now += 100;
+  app.RunUntilIdle();
+  EXPECT_EQ(every30.steps, 2);
+  EXPECT_EQ(everyTick.steps, 4);
+}
+
+TEST(Dependents, AreToldInOrderAndLeaveWhenDestroyed) {
+  struct TWatcher : TObject {
+    std::vector<ChangeID>* log;
+    TObject* removeOnChange = nullptr;
+    void DoUpdate(ChangeID change, TObject* changed, TObject*) override {
+      log->push_back(change);
+      if (removeOnChange) changed->RemoveDependent(removeOnChange);
+    }
+  };
+  std::vector<ChangeID> log;
+  TObject notifier;
+  auto* first = new TWatcher;
+  auto* second = new TWatcher;
+  first->log = second->log = &log;
+  notifier.AddDependent(first);
+  notifier.AddDependent(second);
+  notifier.AddDependent(first);  // once only
+  EXPECT_EQ(notifier.CountDependents(), 2);
+  notifier.Changed(2001);
+  EXPECT_EQ(log, (std::vector<ChangeID>{2001, 2001}));
+  // A dependent that removes the next one while being told: the next is not told.
+  first->removeOnChange = second;
+  log.clear();
+  notifier.Changed(2003);
+  EXPECT_EQ(log, std::vector<ChangeID>{2003});
+  delete first;
+  EXPECT_EQ(notifier.CountDependents(), 0);
+  notifier.AddDependent(second);
+  {
+    TObject shortLived;
+    shortLived.AddDependent(second);
+  }
+  delete second;
+  EXPECT_EQ(notifier.CountDependents(), 0);
+}
+
+// A behaviour that takes command 500 and sees everything first.
+struct TTaker : TBehavior {
+  std::vector<CommandNumber>* seen;
+  bool DoMenuCommand(CommandNumber command) override {
+    seen->push_back(command);
+    if (command == 500) return true;
+    return TBehavior::DoMenuCommand(command);
+  }
+};
+
+TEST_F(AppFixture, CommandsTravelBehavioursThenTheHandlerChain) {
+  struct TDoc : TDocument {
+    std::vector<CommandNumber>* seen;
+    bool DoMenuCommand(CommandNumber command) override {
+      seen->push_back(-command);
+      return TDocument::DoMenuCommand(command);
+    }
+  };
+  std::vector<CommandNumber> seen;
+  auto* doc = new TDoc;
+  doc->seen = &seen;
+  auto* window = new TWindow;
+  window->IWindow(doc, "Doc", {40, 40, 240, 340});
+  auto* pane = new TView;
+  pane->IView(doc, window, FourCharCode("pane"), {0, 0, 100, 100});
+  auto* taker = new TTaker;
+  taker->seen = &seen;
+  pane->AddBehavior(taker);
+  window->SetTarget(pane);
+  window->Open();
+  EXPECT_EQ(app.GetTarget(), pane);
+  EXPECT_TRUE(app.GetTarget()->HandleMenuCommand(500));
+  EXPECT_FALSE(app.GetTarget()->HandleMenuCommand(501));  // nobody takes it
+  EXPECT_EQ(seen, (std::vector<CommandNumber>{500, 501, -501}));
+}
+
+TEST_F(AppFixture, ViewTreeAndWindowOrder) {
+  auto* doc = new TDocument;
+  auto* back = new TWindow;
+  back->IWindow(doc, "Back", {0, 0, 100, 100});
+  auto* front = new TWindow;
+  front->IWindow(doc, "Front", {0, 0, 100, 100});
+  auto* palette = new TFloatWindow;
+  palette->IWindow(nullptr, "Palette", {0, 0, 50, 50});
+  auto* a = new TView;
+  a->IView(doc, back, FourCharCode("aaaa"), {});
+  auto* b = new TView;
+  b->IView(doc, a, FourCharCode("bbbb"), {});
+  EXPECT_EQ(back->FindSubView(FourCharCode("bbbb")), b);
+  EXPECT_EQ(back->FindSubView(FourCharCode("zzzz")), nullptr);
+  EXPECT_EQ(b->GetWindow(), back);
+  EXPECT_FALSE(b->IsVisible());  // windows start hidden
+  EXPECT_EQ(app.CountWindows(), 0);
+
+  back->Open();
+  front->Open();
+  palette->Open();
+  ASSERT_EQ(app.CountWindows(), 3);
+  EXPECT_EQ(app.WindowAt(0), palette);
+  EXPECT_EQ(app.FrontWindow(), front);  // floating windows are not front windows
+  back->Select();
+  EXPECT_EQ(app.FrontWindow(), back);
+  EXPECT_TRUE(b->IsVisible());
+  a->Show(false, false);
+  EXPECT_FALSE(b->IsVisible());
+
+  front->Close();
+  EXPECT_EQ(doc->CountWindows(), 1);
+  EXPECT_EQ(app.CountWindows(), 2);
+  delete doc;  // frees its remaining window
+  EXPECT_EQ(app.CountWindows(), 1);
+  palette->Close();
+  EXPECT_EQ(app.CountWindows(), 0);
+}
+
+TEST(Menus, DeletingAnItemTakesAStraySeparatorWithIt) {
+  struct Case {
+    std::vector<CommandNumber> items;  // 0: separator
+    CommandNumber removed;
+    std::vector<CommandNumber> left;
+  };
+  const Case cases[] = {
+      {{1, 0, 1998, 0, 2}, 1998, {1, 0, 2}},  // doubled separator
+      {{1, 0, 1998}, 1998, {1}},              // at the end
+      {{1998, 0, 1}, 1998, {1}},              // at the top
+      {{1, 1998, 2}, 1998, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    TMenuBar bar;
+    Menu menu;
+    for (CommandNumber n : c.items) menu.items.push_back(MenuItem{n, "x", 0, false, false});
+    bar.AddMenu(menu);
+    EXPECT_TRUE(bar.DeleteCommandItem(c.removed));
+    std::vector<CommandNumber> left;
+    for (const MenuItem& item : bar.MenuAt(0).items) left.push_back(item.command);
+    EXPECT_EQ(left, c.left);
+    EXPECT_FALSE(bar.DeleteCommandItem(c.removed));
+  }
+}
+
+TEST_F(AppFixture, CommandKeysReachEnabledMenuItems) {
+  struct TSelectAll : TDocument {
+    int count = 0;
+    void DoSetupMenus() override {
+      TDocument::DoSetupMenus();
+      Enable(cSelectAll, true);
+    }
+    bool DoMenuCommand(CommandNumber command) override {
+      if (command == cSelectAll) return ++count, true;
+      return TDocument::DoMenuCommand(command);
+    }
+  };
+  Menu edit;
+  edit.menuID = 3;
+  edit.items = {MenuItem{cSelectAll, "Select All", 'a', false, false}, MenuItem{cCut, "Cut", 'x', false, false}};
+  app.GetMenuBar().AddMenu(edit);
+  auto* doc = new TSelectAll;
+  auto* w = new TWindow;
+  w->IWindow(doc, "Doc", {});
+  w->Open();
+  PostEventRecord(EventRecord{keyDown, 'A', 0, {}, cmdKey});
+  PostEventRecord(EventRecord{keyDown, 'x', 0, {}, cmdKey});  // Cut is not enabled
+  app.RunUntilIdle();
+  EXPECT_EQ(doc->count, 1);
+}
+
+TEST_F(AppFixture, ScriptedDialogsAnswerAndUnansweredOnesAreRecorded) {
+  ClearRecordedDialogs();
+  auto* dialog = new TWindow;
+  dialog->IWindow(nullptr, "Find", {});
+  auto* field = new TView;
+  field->IView(nullptr, dialog, FourCharCode("text"), {});
+  ScriptModalDialog([](TWindow& d) {
+    d.FindSubView(FourCharCode("text"))->SetText("GAATTC");
+    return kOKItem;
+  });
+  EXPECT_EQ(PoseModally(dialog), kOKItem);
+  EXPECT_EQ(field->GetText(), "GAATTC");
+  EXPECT_FALSE(dialog->IsShown());
+  EXPECT_EQ(PoseModally(dialog), kCancelItem);
+  ASSERT_EQ(GetRecordedDialogs().size(), 2u);
+  EXPECT_TRUE(GetRecordedDialogs()[0].scripted);
+  EXPECT_FALSE(GetRecordedDialogs()[1].scripted);
+  EXPECT_EQ(GetRecordedDialogs()[1].title, "Find");
+  dialog->Close();
+}
+
+TEST_F(AppFixture, QuitClosesEveryDocumentAskingToSaveChangedOnes) {
+  auto* clean = new TDocument;
+  auto* changed = new TDocument;
+  changed->SetChangeCount(3);
+  ScriptAlertAnswer(kSaveChangesCancel);
+  EXPECT_TRUE(app.HandleMenuCommand(cQuit));
+  app.RunUntilIdle();
+  // The cancel stopped the quit: the changed document stays, the loop goes on.
+  EXPECT_FALSE(app.IsDone());
+  EXPECT_EQ(app.GetDocumentCount(), 1u);
+  EXPECT_EQ(app.DocumentAt(1), changed);
+  EXPECT_TRUE(GetRecordedAlerts().size() == 1 && GetRecordedAlerts()[0].id == kSaveChangesAlertID);
+
+  ScriptAlertAnswer(kSaveChangesDiscard);
+  app.HandleMenuCommand(cQuit);
+  app.RunUntilIdle();
+  EXPECT_TRUE(app.IsDone());
+  EXPECT_EQ(app.GetDocumentCount(), 0u);
+  (void)clean;
+}
+
+}  // namespace
