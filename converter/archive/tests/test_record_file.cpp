@@ -320,6 +320,10 @@ TEST_F(RecordFile, LoadersRebuildWhatWasStored) {
     }
 
     EXPECT_EQ(rec->GetSelectedPrimerPair(), 1);
+    // No kind is stored: the class gives it (10114 for class 49).
+    auto* fresh = static_cast<COVDocData*>(CNeoMetaClass::getMetaClass(classID)->getOne());
+    EXPECT_EQ(rec->GetDocType(), fresh->GetDocType());
+    fresh->decRefCnt();
     ASSERT_TRUE(r.GetGCProfile() && r.GetTmProfile() && r.GetStatistics());
     EXPECT_EQ(std::vector<int16_t>(r.GetGCProfile(), r.GetGCProfile() + 12), SampleProfile(12, 40));
     EXPECT_EQ(std::vector<int16_t>(r.GetTmProfile(), r.GetTmProfile() + 12), SampleProfile(12, 60));
@@ -392,6 +396,36 @@ TEST_F(RecordFile, MultiplexLoadersRebuildEverySequence) {
   EXPECT_EQ(PStrToString(underline->GetNameRef()), "un");
   rec->decRefCnt();
   file.Close();
+}
+
+TEST_F(RecordFile, RemovedRecordsLeaveTheirClassesAndIndexes) {
+  NeoID docID = 0, resultID = 0;
+  {
+    ArchiveFile file(dir.File("archive.pcr"));
+    file.Create();
+    DocSample sample = MakeDocSample(kCycleSequencingPrimerDBDataID);
+    auto* result = static_cast<CResultsData*>(CTaqManResultsData::getOne());
+    FillKindResult(*result);
+    result->SetComments(HandleOf("gone"));
+    file.db().addObject(sample.record);
+    file.db().addObject(result);
+    docID = sample.record->fID;
+    resultID = result->fID;
+    file.db().commit(false);
+    EXPECT_EQ(file.db().getObjectCount(kOVDocDataID, true), 1);
+    EXPECT_EQ(file.db().getObjectCount(kResultsDataID, true), 1);
+    file.db().removeObject(sample.record);
+    file.db().removeObject(result);
+    sample.record->decRefCnt();
+    result->decRefCnt();
+    file.db().commit(false);
+  }
+  ArchiveFile file(dir.File("archive.pcr"));
+  file.Open();
+  EXPECT_EQ(file.db().getObjectCount(kOVDocDataID, true), 0);
+  EXPECT_EQ(file.db().getObjectCount(kResultsDataID, true), 0);
+  EXPECT_FALSE(CNeoDatabase::findByID(&file.db(), kCycleSequencingPrimerDBDataID, docID, false));
+  EXPECT_FALSE(CNeoDatabase::findByID(&file.db(), kTaqManResultsDataID, resultID, false));
 }
 
 TEST_F(RecordFile, AStoredStringOf255CharactersFailsTheWrite) {
