@@ -130,14 +130,16 @@ void CResultsData::GetUserName(StringPtr name) const { PStrCopy(name, fUserName)
 void CResultsData::GetForwardPrimer(StringPtr primer) const { PStrCopy(primer, fForwardPrimer); }
 void CResultsData::GetReversePrimer(StringPtr primer) const { PStrCopy(primer, fReversePrimer); }
 
+// The flags follow the blob fields once these have taken the handle (a
+// refused handle leaves the record as it was).
 void CResultsData::SetComments(Handle text) {
-  fHasComments = text != nullptr;
   StoreBlobBlock(fCommentsBlob, text, text ? int32_t(GetHandleSize(text)) : 0, true);
+  fHasComments = text != nullptr;
 }
 
 void CResultsData::SetPicture(Handle picture) {
-  fHasPicture = picture != nullptr;
   StoreBlobBlock(fPictureBlob, picture, picture ? int32_t(GetHandleSize(picture)) : 0, true);
+  fHasPicture = picture != nullptr;
 }
 
 Handle CResultsData::GetComments() { return static_cast<Handle>(fCommentsBlob.getData()); }
@@ -419,8 +421,8 @@ Handle CSequencingPrimerResultsData::GetReportText() {
 }
 
 void CSequencingPrimerResultsData::SetSequenceText(Handle text) {
-  fHasSequenceText = text != nullptr;
   StoreBlobBlock(fSequenceTextBlob, text, text ? int32_t(GetHandleSize(text)) : 0, false);
+  fHasSequenceText = text != nullptr;
 }
 
 Handle CSequencingPrimerResultsData::GetSequenceText() { return static_cast<Handle>(fSequenceTextBlob.getData()); }

@@ -112,3 +112,17 @@ TEST(ResultReport, AmpliconTextsAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResultReport, AnEmptyCommentsHandleIsRefusedAndChangesNothing) {
+  EnsureArchiveSchema();
+  auto* r = static_cast<CResultsData*>(CResultsData::getOne());
+  EXPECT_EQ(FailureOf([&] { r->SetComments(NewHandle(0)); }), kAssertionFailed);
+  EXPECT_FALSE(r->HasComments());
+  EXPECT_EQ(FailureOf([&] { r->SetPicture(NewHandle(0)); }), kAssertionFailed);
+  EXPECT_FALSE(r->HasPicture());
+  r->decRefCnt();
+}
+
+}  // namespace
