@@ -1,0 +1,56 @@
+// The keys of the archive indexes, read from the records through their
+// accessors: document records (class 20 and its subclasses) for classes 24
+// to 29, result records (class 30 and its subclasses) for classes 31 to 34
+// and 36.
+#include "converter/archive/ArchiveIndexes.h"
+#include "converter/archive/DocRecords.h"
+#include "converter/archive/ResultRecords.h"
+
+namespace {
+
+COVDocData& Document(CNeoPersist* record) {
+  auto* document = dynamic_cast<COVDocData*>(record);
+  FailAssert(document != nullptr, "a document record");
+  return *document;
+}
+
+CResultsData& Result(CNeoPersist* record) {
+  auto* result = dynamic_cast<CResultsData*>(record);
+  FailAssert(result != nullptr, "a result record");
+  return *result;
+}
+
+// A text key from an accessor that copies into a length-prefixed string.
+template <class Accessor>
+void TextKey(CNeoString& key, Accessor&& accessor) {
+  Str255 text = {0};
+  accessor(text);
+  key.assign(text);
+}
+
+}  // namespace
+
+void CDocumentNameKey::keyOf(CNeoPersist* r, Key& key) {
+  TextKey(key, [&](StringPtr text) { Document(r).GetDocumentName(text); });
+}
+void CUserNameKey::keyOf(CNeoPersist* r, Key& key) {
+  TextKey(key, [&](StringPtr text) { Document(r).GetUserName(text); });
+}
+void CDNAFileNameKey::keyOf(CNeoPersist* r, Key& key) {
+  TextKey(key, [&](StringPtr text) { Document(r).GetDNAFileName(text); });
+}
+// Dates are unsigned seconds; the key keeps their 32 bits as a signed long,
+// the order in which the files keep them (every date the records accept,
+// 1991 to 2040, orders the same way).
+void CModDateKey::keyOf(CNeoPersist* r, Key& key) { key = int32_t(Document(r).GetModificationDate()); }
+void CNumPPKey::keyOf(CNeoPersist* r, Key& key) { key = Document(r).GetNumPrimerPairs() + 1; }
+void CTypeKey::keyOf(CNeoPersist* r, Key& key) { key = Document(r).GetDocType(); }
+void CRDateKey::keyOf(CNeoPersist* r, Key& key) { key = int32_t(Result(r).GetDate()); }
+void CRUserNameKey::keyOf(CNeoPersist* r, Key& key) {
+  TextKey(key, [&](StringPtr text) { Result(r).GetUserName(text); });
+}
+void CRYieldKey::keyOf(CNeoPersist* r, Key& key) { key = Result(r).GetYield(); }
+void CRAmpliconKey::keyOf(CNeoPersist* r, Key& key) {
+  TextKey(key, [&](StringPtr text) { Result(r).GetAmpliconKey(text); });
+}
+void CRDTypeKey::keyOf(CNeoPersist* r, Key& key) { key = Result(r).GetDocType(); }

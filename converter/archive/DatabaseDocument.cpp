@@ -1,0 +1,324 @@
+#include "converter/archive/DatabaseDocument.h"
+
+#include "converter/archive/ArchiveIndexes.h"
+#include "converter/objectdb/NeoClass.h"
+#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoIterator.h"
+#include "converter/objectdb/NeoLengthIndex.h"
+#include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoSelect.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <cstring>
+#include <memory>
+
+const FileTypeEntry* gFileTypeTable = nullptr;
+TOVDatabaseHost* gDatabaseHost = nullptr;
+
+namespace {
+
+constexpr NeoID kDocumentClassID = 20;  // COVDocData, the root of the document records
+constexpr int16_t kOpenFailedAlert = 1011;
+constexpr size_t kMaxFileNameBytes = 255;
+
+// Whether the database's class table has an entry for the class.
+bool HoldsClass(CNeoDatabase* database, NeoID classID) {
+  FailNIL(database);
+  return database->guarded(kNeoReadLock, [&] {
+    int32_t offset = 0;
+    return CNeoClass::findClass(classID, offset, false) != nullptr;
+  });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// File names
+
+std::string DatabaseFileExtension(OSType fileType) {
+  for (const FileTypeEntry* row = gFileTypeTable; row && row->fFileType != 0; ++row) {
+    if (row->fFileType != fileType) continue;
+    std::string extension = ".";
+    for (int i = 0; i < 3 && row->fExtension[i]; ++i) extension += row->fExtension[i];
+    return extension;
+  }
+  return ".PCR";
+}
+
+std::string SafeFileName(ConstStr255Param name, const std::string& extension) {
+  std::string base(reinterpret_cast<const char*>(name + 1), name[0]);
+  if (base == "." || base == "..") RaiseFailure(bdNamErr);
+  for (char& c : base)
+    if (c == '/' || uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) c = '-';
+  // Cut at a whole character so that the name and its extension fit.
+  std::string text = MacRomanToUTF8(base);
+  while (!base.empty() && text.size() + extension.size() > kMaxFileNameBytes) {
+    base.pop_back();
+    text = MacRomanToUTF8(base);
+  }
+  return text + extension;
+}
+
+// ---------------------------------------------------------------------------
+// Sort selects
+
+CNeoSelect* NewDocumentSortSelect(int16_t sortKey) {
+  static constexpr unsigned char kEmpty[1] = {0};
+  switch (sortKey) {
+    case kSortByName:
+      return new CNeoNativeStringSelect(kDocumentNameTag, kEmpty);
+    case kSortBySequence:
+      return new CNeoNativeStringSelect(kDNAFileNameTag, kEmpty);
+    case kSortByLength: {
+      auto* select = new CNeoLongSelect(kNeoLengthTag, -1);
+      select->setRelation(kNeoGreater);
+      return select;
+    }
+    case kSortByNumPP: {
+      auto* select = new CNeoLongSelect(kNumPPTag, 0);
+      select->setRelation(kNeoGreaterOrEqual);
+      return select;
+    }
+    case kSortByType: {
+      auto* select = new CNeoLongSelect(kTypeTag, -1);
+      select->setRelation(kNeoAll);
+      return select;
+    }
+    case kSortByUser:
+      return new CNeoNativeStringSelect(kUserNameTag, kEmpty);
+    case kSortByModDate: {
+      auto* select = new CNeoLongSelect(kModDateTag, 0);
+      select->setRelation(kNeoAll);
+      return select;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TOVDatabaseParent
+
+TOVDatabaseParent::TOVDatabaseParent() = default;
+
+TOVDatabaseParent::~TOVDatabaseParent() {
+  try {
+    ReleaseCurrentRecord();
+    DropDocumentIterator();
+  } catch (...) {
+  }
+}
+
+void TOVDatabaseParent::NotifyDependents(int32_t) {}
+
+void TOVDatabaseParent::OpenDatabase(CNeoDatabase* database) {
+  if (!database) return;
+  fDatabase = database;
+  try {
+    FailOSErr(fDatabase->open(fHidden ? fsRdPerm : fsRdWrPerm));
+    setDatabase(fDatabase);
+    RebuildIterators();
+    if (!fHidden) {
+      CommitDatabase(false);
+      if (gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(true);
+    }
+  } catch (const Failure&) {
+    // A hidden document has no one to show an alert to.
+    if (!fHidden) ShowAlert(kOpenFailedAlert);
+    throw;
+  }
+}
+
+TFile* TOVDatabaseParent::CreateDatabaseFile(int16_t command, OSType fileType) {
+  TFile* file = gDatabaseHost ? gDatabaseHost->DoMakeFile(command, fileType) : nullptr;
+  if (!file) return nullptr;
+  initDocument(file, fileType, fileType, fileType);
+  file->SetFileType(fileType);
+
+  NewFileInfo info;
+  GetNewFileInfo(command, info);
+  const std::string name = SafeFileName(info.fDefaultName, DatabaseFileExtension(fileType));
+  const std::string folder = gDatabaseHost->GetPreferenceFolder();
+  const FSSpec spec = MakeFSSpec(folder + "/" + name);
+  if (FSpExists(spec) && !CanReplaceFile(spec)) RaiseFailure(userCanceledErr);
+  auto* database = dynamic_cast<CNeoDatabase*>(file);
+  FailNIL(database);
+  database->Specify(spec);
+  database->createFile();
+  return file;
+}
+
+bool TOVDatabaseParent::CanReplaceFile(const FSSpec&) { return true; }
+
+void TOVDatabaseParent::Close() {
+  if (fDatabase) {
+    ReleaseCurrentRecord();
+    DropDocumentIterator();
+    fDatabase->flush(true);
+    if (!fHidden) CommitDatabase(true);
+    fDatabase->close(false);
+    if (gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(false);
+  }
+  changeCount(false);
+  CNeoDocMA::Close();
+}
+
+void TOVDatabaseParent::AbandonDatabase() {
+  ReleaseCurrentRecord();
+  DropDocumentIterator();
+  if (!fDatabase || !fDatabase->isOpen()) return;
+  fDatabase->close(false);
+  if (!fHidden && gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(false);
+}
+
+void TOVDatabaseParent::RebuildIterators() { BuildDocumentIterator(); }
+
+CNeoSelect* TOVDatabaseParent::GetSortSelect() { return nullptr; }
+
+void TOVDatabaseParent::GetNewFileInfo(int16_t, NewFileInfo& info) { info = NewFileInfo{}; }
+
+void TOVDatabaseParent::ReleaseCurrentRecord() {
+  if (CNeoPersist* record = fCurrentRecord) {
+    fCurrentRecord = nullptr;
+    record->decRefCnt();
+  }
+}
+
+void TOVDatabaseParent::DropDocumentIterator() {
+  delete fDocumentIterator;
+  fDocumentIterator = nullptr;
+  delete fDocumentSelect;
+  fDocumentSelect = nullptr;
+}
+
+void TOVDatabaseParent::BuildDocumentIterator() {
+  ReleaseCurrentRecord();
+  DropDocumentIterator();
+  fIteratorPosition = -1;
+  // A file that never held a document record has no class entry to walk:
+  // it has no rows.
+  if (!HoldsClass(fDatabase, kDocumentClassID)) return;
+  fDocumentSelect = GetSortSelect();
+  fDocumentIterator = new CNeoIndexIterator(fDatabase, kDocumentClassID, fDocumentSelect, true, fAscending != 0, false);
+  try {
+    fDocumentIterator->reset();
+  } catch (...) {
+    DropDocumentIterator();
+    throw;
+  }
+}
+
+void TOVDatabaseParent::SetSelectedRow(int16_t row) {
+  fSelectedRow = row;
+  NotifyDependents(kSelectedDocumentChanged);
+}
+
+CNeoPersist* TOVDatabaseParent::GetSelectedDocument() {
+  if (fSelectedRow == 0) return nullptr;
+  return GetNthDocument(fSelectedRow);
+}
+
+int16_t TOVDatabaseParent::GetSelectedDocumentType() {
+  CNeoPersist* record = GetSelectedDocument();
+  // No record, or a bare class-20 record, which holds no design document.
+  if (!record || record->getClassID() == kDocumentClassID) RaiseFailure(kRefusedArchiveErr);
+  return int16_t(CTypeIndex::keyOf(record));
+}
+
+CNeoPersist* TOVDatabaseParent::GetNthDocument(int32_t n) {
+  if (!fDocumentIterator) return nullptr;
+  if (fIteratorPosition == -1) {
+    fIteratorPosition = 0;
+    fCurrentRecord = fDocumentIterator->currentObject();
+  }
+  if (n - 1 != fIteratorPosition) {
+    ReleaseCurrentRecord();
+    fDocumentIterator->move(n - 1 - fIteratorPosition);
+    fIteratorPosition = n - 1;
+    fCurrentRecord = fDocumentIterator->currentObject();
+  }
+  return fCurrentRecord;
+}
+
+int32_t TOVDatabaseParent::CountDocuments() {
+  FailNIL(fDatabase);
+  return fDatabase->getObjectCount(kDocumentClassID, true);
+}
+
+CNeoPersist* TOVDatabaseParent::FindDocument(NeoID id) {
+  FailNIL(fDatabase);
+  return CNeoDatabase::findByID(fDatabase, kDocumentClassID, id, true);
+}
+
+void TOVDatabaseParent::SortByKey(int16_t key) {
+  SetSortKey(key);
+  fAscending = 1;
+  RebuildIterators();
+  NotifyDependents(kDocumentListChanged);
+}
+
+void TOVDatabaseParent::ToggleSortOrder() {
+  fAscending = fAscending ? 0 : 1;
+  RebuildIterators();
+  NotifyDependents(kDocumentListChanged);
+}
+
+void TOVDatabaseParent::MakeDatabaseCurrent() { CNeoDatabase::setCurrent(fDatabase); }
+
+void TOVDatabaseParent::AddRecord(CNeoPersist* record) {
+  FailNIL(fDatabase);
+  fDatabase->addObject(record);
+}
+
+void TOVDatabaseParent::RemoveRecord(CNeoPersist* record) {
+  FailNIL(fDatabase);
+  fDatabase->removeObject(record);
+}
+
+void TOVDatabaseParent::UpdateRecord(CNeoPersist* record) {
+  FailNIL(fDatabase);
+  FailNIL(record);
+  ArchiveReindexRecord(fDatabase, record);
+  record->setDirty(kNeoChanged);
+}
+
+void TOVDatabaseParent::CommitChanges() {
+  if (!fHidden) CommitDatabase(false);
+  RebuildIterators();
+  NotifyDependents(kDocumentListChanged);
+}
+
+void TOVDatabaseParent::CommitDatabase(bool compact) {
+  FailNIL(fDatabase);
+  fDatabase->commit(compact);
+}
+
+namespace {
+
+// Checks one stored object: a reference is held while its own check runs.
+CNeoPersist* VerifyEntry(CNeoNode* node, int16_t offset, int16_t, void*) {
+  CNeoPersist* object = node->getEntryObject(offset);
+  FailNIL(object);
+  object->incRefCnt();
+  try {
+    object->verify(0);
+  } catch (...) {
+    object->decRefCnt();
+    throw;
+  }
+  object->decRefCnt();
+  return nullptr;
+}
+
+}  // namespace
+
+void TOVDatabaseParent::VerifyAllRecords() {
+  FailNIL(fDatabase);
+  fDatabase->findObjects(nullptr, kNeoPersistID, kNeoPrimaryIndex, true, &VerifyEntry, nullptr);
+  CNeoMetaClass::verifyAll(true);
+}
+
+void RegisterDatabaseDocumentClasses() { RegisterClass<TOVDatabaseParent>(); }

@@ -1,0 +1,201 @@
+// TOVDatabaseParent: the document base of the archive and of export files,
+// the two documents that own an archive database file. It opens or creates
+// the file, keeps it open while the document lives, walks the stored
+// document records (class 20 and every subclass) in a chosen sort order
+// through one cached iterator, keeps the selected row, finds, adds, removes
+// and re-indexes records, commits, verifies every stored object after
+// opening, and closes the file again.
+//
+// Hidden mode (an export file opened to be read, the converter's road): the
+// file is opened read-only, nothing is ever committed, and a failure of the
+// open reaches the caller without an alert.
+//
+// What the documents need of the application above them (making file
+// objects for commands, the preference file's folder and its "database is
+// open" flag, asking the user before a file is replaced) comes through
+// TOVDatabaseHost, which the application installs at start-up.
+#pragma once
+
+#include "converter/objectdb/NeoDoc.h"
+#include "converter/objectdb/NeoTypes.h"
+#include "platform/toolbox/MacTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class CNeoDatabase;
+class CNeoIndexIterator;
+class CNeoPersist;
+class CNeoSelect;
+class TFile;
+struct FSSpec;
+
+// ---------------------------------------------------------------------------
+// The program's file-type table: rows of {Macintosh file type; file-name
+// extension, 10 characters; filter text, 34 characters}, 48 bytes a row,
+// ended by a row whose file type is 0. The program's entry points
+// gFileTypeTable at it (nil: no table).
+struct FileTypeEntry {
+  OSType fFileType;
+  char fExtension[10];
+  char fFilter[34];
+};
+static_assert(sizeof(FileTypeEntry) == 48);
+extern const FileTypeEntry* gFileTypeTable;
+
+// The extension of a new database file of `fileType`: "." and the first
+// three characters of the table's extension for that type, ".PCR" when the
+// table has no such row.
+std::string DatabaseFileExtension(OSType fileType);
+
+// A file name made safe for the file system from a name chosen in the
+// program (Mac Roman): '/' and control characters become '-', and the name
+// is cut (at a whole character) so that, with `extension`, it fits the file
+// system's limit of 255 bytes. "." and ".." are refused (-37, bad name).
+// Answers the name with the extension, as the file system's (UTF-8) text.
+std::string SafeFileName(ConstStr255Param name, const std::string& extension);
+
+// Services of the application that the database documents use.
+class TOVDatabaseHost {
+ public:
+  virtual ~TOVDatabaseHost() = default;
+  // A new database file object for the command (9990 export file, 9991
+  // existing export file, 9997 archive), owned by the caller; nil when none.
+  virtual TFile* DoMakeFile(int16_t command, OSType fileType) = 0;
+  // The folder that holds the preference file (a path).
+  virtual std::string GetPreferenceFolder() = 0;
+  // Stores the preference "DatabaseIsOpen" ('1' or '0').
+  virtual void SetDatabaseIsOpen(bool open) = 0;
+  // Asks the user whether an existing file may be replaced.
+  virtual bool ConfirmReplace(const FSSpec& file) = 0;
+};
+// The installed host (not owned); nil: no file is made, the preference
+// flag is not stored, and no existing file is replaced.
+extern TOVDatabaseHost* gDatabaseHost;
+
+// The put-file parameters of a document.
+struct NewFileInfo {
+  Str255 fPrompt = {0};
+  int16_t fDialogID = 0;
+  Str255 fDefaultName = {0};
+};
+
+// Change numbers told to a database document's dependents.
+constexpr int32_t kDocumentListChanged = 2007;
+constexpr int32_t kSelectedDocumentChanged = 2015;
+
+// Document sort keys (the documents window's columns).
+enum : int16_t {
+  kSortByName = 1,
+  kSortBySequence = 2,
+  kSortByLength = 3,
+  kSortByNumPP = 4,
+  kSortByType = 5,
+  kSortByUser = 6,
+  kSortByModDate = 7,
+};
+
+// The select that orders the document records by a sort key (every record
+// matches it), new and owned by the caller; nil for any other key number.
+CNeoSelect* NewDocumentSortSelect(int16_t sortKey);
+
+// The error of a refused file or record (0xB1DA).
+constexpr OSErr kRefusedArchiveErr = -20006;
+
+class TOVDatabaseParent : public CNeoDocMA {
+  CL_DECLARE_CLASS(TOVDatabaseParent, CNeoDocMA)
+
+ public:
+  TOVDatabaseParent();
+  TOVDatabaseParent(const TOVDatabaseParent&) = delete;
+  TOVDatabaseParent& operator=(const TOVDatabaseParent&) = delete;
+  // Lets go of the held record and the iterator; the file object goes with
+  // the document's file handler.
+  ~TOVDatabaseParent() override;
+
+  // Opens `database` (nothing happens for nil) and attaches it: read and
+  // write, or read-only when hidden; builds the iterators; unless hidden,
+  // commits and records the preference "DatabaseIsOpen" as '1'. A failure
+  // shows alert 1011 (not when hidden) and is raised again; the document
+  // keeps the database object.
+  void OpenDatabase(CNeoDatabase* database);
+  // A new, created database file beside the preference file, named by the
+  // document's put-file default name and the file type's extension; nil
+  // when the application makes no file. An existing file is replaced only
+  // when CanReplaceFile allows it (otherwise -128, the user declined).
+  // File-system errors are raised.
+  TFile* CreateDatabaseFile(int16_t command, OSType fileType);
+  // Flushes, commits unless hidden, closes the database and records the
+  // preference "DatabaseIsOpen" as '0' (hidden too); the change count
+  // becomes 0; then the class library's close.
+  void Close() override;
+
+  virtual void RebuildIterators();
+  // The select that orders the document iterator (nil here: each class's
+  // object-ID index), new and owned by the caller.
+  virtual CNeoSelect* GetSortSelect();
+  virtual void GetNewFileInfo(int16_t command, NewFileInfo& info);
+  // Whether an existing file may be replaced by a new database file.
+  virtual bool CanReplaceFile(const FSSpec& file);
+
+  void BuildDocumentIterator();
+  void SetSelectedRow(int16_t row);
+  int16_t GetSelectedRow() const { return fSelectedRow; }
+  CNeoPersist* GetSelectedDocument();
+  // The kind code of the selected record. Fails with -20006 when no record
+  // is selected or the record is a bare class-20 record (not a design
+  // document record of class 21 or below).
+  int16_t GetSelectedDocumentType();
+  // The record at row n (1-based) of the current order, held by the
+  // document (the caller takes no reference); nil when there is none.
+  CNeoPersist* GetNthDocument(int32_t n);
+  int32_t CountDocuments();
+  // The document record with that ID, with one reference for the caller;
+  // nil when there is none.
+  CNeoPersist* FindDocument(NeoID id);
+  void SortByKey(int16_t key);
+  void SetSortKey(int16_t key) { fSortKey = key; }
+  int16_t GetSortKey() const { return fSortKey; }
+  bool IsAscending() const { return fAscending != 0; }
+  void ToggleSortOrder();
+  void MakeDatabaseCurrent();
+  void AddRecord(CNeoPersist* record);
+  void RemoveRecord(CNeoPersist* record);
+  // A stored record was changed (a re-save): its index entries follow its
+  // current key values, and it is marked changed for the next commit.
+  void UpdateRecord(CNeoPersist* record);
+  void CommitChanges();
+  void SetHidden() { fHidden = 1; }
+  bool IsHidden() const { return fHidden != 0; }
+  // Checks every stored object of every class, then every registered class
+  // description; the first failure ends the walk and is raised.
+  void VerifyAllRecords();
+
+  CNeoDatabase* fDatabase = nullptr;
+  CNeoIndexIterator* fDocumentIterator = nullptr;
+  int32_t fIteratorPosition = -1;
+  CNeoPersist* fCurrentRecord = nullptr;
+  int16_t fSelectedRow = 0;
+  uint8_t fAscending = 1;
+  int16_t fSortKey = 1;
+  uint8_t fHidden = 0;
+
+ protected:
+  // Tells the document's dependents of a change (2007, 2015).
+  virtual void NotifyDependents(int32_t change);
+  // Lets go of the held record.
+  void ReleaseCurrentRecord();
+  // After a failed initialisation: the held record and the iterator go and
+  // an open database is closed without a commit (the preference flag, when
+  // it was set, is cleared again).
+  void AbandonDatabase();
+
+ private:
+  void CommitDatabase(bool compact);
+  void DropDocumentIterator();
+
+  CNeoSelect* fDocumentSelect = nullptr;
+};
+
+// Registers TOVDatabaseParent with the class library.
+void RegisterDatabaseDocumentClasses();

@@ -1,0 +1,45 @@
+// TExportDocument: the database document of an export file, a small
+// archive database of file type 'OVEX' (extension ".ovx") that carries one
+// design document out of the archive as a document record. The converter
+// opens an existing export file hidden (read-only, never written, no
+// alert) and reads the kind of its first document record; the export
+// command creates a new file named from gExportFileName beside the
+// preference file and adds its records.
+#pragma once
+
+#include "converter/archive/DatabaseDocument.h"
+
+constexpr OSType kExportFileType = FourCharCode("OVEX");
+constexpr int16_t kNewExportFileCommand = 9990;
+constexpr int16_t kOpenExportFileCommand = 9991;
+constexpr int16_t kExportPutFileDialog = 6143;
+
+// The name the next new export file takes (empty at start).
+extern Str255 gExportFileName;
+
+class TExportDocument : public TOVDatabaseParent {
+  CL_DECLARE_CLASS(TExportDocument, TOVDatabaseParent)
+
+ public:
+  TExportDocument() = default;
+
+  // With a file (a database file object, taken over by the document): the
+  // document of that file, opened hidden when `hide`. Without one: a new
+  // file is created (CreateDatabaseFile 9990) and opened; when none could
+  // be made the document stays without a database. Every stored object is
+  // verified. On a failure after the database was given to the document,
+  // the database is closed (nothing is committed) and the failure raised.
+  void IExportDocument(TFile* file, bool hide);
+  // A new export document initialised by IExportDocument; on failure the
+  // document (and with it the file object) is freed and the failure raised.
+  static TExportDocument* MakeExportDocument(TFile* file, bool hide);
+
+  // Prompt "Export this document as:", dialog 6143, default name
+  // gExportFileName.
+  void GetNewFileInfo(int16_t command, NewFileInfo& info) override;
+  // An existing file is replaced only when the user says so.
+  bool CanReplaceFile(const FSSpec& file) override;
+};
+
+// Registers TExportDocument (and its base) with the class library.
+void RegisterExportDocumentClass();
