@@ -47,13 +47,13 @@ void EscapeText(const XMLCh* text, XMLSize_t length, std::u16string& out) {
   }
 }
 
-void LowerLibraryUse() {
+}  // namespace
+
+void LowerConverterLibraryUse() {
   if (gLibraryUses <= 0) return;
   --gLibraryUses;
   XMLPlatformUtils::Terminate();
 }
-
-}  // namespace
 
 DOMPrintFormatTarget::~DOMPrintFormatTarget() = default;
 
@@ -84,7 +84,7 @@ OSErr FinishConversion(DOMDocument* document, const std::string& outputPath) {
   OSErr err = WriteDocumentFile(document, outputPath);
   // The tree belongs to the library's memory: it goes before the library.
   if (document) document->release();
-  LowerLibraryUse();
+  LowerConverterLibraryUse();
   return err;
 }
 

@@ -47,6 +47,8 @@ int32_t FinishConverter(char* message);
 // Whether the XML library is running (its use count is above 0).
 bool IsConverterLibraryRunning();
 int16_t GetConverterLibraryUseCount();
+// Lowers the use count once (the library stops at 0); nothing at 0.
+void LowerConverterLibraryUse();
 
 // Writes the file, releases the document (before the library may stop)
 // and lowers the library's use count once. Answers WriteDocumentFile's

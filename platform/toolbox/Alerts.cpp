@@ -73,6 +73,7 @@ void ShowHelpTopic(int32_t topic) {
 }
 
 void SetAlertPresenter(AlertPresenter* presenter) { State().presenter = presenter; }
+AlertPresenter* GetAlertPresenter() { return State().presenter; }
 
 const std::vector<RecordedAlert>& GetRecordedAlerts() { return State().recorded; }
 

@@ -34,6 +34,8 @@ class AlertPresenter {
 
 // Installs the presenter (not owned); null returns to recording.
 void SetAlertPresenter(AlertPresenter* presenter);
+// The installed presenter, null while recording.
+AlertPresenter* GetAlertPresenter();
 
 struct RecordedAlert {
   enum Kind { kAlert, kBeep, kHelpTopic };

@@ -1,0 +1,140 @@
+#include "converter/export/Converter.h"
+
+#include "converter/documents/DocumentFiles.h"
+#include "converter/export/XMLBuilder.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Alerts.h"
+
+#include <cstring>
+#include <new>
+
+const char* const kConvertMessages[4] = {
+    "",
+    "Supplied file path is invalid.",
+    "Supplied file is not a valid OVX file.",
+    "Unknown error trying to open the file.",
+};
+
+namespace {
+
+CConversionApplication* gConversionApplication = nullptr;
+
+// While a conversion runs, alerts answer their first item at once.
+class SilentAlerts : public AlertPresenter {
+ public:
+  SilentAlerts() : fPrevious(GetAlertPresenter()) { SetAlertPresenter(this); }
+  ~SilentAlerts() override { SetAlertPresenter(fPrevious); }
+  int16_t PresentAlert(int16_t, const std::string (&)[4]) override { return 1; }
+  void Beep(int16_t) override {}
+  void PresentHelpTopic(int32_t) override {}
+
+ private:
+  AlertPresenter* fPrevious;
+};
+
+// Hands the converted document back to the application however the
+// conversion ends.
+class DocumentHolder {
+ public:
+  explicit DocumentHolder(std::unique_ptr<CConvertibleDocument> document) : fDocument(std::move(document)) {}
+  ~DocumentHolder() {
+    if (!fDocument) return;
+    if (gConversionApplication) {
+      gConversionApplication->ReleaseDocument(std::move(fDocument));
+    } else {
+      fDocument.reset();
+    }
+  }
+  DocumentHolder(const DocumentHolder&) = delete;
+  DocumentHolder& operator=(const DocumentHolder&) = delete;
+  const CConvertibleDocument& operator*() const { return *fDocument; }
+
+ private:
+  std::unique_ptr<CConvertibleDocument> fDocument;
+};
+
+}  // namespace
+
+TFile* CConversionApplication::MakeExportFile(const FSSpec& spec) {
+  auto* file = new TFile(kExportFileType, kMainCreator);
+  file->Specify(spec);
+  return file;
+}
+
+void CConversionApplication::CheckFileData(TFile& file) { ReadFileData(file.GetFileSpec()); }
+
+CConversionApplication* SetConversionApplication(CConversionApplication* application) {
+  CConversionApplication* previous = gConversionApplication;
+  gConversionApplication = application;
+  return previous;
+}
+
+CConversionApplication* GetConversionApplication() { return gConversionApplication; }
+
+int32_t OpenArchiveDocument(std::string_view path, std::unique_ptr<CConvertibleDocument>& document) {
+  document.reset();
+  FSSpec spec;
+  if (!PathToFileSpec(path, spec)) return kArchiveBadPath;
+  CConversionApplication* application = gConversionApplication;
+  if (!application) return kArchiveNotOpened;
+  // A failure in making the file object reaches the caller.
+  std::unique_ptr<TFile> file(application->MakeExportFile(spec));
+  // The converter only reads the input.
+  try {
+    application->CheckFileData(*file);
+  } catch (const Failure&) {
+    return kArchiveNotAccepted;
+  }
+  try {
+    document = application->OpenStoredDocument(file.release());
+  } catch (const Failure&) {
+    return kArchiveNotOpened;
+  } catch (const std::bad_alloc&) {
+    return kArchiveNotOpened;
+  }
+  return document ? kArchiveOpened : kArchiveNotOpened;
+}
+
+int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message) {
+  SilentAlerts silent;
+  std::unique_ptr<CConvertibleDocument> opened;
+  const int32_t result = OpenArchiveDocument(inputPath, opened);
+  if (result != kArchiveOpened) {
+    if (message) {
+      std::strncpy(message, kConvertMessages[result], kConverterMessageSize - 1);
+      message[kConverterMessageSize - 1] = 0;
+    }
+    return result;
+  }
+  DocumentHolder document(std::move(opened));
+  // A conversion never uses a terminated library: with no Initialize in
+  // force, it starts the library for itself.
+  if (!IsConverterLibraryRunning()) InitializeConverter(nullptr);
+  DOMDocument* tree = BuildConverterDocument(*document);
+  const OSErr err = FinishConversion(tree, std::string(outputPath));
+  return err;
+}
+
+std::unique_ptr<CConversionApplication> MakeProgramConversionApplication() { return nullptr; }
+
+int32_t RunConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors) {
+  char message[kConverterMessageSize] = "";
+  int32_t code = 0;
+  try {
+    InitializeConverter(message);
+    code = ConvertFileToXML(inputPath, outputPath, message);
+  } catch (const Failure& failure) {
+    code = failure.GetError();
+  } catch (const std::bad_alloc&) {
+    code = memFullErr;
+  }
+  if (message[0]) {
+    std::fprintf(errors, "%s\n", message);
+  } else if (code != 0) {
+    std::fprintf(errors, "Conversion failed with error %d.\n", int(code));
+  }
+  // A conversion that did not write its file leaves the library raised.
+  if (code != 0) LowerConverterLibraryUse();
+  return code;
+}

@@ -1,0 +1,74 @@
+// The conversion of one old archive document into an XML file, and the
+// application's part of it.
+//
+// ConvertFileToXML (input, output, message) answers:
+//   0  the XML file was written (the message is not touched)
+//   1  "Supplied file path is invalid."          empty path, no such file
+//   2  "Supplied file is not a valid OVX file."  the file is not accepted
+//   3  "Unknown error trying to open the file."  the document could not be
+//                                                opened or copied
+//   a negative file-system error: the output could not be written (no
+//   file is left under its name); the message stays empty.
+// A failure raised elsewhere (making the file object, building the tree)
+// reaches the caller as a Failure; its error becomes the caller's code.
+//
+// The XML library is started on demand when no Initialize is in force, so
+// a conversion never uses a terminated library; every conversion that
+// writes its file lowers the use count once.
+//
+// The input file is only read. No modal alert is shown during a
+// conversion: an alert raised inside it answers its first item.
+#pragma once
+
+#include "converter/export/ArchiveOpen.h"
+#include "converter/export/ConvertibleDocument.h"
+#include "converter/export/XMLWriter.h"
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+class TFile;
+
+extern const char* const kConvertMessages[4];
+
+// The application's steps of opening an archive document; the program
+// installs one (SetConversionApplication).
+class CConversionApplication {
+ public:
+  virtual ~CConversionApplication() = default;
+  // A file object of the export database kind (9991) naming the file,
+  // owned by the caller.
+  virtual TFile* MakeExportFile(const FSSpec& spec);
+  // Checks the file as an object-database file; raises when it is not one
+  // (or cannot be read). The file is left closed.
+  virtual void CheckFileData(TFile& file);
+  // Opens the export database document on the file (taking the file
+  // object), selects its first row, makes an empty document of the stored
+  // kind, has it copy itself from the database document, then closes and
+  // frees the database document. Raises on any failure.
+  virtual std::unique_ptr<CConvertibleDocument> OpenStoredDocument(TFile* file) = 0;
+  // Frees a converted document once the commands its copy posted have run
+  // or been dropped.
+  virtual void ReleaseDocument(std::unique_ptr<CConvertibleDocument> document) { document.reset(); }
+};
+
+// Installs the application (not owned; null: none); answers the previous.
+CConversionApplication* SetConversionApplication(CConversionApplication* application);
+CConversionApplication* GetConversionApplication();
+
+// Result 0 hands out the typed document; 1, 2 or 3 leave `document` empty.
+// Without an application, step 4 cannot run: result 3.
+int32_t OpenArchiveDocument(std::string_view path, std::unique_ptr<CConvertibleDocument>& document);
+
+int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message);
+
+// The application the program converts with: the assay documents over the
+// archive. Null while this build has no document road to open archives
+// with.
+std::unique_ptr<CConversionApplication> MakeProgramConversionApplication();
+
+// The command-line road (OVXToXML --convert IN OUT): the same conversion in
+// one process. Answers the conversion's code (a failure's error when one
+// was raised) and writes the message, or the failure code, to `errors`.
+int32_t RunConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors);

@@ -1,0 +1,25 @@
+// OVXToXML: the converter program. Without arguments of its own it starts
+// as the desktop program (frame window, automation, application); with
+// "--convert IN OUT" it converts one archive document in this process and
+// exits with the conversion's code (0, 1, 2, 3, or a failure code, which
+// the exit status shows modulo 256), the message on standard error.
+#include "converter/export/Converter.h"
+#include "converter/export/ProgramEntry.h"
+
+#include <cstdio>
+#include <string_view>
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--convert") {
+    if (argc != 4) {
+      std::fprintf(stderr, "usage: %s --convert IN.ovx OUT.xml\n", argv[0]);
+      return 64;
+    }
+    std::unique_ptr<CConversionApplication> application = MakeProgramConversionApplication();
+    SetConversionApplication(application.get());
+    const int32_t code = RunConvertCommand(argv[2], argv[3], stderr);
+    SetConversionApplication(nullptr);
+    return int(code);
+  }
+  return int(ConverterWinMain(JoinCommandLine(argc, argv), SW_SHOWNORMAL, EntryServices{}));
+}

@@ -1,0 +1,179 @@
+// The conversion road: results 1, 2 and 3 with their messages and no
+// output, the input never changed, the library's use count across
+// conversions, documents handed back after every conversion.
+#include "ConvertTestKit.h"
+#include "converter/export/Converter.h"
+#include "converter/export/XMLWriter.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/ByteOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace convert_kit;
+
+namespace {
+
+// Test files: a database header (0, 0, 256, 0) and 256 bytes; byte 16 holds
+// the stored kind, byte 17 marks a damaged body.
+std::string ArchiveBytes(int16_t kind, bool damaged = false) {
+  std::string bytes(300, '\0');
+  bytes::PutBE32(reinterpret_cast<uint8_t*>(bytes.data()) + 8, 256);
+  bytes[16] = char(kind);
+  bytes[17] = damaged ? 1 : 0;
+  return bytes;
+}
+
+// Opens the test files as the application opens archives.
+class FakeApplication : public CConversionApplication {
+ public:
+  std::unique_ptr<CConvertibleDocument> OpenStoredDocument(TFile* file) override {
+    std::unique_ptr<TFile> owned(file);
+    FailOSErr(owned->OpenFile(fsRdPerm));
+    uint8_t body[18];
+    int32_t count = 18;
+    OSErr err = owned->ReadData(body, count);
+    (void)owned->CloseFile();
+    FailOSErr(err);
+    if (body[17]) RaiseFailure(-20006);
+    ShowAlert(128);  // an alert inside a conversion answers at once
+    ++opened;
+    return MakeDocument(int16_t(body[16]));
+  }
+  void ReleaseDocument(std::unique_ptr<CConvertibleDocument> document) override {
+    ++released;
+    document.reset();
+  }
+  int opened = 0, released = 0;
+};
+
+class ConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { previous = SetConversionApplication(&application); }
+  void TearDown() override {
+    SetConversionApplication(previous);
+    while (IsConverterLibraryRunning()) LowerConverterLibraryUse();
+  }
+  std::string Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir.File(name), std::ios::binary) << bytes;
+    return dir.File(name);
+  }
+  FakeApplication application;
+  CConversionApplication* previous = nullptr;
+  TempDir dir;
+};
+
+TEST_F(ConverterTest, FailedOpensGiveTheirCodeAndMessageAndNoOutput) {
+  std::filesystem::create_directory(dir.File("folder"));
+  const struct {
+    std::string input;
+    int32_t code;
+  } cases[] = {
+      {"", 1},
+      {dir.File("missing.ovx"), 1},
+      {dir.File("folder"), 2},
+      {Put("short.ovx", ArchiveBytes(1).substr(0, 255)), 2},
+      {Put("header.ovx", std::string(300, 'x')), 2},
+      {Put("damaged.ovx", ArchiveBytes(1, true)), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string before = c.input.empty() || !std::filesystem::is_regular_file(c.input) ? "" : ReadFile(c.input);
+    char message[kConverterMessageSize] = "";
+    EXPECT_EQ(ConvertFileToXML(c.input, dir.File("out.xml"), message), c.code);
+    EXPECT_STREQ(message, kConvertMessages[c.code]);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.xml")));
+    if (!before.empty()) {
+      EXPECT_EQ(ReadFile(c.input), before);
+    }
+  }
+  EXPECT_STREQ(kConvertMessages[1], "Supplied file path is invalid.");
+  EXPECT_STREQ(kConvertMessages[2], "Supplied file is not a valid OVX file.");
+  EXPECT_STREQ(kConvertMessages[3], "Unknown error trying to open the file.");
+  EXPECT_FALSE(IsConverterLibraryRunning());
+}
+
+TEST_F(ConverterTest, EveryKindConvertsAndTheInputStaysAsItWas) {
+  for (int16_t kind = 1; kind <= 9; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string input = Put("in.ovx", ArchiveBytes(kind));
+    const std::string out = dir.File("out" + std::to_string(kind) + ".xml");
+    char message[kConverterMessageSize] = "untouched";
+    InitializeConverter(nullptr);
+    EXPECT_EQ(ConvertFileToXML(input, out, message), 0);
+    EXPECT_STREQ(message, "untouched");
+    EXPECT_EQ(ReadFile(input), ArchiveBytes(kind));
+    EXPECT_TRUE(XmllintAccepts(out));
+    XMLLibrary library;
+    Node root = ParseXML(ReadFile(out));
+    EXPECT_EQ(ParameterRows(root).size() >= 50, true);
+  }
+  EXPECT_EQ(application.opened, 9);
+  EXPECT_EQ(application.released, 9);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
+TEST_F(ConverterTest, LibraryUseCountAcrossConversions) {
+  const std::string input = Put("in.ovx", ArchiveBytes(1));
+  // Two Initializes, then two conversions: both work, the count is spent.
+  InitializeConverter(nullptr);
+  InitializeConverter(nullptr);
+  EXPECT_EQ(ConvertFileToXML(input, dir.File("a.xml"), nullptr), 0);
+  EXPECT_TRUE(IsConverterLibraryRunning());
+  EXPECT_EQ(ConvertFileToXML(input, dir.File("b.xml"), nullptr), 0);
+  EXPECT_FALSE(IsConverterLibraryRunning());
+  // One Initialize, then two conversions: the second starts the library
+  // for itself and stops it again.
+  InitializeConverter(nullptr);
+  EXPECT_EQ(ConvertFileToXML(input, dir.File("c.xml"), nullptr), 0);
+  EXPECT_EQ(ConvertFileToXML(input, dir.File("d.xml"), nullptr), 0);
+  EXPECT_FALSE(IsConverterLibraryRunning());
+  EXPECT_EQ(ReadFile(dir.File("a.xml")), ReadFile(dir.File("d.xml")));
+  // A failed open does not lower the count.
+  InitializeConverter(nullptr);
+  EXPECT_EQ(ConvertFileToXML("", dir.File("e.xml"), nullptr), 1);
+  EXPECT_TRUE(IsConverterLibraryRunning());
+}
+
+TEST_F(ConverterTest, AnUnwritableOutputIsAFailureCodeAndTheDocumentIsReleased) {
+  const std::string input = Put("in.ovx", ArchiveBytes(6));
+  char message[kConverterMessageSize] = "";
+  InitializeConverter(nullptr);
+  const int32_t code = ConvertFileToXML(input, dir.File("no/such/folder/out.xml"), message);
+  EXPECT_LT(code, 0);
+  EXPECT_STREQ(message, "");
+  EXPECT_EQ(application.released, 1);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ovx"});
+}
+
+TEST_F(ConverterTest, WithoutAnApplicationTheDocumentCannotBeOpened) {
+  SetConversionApplication(nullptr);
+  const std::string input = Put("in.ovx", ArchiveBytes(1));
+  char message[kConverterMessageSize] = "";
+  EXPECT_EQ(ConvertFileToXML(input, dir.File("out.xml"), message), 3);
+  EXPECT_STREQ(message, kConvertMessages[3]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConverterTest, CommandLineRoadReportsOnStandardError) {
+  const std::string input = Put("in.ovx", ArchiveBytes(3));
+  std::FILE* errors = std::tmpfile();
+  EXPECT_EQ(RunConvertCommand(input, dir.File("out.xml"), errors), 0);
+  EXPECT_EQ(RunConvertCommand(dir.File("none.ovx"), dir.File("out2.xml"), errors), 1);
+  EXPECT_EQ(RunConvertCommand(input, dir.File("no/out.xml"), errors), fnfErr);
+  EXPECT_FALSE(IsConverterLibraryRunning());
+  std::rewind(errors);
+  char text[256] = {};
+  EXPECT_GT(std::fread(text, 1, sizeof text - 1, errors), 0u);
+  std::fclose(errors);
+  EXPECT_EQ(std::string(text), "Supplied file path is invalid.\nConversion failed with error -43.\n");
+  EXPECT_TRUE(XmllintAccepts(dir.File("out.xml")));
+}
+
+}  // namespace
