@@ -270,10 +270,12 @@ bool CNeoClass::checkIndexes(NeoID classID, bool deep) {
       } catch (...) {
         if (CNeoNode* root = build.fRoot) {
           gNeoDatabase->fRebuildRoot = nullptr;
-          try {
+          // The build's failure is passed on. The half-built tree was never
+          // entered in the class table; space it keeps stays taken in the
+          // file, and no record is lost.
+          NeoQuietly([&] {
             if (root->fMark) root->removeFromFile();
-          } catch (...) {
-          }
+          });
           root->decRefCnt();
           root->decRefCnt();
         }

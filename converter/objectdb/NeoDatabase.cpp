@@ -57,6 +57,7 @@
 #include "platform/toolbox/Files.h"
 
 #include <algorithm>
+#include <exception>
 
 CNeoDatabase* gNeoDatabase = nullptr;
 
@@ -80,6 +81,21 @@ void NeoEngineEvent(int32_t code) {
   if (gEngineEventProc) gEngineEventProc(code);
 }
 
+CNeoEngineEventScope::CNeoEngineEventScope(int32_t begin, int32_t end)
+    : fEnd(end), fFailures(std::uncaught_exceptions()) {
+  NeoEngineEvent(begin);
+}
+
+CNeoEngineEventScope::~CNeoEngineEventScope() noexcept(false) {
+  if (std::uncaught_exceptions() > fFailures) {
+    // The failure on its way out is the one the caller hears of; the end
+    // event only tells the application that the job is over.
+    NeoQuietly([&] { NeoEngineEvent(fEnd); });
+  } else {
+    NeoEngineEvent(fEnd);
+  }
+}
+
 namespace {
 // The cache budget's purge hook: the current database purges; false when
 // there is none.
@@ -97,10 +113,9 @@ CNeoDatabase::CNeoDatabase(OSType fileType, OSType creator) : TFile(fileType, cr
 }
 
 CNeoDatabase::~CNeoDatabase() {
-  try {
-    releaseRoots();
-  } catch (...) {
-  }
+  // Releasing the cached roots frees memory only: whatever they held that
+  // was not committed is dropped by a database deleted without a commit.
+  NeoQuietly([&] { releaseRoots(); });
   delete fStream;
   delete fNewStream;
   delete fRetiredStream;
@@ -108,13 +123,14 @@ CNeoDatabase::~CNeoDatabase() {
 }
 
 CNeoDatabaseMA::~CNeoDatabaseMA() {
-  try {
+  // A close writes nothing of the database's own (callers commit first):
+  // a failing close, or release of the cached roots, loses no stored data.
+  NeoQuietly([&] {
     if (isOpen())
       close(false);
     else
       releaseRoots();
-  } catch (...) {
-  }
+  });
 }
 
 namespace {
@@ -273,6 +289,39 @@ void CNeoDatabase::flush(bool flushVolume) {
 }
 
 // ---------------------------------------------------------------------------
+// Operations
+
+CNeoLockScope::CNeoLockScope(CNeoDatabase* database, int16_t mode) : fDatabase(database) {
+  if (fDatabase) fDatabase->lock(mode);
+}
+
+CNeoLockScope::~CNeoLockScope() noexcept(false) {
+  if (fDatabase) fDatabase->unlock();
+}
+
+CNeoOperationScope::CNeoOperationScope(CNeoDatabase* database, int16_t mode)
+    : fCurrent(database),
+      fLock(database, mode),
+      fSysClassID(CNeoMetaClass::FSysClassID),
+      fObjClassID(CNeoMetaClass::FObjClassID),
+      fDepths(CNeoPersist::getTableIndices()),
+      fFailures(std::uncaught_exceptions()) {}
+
+CNeoOperationScope::~CNeoOperationScope() noexcept(false) {
+  CNeoMetaClass::FSysClassID = fSysClassID;
+  CNeoMetaClass::FObjClassID = fObjClassID;
+  if (std::uncaught_exceptions() > fFailures) {
+    // The failure on its way out is the one the caller hears of: a second
+    // one raised here would end the program. The unwind stops only on an
+    // engine check of an object it releases; the lock and the current
+    // database are given back all the same.
+    NeoQuietly([&] { CNeoPersist::unwindTables(fDepths); });
+  } else {
+    CNeoPersist::unwindTables(fDepths);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Roots
 
 void CNeoDatabase::releaseRoots() {
@@ -414,69 +463,71 @@ void CNeoDatabase::createFile() {
 }
 
 OSErr CNeoDatabase::open(int8_t permission) {
-  lock(kNeoWriteLock);
+  CNeoLockScope locked(this, kNeoWriteLock);
   gNeoDatabase = this;
   try {
     NEO_ASSERT(fStream);
-    if (fNewStream) {
-      NEO_ASSERT(fStream->isOpen());
-      try {
-        fNewStream->open(permission);
-        fNewStream->setLength(0, true);
-        // New files are always written in the current format.
-        fNewStream->fOutputFormat = NeoDefaultFormat();
-        fNewStream->fInputFormat = fNewStream->fOutputFormat;
-        convert();
-      } catch (...) {
-        if (fNewStream) {
-          try {
-            fNewStream->close();
-          } catch (...) {
-          }
-        }
-        throw;
-      }
-    } else {
-      const uint32_t remembered = fStream->getLength();
-      fStream->open(permission);
-      try {
-        if (fNewFile) {
-          fStream->setLength(0, true);
-          fStream->setLength(remembered, false);  // the header space counts as used
-          fStream->fOutputFormat = NeoDefaultFormat();
-          fStream->fInputFormat = NeoDefaultFormat();
-          setDirty(true);
-          convert();
-        } else {
-          readHeader();
-          fStream->fInputFormat = NeoGetFormat(fVersion, fSignature);
-          if (fConvertOnOpen && !isReadOnly()) {
-            // Written in the current format whatever was opened before.
-            fStream->fOutputFormat = NeoDefaultFormat();
-            convert();
-          } else {
-            fStream->fOutputFormat = fStream->fInputFormat;
-          }
-          removeTemporaries(false);
-        }
-      } catch (...) {
-        releaseRoots();
-        try {
-          fStream->close();
-        } catch (...) {
-        }
-        resetFields();
-        throw;
-      }
-    }
+    if (fNewStream)
+      openIntoNewFile(permission);
+    else
+      openOwnFile(permission);
   } catch (...) {
     fNewFile = false;
-    unlock();
     throw;
   }
   fNewFile = false;
-  unlock();
   return noErr;
+}
+
+void CNeoDatabase::openIntoNewFile(int8_t permission) {
+  NEO_ASSERT(fStream->isOpen());
+  try {
+    fNewStream->open(permission);
+    fNewStream->setLength(0, true);
+    // New files are always written in the current format.
+    fNewStream->fOutputFormat = NeoDefaultFormat();
+    fNewStream->fInputFormat = fNewStream->fOutputFormat;
+    convert();
+  } catch (...) {
+    // The failure is passed on. The new file is written beside its target
+    // and was never published; the database's own file stays open as it
+    // was, so a failing close of the new one loses nothing.
+    if (fNewStream) NeoQuietly([&] { fNewStream->close(); });
+    throw;
+  }
+}
+
+void CNeoDatabase::openOwnFile(int8_t permission) {
+  const uint32_t remembered = fStream->getLength();
+  fStream->open(permission);
+  try {
+    if (fNewFile) {
+      fStream->setLength(0, true);
+      fStream->setLength(remembered, false);  // the header space counts as used
+      fStream->fOutputFormat = NeoDefaultFormat();
+      fStream->fInputFormat = NeoDefaultFormat();
+      setDirty(true);
+      convert();
+    } else {
+      readHeader();
+      fStream->fInputFormat = NeoGetFormat(fVersion, fSignature);
+      if (fConvertOnOpen && !isReadOnly()) {
+        // Written in the current format whatever was opened before.
+        fStream->fOutputFormat = NeoDefaultFormat();
+        convert();
+      } else {
+        fStream->fOutputFormat = fStream->fInputFormat;
+      }
+      removeTemporaries(false);
+    }
+  } catch (...) {
+    releaseRoots();
+    // The failure is passed on. Nothing of the failed open is committed, so
+    // a failing close of the file loses nothing the file held before.
+    NeoQuietly([&] { fStream->close(); });
+    resetFields();
+    throw;
+  }
 }
 
 void CNeoDatabase::resetFields() {
@@ -527,195 +578,176 @@ void CNeoDatabase::abandonStaging() {
   }
 }
 
-void CNeoDatabase::close(bool keepRoots) {
-  lock(kNeoWriteLock);
-  if (isOpen()) {
-    auto finish = [&] {
-      abandonStaging();
-      delete fNewStream;
-      fNewStream = nullptr;
-      resetFields();
-    };
-    fKeepRoots = keepRoots;
-    try {
-      releaseRoots();
-      if (fCommitFailed) fStream->discardPendingWrites();
-      fStream->close();
-    } catch (...) {
-      finish();
-      unlock();
-      throw;
-    }
-    finish();
-  }
-  unlock();
+void CNeoDatabase::dropFileState() {
+  abandonStaging();
+  delete fNewStream;
+  fNewStream = nullptr;
+  resetFields();
 }
 
+void CNeoDatabase::close(bool keepRoots) {
+  CNeoLockScope locked(this, kNeoWriteLock);
+  if (!isOpen()) return;
+  fKeepRoots = keepRoots;
+  try {
+    releaseRoots();
+    if (fCommitFailed) fStream->discardPendingWrites();
+    fStream->close();
+  } catch (...) {
+    dropFileState();
+    throw;
+  }
+  dropFileState();
+}
+
+// A commit in steps: stage a copy when compacting, write the records into
+// the target stream, adopt a new file, then cut the file to its length and
+// write the header after the records are durable. A failure on the way
+// leaves the header to be written again by the next commit.
 void CNeoDatabase::commit(bool compact) {
   if (fCommitting || !isOpen() || isReadOnly()) return;
+  // Compaction moves records down into free space; it, and a save into
+  // another file, write every record.
   const bool moveDown = compact && !fNewStream && fFreeListMark != 0;
   const bool writeAll = fNewStream != nullptr || (compact && fFreeListMark != 0);
-
-  fCommitting = true;
-  const NeoID savedSysClassID = CNeoMetaClass::FSysClassID;
-  CNeoDatabase* const savedDatabase = gNeoDatabase;
-  uint32_t depths = 0;
-  bool haveDepths = false;
-  bool locked = false;
-  auto finish = [&] {
-    CNeoMetaClass::FSysClassID = savedSysClassID;
-    if (haveDepths) CNeoPersist::unwindTables(depths);
-    fCommitting = false;
-    if (locked) unlock();
-    gNeoDatabase = savedDatabase;
-  };
-
   try {
-    setCurrent(this);
-    lock(kNeoWriteLock);
-    locked = true;
-    depths = CNeoPersist::getTableIndices();
-    haveDepths = true;
-
-    if (moveDown && !fStream->isStaged()) {
-      // Compaction works on a copy of the file that replaces it when done.
-      auto* copy = new CNeoFileStream(this);
-      try {
-        copy->setFileSpec(fStream->getFileSpec());
-        copy->setStaged(true);
-        copy->create();
-        copy->open(fsRdWrPerm);
-        copy->copyFileFrom(*fStream);
-      } catch (...) {
-        delete copy;
-        throw;
-      }
-      copy->fInputFormat = fStream->fInputFormat;
-      copy->fOutputFormat = fStream->fOutputFormat;
-      delete fRetiredStream;
-      fRetiredStream = fStream;
-      fStream = copy;
-    }
-
-    CNeoFileStream* target = fNewStream ? fNewStream : fStream;
-    if (target == fStream && !fStream->isStaged())
-      fStream->armOverwriteGuard(uint32_t(std::max(fStream->getEOF(), 0)), kVersionMark);
-    target->setLength(getLength(), true);
-
-    bool anyMoved = false;
-    for (;;) {
-      if (fRebuildRoot && fRebuildRoot->commit(target, false, false, true)) anyMoved = true;
-      CNeoMetaClass::FSysClassID = kNeoClassID;
-      if (CNeoNode* root = fNewStream ? getClassRoot(false) : fClassRoot) {
-        root->pushRefer();
-        if (root->commit(target, writeAll, moveDown, true)) anyMoved = true;
-        root->popRefer();
-      }
-      CNeoMetaClass::FSysClassID = kNeoFreeListID;
-      CNeoNode* freeRoot = fNewStream ? getFreeListRoot() : fFreeListRoot;
-      if (!freeRoot) break;
-      freeRoot->pushRefer();
-      bool moved = freeRoot->commit(target, writeAll, moveDown, true);
-      freeRoot->popRefer();
-      if (!moved) break;
-      anyMoved = true;
-    }
-
+    CNeoValueScope<bool> committing(fCommitting, true);
+    CNeoOperationScope operation(this, kNeoWriteLock);
+    if (moveDown && !fStream->isStaged()) stageCompactionCopy();
+    CNeoFileStream* target = openCommitTarget();
+    const bool anyMoved = writeRecords(target, writeAll, moveDown);
     if (target != fStream) setDirty(true);
-    if (fNewStream) {
-      CNeoFileStream* old = fStream;
-      fStream = fNewStream;
-      fNewStream = nullptr;
-      if (old->isStaged()) {
-        delete old;  // an unpublished copy: its file is dropped
-      } else {
-        delete fRetiredStream;
-        fRetiredStream = old;
-      }
-    }
-
-    if (anyMoved) fStream->setLength(getLength(), true);
-    fStream->flush(true);  // the records are durable before the header names them
-    if (fStream->disarmOverwriteGuard()) setDirty(true);
-    writeHeader();
-    fStream->flush(true);
-    if (fStream->isStaged()) finishStaging();
+    adoptNewFile();
+    cutFileAndWriteHeader(anyMoved);
     setDirty(false);
     fCommitFailed = false;
   } catch (...) {
-    fCommitFailed = true;
-    // Whatever reached the disk, the next commit writes the header again.
-    if (fStream) fStream->disarmOverwriteGuard();
-    if (fNewStream) fNewStream->disarmOverwriteGuard();
-    setDirty(true);
-    finish();
+    markCommitFailed();
     throw;
   }
-  finish();
+}
+
+void CNeoDatabase::stageCompactionCopy() {
+  // Compaction works on a copy of the file that replaces it when done.
+  auto* copy = new CNeoFileStream(this);
+  try {
+    copy->setFileSpec(fStream->getFileSpec());
+    copy->setStaged(true);
+    copy->create();
+    copy->open(fsRdWrPerm);
+    copy->copyFileFrom(*fStream);
+  } catch (...) {
+    delete copy;
+    throw;
+  }
+  copy->fInputFormat = fStream->fInputFormat;
+  copy->fOutputFormat = fStream->fOutputFormat;
+  delete fRetiredStream;
+  fRetiredStream = fStream;
+  fStream = copy;
+}
+
+CNeoFileStream* CNeoDatabase::openCommitTarget() {
+  CNeoFileStream* target = fNewStream ? fNewStream : fStream;
+  if (target == fStream && !fStream->isStaged())
+    fStream->armOverwriteGuard(uint32_t(std::max(fStream->getEOF(), 0)), kVersionMark);
+  target->setLength(getLength(), true);
+  return target;
+}
+
+bool CNeoDatabase::writeRecords(CNeoFileStream* target, bool writeAll, bool moveDown) {
+  // Writing the class table can move records and so change the free list,
+  // and writing the free list can move its own nodes: the two are written
+  // again until the free list stays where it is.
+  bool anyMoved = false;
+  for (;;) {
+    if (fRebuildRoot && fRebuildRoot->commit(target, false, false, true)) anyMoved = true;
+    CNeoMetaClass::FSysClassID = kNeoClassID;
+    if (CNeoNode* root = fNewStream ? getClassRoot(false) : fClassRoot) {
+      root->pushRefer();
+      if (root->commit(target, writeAll, moveDown, true)) anyMoved = true;
+      root->popRefer();
+    }
+    CNeoMetaClass::FSysClassID = kNeoFreeListID;
+    CNeoNode* freeRoot = fNewStream ? getFreeListRoot() : fFreeListRoot;
+    if (!freeRoot) break;
+    freeRoot->pushRefer();
+    bool moved = freeRoot->commit(target, writeAll, moveDown, true);
+    freeRoot->popRefer();
+    if (!moved) break;
+    anyMoved = true;
+  }
+  return anyMoved;
+}
+
+void CNeoDatabase::adoptNewFile() {
+  if (!fNewStream) return;
+  CNeoFileStream* old = fStream;
+  fStream = fNewStream;
+  fNewStream = nullptr;
+  if (old->isStaged()) {
+    delete old;  // an unpublished copy: its file is dropped
+  } else {
+    delete fRetiredStream;
+    fRetiredStream = old;
+  }
+}
+
+void CNeoDatabase::cutFileAndWriteHeader(bool anyMoved) {
+  if (anyMoved) fStream->setLength(getLength(), true);
+  fStream->flush(true);  // the records are durable before the header names them
+  if (fStream->disarmOverwriteGuard()) setDirty(true);
+  writeHeader();
+  fStream->flush(true);
+  if (fStream->isStaged()) finishStaging();
+}
+
+void CNeoDatabase::markCommitFailed() {
+  fCommitFailed = true;
+  // Whatever reached the disk, the next commit writes the header again.
+  if (fStream) fStream->disarmOverwriteGuard();
+  if (fNewStream) fNewStream->disarmOverwriteGuard();
+  setDirty(true);
 }
 
 void CNeoDatabase::convert() {
-  const bool savedConverting = fConverting;
-  const NeoID savedSysClassID = CNeoMetaClass::FSysClassID;
-  CNeoDatabase* const savedDatabase = gNeoDatabase;
   if (!isOpen() || isReadOnly()) return;
+  CNeoEngineEventScope events(256, 257);
+  CNeoValueScope<bool> converting(fConverting, fConverting);
+  NEO_ASSERT(fStream);
+  CNeoFormat* oldFormat = fStream->fInputFormat;
+  CNeoFormat* newFormat = fNewStream ? fNewStream->fOutputFormat : fStream->fOutputFormat;
+  NEO_ASSERT(oldFormat && newFormat);
+  CNeoOperationScope operation(this, kNeoWriteLock);
+  fConverting = true;
 
-  NeoEngineEvent(256);
-  uint32_t depths = 0;
-  bool haveDepths = false;
-  bool locked = false;
-  auto finish = [&] {
-    if (haveDepths) CNeoPersist::unwindTables(depths);
-    fConverting = savedConverting;
-    if (locked) unlock();
-    gNeoDatabase = savedDatabase;
-    CNeoMetaClass::FSysClassID = savedSysClassID;
-    NeoEngineEvent(257);
-  };
-  try {
-    NEO_ASSERT(fStream);
-    CNeoFormat* oldFormat = fStream->fInputFormat;
-    CNeoFormat* newFormat = fNewStream ? fNewStream->fOutputFormat : fStream->fOutputFormat;
-    NEO_ASSERT(oldFormat && newFormat);
-    setCurrent(this);
-    lock(kNeoWriteLock);
-    locked = true;
-    fConverting = true;
-    depths = CNeoPersist::getTableIndices();
-    haveDepths = true;
-
-    // A header that names another version or signature is rewritten even
-    // when the cached formats compare equal: versions 769 and 770 share one
-    // cached format, and a converted file must carry the new format's own.
-    bool changed = fVersion != newFormat->fVersion || fSignature != newFormat->fSignature;
-    if (oldFormat->compare(*newFormat) != 2) {
-      // The header carries the new format's version from now on.
-      changed = true;
-      if (CNeoNode* root = getClassRoot(false)) {
-        CNeoMetaClass::FSysClassID = kNeoClassID;
-        if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) fClassMark = mark;
-      }
-      if (CNeoNode* root = getFreeListRoot()) {
-        CNeoMetaClass::FSysClassID = kNeoFreeListID;
-        if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) fFreeListMark = mark;
-      }
+  // A header that names another version or signature is rewritten even
+  // when the cached formats compare equal: versions 769 and 770 share one
+  // cached format, and a converted file must carry the new format's own.
+  bool changed = fVersion != newFormat->fVersion || fSignature != newFormat->fSignature;
+  if (oldFormat->compare(*newFormat) != 2) {
+    // The header carries the new format's version from now on.
+    changed = true;
+    if (CNeoNode* root = getClassRoot(false)) {
+      CNeoMetaClass::FSysClassID = kNeoClassID;
+      if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) fClassMark = mark;
     }
-    // Index layouts that differ need the indexes rebuilt (no two formats of
-    // this system differ so).
-    if (oldFormat->compareIndexes(*newFormat) != 2) {
-      rebuildIndexes();
-      changed = true;
+    if (CNeoNode* root = getFreeListRoot()) {
+      CNeoMetaClass::FSysClassID = kNeoFreeListID;
+      if (NeoMark mark = root->resizeForFormat(oldFormat, newFormat)) fFreeListMark = mark;
     }
-    if (changed) {
-      setDirty(true);
-      commit(false);
-    }
-    fStream->fInputFormat = newFormat;
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
+  // Index layouts that differ need the indexes rebuilt (no two formats of
+  // this system differ so).
+  if (oldFormat->compareIndexes(*newFormat) != 2) {
+    rebuildIndexes();
+    changed = true;
+  }
+  if (changed) {
+    setDirty(true);
+    commit(false);
+  }
+  fStream->fInputFormat = newFormat;
 }
 
 void CNeoDatabase::removeTemporaries(bool force) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "converter/objectdb/NeoFileSpace.h"
+#include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoStream.h"
 #include "converter/objectdb/NeoTypes.h"
 #include "platform/classlib/TFile.h"
 
-#include <type_traits>
 
 class CNeoFormat;
 class CNeoNode;
@@ -27,6 +27,18 @@ extern CNeoDatabase* gNeoDatabase;
 using NeoEngineEventProc = void (*)(int32_t code);
 void NeoSetEngineEventProc(NeoEngineEventProc proc);
 void NeoEngineEvent(int32_t code);
+// Tells `begin` at once and `end` when the scope is left, on every path.
+class CNeoEngineEventScope {
+ public:
+  CNeoEngineEventScope(int32_t begin, int32_t end);
+  ~CNeoEngineEventScope() noexcept(false);
+  CNeoEngineEventScope(const CNeoEngineEventScope&) = delete;
+  CNeoEngineEventScope& operator=(const CNeoEngineEventScope&) = delete;
+
+ private:
+  int32_t fEnd;
+  int fFailures;  // failures on their way out when the scope began
+};
 
 class CNeoDatabase : public TFile, public CNeoFileSpace {
   CL_DECLARE_CLASS(CNeoDatabase, TFile)
@@ -167,6 +179,30 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   void resetFields();
   void finishStaging();
   void abandonStaging();
+  // Drops a staged or new file and resets the fields after a close.
+  void dropFileState();
+  // The two ways of opening: into a new file (a save into another file)
+  // or the database's own file.
+  void openIntoNewFile(int8_t permission);
+  void openOwnFile(int8_t permission);
+
+  // The steps of a commit, in order.
+  // Copies the file into a staged companion that the commit writes.
+  void stageCompactionCopy();
+  // The stream the records go to (a new file's, or this file's with the
+  // overwrite guard armed), sized to the database's length.
+  CNeoFileStream* openCommitTarget();
+  // Writes every changed record (every record with writeAll), moving
+  // records down with moveDown; answers whether any record moved.
+  bool writeRecords(CNeoFileStream* target, bool writeAll, bool moveDown);
+  // Makes a new file written by this commit the database's file.
+  void adoptNewFile();
+  // Cuts the file to its length when records moved, makes the records
+  // durable, then writes the header and makes it durable; publishes a
+  // staged file.
+  void cutFileAndWriteHeader(bool anyMoved);
+  // After a failure on the way: the next commit writes the header again.
+  void markCommitFailed();
 };
 
 // The database of a class-library document: the file object of the
@@ -212,47 +248,45 @@ class CNeoDatabaseScope {
   CNeoDatabase* fSaved;
 };
 
-// ---------------------------------------------------------------------------
+// Calls a database's lock hook with `mode` for one scope and releases the
+// lock on every path; a nil database takes none.
+class CNeoLockScope {
+ public:
+  CNeoLockScope(CNeoDatabase* database, int16_t mode);
+  ~CNeoLockScope() noexcept(false);
+  CNeoLockScope(const CNeoLockScope&) = delete;
+  CNeoLockScope& operator=(const CNeoLockScope&) = delete;
 
-#include "converter/objectdb/NeoPersist.h"
+ private:
+  CNeoDatabase* fDatabase;
+};
+
+// One engine operation on a database, for a scope: the database is made
+// current and its lock hook called with `mode` (kNeoReadLock or
+// kNeoWriteLock); the depths of the refer and busy tables and the class
+// context (CNeoMetaClass::FSysClassID and FObjClassID) are remembered. On
+// leaving, on every path, the class context comes back, the tables are
+// unwound to their depths (undoing what a failure left on them), the lock
+// is released and the previous current database restored. A nil database
+// keeps the current one and takes no lock.
+class CNeoOperationScope {
+ public:
+  CNeoOperationScope(CNeoDatabase* database, int16_t mode);
+  ~CNeoOperationScope() noexcept(false);
+  CNeoOperationScope(const CNeoOperationScope&) = delete;
+  CNeoOperationScope& operator=(const CNeoOperationScope&) = delete;
+
+ private:
+  CNeoDatabaseScope fCurrent;
+  CNeoLockScope fLock;
+  NeoID fSysClassID;
+  NeoID fObjClassID;
+  uint32_t fDepths;
+  int fFailures;  // failures on their way out when the scope began
+};
 
 template <class Work>
 auto CNeoDatabase::guarded(int16_t mode, Work&& work) -> decltype(work()) {
-  CNeoDatabase* saved = gNeoDatabase;
-  uint32_t depths = 0;
-  bool locked = false;
-  bool haveDepths = false;
-  auto finish = [&] {
-    if (haveDepths) CNeoPersist::unwindTables(depths);
-    if (locked) unlock();
-    gNeoDatabase = saved;
-  };
-  auto enter = [&] {
-    setCurrent(this);
-    lock(mode);
-    locked = true;
-    depths = CNeoPersist::getTableIndices();
-    haveDepths = true;
-  };
-  if constexpr (std::is_void_v<decltype(work())>) {
-    try {
-      enter();
-      work();
-    } catch (...) {
-      finish();
-      throw;
-    }
-    finish();
-  } else {
-    decltype(work()) result{};
-    try {
-      enter();
-      result = work();
-    } catch (...) {
-      finish();
-      throw;
-    }
-    finish();
-    return result;
-  }
+  CNeoOperationScope operation(this, mode);
+  return work();
 }

@@ -16,10 +16,10 @@ CNeoIDIndex::~CNeoIDIndex() {
     if (CNeoPersist* object = fEntry[offset].fObject) {
       fEntry[offset].fObject = nullptr;
       object->fParent = nullptr;
-      try {
-        object->decRefCnt();
-      } catch (...) {
-      }
+      // Dropping the index's reference frees memory only; an object that
+      // fails an engine check on the way is left to the heap, not lost
+      // from the file.
+      NeoQuietly([&] { object->decRefCnt(); });
     }
   }
 }
@@ -110,10 +110,9 @@ CNeoPersist* CNeoIDIndex::getEntryObject(int16_t offset) {
     object->fParent = nullptr;
     object->fMark = 0;
     object->fDirty = kNeoClean;
-    try {
-      object->decRefCnt();
-    } catch (...) {
-    }
+    // The read's failure is passed on; the partly read object was never in
+    // the file's trees, so failing to free it loses nothing stored.
+    NeoQuietly([&] { object->decRefCnt(); });
     throw;
   }
   e.fObject = object;

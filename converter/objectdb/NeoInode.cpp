@@ -27,10 +27,9 @@ CNeoInode::~CNeoInode() {
     if (CNeoNode* child = fEntry[i].fNode) {
       fEntry[i].fNode = nullptr;
       child->fParent = nullptr;
-      try {
-        child->decRefCnt();
-      } catch (...) {
-      }
+      // Dropping the node's reference on a child frees memory only; the
+      // child's record stays in the file.
+      NeoQuietly([&] { child->decRefCnt(); });
     }
   }
 }

@@ -18,11 +18,12 @@ CNeoIterator::CNeoIterator(CNeoDatabase* database, CNeoNode* node, CNeoSelect* s
 }
 
 CNeoIterator::~CNeoIterator() {
-  try {
+  // Leaving the node only unlinks the iterator and drops its reference:
+  // nothing of the file depends on it.
+  NeoQuietly([&] {
     CNeoDatabaseScope db(fDatabase);
     setNode(nullptr, 0);
-  } catch (...) {
-  }
+  });
 }
 
 void CNeoIterator::setNode(CNeoNode* node, int16_t offset) {
@@ -382,32 +383,10 @@ CNeoIndexIterator::~CNeoIndexIterator() {
 
 template <class Work>
 auto CNeoIndexIterator::inContext(Work&& work) -> decltype(work()) {
-  CNeoDatabase* const savedDatabase = gNeoDatabase;
-  const NeoID savedSys = CNeoMetaClass::FSysClassID;
-  const NeoID savedObj = CNeoMetaClass::FObjClassID;
-  if (fDatabase) gNeoDatabase = fDatabase;
-  auto restore = [&] {
-    CNeoMetaClass::FSysClassID = savedSys;
-    CNeoMetaClass::FObjClassID = savedObj;
-    if (fDatabase) fDatabase->unlock();
-    gNeoDatabase = savedDatabase;
-  };
-  if (fDatabase) fDatabase->lock(kNeoReadLock);
+  CNeoOperationScope operation(fDatabase, kNeoReadLock);
   CNeoMetaClass::FObjClassID = fIndexOwnerID;
   CNeoMetaClass::FSysClassID = fIndexClassID;
-  try {
-    if constexpr (std::is_void_v<decltype(work())>) {
-      work();
-      restore();
-    } else {
-      auto result = work();
-      restore();
-      return result;
-    }
-  } catch (...) {
-    restore();
-    throw;
-  }
+  return work();
 }
 
 CNeoSelect* CNeoIndexIterator::getSelect() const {
@@ -508,79 +487,46 @@ CNeoNode* CNeoIndexIterator::remove() {
   CNeoPersist* object = currentObject();
   if (!object) return nullptr;
   NEO_ASSERT(fDatabase);
-  CNeoDatabase* const savedDatabase = gNeoDatabase;
-  gNeoDatabase = fDatabase;
-  const uint32_t depths = CNeoPersist::getTableIndices();
-  auto finish = [&] {
-    CNeoPersist::unwindTables(depths);
-    fDatabase->unlock();
-    gNeoDatabase = savedDatabase;
-  };
   try {
+    CNeoOperationScope operation(fDatabase, kNeoWriteLock);
     object->pushRefer();
-    fDatabase->lock(kNeoWriteLock);
     fDatabase->removeObject(object);
     if (!isValid()) {
       if (CNeoPersist* next = nextObject()) next->decRefCnt();
     }
     object->popRefer();
   } catch (...) {
-    finish();
     object->decRefCnt();
     throw;
   }
-  finish();
   object->decRefCnt();  // the reference currentObject gave
   return nullptr;
 }
 
 void CNeoIndexIterator::reset() {
-  const bool savedDeep = fDeep;
-  const NeoID savedSys = CNeoMetaClass::FSysClassID;
-  const NeoID savedObj = CNeoMetaClass::FObjClassID;
-  CNeoDatabase* const savedDatabase = gNeoDatabase;
-  const uint32_t depths = CNeoPersist::getTableIndices();
-  bool locked = false;
+  CNeoValueScope<bool> deep(fDeep, fDeep);
   fSequential = true;
-  auto finish = [&] {
-    CNeoMetaClass::FSysClassID = savedSys;
-    CNeoMetaClass::FObjClassID = savedObj;
-    fDeep = savedDeep;
-    CNeoPersist::unwindTables(depths);
-    if (locked) fDatabase->unlock();
-    gNeoDatabase = savedDatabase;
-  };
-  try {
-    if (fDatabase) gNeoDatabase = fDatabase;
-    NEO_ASSERT(gNeoDatabase);
-    if (fDatabase) {
-      fDatabase->lock(kNeoReadLock);
-      locked = true;
-    }
-    fStartForward = fForward;
-    fTrace.setTo(fClassID);
-    delete fIndexList;
-    fIndexList = nullptr;
-    setClassFilter(0);
-    fIndexOwnerID = 0;
-    fIndexClassID = 0;
-    setNode(nullptr, 0);
-    fMatched = false;
-    fDone = 0;
-    if (fDatabase) CNeoClass::positionIterator(this);
-    fDeep = false;
-    if (fNode) {
-      CNeoMetaClass::FSysClassID = fNode->getRoot()->fID;
-      NEO_ASSERT(CNeoMetaClass::FSysClassID);
-      fIndexClassID = fNode->getClassID();
-    }
-    CNeoMetaClass::FObjClassID = fIndexOwnerID;
-    CNeoIterator::reset();
-  } catch (...) {
-    finish();
-    throw;
+  CNeoOperationScope operation(fDatabase, kNeoReadLock);
+  NEO_ASSERT(gNeoDatabase);
+  fStartForward = fForward;
+  fTrace.setTo(fClassID);
+  delete fIndexList;
+  fIndexList = nullptr;
+  setClassFilter(0);
+  fIndexOwnerID = 0;
+  fIndexClassID = 0;
+  setNode(nullptr, 0);
+  fMatched = false;
+  fDone = 0;
+  if (fDatabase) CNeoClass::positionIterator(this);
+  fDeep = false;
+  if (fNode) {
+    CNeoMetaClass::FSysClassID = fNode->getRoot()->fID;
+    NEO_ASSERT(CNeoMetaClass::FSysClassID);
+    fIndexClassID = fNode->getClassID();
   }
-  finish();
+  CNeoMetaClass::FObjClassID = fIndexOwnerID;
+  CNeoIterator::reset();
 }
 
 bool CNeoIndexIterator::step(int16_t direction) {

@@ -9,6 +9,7 @@
 #include "converter/objectdb/NeoStream.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -428,24 +429,16 @@ CNeoNode* CNeoNode::addToIndex(CNeoNode* root, CNeoPersist* object) {
   object->verify(0);
   CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(CNeoMetaClass::FSysClassID);
   NEO_ASSERT(meta->keyManager);
-  const NeoID savedObjClass = CNeoMetaClass::FObjClassID;
-  CNeoMetaClass::FObjClassID = object->getClassID();
-  CNeoSelect* key = nullptr;
   CNeoNode* leaf = nullptr;
   int16_t offset = 0;
-  try {
+  {
+    CNeoObjClassScope objClass(object->getClassID());
     NEO_ASSERT(CNeoMetaClass::FObjClassID);
-    key = reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false));
+    std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
     int32_t comparison = 0;
     int32_t match = 0;
-    leaf = root->findEntry(key, &offset, &comparison, &match);
-  } catch (...) {
-    delete key;
-    CNeoMetaClass::FObjClassID = savedObjClass;
-    throw;
+    leaf = root->findEntry(key.get(), &offset, &comparison, &match);
   }
-  delete key;
-  CNeoMetaClass::FObjClassID = savedObjClass;
   if (!leaf) {
     leaf = root;
     offset = 0;

@@ -24,10 +24,9 @@ ENeoPartMgr::ENeoPartMgr(CNeoPersist* container, NeoID listClassID, NeoID partCl
     : fPartClassID(partClassID), fListClassID(listClassID), fContainer(container) {}
 
 ENeoPartMgr::~ENeoPartMgr() {
-  try {
-    dropList();
-  } catch (...) {
-  }
+  // Dropping the list's root frees memory only; the list stays in the file
+  // as last committed.
+  NeoQuietly([&] { dropList(); });
 }
 
 void ENeoPartMgr::dropList() {

@@ -349,10 +349,9 @@ NeoID CNeoPersist::verify(uint32_t size) {
 CNeoRefHolder::~CNeoRefHolder() noexcept(false) {
   if (!fObject) return;
   if (std::uncaught_exceptions()) {
-    try {
-      fObject->decRefCnt();
-    } catch (...) {
-    }
+    // The failure on its way out is the one the caller hears of; dropping
+    // a reference frees memory only.
+    NeoQuietly([&] { fObject->decRefCnt(); });
     return;
   }
   fObject->decRefCnt();

@@ -320,14 +320,14 @@ CNeoFileStream::CNeoFileStream(CNeoFileSpace* database) : CNeoContainerStream(da
 }
 
 CNeoFileStream::~CNeoFileStream() {
-  // Destructors never raise: a failing close leaves the file as it is.
-  try {
+  // Destructors never raise: a failing close leaves the file as it is, and
+  // the database commits before it closes.
+  NeoQuietly([&] {
     if (fStaged)
       discardStaged();
     else
       close();
-  } catch (...) {
-  }
+  });
 }
 
 void CNeoFileStream::close() {

@@ -52,3 +52,30 @@ constexpr int16_t kNeoWriteLock = 2;
   do {                                                                   \
     if (!static_cast<bool>(cond)) FailAssert(false, #cond);              \
   } while (0)
+
+// Runs a clean-up step whose failure has nowhere to go: in a destructor, or
+// while another failure is already on its way out. Its own failure is
+// dropped; every caller says why nothing is lost by that.
+template <class Step>
+void NeoQuietly(Step&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+    // Dropped on purpose; see the caller.
+  }
+}
+
+// Sets a variable for one scope and gives it back its previous value on
+// every path.
+template <class T>
+class CNeoValueScope {
+ public:
+  CNeoValueScope(T& variable, T value) : fVariable(variable), fSaved(variable) { fVariable = value; }
+  ~CNeoValueScope() { fVariable = fSaved; }
+  CNeoValueScope(const CNeoValueScope&) = delete;
+  CNeoValueScope& operator=(const CNeoValueScope&) = delete;
+
+ private:
+  T& fVariable;
+  T fSaved;
+};
