@@ -38,6 +38,7 @@
 
 class CNeoSelect;
 class CNeoMetaClass;
+struct CNeoIndexDesc;
 class CNeoIndexIterator;
 
 constexpr int32_t kNeoMaxClassEntries = 16;
@@ -165,6 +166,21 @@ class CNeoClass : public CNeoNode {
   void removeDescriptor(int32_t aOffset, int32_t aWhich);
   // Removes the descriptor's tree from the file and from memory.
   void dropIndexTree(int32_t aOffset, int32_t aWhich);
+  // The steps of checkIndexes.
+  enum class DescriptorMatch { kKept, kDropped, kTakenOut };
+  // Matches descriptor aWhich with the registered description: kept (its
+  // use count taken over), its tree dropped for a rebuild, or taken out
+  // when it names another index class.
+  DescriptorMatch matchDescriptor(int32_t aOffset, int32_t aWhich, const CNeoIndexDesc& desc);
+  // Sets descriptor aWhich from the description with a freshly built tree
+  // (nil when the class and its sharers have no objects); a descriptor
+  // added at the end raises limit.
+  void installIndexTree(int32_t aOffset, int32_t aWhich, NeoID classID, const CNeoIndexDesc& desc, CNeoNode* root,
+                        int32_t& limit);
+  // Drops the trees of descriptors from `registered` up to limit and cuts
+  // the entry's descriptors to the registered count; true when anything
+  // changed.
+  bool dropUnregisteredIndexes(int32_t aOffset, int32_t registered, int32_t limit);
   // Stores a new root in an entry slot (subclass root or index root): an
   // empty root, unless kept, leaves the file and memory and clears the slot.
   void storeRoot(CNeoNode*& slot, NeoMark& mark, CNeoNode* aRoot, bool keepEmpty);

@@ -219,8 +219,38 @@ intptr_t CheckSubclassIndexes(CNeoClass* node, int32_t offset, NeoID, void* data
   return 0;
 }
 
+// Builds the tree of index `desc` of a class from the objects of the class
+// and of every class below it that shares the index; nil when there are
+// none. A failure removes the half-built tree and passes on.
+CNeoNode* BuildIndexTree(NeoID classID, const CNeoIndexDesc& desc) {
+  BuildRecord build{classID, desc.fClassID, nullptr, desc.fUseCnt};
+  if (desc.fUseCnt == 0) return nullptr;
+  try {
+    CNeoClass::forEachClass(classID, 0, true, true, &AddToBuiltIndex, &build);
+  } catch (...) {
+    if (CNeoNode* root = build.fRoot) {
+      gNeoDatabase->fRebuildRoot = nullptr;
+      // The build's failure is passed on. The half-built tree was never
+      // entered in the class table; space it keeps stays taken in the
+      // file, and no record is lost.
+      NeoQuietly([&] {
+        if (root->fMark) root->removeFromFile();
+      });
+      root->decRefCnt();
+      root->decRefCnt();
+    }
+    throw;
+  }
+  return build.fRoot;
+}
+
 }  // namespace
 
+// Index repair of one class entry, in steps: each registered description
+// is matched with the entry's descriptor at its place (kept, its tree
+// dropped for a rebuild, or the descriptor taken out), a tree is built for
+// every description without a valid one, descriptors the program no longer
+// has lose their trees, and with deep the subclasses follow.
 bool CNeoClass::checkIndexes(NeoID classID, bool deep) {
   int32_t offset = 0;
   CNeoClass* node = findClass(classID, offset, false);
@@ -235,95 +265,94 @@ bool CNeoClass::checkIndexes(NeoID classID, bool deep) {
              meta->getIndexClass(kNeoPrimaryIndex) == node->fEntry[offset].fIndexes[kNeoPrimaryIndex].fID);
   bool changed = false;
   for (int32_t j = 0; j < n;) {
-    CNeoClassEntry& e = node->fEntry[offset];
-    NEO_ASSERT(limit == e.fIndexCount);
+    NEO_ASSERT(limit == node->fEntry[offset].fIndexCount);
     const CNeoIndexDesc& desc = meta->fIndexes[j];
     if (desc.fOwnerID != classID && desc.fOwnerID != kNeoNullClassID &&
         gNeoDatabase->getFormat()->fVersion < kNeoFormat769)
       RaiseFailure(kNeoInheritedIndexFormatErr);
     if (j < limit) {
-      e.fIndexes[j].fUseCnt = desc.fUseCnt;
-      if (e.fIndexes[j].fID == desc.fClassID && !e.fIndexes[j].fInvalid) {
+      const DescriptorMatch match = node->matchDescriptor(offset, j, desc);
+      if (match == DescriptorMatch::kKept) {
         ++j;
         continue;
       }
       changed = true;
-      try {
-        node->dropIndexTree(offset, j);
-      } catch (...) {
-        node->removeDescriptor(offset, j);
-        throw;
-      }
-      if (e.fIndexes[j].fID != desc.fClassID) {
-        node->removeDescriptor(offset, j);
+      if (match == DescriptorMatch::kTakenOut) {
         --limit;
         continue;
       }
     }
-    // Build the tree from the objects of this class and of every class
-    // below it that shares the index.
     changed = true;
-    BuildRecord build{classID, desc.fClassID, nullptr, desc.fUseCnt};
-    if (desc.fUseCnt != 0) {
-      try {
-        forEachClass(classID, 0, true, true, &AddToBuiltIndex, &build);
-      } catch (...) {
-        if (CNeoNode* root = build.fRoot) {
-          gNeoDatabase->fRebuildRoot = nullptr;
-          // The build's failure is passed on. The half-built tree was never
-          // entered in the class table; space it keeps stays taken in the
-          // file, and no record is lost.
-          NeoQuietly([&] {
-            if (root->fMark) root->removeFromFile();
-          });
-          root->decRefCnt();
-          root->decRefCnt();
-        }
-        throw;
-      }
-    }
-    CNeoIndexDescriptor& d = e.fIndexes[j];
-    d = CNeoIndexDescriptor{};
-    d.fID = desc.fClassID;
-    d.fOwnerID = desc.fOwnerID ? desc.fOwnerID : classID;
-    d.fUseCnt = desc.fUseCnt;
-    node->setDirty(kNeoChanged);
-    if (j >= limit) {
-      ++limit;
-      e.fIndexCount = uint8_t(limit);
-    }
-    if (CNeoNode* root = build.fRoot) {
-      root->fID = desc.fClassID;
-      root->fParent = node;
-      node->setIndexRoot(offset, j, root, false);
-      gNeoDatabase->fRebuildRoot = nullptr;
-      root->decRefCnt();  // the build's reference
-    }
-    d.fInvalid = 0;
+    node->installIndexTree(offset, j, classID, desc, BuildIndexTree(classID, desc), limit);
     ++j;
   }
-  // Descriptions the program no longer has lose their trees.
-  try {
-    for (int32_t j = n; j < limit; ++j) {
-      if (node->getIndexRoot(offset, j, false)) {
-        changed = true;
-        node->dropIndexTree(offset, j);
-      }
-    }
-  } catch (...) {
-    node->fEntry[offset].fIndexCount = uint8_t(n);
-    node->setDirty(kNeoChanged);
-    throw;
-  }
-  if (node->fEntry[offset].fIndexCount != n) {
-    node->fEntry[offset].fIndexCount = uint8_t(n);
-    node->setDirty(kNeoChanged);
-    changed = true;
-  }
+  if (node->dropUnregisteredIndexes(offset, n, limit)) changed = true;
   if (deep && node->fEntry[offset].fScMark) {
     CNeoNode* list = node->getSubclassRoot(offset);
     CNeoReferScope holdList(list);
     CNeoSubclass::forEachSubclassEntry(list, true, 0, &CheckSubclassIndexes, &changed);
+  }
+  return changed;
+}
+
+CNeoClass::DescriptorMatch CNeoClass::matchDescriptor(int32_t aOffset, int32_t aWhich, const CNeoIndexDesc& desc) {
+  CNeoClassEntry& e = fEntry[aOffset];
+  e.fIndexes[aWhich].fUseCnt = desc.fUseCnt;
+  if (e.fIndexes[aWhich].fID == desc.fClassID && !e.fIndexes[aWhich].fInvalid) return DescriptorMatch::kKept;
+  try {
+    dropIndexTree(aOffset, aWhich);
+  } catch (...) {
+    removeDescriptor(aOffset, aWhich);
+    throw;
+  }
+  if (e.fIndexes[aWhich].fID != desc.fClassID) {
+    removeDescriptor(aOffset, aWhich);
+    return DescriptorMatch::kTakenOut;
+  }
+  return DescriptorMatch::kDropped;
+}
+
+void CNeoClass::installIndexTree(int32_t aOffset, int32_t aWhich, NeoID classID, const CNeoIndexDesc& desc,
+                                 CNeoNode* root, int32_t& limit) {
+  CNeoClassEntry& e = fEntry[aOffset];
+  CNeoIndexDescriptor& d = e.fIndexes[aWhich];
+  d = CNeoIndexDescriptor{};
+  d.fID = desc.fClassID;
+  d.fOwnerID = desc.fOwnerID ? desc.fOwnerID : classID;
+  d.fUseCnt = desc.fUseCnt;
+  setDirty(kNeoChanged);
+  if (aWhich >= limit) {
+    ++limit;
+    e.fIndexCount = uint8_t(limit);
+  }
+  if (root) {
+    root->fID = desc.fClassID;
+    root->fParent = this;
+    setIndexRoot(aOffset, aWhich, root, false);
+    gNeoDatabase->fRebuildRoot = nullptr;
+    root->decRefCnt();  // the build's reference
+  }
+  d.fInvalid = 0;
+}
+
+bool CNeoClass::dropUnregisteredIndexes(int32_t aOffset, int32_t registered, int32_t limit) {
+  bool changed = false;
+  try {
+    for (int32_t j = registered; j < limit; ++j) {
+      if (getIndexRoot(aOffset, j, false)) {
+        changed = true;
+        dropIndexTree(aOffset, j);
+      }
+    }
+  } catch (...) {
+    fEntry[aOffset].fIndexCount = uint8_t(registered);
+    setDirty(kNeoChanged);
+    throw;
+  }
+  if (fEntry[aOffset].fIndexCount != registered) {
+    fEntry[aOffset].fIndexCount = uint8_t(registered);
+    setDirty(kNeoChanged);
+    changed = true;
   }
   return changed;
 }

@@ -84,6 +84,9 @@ NeoID CNeoFreeList::verify(uint32_t size) {
   return NeoID(size);
 }
 
+// Finds the place of a released extent: a binary search for a free entry
+// that touches it (which it then merges with), else the place to insert
+// it.
 CNeoNode* CNeoFreeList::findEntry(CNeoSelect* select, int16_t* offset, int32_t* relation, int32_t* match) {
   auto* key = dynamic_cast<CNeoFreeSpaceSelect*>(select);
   NEO_ASSERT(key);
@@ -110,98 +113,114 @@ CNeoNode* CNeoFreeList::findEntry(CNeoSelect* select, int16_t* offset, int32_t* 
   int16_t high = int16_t(fCount - 1);
   while (low <= high) {
     const int16_t mid = int16_t(low + (high - low + 1) / 2);
-    Entry& entry = fEntry[mid];
+    const Entry& entry = fEntry[mid];
     const uint64_t entryEnd = EndOf(entry.fMark, entry.fLength);
     // A released extent never overlaps free space.
     NEO_ASSERT((mark > entry.fMark && mark >= entryEnd) || (mark < entry.fMark && end <= entry.fMark));
     const bool before = end == entry.fMark;  // the extent ends where the entry starts
     const bool after = entryEnd == mark;     // the entry ends where the extent starts
-    if (!before && !after) {
-      if (entry.fMark < mark)
-        low = int16_t(mid + 1);
-      else
-        high = int16_t(mid - 1);
-      continue;
-    }
-    // The neighbour on the far side of the extent: it joins the merge when
-    // it touches the merged extent.
-    CNeoFreeList* neighbourLeaf = this;
-    int16_t neighbour = before ? int16_t(mid - 1) : int16_t(mid + 1);
-    if (neighbour < 0) {
-      CNeoNode* prev = getPrevLeaf();
-      neighbourLeaf = prev ? AsFreeList(prev) : nullptr;
-      if (neighbourLeaf) {
-        neighbourLeaf->verify(0);
-        neighbour = int16_t(neighbourLeaf->fCount - 1);
-      }
-    } else if (neighbour >= fCount) {
-      CNeoNode* next = getNextLeaf();
-      neighbourLeaf = next ? AsFreeList(next) : nullptr;
-      neighbour = 0;
-    }
-    if (neighbourLeaf && (neighbour < 0 || neighbour >= neighbourLeaf->fCount)) neighbourLeaf = nullptr;
-    if (fBusy || (neighbourLeaf && neighbourLeaf->fBusy)) {
-      CNeoFreeSpace::schedule(database, mark, length);
+    if (before || after) {
+      mergeExtent(*database, mid, mark, length, before, offset);
       return this;
     }
-    CNeoReferScope holdThis(this);
-    CNeoReferScope holdNeighbour(neighbourLeaf != this ? neighbourLeaf : nullptr);
-    bool join = false;
-    if (before) {
-      entry.fMark = mark;
-      entry.fLength += length;
-      if (neighbourLeaf) {
-        const Entry& other = neighbourLeaf->fEntry[neighbour];
-        if (EndOf(other.fMark, other.fLength) == mark) {
-          entry.fMark = other.fMark;
-          entry.fLength += other.fLength;
-          join = true;
-        }
-      }
-    } else {
-      entry.fLength += length;
-      if (neighbourLeaf) {
-        const Entry& other = neighbourLeaf->fEntry[neighbour];
-        if (EndOf(entry.fMark, entry.fLength) == other.fMark) {
-          entry.fLength += other.fLength;
-          join = true;
-        }
-      }
-    }
-    const NeoMark mergedMark = entry.fMark;
-    const bool reachesEnd = EndOf(entry.fMark, entry.fLength) >= database->getLength();
-    // Free space reaching the end of the file is cut off. With a neighbour
-    // joined that would take two removals; it arises only from a damaged
-    // list, whose last entry would already reach the end.
-    NEO_ASSERT(!(reachesEnd && join));
-    if (!reachesEnd) setDirty(kNeoChanged);
-    if (join) {
-      NewRoot(neighbourLeaf->removeEntry(neighbour));
-      if (neighbourLeaf == this && neighbour < mid) *offset = int16_t(mid - 1);
-    } else {
-      *offset = mid;
-    }
-    if (reachesEnd) {
-      database->setLength(mergedMark);
-      NewRoot(removeEntry(mid));
-    }
-    return this;
+    if (entry.fMark < mark)
+      low = int16_t(mid + 1);
+    else
+      high = int16_t(mid - 1);
   }
+  insertExtent(*database, low, mark, length, offset);
+  return this;
+}
+
+CNeoFreeList* CNeoFreeList::farNeighbour(int16_t mid, bool before, int16_t& neighbour) {
+  CNeoFreeList* neighbourLeaf = this;
+  neighbour = before ? int16_t(mid - 1) : int16_t(mid + 1);
+  if (neighbour < 0) {
+    CNeoNode* prev = getPrevLeaf();
+    neighbourLeaf = prev ? AsFreeList(prev) : nullptr;
+    if (neighbourLeaf) {
+      neighbourLeaf->verify(0);
+      neighbour = int16_t(neighbourLeaf->fCount - 1);
+    }
+  } else if (neighbour >= fCount) {
+    CNeoNode* next = getNextLeaf();
+    neighbourLeaf = next ? AsFreeList(next) : nullptr;
+    neighbour = 0;
+  }
+  if (neighbourLeaf && (neighbour < 0 || neighbour >= neighbourLeaf->fCount)) neighbourLeaf = nullptr;
+  return neighbourLeaf;
+}
+
+void CNeoFreeList::mergeExtent(CNeoFileSpace& database, int16_t mid, NeoMark mark, int32_t length, bool before,
+                               int16_t* offset) {
+  // The neighbour on the far side of the extent: it joins the merge when
+  // it touches the merged extent.
+  int16_t neighbour = 0;
+  CNeoFreeList* neighbourLeaf = farNeighbour(mid, before, neighbour);
+  if (fBusy || (neighbourLeaf && neighbourLeaf->fBusy)) {
+    CNeoFreeSpace::schedule(&database, mark, length);
+    return;
+  }
+  CNeoReferScope holdThis(this);
+  CNeoReferScope holdNeighbour(neighbourLeaf != this ? neighbourLeaf : nullptr);
+  Entry& entry = fEntry[mid];
+  bool join = false;
+  if (before) {
+    entry.fMark = mark;
+    entry.fLength += length;
+    if (neighbourLeaf) {
+      const Entry& other = neighbourLeaf->fEntry[neighbour];
+      if (EndOf(other.fMark, other.fLength) == mark) {
+        entry.fMark = other.fMark;
+        entry.fLength += other.fLength;
+        join = true;
+      }
+    }
+  } else {
+    entry.fLength += length;
+    if (neighbourLeaf) {
+      const Entry& other = neighbourLeaf->fEntry[neighbour];
+      if (EndOf(entry.fMark, entry.fLength) == other.fMark) {
+        entry.fLength += other.fLength;
+        join = true;
+      }
+    }
+  }
+  const NeoMark mergedMark = entry.fMark;
+  const bool reachesEnd = EndOf(entry.fMark, entry.fLength) >= database.getLength();
+  // Free space reaching the end of the file is cut off. With a neighbour
+  // joined that would take two removals; it arises only from a damaged
+  // list, whose last entry would already reach the end.
+  NEO_ASSERT(!(reachesEnd && join));
+  if (!reachesEnd) setDirty(kNeoChanged);
+  if (join) {
+    NewRoot(neighbourLeaf->removeEntry(neighbour));
+    if (neighbourLeaf == this && neighbour < mid) *offset = int16_t(mid - 1);
+  } else {
+    *offset = mid;
+  }
+  if (reachesEnd) {
+    database.setLength(mergedMark);
+    NewRoot(removeEntry(mid));
+  }
+}
+
+void CNeoFreeList::insertExtent(CNeoFileSpace& database, int16_t place, NeoMark mark, int32_t length,
+                                int16_t* offset) {
   // No free neighbour touches the extent.
-  if (end >= database->getLength()) {
-    database->setLength(mark);
-    return this;
+  if (EndOf(mark, length) >= database.getLength()) {
+    database.setLength(mark);
+    return;
   }
   if (fBusy) {
-    CNeoFreeSpace::schedule(database, mark, length);
-    return this;
+    CNeoFreeSpace::schedule(&database, mark, length);
+    return;
   }
-  *offset = low;
+  *offset = place;
   CNeoReferScope holdThis(this);
   verify(0);
   const Entry fresh{mark, length};
-  NewRoot(insertEntry(low, &fresh));
-  return this;
+  NewRoot(insertEntry(place, &fresh));
 }
 
 // ---------------------------------------------------------------------------

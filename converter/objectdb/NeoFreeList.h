@@ -62,6 +62,18 @@ class CNeoFreeList : public CNeoNode {
 
  private:
   void checkEntries(uint32_t size) const;
+  // The steps of findEntry once it knows where the extent goes.
+  // The free entry on the far side of the extent from entry `mid` (before:
+  // the one ahead of it), in this leaf or the next one over, or nil.
+  CNeoFreeList* farNeighbour(int16_t mid, bool before, int16_t& neighbour);
+  // Merges the extent into entry `mid`, which it touches (before: the
+  // extent ends where the entry starts), with the far neighbour when that
+  // touches too; cut off when the merged space ends the file, deferred when
+  // a leaf is busy.
+  void mergeExtent(CNeoFileSpace& database, int16_t mid, NeoMark mark, int32_t length, bool before, int16_t* offset);
+  // Inserts an extent that touches no free entry at `place`; cut off when
+  // it ends the file, deferred when the leaf is busy.
+  void insertExtent(CNeoFileSpace& database, int16_t place, NeoMark mark, int32_t length, int16_t* offset);
 };
 
 // The key with which a released extent is located: 'mark' and 'plen'.
