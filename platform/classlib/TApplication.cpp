@@ -6,6 +6,7 @@
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
@@ -318,8 +319,14 @@ void TApplication::ShowError(OSErr error, int32_t message) {
   if (error == noErr || error == userCanceledErr) return;
   Str255 number;
   NumToString(error, number);
+  // The message is item (low 16 bits) of string list (high 16 bits); its
+  // number stands in when the list has no such item.
   Str255 text;
-  NumToString(message, text);
+  text[0] = 0;
+  if (message) {
+    GetIndString(text, int16_t(message >> 16), int16_t(message & 0xFFFF));
+    if (text[0] == 0) NumToString(message, text);
+  }
   ShowAlert(kErrorAlertID, number, message ? text : nullptr);
 }
 

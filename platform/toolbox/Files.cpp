@@ -1,6 +1,7 @@
 #include "platform/toolbox/Files.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <map>
 #include <utility>
@@ -326,3 +327,50 @@ OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes) {
 }
 
 void SetFileFaultHook(FileFaultHook* hook) { gFaultHook = hook; }
+
+OSErr FSpDirCreate(const FSSpec* spec, int16_t) {
+  if (!spec || spec->path.empty()) return paramErr;
+  if (::mkdir(spec->path.c_str(), 0777) != 0) return FromErrno(errno);
+  return noErr;
+}
+
+OSErr FSpGetCatInfo(const FSSpec* spec, bool* isDirectory) {
+  if (!spec || spec->path.empty()) return paramErr;
+  struct stat st;
+  if (::stat(spec->path.c_str(), &st) != 0) return FromErrno(errno);
+  if (isDirectory) *isDirectory = S_ISDIR(st.st_mode);
+  return noErr;
+}
+
+OSErr FSpRename(const FSSpec* from, const FSSpec* to) {
+  if (!from || !to) return paramErr;
+  if (FSpExists(*to)) return dupFNErr;
+  if (::rename(from->path.c_str(), to->path.c_str()) != 0) return FromErrno(errno);
+  return noErr;
+}
+
+OSErr FindFolder(OSType folderType, bool create, FSSpec* folder) {
+  if (!folder || folderType != kPreferencesFolderType) return paramErr;
+  std::string path;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    path = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return fnfErr;
+    path = std::string(home) + "/.config";
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (!create) return fnfErr;
+    // Makes each missing folder along the path.
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+      std::string part = at == std::string::npos ? path : path.substr(0, at);
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return FromErrno(errno);
+      if (at == std::string::npos) break;
+    }
+  } else if (!S_ISDIR(st.st_mode)) {
+    return dirNFErr;
+  }
+  return FSMakeFSSpec(path, folder);
+}

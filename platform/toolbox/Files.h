@@ -47,6 +47,23 @@ OSErr FSFlushFile(int16_t refNum);
 // Free bytes on the volume that holds the file.
 OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes);
 
+// Folders. A directory is named by an FSSpec as a file is.
+// Makes a directory (dupFNErr when something of that name exists).
+OSErr FSpDirCreate(const FSSpec* spec, int16_t scriptTag = 0);
+// Whether the named item exists and is a directory (fnfErr when it does
+// not exist).
+OSErr FSpGetCatInfo(const FSSpec* spec, bool* isDirectory);
+// Renames `from` to `to`; dupFNErr when `to` exists.
+OSErr FSpRename(const FSSpec* from, const FSSpec* to);
+
+// Folder types of FindFolder.
+constexpr OSType kPreferencesFolderType = 0x70726566;  // 'pref'
+// The folder of a type: 'pref' is the user's configuration folder
+// ($XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config), made
+// (with its parents) when `create` is set and it is missing. paramErr for
+// other types, fnfErr when the folder is missing and not to be made.
+OSErr FindFolder(OSType folderType, bool create, FSSpec* folder);
+
 // Fault injection for tests: a hook asked before every write and flush;
 // a non-zero answer fails that call with that code and nothing is done.
 class FileFaultHook {

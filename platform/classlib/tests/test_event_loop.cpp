@@ -5,6 +5,8 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Time.h"
@@ -327,6 +329,66 @@ TEST_F(AppFixture, QuitClosesEveryDocumentAskingToSaveChangedOnes) {
   EXPECT_TRUE(app.IsDone());
   EXPECT_EQ(app.GetDocumentCount(), 0u);
   (void)clean;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppFixture, TheViewServerBuildsTreesFromDescriptions) {
+  RegisterClass<TWindow>();
+  RegisterClass<TView>();
+  RegisterClass<TDocument>();
+  std::vector<ViewDescription> views = {
+      {0, "TWindow", FourCharCode("wind"), {10, 10, 210, 310}, true, "Features"},
+      {1, "TView", FourCharCode("FEAT"), {0, 0, 200, 300}, true, ""},
+      {2, "TView", FourCharCode("text"), {0, 0, 20, 100}, false, "GAATTC"},
+      {1, "TView", FourCharCode("foot"), {180, 0, 200, 300}, true, ""},
+  };
+  RegisterBuiltInResource(kViewResourceType, 2120, "", MakeViewResource(views));
+  auto* doc = new TDocument;
+  TView* root = DoCreateViews(doc, nullptr, 2120);
+  ASSERT_TRUE(root->IsMemberClass(TWindow::kClassName));
+  auto* window = static_cast<TWindow*>(root);
+  EXPECT_EQ(window->GetTitle(), "Features");
+  EXPECT_EQ(doc->CountWindows(), 1);
+  TView* feat = window->FindSubView(FourCharCode("FEAT"));
+  ASSERT_NE(feat, nullptr);
+  EXPECT_EQ(feat->CountSubViews(), 1);
+  EXPECT_EQ(window->FindSubView(FourCharCode("text"))->GetText(), "GAATTC");
+  EXPECT_FALSE(window->FindSubView(FourCharCode("text"))->IsShown());
+  EXPECT_EQ(window->FindSubView(FourCharCode("foot"))->GetSuperView(), window);
+
+  // Damaged or unknown descriptions fail and leave nothing behind.
+  struct Bad {
+    std::vector<uint8_t> bytes;
+    OSErr error;
+  };
+  std::vector<ViewDescription> skipped = views;
+  skipped[2].depth = 3;  // a level skipped
+  std::vector<ViewDescription> unknown = views;
+  unknown[1].className = "TNoSuchView";
+  std::vector<ViewDescription> notAView = views;
+  notAView[1].className = "TDocument";
+  std::vector<uint8_t> cut = MakeViewResource(views);
+  cut.resize(cut.size() - 4);
+  const Bad bad[] = {{MakeViewResource(skipped), kViewDescriptionDamaged},
+                     {MakeViewResource(unknown), kViewClassUnknown},
+                     {MakeViewResource(notAView), kViewClassUnknown},
+                     {cut, kViewDescriptionDamaged},
+                     {{0, 0}, kViewDescriptionDamaged}};
+  for (const Bad& b : bad) {
+    RegisterBuiltInResource(kViewResourceType, 2121, "", b.bytes);
+    try {
+      DoCreateViews(doc, nullptr, 2121);
+      ADD_FAILURE() << "made views from a bad description";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.GetError(), b.error);
+    }
+    EXPECT_EQ(doc->CountWindows(), 1);
+  }
+  RemoveBuiltInResource(kViewResourceType, 2120);
+  RemoveBuiltInResource(kViewResourceType, 2121);
 }
 
 }  // namespace
