@@ -1,0 +1,123 @@
+// The converter's application object and its start-up.
+//
+// ApplicationMain (once, from the program's entry):
+//   1-3  the platform layers need no start-up of their own here;
+//   4    makes TAmpliScribeApplication (gApplication) and runs
+//        IAmpliScribeApplication;
+//   5    removes the menu item of command 1998 (training wheels);
+//   6    hides the main frame window (the entry's hook);
+//   7    runs the event loop until quit.
+// A failure of steps 3 to 7 shows the error alert (message item 1 of list
+// 130 when it carries none; nothing for error 0) and the program ends.
+//
+// IAmpliScribeApplication runs its steps in the fixed order below and
+// records each in the start-up log (GetStartupLog): a step whose subsystem
+// is not built yet is recorded as waiting ("-" before its name) and does
+// nothing.
+#pragma once
+
+#include "converter/objectdb/NeoApp.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/toolbox/AppleEvents.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CNeoDocMA;
+class TDocument;
+class TFile;
+class TList;
+
+// Commands of the shell.
+constexpr CommandNumber kTrainingWheelsCommand = 1998;
+constexpr CommandNumber kNewArchiveCommand = 9997;
+constexpr CommandNumber kNewRequestQueueCommand = 9999;
+constexpr CommandNumber kFirstDocumentKindCommand = 10001;
+// Message list of start-up failures.
+constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
+// The preferences' sub-folder in the user's configuration folder.
+constexpr const char* kPreferenceFolderName = "XMLToOVX";
+// The longest owner name kept.
+constexpr int kMaxUserNameLength = 18;
+
+// Application-wide state set by the initialisation.
+extern AEAddressDesc gTargetAddress;
+extern uint8_t gServerChosen;
+extern int16_t gLastDocumentKind;
+extern int16_t gDuplicateNameCount;
+extern uint8_t gTrainingWheels;
+extern CNeoDocMA* gDatabaseDocument;
+extern TDocument* gSchedulerDocument;
+extern TList* gImportFiles;
+extern Str255 gOrderTitle;
+
+// Makers of documents by command number, registered by the subsystems that
+// build them (the archive document 9997, the request queue 9999, the
+// assay kinds); DoMakeDocument asks them.
+using DocumentMaker = std::function<TDocument*(CommandNumber command, TFile* file)>;
+void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker);
+bool HasDocumentMaker(CommandNumber command);
+
+// The program's entry hands the step that hides its main frame window.
+void SetHideMainWindowProc(std::function<void()> proc);
+
+class TAmpliScribeApplication : public CNeoAppMA {
+  CL_DECLARE_CLASS(TAmpliScribeApplication, CNeoAppMA)
+
+ public:
+  // Archive files are of type 'PCR ', and every file the application makes
+  // carries creator 'PCR '.
+  TAmpliScribeApplication();
+  ~TAmpliScribeApplication() override;
+
+  void IAmpliScribeApplication();
+  // Finds or makes the preference file in the user's configuration folder
+  // and opens it as the preference document (nothing when one exists).
+  void OpenPreferenceFile();
+
+  void OpenStartupDocuments() override;
+  void CloseAtQuit() override;
+  // The inherited next event; with none, the request threads run.
+  bool GetNextEvent(EventMask mask, EventRecord& event) override;
+  // Control plus a letter (1 to 26 with the command key) becomes the
+  // lower-case letter, so that menu key equivalents work.
+  void FilterKeyEvent(EventRecord& event) override;
+  bool purgeDocuments(int32_t& bytes) override;
+  TDocument* DoMakeDocument(CommandNumber command, TFile* file) override;
+  TFile* DoMakeFile(OSType fileType) override;
+  TCommand* MakeQuitCommand(CommandNumber command) override;
+  bool DoMenuCommand(CommandNumber command) override;
+  void DoSetupMenus() override;
+
+  // The steps of the initialisation as they ran ("-" marks a waiting one).
+  const std::vector<std::string>& GetStartupLog() const { return fStartupLog; }
+
+ private:
+  void Step(const char* name, const std::function<void()>& run);
+  void Waiting(const char* name);
+  void BuildMenus();
+  std::vector<std::string> fStartupLog;
+};
+
+// Closes windows front to back, then every document, then quits. With
+// fScripted clear a user cancel is swallowed and the program quits all the
+// same; with it set every failure goes back to the caller.
+class TAmpliScribeQuitCommand : public TQuitCommand {
+  CL_DECLARE_CLASS(TAmpliScribeQuitCommand, TQuitCommand)
+
+ public:
+  TAmpliScribeQuitCommand() = default;
+  void DoIt() override;
+};
+
+// Steps 1 to 5 of ApplicationMain: the application made and initialised,
+// the training-wheels item removed. A failure goes to the caller.
+TAmpliScribeApplication* StartAmpliScribeApplication();
+// The whole entry: start-up, main window hidden, the event loop, and the
+// error alert for a failure. Answers when the program is to end.
+void ApplicationMain();
+
+// The owner name as the application keeps it: "user" when empty, else at
+// most the first 18 characters.
+void MakeUserName(ConstStr255Param owner, StringPtr userName);

@@ -1,0 +1,207 @@
+#include "converter/documents/FloatingWindows.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDocument.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
+
+#include <algorithm>
+
+TFloatingWndMgr* gFloatingWndMgr = nullptr;
+
+namespace {
+std::vector<std::string>& Messages() {
+  static std::vector<std::string> messages;
+  return messages;
+}
+}  // namespace
+
+const std::vector<std::string>& GetDebuggerMessages() { return Messages(); }
+void ClearDebuggerMessages() { Messages().clear(); }
+void DebuggerMessage(const std::string& text) { Messages().push_back(text); }
+
+// ---- manager ----------------------------------------------------------------
+
+TFloatingWndMgr::Entry& TFloatingWndMgr::At(int16_t id) {
+  CL_ASSERT(id >= 0 && id < kFloatingWindowCount);
+  return fEntries[size_t(id)];
+}
+
+const TFloatingWndMgr::Entry& TFloatingWndMgr::GetEntry(int16_t id) const {
+  return const_cast<TFloatingWndMgr*>(this)->At(id);
+}
+
+void TFloatingWndMgr::SetEntry(int16_t id, TWindow* window, TView* contentView) {
+  Entry& e = At(id);
+  e.window = window;
+  e.contentView = contentView;
+  e.hiddenByUser = false;
+  e.openedOnce = false;
+  e.pending = nullptr;
+}
+
+void TFloatingWndMgr::ShowFloatingWindow(int16_t id, bool show, bool forced) {
+  Entry& e = At(id);
+  if (fModal) {
+    DoShow(id, show, forced);
+    return;
+  }
+  if (!e.pending) {
+    auto* command = new TFloatingWndCmd;
+    command->IFloatingWndCmd(id, show, forced);
+    FailNIL(gApplication);
+    gApplication->PostCommand(command);
+    e.pending = command;
+    return;
+  }
+  TFloatingWndCmd* pending = e.pending;
+  if (!pending->fActive) {
+    pending->fActive = true;
+    pending->fShow = show;
+  } else if (pending->fShow != show) {
+    pending->fActive = false;
+  }
+}
+
+void TFloatingWndMgr::SetModal(bool modal) {
+  fModal = modal;
+  if (!modal) return;
+  for (int16_t id = 0; id < kFloatingWindowCount; ++id) {
+    if (TFloatingWndCmd* pending = fEntries[size_t(id)].pending) pending->DoIt();
+  }
+}
+
+bool TFloatingWndMgr::IsShown(int16_t id) const {
+  const Entry& e = GetEntry(id);
+  return e.window && e.window->IsShown();
+}
+
+void TFloatingWndMgr::MarkClosedByUser(int16_t id) { At(id).hiddenByUser = true; }
+
+void TFloatingWndMgr::Register(int16_t id, TObject* item, bool registering) {
+  TView* content = At(id).contentView;
+  if (content && content->IsMemberClass(TFloatingView::kClassName)) {
+    static_cast<TFloatingView*>(content)->RegisterItem(item, registering);
+  } else {
+    DebuggerMessage("TFloatingWndMgr.Register called, but not handled");
+  }
+}
+
+int32_t TFloatingWndMgr::RefreshView(int16_t id) {
+  TView* content = At(id).contentView;
+  if (content && content->IsMemberClass(TFloatingView::kClassName)) return static_cast<TFloatingView*>(content)->Refresh();
+  return 0;
+}
+
+void TFloatingWndMgr::DoShow(int16_t id, bool show, bool forced) {
+  Entry& e = At(id);
+  if (forced) {
+    e.hiddenByUser = !show;
+  } else if (e.hiddenByUser) {
+    return;
+  }
+  if (!e.window) return;  // an entry that holds no window
+  if (show && !e.openedOnce) {
+    e.window->Open();
+    e.openedOnce = true;
+  } else if (e.window->IsShown() != show) {
+    e.window->Show(show, false);
+  }
+}
+
+void CreateFloatingWindow(TFloatingWndMgr* manager, int16_t id, int16_t viewID, IDType contentID) {
+  FailNIL(manager);
+  TView* root = DoCreateViews(nullptr, nullptr, viewID);
+  if (!root->IsMemberClass(TWindow::kClassName)) {
+    root->Free();
+    RaiseFailure(kViewClassUnknown);
+  }
+  auto* window = static_cast<TWindow*>(root);
+  manager->SetEntry(id, window, window->FindSubView(contentID));
+}
+
+void PlaceFloatingWindow(TWindow* window, bool alignToBottom, bool alignToRight) {
+  FailNIL(window);
+  Rect screen = GetScreenRect();
+  Rect client = GetMainFrameClientRect();
+  Point size = window->GetSize();
+  Point where = window->GetLocation();
+  if (alignToBottom) {
+    where.v = int16_t(screen.bottom - size.v);
+    if (screen.bottom > client.bottom) where.v = int16_t(client.bottom - size.v);
+  }
+  if (alignToRight) {
+    where.h = int16_t(screen.right - size.h);
+    if (screen.right > client.right) where.h = int16_t(client.right - size.h);
+  }
+  window->Locate(where, false);
+}
+
+// ---- the deferred command ---------------------------------------------------
+
+void TFloatingWndCmd::IFloatingWndCmd(int16_t id, bool show, bool forced) {
+  ICommand(0, nullptr, false, false);
+  fID = id;
+  fShow = show;
+  fForced = forced;
+  fActive = true;
+  fDone = false;
+}
+
+void TFloatingWndCmd::DoIt() {
+  if (fDone) return;
+  FailNIL(gFloatingWndMgr);
+  if (fActive) gFloatingWndMgr->DoShow(fID, fShow, fForced);
+  TFloatingWndMgr::Entry& e = gFloatingWndMgr->At(fID);
+  if (e.pending == this) {
+    e.pending = nullptr;
+  } else {
+    DebuggerMessage("Problem ShowCmdDone");
+  }
+  fDone = true;
+}
+
+void TFloatingView::RegisterItem(TObject*, bool) {
+  DebuggerMessage("TFloatingView.RegisterItem called. Should be subclassed");
+}
+
+// ---- print handler ----------------------------------------------------------
+
+void TKTWStdPrintHandler::DoSetupMenus() {
+  TStdPrintHandler::DoSetupMenus();
+  if (!PrintingAvailable() || !fView) return;
+  Enable(cShowBreaks, true);
+  SetCmdName(cShowBreaks, fShowBreaks ? "Hide Page Breaks" : "Show Page Breaks");
+}
+
+void TKTWStdPrintHandler::DrawPageHeader() {
+  constexpr int16_t kHeaderFont = 21;
+  constexpr int16_t kHeaderSize = 9;
+  fPort.TextFont(kHeaderFont);
+  fPort.TextFace(0);
+  fPort.TextSize(kHeaderSize);
+  FontInfo info = fPort.GetFontInfo();
+  const Rect& page = fPageInterior;
+  int16_t baseline = int16_t(page.top - 8);
+  Rect line{int16_t(baseline - info.ascent), page.left, int16_t(baseline + info.descent), page.right};
+
+  Str255 number;
+  NumToString(fCurrentPage, number);
+  fPort.TextBox("-" + PStrToString(number) + "-", line, teJustCenter);
+
+  Str255 title;
+  title[0] = 0;
+  if (fDocument) fDocument->GetTitle(title);
+  std::string header = PStrToString(title);
+  if (header.empty() && fView && fView->GetWindow()) header = fView->GetWindow()->GetTitle();
+  fPort.TextBox(header, line, teJustLeft);
+
+  uint32_t now = 0;
+  GetDateTime(&now);
+  Str255 date;
+  IUDateString(now, shortDate, date);
+  fPort.TextBox(PStrToString(date), line, teJustRight);
+}

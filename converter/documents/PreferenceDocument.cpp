@@ -1,0 +1,458 @@
+#include "converter/documents/PreferenceDocument.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Streams.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+TOVPreferenceDocument* gPreferenceDocument = nullptr;
+CStockSolutions* gStockSolutions = nullptr;
+
+namespace {
+
+constexpr ResType kAliasType = FourCharCode("alis");
+constexpr ResType kDBopType = FourCharCode("DBop");
+constexpr ResType kMultiplexExtraType = FourCharCode("MXTR");
+constexpr ResType kASPExtraType = FourCharCode("AXTR");
+constexpr ResType kTaqManExtraType = FourCharCode("TXTR");
+constexpr ResType kStocksType = FourCharCode("STOK");
+constexpr ResType kStringListType = FourCharCode("STR#");
+constexpr OSType kPreferenceFileType = FourCharCode("OVPr");
+
+const PreferenceKindInfo kKinds[kPreferenceKindCount] = {
+    {FourCharCode("DPPP"), "DNA Params", FourCharCode("D PS"), "DNA PCR Penalty"},
+    {FourCharCode("RPPP"), "RT Params", FourCharCode("RTPS"), "RT PCR Penalty"},
+    {FourCharCode("NPPP"), "Nested Params", FourCharCode("N PS"), "Nested PCR Penalty"},
+    // The allele-specific penalty set is stored under the DNA PCR name.
+    {FourCharCode("APPP"), "Allele Specific Params", FourCharCode("ASPS"), "DNA PCR Penalty"},
+    {FourCharCode("MPPP"), "Multiplex Params", FourCharCode("M PS"), "Multiplex PCR Penalty"},
+    {FourCharCode("TPPP"), "TaqMan\xA8 Params", FourCharCode("TMPS"), "TaqMan\xA8 PCR Penalty"},
+    {FourCharCode("PPPP"), "TaqMan\xA8 MGB Params", FourCharCode("MGPS"), "TaqMan\xA8 MGB PCR Penalty"},
+    {FourCharCode("CPPP"), "CycleSequencing Params", FourCharCode("CSPS"), "Cycle Sequencing Penalty"},
+    {FourCharCode("SPPP"), "Sequencing Params", FourCharCode("S PS"), "Sequencing Penalty"},
+};
+
+void ParamDefaults(CPCRParamRecord& r, PreferenceKind kind) {
+  switch (kind) {
+    case kPrefDNAPCR: r.SetDNAPCRDefaults(); break;
+    case kPrefRTPCR: r.SetRTPCRDefaults(); break;
+    case kPrefNested: r.SetNestedDefaults(); break;
+    case kPrefAlleleSpecific: r.SetAlleleSpecificDefaults(); break;
+    case kPrefMultiplex: r.SetMultiplexDefaults(); break;
+    case kPrefTaqMan: r.SetTaqManDefaults(); break;
+    case kPrefTaqManMGB: r.SetTaqManMGBDefaults(); break;
+    case kPrefCycleSequencing: r.SetCycleSequencingDefaults(); break;
+    default: r.SetSequencingDefaults(); break;
+  }
+}
+
+void PenaltyDefaults(CPenaltyParams& p, PreferenceKind kind) {
+  switch (kind) {
+    case kPrefDNAPCR: p.SetDNAPCRDefaults(); break;
+    case kPrefRTPCR: p.SetRTPCRDefaults(); break;
+    case kPrefNested: p.SetNestedPCRDefaults(); break;
+    case kPrefAlleleSpecific: p.SetAlleleSpecificDefaults(); break;
+    case kPrefMultiplex: p.SetMultiplexDefaults(); break;
+    case kPrefTaqMan: p.SetTaqManDefaults(); break;
+    case kPrefTaqManMGB: p.SetTaqManMGBDefaults(); break;
+    case kPrefCycleSequencing: p.SetCycleSequencingDefaults(); break;
+    default: p.SetSequencingDefaults(); break;
+  }
+}
+
+// A length-prefixed copy of a C string.
+struct PName {
+  Str255 s;
+  explicit PName(const char* text) { PStrFromBytes(s, text); }
+  operator ConstStr255Param() const { return s; }
+};
+
+// A new handle holding what `write` puts on a handle stream.
+template <class Write>
+Handle StreamedHandle(Write write) {
+  Handle h = NewHandle(0);
+  FailNIL(h);
+  try {
+    THandleStream stream(h);
+    write(stream);
+  } catch (...) {
+    DisposeHandle(h);
+    throw;
+  }
+  return h;
+}
+
+// Reads a resource of the chain through a handle stream; false when absent.
+template <class Read>
+bool ReadResource(ResType type, int16_t id, Read read) {
+  Handle h = GetResource(type, id);
+  if (!h) return false;
+  try {
+    THandleStream stream(h);
+    read(stream);
+  } catch (...) {
+    ReleaseResource(h);
+    throw;
+  }
+  ReleaseResource(h);
+  return true;
+}
+
+}  // namespace
+
+const PreferenceKindInfo& GetPreferenceKindInfo(PreferenceKind kind) {
+  CL_ASSERT(kind >= 0 && kind < kPreferenceKindCount);
+  return kKinds[kind];
+}
+
+TOVPreferenceDocument::~TOVPreferenceDocument() {
+  if (gPreferenceDocument == this) gPreferenceDocument = nullptr;
+  if (fDatabaseAlias) DisposeHandle(fDatabaseAlias);
+  if (fBackupAlias) DisposeHandle(fBackupAlias);
+}
+
+void TOVPreferenceDocument::MakeDefaults() {
+  for (int k = 0; k < kPreferenceKindCount; ++k) {
+    fParams[size_t(k)] = std::make_unique<CPCRParamRecord>();
+    ParamDefaults(*fParams[size_t(k)], PreferenceKind(k));
+  }
+  if (!fOwnsPenaltySets) return;
+  for (int k = 0; k < kPreferenceKindCount; ++k) {
+    fPenalties[size_t(k)] = std::make_unique<CPenaltyParams>();
+    PenaltyDefaults(*fPenalties[size_t(k)], PreferenceKind(k));
+  }
+}
+
+void TOVPreferenceDocument::IOVPreferenceDocument(TFile* file) {
+  IFileBasedDocument(file, kPreferenceFileType, kPreferenceFileType);
+  gPreferenceDocument = this;
+  fWritesToFile = true;
+  MakeDefaults();
+}
+
+TCommand* TOVPreferenceDocument::MakeCloseCommand(CommandNumber command) {
+  auto* close = new TPseudoCloseDocCommand;
+  close->ICloseDocCommand(command, this);
+  return close;
+}
+
+// ---- the resource file -------------------------------------------------------
+
+int16_t TOVPreferenceDocument::BeginResourceAccess() {
+  int16_t saved = CurResFile();
+  if (fAccessDepth > 0) {
+    UseResFile(fResRefNum);
+    ++fAccessDepth;
+    return saved;
+  }
+  TFile* file = GetFile();
+  FailNIL(file);
+  FSSpec spec = file->GetFileSpec();
+  int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+  if (ref == -1) RaiseFailure(ResError() ? ResError() : OSErr(resFNotFound));
+  fResRefNum = ref;
+  fAccessDepth = 1;
+  return saved;
+}
+
+void TOVPreferenceDocument::EndResourceAccess(int16_t saved) {
+  if (fAccessDepth == 0) return;
+  if (--fAccessDepth > 0) {
+    UseResFile(saved);
+    return;
+  }
+  UpdateResFile(fResRefNum);
+  OSErr err = ResError();
+  CloseResFile(fResRefNum);
+  if (err == noErr) err = ResError();
+  fResRefNum = 0;
+  UseResFile(saved);
+  FailOSErr(err);
+}
+
+void TOVPreferenceDocument::StoreResource(Handle h, ResType type, int16_t id, ConstStr255Param name) {
+  SetResLoad(false);
+  Handle old = Get1Resource(type, id);
+  SetResLoad(true);
+  if (old) {
+    RemoveResource(old);
+    DisposeHandle(old);
+  }
+  AddResource(h, type, id, name);
+  if (OSErr err = ResError(); err != noErr) {
+    DisposeHandle(h);
+    RaiseFailure(err);
+  }
+}
+
+void TOVPreferenceDocument::DoRead(TFile*, bool) {
+  int16_t saved = BeginResourceAccess();
+  try {
+    ReadResources();
+  } catch (...) {
+    try {
+      EndResourceAccess(saved);
+    } catch (...) {
+    }
+    throw;
+  }
+  EndResourceAccess(saved);
+}
+
+void TOVPreferenceDocument::ReadResources() {
+  for (Handle* alias : {&fDatabaseAlias, &fBackupAlias}) {
+    Handle h = GetResource(kAliasType, alias == &fDatabaseAlias ? kPreferenceResID : kBackupAliasResID);
+    if (h) DetachResource(h);
+    if (*alias) DisposeHandle(*alias);
+    *alias = h;
+  }
+  if (Handle h = GetResource(kDBopType, kPreferenceResID)) {
+    fDatabaseIsOpen = GetHandleSize(h) >= 1 && (*h)[0] == '1';
+    ReleaseResource(h);
+  }
+  for (int k = 0; k < kPreferenceKindCount; ++k) {
+    CPCRParamRecord* record = fParams[size_t(k)].get();
+    ReadResource(kKinds[k].paramType, kPreferenceResID, [&](TStream& s) { record->ReadFrom(s); });
+  }
+  ReadResource(kMultiplexExtraType, kPreferenceResID, [&](TStream& s) {
+    fThreePrimeEndChoice = s.ReadInteger();
+    fMinAmpliconSpacing = s.ReadLong();
+    fMaxTmDiffBetweenSets = s.ReadInteger();
+  });
+  ReadResource(kASPExtraType, kPreferenceResID, [&](TStream& s) { fASPExtra = s.ReadLong(); });
+  ReadResource(kTaqManExtraType, kPreferenceResID, [&](TStream& s) {
+    fProbeTmOffset = s.ReadLong() / 100.0;
+    fNoG = s.ReadByte() != 0;
+  });
+  if (gStockSolutions) {
+    ReadResource(kStocksType, kPreferenceResID, [&](TStream& s) {
+      for (int i = 0; i < CStockSolutions::kCount; ++i) gStockSolutions->SetValue(i, s.ReadInteger());
+    });
+  }
+  for (int k = 0; k < kPreferenceKindCount; ++k) {
+    CPenaltyParams* penalty = fPenalties[size_t(k)].get();
+    if (!penalty) continue;
+    ReadResource(kKinds[k].penaltyType, kPreferenceResID, [&](TStream& s) { penalty->ReadFrom(s); });
+  }
+}
+
+// ---- writers ---------------------------------------------------------------------
+
+void TOVPreferenceDocument::WriteParamRecord(const CPCRParamRecord& record, ResType type, int16_t id,
+                                             ConstStr255Param name) {
+  if (!fWritesToFile) return;
+  Handle h = StreamedHandle([&](TStream& s) { record.WriteTo(s); });
+  int16_t saved = BeginResourceAccess();
+  try {
+    StoreResource(h, type, id, name);
+  } catch (...) {
+    try {
+      EndResourceAccess(saved);
+    } catch (...) {
+    }
+    throw;
+  }
+  EndResourceAccess(saved);
+}
+
+namespace {
+// Stores a streamed handle between Begin- and EndResourceAccess.
+template <class Store>
+void Bracketed(TOVPreferenceDocument& doc, Store store) {
+  int16_t saved = doc.BeginResourceAccess();
+  try {
+    store();
+  } catch (...) {
+    try {
+      doc.EndResourceAccess(saved);
+    } catch (...) {
+    }
+    throw;
+  }
+  doc.EndResourceAccess(saved);
+}
+}  // namespace
+
+void TOVPreferenceDocument::WritePenaltySet(const CPenaltyParams& penalty, ResType type, int16_t id,
+                                            ConstStr255Param name) {
+  if (!fWritesToFile) return;
+  Handle h = StreamedHandle([&](TStream& s) { penalty.WriteTo(s); });
+  Bracketed(*this, [&] { StoreResource(h, type, id, name); });
+}
+
+void TOVPreferenceDocument::WriteStocks() {
+  if (!fWritesToFile || !gStockSolutions) return;
+  Handle h = StreamedHandle([&](TStream& s) {
+    for (int i = 0; i < CStockSolutions::kCount; ++i) s.WriteInteger(gStockSolutions->GetValue(i));
+  });
+  Bracketed(*this, [&] { StoreResource(h, kStocksType, kPreferenceResID, PName("Stocks")); });
+}
+
+void TOVPreferenceDocument::WriteExtras(PreferenceKind kind) {
+  if (!fWritesToFile) return;
+  Handle h = nullptr;
+  ResType type = 0;
+  const char* name = nullptr;
+  switch (kind) {
+    case kPrefAlleleSpecific:
+      h = StreamedHandle([&](TStream& s) { s.WriteLong(fASPExtra); });
+      type = kASPExtraType;
+      name = "ASP xtra";
+      break;
+    case kPrefMultiplex:
+      h = StreamedHandle([&](TStream& s) {
+        s.WriteInteger(fThreePrimeEndChoice);
+        s.WriteLong(fMinAmpliconSpacing);
+        s.WriteInteger(fMaxTmDiffBetweenSets);
+      });
+      type = kMultiplexExtraType;
+      name = "Multiplex xtra";
+      break;
+    case kPrefTaqMan:
+    case kPrefTaqManMGB:
+      h = StreamedHandle([&](TStream& s) {
+        s.WriteLong(int32_t(std::trunc(fProbeTmOffset * 100 + 0.5)));
+        s.WriteByte(fNoG ? 1 : 0);
+      });
+      type = kTaqManExtraType;
+      name = kind == kPrefTaqMan ? "TaqMan\xA8 xtra" : "TaqMan\xA8 MGB xtra";
+      break;
+    default:
+      return;
+  }
+  Bracketed(*this, [&] { StoreResource(h, type, kPreferenceResID, PName(name)); });
+}
+
+void TOVPreferenceDocument::SetParams(PreferenceKind kind, const CPCRParamRecord& record) {
+  CL_ASSERT(kind >= 0 && kind < kPreferenceKindCount);
+  auto copy = std::make_unique<CPCRParamRecord>();
+  copy->CopyFrom(record);
+  fParams[size_t(kind)] = std::move(copy);
+  WriteParamRecord(*fParams[size_t(kind)], kKinds[kind].paramType, kPreferenceResID, PName(kKinds[kind].paramName));
+  WriteExtras(kind);
+}
+
+void TOVPreferenceDocument::SetPenalty(PreferenceKind kind, const CPenaltyParams& penalty) {
+  CL_ASSERT(kind >= 0 && kind < kPreferenceKindCount);
+  auto copy = std::make_unique<CPenaltyParams>();
+  copy->CopyFrom(penalty);
+  fPenalties[size_t(kind)] = std::move(copy);
+  WritePenaltySet(*fPenalties[size_t(kind)], kKinds[kind].penaltyType, kPreferenceResID, PName(kKinds[kind].penaltyName));
+}
+
+// ---- archive support ----------------------------------------------------------
+
+void TOVPreferenceDocument::WriteDatabaseAlias(Handle alias, bool current) {
+  int16_t id = current ? kPreferenceResID : kBackupAliasResID;
+  Bracketed(*this, [&] {
+    if (alias) {
+      StoreResource(alias, kAliasType, id, PName("DB Alias"));
+      return;
+    }
+    SetResLoad(false);
+    Handle old = Get1Resource(kAliasType, id);
+    SetResLoad(true);
+    if (old) {
+      RemoveResource(old);
+      DisposeHandle(old);
+    }
+  });
+}
+
+void TOVPreferenceDocument::SetDatabaseIsOpen(bool open) {
+  fDatabaseIsOpen = open;
+  if (!fWritesToFile) return;
+  Handle h = NewHandle(1);
+  FailNIL(h);
+  (*h)[0] = open ? '1' : '0';
+  Bracketed(*this, [&] { StoreResource(h, kDBopType, kPreferenceResID, PName("DatabaseIsOpen")); });
+}
+
+bool TOVPreferenceDocument::IsColumnShown(ConstStr255Param column, int16_t documentKind) {
+  FailNIL(gPreferenceDocument);
+  bool shown = true;
+  Bracketed(*gPreferenceDocument, [&] {
+    Handle list = Get1Resource(kStringListType, int16_t(kHiddenColumnsListBase + documentKind));
+    std::vector<std::string> names;
+    if (list && ReadStringList(list, &names)) {
+      Str255 name;
+      for (const std::string& n : names) {
+        PStrFromBytes(name, n);
+        if (RelString(name, column, false, true) == 0) shown = false;
+      }
+    }
+    if (list) ReleaseResource(list);
+  });
+  return shown;
+}
+
+void TOVPreferenceDocument::SetColumnShown(ConstStr255Param column, bool show, int16_t documentKind) {
+  FailNIL(gPreferenceDocument);
+  int16_t id = int16_t(kHiddenColumnsListBase + documentKind);
+  Bracketed(*gPreferenceDocument, [&] {
+    Handle list = Get1Resource(kStringListType, id);
+    std::vector<std::string> names;
+    if (list && !ReadStringList(list, &names)) names.clear();
+    Str255 name;
+    auto found = names.end();
+    for (auto it = names.begin(); it != names.end(); ++it) {
+      PStrFromBytes(name, *it);
+      if (RelString(name, column, false, true) == 0) {
+        found = it;
+        break;
+      }
+    }
+    if (found != names.end() && show) {
+      names.erase(found);
+    } else if (found == names.end() && !show) {
+      names.push_back(PStrToString(column));
+    } else {
+      if (list) ReleaseResource(list);
+      return;
+    }
+    std::vector<uint8_t> bytes = MakeStringList(names);
+    Handle fresh = NewHandle(Size(bytes.size()));
+    FailNIL(fresh);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(*fresh));
+    if (list) ReleaseResource(list);
+    gPreferenceDocument->StoreResource(fresh, kStringListType, id, PName(""));
+  });
+}
+
+void TOVPreferenceDocument::InstallFindLists() {
+  struct List {
+    int16_t id;
+    const char* name;
+  };
+  for (List l : {List{kFindNamesListID, "names"}, List{kFindSequencesListID, "sequences"}}) {
+    int16_t current = CurResFile();
+    UseResFile(kBuiltInResFile);
+    Handle list = Get1Resource(kStringListType, l.id);
+    if (list) DetachResource(list);
+    UseResFile(current);
+    if (!list) continue;
+    Bracketed(*this, [&] { StoreResource(list, kStringListType, l.id, PName(l.name)); });
+  }
+}
+
+// ---- batch snapshot ----------------------------------------------------------------
+
+void TBatchPreferenceDocument::IBatchPreferenceDocument(TFile* file) {
+  IFileBasedDocument(file, kPreferenceFileType, kPreferenceFileType);
+  fWritesToFile = false;
+  FailNIL(gPreferenceDocument);
+  for (int k = 0; k < kPreferenceKindCount; ++k) {
+    auto copy = std::make_unique<CPCRParamRecord>();
+    copy->CopyFrom(*gPreferenceDocument->GetParams(PreferenceKind(k)));
+    SetParams(PreferenceKind(k), *copy);
+  }
+  SetASPExtra(gPreferenceDocument->GetASPExtra());
+  SetThreePrimeEndChoice(gPreferenceDocument->GetThreePrimeEndChoice());
+  SetMinAmpliconSpacing(gPreferenceDocument->GetMinAmpliconSpacing());
+  SetMaxTmDiffBetweenSets(gPreferenceDocument->GetMaxTmDiffBetweenSets());
+}

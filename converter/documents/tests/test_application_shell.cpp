@@ -1,0 +1,502 @@
+#include "converter/archive/DocRecords.h"
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/objectdb/NeoCache.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/Streams.h"
+#include "platform/classlib/TView.h"
+#include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr ResType kSTRL = FourCharCode("STR#");
+
+// Big-endian fields appended in order, for golden bytes.
+struct Out {
+  std::vector<uint8_t> b;
+  Out& u8(uint8_t v) { return b.push_back(v), *this; }
+  Out& u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
+  Out& u32(uint32_t v) { return u16(uint16_t(v >> 16)).u16(uint16_t(v)); }
+  // The stored real: low half, high half (each big-endian), two zero bytes.
+  Out& real(double d) { return u32(bytes::DoubleLow(d)).u32(bytes::DoubleHigh(d)).u16(0); }
+  Out& str(const std::string& s) {
+    u8(uint8_t(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+};
+
+// An application started in an empty configuration folder of its own.
+struct ShellFixture : ::testing::Test {
+  TempDir config;
+  TAmpliScribeApplication* app = nullptr;
+
+  ShellFixture() {
+    ::setenv("XDG_CONFIG_HOME", PrefsRoot().c_str(), 1);
+    std::filesystem::create_directories(PrefsRoot());
+    ClearRecordedAlerts();
+    ClearScriptedAlertAnswers();
+  }
+  ~ShellFixture() override {
+    Stop();
+    ::unsetenv("XDG_CONFIG_HOME");
+    SetFreeMemFigure(8 * 1024 * 1024);
+    RemoveBuiltInResource(FourCharCode("STR "), kOwnerNameStringID);
+  }
+  std::string PrefsRoot() const { return config.File("config"); }
+  std::string PrefsFolder() const { return PrefsRoot() + "/XMLToOVX"; }
+  std::string PrefsFile() const { return PrefsFolder() + "/XMLToOVX Preferences.ovp"; }
+  void Start() { app = StartAmpliScribeApplication(); }
+  void Stop() {
+    delete app;
+    app = nullptr;
+  }
+  void Restart() {
+    Stop();
+    Start();
+  }
+
+  // The bytes and name of a resource of the preference file, read apart
+  // from the document.
+  std::vector<uint8_t> Resource(ResType type, int16_t id, std::string* name = nullptr) {
+    FSSpec spec = MakeFSSpec(PrefsFile());
+    int16_t saved = CurResFile();
+    int16_t ref = FSpOpenResFile(&spec, fsRdPerm);
+    EXPECT_NE(ref, -1);
+    std::vector<uint8_t> out;
+    if (Handle h = Get1Resource(type, id)) {
+      out.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+      if (name) {
+        Str255 n;
+        GetResInfo(h, nullptr, nullptr, n);
+        *name = PStrToString(n);
+      }
+    } else {
+      out = {0xDE, 0xAD};  // absent
+    }
+    CloseResFile(ref);
+    UseResFile(saved);
+    return out;
+  }
+  bool Has(ResType type, int16_t id) { return Resource(type, id) != std::vector<uint8_t>{0xDE, 0xAD}; }
+};
+
+std::vector<std::string> Strings(const std::vector<uint8_t>& b) {
+  Handle h = NewHandle(Size(b.size()));
+  std::memcpy(*h, b.data(), b.size());
+  std::vector<std::string> out;
+  EXPECT_TRUE(ReadStringList(h, &out));
+  DisposeHandle(h);
+  return out;
+}
+
+TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrder) {
+  ASSERT_FALSE(std::filesystem::exists(PrefsFolder()));
+  Start();
+  EXPECT_TRUE(std::filesystem::is_directory(PrefsFolder()));
+  ASSERT_TRUE(std::filesystem::exists(PrefsFile()));
+  ASSERT_NE(gPreferenceDocument, nullptr);
+  // The find lists came from the program's own resources.
+  std::string name;
+  EXPECT_EQ(Strings(Resource(kSTRL, kFindNamesListID, &name)), (std::vector<std::string>{"Target", "Exon", "Intron", "Promoter"}));
+  EXPECT_EQ(name, "names");
+  EXPECT_EQ(Strings(Resource(kSTRL, kFindSequencesListID, &name)).size(), 4u);
+  EXPECT_EQ(name, "sequences");
+  // Defaults of a new file.
+  EXPECT_FALSE(gPreferenceDocument->IsDatabaseOpen());
+  EXPECT_EQ(gPreferenceDocument->GetDatabaseAlias(true), nullptr);
+  EXPECT_EQ(gPreferenceDocument->GetThreePrimeEndChoice(), 1);
+  EXPECT_EQ(gPreferenceDocument->GetMinAmpliconSpacing(), 8);
+  EXPECT_EQ(gPreferenceDocument->GetMaxTmDiffBetweenSets(), 3);
+  EXPECT_EQ(gPreferenceDocument->GetASPExtra(), 8);
+  EXPECT_EQ(gPreferenceDocument->GetProbeTmOffset(), 10.0);
+  EXPECT_TRUE(gPreferenceDocument->GetNoGFlag());
+  EXPECT_EQ(gStockSolutions->GetValue(4), 25);
+  CPCRParamRecord taqman;
+  taqman.SetTaqManDefaults();
+  Handle a = NewHandle(0), b = NewHandle(0);
+  THandleStream sa(a), sb(b);
+  taqman.WriteTo(sa);
+  gPreferenceDocument->GetTaqManParams()->WriteTo(sb);
+  EXPECT_EQ(GetHandleSize(a), GetHandleSize(b));
+  EXPECT_EQ(std::memcmp(*a, *b, size_t(GetHandleSize(a))), 0);
+  DisposeHandle(a);
+  DisposeHandle(b);
+
+  EXPECT_EQ(gTrainingWheels, 0);
+  EXPECT_EQ(gLastDocumentKind, 10001);
+  EXPECT_EQ(gDuplicateNameCount, 2);
+  EXPECT_TRUE(AEIsCurrentProcessAddress(gTargetAddress));
+  ASSERT_NE(gImportFiles, nullptr);
+  EXPECT_EQ(app->GetIdleFreq(), 1u);
+  // The steps that ran, in their order; waiting ones are marked.
+  std::vector<std::string> ran;
+  for (const std::string& s : app->GetStartupLog()) {
+    if (s[0] != '-') ran.push_back(s);
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"FCacheSize", "gStockSolutions", "OpenPreferenceFile", "globals", "gUserName",
+                                           "flags", "gFloatingWndMgr", "gImportFiles", "RegisterArchiveSchema",
+                                           "idle frequency"}));
+  const auto& log = app->GetStartupLog();
+  auto at = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+  EXPECT_LT(at("-RegisterPreferenceViews"), at("OpenPreferenceFile"));
+  EXPECT_LT(at("-CreateSearchSummaryWindows"), at("-RegisterFeatureFloatingWindows"));
+  EXPECT_LT(at("-primer test view classes"), at("gImportFiles"));
+
+  // Quitting leaves no preference document behind.
+  app->HandleMenuCommand(cQuit);
+  app->RunUntilIdle();
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_EQ(gPreferenceDocument, nullptr);
+}
+
+TEST_F(ShellFixture, EverySettingChangedIsReadBackEqualOnTheNextStart) {
+  Start();
+  TOVPreferenceDocument* prefs = gPreferenceDocument;
+  std::vector<std::vector<uint8_t>> params, penalties;
+  for (int k = 0; k < kPreferenceKindCount; ++k) {
+    CPCRParamRecord r;
+    r.CopyFrom(*prefs->GetParams(PreferenceKind(k)));
+    r.fMinPrimerLength = 15 + k;
+    r.fSaltConcentration = 40.5 + k;
+    PStrFromBytes(r.fForwardTail, std::string(size_t(k), 'A'));
+    prefs->SetMultiplexPCRParams(*prefs->GetMultiplexPCRParams());  // extras written with their kind
+    prefs->SetParams(PreferenceKind(k), r);
+    CPenaltyParams p(1.0 + k, 2, 0.5, 20, 1, 0, 0.25 * k);
+    prefs->SetPenalty(PreferenceKind(k), p);
+    Handle h = NewHandle(0);
+    THandleStream s(h);
+    r.WriteTo(s);
+    params.emplace_back(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+    s.SetSize(0);
+    p.WriteTo(s);
+    penalties.emplace_back(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+    DisposeHandle(h);
+  }
+  prefs->SetASPExtra(12);
+  prefs->SetAlleleSpecificParams(*prefs->GetAlleleSpecificParams());
+  prefs->SetThreePrimeEndChoice(2);
+  prefs->SetMinAmpliconSpacing(40);
+  prefs->SetMaxTmDiffBetweenSets(5);
+  prefs->SetMultiplexPCRParams(*prefs->GetMultiplexPCRParams());
+  prefs->SetProbeTmOffset(10.5);
+  prefs->SetNoGFlag(false);
+  prefs->SetTaqManParams(*prefs->GetTaqManParams());
+  for (int i = 0; i < CStockSolutions::kCount; ++i) gStockSolutions->SetValue(i, int16_t(100 + i));
+  prefs->WriteStocks();
+  prefs->SetDatabaseIsOpen(true);
+  Handle alias = NewHandle(4);
+  std::memcpy(*alias, "/a/b", 4);
+  prefs->WriteDatabaseAlias(alias, true);
+  Handle backup = NewHandle(2);
+  std::memcpy(*backup, "/c", 2);
+  prefs->WriteDatabaseAlias(backup, false);
+  Str255 column;
+  PStrFromBytes(column, "Tm");
+  TOVPreferenceDocument::SetColumnShown(column, false, 6);
+
+  Restart();
+  prefs = gPreferenceDocument;
+  for (int k = 0; k < kPreferenceKindCount; ++k) {
+    Handle h = NewHandle(0);
+    THandleStream s(h);
+    prefs->GetParams(PreferenceKind(k))->WriteTo(s);
+    EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h)),
+              params[size_t(k)])
+        << k;
+    s.SetSize(0);
+    prefs->GetPenalty(PreferenceKind(k))->WriteTo(s);
+    EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h)),
+              penalties[size_t(k)])
+        << k;
+    DisposeHandle(h);
+  }
+  EXPECT_EQ(prefs->GetASPExtra(), 12);
+  EXPECT_EQ(prefs->GetThreePrimeEndChoice(), 2);
+  EXPECT_EQ(prefs->GetMinAmpliconSpacing(), 40);
+  EXPECT_EQ(prefs->GetMaxTmDiffBetweenSets(), 5);
+  EXPECT_EQ(prefs->GetProbeTmOffset(), 10.5);
+  EXPECT_FALSE(prefs->GetNoGFlag());
+  for (int i = 0; i < CStockSolutions::kCount; ++i) EXPECT_EQ(gStockSolutions->GetValue(i), 100 + i);
+  EXPECT_TRUE(prefs->IsDatabaseOpen());
+  ASSERT_NE(prefs->GetDatabaseAlias(true), nullptr);
+  EXPECT_EQ(std::string(*prefs->GetDatabaseAlias(true), 4), "/a/b");
+  EXPECT_EQ(std::string(*prefs->GetDatabaseAlias(false), 2), "/c");
+  EXPECT_FALSE(TOVPreferenceDocument::IsColumnShown(column, 6));
+  EXPECT_TRUE(TOVPreferenceDocument::IsColumnShown(column, 5));
+
+  // A nil alias removes the resource; the cached field stays.
+  prefs->WriteDatabaseAlias(nullptr, false);
+  EXPECT_FALSE(Has(FourCharCode("alis"), 1001));
+  EXPECT_NE(prefs->GetDatabaseAlias(false), nullptr);
+}
+
+TEST_F(ShellFixture, PreferenceResourcesHaveTheirGoldenBytes) {
+  Start();
+  TOVPreferenceDocument* prefs = gPreferenceDocument;
+  // A parameter block with a distinct value in every field, tails empty.
+  CPCRParamRecord r;
+  r.fSaltConcentration = 50;
+  r.fDNAConcentration = 250;
+  r.fMinPrimerGC = 20;
+  r.fMaxPrimerGC = 80;
+  r.fMinPrimerLength = 18;
+  r.fMaxPrimerLength = 25;
+  r.fOptimalPrimerLength = 21;
+  r.fMinPrimerTm = 55;
+  r.fMaxPrimerTm = 65;
+  r.fOptimalPrimerTm = 60;
+  r.fMaxPrimerGRepeats = 4;
+  r.fGCClampResidues = 2;
+  r.fMaxAmbiguousResidues = 1;
+  r.fMaxConsecutiveMatch = 6;
+  r.fMaxPercentMatch = 0.75;
+  r.fMax3PrimeConsecutiveMatch = 3;
+  r.fMaxConsecutiveBasePairs = 5;
+  r.fMaxTotalBasePairs = 9;
+  r.fMinAmpliconLength = 100;
+  r.fMaxAmpliconLength = 1000;
+  r.fMinAmpliconTm = 70;
+  r.fMaxAmpliconTm = 90;
+  r.fMaxTmDifference = 2.5;
+  r.fMinDistanceFromEnd = -1;
+  r.fMaxDistanceFromEnd = 30;
+  r.fForwardPrimerConcentration = 200;
+  r.fReversePrimerConcentration = 300;
+  Out want;
+  want.real(50).real(250).real(20).real(80).u32(18).u32(25).u32(21).real(55).real(65).real(60);
+  want.u32(4).u32(2).u32(1).u32(6).real(0.75).u32(3).u32(5).u32(9).u32(100).u32(1000);
+  want.real(70).real(90).real(2.5).u32(0xFFFFFFFF).u32(30).u32(200).u32(300).str("").str("");
+  ASSERT_EQ(want.b.size(), 176u);
+  prefs->SetDNAPCRParams(r);
+  std::string name;
+  EXPECT_EQ(Resource(FourCharCode("DPPP"), 1000, &name), want.b);
+  EXPECT_EQ(name, "DNA Params");
+  // The longest form: two tails of 255 characters.
+  std::memset(r.fForwardTail + 1, 'G', 255);
+  r.fForwardTail[0] = 255;
+  std::memset(r.fReverseTail + 1, 'C', 255);
+  r.fReverseTail[0] = 255;
+  prefs->SetRTPCRParams(r);
+  std::vector<uint8_t> longest = Resource(FourCharCode("RPPP"), 1000, &name);
+  ASSERT_EQ(longest.size(), 686u);
+  EXPECT_TRUE(std::equal(want.b.begin(), want.b.begin() + 174, longest.begin()));
+  EXPECT_EQ(longest[174], 255);
+  EXPECT_EQ(longest[175], 'G');
+  EXPECT_EQ(longest[430], 255);
+  EXPECT_EQ(longest[685], 'C');
+  EXPECT_EQ(name, "RT Params");
+
+  // A penalty set: seven reals; the allele-specific one under the DNA PCR name.
+  prefs->SetAlleleSpecificPenalty(CPenaltyParams(10, 2, 0, 20, 1, 0.5, 0));
+  Out penalty;
+  penalty.real(10).real(2).real(0).real(20).real(1).real(0.5).real(0);
+  EXPECT_EQ(Resource(FourCharCode("ASPS"), 1000, &name), penalty.b);
+  EXPECT_EQ(name, "DNA PCR Penalty");
+
+  // The extras.
+  prefs->SetThreePrimeEndChoice(2);
+  prefs->SetMinAmpliconSpacing(0x01020304);
+  prefs->SetMaxTmDiffBetweenSets(-3);
+  prefs->SetMultiplexPCRParams(*prefs->GetMultiplexPCRParams());
+  EXPECT_EQ(Resource(FourCharCode("MXTR"), 1000, &name), (std::vector<uint8_t>{0, 2, 1, 2, 3, 4, 0xFF, 0xFD}));
+  EXPECT_EQ(name, "Multiplex xtra");
+  prefs->SetASPExtra(8);
+  prefs->SetAlleleSpecificParams(*prefs->GetAlleleSpecificParams());
+  EXPECT_EQ(Resource(FourCharCode("AXTR"), 1000, &name), (std::vector<uint8_t>{0, 0, 0, 8}));
+  EXPECT_EQ(name, "ASP xtra");
+  const struct {
+    double offset;
+    uint32_t stored;
+  } offsets[] = {{10.126, 1013}, {12.34, 1234}, {10.0, 1000}};
+  for (const auto& o : offsets) {
+    prefs->SetProbeTmOffset(o.offset);
+    prefs->SetNoGFlag(true);
+    prefs->SetTaqManParams(*prefs->GetTaqManParams());
+    Out txtr;
+    txtr.u32(o.stored).u8(1);
+    EXPECT_EQ(Resource(FourCharCode("TXTR"), 1000, &name), txtr.b) << o.offset;
+    EXPECT_EQ(name, "TaqMan\xA8 xtra");
+  }
+  prefs->SetTaqManMGBParams(*prefs->GetTaqManMGBParams());
+  EXPECT_EQ(Resource(FourCharCode("TXTR"), 1000, &name).size(), 5u);
+  EXPECT_EQ(name, "TaqMan\xA8 MGB xtra");
+
+  // The stocks, from their defaults.
+  gStockSolutions->SetDefaults();
+  prefs->WriteStocks();
+  Out stocks;
+  for (int v : {10, 10, 10, 10, 25, 5, 10, 50, 50}) stocks.u16(uint16_t(v));
+  EXPECT_EQ(Resource(FourCharCode("STOK"), 1000, &name), stocks.b);
+  EXPECT_EQ(name, "Stocks");
+  prefs->SetDatabaseIsOpen(false);
+  EXPECT_EQ(Resource(FourCharCode("DBop"), 1000, &name), std::vector<uint8_t>{'0'});
+  EXPECT_EQ(name, "DatabaseIsOpen");
+}
+
+TEST_F(ShellFixture, ReadingTheFileHandlesOddAndShortResources) {
+  Start();
+  // A 'DBop' whose first byte is not '1' reads as false; a 'TXTR' of 1050
+  // as 10.5.
+  FSSpec spec = MakeFSSpec(PrefsFile());
+  auto put = [&](ResType type, std::vector<uint8_t> b) {
+    int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    Handle h = NewHandle(Size(b.size()));
+    std::memcpy(*h, b.data(), b.size());
+    AddResource(h, type, 1000, nullptr);
+    CloseResFile(ref);
+  };
+  put(FourCharCode("DBop"), {'Y'});
+  put(FourCharCode("TXTR"), {0, 0, 0x04, 0x1A, 0});
+  Restart();
+  EXPECT_FALSE(gPreferenceDocument->IsDatabaseOpen());
+  EXPECT_EQ(gPreferenceDocument->GetProbeTmOffset(), 10.5);
+  EXPECT_FALSE(gPreferenceDocument->GetNoGFlag());
+  // A parameter set shorter than its layout fails the start with eofErr.
+  Stop();
+  put(FourCharCode("DPPP"), std::vector<uint8_t>(100, 0));
+  try {
+    Start();
+    ADD_FAILURE() << "a short parameter set was read";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.GetError(), eofErr);
+  }
+}
+
+TEST_F(ShellFixture, ADamagedPreferenceFileIsMovedAsideAndMadeAgain) {
+  std::filesystem::create_directories(PrefsFolder());
+  {
+    std::ofstream out(PrefsFile(), std::ios::binary);
+    out << "not a resource file";
+  }
+  Start();
+  ASSERT_NE(gPreferenceDocument, nullptr);
+  std::ifstream aside(PrefsFile() + ".damaged");
+  std::string kept((std::istreambuf_iterator<char>(aside)), {});
+  EXPECT_EQ(kept, "not a resource file");
+  EXPECT_TRUE(Has(kSTRL, kFindNamesListID));
+}
+
+TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {
+  const struct {
+    int32_t freeBytes;
+    int32_t budget;
+  } cases[] = {{1024 * 1024, 524288}, {4 * 1024 * 1024, 1048576}, {0, 524288}};
+  for (const auto& c : cases) {
+    SetFreeMemFigure(c.freeBytes);
+    Start();
+    EXPECT_EQ(CNeoCache::FCacheSize, c.budget) << c.freeBytes;
+    Stop();
+  }
+}
+
+TEST_F(ShellFixture, TheOwnerNameIsCutTo18CharactersOrIsUser) {
+  const struct {
+    const char* owner;
+    const char* user;
+  } cases[] = {{"", "user"},
+               {"Ada Lovelace", "Ada Lovelace"},
+               {"Maximilian Mustermann", "Maximilian Musterm"},
+               {"ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKLMNOPQR"}};
+  for (const auto& c : cases) {
+    Str255 owner;
+    PStrFromBytes(owner, c.owner);
+    std::vector<uint8_t> bytes(owner, owner + owner[0] + 1);
+    RegisterBuiltInResource(FourCharCode("STR "), kOwnerNameStringID, "", bytes);
+    Start();
+    EXPECT_EQ(PStrToString(gUserName), c.user);
+    Stop();
+  }
+}
+
+TEST_F(ShellFixture, ControlLettersReachMenusAndTrainingWheelsHasNoItem) {
+  Start();
+  struct TSelecting : TDocument {
+    int selected = 0;
+    void DoSetupMenus() override {
+      TDocument::DoSetupMenus();
+      Enable(cSelectAll, true);
+    }
+    bool DoMenuCommand(CommandNumber command) override {
+      if (command == cSelectAll) return ++selected, true;
+      return TDocument::DoMenuCommand(command);
+    }
+  };
+  auto* doc = new TSelecting;
+  auto* window = new TWindow;
+  window->IWindow(doc, "Doc", {});
+  window->Open();
+  EventRecord ctrlA{keyDown, 1, 0, {}, cmdKey};
+  app->FilterKeyEvent(ctrlA);
+  EXPECT_EQ(ctrlA.message & charCodeMask, 97u);
+  PostEventRecord(EventRecord{keyDown, 1, 0, {}, cmdKey});
+  PostEventRecord(EventRecord{keyDown, 1, 0, {}, 0});  // no command key: stays character 1
+  app->RunUntilIdle();
+  EXPECT_EQ(doc->selected, 1);
+
+  EXPECT_FALSE(app->GetMenuBar().HasItem(kTrainingWheelsCommand));
+  EXPECT_TRUE(app->HandleMenuCommand(kTrainingWheelsCommand));
+  EXPECT_EQ(gTrainingWheels, 1);
+  app->HandleMenuCommand(kTrainingWheelsCommand);
+  EXPECT_EQ(gTrainingWheels, 0);
+}
+
+TEST_F(ShellFixture, BatchSnapshotsNeverTouchTheFile) {
+  Start();
+  gPreferenceDocument->SetASPExtra(21);
+  auto* batch = new TBatchPreferenceDocument;
+  batch->IBatchPreferenceDocument(nullptr);
+  EXPECT_EQ(gPreferenceDocument->GetASPExtra(), 21);
+  EXPECT_EQ(batch->GetASPExtra(), 21);
+  EXPECT_EQ(batch->GetPenalty(kPrefDNAPCR), nullptr);
+  auto before = std::filesystem::last_write_time(PrefsFile());
+  std::vector<uint8_t> dppp = Resource(FourCharCode("DPPP"), 1000);
+  CPCRParamRecord r;
+  r.CopyFrom(*batch->GetDNAPCRParams());
+  r.fMinPrimerLength = 33;
+  batch->SetDNAPCRParams(r);
+  EXPECT_EQ(batch->GetDNAPCRParams()->fMinPrimerLength, 33);
+  EXPECT_NE(gPreferenceDocument->GetDNAPCRParams()->fMinPrimerLength, 33);
+  EXPECT_EQ(Resource(FourCharCode("DPPP"), 1000), dppp);
+  EXPECT_EQ(std::filesystem::last_write_time(PrefsFile()), before);
+  delete batch;
+  EXPECT_NE(gPreferenceDocument, nullptr);
+}
+
+TEST_F(ShellFixture, HiddenColumnsAreKeptOnceEach) {
+  Start();
+  Str255 tm, length;
+  PStrFromBytes(tm, "Tm");
+  PStrFromBytes(length, "Length");
+  TOVPreferenceDocument::SetColumnShown(tm, false, 1);
+  TOVPreferenceDocument::SetColumnShown(tm, false, 1);
+  std::string name = "?";
+  EXPECT_EQ(Strings(Resource(kSTRL, 27001, &name)), std::vector<std::string>{"Tm"});
+  EXPECT_EQ(name, "");
+  Str255 lower;
+  PStrFromBytes(lower, "tm");
+  EXPECT_FALSE(TOVPreferenceDocument::IsColumnShown(lower, 1));  // case ignored
+  TOVPreferenceDocument::SetColumnShown(length, true, 1);        // not hidden: nothing
+  EXPECT_EQ(Strings(Resource(kSTRL, 27001)), std::vector<std::string>{"Tm"});
+  TOVPreferenceDocument::SetColumnShown(lower, true, 1);
+  EXPECT_TRUE(Strings(Resource(kSTRL, 27001)).empty());
+}
+
+}  // namespace
