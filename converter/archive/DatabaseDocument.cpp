@@ -112,7 +112,9 @@ TOVDatabaseParent::~TOVDatabaseParent() {
   }
 }
 
-void TOVDatabaseParent::NotifyDependents(int32_t) {}
+// The dependents are told without counting a change of the document's
+// contents: sorting or selecting rows does not make the file need saving.
+void TOVDatabaseParent::NotifyDependents(int32_t change) { TDocument::Inherited::Changed(change, this); }
 
 void TOVDatabaseParent::OpenDatabase(CNeoDatabase* database) {
   if (!database) return;

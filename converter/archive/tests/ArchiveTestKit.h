@@ -105,16 +105,26 @@ class TestHost : public TOVDatabaseHost {
   int fAsked = 0;
 };
 
-// A document base ordered by its sort key, recording the changes it tells.
+// A dependent that records the changes it is told of.
+class TChangeRecorder : public TObject {
+ public:
+  explicit TChangeRecorder(std::vector<int32_t>& changes) : fChanges(changes) {}
+  void DoUpdate(ChangeID change, TObject*, TObject*) override { fChanges.push_back(change); }
+  std::vector<int32_t>& fChanges;
+};
+
+// A document base ordered by its sort key, with a dependent recording the
+// changes it tells.
 class TSortedParent : public TOVDatabaseParent {
  public:
+  TSortedParent() { AddDependent(&fRecorder); }
   CNeoSelect* GetSortSelect() override { return NewDocumentSortSelect(fSortKey); }
-  void NotifyDependents(int32_t change) override { fChanges.push_back(change); }
   void GetNewFileInfo(int16_t command, NewFileInfo& info) override {
     TOVDatabaseParent::GetNewFileInfo(command, info);
     SetText(info.fDefaultName, "Archive");
   }
   std::vector<int32_t> fChanges;
+  TChangeRecorder fRecorder{fChanges};
 };
 
 // A file object for an existing file, as the application makes it.

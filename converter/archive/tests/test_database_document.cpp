@@ -181,6 +181,7 @@ TEST_F(DatabaseDocumentTest, RowsSelectionOrderAndHiddenMode) {
   document->SortByKey(kSortByUser);
   EXPECT_TRUE(document->IsAscending());
   EXPECT_EQ(document->fChanges, (std::vector<int32_t>{2007, 2007, 2007, 2007, 2007}));
+  EXPECT_EQ(document->GetChangeCount(), 0);  // re-sorting changes no contents
   // Selection: row 4's kind; removing the selected record keeps the row.
   document->SetSelectedRow(4);
   EXPECT_EQ(document->fChanges.back(), 2015);
