@@ -1,0 +1,341 @@
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/FloatingWindows.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDocument.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int16_t> gOpened;
+
+// A floating window that notes when it is opened.
+struct TNotingWindow : TQVFloatWindow {
+  int16_t id = 0;
+  void Open() override {
+    gOpened.push_back(id);
+    TQVFloatWindow::Open();
+  }
+};
+
+struct TCountingView : TFloatingView {
+  int refreshes = 0;
+  std::vector<TObject*> items;
+  int32_t Refresh() override { return ++refreshes; }
+  void RegisterItem(TObject* item, bool registering) override {
+    if (registering) items.push_back(item);
+  }
+};
+
+struct FloatFixture : ::testing::Test {
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+  TNotingWindow* windows[kFloatingWindowCount] = {};
+  FloatFixture() {
+    gOpened.clear();
+    ClearDebuggerMessages();
+    gFloatingWndMgr = new TFloatingWndMgr;
+    for (int16_t id = 0; id < kFloatingWindowCount; ++id) {
+      if (id == 4) continue;  // entry 4 holds no window
+      auto* w = new TNotingWindow;
+      w->id = id;
+      w->IWindow(nullptr, "float", {0, 0, 100, 200});
+      auto* content = new TCountingView;
+      content->IView(nullptr, w, FourCharCode("view"), {0, 0, 100, 200});
+      gFloatingWndMgr->SetEntry(id, w, content);
+      windows[id] = w;
+    }
+  }
+  ~FloatFixture() override {
+    delete gFloatingWndMgr;
+    gFloatingWndMgr = nullptr;
+    for (TNotingWindow* w : windows) delete w;
+  }
+};
+
+TEST_F(FloatFixture, OppositeRequestsWithinOneEventCancelOut) {
+  gFloatingWndMgr->ShowFloatingWindow(3, true, false);
+  gFloatingWndMgr->ShowFloatingWindow(3, false, false);
+  EXPECT_EQ(app.GetPendingCommandCount(), 1);
+  app.RunUntilIdle();
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(3));
+  EXPECT_TRUE(gOpened.empty());
+  EXPECT_EQ(gFloatingWndMgr->GetEntry(3).pending, nullptr);
+
+  // Show, hide, show: the pending command is active again and shows.
+  gFloatingWndMgr->ShowFloatingWindow(3, true, false);
+  gFloatingWndMgr->ShowFloatingWindow(3, false, false);
+  gFloatingWndMgr->ShowFloatingWindow(3, true, false);
+  EXPECT_EQ(app.GetPendingCommandCount(), 1);
+  app.RunUntilIdle();
+  EXPECT_TRUE(gFloatingWndMgr->IsShown(3));
+  EXPECT_EQ(gOpened, std::vector<int16_t>{3});
+
+  // Later shows only show: the window is opened once.
+  gFloatingWndMgr->ShowFloatingWindow(3, false, false);
+  app.RunUntilIdle();
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(3));
+  gFloatingWndMgr->ShowFloatingWindow(3, true, false);
+  app.RunUntilIdle();
+  EXPECT_TRUE(gFloatingWndMgr->IsShown(3));
+  EXPECT_EQ(gOpened, std::vector<int16_t>{3});
+  EXPECT_TRUE(GetDebuggerMessages().empty());
+}
+
+TEST_F(FloatFixture, AWindowTheUserClosedShowsOnlyOnAForcedRequest) {
+  gFloatingWndMgr->MarkClosedByUser(16);
+  gFloatingWndMgr->ShowFloatingWindow(16, true, false);
+  app.RunUntilIdle();
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(16));
+  gFloatingWndMgr->ShowFloatingWindow(16, true, true);
+  app.RunUntilIdle();
+  EXPECT_TRUE(gFloatingWndMgr->IsShown(16));
+  EXPECT_FALSE(gFloatingWndMgr->GetEntry(16).hiddenByUser);
+  gFloatingWndMgr->ShowFloatingWindow(16, false, true);  // a forced hide sets the mark
+  app.RunUntilIdle();
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(16));
+  EXPECT_TRUE(gFloatingWndMgr->GetEntry(16).hiddenByUser);
+  gFloatingWndMgr->ShowFloatingWindow(16, true, false);
+  app.RunUntilIdle();
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(16));
+}
+
+TEST_F(FloatFixture, ModalModeRunsPendingCommandsInIdOrderAndLaterRequestsAtOnce) {
+  for (int16_t id : {9, 2, 15, 5}) gFloatingWndMgr->ShowFloatingWindow(id, true, false);
+  gFloatingWndMgr->ShowFloatingWindow(4, true, false);  // no window: nothing to open
+  gFloatingWndMgr->SetModal(true);
+  EXPECT_EQ(gOpened, (std::vector<int16_t>{2, 5, 9, 15}));
+  gFloatingWndMgr->ShowFloatingWindow(0, true, false);
+  EXPECT_TRUE(gFloatingWndMgr->IsShown(0));
+  gFloatingWndMgr->SetModal(false);
+  app.RunUntilIdle();  // the commands already run do nothing more
+  EXPECT_EQ(gOpened, (std::vector<int16_t>{2, 5, 9, 15, 0}));
+  EXPECT_TRUE(GetDebuggerMessages().empty());
+}
+
+TEST_F(FloatFixture, ACommandThatFindsAnotherRegisteredReportsIt) {
+  gFloatingWndMgr->ShowFloatingWindow(7, true, false);
+  auto* stray = new TFloatingWndCmd;
+  stray->IFloatingWndCmd(7, true, false);
+  app.PerformCommand(stray);
+  EXPECT_EQ(GetDebuggerMessages(), std::vector<std::string>{"Problem ShowCmdDone"});
+  EXPECT_NE(gFloatingWndMgr->GetEntry(7).pending, nullptr);  // left unchanged
+  app.RunUntilIdle();
+  EXPECT_EQ(gFloatingWndMgr->GetEntry(7).pending, nullptr);
+}
+
+TEST_F(FloatFixture, RegisterAndRefreshReachFloatingViewsOnly) {
+  TObject item;
+  gFloatingWndMgr->Register(3, &item, true);
+  auto* content = static_cast<TCountingView*>(gFloatingWndMgr->GetEntry(3).contentView);
+  EXPECT_EQ(content->items, std::vector<TObject*>{&item});
+  EXPECT_EQ(gFloatingWndMgr->RefreshView(3), 1);
+  // Entry 4 has no content view.
+  gFloatingWndMgr->Register(4, &item, true);
+  EXPECT_EQ(gFloatingWndMgr->RefreshView(4), 0);
+  TFloatingView plain;
+  plain.RegisterItem(&item, true);
+  EXPECT_EQ(GetDebuggerMessages(), (std::vector<std::string>{"TFloatingWndMgr.Register called, but not handled",
+                                                              "TFloatingView.RegisterItem called. Should be subclassed"}));
+}
+
+TEST_F(FloatFixture, WindowsAreBuiltFromViewResourcesAndPlaced) {
+  RegisterClass<TQVFloatWindow>();
+  RegisterClass<TFloatingView>();
+  RegisterBuiltInResource(kViewResourceType, 12000, "",
+                          MakeViewResource({{0, "TQVFloatWindow", FourCharCode("wind"), {40, 50, 140, 250}, true, "Summary"},
+                                            {1, "TFloatingView", FourCharCode("view"), {0, 0, 100, 200}, true, ""}}));
+  CreateFloatingWindow(gFloatingWndMgr, 10, 12000, FourCharCode("view"));
+  TWindow* w = gFloatingWndMgr->GetEntry(10).window;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetTitle(), "Summary");
+  EXPECT_TRUE(gFloatingWndMgr->GetEntry(10).contentView->IsMemberClass(TFloatingView::kClassName));
+  EXPECT_FALSE(w->IsActive());
+
+  // A screen taller and wider than the frame window's client area: the
+  // palette ends at the client area's bottom and right.
+  SetScreenRect({0, 0, 900, 1200});
+  SetMainFrameClientRect({20, 0, 800, 1100});
+  PlaceFloatingWindow(w, true, true);
+  EXPECT_EQ(w->GetLocation(), (Point{700, 900}));
+  EXPECT_EQ(w->GetSize(), (Point{100, 200}));
+  // Within the client area: the screen's edges; unaligned sides stay.
+  SetMainFrameClientRect({0, 0, 900, 1200});
+  PlaceFloatingWindow(w, false, true);
+  EXPECT_EQ(w->GetLocation(), (Point{700, 1000}));
+  SetScreenRect({0, 0, 768, 1024});
+  SetMainFrameClientRect({20, 0, 748, 1024});
+  delete w;
+  RemoveBuiltInResource(kViewResourceType, 12000);
+}
+
+TEST(PrintHandler, PageHeaderAndPageBreakItem) {
+  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
+  auto* doc = new TDocument;
+  auto* window = new TWindow;
+  window->IWindow(doc, "Window title", {});
+  auto* view = new TView;
+  view->IView(doc, window, FourCharCode("prnt"), {});
+  auto* handler = new TKTWStdPrintHandler;
+  handler->IStdPrintHandler(doc, view);
+  handler->fPageCount = 12;
+  Str255 title;
+  PStrFromBytes(title, "Assay 7");
+  doc->SetTitle(title);
+  handler->Print();
+  const auto& texts = handler->GetPort().GetTexts();
+  ASSERT_EQ(texts.size(), 36u);
+  uint32_t now = 0;
+  GetDateTime(&now);
+  Str255 date;
+  IUDateString(now, shortDate, date);
+  // Page 12: baseline 8 points above the interior (top 36), ascent 7 and
+  // descent 2 at size 9.
+  const Rect line{21, 36, 30, 576};
+  const DrawnText& number = texts[33];
+  EXPECT_EQ(number.text, "-12-");
+  EXPECT_EQ(number.justification, teJustCenter);
+  EXPECT_EQ(number.box, line);
+  EXPECT_EQ(number.font, 21);
+  EXPECT_EQ(number.size, 9);
+  EXPECT_EQ(number.face, 0);
+  EXPECT_EQ(texts[34].text, "Assay 7");
+  EXPECT_EQ(texts[34].justification, teJustLeft);
+  EXPECT_EQ(texts[35].text, PStrToString(date));
+  EXPECT_EQ(texts[35].justification, teJustRight);
+  EXPECT_EQ(texts[0].text, "-1-");
+  // Without a document title, the window's.
+  title[0] = 0;
+  doc->SetTitle(title);
+  handler->fPageCount = 1;
+  handler->Print();
+  EXPECT_EQ(handler->GetPort().GetTexts()[1].text, "Window title");
+
+  // Menus: printing commands unless printing is busy; 201 always.
+  TMenuBar& bar = app.GetMenuBar();
+  Menu file;
+  file.items = {{cPageSetup, "Page Setup"}, {cPrint, "Print"}, {cPrintOne, "Print One"}, {cShowBreaks, "?"}};
+  bar.AddMenu(file);
+  bar.DisableAll();
+  view->HandleSetupMenus();
+  EXPECT_TRUE(bar.IsEnabled(cPrint) && bar.IsEnabled(cPageSetup) && bar.IsEnabled(cPrintOne));
+  EXPECT_EQ(bar.GetCmdName(cShowBreaks), "Show Page Breaks");
+  view->HandleMenuCommand(cShowBreaks);
+  SetPrintingBusy(true);
+  bar.DisableAll();
+  view->HandleSetupMenus();
+  SetPrintingBusy(false);
+  EXPECT_FALSE(bar.IsEnabled(cPrint));
+  EXPECT_TRUE(bar.IsEnabled(cShowBreaks));
+  EXPECT_EQ(bar.GetCmdName(cShowBreaks), "Hide Page Breaks");
+  delete doc;
+}
+
+// ---- quit -------------------------------------------------------------------------
+
+std::vector<std::string> gClosed;
+
+struct TNamedDocument : TDocument {
+  std::string name;
+  bool failOnClose = false;
+  explicit TNamedDocument(std::string n) : name(std::move(n)) {}
+  ~TNamedDocument() override { gClosed.push_back(name); }
+  void Close() override {
+    if (failOnClose) RaiseFailure(-36);
+    TDocument::Close();
+  }
+};
+
+struct QuitFixture : ::testing::Test {
+  TempDir config;
+  TAmpliScribeApplication* app = nullptr;
+  QuitFixture() {
+    ::setenv("XDG_CONFIG_HOME", config.File("").c_str(), 1);
+    ClearRecordedAlerts();
+    ClearScriptedAlertAnswers();
+    gClosed.clear();
+    app = StartAmpliScribeApplication();
+  }
+  ~QuitFixture() override {
+    delete app;
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  TNamedDocument* WithWindow(const std::string& name) {
+    auto* doc = new TNamedDocument(name);
+    auto* w = new TWindow;
+    w->IWindow(doc, name, {});
+    w->Open();
+    return doc;
+  }
+};
+
+TEST_F(QuitFixture, ClosesDocumentsFrontToBackThenQuits) {
+  WithWindow("back");
+  WithWindow("middle");
+  WithWindow("front");
+  new TNamedDocument("windowless");
+  auto* keeper = WithWindow("keeper");  // stays open apart from its windows
+  keeper->fKeepsOpenWithoutWindows = true;
+  auto* palette = new TFloatWindow;
+  palette->IWindow(nullptr, "palette", {});
+  palette->Open();
+  app->HandleMenuCommand(cQuit);
+  app->RunUntilIdle();
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_EQ(gClosed, (std::vector<std::string>{"front", "middle", "back", "windowless", "keeper"}));
+  EXPECT_EQ(app->CountWindows(), 0);
+  EXPECT_EQ(gPreferenceDocument, nullptr);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
+TEST_F(QuitFixture, ACancelledCloseIsSwallowedAndTheProgramQuits) {
+  WithWindow("back");
+  WithWindow("changed")->SetChangeCount(1);
+  WithWindow("front");
+  ScriptAlertAnswer(kSaveChangesCancel);
+  app->HandleMenuCommand(cQuit);
+  app->RunUntilIdle();
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_EQ(gClosed, std::vector<std::string>{"front"});
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);  // the save question, no error alert
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+}
+
+TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {
+  WithWindow("broken")->failOnClose = true;
+  WithWindow("changed")->SetChangeCount(1);  // in front: closed without a question
+  auto* quit = new TAmpliScribeQuitCommand;
+  quit->IQuitCommand(cQuit, true);
+  try {
+    app->PerformCommand(quit);
+    ADD_FAILURE() << "the failure did not reach the caller";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.GetError(), -36);
+  }
+  EXPECT_FALSE(app->IsDone());
+  EXPECT_EQ(gClosed, std::vector<std::string>{"changed"});
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  // The same failure with the flag clear: the error alert, then quit.
+  auto* interactive = new TAmpliScribeQuitCommand;
+  interactive->IQuitCommand(cQuit, false);
+  app->PerformCommand(interactive);
+  EXPECT_TRUE(app->IsDone());
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-36");
+}
+
+}  // namespace
