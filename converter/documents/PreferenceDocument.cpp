@@ -24,46 +24,35 @@ constexpr ResType kStocksType = FourCharCode("STOK");
 constexpr ResType kStringListType = FourCharCode("STR#");
 constexpr OSType kPreferenceFileType = FourCharCode("OVPr");
 
-const PreferenceKindInfo kKinds[kPreferenceKindCount] = {
-    {FourCharCode("DPPP"), "DNA Params", FourCharCode("D PS"), "DNA PCR Penalty"},
-    {FourCharCode("RPPP"), "RT Params", FourCharCode("RTPS"), "RT PCR Penalty"},
-    {FourCharCode("NPPP"), "Nested Params", FourCharCode("N PS"), "Nested PCR Penalty"},
-    // The allele-specific penalty set is stored under the DNA PCR name.
-    {FourCharCode("APPP"), "Allele Specific Params", FourCharCode("ASPS"), "DNA PCR Penalty"},
-    {FourCharCode("MPPP"), "Multiplex Params", FourCharCode("M PS"), "Multiplex PCR Penalty"},
-    {FourCharCode("TPPP"), "TaqMan\xA8 Params", FourCharCode("TMPS"), "TaqMan\xA8 PCR Penalty"},
-    {FourCharCode("PPPP"), "TaqMan\xA8 MGB Params", FourCharCode("MGPS"), "TaqMan\xA8 MGB PCR Penalty"},
-    {FourCharCode("CPPP"), "CycleSequencing Params", FourCharCode("CSPS"), "Cycle Sequencing Penalty"},
-    {FourCharCode("SPPP"), "Sequencing Params", FourCharCode("S PS"), "Sequencing Penalty"},
+// The kinds in array order with their resources and the defaults of their
+// parameter and penalty sets.
+struct KindRow {
+  PreferenceKindInfo info;
+  void (CPCRParamRecord::*paramDefaults)();
+  void (CPenaltyParams::*penaltyDefaults)();
 };
 
-void ParamDefaults(CPCRParamRecord& r, PreferenceKind kind) {
-  switch (kind) {
-    case kPrefDNAPCR: r.SetDNAPCRDefaults(); break;
-    case kPrefRTPCR: r.SetRTPCRDefaults(); break;
-    case kPrefNested: r.SetNestedDefaults(); break;
-    case kPrefAlleleSpecific: r.SetAlleleSpecificDefaults(); break;
-    case kPrefMultiplex: r.SetMultiplexDefaults(); break;
-    case kPrefTaqMan: r.SetTaqManDefaults(); break;
-    case kPrefTaqManMGB: r.SetTaqManMGBDefaults(); break;
-    case kPrefCycleSequencing: r.SetCycleSequencingDefaults(); break;
-    default: r.SetSequencingDefaults(); break;
-  }
-}
-
-void PenaltyDefaults(CPenaltyParams& p, PreferenceKind kind) {
-  switch (kind) {
-    case kPrefDNAPCR: p.SetDNAPCRDefaults(); break;
-    case kPrefRTPCR: p.SetRTPCRDefaults(); break;
-    case kPrefNested: p.SetNestedPCRDefaults(); break;
-    case kPrefAlleleSpecific: p.SetAlleleSpecificDefaults(); break;
-    case kPrefMultiplex: p.SetMultiplexDefaults(); break;
-    case kPrefTaqMan: p.SetTaqManDefaults(); break;
-    case kPrefTaqManMGB: p.SetTaqManMGBDefaults(); break;
-    case kPrefCycleSequencing: p.SetCycleSequencingDefaults(); break;
-    default: p.SetSequencingDefaults(); break;
-  }
-}
+const KindRow kKinds[kPreferenceKindCount] = {
+    {{FourCharCode("DPPP"), "DNA Params", FourCharCode("D PS"), "DNA PCR Penalty"},
+     &CPCRParamRecord::SetDNAPCRDefaults, &CPenaltyParams::SetDNAPCRDefaults},
+    {{FourCharCode("RPPP"), "RT Params", FourCharCode("RTPS"), "RT PCR Penalty"},
+     &CPCRParamRecord::SetRTPCRDefaults, &CPenaltyParams::SetRTPCRDefaults},
+    {{FourCharCode("NPPP"), "Nested Params", FourCharCode("N PS"), "Nested PCR Penalty"},
+     &CPCRParamRecord::SetNestedDefaults, &CPenaltyParams::SetNestedPCRDefaults},
+    // The allele-specific penalty set is stored under the DNA PCR name.
+    {{FourCharCode("APPP"), "Allele Specific Params", FourCharCode("ASPS"), "DNA PCR Penalty"},
+     &CPCRParamRecord::SetAlleleSpecificDefaults, &CPenaltyParams::SetAlleleSpecificDefaults},
+    {{FourCharCode("MPPP"), "Multiplex Params", FourCharCode("M PS"), "Multiplex PCR Penalty"},
+     &CPCRParamRecord::SetMultiplexDefaults, &CPenaltyParams::SetMultiplexDefaults},
+    {{FourCharCode("TPPP"), "TaqMan\xA8 Params", FourCharCode("TMPS"), "TaqMan\xA8 PCR Penalty"},
+     &CPCRParamRecord::SetTaqManDefaults, &CPenaltyParams::SetTaqManDefaults},
+    {{FourCharCode("PPPP"), "TaqMan\xA8 MGB Params", FourCharCode("MGPS"), "TaqMan\xA8 MGB PCR Penalty"},
+     &CPCRParamRecord::SetTaqManMGBDefaults, &CPenaltyParams::SetTaqManMGBDefaults},
+    {{FourCharCode("CPPP"), "CycleSequencing Params", FourCharCode("CSPS"), "Cycle Sequencing Penalty"},
+     &CPCRParamRecord::SetCycleSequencingDefaults, &CPenaltyParams::SetCycleSequencingDefaults},
+    {{FourCharCode("SPPP"), "Sequencing Params", FourCharCode("S PS"), "Sequencing Penalty"},
+     &CPCRParamRecord::SetSequencingDefaults, &CPenaltyParams::SetSequencingDefaults},
+};
 
 // A length-prefixed copy of a C string.
 struct PName {
@@ -107,7 +96,7 @@ bool ReadResource(ResType type, int16_t id, Read read) {
 
 const PreferenceKindInfo& GetPreferenceKindInfo(PreferenceKind kind) {
   CL_ASSERT(kind >= 0 && kind < kPreferenceKindCount);
-  return kKinds[kind];
+  return kKinds[kind].info;
 }
 
 TOVPreferenceDocument::~TOVPreferenceDocument() {
@@ -119,12 +108,12 @@ TOVPreferenceDocument::~TOVPreferenceDocument() {
 void TOVPreferenceDocument::MakeDefaults() {
   for (int k = 0; k < kPreferenceKindCount; ++k) {
     fParams[size_t(k)] = std::make_unique<CPCRParamRecord>();
-    ParamDefaults(*fParams[size_t(k)], PreferenceKind(k));
+    (fParams[size_t(k)].get()->*kKinds[k].paramDefaults)();
   }
   if (!fOwnsPenaltySets) return;
   for (int k = 0; k < kPreferenceKindCount; ++k) {
     fPenalties[size_t(k)] = std::make_unique<CPenaltyParams>();
-    PenaltyDefaults(*fPenalties[size_t(k)], PreferenceKind(k));
+    (fPenalties[size_t(k)].get()->*kKinds[k].penaltyDefaults)();
   }
 }
 
@@ -191,17 +180,7 @@ void TOVPreferenceDocument::StoreResource(Handle h, ResType type, int16_t id, Co
 }
 
 void TOVPreferenceDocument::DoRead(TFile*, bool) {
-  int16_t saved = BeginResourceAccess();
-  try {
-    ReadResources();
-  } catch (...) {
-    try {
-      EndResourceAccess(saved);
-    } catch (...) {
-    }
-    throw;
-  }
-  EndResourceAccess(saved);
+  WithResourceAccess([this] { ReadResources(); });
 }
 
 void TOVPreferenceDocument::ReadResources() {
@@ -217,7 +196,7 @@ void TOVPreferenceDocument::ReadResources() {
   }
   for (int k = 0; k < kPreferenceKindCount; ++k) {
     CPCRParamRecord* record = fParams[size_t(k)].get();
-    ReadResource(kKinds[k].paramType, kPreferenceResID, [&](TStream& s) { record->ReadFrom(s); });
+    ReadResource(kKinds[k].info.paramType, kPreferenceResID, [&](TStream& s) { record->ReadFrom(s); });
   }
   ReadResource(kMultiplexExtraType, kPreferenceResID, [&](TStream& s) {
     fThreePrimeEndChoice = s.ReadInteger();
@@ -237,7 +216,7 @@ void TOVPreferenceDocument::ReadResources() {
   for (int k = 0; k < kPreferenceKindCount; ++k) {
     CPenaltyParams* penalty = fPenalties[size_t(k)].get();
     if (!penalty) continue;
-    ReadResource(kKinds[k].penaltyType, kPreferenceResID, [&](TStream& s) { penalty->ReadFrom(s); });
+    ReadResource(kKinds[k].info.penaltyType, kPreferenceResID, [&](TStream& s) { penalty->ReadFrom(s); });
   }
 }
 
@@ -247,42 +226,14 @@ void TOVPreferenceDocument::WriteParamRecord(const CPCRParamRecord& record, ResT
                                              ConstStr255Param name) {
   if (!fWritesToFile) return;
   Handle h = StreamedHandle([&](TStream& s) { record.WriteTo(s); });
-  int16_t saved = BeginResourceAccess();
-  try {
-    StoreResource(h, type, id, name);
-  } catch (...) {
-    try {
-      EndResourceAccess(saved);
-    } catch (...) {
-    }
-    throw;
-  }
-  EndResourceAccess(saved);
+  WithResourceAccess([&] { StoreResource(h, type, id, name); });
 }
-
-namespace {
-// Stores a streamed handle between Begin- and EndResourceAccess.
-template <class Store>
-void Bracketed(TOVPreferenceDocument& doc, Store store) {
-  int16_t saved = doc.BeginResourceAccess();
-  try {
-    store();
-  } catch (...) {
-    try {
-      doc.EndResourceAccess(saved);
-    } catch (...) {
-    }
-    throw;
-  }
-  doc.EndResourceAccess(saved);
-}
-}  // namespace
 
 void TOVPreferenceDocument::WritePenaltySet(const CPenaltyParams& penalty, ResType type, int16_t id,
                                             ConstStr255Param name) {
   if (!fWritesToFile) return;
   Handle h = StreamedHandle([&](TStream& s) { penalty.WriteTo(s); });
-  Bracketed(*this, [&] { StoreResource(h, type, id, name); });
+  WithResourceAccess([&] { StoreResource(h, type, id, name); });
 }
 
 void TOVPreferenceDocument::WriteStocks() {
@@ -290,7 +241,7 @@ void TOVPreferenceDocument::WriteStocks() {
   Handle h = StreamedHandle([&](TStream& s) {
     for (int i = 0; i < CStockSolutions::kCount; ++i) s.WriteInteger(gStockSolutions->GetValue(i));
   });
-  Bracketed(*this, [&] { StoreResource(h, kStocksType, kPreferenceResID, PName("Stocks")); });
+  WithResourceAccess([&] { StoreResource(h, kStocksType, kPreferenceResID, PName("Stocks")); });
 }
 
 void TOVPreferenceDocument::WriteExtras(PreferenceKind kind) {
@@ -325,7 +276,7 @@ void TOVPreferenceDocument::WriteExtras(PreferenceKind kind) {
     default:
       return;
   }
-  Bracketed(*this, [&] { StoreResource(h, type, kPreferenceResID, PName(name)); });
+  WithResourceAccess([&] { StoreResource(h, type, kPreferenceResID, PName(name)); });
 }
 
 void TOVPreferenceDocument::SetParams(PreferenceKind kind, const CPCRParamRecord& record) {
@@ -333,7 +284,7 @@ void TOVPreferenceDocument::SetParams(PreferenceKind kind, const CPCRParamRecord
   auto copy = std::make_unique<CPCRParamRecord>();
   copy->CopyFrom(record);
   fParams[size_t(kind)] = std::move(copy);
-  WriteParamRecord(*fParams[size_t(kind)], kKinds[kind].paramType, kPreferenceResID, PName(kKinds[kind].paramName));
+  WriteParamRecord(*fParams[size_t(kind)], kKinds[kind].info.paramType, kPreferenceResID, PName(kKinds[kind].info.paramName));
   WriteExtras(kind);
 }
 
@@ -342,14 +293,15 @@ void TOVPreferenceDocument::SetPenalty(PreferenceKind kind, const CPenaltyParams
   auto copy = std::make_unique<CPenaltyParams>();
   copy->CopyFrom(penalty);
   fPenalties[size_t(kind)] = std::move(copy);
-  WritePenaltySet(*fPenalties[size_t(kind)], kKinds[kind].penaltyType, kPreferenceResID, PName(kKinds[kind].penaltyName));
+  WritePenaltySet(*fPenalties[size_t(kind)], kKinds[kind].info.penaltyType, kPreferenceResID,
+                  PName(kKinds[kind].info.penaltyName));
 }
 
 // ---- archive support ----------------------------------------------------------
 
 void TOVPreferenceDocument::WriteDatabaseAlias(Handle alias, bool current) {
   int16_t id = current ? kPreferenceResID : kBackupAliasResID;
-  Bracketed(*this, [&] {
+  WithResourceAccess([&] {
     if (alias) {
       StoreResource(alias, kAliasType, id, PName("DB Alias"));
       return;
@@ -370,13 +322,13 @@ void TOVPreferenceDocument::SetDatabaseIsOpen(bool open) {
   Handle h = NewHandle(1);
   FailNIL(h);
   (*h)[0] = open ? '1' : '0';
-  Bracketed(*this, [&] { StoreResource(h, kDBopType, kPreferenceResID, PName("DatabaseIsOpen")); });
+  WithResourceAccess([&] { StoreResource(h, kDBopType, kPreferenceResID, PName("DatabaseIsOpen")); });
 }
 
 bool TOVPreferenceDocument::IsColumnShown(ConstStr255Param column, int16_t documentKind) {
   FailNIL(gPreferenceDocument);
   bool shown = true;
-  Bracketed(*gPreferenceDocument, [&] {
+  gPreferenceDocument->WithResourceAccess([&] {
     Handle list = Get1Resource(kStringListType, int16_t(kHiddenColumnsListBase + documentKind));
     std::vector<std::string> names;
     if (list && ReadStringList(list, &names)) {
@@ -394,7 +346,7 @@ bool TOVPreferenceDocument::IsColumnShown(ConstStr255Param column, int16_t docum
 void TOVPreferenceDocument::SetColumnShown(ConstStr255Param column, bool show, int16_t documentKind) {
   FailNIL(gPreferenceDocument);
   int16_t id = int16_t(kHiddenColumnsListBase + documentKind);
-  Bracketed(*gPreferenceDocument, [&] {
+  gPreferenceDocument->WithResourceAccess([&] {
     Handle list = Get1Resource(kStringListType, id);
     std::vector<std::string> names;
     if (list && !ReadStringList(list, &names)) names.clear();
@@ -436,7 +388,7 @@ void TOVPreferenceDocument::InstallFindLists() {
     if (list) DetachResource(list);
     UseResFile(current);
     if (!list) continue;
-    Bracketed(*this, [&] { StoreResource(list, kStringListType, l.id, PName(l.name)); });
+    WithResourceAccess([&] { StoreResource(list, kStringListType, l.id, PName(l.name)); });
   }
 }
 

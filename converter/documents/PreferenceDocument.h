@@ -188,6 +188,24 @@ class TOVPreferenceDocument : public TFileBasedDocument {
 
   bool WritesToFile() const { return fWritesToFile; }
 
+  // Runs `body` between BeginResourceAccess and EndResourceAccess; a
+  // failure of the body closes the file and goes on (a failure of the
+  // closing after it would hide the first and is dropped).
+  template <class Body>
+  void WithResourceAccess(Body body) {
+    int16_t saved = BeginResourceAccess();
+    try {
+      body();
+    } catch (...) {
+      try {
+        EndResourceAccess(saved);
+      } catch (...) {
+      }
+      throw;
+    }
+    EndResourceAccess(saved);
+  }
+
  protected:
   bool fOwnsPenaltySets = true;
   bool fWritesToFile = false;
