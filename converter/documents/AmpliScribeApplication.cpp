@@ -320,6 +320,8 @@ void TAmpliScribeApplication::DoSetupMenus() {
   EnableCheck(kTrainingWheelsCommand, true, gTrainingWheels != 0);
 }
 
+void TAmpliScribeApplication::ShowHelpTopic(int16_t) { Alert(kHelpAlertID); }
+
 // ---- quit ---------------------------------------------------------------------------
 
 namespace {

@@ -40,6 +40,7 @@ constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The longest owner name kept.
 constexpr int kMaxUserNameLength = 18;
+constexpr int16_t kHelpAlertID = 1007;
 
 // Application-wide state set by the initialisation.
 extern AEAddressDesc gTargetAddress;
@@ -89,6 +90,9 @@ class TAmpliScribeApplication : public CNeoAppMA {
   TCommand* MakeQuitCommand(CommandNumber command) override;
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
+
+  // Help for a topic: this application shows alert 1007 whatever the topic.
+  void ShowHelpTopic(int16_t topic);
 
   // The steps of the initialisation as they ran ("-" marks a waiting one).
   const std::vector<std::string>& GetStartupLog() const { return fStartupLog; }

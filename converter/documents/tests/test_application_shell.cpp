@@ -451,6 +451,10 @@ TEST_F(ShellFixture, ControlLettersReachMenusAndTrainingWheelsHasNoItem) {
   app->RunUntilIdle();
   EXPECT_EQ(doc->selected, 1);
 
+  app->ShowHelpTopic(12);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kHelpAlertID);
+
   EXPECT_FALSE(app->GetMenuBar().HasItem(kTrainingWheelsCommand));
   EXPECT_TRUE(app->HandleMenuCommand(kTrainingWheelsCommand));
   EXPECT_EQ(gTrainingWheels, 1);
