@@ -17,6 +17,8 @@
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/params/RXNParams.h"
 
+#include "platform/toolbox/AppleEvents.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,10 @@ class CResultsData;
 class TExportDocument;
 class TOVDatabaseParent;
 class TCommand;
+class TAppleEvent;
+class TFeature;
+class CPenaltyParams;
+class CPrimerPair;
 
 // Purposes of GetRecordFor: 30 reuses the attached record; 20, 32 and 11000
 // make a new record and attach it; 10201 makes one that stays unattached.
@@ -90,6 +96,31 @@ class TDNAPCRDocument : public TOVDocument,
   void GetSequenceName(StringPtr name) const override;
   Handle ExportPrimerTable() override;
   void DetachRecord() override { fStoredRecord = nullptr; }
+
+  // Primer search requests (sent to gTargetAddress, answered by a queue).
+  // Posts a search when automatic search is on, the document is in no
+  // batch, not busy, not closing and its status is 2.
+  void StartSearchIfReady() override;
+  // Clears the results and sends the find request (status 3).
+  void FindPrimers() override;
+  virtual AEEventID GetFindEventID() const;
+  // The three sequence lists, one item each.
+  virtual void WriteFindRequest(TAppleEvent& request);
+  virtual void WriteKindRequestExtras(TAppleEvent&) {}
+  virtual CPenaltyParams GetPenaltySet() const;
+  // Reads a primer answer whose 'SVER' is the current search serial.
+  virtual void ReceivePrimers(const AppleEvent& reply);
+  virtual CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index);
+  virtual void ReadProfiles(const TAppleEvent& reply);
+  virtual void ReadSearchStatistics(const TAppleEvent& reply);
+  virtual void InvalidateResults();
+  void FeaturesChanged() override { FeaturesChanged(nullptr); }
+  virtual void FeaturesChanged(TFeature* feature);
+  virtual void GetReadyMessage(StringPtr message) const;
+  // The remote job: 'GPRG', 'GTPR' and 'CNCL' for the current job id.
+  void RequestProgress() override;
+  void RequestPrimers() override;
+  virtual void CancelRemoteJob();
 
   // Parameters and results.
   virtual void LoadDefaultParams();

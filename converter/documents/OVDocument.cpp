@@ -1,5 +1,7 @@
 #include "converter/documents/OVDocument.h"
 
+#include "converter/documents/PPClientCommands.h"
+
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Files.h"
@@ -58,6 +60,8 @@ std::string PrimerTextFileName(const std::string& sequenceName, const std::strin
 TOVDocument::TOVDocument() = default;
 
 TOVDocument::~TOVDocument() {
+  // Requests still out for this document deliver nothing to it.
+  TPPClientCommand::OrphanCommandsOf(this);
   if (fSequenceFileAlias) DisposeHandle(fSequenceFileAlias);
   fSequenceFileAlias = nullptr;
 }

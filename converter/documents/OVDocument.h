@@ -127,6 +127,8 @@ class TOVDocument : public TDocument {
   void SetProgressText(ConstStr255Param text);
   void GetProgressText(StringPtr text) const;
   bool IsProgressPending() const { return fProgressPending != 0; }
+  // A progress request that failed or timed out: the next poll asks again.
+  void ClearProgressPending() { fProgressPending = 0; }
   int32_t GetMapScale() const { return fMapScale; }
   // A new scale is announced (2009); the same one does nothing.
   void SetMapScale(int32_t scale);

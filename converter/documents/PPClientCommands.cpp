@@ -1,0 +1,95 @@
+#include "converter/documents/PPClientCommands.h"
+
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/RequestProtocol.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <vector>
+
+std::function<void(int32_t, int16_t, const std::string&)> gReportAppleEventError;
+
+namespace {
+
+std::vector<TPPClientCommand*>& LiveCommands() {
+  static std::vector<TPPClientCommand*> commands;
+  return commands;
+}
+
+bool IsOpenDocument(const TDocument* document) {
+  if (!gApplication || !document) return false;
+  for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount(); ++i)
+    if (gApplication->DocumentAt(i) == document) return true;
+  return false;
+}
+
+}  // namespace
+
+TPPClientCommand::TPPClientCommand() { LiveCommands().push_back(this); }
+
+TPPClientCommand::~TPPClientCommand() {
+  auto& live = LiveCommands();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void TPPClientCommand::IPPClientCommand(TOVDocument* document, const TAppleEvent& request) {
+  IClientCommand(0, document, request);
+  fDocument = document;
+  fOrphaned = 0;
+}
+
+void TPPClientCommand::OrphanCommandsOf(TDocument* document) {
+  for (TPPClientCommand* c : LiveCommands())
+    if (c->fDocument == document) {
+      c->fDocument = nullptr;
+      c->fOrphaned = 1;
+    }
+}
+
+TOVDocument* TPPClientCommand::LiveDocument() const {
+  return !fOrphaned && IsOpenDocument(fDocument) ? fDocument : nullptr;
+}
+
+void TPPClientCommand::HandleReply(const AppleEvent& reply) {
+  TClientCommand::HandleReply(reply);
+  TAppleEvent r(reply);
+  const int32_t error = r.HasParameter(keyErrorNumber) ? r.ReadLong(keyErrorNumber) : 0;
+  Str255 text = {0};
+  if (r.HasParameter(keyErrorString)) r.ReadText(keyErrorString, text);
+  if ((error != 0 || text[0] != 0) && gApplication && gReportAppleEventError)
+    gReportAppleEventError(GetCommandNumber(), int16_t(error), PStrToString(text));
+  if (error != 0) {
+    if (LiveDocument()) ProcessFailedReply();
+    return;
+  }
+  if (LiveDocument()) ProcessReply();
+}
+
+void TPPClientCommand::Completed() {}
+
+void TFindPrimersClientCommand::ProcessReply() {
+  LiveDocument()->ReceiveJobID(TAppleEvent(GetReply()).ReadLong(keyJobID));
+}
+
+void TGetProgressInfoClientCommand::ProcessReply() {
+  TAppleEvent r(GetReply());
+  Str255 text;
+  r.ReadText(keyProgress, text);
+  LiveDocument()->ReceiveProgress(r.ReadBoolean(keyDone), text);
+}
+
+void TGetProgressInfoClientCommand::ProcessFailedReply() { LiveDocument()->ClearProgressPending(); }
+
+void TGetPrimersClientCommand::ProcessReply() {
+  if (auto* document = dynamic_cast<TDNAPCRDocument*>(LiveDocument())) document->ReceivePrimers(GetReply());
+}
+
+void TFindPrimerPairCommand::IFindPrimerPairCommand(TOVDocument* document) {
+  fDocument = document;
+  ICommand(kCommandNumber, document, false, false);
+}
+
+void TFindPrimerPairCommand::DoIt() {
+  if (fDocument) fDocument->FindPrimers();
+}

@@ -1,0 +1,94 @@
+// The commands through which a design document talks to a request queue:
+// client commands that carry one request and hand its reply to the
+// document that asked (unless it has gone away meanwhile), and the command
+// that starts a search.
+//
+// A reply with an error number ('errn') other than 0 or an error text
+// ('errs') is reported through the application's Apple-event error report;
+// with an error number the document is not told, except that a failed
+// progress request clears the document's pending flag so that it asks
+// again.
+#pragma once
+
+#include "platform/classlib/TClientCommand.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TDocument;
+class TOVDocument;
+
+// The application's Apple-event error report: command number, error number
+// and text (Mac Roman). Tests and the application replace it.
+extern std::function<void(int32_t command, int16_t error, const std::string& text)> gReportAppleEventError;
+
+class TPPClientCommand : public TClientCommand {
+  CL_DECLARE_CLASS(TPPClientCommand, TClientCommand)
+
+ public:
+  TPPClientCommand();
+  TPPClientCommand(const TPPClientCommand&) = delete;
+  TPPClientCommand& operator=(const TPPClientCommand&) = delete;
+  ~TPPClientCommand() override;
+  void IPPClientCommand(TOVDocument* document, const TAppleEvent& request);
+
+  void HandleReply(const AppleEvent& reply) override;
+  void Completed() override;
+  virtual void ProcessReply() {}
+  // A reply whose error number is not 0 (the document is not told).
+  virtual void ProcessFailedReply() {}
+
+  // The document is being freed: every command of it that still waits
+  // forgets it.
+  static void OrphanCommandsOf(TDocument* document);
+  bool IsOrphaned() const { return fOrphaned != 0; }
+
+ protected:
+  // The context document when it is still one of the application's
+  // documents and the command is not orphaned; else null.
+  TOVDocument* LiveDocument() const;
+
+ private:
+  TOVDocument* fDocument = nullptr;
+  uint8_t fOrphaned = 0;
+};
+
+class TFindPrimersClientCommand : public TPPClientCommand {
+  CL_DECLARE_CLASS(TFindPrimersClientCommand, TPPClientCommand)
+
+ public:
+  TFindPrimersClientCommand() = default;
+  void ProcessReply() override;
+};
+
+class TGetProgressInfoClientCommand : public TPPClientCommand {
+  CL_DECLARE_CLASS(TGetProgressInfoClientCommand, TPPClientCommand)
+
+ public:
+  TGetProgressInfoClientCommand() = default;
+  void ProcessReply() override;
+  void ProcessFailedReply() override;
+};
+
+class TGetPrimersClientCommand : public TPPClientCommand {
+  CL_DECLARE_CLASS(TGetPrimersClientCommand, TPPClientCommand)
+
+ public:
+  TGetPrimersClientCommand() = default;
+  void ProcessReply() override;
+};
+
+// Command 8008: the document's FindPrimers.
+class TFindPrimerPairCommand : public TCommand {
+  CL_DECLARE_CLASS(TFindPrimerPairCommand, TCommand)
+
+ public:
+  static constexpr int32_t kCommandNumber = 8008;
+  TFindPrimerPairCommand() = default;
+  void IFindPrimerPairCommand(TOVDocument* document);
+  void DoIt() override;
+
+ private:
+  TOVDocument* fDocument = nullptr;
+};

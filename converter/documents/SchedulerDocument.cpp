@@ -1,0 +1,147 @@
+#include "converter/documents/SchedulerDocument.h"
+
+#include "platform/classlib/Failure.h"
+
+#include <algorithm>
+
+TSchedulerDocument* gSchedulerDocument = nullptr;
+
+namespace {
+
+// The error of a job command naming a job the queue does not hold.
+constexpr OSErr kUnknownJob = errAEDescNotFound;
+
+}  // namespace
+
+void ResumeWithError(const AppleEvent& event, AppleEvent& reply, OSErr error) {
+  int32_t e = error;
+  AEPutParamPtr(&reply, keyErrorNumber, typeSInt32, &e, 4);
+  AEResumeTheCurrentEvent(&event, &reply, kAENoDispatch);
+}
+
+TSchedulerDocument::TSchedulerDocument() = default;
+
+TSchedulerDocument::~TSchedulerDocument() {
+  fRemoved.clear();
+  fTasks.clear();
+  if (gSchedulerDocument == this) gSchedulerDocument = nullptr;
+}
+
+void TSchedulerDocument::ISchedulerDocument() {
+  fTasks.clear();
+  fRemoved.clear();
+  fWindowOpened = false;
+  fNextTaskID = 1;
+}
+
+void TSchedulerDocument::DoScriptCommand(int32_t command, const AppleEvent& event, AppleEvent& reply) {
+  switch (command) {
+    case cFindDNAPCR: return Submit(new TPPTask, event, reply);
+    case cFindTaqMan: return Submit(new TTaqManTask, event, reply);
+    case cFindTaqManMGB: return Submit(new TTaqManMGBTask, event, reply);
+    case cFindNested: return Submit(new TNestedPCRTask, event, reply);
+    case cFindRTPCR: return Submit(new TRTPCRTask, event, reply);
+    case cFindMultiplex: return Submit(new TMultiplexTask, event, reply);
+    case cFindSequencing: return Submit(new TSequencingPrimerTask, event, reply);
+    case cFindCycleSequencing: return Submit(new TCycleSequencingTask, event, reply);
+    case cFindAlleleSpecific: return Submit(new TASPTask, event, reply);
+    case cGetProgress: return GetProgress(event, reply);
+    case cCancelTask: return CancelTask(event, reply);
+    case cFetchPrimers: return FetchPrimers(event, reply);
+    default: return;
+  }
+}
+
+void TSchedulerDocument::Submit(TPPTask* newTask, const AppleEvent& event, AppleEvent& reply) {
+  std::unique_ptr<TPPTask> task(newTask);
+  FreeRemovedTasks();
+  TAppleEvent request(event);
+  TAppleEvent answer(reply);
+  const bool direct = request.GetEventSource() == kAEDirectCall;
+  task->Bind(this);
+  if (!direct) FailOSErr(AESuspendTheCurrentEvent(&event));
+  try {
+    task->ReadRequest(request, answer, direct);
+  } catch (const Failure& failure) {
+    if (!direct) ResumeWithError(event, reply, failure.GetError());
+    throw;
+  }
+  TPPTask* queued = task.get();
+  fTasks.push_back(std::move(task));
+  try {
+    queued->Start();
+  } catch (const Failure&) {
+    // No thread: the job id went out already; the task leaves the queue so
+    // that the requester's next question about it ends with an error.
+    RemoveTask(queued);
+    throw;
+  }
+  SyncGrid();
+}
+
+void TSchedulerDocument::JobCommand(const AppleEvent& event, AppleEvent& reply,
+                                    const std::function<void(TPPTask*, TAppleEvent&, TAppleEvent&, bool)>& work) {
+  TAppleEvent request(event);
+  TAppleEvent answer(reply);
+  const bool direct = request.GetEventSource() == kAEDirectCall;
+  if (!direct) FailOSErr(AESuspendTheCurrentEvent(&event));
+  try {
+    TPPTask* task = FindTask(request.ReadLong(keyJobID));
+    if (!task) RaiseFailure(kUnknownJob);
+    work(task, request, answer, direct);
+  } catch (const Failure& failure) {
+    if (!direct) ResumeWithError(event, reply, failure.GetError());
+    throw;
+  }
+}
+
+void TSchedulerDocument::GetProgress(const AppleEvent& event, AppleEvent& reply) {
+  JobCommand(event, reply, [](TPPTask* task, TAppleEvent& request, TAppleEvent& answer, bool direct) {
+    task->ReturnProgress(request, answer, direct);
+  });
+}
+
+void TSchedulerDocument::CancelTask(const AppleEvent& event, AppleEvent& reply) {
+  JobCommand(event, reply, [&event, &reply](TPPTask* task, TAppleEvent&, TAppleEvent&, bool direct) {
+    task->Cancel();
+    if (!direct) FailOSErr(AEResumeTheCurrentEvent(&event, &reply, kAENoDispatch));
+  });
+}
+
+void TSchedulerDocument::FetchPrimers(const AppleEvent& event, AppleEvent& reply) {
+  JobCommand(event, reply, [this](TPPTask* task, TAppleEvent& request, TAppleEvent& answer, bool direct) {
+    task->ReturnPrimers(request, answer, direct);
+    RemoveTask(task);
+  });
+}
+
+TPPTask* TSchedulerDocument::FindTask(int32_t id) const {
+  for (const auto& t : fTasks)
+    if (t->GetJobID() == id) return t.get();
+  return nullptr;
+}
+
+void TSchedulerDocument::RemoveTask(TPPTask* task) {
+  for (const auto& t : fRemoved)
+    if (t.get() == task) return;
+  auto it = std::find_if(fTasks.begin(), fTasks.end(), [task](const auto& t) { return t.get() == task; });
+  if (it == fTasks.end()) return;
+  std::unique_ptr<TPPTask> owned = std::move(*it);
+  fTasks.erase(it);
+  SyncGrid();
+  fRemoved.push_back(std::move(owned));
+}
+
+void TSchedulerDocument::FreeRemovedTasks() { fRemoved.clear(); }
+
+void TSchedulerDocument::DoUpdate(int32_t change, TObject*) {
+  if (change == kTaskStateChange) SyncGrid();
+}
+
+TPPTask* TSchedulerDocument::TaskAt(int32_t row) const {
+  return row >= 1 && row <= int32_t(fTasks.size()) ? fTasks[size_t(row - 1)].get() : nullptr;
+}
+
+void TSchedulerDocument::SyncGrid() {
+  if (fGridSync) fGridSync();
+}

@@ -1,0 +1,78 @@
+// TSchedulerDocument: the request queue of the running program, the
+// receiving side of design requests. It keeps one search task per request
+// in arrival order, answers job ids, progress and primer lists, and holds
+// the tasks that left the queue until the next request frees them (never
+// the operation that removed them, which may run while a task's thread is
+// parked inside it).
+//
+// A request of another copy is held (suspended) and answered in its reply;
+// one that cannot be answered (a job id the queue does not hold, a request
+// that cannot be read) is resumed with 'errn' in its reply so that its
+// requester does not wait for its time-out.
+#pragma once
+
+#include "converter/documents/SearchTasks.h"
+#include "platform/classlib/TAppleEvent.h"
+#include "platform/classlib/TDocument.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A task started or finished.
+inline constexpr int32_t kTaskStateChange = 2002;
+
+class TSchedulerDocument : public TDocument {
+  CL_DECLARE_CLASS(TSchedulerDocument, TDocument)
+
+ public:
+  TSchedulerDocument();
+  // Frees both lists with their tasks.
+  ~TSchedulerDocument() override;
+  void ISchedulerDocument();
+
+  // The queue's commands (2000 .. 2025), each with the event and reply as
+  // they arrive; commands 2011, 2017, 2019 and 2021 do nothing.
+  void DoScriptCommand(int32_t command, const AppleEvent& event, AppleEvent& reply);
+
+  void Submit(TPPTask* task, const AppleEvent& event, AppleEvent& reply);
+  void GetProgress(const AppleEvent& event, AppleEvent& reply);
+  void CancelTask(const AppleEvent& event, AppleEvent& reply);
+  void FetchPrimers(const AppleEvent& event, AppleEvent& reply);
+
+  int32_t NextTaskID() { return fNextTaskID++; }
+  TPPTask* FindTask(int32_t id) const;
+  // Into the removed list (once).
+  void RemoveTask(TPPTask* task);
+  void FreeRemovedTasks();
+  // A task's change notice: 2002 makes the grid match the queue.
+  void DoUpdate(int32_t change, TObject* changedObject);
+
+  // The task at a 1-based row of the queue window.
+  TPPTask* TaskAt(int32_t row) const;
+  int32_t GetTaskCount() const { return int32_t(fTasks.size()); }
+  int32_t GetRemovedCount() const { return int32_t(fRemoved.size()); }
+  // Called whenever the grid should match the queue (the queue window
+  // installs it); counts the syncs for tests.
+  void SetGridSync(std::function<void()> sync) { fGridSync = std::move(sync); }
+
+ private:
+  // Runs a job command: reads 'esrc' and 'UNIQ' (suspending a held
+  // request), finds the task and hands it to `work`; an unknown id or a
+  // failure answers a held request with 'errn'.
+  void JobCommand(const AppleEvent& event, AppleEvent& reply,
+                  const std::function<void(TPPTask*, TAppleEvent&, TAppleEvent&, bool)>& work);
+  void SyncGrid();
+
+  std::vector<std::unique_ptr<TPPTask>> fTasks;
+  std::vector<std::unique_ptr<TPPTask>> fRemoved;
+  bool fWindowOpened = false;
+  int32_t fNextTaskID = 1;
+  std::function<void()> fGridSync;
+};
+
+extern TSchedulerDocument* gSchedulerDocument;
+
+// Answers a held request that failed: 'errn' in its reply, then resumed.
+void ResumeWithError(const AppleEvent& event, AppleEvent& reply, OSErr error);
