@@ -109,10 +109,8 @@ class TDNAPCRDocument : public TOVDocument,
   virtual void WriteKindRequestExtras(TAppleEvent&) {}
   virtual CPenaltyParams GetPenaltySet() const;
   // Reads a primer answer whose 'SVER' is the current search serial.
-  virtual void ReceivePrimers(const AppleEvent& reply);
+  void ReceivePrimers(const AppleEvent& reply) override;
   virtual CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index);
-  virtual void ReadProfiles(const TAppleEvent& reply);
-  virtual void ReadSearchStatistics(const TAppleEvent& reply);
   virtual void InvalidateResults();
   void FeaturesChanged() override { FeaturesChanged(nullptr); }
   virtual void FeaturesChanged(TFeature* feature);

@@ -9,6 +9,7 @@
 
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
@@ -107,6 +108,8 @@ class TOVDocument : public TDocument {
   // job's primers are asked for.
   virtual void ReceiveProgress(bool done, ConstStr255Param progress);
   virtual void RequestPrimers() {}
+  // The primer answer of the remote job (the kinds read it).
+  virtual void ReceivePrimers(const AppleEvent&) {}
   virtual void PollRemoteJob();
 
   // Writes the primer table into a text file: asked for with a dialog, or,

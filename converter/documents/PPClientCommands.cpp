@@ -1,6 +1,6 @@
 #include "converter/documents/PPClientCommands.h"
 
-#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/OVDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/TextUtils.h"
@@ -82,7 +82,7 @@ void TGetProgressInfoClientCommand::ProcessReply() {
 void TGetProgressInfoClientCommand::ProcessFailedReply() { LiveDocument()->ClearProgressPending(); }
 
 void TGetPrimersClientCommand::ProcessReply() {
-  if (auto* document = dynamic_cast<TDNAPCRDocument*>(LiveDocument())) document->ReceivePrimers(GetReply());
+  LiveDocument()->ReceivePrimers(GetReply());
 }
 
 void TFindPrimerPairCommand::IFindPrimerPairCommand(TOVDocument* document) {

@@ -134,8 +134,9 @@ void TSchedulerDocument::RemoveTask(TPPTask* task) {
 
 void TSchedulerDocument::FreeRemovedTasks() { fRemoved.clear(); }
 
-void TSchedulerDocument::DoUpdate(int32_t change, TObject*) {
+void TSchedulerDocument::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
   if (change == kTaskStateChange) SyncGrid();
+  TDocument::DoUpdate(change, changedObject, changedBy);
 }
 
 TPPTask* TSchedulerDocument::TaskAt(int32_t row) const {

@@ -47,7 +47,7 @@ class TSchedulerDocument : public TDocument {
   void RemoveTask(TPPTask* task);
   void FreeRemovedTasks();
   // A task's change notice: 2002 makes the grid match the queue.
-  void DoUpdate(int32_t change, TObject* changedObject);
+  void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
 
   // The task at a 1-based row of the queue window.
   TPPTask* TaskAt(int32_t row) const;

@@ -59,6 +59,7 @@ void TPPTask::FreeParts() {
 
 void TPPTask::Bind(TSchedulerDocument* queue) {
   fQueue = queue;
+  AddDependent(queue);
   fJobID = queue->NextTaskID();
 }
 
@@ -171,12 +172,12 @@ void TPPTask::Start() {
   ThreadID thread = kNoThreadID;
   FailOSErr(NewThread(kCooperativeThread, &TPPTask::ThreadEntry, this, 0, kCreateIfNeeded, nullptr, &thread));
   fThread = thread;
-  if (fQueue) fQueue->DoUpdate(kTaskStateChange, this);
+  Changed(kTaskStateChange, this);
 }
 
 void TPPTask::Finish() {
   fState = kDone;
-  if (fQueue) fQueue->DoUpdate(kTaskStateChange, this);
+  Changed(kTaskStateChange, this);
 }
 
 void TPPTask::Cancel() {

@@ -6,8 +6,10 @@
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
@@ -265,6 +267,8 @@ bool TApplication::RunOnce() {
   }
   if (fDone) return did;
   try {
+    // Apple events from other copies and queued replies come first.
+    if (AEProcessPendingEvents()) return true;
     EventRecord event;
     if (GetNextEvent(everyEvent, event)) {
       if (event.what == keyDown || event.what == keyUp || event.what == autoKey) FilterKeyEvent(event);
@@ -281,6 +285,8 @@ bool TApplication::RunOnce() {
     ShowError(failure.GetError(), failure.GetMessage());
     did = true;
   }
+  // No event: the cooperative threads (search tasks) run a slice each.
+  YieldToAnyThread();
   return did;
 }
 

@@ -10,8 +10,10 @@
 //   2. takes the next event (GetNextEvent); a key event goes through
 //      FilterKeyEvent and then to the target (command-key equivalents to
 //      the menus), an update event to its window;
+//   2a. before the toolbox events, handles the pending Apple events (events
+//      of other copies, queued replies);
 //   3. with no event, gives idle time to every handler whose idle time is
-//      due (TickCount).
+//      due (TickCount), then yields to the cooperative threads.
 // A failure that reaches the loop is reported with the error alert
 // (ShowError) and the loop goes on. RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it

@@ -2,7 +2,7 @@
 
 #include "platform/classlib/Failure.h"
 
-void TClientCommand::IClientCommand(int32_t number, TDocument* context, const TAppleEvent& request) {
+void TClientCommand::IClientCommand(CommandNumber number, TEventHandler* context, const TAppleEvent& request) {
   ICommand(number, context, false, false);
   fRequest = request;
   fHasRequest = true;

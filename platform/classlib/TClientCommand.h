@@ -18,7 +18,7 @@ class TClientCommand : public TCommand {
 
  public:
   TClientCommand() = default;
-  void IClientCommand(int32_t number, TDocument* context, const TAppleEvent& request);
+  void IClientCommand(CommandNumber number, TEventHandler* context, const TAppleEvent& request);
 
   // Sends the request by its send mode: waiting mode sends, hands the reply
   // to HandleReply and completes; queued mode registers, then sends; any

@@ -486,6 +486,7 @@ struct HandlerEntry {
 struct Frame {
   int32_t token;
   AEEventSource source;
+  AEReplyRoute route;
   bool suspended = false;
 };
 
@@ -551,7 +552,9 @@ void PutErrorNumber(AppleEvent& reply, OSErr err) {
 
 class FrameScope {
  public:
-  FrameScope(int32_t token, AEEventSource source) { M().frames.push_back({token, source}); }
+  FrameScope(int32_t token, AEEventSource source, AEReplyRoute route) {
+    M().frames.push_back({token, source, std::move(route)});
+  }
   ~FrameScope() { M().frames.pop_back(); }
   FrameScope(const FrameScope&) = delete;
   FrameScope& operator=(const FrameScope&) = delete;
@@ -559,7 +562,8 @@ class FrameScope {
 
 // Dispatches a copy of the event through the table with the given source.
 // Answers the reply and whether the handler suspended the event; a
-// suspended event keeps its route for AEResumeTheCurrentEvent.
+// suspended event's route waits for AEResumeTheCurrentEvent (which may come
+// while the handler still runs).
 AppleEvent Dispatch(AppleEvent event, AEEventSource source, AEReplyRoute route, bool* suspended) {
   const int32_t token = ++M().nextToken;
   PutLongAttr(event, kDispatchTokenAttr, token);
@@ -568,13 +572,12 @@ AppleEvent Dispatch(AppleEvent event, AEEventSource source, AEReplyRoute route, 
   OSErr err;
   bool wasSuspended;
   {
-    FrameScope frame(token, source);
+    FrameScope frame(token, source, route);
     const AEEventHandler* h = FindHandler(AEEventClassOf(event), AEEventIDOf(event));
     err = h ? (*h)(&event, &reply) : OSErr(errAEEventNotHandled);
     wasSuspended = M().frames.back().suspended;
   }
   if (err != noErr) PutErrorNumber(reply, err);
-  if (wasSuspended) M().suspended[token] = std::move(route);
   *suspended = wasSuspended;
   return reply;
 }
@@ -663,6 +666,7 @@ OSErr AESuspendTheCurrentEvent(const AppleEvent* event) {
   const int32_t token = LongAttr(*event, kDispatchTokenAttr, 0);
   for (Frame& f : M().frames)
     if (f.token == token) {
+      if (!f.suspended) M().suspended[token] = f.route;
       f.suspended = true;
       return noErr;
     }

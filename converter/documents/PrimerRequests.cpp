@@ -1,0 +1,164 @@
+#include "converter/documents/PrimerRequests.h"
+
+#include "converter/documents/DNAPCRCommands.h"
+#include "converter/documents/OVDocument.h"
+#include "converter/documents/PPClientCommands.h"
+#include "converter/documents/RequestProtocol.h"
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/search/PrimerPair.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/ByteOrder.h"
+
+#include <memory>
+#include <vector>
+
+void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID eventID, ConstStr255Param userName,
+                     const CPCRParamRecord& params, const CPenaltyParams& weights, const RequestWriter& writeLists,
+                     const RequestWriter& writeExtras) {
+  results.SelectPair(0);
+  results.ClearPairs();
+  document.Changed(kSelectedPairChange, &document);
+  if (results.GetLength() < 1) {
+    results.SetStatus(CStatus::eNotReady);
+    document.Changed(kPrimersReceivedChange, &document);
+    return;
+  }
+  SendCancelRequest(document);
+
+  TAppleEvent request;
+  request.IAppleEvent(kPCRSEventClass, eventID, gTargetAddress, kAEQueueReply, kRequestTimeout);
+  document.NextSearchSerial();
+  request.WriteLong(keySearchSerial, document.GetSearchSerial());
+  request.WriteText(keyUserName, userName);
+  Str255 name = {0};
+  document.GetSequenceName(name);
+  request.WriteText(keySequenceName, name);
+  writeLists(request);
+  CStoredPCRParamRecord stored;
+  stored.SetFromRecord(params);
+  request.WritePtr(keySearchParams, typeSearchParams, stored.Data(), CStoredPCRParamRecord::kSize);
+  CExtendedPenaltyParams penalties;
+  penalties.SetFromPenaltyParams(weights);
+  request.WritePtr(keyPenaltySet, typePenaltySet, penalties.GetBytes(), CExtendedPenaltyParams::kSize);
+  request.WriteBoolean(keyBatchJob, false);
+  if (writeExtras) writeExtras(request);
+
+  auto* command = new TFindPrimersClientCommand;
+  command->IPPClientCommand(&document, request);
+  gApplication->PostCommand(command);
+  results.SetStatus(CStatus::eCalculating);
+  document.Changed(kPairListsChange, &document);
+}
+
+void WriteSingleSequenceLists(TAppleEvent& request, const CPCRResults& results) {
+  const int32_t length = results.GetLength();
+  AEDescList lengths = NewList();
+  AppendListPtr(lengths, typeSInt32, &length, 4);
+  request.WriteDesc(keySequenceLengths, lengths);
+  AEDescList sequences = NewList();
+  AppendListPtr(sequences, typeDNA, results.GetCodes(), length);
+  request.WriteDesc(keySequences, sequences);
+  std::unique_ptr<CSearchRegions> regions = results.MakeSearchRegions(0, 0);
+  std::vector<uint8_t> block(CSearchRegions::kSize);
+  regions->ToBlock(block.data());
+  AEDescList regionList = NewList();
+  AppendListPtr(regionList, typeSearchRegions, block.data(), Size(block.size()));
+  request.WriteDesc(keyRegionsList, regionList);
+}
+
+CPrimerPair* ReadPrimerPairRecord(const AEDescList& list, int16_t index) {
+  uint8_t record[CPrimerPairRecord::kSize];
+  ReadListBlock(list, index, typePairRecord, record, CPrimerPairRecord::kSize);
+  auto pair = std::make_unique<CPrimerPair>();
+  pair->FromRecord(record, RecordOrder::kHost);
+  return pair.release();
+}
+
+namespace {
+
+// Item 1 of a profile list as n 16-bit values; false when the list is
+// empty.
+bool ReadFirstProfile(const TAppleEvent& reply, AEKeyword key, int32_t n, std::vector<int16_t>& values) {
+  const AEDescList list = reply.ReadList(key);
+  if (CountListItems(list) < 1) return false;
+  std::vector<uint8_t> raw(static_cast<size_t>(n) * 2);
+  ReadListBlock(list, 1, typeShortArray, raw.data(), Size(raw.size()));
+  values.resize(size_t(n));
+  for (int32_t i = 0; i < n; ++i) values[size_t(i)] = int16_t(bytes::GetHost16(raw.data() + 2 * i));
+  return true;
+}
+
+}  // namespace
+
+bool ReceivePrimerAnswer(TOVDocument& document, CPCRResults& results, const AppleEvent& event,
+                         ConstStr255Param forwardTail, ConstStr255Param reverseTail, const PairReader& readPair) {
+  const TAppleEvent reply(event);
+  if (reply.ReadLong(keySearchSerial) != document.GetSearchSerial()) return false;
+  const AEDescList pairs = reply.ReadList(keyPairList);
+  const int32_t count = CountListItems(pairs);
+  for (int32_t i = 1; i <= count; ++i) {
+    CPrimerPair* pair = readPair(pairs, int16_t(i));
+    results.AddPair(pair);
+    if (pair->IsOptimal()) results.AddOptimalPair(pair);
+  }
+  results.SetPrimerTails(forwardTail, reverseTail);
+
+  const int32_t n = results.GetLength();
+  std::vector<int16_t> values;
+  if (ReadFirstProfile(reply, keyTmProfiles, n, values)) results.SetTmProfile(values.data());
+  if (ReadFirstProfile(reply, keyGCProfiles, n, values)) results.SetGCProfile(values.data());
+  const AEDescList statistics = reply.ReadList(keyStatisticsList);
+  if (CountListItems(statistics) >= 1) {
+    uint8_t block[CSearchStatistics::kSize];
+    ReadListBlock(statistics, 1, typeSearchStatistics, block, CSearchStatistics::kSize);
+    auto s = std::make_unique<CSearchStatistics>();
+    s->SetFromBlock(block, CSearchStatistics::kSize);
+    results.SetStatistics(s.release());
+  }
+
+  results.SetStatus(CStatus::eDoneCalculating);
+  results.RebuildRows();
+  document.Changed(kPairListsChange, &document);
+  results.SelectPair(results.IsShowingOptimalPairs() ? results.GetBestOptimalPairIndex() : results.GetBestPairIndex());
+  document.Changed(kSelectedPairChange, &document);
+  auto* changed = new TChangedCommand;
+  changed->IChangedCommand(&document, kPrimersReceivedChange);
+  document.PostCommand(changed);
+  return true;
+}
+
+namespace {
+
+TAppleEvent JobRequest(AEEventID id, int32_t jobID, AESendMode mode) {
+  TAppleEvent request;
+  request.IAppleEvent(kPCRSEventClass, id, gTargetAddress, mode, kRequestTimeout);
+  request.WriteLong(keyJobID, jobID);
+  return request;
+}
+
+}  // namespace
+
+void SendProgressRequest(TOVDocument& document) {
+  if (document.GetJobID() < 1) return;
+  auto* command = new TGetProgressInfoClientCommand;
+  command->IPPClientCommand(&document, JobRequest(kGetProgressEvent, document.GetJobID(), kAEQueueReply));
+  gApplication->PostCommand(command);
+}
+
+void SendPrimersRequest(TOVDocument& document) {
+  if (document.GetJobID() < 1) return;
+  auto* command = new TGetPrimersClientCommand;
+  command->IPPClientCommand(&document, JobRequest(kGetPrimersEvent, document.GetJobID(), kAEQueueReply));
+  gApplication->PostCommand(command);
+}
+
+void SendCancelRequest(TOVDocument& document) {
+  if (document.GetJobID() < 1) return;
+  auto* command = new TClientCommand;
+  command->IClientCommand(0, &document, JobRequest(kCancelEvent, document.GetJobID(), kAENoReply));
+  gApplication->PostCommand(command);
+  document.SetJobID(-1);
+  document.ClearProgressPending();
+}

@@ -1,0 +1,45 @@
+// The requester's side of design requests, shared by the design documents:
+// the find request built from a document's results and parameters, the
+// primer answer read into its results, and the job requests ('GPRG',
+// 'GTPR', 'CNCL') for its job id. The document kinds add their lists,
+// extras and pair readers through the hooks.
+#pragma once
+
+#include "platform/classlib/TAppleEvent.h"
+#include "platform/toolbox/AppleEvents.h"
+
+#include <cstdint>
+#include <functional>
+
+class CPCRParamRecord;
+class CPCRResults;
+class CPenaltyParams;
+class CPrimerPair;
+class TOVDocument;
+
+using RequestWriter = std::function<void(TAppleEvent& request)>;
+using PairReader = std::function<CPrimerPair*(const AEDescList& list, int16_t index)>;
+
+// Steps of a find after the closing check: the results select no pair and
+// drop their pairs (2003); an empty sequence ends with status 0 and 2010;
+// otherwise the remote job is cancelled, the serial moves on, the request
+// ('SVER', 'USRN', 'SEQN', the lists, 'PPP ', 'PS  ', 'BJOB', the extras)
+// goes out through a find client command, and the status becomes 3 (2001).
+void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID eventID, ConstStr255Param userName,
+                     const CPCRParamRecord& params, const CPenaltyParams& weights, const RequestWriter& writeLists,
+                     const RequestWriter& writeExtras);
+// 'SLLs', 'SLis' and 'APLs' with one item each: the sequence of the results.
+void WriteSingleSequenceLists(TAppleEvent& request, const CPCRResults& results);
+// A 56-byte pair record of 'PPLI' as a new pair.
+CPrimerPair* ReadPrimerPairRecord(const AEDescList& list, int16_t index);
+// Reads a primer answer whose 'SVER' is the document's search serial:
+// pairs (optimal ones also into the optimal list), tails, profiles,
+// statistics, status 4, rows, 2001, the best pair selected, 2003, and 2010
+// posted. False (nothing changed) for an older serial.
+bool ReceivePrimerAnswer(TOVDocument& document, CPCRResults& results, const AppleEvent& reply,
+                         ConstStr255Param forwardTail, ConstStr255Param reverseTail, const PairReader& readPair);
+// The job requests for the document's job id (none without a job).
+void SendProgressRequest(TOVDocument& document);
+void SendPrimersRequest(TOVDocument& document);
+// 'CNCL' for the job, which the document then forgets.
+void SendCancelRequest(TOVDocument& document);

@@ -1,0 +1,129 @@
+// A design-request test bench: an application with the protocol's event
+// table, the request queue, requester documents that search a template,
+// and the loop that a test drives (commands, pending Apple events, the
+// documents' 30-tick polls, yields to the task threads).
+#pragma once
+
+#include "converter/documents/OVDocument.h"
+#include "converter/documents/PrimerRequests.h"
+#include "converter/documents/RequestProtocol.h"
+#include "converter/documents/SchedulerDocument.h"
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/search/PrimerEngine.h"
+#include "converter/model/search/PrimerPair.h"
+#include "converter/model/search/PrimerPairList.h"
+#include "converter/model/tests/EngineTestKit.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Threads.h"
+#include "platform/toolbox/Time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A document that asks for primers as the DNA PCR document does, through
+// the shared requester steps, and records its status changes and the
+// progress texts it is shown.
+class TTestRequester : public TOVDocument {
+ public:
+  explicit TTestRequester(const std::string& letters) {
+    fResults.IPCRResults();
+    fResults.SetSequenceText(letters.data(), int32_t(letters.size()));
+    fResults.SetStatus(CStatus::eShouldCalculate);
+    fParams.SetDNAPCRDefaults();
+    fWeights.SetDNAPCRDefaults();
+    fStatuses.push_back(fResults.GetStatus());
+  }
+  void FindPrimers() override {
+    SendFindRequest(
+        *this, fResults, kFindDNAPCREvent, reinterpret_cast<ConstStr255Param>("\x04tess"), fParams, fWeights,
+        [this](TAppleEvent& r) { WriteSingleSequenceLists(r, fResults); }, nullptr);
+  }
+  void ReceivePrimers(const AppleEvent& reply) override {
+    ReceivePrimerAnswer(*this, fResults, reply, reinterpret_cast<ConstStr255Param>(""),
+                        reinterpret_cast<ConstStr255Param>(""), ReadPrimerPairRecord);
+  }
+  void RequestProgress() override {
+    if (GetJobID() < 1 || IsProgressPending()) return;
+    TOVDocument::RequestProgress();
+    SendProgressRequest(*this);
+  }
+  void RequestPrimers() override { SendPrimersRequest(*this); }
+  CStatus* GetStatusObject() const override { return const_cast<CPCRResults*>(&fResults); }
+  void GetSequenceName(StringPtr name) const override { CopyCStringToPascal("template", name); }
+  void Changed(ChangeID change, TObject* changedBy) override {
+    if (fStatuses.back() != fResults.GetStatus()) fStatuses.push_back(fResults.GetStatus());
+    if (change == kRemoteProgressChange) {
+      Str255 text;
+      GetProgressText(text);
+      if (text[0] && (fProgress.empty() || fProgress.back() != PStrToString(text))) fProgress.push_back(PStrToString(text));
+    }
+    TOVDocument::Changed(change, changedBy);
+  }
+
+  CPCRResults fResults;
+  CPCRParamRecord fParams;
+  CPenaltyParams fWeights;
+  std::vector<int32_t> fStatuses;
+  std::vector<std::string> fProgress;
+};
+
+// The pair records of a list, host order, as one byte string per pair.
+inline std::vector<std::vector<uint8_t>> RecordsOf(const CPrimerPairList& list) {
+  std::vector<std::vector<uint8_t>> out;
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    std::vector<uint8_t> r(size_t(list.GetAt(i)->GetRecordLength()));
+    list.GetAt(i)->ToRecord(r.data(), RecordOrder::kHost);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// The same search run directly on the engine.
+inline std::vector<std::vector<uint8_t>> DirectSearch(TTestRequester& doc) {
+  CPrimerEngine engine(doc.fResults.GetCodes(), doc.fResults.GetLength());
+  CPrimerPairList pairs(250);
+  CSearchStatistics statistics;
+  std::unique_ptr<CSearchRegions> regions = doc.fResults.MakeSearchRegions(0, 0);
+  engine.Run(&doc.fWeights, &doc.fParams, regions.get(), &pairs, &statistics);
+  pairs.KeepJunctionPairs(*regions);
+  auto records = RecordsOf(pairs);
+  pairs.DeleteAll();
+  return records;
+}
+
+class RequestBench {
+ public:
+  RequestBench() : fApp(FourCharCode("OVtx"), FourCharCode("OVdc")) {
+    SetTickSource([this] { return fTick++; });
+    InstallRequestHandlers();
+    fQueue = new TSchedulerDocument;
+    fQueue->ISchedulerDocument();
+    gSchedulerDocument = fQueue;
+  }
+  ~RequestBench() {
+    delete fQueue;
+    AEResetManager();
+    SetTickSource(nullptr);
+  }
+  // One pass: posted commands, pending events, polls, a yield.
+  void Pass(const std::vector<TOVDocument*>& docs) {
+    fApp.RunPendingCommands();
+    AEProcessPendingEvents();
+    for (TOVDocument* d : docs) d->PollRemoteJob();
+    fApp.RunPendingCommands();
+    YieldToAnyThread();
+  }
+  bool DriveUntil(const std::vector<TOVDocument*>& docs, const std::function<bool()>& done, int passes = 200000) {
+    for (int i = 0; i < passes && !done(); ++i) Pass(docs);
+    return done();
+  }
+
+  TApplication fApp;
+  TSchedulerDocument* fQueue;
+  uint32_t fTick = 1000;
+};

@@ -1,0 +1,264 @@
+// Design requests inside one process: requester documents, the request
+// queue, search tasks on cooperative threads, held requests of another
+// copy, the find request's parameters and the multiplex set search.
+#include "RequestTestKit.h"
+
+#include "converter/documents/PPClientCommands.h"
+#include "converter/documents/SearchTasks.h"
+#include "converter/model/search/PrimerPair.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/ByteOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+TEST(RequestQueue, ASearchRunsOnAThreadAndItsPrimersEqualTheEngines) {
+  RequestBench bench;
+  std::vector<std::unique_ptr<TTestRequester>> docs;
+  for (uint32_t seed : {11u, 12u, 13u}) docs.push_back(std::make_unique<TTestRequester>(RandomTemplate(seed, 700)));
+  std::vector<TOVDocument*> all{docs[0].get(), docs[1].get(), docs[2].get()};
+  for (auto& d : docs) d->FindPrimers();
+  EXPECT_EQ(docs[0]->fResults.GetStatus(), CStatus::eCalculating);
+  bench.fApp.RunPendingCommands();  // the three requests go out, nested
+  EXPECT_EQ(docs[0]->GetJobID(), 1);
+  EXPECT_EQ(docs[1]->GetJobID(), 2);
+  EXPECT_EQ(docs[2]->GetJobID(), 3);
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 3);
+  EXPECT_EQ(bench.fQueue->TaskAt(1)->GetJobID(), 1);  // the oldest first
+  EXPECT_EQ(bench.fQueue->TaskAt(1)->GetState(), TPPTask::kRunning);
+
+  ASSERT_TRUE(bench.DriveUntil(all, [&] {
+    for (auto& d : docs)
+      if (d->fResults.GetStatus() != CStatus::eDoneCalculating) return false;
+    return true;
+  }));
+  bench.fApp.RunPendingCommands();
+  for (auto& d : docs) {
+    EXPECT_EQ(RecordsOf(*d->fResults.GetAllPairs()), DirectSearch(*d));
+    EXPECT_GT(d->fResults.GetPairCount(), 0);
+    EXPECT_EQ(d->fStatuses, (std::vector<int32_t>{CStatus::eShouldCalculate, CStatus::eCalculating,
+                                                  CStatus::eDoneCalculating}));
+    EXPECT_EQ(d->GetJobID(), d->GetJobID());
+  }
+  // Progress came in slices: several texts, each "<caption> (<n>% Completed)".
+  ASSERT_GE(docs[0]->fProgress.size(), 2u);
+  for (const std::string& t : docs[0]->fProgress) EXPECT_NE(t.find("% Completed)"), std::string::npos) << t;
+  // Answering the primers removed every job; the next request frees them.
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
+  EXPECT_EQ(bench.fQueue->GetRemovedCount(), 3);
+  docs[0]->fResults.SetStatus(CStatus::eShouldCalculate);
+  docs[0]->FindPrimers();
+  bench.fApp.RunPendingCommands();
+  EXPECT_EQ(bench.fQueue->GetRemovedCount(), 0);
+  EXPECT_EQ(docs[0]->GetJobID(), 4);
+}
+
+// An event as another copy would send it; the replies land in `replies`.
+struct HeldRequests {
+  std::vector<AppleEvent> replies;
+  void Send(const AppleEvent& e) {
+    AEReceiveEvent(e, [this](const AppleEvent& r) { replies.push_back(r); });
+  }
+};
+
+AppleEvent Request(AEEventID id, int32_t job) {
+  AppleEvent e;
+  AECreateAppleEvent(kPCRSEventClass, id, nullptr, kAutoGenerateReturnID, 0, &e);
+  AEPutParamPtr(&e, keyJobID, typeSInt32, &job, 4);
+  return e;
+}
+
+int32_t LongOf(const AppleEvent& e, AEKeyword key) {
+  int32_t v = 0;
+  return AEGetParamPtr(&e, key, typeSInt32, nullptr, &v, 4, nullptr) == noErr ? v : -99999;
+}
+
+// The find request a requester sends, captured instead of queued.
+AppleEvent CaptureFindRequest(RequestBench& bench, TTestRequester& doc) {
+  std::optional<AppleEvent> captured;
+  AEInstallEventHandler(kPCRSEventClass, kFindDNAPCREvent, [&](const AppleEvent* e, AppleEvent*) {
+    captured = *e;
+    return OSErr(errAEEventNotHandled);  // the requester hears of a failure and forgets it
+  });
+  doc.FindPrimers();
+  bench.fApp.RunPendingCommands();
+  AEProcessPendingEvents();
+  InstallRequestHandlers();
+  EXPECT_TRUE(captured);
+  return captured ? *captured : AppleEvent{};
+}
+
+TEST(RequestQueue, TheFindRequestHoldsExactlyItsParameters) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(5, 321));
+  AppleEvent e = CaptureFindRequest(bench, doc);
+  struct Param {
+    const char* key;
+    DescType type;
+    Size size;
+  } want[] = {{"SVER", typeSInt32, 4},    {"USRN", typeChar, 4},          {"SEQN", typeChar, 8},
+              {"SLLs", typeAEList, 0},    {"SLis", typeAEList, 0},        {"APLs", typeAEList, 0},
+              {"PPP ", typeSearchParams, 686}, {"PS  ", typePenaltySet, 70}, {"BJOB", typeBoolean, 1}};
+  ASSERT_EQ(e.items.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(e.items[i].descKey, FourCharCode(*reinterpret_cast<const char(*)[5]>(want[i].key))) << i;
+    EXPECT_EQ(e.items[i].descContent.descriptorType, want[i].type) << want[i].key;
+    if (want[i].size) {
+      EXPECT_EQ(Size(e.items[i].descContent.data.size()), want[i].size) << want[i].key;
+    }
+  }
+  TAppleEvent r(e);
+  EXPECT_EQ(r.ReadLong(keySearchSerial), doc.GetSearchSerial());
+  EXPECT_FALSE(r.ReadBoolean(keyBatchJob));
+  AEDescList lengths = r.ReadList(keySequenceLengths), seqs = r.ReadList(keySequences),
+             regions = r.ReadList(keyRegionsList);
+  EXPECT_EQ(CountListItems(lengths), 1);
+  EXPECT_EQ(ReadListLong(lengths, 1), 321);
+  EXPECT_EQ(ListItemSize(seqs, 1, typeDNA), 321);
+  EXPECT_EQ(ListItemSize(regions, 1, typeSearchRegions), 1244);
+  EXPECT_EQ(AEReturnIDOf(e) != 0, true);
+}
+
+TEST(RequestQueue, MultiplexLimitsGoldenBytes) {
+  CMultiplexLimits limits;
+  limits.SetCompositionChoice(3);  // A 4, C 4, G 0, T 1
+  limits.fMinLengthDifference = 0x01020304;
+  limits.fMaxTmSpread = 5;
+  uint8_t out[CMultiplexLimits::kSize];
+  limits.Write(out);
+  const uint8_t golden[CMultiplexLimits::kSize] = {4, 0, 4, 0, 0, 0, 1, 0, 4, 3, 2, 1, 5, 0};
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 14), std::vector<uint8_t>(golden, golden + 14));
+  CMultiplexLimits back;
+  back.Read(out);
+  EXPECT_EQ(back, limits);
+}
+
+TEST(RequestQueue, HeldRequestsAreAnsweredInTheirRepliesAndBadOnesWithAnError) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(7, 400));
+  AppleEvent find = CaptureFindRequest(bench, doc);
+  HeldRequests other;
+  other.Send(find);
+  AEProcessPendingEvents();
+  ASSERT_EQ(other.replies.size(), 1u);
+  const int32_t job = LongOf(other.replies[0], keyJobID);
+  EXPECT_GE(job, 1);
+
+  // 'GTPR' before the task is done answers an error, not a missing list.
+  other.Send(Request(kGetPrimersEvent, job));
+  AEProcessPendingEvents();
+  ASSERT_EQ(other.replies.size(), 2u);
+  EXPECT_EQ(LongOf(other.replies[1], keyErrorNumber), errAEReplyNotArrived);
+  // An unknown job is answered with an error instead of staying held.
+  other.Send(Request(kGetProgressEvent, 999));
+  AEProcessPendingEvents();
+  ASSERT_EQ(other.replies.size(), 3u);
+  EXPECT_NE(LongOf(other.replies[2], keyErrorNumber), 0);
+
+  // Damaged blocks: each fails with an error reply, uses up its id and
+  // leaves no task.
+  const int32_t tasks = bench.fQueue->GetTaskCount();
+  auto damaged = [&](const std::function<void(AppleEvent&)>& spoil) {
+    AppleEvent e = find;
+    spoil(e);
+    other.Send(e);
+    AEProcessPendingEvents();
+    return LongOf(other.replies.back(), keyErrorNumber);
+  };
+  std::vector<uint8_t> shortBlock(685, 0);
+  EXPECT_NE(damaged([&](AppleEvent& e) { AEPutParamPtr(&e, keySearchParams, typeSearchParams, shortBlock.data(), 685); }),
+            0);
+  EXPECT_NE(damaged([&](AppleEvent& e) { AEPutParamPtr(&e, keyPenaltySet, typePenaltySet, shortBlock.data(), 69); }), 0);
+  EXPECT_NE(damaged([&](AppleEvent& e) { AEDeleteParam(&e, keySearchParams); }), 0);
+  EXPECT_NE(damaged([&](AppleEvent& e) {
+              AEDescList lengths = NewList();
+              int32_t wrong = 320;  // the 'DNA ' item holds 400 bytes
+              AppendListPtr(lengths, typeSInt32, &wrong, 4);
+              AEPutParamDesc(&e, keySequenceLengths, &lengths);
+            }),
+            0);
+  EXPECT_NE(damaged([&](AppleEvent& e) {
+              AEDescList none = NewList();
+              AEPutParamDesc(&e, keySequences, &none);
+            }),
+            0);
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), tasks);
+  other.Send(find);
+  AEProcessPendingEvents();
+  EXPECT_EQ(LongOf(other.replies.back(), keyJobID), job + 6);  // five failed requests used up their ids
+
+  // Cancel drops the row at once; the task is freed at the next submit.
+  int syncs = 0;
+  bench.fQueue->SetGridSync([&] { ++syncs; });
+  other.Send(Request(kCancelEvent, job));
+  AEProcessPendingEvents();
+  EXPECT_EQ(LongOf(other.replies.back(), keyErrorNumber), -99999);  // an empty reply
+  EXPECT_EQ(bench.fQueue->FindTask(job), nullptr);
+  EXPECT_GE(syncs, 1);
+  EXPECT_EQ(bench.fQueue->GetRemovedCount(), 1);
+  other.Send(find);
+  AEProcessPendingEvents();
+  EXPECT_EQ(bench.fQueue->GetRemovedCount(), 0);
+}
+
+TEST(RequestQueue, ADirectRequestMissingItsParametersFailsButUsesUpItsID) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(8, 300));
+  AppleEvent find = CaptureFindRequest(bench, doc);
+  AEDeleteParam(&find, keySearchParams);
+  AEAddressDesc self;
+  AECreateCurrentProcessAddress(&self);
+  AppleEvent reply;
+  ASSERT_EQ(AESend(&find, &reply, kAEWaitReply, 0, kRequestTimeout), noErr);
+  EXPECT_EQ(LongOf(reply, keyErrorNumber), errAEDescNotFound);
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
+  EXPECT_EQ(bench.fQueue->NextTaskID(), 2);
+}
+
+TEST(RequestQueue, AThreadThatCannotBeMadeRemovesItsTaskAndFailsTheRequest) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(9, 300));
+  AppleEvent find = CaptureFindRequest(bench, doc);
+  HeldRequests other;
+  SetThreadLimit(0);
+  other.Send(find);
+  AEProcessPendingEvents();
+  SetThreadLimit(256);
+  ASSERT_EQ(other.replies.size(), 1u);
+  EXPECT_EQ(LongOf(other.replies[0], keyJobID), 1);  // the id went out first
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
+  other.Send(Request(kGetProgressEvent, 1));
+  AEProcessPendingEvents();
+  EXPECT_NE(LongOf(other.replies.back(), keyErrorNumber), 0);
+}
+
+TEST(RequestQueue, AFailedProgressReplyClearsThePendingFlag) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(10, 300));
+  doc.SetJobID(42);  // a job the queue does not hold
+  doc.fResults.SetStatus(CStatus::eCalculating);
+  std::vector<int16_t> reported;
+  gReportAppleEventError = [&](int32_t, int16_t error, const std::string&) { reported.push_back(error); };
+  doc.PollRemoteJob();
+  EXPECT_TRUE(doc.IsProgressPending());
+  bench.fApp.RunPendingCommands();
+  AEProcessPendingEvents();
+  EXPECT_FALSE(doc.IsProgressPending());
+  EXPECT_EQ(reported.size(), 1u);
+  gReportAppleEventError = nullptr;
+}
+
+TEST(RequestQueue, AReplyForAClosedDocumentIsDropped) {
+  RequestBench bench;
+  auto* doc = new TTestRequester(RandomTemplate(14, 300));
+  doc->FindPrimers();
+  delete doc;  // closed before its request went out
+  bench.fApp.RunPendingCommands();
+  AEProcessPendingEvents();
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);  // its command went with it
+}
+
+}  // namespace
