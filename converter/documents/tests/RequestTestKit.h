@@ -98,8 +98,9 @@ inline std::vector<std::vector<uint8_t>> DirectSearch(TTestRequester& doc) {
 
 class RequestBench {
  public:
-  RequestBench() : fApp(FourCharCode("OVtx"), FourCharCode("OVdc")) {
-    SetTickSource([this] { return fTick++; });
+  // A fake clock moves one tick a reading, so that engines yield often.
+  explicit RequestBench(bool fakeClock = true) : fApp(FourCharCode("OVtx"), FourCharCode("OVdc")) {
+    if (fakeClock) SetTickSource([this] { return fTick++; });
     InstallRequestHandlers();
     fQueue = new TSchedulerDocument;
     fQueue->ISchedulerDocument();
