@@ -4,8 +4,6 @@
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 
-AEAddressDesc gTargetAddress;
-
 void CMultiplexLimits::SetCompositionChoice(int16_t choice) {
   static constexpr int16_t kLimits[4][4] = {{4, 0, 4, 1}, {1, 0, 4, 4}, {4, 4, 0, 1}, {1, 4, 0, 4}};
   if (choice < 1 || choice > 4) return;
@@ -54,9 +52,10 @@ void InstallRequestHandlers() {
   for (const Binding& b : kQueueEvents) {
     const int32_t command = b.command;
     AEInstallEventHandler(kPCRSEventClass, b.id, [command](const AppleEvent* event, AppleEvent* reply) -> OSErr {
-      if (!gSchedulerDocument) return errAEEventNotHandled;
+      TSchedulerDocument* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument);
+      if (!queue) return errAEEventNotHandled;
       try {
-        gSchedulerDocument->DoScriptCommand(command, *event, *reply);
+        queue->DoScriptCommand(command, *event, *reply);
       } catch (const Failure& failure) {
         return failure.GetError() != noErr ? failure.GetError() : OSErr(errAEEventNotHandled);
       }

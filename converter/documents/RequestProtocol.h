@@ -33,6 +33,7 @@
 //   'ShAr'  16-bit values, host order; 'BoAr' bytes
 #pragma once
 
+#include "converter/documents/AmpliScribeApplication.h"
 #include "platform/toolbox/AppleEvents.h"
 
 #include <cstdint>
@@ -139,9 +140,8 @@ struct CMultiplexLimits {
   bool operator==(const CMultiplexLimits&) const = default;
 };
 
-// The address design requests go to; this copy itself unless the server
-// chooser named another.
-extern AEAddressDesc gTargetAddress;
+// The address design requests go to (gTargetAddress, the application's):
+// this copy itself unless the server chooser named another.
 
 // The application's Apple-event table for the protocol: the queue's events
 // go to gSchedulerDocument by command number; the answer events 'RTID',

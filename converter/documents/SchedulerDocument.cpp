@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-TSchedulerDocument* gSchedulerDocument = nullptr;
-
 namespace {
 
 // The error of a job command naming a job the queue does not hold.

@@ -72,7 +72,7 @@ class TSchedulerDocument : public TDocument {
   std::function<void()> fGridSync;
 };
 
-extern TSchedulerDocument* gSchedulerDocument;
+// The queue is the application's gSchedulerDocument.
 
 // Answers a held request that failed: 'errn' in its reply, then resumed.
 void ResumeWithError(const AppleEvent& event, AppleEvent& reply, OSErr error);
