@@ -1,86 +1,118 @@
-// A complete DNA PCR primer search (scans, pairing, scoring) on seeded
-// templates: random sequence of 50 % GC at several lengths, and a
-// repetitive template of tandem repeats and poly-A runs.
-#include "converter/model/params/PCRParamRecord.h"
+// The DNA PCR primer search (scans, pairing, scoring) on seeded templates of
+// 2.5 to 40 kb, in three workloads (see SearchWorkloads.h):
+//   Defaults        the document's parameters; on random templates the
+//                   whole-template compares reject most candidates from
+//                   10 kb on, so little is paired;
+//   FullWork        the compares cannot reject (run 100, fraction 1.01,
+//                   3' run 100; primers of at most 36 bases): every
+//                   candidate reaches the pairing; the engine sees that no
+//                   alignment can fail and skips the walks (counted);
+//   FullCompare     as FullWork with a match fraction of 1.0: the compares
+//                   walk every shift and reject only whole copies;
+//   PlantedRepeats  the defaults on templates with planted copies, reverse
+//                   complements and tandem repeats (the tests check the
+//                   same workload against the literal reference).
+// The assay engines' benchmarks (bench_assay_engines.cpp) use the same
+// registry. --template=SIZE prints the random template of that size (the
+// benchmarks' seed) as letters and exits; --search=KIND:SIZE (KIND dnapcr
+// or taqman) runs one FullWork search on it and prints the pairs kept, for
+// bench/compare_primer3.sh.
+//
+// Counters of every benchmark: pairs (or sets) kept, pairs tested, the
+// whole-template compares judged and the shifts (alignments) judged in
+// them, and the comparison threads used. A benchmark whose workload keeps
+// fewer than 100 pairs at its size says so in its name ("_under100kept");
+// when the name and the count disagree, the benchmark fails.
+//
+// Options after Google Benchmark's own: --threads=N sets the comparison
+// threads of every engine (1 = comparisons on the engine's own thread; the
+// default is the engine's own choice).
+#include "bench/SearchBench.h"
+
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/search/PrimerEngine.h"
-#include "converter/model/search/PrimerPairList.h"
-#include "converter/model/params/SearchRegions.h"
-#include "converter/model/params/SearchStatistics.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
-// IUPAC codes of A, C, G and T.
-constexpr uint8_t kA = 1, kC = 2, kG = 4, kT = 8;
+using namespace search_workloads;
 
-std::vector<uint8_t> RandomCodes(int32_t length, uint32_t seed) {
-  std::mt19937 rng(seed);
-  const uint8_t bases[4] = {kA, kC, kG, kT};
-  std::vector<uint8_t> codes(size_t(length) + 1, 0);
-  for (int32_t i = 0; i < length; ++i) codes[size_t(i)] = bases[rng() & 3];
-  return codes;
+EngineSetup DNAPCRSetup(Workload w) {
+  EngineSetup setup;
+  setup.params.SetDNAPCRDefaults();
+  setup.weights.SetDNAPCRDefaults();
+  AdjustForWorkload(w, setup.params);
+  setup.make = [](const uint8_t* codes, int32_t length) { return std::make_unique<CPrimerEngine>(codes, length); };
+  return setup;
 }
 
-// Random sequence interrupted every 500 bases by a tandem repeat of a short
-// unit (2 to 12 bases, 60 to 200 bases long) or a poly-A run of 20 to 60.
-std::vector<uint8_t> RepetitiveCodes(int32_t length, uint32_t seed) {
-  std::vector<uint8_t> codes = RandomCodes(length, seed);
-  std::mt19937 rng(seed + 1);
-  const uint8_t bases[4] = {kA, kC, kG, kT};
-  for (int32_t at = 200; at < length; at += 500) {
-    if (rng() % 3 == 0) {
-      const int32_t run = 20 + int32_t(rng() % 41);
-      for (int32_t i = at; i < at + run && i < length; ++i) codes[size_t(i)] = kA;
-    } else {
-      const int32_t unit = 2 + int32_t(rng() % 11);
-      const int32_t span = 60 + int32_t(rng() % 141);
-      std::vector<uint8_t> motif(static_cast<size_t>(unit));
-      for (auto& b : motif) b = bases[rng() & 3];
-      for (int32_t i = 0; i < span && at + i < length; ++i) codes[size_t(at + i)] = motif[size_t(i % unit)];
+void RegisterDNAPCR() {
+  for (const Workload workload :
+       {Workload::kDefaults, Workload::kFullWork, Workload::kFullCompare, Workload::kPlantedRepeats}) {
+    // Sizes at which the workload keeps fewer than 100 pairs.
+    const auto few = [workload](int32_t size) {
+      return (workload == Workload::kDefaults || workload == Workload::kPlantedRepeats) && size >= 10000;
+    };
+    for (const int32_t size : {2500, 5000, 10000, 20000, 40000}) {
+      RegisterSearch("BM_DNAPCRSearch", workload, size, few(size), DNAPCRSetup);
     }
   }
-  return codes;
-}
-
-void RunSearch(benchmark::State& state, const std::vector<uint8_t>& codes) {
-  const int32_t length = int32_t(codes.size()) - 1;
-  CPCRParamRecord params;
-  params.SetDNAPCRDefaults();
-  CPenaltyParams weights;
-  weights.SetDNAPCRDefaults();
-  const CSearchRegions regions;
-  int64_t pairsTested = 0;
-  int32_t kept = 0;
-  for (auto _ : state) {
-    CPrimerEngine engine(codes.data(), length);
-    CPrimerPairList pairs(250);
-    CSearchStatistics statistics;
-    engine.Run(&weights, &params, &regions, &pairs, &statistics);
-    pairsTested = statistics.fPairsTested;
-    kept = pairs.GetCount();
-    benchmark::DoNotOptimize(pairs.GetCount());
-    pairs.DeleteAll();
-  }
-  state.counters["pairs_tested"] = double(pairsTested);
-  state.counters["pairs_kept"] = kept;
-}
-
-void BM_DNAPCRSearch(benchmark::State& state) {
-  RunSearch(state, RandomCodes(int32_t(state.range(0)), 2024));
-}
-
-void BM_DNAPCRSearchRepeats(benchmark::State& state) {
-  RunSearch(state, RepetitiveCodes(int32_t(state.range(0)), 7));
 }
 
 }  // namespace
 
-BENCHMARK(BM_DNAPCRSearch)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DNAPCRSearchRepeats)->Arg(5000)->Unit(benchmark::kMillisecond);
+namespace {
 
-BENCHMARK_MAIN();
+// Letters of the codes (A, C, G, T).
+std::string Letters(const std::vector<uint8_t>& codes) {
+  std::string letters;
+  for (size_t i = 0; i + 1 < codes.size(); ++i) letters += "?AC?G???T"[codes[i] & 15];
+  return letters;
+}
+
+// One FullWork search of the given kind over the random template of size
+// bases; prints the pairs (or sets) kept.
+int RunOneSearch(const std::string& kind, int32_t size) {
+  const std::vector<uint8_t> codes = RandomCodes(size, 2024);
+  EngineSetup setup = kind == "taqman" ? TaqManSetup(Workload::kFullWork) : DNAPCRSetup(Workload::kFullWork);
+  std::unique_ptr<CPrimerEngine> engine = setup.make(codes.data(), size);
+  engine->SetCompareThreads(BenchCompareThreads());
+  CPrimerPairList pairs(250);
+  CSearchStatistics statistics;
+  engine->Run(&setup.weights, &setup.params, &setup.regions, &pairs, &statistics);
+  std::printf("%s %d: %d kept, %d pairs tested\n", kind.c_str(), size, pairs.GetCount(), statistics.fPairsTested);
+  pairs.DeleteAll();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--threads=", 0) == 0) {
+      SetBenchCompareThreads(std::stoi(arg.substr(10)));
+    } else if (arg.rfind("--template=", 0) == 0) {
+      std::printf("%s\n", Letters(RandomCodes(std::stoi(arg.substr(11)), 2024)).c_str());
+      return 0;
+    } else if (arg.rfind("--search=", 0) == 0) {
+      const size_t colon = arg.find(':');
+      return RunOneSearch(arg.substr(9, colon - 9), std::stoi(arg.substr(colon + 1)));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  RegisterDNAPCR();
+  RegisterAssayEngines();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

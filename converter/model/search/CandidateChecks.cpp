@@ -306,8 +306,21 @@ bool CPrimerTests::LongAlignmentFails(int32_t s, int32_t n, int64_t shift, bool 
 // The forward and the reverse chain of a scan judge the same stretches, so
 // the outcomes of stretches of up to 64 bases are kept by start and length
 // for as long as the three limits stay the same.
+// An alignment of n bases holds at most n matches, so its total, its
+// longest run and its last run all stay at or below n. When each limit lies
+// beyond that (the match fraction limit above n, or not a number, which no
+// count reaches), no alignment fails and there is nothing to walk.
+bool CPrimerTests::CannotReject(int32_t n) const {
+  const double maxTotal = fParams->fMaxPercentMatch * n;
+  return !(maxTotal <= double(n)) && fParams->fMaxConsecutiveMatch > n && fParams->fMax3PrimeConsecutiveMatch > n;
+}
+
 bool CPrimerTests::PassesCompare(int32_t s, int32_t e, bool complement) const {
   const int32_t n = e - s + 1;
+  if (CannotReject(n)) {
+    ++fWork.skipped;
+    return true;
+  }
   if (n > 64) return PassesAtEveryShift(s, e, complement);
   const CompareKey key{std::bit_cast<uint64_t>(double(fParams->fMaxPercentMatch)), fParams->fMaxConsecutiveMatch,
                        fParams->fMax3PrimeConsecutiveMatch};
@@ -337,6 +350,7 @@ bool CPrimerTests::PassesCompare(int32_t s, int32_t e, bool complement) const {
 bool CPrimerTests::PassesAtEveryShift(int32_t s, int32_t e, bool complement) const {
   const int32_t n = e - s + 1;
   if (n < 4) return true;  // no 4-mer, no alignment
+  ++fWork.compares;
   if (++fShiftMark == 0) {
     std::fill(fShiftMarks.begin(), fShiftMarks.end(), 0);
     fShiftMark = 1;
@@ -354,6 +368,7 @@ bool CPrimerTests::PassesAtEveryShift(int32_t s, int32_t e, bool complement) con
     const auto passes = [&](int32_t occ) {
       const int64_t shift = int64_t(occ) - pos;  // template place = primer place + shift
       if (!IsNewShift(shift)) return true;
+      ++fWork.shiftChecks;
       if (wide) return !LongAlignmentFails(s, n, shift, complement);
       uint64_t differ = 0;
       for (int j = 0; j < kPlaneCount; ++j) differ |= primer[j] ^ Window(fBasePlanes[j], s + shift);

@@ -70,6 +70,19 @@ class CPrimerTests {
   bool TestReverseSequenceCompare(int32_t s, int32_t e);
   bool TestThreePrimeGCLimit(int32_t s, int32_t e, bool forward);
 
+  // The work of the whole-template compares so far, for benchmarks: the
+  // compares judged (a stretch against the whole template, in one
+  // direction; outcomes taken from an earlier judgement do not count) and
+  // the alignments (distinct shifts) judged in them.
+  // Compares whose limits no alignment of the stretch's length can reach
+  // are passed without a walk and counted as skipped.
+  struct CompareWork {
+    int64_t compares = 0;
+    int64_t shiftChecks = 0;
+    int64_t skipped = 0;
+  };
+  CompareWork GetCompareWork() const { return fWork; }
+
  private:
   bool TestChain(int32_t s, int32_t e, bool forward, double& gc, double& tm);
   bool TestClamp(int32_t first, int32_t count);
@@ -83,6 +96,8 @@ class CPrimerTests {
   // The sequence compares (see PrimerTests.cpp): every distinct shift of
   // the primer against the template is judged once.
   bool PassesCompare(int32_t s, int32_t e, bool complement) const;
+  // No alignment of n bases can fail: n matches reach none of the limits.
+  bool CannotReject(int32_t n) const;
   bool PassesAtEveryShift(int32_t s, int32_t e, bool complement) const;
   struct MaskLimits;
   MaskLimits LimitsFor(int32_t n) const;
@@ -125,4 +140,5 @@ class CPrimerTests {
   mutable std::vector<uint64_t> fKnownCompares[2];
   mutable std::vector<uint64_t> fPassedCompares[2];
   mutable CompareKey fCompareKey{};
+  mutable CompareWork fWork;
 };

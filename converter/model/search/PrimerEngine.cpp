@@ -36,13 +36,6 @@ namespace {
 
 constexpr int32_t kCandidateListCapacity = 50;
 
-// The set of 4-mer codes found at a run of window starts.
-struct CodeSet {
-  std::array<uint64_t, 4> bits{};
-  void Add(int32_t code) { bits[size_t(code) >> 6] |= uint64_t(1) << (code & 63); }
-  bool Holds(int32_t code) const { return (bits[size_t(code) >> 6] >> (code & 63)) & 1; }
-};
-
 // Releases a stack pair's candidates, which belong to the candidate lists.
 struct BorrowedPair {
   CPrimerPair pair;
@@ -52,15 +45,6 @@ struct BorrowedPair {
 };
 
 }  // namespace
-
-// What the pair tests need of a candidate, computed once per candidate.
-struct CPrimerEngine::PairingFigures {
-  int32_t start = 0;
-  int32_t stop = 0;
-  int32_t roundedTm = 0;
-  int32_t threePrimeCode = -1;  // -1: the 3' 4-mer does not lie inside the template
-  CodeSet windows;              // codes of the window starts start .. stop - 4
-};
 
 struct CPrimerEngine::ReverseStart {
   CPrimerCandidate* candidate;

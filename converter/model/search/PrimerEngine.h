@@ -25,6 +25,7 @@
 #include "converter/model/thermo/TemplateTables.h"
 #include "platform/toolbox/MacTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -66,6 +67,13 @@ class CPrimerEngine : public CDNA {
                    CPrimerPairList* pairs, CSearchStatistics* statistics);
   // A new candidate {start, stop, tm, gc}; note the argument order.
   virtual CPrimerCandidate* NewCandidate(int32_t start, int32_t stop, double gc, double tm);
+
+  // Threads that judge the whole-template compares of the scans: 1 keeps
+  // them on the engine's own thread; 0 (the default) uses the machine's
+  // cores. The results are the same whatever the number.
+  void SetCompareThreads(int32_t threads) { fCompareThreads = threads; }
+  // The threads the last scan used.
+  int32_t GetCompareThreadsUsed() const { return fCompareThreadsUsed; }
 
   // Steps of a search.
   void PrepareRun(const CPCRParamRecord* params, const CSearchRegions* regions, CSearchStatistics* statistics);
@@ -133,7 +141,20 @@ class CPrimerEngine : public CDNA {
  protected:
   // The reverse candidates the pairing walk can take: the first of each
   // start, in ascending start order, with what the pair tests need of them.
-  struct PairingFigures;
+  // The set of 4-mer codes found at a run of window starts.
+  struct CodeSet {
+    std::array<uint64_t, 4> bits{};
+    void Add(int32_t code) { bits[size_t(code) >> 6] |= uint64_t(1) << (code & 63); }
+    bool Holds(int32_t code) const { return (bits[size_t(code) >> 6] >> (code & 63)) & 1; }
+  };
+  // What the pair tests need of a candidate, computed once per candidate.
+  struct PairingFigures {
+    int32_t start = 0;
+    int32_t stop = 0;
+    int32_t roundedTm = 0;
+    int32_t threePrimeCode = -1;  // -1: the 3' 4-mer does not lie inside the template
+    CodeSet windows;              // codes of the window starts start .. stop - 4
+  };
   struct ReverseStart;
   PairingFigures FiguresOf(const CPrimerCandidate& candidate, bool forward) const;
   // The pair tests of TestPair on precomputed figures, with their counters.
@@ -197,6 +218,9 @@ class CPrimerEngine : public CDNA {
   std::unique_ptr<CCandidateList> fForwardCandidates;
   std::unique_ptr<CCandidateList> fReverseCandidates;
   CPrimerPairList* fPairs = nullptr;
+
+  int32_t fCompareThreads = 0;
+  int32_t fCompareThreadsUsed = 1;
 
   uint32_t fNextYieldTick = 0;
   int32_t fProgressValue = 0;

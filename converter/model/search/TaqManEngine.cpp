@@ -2,6 +2,7 @@
 
 #include "converter/model/thermo/MGBTm.h"
 #include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PenaltyParams.h"
 #include "converter/model/search/PairingWalk.h"
 #include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/search/PrimerPair.h"
@@ -12,6 +13,7 @@
 #include "platform/classlib/Failure.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -176,12 +178,29 @@ void CProbeSetEngine::MakeSetsForPair(CPrimerCandidate* forward, CPrimerCandidat
     else
       hi = mid;
   }
+  if (lo == count || fProbes->GetAt(lo)->GetStart() >= maxStop) return;
+  // Every figure of a set but its penalty is the pair's, and so is the
+  // penalty up to the probe's term, W7 x |forward stop - probe start|: the
+  // pair is scored once (in the set's order of computation), each probe
+  // adds its term. With W7 >= 0 that term grows with the probe start, so
+  // once a full list refuses a set it refuses every later probe too.
+  CBorrowed<CPrimerPair> pair(forward, reverse, this);
+  ScorePair(pair.pair);
+  const double pairPenalty = pair.pair.GetPenalty();
+  const double assayWeight = fPenaltyParams->fAssayWeight;
   for (int32_t i = lo; i < count; ++i) {
     CPrimerCandidate* probe = fProbes->GetAt(i);
     if (probe->GetStart() >= maxStop) break;  // its stop lies beyond maxStop
     if (probe->GetStop() > maxStop) continue;
-    CBorrowed<CTaqManSet> set(forward, reverse, probe, this);
-    KeepScoredSet(set.pair);
+    double penalty = pairPenalty;
+    penalty += assayWeight * double(std::abs(forward->GetStop() - probe->GetStart()));
+    if (!fKeeper->WouldKeep(penalty)) {
+      if (assayWeight >= 0.0) break;
+      continue;
+    }
+    auto kept = new CTaqManSet(pair.pair, new CPrimerCandidate(*probe));
+    kept->SetPenalty(penalty);
+    fKeeper->Keep(kept);
   }
 }
 
@@ -193,6 +212,12 @@ void CProbeSetEngine::FindSets() {
   const CPCRParamRecord& p = *fParams;
   const SortedStarts reverse(*fReverseCandidates);
   const bool fast = reverse.sorted && ProbesSortedByStart();
+  // What the pair tests need of each reverse candidate, found once.
+  std::vector<PairingFigures> reverseFigures;
+  if (fast) {
+    reverseFigures.reserve(size_t(reverseCount));
+    for (int32_t k = 0; k < reverseCount; ++k) reverseFigures.push_back(FiguresOf(*fReverseCandidates->GetAt(k), false));
+  }
   for (int32_t i = 0; i < forwardCount; ++i) {
     fProgressValue = i;
     YieldTimeSlice();
@@ -203,10 +228,11 @@ void CProbeSetEngine::FindSets() {
       CountPairsTested(reverseCount - from);
       int32_t begin = 0, end = 0;
       ReverseWindow(reverse, *f, p, from, begin, end);
+      if (begin >= end) continue;
+      const PairingFigures forwardFigures = FiguresOf(*f, true);
       for (int32_t k = begin; k < end; ++k) {
-        CPrimerCandidate* r = fReverseCandidates->GetAt(k);
-        CBorrowed<CPrimerPair> pair(f, r, this);
-        if (TestPair(pair.pair)) MakeSetsForPair(f, r);
+        if (PassesPairTests(forwardFigures, reverseFigures[size_t(k)]))
+          MakeSetsForPair(f, fReverseCandidates->GetAt(k));
       }
     } else {
       for (int32_t k = 0; k < reverseCount; ++k) {

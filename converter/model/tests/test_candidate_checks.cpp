@@ -5,6 +5,7 @@
 #include "converter/model/params/SearchStatistics.h"
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/model/thermo/TemplateTables.h"
+#include "converter/model/tests/LiteralCompare.h"
 #include "converter/model/tests/TemplateFixture.h"
 
 #include <gtest/gtest.h>
@@ -248,35 +249,6 @@ TEST(PrimerTests, HostileLimitsStayInBoundsAndEnd) {
     EXPECT_FALSE(x.tests->TestSequenceCompare(s, e));
     EXPECT_FALSE(x.tests->TestReverseSequenceCompare(s, e));
   }
-}
-
-// The compare tests written literally, walking occurrences through the
-// index's lookups from after = -1; the engine's versions walk the sorted
-// buckets directly.
-bool ReferenceCompare(const CDNA& dna, const CFourMerIndex& index, const CPCRParamRecord& p, int32_t s,
-                      int32_t e, bool reverse) {
-  const int32_t n = e - s + 1;
-  const double limit = p.fMaxPercentMatch * n;
-  for (int32_t i = 0; i <= n - 4; ++i) {
-    for (int32_t occ = -1;;) {
-      occ = reverse ? index.NextComplementOccurrence(s + i, occ) : index.NextForwardOccurrence(s + i, occ);
-      if (occ == -1) break;
-      int32_t total = 0, run = 0, last = -2;
-      for (int32_t step = 0; step < n; ++step) {
-        const int32_t k = reverse ? n - 1 - step : step;
-        const int32_t t = occ - i + k;
-        if (t < 1 || t > dna.GetLength()) continue;
-        const int16_t a = reverse ? dna.GetComplementCode(s + k) : dna.GetBaseCode(s + k);
-        if (a != dna.GetBaseCode(t)) continue;
-        ++total;
-        run = k == (reverse ? last - 1 : last + 1) ? run + 1 : 1;
-        last = k;
-        if (run >= p.fMaxConsecutiveMatch || total >= limit) return false;
-      }
-      if (run >= p.fMax3PrimeConsecutiveMatch) return false;
-    }
-  }
-  return true;
 }
 
 TEST(PrimerTests, CompareTestsMatchLiteralWalkOnSeededTemplates) {

@@ -8,13 +8,17 @@
 #include "converter/model/search/CandidateChecks.h"
 #include "converter/model/params/SearchRegions.h"
 #include "converter/model/params/SearchStatistics.h"
+#include "converter/model/base/SearchSwitches.h"
+#include "converter/model/tests/LiteralCompare.h"
 #include "converter/model/tests/SearchHarness.h"
+#include "converter/model/tests/SearchWorkloads.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,11 +26,16 @@
 
 namespace {
 
-// The pairing walk and the keeping rule exactly as written: for every
-// forward candidate the reverse list is searched from minStart 1 through
-// NextStartingAtOrAfter, a heap pair is made for every trial and for every
-// pair that passes, and the worst pair is searched afresh for every pair
-// offered to a full list.
+// The scans, chains, compares, pairing walk and keeping rule exactly as
+// written: every stretch of the scan ranges goes through the chain test by
+// test, the two whole-template compares walk every occurrence of every
+// 4-mer base by base (ReferenceCompare); for every forward candidate the
+// reverse list is searched from minStart 1 through NextStartingAtOrAfter, a
+// heap pair is made for every trial and for every pair that passes, and the
+// worst pair is searched afresh for every pair offered to a full list.
+// (Stretches that do not lie inside the template are left out, as the
+// engine leaves them out; required primers are found by the engine's own
+// steps.)
 class ReferenceEngine : public CPrimerEngine {
  public:
   using CPrimerEngine::CPrimerEngine;
@@ -37,13 +46,69 @@ class ReferenceEngine : public CPrimerEngine {
     fPenaltyParams = penaltyParams;
     fPairs = pairs;
     MakeCandidateLists();
-    FindForwardCandidates();
-    FindReverseCandidates();
+    const bool scanned = regions->fRequiredForwardStart == -1 && regions->fRequiredForwardStop == -1 &&
+                         regions->fRequiredReverseStart == -1 && regions->fRequiredReverseStop == -1;
+    if (scanned) {
+      LiteralScan(true);
+      LiteralScan(false);
+    } else {
+      FindForwardCandidates();
+      FindReverseCandidates();
+    }
     LiteralMatchPrimers();
     DeleteCandidateLists();
   }
 
  private:
+  void LiteralScan(bool forward) {
+    const CPCRParamRecord& p = *fParams;
+    const CSearchRegions& r = *fRegions;
+    const int64_t length = GetLength();
+    int64_t first = 0, last = 0;
+    if (forward) {
+      GetForwardScanRange(first, last);
+    } else {
+      first = r.fRangeStart;
+      last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
+      if (r.fRangeStart == 0) {
+        first = 1;
+        last = length - p.fMaxPrimerLength;
+      }
+      if (p.fMinDistanceFromEnd != -1) {
+        first = std::max<int64_t>(1, p.fMinDistanceFromEnd);
+        last = std::min<int64_t>(length, p.fMaxDistanceFromEnd) - p.fMaxPrimerLength;
+      }
+    }
+    for (int64_t s = first; s <= last; ++s) {
+      for (int32_t n = p.fMinPrimerLength; n <= p.fMaxPrimerLength; ++n) {
+        const int64_t e = s + n - 1;
+        if (s < 1 || n < 2 || e > length) continue;
+        double gc = 0.0, tm = 0.0;
+        if (LiteralChain(int32_t(s), int32_t(e), forward, gc, tm)) {
+          if (forward)
+            AddForwardCandidate(int32_t(s), int32_t(e), gc, tm);
+          else
+            AddReverseCandidate(int32_t(s), int32_t(e), gc, tm);
+        }
+      }
+    }
+  }
+
+  bool LiteralChain(int32_t s, int32_t e, bool forward, double& gc, double& tm) {
+    CPrimerTests& t = GetTests();
+    ++fStatistics->fPrimersTested;
+    if (!t.IsOutsideIgnoreRanges(s, e) || !t.TestAmbiguity(s, e)) return false;
+    if (!(forward ? t.TestForwardClamp(s, e) : t.TestReverseClamp(s, e))) return false;
+    if (!t.TestGC(s, e, gc) || !t.TestTm(s, e, tm)) return false;
+    if (!t.TestGRun(s, e, forward ? CPrimerTests::kRunOfG : CPrimerTests::kRunOfC)) return false;
+    if (!t.TestSelfComplementarity(s, e)) return false;
+    if (!ReferenceCompare(*this, *GetFourMerIndex(), *fParams, s, e, false)) return false;
+    if (!ReferenceCompare(*this, *GetFourMerIndex(), *fParams, s, e, true)) return false;
+    ++fStatistics->fSequenceComparePassed;
+    if (GetPrimer3PrimeGCLimit() == 1) return t.TestThreePrimeGCLimit(s, e, forward);
+    return true;
+  }
+
   void LiteralMatchPrimers() {
     if (fRegions->fRequiredForwardStart != -1 && fRegions->fRequiredReverseStop != -1) {
       if (fForwardCandidates->GetCount() > 0 && fReverseCandidates->GetCount() > 0)
@@ -221,6 +286,19 @@ TEST(PrimerEngine, FastSearchEqualsTheLiteralWalk) {
          p.fMinDistanceFromEnd = 0;
          p.fMaxDistanceFromEnd = 400;
          p.fMaxAmpliconLength = 1000;
+       }},
+      {"full work: the compares cannot reject (passed without walking)", 1500,
+       [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string&) {
+         search_workloads::MakeComparesUnableToReject(p);
+       }},
+      {"full compare: only whole copies are rejected", 1500,
+       [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string&) {
+         search_workloads::MakeComparesRejectOnlyWholeCopies(p);
+       }},
+      {"planted copies, reverse complements and tandem repeats", 2500,
+       [](CPCRParamRecord&, CSearchRegions&, CPenaltyParams&, std::string& t) {
+         const auto codes = search_workloads::PlantedRepeatCodes(int32_t(t.size()), uint32_t(t.size()));
+         for (size_t i = 0; i < t.size(); ++i) t[i] = "?AC?G???T"[codes[i]];
        }},
       {"tandem repeats and poly-A", 2000,
        [](CPCRParamRecord& p, CSearchRegions&, CPenaltyParams&, std::string& t) {

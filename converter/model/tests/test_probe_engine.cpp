@@ -12,6 +12,7 @@
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/model/search/TaqManEngine.h"
 #include "converter/model/tests/EngineTestKit.h"
+#include "converter/model/tests/SearchWorkloads.h"
 #include "converter/model/tests/TemplateFixture.h"
 
 #include <gtest/gtest.h>
@@ -132,11 +133,13 @@ struct SetOutcome {
 };
 
 template <class Engine>
-SetOutcome SearchSets(const std::string& letters, const CPCRParamRecord& p, const CSearchRegions& r, bool noG) {
+SetOutcome SearchSets(const std::string& letters, const CPCRParamRecord& p, const CSearchRegions& r, bool noG,
+                      double assayWeight = 0.0) {
   const auto codes = CodesOf(letters);
   Engine engine(codes.data(), int32_t(letters.size()), 10.0, noG);
   CPenaltyParams w;
   w.SetTaqManDefaults();
+  w.fAssayWeight = assayWeight;
   CPrimerPairList sets(250);
   SetOutcome out;
   engine.Run(&w, &p, &r, &sets, &out.statistics);
@@ -174,20 +177,26 @@ void ExpectSameSets(const char* kind, int32_t length) {
     const char* name;
     bool noG;
     int32_t targetStart, targetStop;
+    double assayWeight;  // W7, the probe-distance weight (0 by default)
+    bool fullWork;       // compares unable to reject: many sets, a full list
   };
   const Case cases[] = {
-      {"no target", false, -1, -1},
-      {"no G at the probe start", true, -1, -1},
-      {"target probe", false, 300, 322},
+      {"no target", false, -1, -1, 0.0, false},
+      {"no G at the probe start", true, -1, -1, 0.0, false},
+      {"target probe", false, 300, 322, 0.0, false},
+      {"full work", false, -1, -1, 0.0, true},
+      {"full work, probe distance weighed", true, -1, -1, 1.0, true},
+      {"full work, probe distance rewarded", false, -1, -1, -0.5, true},
   };
   for (const Case& c : cases) {
     for (uint32_t seed = 1; seed <= 2; ++seed) {
       const std::string t = RandomTemplate(seed * 31 + 7, length);
-      const CPCRParamRecord p = TaqManParams();
+      CPCRParamRecord p = TaqManParams();
+      if (c.fullWork) search_workloads::MakeComparesUnableToReject(p);
       CSearchRegions r;
       if (c.targetStart != -1) r.SetTarget(c.targetStart, c.targetStop);
-      const SetOutcome fast = SearchSets<Fast>(t, p, r, c.noG);
-      const SetOutcome literal = SearchSets<Literal>(t, p, r, c.noG);
+      const SetOutcome fast = SearchSets<Fast>(t, p, r, c.noG, c.assayWeight);
+      const SetOutcome literal = SearchSets<Literal>(t, p, r, c.noG, c.assayWeight);
       SCOPED_TRACE(std::string(kind) + " / " + c.name + " / seed " + std::to_string(seed));
       EXPECT_EQ(fast.sets, literal.sets);
       EXPECT_EQ(fast.statistics, literal.statistics);
@@ -199,6 +208,9 @@ void ExpectSameSets(const char* kind, int32_t length) {
       }
       if (c.targetStart == -1 && seed == 1) {
         EXPECT_FALSE(fast.sets.empty());
+      }
+      if (c.fullWork) {
+        EXPECT_EQ(fast.sets.size(), 200u);
       }
     }
   }
