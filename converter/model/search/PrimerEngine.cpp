@@ -233,12 +233,12 @@ void CPrimerEngine::ScanForward() {
   ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, true); });
 }
 
-void CPrimerEngine::ScanReverse() {
+void CPrimerEngine::GetReverseScanRange(int64_t& first, int64_t& last) const {
   const CSearchRegions& r = *fRegions;
   const CPCRParamRecord& p = *fParams;
   const int64_t length = GetLength();
-  int64_t first = r.fRangeStart;
-  int64_t last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
+  first = r.fRangeStart;
+  last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
   if (r.fRangeStart == 0) {
     first = 1;
     last = length - p.fMaxPrimerLength;
@@ -247,6 +247,11 @@ void CPrimerEngine::ScanReverse() {
     first = std::max<int64_t>(1, p.fMinDistanceFromEnd);
     last = std::min<int64_t>(length, p.fMaxDistanceFromEnd) - p.fMaxPrimerLength;
   }
+}
+
+void CPrimerEngine::ScanReverse() {
+  int64_t first = 0, last = 0;
+  GetReverseScanRange(first, last);
   StartProgress(ClampToLong(last - first), "Finding Reverse Primers");
   ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, false); });
 }

@@ -169,6 +169,8 @@ class CPrimerEngine : public CDNA {
   // The starts first .. last of the forward scan (the probe scan of the
   // TaqMan engines uses the same); last may lie before first.
   void GetForwardScanRange(int64_t& first, int64_t& last) const;
+  // The starts of the reverse scan (never narrowed by a target).
+  void GetReverseScanRange(int64_t& first, int64_t& last) const;
   // Runs body(s) for the starts first .. last that can begin a stretch
   // inside the template, each after a time slice and with the progress
   // value s - first.

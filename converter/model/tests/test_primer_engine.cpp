@@ -62,23 +62,12 @@ class ReferenceEngine : public CPrimerEngine {
  private:
   void LiteralScan(bool forward) {
     const CPCRParamRecord& p = *fParams;
-    const CSearchRegions& r = *fRegions;
     const int64_t length = GetLength();
     int64_t first = 0, last = 0;
-    if (forward) {
+    if (forward)
       GetForwardScanRange(first, last);
-    } else {
-      first = r.fRangeStart;
-      last = int64_t(r.fRangeStop) - p.fMaxPrimerLength;
-      if (r.fRangeStart == 0) {
-        first = 1;
-        last = length - p.fMaxPrimerLength;
-      }
-      if (p.fMinDistanceFromEnd != -1) {
-        first = std::max<int64_t>(1, p.fMinDistanceFromEnd);
-        last = std::min<int64_t>(length, p.fMaxDistanceFromEnd) - p.fMaxPrimerLength;
-      }
-    }
+    else
+      GetReverseScanRange(first, last);
     for (int64_t s = first; s <= last; ++s) {
       for (int32_t n = p.fMinPrimerLength; n <= p.fMaxPrimerLength; ++n) {
         const int64_t e = s + n - 1;
