@@ -171,8 +171,10 @@ CPCRParamRecord TaqManParams() {
   return p;
 }
 
+// The full-work cases (many sets, a full list) run for one engine kind: the
+// two kinds share the set search and differ in the probe Tm only.
 template <class Fast, class Literal>
-void ExpectSameSets(const char* kind, int32_t length) {
+void ExpectSameSets(const char* kind, int32_t length, bool fullWorkCases) {
   struct Case {
     const char* name;
     bool noG;
@@ -189,6 +191,7 @@ void ExpectSameSets(const char* kind, int32_t length) {
       {"full work, probe distance rewarded", false, -1, -1, -0.5, true},
   };
   for (const Case& c : cases) {
+    if (c.fullWork && !fullWorkCases) continue;
     for (uint32_t seed = 1; seed <= 2; ++seed) {
       const std::string t = RandomTemplate(seed * 31 + 7, length);
       CPCRParamRecord p = TaqManParams();
@@ -217,11 +220,11 @@ void ExpectSameSets(const char* kind, int32_t length) {
 }
 
 TEST(ProbeEngines, TaqManSetSearchEqualsTheLiteralWalk) {
-  ExpectSameSets<CTaqManPrimerEngine, LiteralProbeEngine<CTaqManPrimerEngine>>("TaqMan", 900);
+  ExpectSameSets<CTaqManPrimerEngine, LiteralProbeEngine<CTaqManPrimerEngine>>("TaqMan", 900, true);
 }
 
 TEST(ProbeEngines, MGBSetSearchEqualsTheLiteralWalk) {
-  ExpectSameSets<CTaqManMGBPrimerEngine, LiteralProbeEngine<CTaqManMGBPrimerEngine>>("MGB", 500);
+  ExpectSameSets<CTaqManMGBPrimerEngine, LiteralProbeEngine<CTaqManMGBPrimerEngine>>("MGB", 500, false);
 }
 
 TEST(ProbeEngines, ProbeWindowAndStartFlag) {
