@@ -12,6 +12,7 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Threads.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -450,6 +451,13 @@ TEST_F(ShellFixture, ControlLettersReachMenusAndTrainingWheelsHasNoItem) {
   PostEventRecord(EventRecord{keyDown, 1, 0, {}, 0});  // no command key: stays character 1
   app->RunUntilIdle();
   EXPECT_EQ(doc->selected, 1);
+
+  // With no event waiting the loop lets the request threads run.
+  int yields = 0;
+  SetYieldHook([&] { ++yields; });
+  app->RunUntilIdle();
+  SetYieldHook({});
+  EXPECT_GT(yields, 0);
 
   app->ShowHelpTopic(12);
   ASSERT_EQ(GetRecordedAlerts().size(), 1u);
