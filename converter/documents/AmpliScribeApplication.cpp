@@ -43,6 +43,11 @@ std::map<CommandNumber, DocumentMaker>& Makers() {
   return makers;
 }
 
+std::map<std::string, ClassInfo>& OfferedViewClasses() {
+  static std::map<std::string, ClassInfo> offered;
+  return offered;
+}
+
 std::function<void()>& HideMainWindowProc() {
   static std::function<void()> proc;
   return proc;
@@ -69,6 +74,30 @@ void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker) { Makers(
 bool HasDocumentMaker(CommandNumber command) { return Makers().count(command) != 0; }
 
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
+
+void ProvideViewClass(const ClassInfo& info) { OfferedViewClasses()[info.name] = info; }
+
+const std::vector<std::string>& GetStartupViewClassOrder() {
+  // TNestedPCRPPInfoWindow is installed a second time after
+  // TNestedPCRPPInfoView, which changes nothing.
+  static const std::vector<std::string> order = {
+      "TSequenceView", "TMultiplexSequenceView", "TSeqMarginControl", "TDNAEditor", "TFeaturePanel", "TKTWIcon",
+      "TToolButton", "TToolsWindow", "TPrimerPairsView", "TPrimerPairsHeaderView", "TPrimerPairsHeaderHeader",
+      "TPrimerPairsGridView", "TTaskHeaderView", "TTaskGridView", "TPrimerPairInfoView", "TNestedPCRPPInfoWindow",
+      "TSequencingPInfoWindow", "TSeqNameEditText", "TCustomListView", "TCustomizeView", "TResultsView",
+      "TProtocolView", "TSequencingPrimerProtocolView", "TCycleSequencingProtocolView", "TFindDialogView",
+      "TTargetDialogView", "TFindAndExcludeDialog", "TExcludeListView", "TBatchView", "TDocListHeaderView",
+      "TDocListView", "TNotebookView", "TFloatNumberText2", "TReportNumberText", "TFloatTEView", "TDateEditText",
+      "TDateStaticText", "TDocDBHeaderView", "TDocDBGridView", "TDocDBDialogView", "TDBSaveView",
+      "TResultsHeaderView", "TResultsGridView", "TResultsDialogView", "TResultsDocumentView", "TAttachPICTView",
+      "TAttachedPicture", "TTaqManResultsView", "TTaqManPPInfoView", "TTaqManMGBPPInfoView", "TPPInfoWindow",
+      "TTaqManPPInfoWindow", "TTaqManMGBPPInfoWindow", "TInterimResultsWindow", "TNestedPCRPPInfoView",
+      "TNestedPCRPPInfoWindow", "TNestedPCRResultsView", "TSequencingPrimerResultsView", "TSequencingPInfoView",
+      "TMultiInfoHeaderView", "TMultiInfoGridView", "TMultiplexInfoView", "TMultiplexInfoWindow",
+      "TMultiResultsView", "TMultiResultsList", "TSecondaryStructureView", "TSecondaryStructureWindow",
+      "THelpButton", "TMemMonitorView"};
+  return order;
+}
 
 void MakeUserName(ConstStr255Param owner, StringPtr userName) {
   if (owner[0] == 0) {
@@ -106,6 +135,16 @@ void TAmpliScribeApplication::Step(const char* name, const std::function<void()>
 
 void TAmpliScribeApplication::Waiting(const char* name) { fStartupLog.push_back(std::string("-") + name); }
 
+void TAmpliScribeApplication::InstallViewClass(const std::string& name) {
+  auto it = OfferedViewClasses().find(name);
+  if (it == OfferedViewClasses().end()) {
+    Waiting(name.c_str());
+    return;
+  }
+  RegisterClass(it->second);
+  fStartupLog.push_back(name);
+}
+
 void TAmpliScribeApplication::IAmpliScribeApplication() {
   // 1. The two switches of the original framework (window kind 48 built as
   //    39, its highlighting routine off) have no use here.
@@ -115,14 +154,10 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     gStockSolutions = new CStockSolutions;
     gPreferenceDocument = nullptr;
   });
-  Waiting("TOVWindow");
-  Waiting("TUnsavableWindow");
-  Waiting("TNoteBookWindow");
-  Waiting("TFloatNumberText");
+  for (const char* name : {"TOVWindow", "TUnsavableWindow", "TNoteBookWindow", "TFloatNumberText"}) InstallViewClass(name);
   Waiting("Register3DControlClasses");
   Waiting("RegisterPreferenceViews");
-  Waiting("TValidatedNumberText");
-  Waiting("TDNAEditText");
+  for (const char* name : {"TValidatedNumberText", "TDNAEditText"}) InstallViewClass(name);
   Step("OpenPreferenceFile", [this] {
     OpenPreferenceFile();
     if (!gPreferenceDocument) return;
@@ -162,7 +197,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   Waiting("InitTraceFileTypes");
   // The residue weight tables are the model's constant tables: nothing to
   // fill.
-  Waiting("view classes of the editor, maps, notebook and results windows");
+  for (const std::string& name : GetStartupViewClassOrder()) InstallViewClass(name);
   Waiting("CreateSearchSummaryWindows");
   Waiting("RegisterFeatureFloatingWindows");
   Waiting("RegisterMouserScrollBarClass");

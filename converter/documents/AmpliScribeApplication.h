@@ -60,6 +60,13 @@ using DocumentMaker = std::function<TDocument*(CommandNumber command, TFile* fil
 void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker);
 bool HasDocumentMaker(CommandNumber command);
 
+// View classes that other subsystems offer at program load (their name,
+// size and creation function); start-up installs each at its place in the
+// registration order, and logs the ones not offered as waiting.
+void ProvideViewClass(const ClassInfo& info);
+// The 68 view classes of the main registration step, in their order.
+const std::vector<std::string>& GetStartupViewClassOrder();
+
 // The program's entry hands the step that hides its main frame window.
 void SetHideMainWindowProc(std::function<void()> proc);
 
@@ -100,6 +107,8 @@ class TAmpliScribeApplication : public CNeoAppMA {
  private:
   void Step(const char* name, const std::function<void()>& run);
   void Waiting(const char* name);
+  // Installs an offered view class, or logs it as waiting.
+  void InstallViewClass(const std::string& name);
   void BuildMenus();
   std::vector<std::string> fStartupLog;
 };

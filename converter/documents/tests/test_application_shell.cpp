@@ -109,7 +109,17 @@ std::vector<std::string> Strings(const std::vector<uint8_t>& b) {
 
 TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrder) {
   ASSERT_FALSE(std::filesystem::exists(PrefsFolder()));
+  // Two view classes offered by their subsystems; the others wait.
+  for (const char* name : {"TMemMonitorView", "TSequenceView", "TOVWindow"}) {
+    ClassInfo info;
+    info.name = name;
+    info.parentName = "TView";
+    info.factory = [] { return static_cast<TObject*>(new TView); };
+    ProvideViewClass(info);
+  }
   Start();
+  EXPECT_NE(FindClassInfo("TSequenceView"), nullptr);
+  EXPECT_EQ(FindClassInfo("TDNAEditor"), nullptr);
   EXPECT_TRUE(std::filesystem::is_directory(PrefsFolder()));
   ASSERT_TRUE(std::filesystem::exists(PrefsFile()));
   ASSERT_NE(gPreferenceDocument, nullptr);
@@ -151,14 +161,27 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
   for (const std::string& s : app->GetStartupLog()) {
     if (s[0] != '-') ran.push_back(s);
   }
-  EXPECT_EQ(ran, (std::vector<std::string>{"FCacheSize", "gStockSolutions", "OpenPreferenceFile", "globals", "gUserName",
-                                           "flags", "gFloatingWndMgr", "gImportFiles", "RegisterArchiveSchema",
+  EXPECT_EQ(ran, (std::vector<std::string>{"FCacheSize", "gStockSolutions", "TOVWindow", "OpenPreferenceFile",
+                                           "globals", "gUserName", "flags", "gFloatingWndMgr", "TSequenceView",
+                                           "TMemMonitorView", "gImportFiles", "RegisterArchiveSchema",
                                            "idle frequency"}));
+  // The view classes in their order, offered or waiting.
+  std::vector<std::string> views;
+  for (const std::string& s : app->GetStartupLog()) {
+    std::string name = s[0] == '-' ? s.substr(1) : s;
+    if (name.rfind("T", 0) == 0 && std::find(GetStartupViewClassOrder().begin(), GetStartupViewClassOrder().end(),
+                                             name) != GetStartupViewClassOrder().end())
+      views.push_back(name);
+  }
+  EXPECT_EQ(views, GetStartupViewClassOrder());
+  EXPECT_EQ(GetStartupViewClassOrder().size(), 69u);  // 68 classes, one of them twice
   const auto& log = app->GetStartupLog();
   auto at = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
   EXPECT_LT(at("-RegisterPreferenceViews"), at("OpenPreferenceFile"));
   EXPECT_LT(at("-CreateSearchSummaryWindows"), at("-RegisterFeatureFloatingWindows"));
   EXPECT_LT(at("-primer test view classes"), at("gImportFiles"));
+  EXPECT_LT(at("gFloatingWndMgr"), at("TSequenceView"));
+  EXPECT_LT(at("-THelpButton"), at("-CreateSearchSummaryWindows"));
 
   // Quitting leaves no preference document behind.
   app->HandleMenuCommand(cQuit);
