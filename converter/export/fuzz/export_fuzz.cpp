@@ -5,7 +5,6 @@
 // changed, or the XML library's use count left raised.
 #include "converter/export/Converter.h"
 #include "converter/export/XMLWriter.h"
-#include "platform/classlib/Failure.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -24,6 +23,7 @@ namespace {
 
 std::string gInput, gOutput;
 std::unique_ptr<CConversionApplication> gApplicationObject;
+std::FILE* gMessages = nullptr;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/export-fuzz-" + std::to_string(::getpid());
   gInput = base + ".ovx";
   gOutput = base + ".xml";
+  gMessages = std::fopen("/dev/null", "w");
   gApplicationObject = MakeProgramConversionApplication();
   SetConversionApplication(gApplicationObject.get());
   return 0;
@@ -78,15 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out << input;
   }
   std::remove(gOutput.c_str());
-  char message[kConverterMessageSize] = "";
-  int32_t code = 0;
-  try {
-    InitializeConverter(message);
-    code = ConvertFileToXML(gInput, gOutput, message);
-  } catch (const Failure& failure) {
-    code = failure.GetError();
-  }
-  if (code != 0) LowerConverterLibraryUse();
+  const int32_t code = RunConvertCommand(gInput, gOutput, gMessages);
   if (IsConverterLibraryRunning()) Finding("the XML library's use count was left raised");
   if (code > 3) Finding("a result outside 0 to 3 that is not a failure code");
   if (ReadAll(gInput) != input) Finding("the input file was changed");
