@@ -70,6 +70,27 @@ void BM_ConvertLargeDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertLargeDocument)->Args({2000, 20})->Args({20000, 200})->Unit(benchmark::kMillisecond);
 
+// The two halves of a conversion of the large document: building the tree,
+// and printing it.
+void BM_LargeDocumentStages(benchmark::State& state) {
+  auto results = MakeResults(&CPCRResults::IPCRResults, 20000);
+  for (int32_t k = 0; k < 200; ++k) {
+    const int32_t f = 1 + (k * 37) % 19600;
+    results->AddPair(Figures(new CPrimerPair(Oligo(f, f + 19, 59.87, 50.0), Oligo(f + 300, f + 319, 60.13, 45.0),
+                                             nullptr), 0.1 * k, false));
+  }
+  TestDocument doc(kDNAPCRAssay, std::move(results));
+  InitializeConverter(nullptr);
+  for (auto _ : state) {
+    DOMDocument* tree = BuildConverterDocument(doc);
+    if (state.range(0)) benchmark::DoNotOptimize(PrintDocument(tree));
+    tree->release();
+  }
+  LowerConverterLibraryUse();
+  state.SetLabel(state.range(0) ? "build and print" : "build");
+}
+BENCHMARK(BM_LargeDocumentStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // 10,000 conversions one after another: the resident set stays flat.
 void BM_TenThousandConversions(benchmark::State& state) {
   auto doc = MakeDocument(kTaqManAssay);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
 using namespace xercesc;
@@ -47,12 +48,25 @@ void EscapeText(const XMLCh* text, XMLSize_t length, std::u16string& out) {
   }
 }
 
+// The library's own start-up is costly (its transcoders, mutexes and
+// message tables): it is started once, on the first raise, and stopped when
+// the process ends. The use count decides whether the converter may use it.
+void StartLibrary() {
+  static bool started = false;
+  if (started) return;
+  try {
+    XMLPlatformUtils::Initialize();
+  } catch (const XMLException&) {
+    RaiseFailure(memFullErr);
+  }
+  started = true;
+  std::atexit([] { XMLPlatformUtils::Terminate(); });
+}
+
 }  // namespace
 
 void LowerConverterLibraryUse() {
-  if (gLibraryUses <= 0) return;
-  --gLibraryUses;
-  XMLPlatformUtils::Terminate();
+  if (gLibraryUses > 0) --gLibraryUses;
 }
 
 DOMPrintFormatTarget::~DOMPrintFormatTarget() = default;
@@ -63,11 +77,7 @@ void DOMPrintFormatTarget::writeChars(const XMLByte* toWrite, XMLSize_t count, X
 
 int32_t InitializeConverter(char* message) {
   if (message) message[0] = 0;
-  try {
-    XMLPlatformUtils::Initialize();
-  } catch (const XMLException&) {
-    RaiseFailure(memFullErr);
-  }
+  StartLibrary();
   ++gLibraryUses;
   return 0;
 }

@@ -39,8 +39,10 @@ class DOMPrintFormatTarget : public xercesc::XMLFormatTarget {
   std::string fText;
 };
 
-// Empties the message and raises the XML library's use count (the library
-// starts on the first raise); answers 0.
+// Empties the message and raises the XML library's use count; answers 0.
+// The converter uses the library only while the count is above 0. The
+// library itself starts on the first raise and stops when the process ends
+// (its start-up costs more than a conversion).
 int32_t InitializeConverter(char* message);
 // Empties the message; answers 0.
 int32_t FinishConverter(char* message);
