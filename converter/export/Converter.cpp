@@ -116,8 +116,6 @@ int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath
   return err;
 }
 
-std::unique_ptr<CConversionApplication> MakeProgramConversionApplication() { return nullptr; }
-
 int32_t RunConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors) {
   char message[kConverterMessageSize] = "";
   int32_t code = 0;

@@ -1,0 +1,53 @@
+#include "converter/export/ArchiveConversion.h"
+
+#include "converter/archive/ExportDocument.h"
+#include "converter/objectdb/NeoDatabase.h"
+#include "platform/classlib/Failure.h"
+
+namespace {
+
+// Closes the database document and frees it, also when closing fails.
+void CloseAndFree(TExportDocument* database) {
+  try {
+    database->Close();
+  } catch (...) {
+    database->Free();
+    throw;
+  }
+  database->Free();
+}
+
+}  // namespace
+
+TFile* CArchiveConversionApplication::MakeExportFile(const FSSpec& spec) {
+  TFile* file = gDatabaseHost ? gDatabaseHost->DoMakeFile(kOpenExportFileCommand, kExportFileType)
+                              : new CNeoDatabaseMA(FourCharCode("PCR "), kExportFileType);
+  FailNIL(file);
+  file->Specify(spec);
+  return file;
+}
+
+std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::OpenStoredDocument(TFile* file) {
+  // Frees the file object when it fails.
+  TExportDocument* database = TExportDocument::MakeExportDocument(file, true);
+  bool databaseGone = false;
+  std::unique_ptr<CConvertibleDocument> typed;
+  try {
+    database->SetSelectedRow(1);
+    typed = MakeTypedDocument(database->GetSelectedDocumentType(), *database, databaseGone);
+  } catch (...) {
+    if (!databaseGone) CloseAndFree(database);
+    throw;
+  }
+  CloseAndFree(database);
+  return typed;
+}
+
+std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::MakeTypedDocument(int16_t, TExportDocument&,
+                                                                                      bool&) {
+  RaiseFailure(-4);  // unimpErr
+}
+
+std::unique_ptr<CConversionApplication> MakeProgramConversionApplication() {
+  return std::make_unique<CArchiveConversionApplication>();
+}

@@ -1,0 +1,73 @@
+// Export files of the nine document kinds, each holding a sample design
+// record (sequence, features, pairs) written by the archive's own export
+// document, for the converter's sweeps, fuzzer corpus and benchmarks.
+#pragma once
+
+#include "converter/archive/ExportDocument.h"
+#include "converter/archive/tests/RecordSamples.h"
+#include "converter/objectdb/NeoDatabase.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sample_exports {
+
+// The database host of the samples: database files beside `folder`.
+class SampleHost : public TOVDatabaseHost {
+ public:
+  explicit SampleHost(std::string folder) : fFolder(std::move(folder)), fPrevious(gDatabaseHost) {
+    gDatabaseHost = this;
+  }
+  ~SampleHost() override { gDatabaseHost = fPrevious; }
+  TFile* DoMakeFile(int16_t, OSType fileType) override { return new CNeoDatabaseMA(FourCharCode("PCR "), fileType); }
+  std::string GetPreferenceFolder() override { return fFolder; }
+  void SetDatabaseIsOpen(bool) override {}
+  bool ConfirmReplace(const FSSpec&) override { return true; }
+
+ private:
+  std::string fFolder;
+  TOVDatabaseHost* fPrevious;
+};
+
+// Writes the nine sample exports into `folder` and answers their paths.
+inline std::vector<std::string> WriteSampleExports(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  EnsureArchiveSchema();
+  SampleHost host(folder);
+  const NeoID classes[] = {kPCRDocDataID,       kRTPCRDBDataID,     kNestedPCRDBDataID,
+                           kASPDBDataID,        kMultiplexPCRDBDataID, kTaqManDBDataID,
+                           kTaqManMGBDBDataID,  kCycleSequencingPrimerDBDataID, kSequencingPrimerDBDataID};
+  std::vector<std::string> paths;
+  int k = 0;
+  for (NeoID id : classes) {
+    PStrFromBytes(gExportFileName, "sample" + std::to_string(++k));
+    std::unique_ptr<TExportDocument> document(TExportDocument::MakeExportDocument(nullptr, false));
+    // The multiplex record keeps its sequences in its own form: a named
+    // record without them.
+    CPCRDocData* record = nullptr;
+    if (id == kMultiplexPCRDBDataID) {
+      record = static_cast<CPCRDocData*>(CNeoMetaClass::getMetaClass(id)->getOne());
+      FillDocHeader(*record, "Multiplex sample");
+      auto* multiplex = static_cast<CMultiplexPCRDBData*>(record);
+      multiplex->fThreePrimeEndPreference = 1;
+      multiplex->fMinAmpliconSpacing = 20;
+      multiplex->fMaxTmDiffBetweenSets = 5;
+      record->SetDNAFileName(PStr("multiplex.txt"));
+      static const uint8_t kCodes[12] = {1, 2, 4, 8, 1, 2, 4, 8, 1, 2, 4, 8};
+      record->SetLength(12);
+      record->SetSequence(kCodes, 12);
+    } else {
+      record = MakeDocSample(id).record;
+    }
+    document->AddRecord(record);
+    record->decRefCnt();
+    document->CommitChanges();
+    paths.push_back(document->getDatabase()->GetFileSpec().path);
+    document->Close();
+  }
+  return paths;
+}
+
+}  // namespace sample_exports
