@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -259,6 +260,140 @@ TEST(RequestQueue, AReplyForAClosedDocumentIsDropped) {
   bench.fApp.RunPendingCommands();
   AEProcessPendingEvents();
   EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);  // its command went with it
+}
+
+}  // namespace
+
+namespace {
+
+// A request of another copy with the given amplicons: (sequence index,
+// amplicon index, range) over the templates.
+AppleEvent MultiplexRequest(const std::vector<std::string>& templates,
+                            const std::vector<std::tuple<int16_t, int16_t, int32_t, int32_t>>& amplicons) {
+  TAppleEvent r;
+  AEAddressDesc self;
+  AECreateCurrentProcessAddress(&self);
+  r.IAppleEvent(kPCRSEventClass, kFindMultiplexEvent, self, kAEQueueReply, kRequestTimeout);
+  r.WriteLong(keySearchSerial, 7);
+  r.WriteText(keyUserName, reinterpret_cast<ConstStr255Param>("\x01u"));
+  r.WriteText(keySequenceName, reinterpret_cast<ConstStr255Param>("\x01s"));
+  AEDescList lengths = NewList(), seqs = NewList(), regions = NewList();
+  for (const auto& [seq, amp, start, stop] : amplicons) {
+    CPCRResults holder;
+    holder.IPCRResults();
+    const std::string& t = templates[size_t(seq)];
+    holder.SetSequenceText(t.data(), int32_t(t.size()));
+    const int32_t length = holder.GetLength();
+    AppendListPtr(lengths, typeSInt32, &length, 4);
+    AppendListPtr(seqs, typeDNA, holder.GetCodes(), length);
+    CSearchRegions reg;
+    reg.fSequenceIndex = seq;
+    reg.fAmpliconIndex = amp;
+    reg.fRangeStart = start;
+    reg.fRangeStop = stop;
+    uint8_t block[CSearchRegions::kSize];
+    reg.ToBlock(block);
+    AppendListPtr(regions, typeSearchRegions, block, CSearchRegions::kSize);
+  }
+  r.WriteDesc(keySequenceLengths, lengths);
+  r.WriteDesc(keySequences, seqs);
+  r.WriteDesc(keyRegionsList, regions);
+  CPCRParamRecord params;
+  params.SetDNAPCRDefaults();
+  CStoredPCRParamRecord stored;
+  stored.SetFromRecord(params);
+  r.WritePtr(keySearchParams, typeSearchParams, stored.Data(), CStoredPCRParamRecord::kSize);
+  CPenaltyParams weights;
+  weights.SetMultiplexDefaults();
+  CExtendedPenaltyParams extended;
+  extended.SetFromPenaltyParams(weights);
+  r.WritePtr(keyPenaltySet, typePenaltySet, extended.GetBytes(), CExtendedPenaltyParams::kSize);
+  r.WriteBoolean(keyBatchJob, false);
+  CMultiplexLimits limits;
+  limits.SetCompositionChoice(1);
+  limits.fMinLengthDifference = 10;
+  limits.fMaxTmSpread = 5;
+  uint8_t block[CMultiplexLimits::kSize];
+  limits.Write(block);
+  r.WritePtr(keyMultiplexLimits, typeMultiplexLimits, block, CMultiplexLimits::kSize);
+  return r.Event();
+}
+
+TEST(RequestQueue, AMultiplexRequestSearchesEachAmpliconThenCombinesSets) {
+  RequestBench bench;
+  HeldRequests other;
+  const std::vector<std::string> templates{RandomTemplate(31, 500), RandomTemplate(32, 900)};
+  // The second and third amplicons lie on one sequence: profiles for the
+  // first two descriptions only.
+  other.Send(MultiplexRequest(templates, {{0, 1, 0, 0}, {1, 2, 1, 450}, {1, 3, 451, 900}}));
+  AEProcessPendingEvents();
+  ASSERT_EQ(other.replies.size(), 1u);
+  const int32_t job = LongOf(other.replies[0], keyJobID);
+  auto* task = static_cast<TMultiplexTask*>(bench.fQueue->FindTask(job));
+  ASSERT_NE(task, nullptr);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 200000 && task->GetState() != TPPTask::kDone; ++i) {
+    Str255 text;
+    task->GetProgressText(text);
+    if (text[0] && (texts.empty() || texts.back().substr(0, 12) != PStrToString(text).substr(0, 12)))
+      texts.push_back(PStrToString(text));
+    YieldToAnyThread();
+  }
+  ASSERT_EQ(task->GetState(), TPPTask::kDone);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front().substr(0, 11), "Amplicon #1");
+  Str255 done;
+  task->GetProgressText(done);
+  EXPECT_EQ(done[0], 0);  // empty once finished
+
+  int64_t product = 1;
+  for (auto& list : task->PairLists()) product *= list->GetCount();
+  EXPECT_EQ(task->GetCombinationCount(), product);
+  // Far more combinations than sets: the search stops after the 201st.
+  EXPECT_GT(product, 201);
+  EXPECT_EQ(task->GetResults()->GetCount(), TMultiplexTask::kMaxSets + 1);
+
+  other.Send(Request(kGetPrimersEvent, job));
+  AEProcessPendingEvents();
+  const AppleEvent& answer = other.replies.back();
+  TAppleEvent a(answer);
+  EXPECT_EQ(a.ReadLong(keySearchSerial), 7);
+  AEDescList pairs = a.ReadList(keyPairList), stats = a.ReadList(keyStatisticsList),
+             tm = a.ReadList(keyTmProfiles), gc = a.ReadList(keyGCProfiles);
+  EXPECT_EQ(CountListItems(pairs), task->GetResults()->GetCount());
+  for (int32_t i = 1; i <= CountListItems(pairs); ++i) EXPECT_EQ(ListItemSize(pairs, i, typePairRecord), 180);
+  EXPECT_EQ(CountListItems(stats), 3);
+  EXPECT_EQ(ListItemSize(stats, 1, typeSearchStatistics), 88);
+  EXPECT_EQ(CountListItems(tm), 2);
+  EXPECT_EQ(CountListItems(gc), 2);
+  EXPECT_EQ(ListItemSize(tm, 2, typeShortArray), 900 * 2);
+  // The job is gone after its primers were answered.
+  other.Send(Request(kGetPrimersEvent, job));
+  AEProcessPendingEvents();
+  EXPECT_NE(LongOf(other.replies.back(), keyErrorNumber), -99999);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RequestQueue, TaqManExtrasAreReadBack) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(41, 300));
+  AppleEvent e = CaptureFindRequest(bench, doc);
+  AEEventID id = kFindTaqManEvent;
+  AEPutAttributePtr(&e, keyEventIDAttr, typeType, &id, 4);
+  int32_t offset = 250;  // 2.5 degrees
+  AEPutParamPtr(&e, keyProbeTmOffset, typeSInt32, &offset, 4);
+  uint8_t noG = 1;
+  AEPutParamPtr(&e, keyNoProbeG, typeBoolean, &noG, 1);
+  HeldRequests other;
+  other.Send(e);
+  AEProcessPendingEvents();
+  auto* task = dynamic_cast<TTaqManTask*>(bench.fQueue->FindTask(LongOf(other.replies.at(0), keyJobID)));
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->GetProbeTmOffset(), 2.5);
+  EXPECT_TRUE(task->GetNoProbeG());
 }
 
 }  // namespace
