@@ -8,13 +8,25 @@
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 
+
+namespace {
+
+// The memory a search start asks to be free (the class library's reserve).
+constexpr int32_t kSearchMemoryReserve = 64 * 1024;
+
+}  // namespace
 
 void TDNAPCRDocument::StartSearchIfReady() {
   if (!fAutoFind || IsInBatch() || fBusy || IsClosing() || !fResults ||
       fResults->GetStatus() != CStatus::eShouldCalculate)
     return;
+  if (gApplication) gApplication->CommitLastCommand();
+  if (FreeMem() < kSearchMemoryReserve) RaiseFailure(memFullErr);
   auto* command = new TFindPrimerPairCommand;
   command->IFindPrimerPairCommand(this);
   PostCommand(command);
