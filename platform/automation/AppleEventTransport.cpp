@@ -82,9 +82,13 @@ std::string CAppleEventTransport::Serve(const std::string& copyName) {
       AEReplyRoute route;
       if (!call.doesntExpectReply())
         route = [call](const AppleEvent& reply) {
-          auto r = call.createReply();
-          r << AEFlattenDesc(reply);
-          r.send();
+          // A requester that has gone (or timed out) meanwhile gets nothing.
+          try {
+            auto r = call.createReply();
+            r << AEFlattenDesc(reply);
+            r.send();
+          } catch (const sdbus::Error&) {
+          }
         };
       AEReceiveEvent(std::move(event), std::move(route));
     });
