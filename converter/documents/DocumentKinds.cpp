@@ -1,0 +1,85 @@
+#include "converter/documents/DocumentKinds.h"
+
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentFiles.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <array>
+#include <string>
+
+int32_t gLastDocumentKind = 0;
+int16_t gDuplicateNameCount = 2;
+
+namespace {
+
+constexpr std::array<DocumentKindRow, 18> kKinds = {{
+    {10001, 10101, "TDNAPCRDocument", 10001},
+    {10002, 10102, "TRTPCRDocument", 10002},
+    {10003, 10103, "TNestedPCRDocument", 10003},
+    {10004, 10104, "TAlleleSpecificPCRDocument", 10004},
+    {10005, 10105, "TMultiplexPCRDocument", 10005},
+    {10006, 10106, "TCycleSequencingPrimerDocument", 10006},
+    {10008, 10108, "TBatchPCRDocument", 0},
+    {10012, 10112, "TTaqManDocument", 10012},
+    {10013, 10113, "TSequencingPrimerDocument", 10013},
+    {10016, 10114, "TTaqManMGBDocument", 10016},
+    {10015, 10115, "TPrimerTestDocument", 0},
+    {10017, 10117, "TPrimerTestMGBDocument", 0},
+    {10014, 0, "TTEDocument", 0},
+    {9985, 9986, "TOVPreferenceDocument", 0},
+    {9990, 9991, "TExportDocument", 0},
+    {9992, 0, "TResultsDocument", 0},
+    {9997, 9998, "TOVDatabaseDocument", 0},
+    {9999, 0, "TSchedulerDocument", 0},
+}};
+
+TDocument* MakeDNAPCRDocument() {
+  auto* document = new TDNAPCRDocument;
+  try {
+    document->IDNAPCRDocument();
+  } catch (...) {
+    delete document;
+    throw;
+  }
+  gScriptDocument = document;
+  return document;
+}
+
+}  // namespace
+
+std::span<const DocumentKindRow> DocumentKindTable() { return kKinds; }
+
+const DocumentKindRow* FindDocumentKind(int32_t command) {
+  if (command == kNewCommand || command == kAltNewCommand) command = TDNAPCRDocument::kNewCommand;
+  for (const DocumentKindRow& row : kKinds)
+    if (row.newCommand == command || (row.storedCommand != 0 && row.storedCommand == command)) return &row;
+  return nullptr;
+}
+
+TDocument* MakeDocumentForCommand(int32_t command, TFile*) {
+  const DocumentKindRow* row = FindDocumentKind(command);
+  if (!row) return nullptr;
+  TDocument* document = nullptr;
+  if (row->className == TDNAPCRDocument::kClassName) {
+    document = MakeDNAPCRDocument();
+  } else {
+    RaiseFailure(kKindNotBuiltErr);
+  }
+  if (row->lastKind) gLastDocumentKind = row->lastKind;
+  return document;
+}
+
+void MakeTitleUnique(StringPtr title, const std::vector<std::vector<std::string>>& shownTitles) {
+  Str255 windowTitle;
+  for (const std::vector<std::string>& windows : shownTitles) {
+    for (const std::string& shown : windows) {
+      PStrFromBytes(windowTitle, shown);
+      if (PStringCompare(windowTitle, title) != 0) continue;
+      std::string text = PStrToString(title) + " #<<<>>>";
+      PStrFromBytes(title, text);
+      ReplaceCounterMarker(title, gDuplicateNameCount);
+      break;
+    }
+  }
+}
