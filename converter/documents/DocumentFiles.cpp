@@ -6,22 +6,24 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
 
-constexpr std::array<FileTypeRow, 9> kFileTypeTable = {{
-    {kMainFileType, ".pcr"},
-    {kExportFileType, ".ovx"},
-    {kPreferenceFileType, ".ovp"},
-    {kDNAFileType, ".dna"},
-    {kTextFileType, ".txt"},
-    {kNRV1FileType, ".nr1"},
-    {kNRVIFileType, ".nrv"},
-    {kLayoutFileType, ".lay"},
-    {kTextFileType, ".phylip"},
-}};
+// Extensions are matched without regard to case; a ".phylip" alignment is
+// a text file.
+constexpr FileTypeEntry kFileTypes[] = {
+    {kMainFileType, "pcr", "Archive (*.pcr)"},
+    {kExportFileType, "ovx", "Export files (*.ovx)"},
+    {kPreferenceFileType, "ovp", "Preferences (*.ovp)"},
+    {kDNAFileType, "dna", "DNA files (*.dna)"},
+    {kTextFileType, "txt", "Text files (*.txt)"},
+    {kNRV1FileType, "nr1", "NRV files (*.nr1)"},
+    {kNRVIFileType, "nrv", "NRV-2 files (*.nrv)"},
+    {kLayoutFileType, "lay", "Layout files (*.lay)"},
+    {kTextFileType, "phylip", "PHYLIP files (*.phylip)"},
+    {0, "", ""},
+};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -40,18 +42,16 @@ constexpr int32_t kFourthLongLimit = 7 * 1048576;
 
 }  // namespace
 
-std::span<const FileTypeRow> FileTypeTable() { return kFileTypeTable; }
+const FileTypeEntry* ProgramFileTypeTable() { return kFileTypes; }
+
+void InstallFileTypeTable() { gFileTypeTable = kFileTypes; }
 
 OSType FileTypeFromName(std::string_view name) {
-  for (const FileTypeRow& row : kFileTypeTable)
-    if (EndsWithIgnoringCase(name, row.extension)) return row.type;
+  for (const FileTypeEntry* row = kFileTypes; row->fFileType != 0; ++row) {
+    const std::string extension = "." + std::string(row->fExtension);
+    if (EndsWithIgnoringCase(name, extension)) return row->fFileType;
+  }
   return 0;
-}
-
-std::string_view ExtensionForFileType(OSType type) {
-  for (const FileTypeRow& row : kFileTypeTable)
-    if (row.type == type) return row.extension;
-  return ".PCR";
 }
 
 std::vector<OSType> FileTypesForCommand(int32_t command) {

@@ -5,14 +5,15 @@
 // titles.
 //
 // Files on this platform carry no Macintosh type; a file's type comes from
-// its extension through one table (kFileTypeTable), and that table also
-// gives the extension of a new file of a type.
+// its extension through one table, the program's file-type table, which
+// also gives the extension of a new database file (gFileTypeTable).
 #pragma once
 
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/ExportDocument.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,12 +21,11 @@ struct FSSpec;
 
 // Error of a file that is not an archive database, of a refused open and of
 // a stored pair outside its sequence (0xB1DA; 45530 read unsigned).
-constexpr OSErr kNotArchiveErr = -20006;
+constexpr OSErr kNotArchiveErr = kRefusedArchiveErr;
 
 // File types and creators of the program's files.
-constexpr OSType kMainFileType = FourCharCode("PCR ");
+constexpr OSType kMainFileType = kArchiveFileType;
 constexpr OSType kMainCreator = FourCharCode("PCR ");
-constexpr OSType kExportFileType = FourCharCode("OVEX");
 constexpr OSType kPreferenceFileType = FourCharCode("OVPr");
 constexpr OSType kTextFileType = FourCharCode("TEXT");
 constexpr OSType kTextCreator = FourCharCode("ttxt");
@@ -43,32 +43,23 @@ enum : int32_t {
   kChooseSequenceFilesCommand = 9896,
   kNewPreferencesCommand = 9985,
   kOpenPreferencesCommand = 9986,
-  kNewExportCommand = 9990,
-  kOpenExportCommand = 9991,
-  kResultsDocumentCommand = 9992,
+  kNewExportCommand = kNewExportFileCommand,
+  kOpenExportCommand = kOpenExportFileCommand,
   kTraceFileCommand = 9993,
   kAlignmentFileCommand = 9994,
   kSequenceFileCommand = 9996,
-  kNewArchiveCommand = 9997,
-  kOpenArchiveCommand = 9998,
   kSchedulerCommand = 9999,
   kTextDocumentCommand = 10014,
 };
 
-// One row of the extension table: the file type of files that end in
-// `extension` (lower case, with the dot).
-struct FileTypeRow {
-  OSType type;
-  std::string_view extension;
-};
-std::span<const FileTypeRow> FileTypeTable();
+// The program's file-type table, ended by a row of type 0.
+const FileTypeEntry* ProgramFileTypeTable();
+// Points gFileTypeTable at the program's table (start-up).
+void InstallFileTypeTable();
 
 // The type of a file from its name's extension (case ignored); 0 for an
 // extension the table does not know. A ".phylip" alignment is a text file.
 OSType FileTypeFromName(std::string_view name);
-// The extension of a new file of the type, as the table gives it (".pcr");
-// ".PCR" for a type the table lacks.
-std::string_view ExtensionForFileType(OSType type);
 
 // The types the open dialog of a command shows.
 std::vector<OSType> FileTypesForCommand(int32_t command);

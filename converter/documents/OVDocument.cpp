@@ -1,5 +1,6 @@
 #include "converter/documents/OVDocument.h"
 
+#include "converter/archive/DatabaseDocument.h"
 #include "converter/documents/PPClientCommands.h"
 
 #include "converter/model/sequence/DNAObj.h"
@@ -52,8 +53,6 @@ std::string PrimerTextFileName(const std::string& sequenceName, const std::strin
   }
   name += suffix;
   std::replace(name.begin(), name.end(), ':', '.');
-  // The date's '/' would name a folder on this file system.
-  std::replace(name.begin(), name.end(), '/', '-');
   return name;
 }
 
@@ -157,7 +156,11 @@ void TOVDocument::SavePrimerDataAsText(bool ask) {
     FSSpec sequenceFile;
     FailOSErr(ResolveAlias(nullptr, fSequenceFileAlias, &sequenceFile, nullptr));
     const std::filesystem::path folder = std::filesystem::path(sequenceFile.path).parent_path();
-    target = MakeFSSpec((folder / fileName.substr(0, 63)).string());
+    // The date's '/' would name a folder here: the name is made safe for
+    // the file system as every file name the program makes.
+    Str255 leaf;
+    PStrFromBytes(leaf, fileName.substr(0, 63));
+    target = MakeFSSpec((folder / SafeFileName(leaf, "")).string());
     WriteTextFile(target, text);
   } catch (...) {
     if (text) DisposeHandle(text);

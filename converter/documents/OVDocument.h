@@ -7,6 +7,7 @@
 // document fills nearly all of them.
 #pragma once
 
+#include "converter/archive/DocRecords.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/AppleEvents.h"
@@ -54,12 +55,11 @@ class MBatchOwner {
 // The file name of a primer table saved beside the sequence file: the
 // sequence name, cut so that name and suffix hold at most 31 characters
 // (the name keeps its last character), then the suffix; every ':' becomes
-// '.' and every '/' (which would name a folder) '-'. The suffix is
-// " Primers " + date + " " + time.
+// '.'. The suffix is " Primers " + date + " " + time.
 std::string PrimerTextFileName(const std::string& sequenceName, const std::string& date,
                                const std::string& time);
 
-class TOVDocument : public TDocument {
+class TOVDocument : public TDocument, public MOpenDocument {
   CL_DECLARE_CLASS(TOVDocument, TDocument)
 
  public:
@@ -97,7 +97,8 @@ class TOVDocument : public TDocument {
   virtual Handle ExportPrimerTable() { return nullptr; }
   virtual void FeaturesChanged() {}
   virtual int16_t GetMaxImportFiles() const { return 1; }
-  virtual void DetachRecord() {}
+  // The archive record the document is attached to goes away.
+  void DetachRecord() override {}
 
   // Remote job, client side: the job id as the queue answered it (below 1:
   // no job), polled while the status is eCalculating.

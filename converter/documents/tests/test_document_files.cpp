@@ -85,9 +85,10 @@ TEST(DocumentFiles, TypesFromExtensionsAndBack) {
   EXPECT_EQ(FileTypeFromName("x.nr1"), kNRV1FileType);
   EXPECT_EQ(FileTypeFromName("x.nrv"), kNRVIFileType);
   EXPECT_EQ(FileTypeFromName("noext"), 0u);
-  EXPECT_EQ(ExtensionForFileType(kExportFileType), ".ovx");
-  EXPECT_EQ(ExtensionForFileType(kMainFileType), ".pcr");
-  EXPECT_EQ(ExtensionForFileType(FourCharCode("zzzz")), ".PCR");
+  InstallFileTypeTable();
+  EXPECT_EQ(DatabaseFileExtension(kExportFileType), ".ovx");
+  EXPECT_EQ(DatabaseFileExtension(kMainFileType), ".pcr");
+  EXPECT_EQ(DatabaseFileExtension(FourCharCode("zzzz")), ".PCR");
 }
 
 TEST(DocumentFiles, OpenRulesAndTypeLists) {

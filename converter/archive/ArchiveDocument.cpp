@@ -1,0 +1,491 @@
+#include "converter/archive/ArchiveDocument.h"
+
+#include "converter/archive/ArchiveIndexes.h"
+#include "converter/archive/DocRecords.h"
+#include "converter/archive/ResultRecords.h"
+#include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoIterator.h"
+#include "converter/objectdb/NeoSelect.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <array>
+
+TOVDatabaseDocument* gDatabaseDocument = nullptr;
+TArchiveHost* gArchiveHost = nullptr;
+
+namespace {
+
+constexpr const char* kArchiveDefaultName = "REZezazad";
+constexpr int32_t kSaveCommand = 30;
+constexpr int32_t kSaveAsCommand = 32;
+
+struct KindNames {
+  int16_t kind;
+  const char* document;
+  const char* results;
+};
+
+// 0xA8 is the registered sign of the Macintosh character set.
+constexpr std::array<KindNames, 14> kKindNames = {{
+    {10101, "DNA PCR", "DNA PCR"},
+    {10102, "RT PCR", "RT PCR"},
+    {10103, "Nested PCR", "Nested PCR"},
+    {10104, "A-S PCR", "Allele Specific"},
+    {10105, "Multiplex", "Multiplex"},
+    {10106, "Cycle Seq", "Cycle Seq"},
+    {10107, "Mutagenesis", "Mutagenesis"},
+    {10108, "Batch", "Batch"},
+    {10109, "LCR", "LCR"},
+    {10110, "Hybridization", "Hybridization"},
+    {10111, "Anchored PCR", "Anchored PCR"},
+    {10112, "TaqMan\xA8 Probe", "TaqMan\xA8 Probe"},
+    {10113, "Sequencing", "Sequencing"},
+    {10114, "TaqMan\xA8 MGB Probe", "TaqMan\xA8 MGB Probe"},
+}};
+
+const KindNames* FindKind(int16_t kind) {
+  for (const KindNames& row : kKindNames)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tables
+
+CNeoSelect* NewResultsSortSelect(int16_t sortKey) {
+  static constexpr unsigned char kEmpty[1] = {0};
+  switch (sortKey) {
+    case kSortResultsByUser:
+      return new CNeoNativeStringSelect(kRUserNameTag, kEmpty);
+    case kSortResultsByDate: {
+      auto* select = new CNeoLongSelect(kRDateTag, 0);
+      select->setRelation(kNeoAll);
+      return select;
+    }
+    case kSortResultsByAmplicon:
+      return new CNeoNativeStringSelect(kRAmpliconTag, kEmpty);
+    case kSortResultsByYield: {
+      auto* select = new CNeoShortSelect(kRYieldTag, 0);
+      select->setRelation(kNeoAll);
+      return select;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+std::string DocumentKindName(int16_t kind) {
+  const KindNames* row = FindKind(kind);
+  return row ? row->document : "";
+}
+
+std::string ResultsKindName(int16_t kind) {
+  const KindNames* row = FindKind(kind);
+  return row ? row->results : "";
+}
+
+void MakeBackupName(StringPtr name) {
+  Str255 original;
+  PStrCopy(original, name);
+  const int length = name[0];
+  if (length >= 4 && name[length - 3] == '.') {
+    name[length - 2] = 'b';
+    name[length - 1] = 'a';
+    name[length] = 'k';
+  } else {
+    const int kept = std::min(length, 251);
+    name[kept + 1] = '.';
+    name[kept + 2] = 'b';
+    name[kept + 3] = 'a';
+    name[kept + 4] = 'k';
+    name[0] = uint8_t(kept + 4);
+  }
+  if (EqualString(name, original, false, false)) name[name[0]] = 'c';
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+TOVDatabaseDocument::~TOVDatabaseDocument() {
+  try {
+    ReleaseCurrentResults();
+    DropResultsIterator();
+  } catch (...) {
+  }
+  if (gDatabaseDocument == this) gDatabaseDocument = nullptr;
+}
+
+TFile* TOVDatabaseDocument::MakeArchiveFileFor(const FSSpec& spec) {
+  TFile* file = gDatabaseHost ? gDatabaseHost->DoMakeFile(kOpenArchiveCommand, kArchiveFileType) : nullptr;
+  FailNIL(file);
+  file->Specify(spec);
+  return file;
+}
+
+FSSpec TOVDatabaseDocument::FindEarlierArchive() {
+  if (gArchiveHost) {
+    if (AliasHandle alias = gArchiveHost->GetDatabaseAlias(true)) {
+      FSSpec spec;
+      const OSErr err = ResolveAlias(nullptr, alias, &spec, nullptr);
+      DisposeHandle(alias);
+      if (err == noErr) return spec;
+    }
+  }
+  if (gDatabaseHost) {
+    const FSSpec spec = MakeFSSpec(gDatabaseHost->GetPreferenceFolder() + "/" + kArchiveDefaultName +
+                                   DatabaseFileExtension(kArchiveFileType));
+    if (FSpExists(spec)) return spec;
+  }
+  return FSSpec{};
+}
+
+void TOVDatabaseDocument::IOVDatabaseDocument(TFile* file) {
+  fOpenResultsDocuments.clear();
+  gDatabaseDocument = this;
+  if (!file) {
+    // The archive of an earlier run is opened, never replaced by an empty
+    // one; a new archive is made only when there is none.
+    const FSSpec earlier = FindEarlierArchive();
+    if (!earlier.path.empty()) file = MakeArchiveFileFor(earlier);
+  }
+  if (file) {
+    initDocument(file, kArchiveFileType, kArchiveFileType, kArchiveFileType);
+  } else {
+    file = CreateArchiveFile();
+    if (!file) return;
+  }
+  RememberDatabaseAlias(file->GetFileSpec(), true);
+  OpenDatabase(getDatabase());
+  VerifyAllRecords();
+  (void)MakeBackup();
+}
+
+TFile* TOVDatabaseDocument::CreateArchiveFile() { return CreateDatabaseFile(kNewArchiveCommand, kArchiveFileType); }
+
+void TOVDatabaseDocument::GetNewFileInfo(int16_t command, NewFileInfo& info) {
+  TOVDatabaseParent::GetNewFileInfo(command, info);
+  CopyCStringToPascal(kArchiveDefaultName, info.fDefaultName);
+  CopyCStringToPascal("Create a new REZezazad", info.fPrompt);
+  info.fDialogID = kArchivePutFileDialog;
+}
+
+void TOVDatabaseDocument::RememberDatabaseAlias(const FSSpec& spec, bool current) {
+  if (!gArchiveHost) return;
+  AliasHandle alias = nullptr;
+  FailOSErr(NewAlias(nullptr, &spec, &alias));
+  try {
+    gArchiveHost->WriteDatabaseAlias(alias, current);
+  } catch (...) {
+    DisposeHandle(alias);
+    throw;
+  }
+  DisposeHandle(alias);
+}
+
+FSSpec TOVDatabaseDocument::GetArchiveSpec() const {
+  TFile* file = GetFile();
+  return file ? file->GetFileSpec() : FSSpec{};
+}
+
+OSErr TOVDatabaseDocument::MakeBackup() {
+  const FSSpec archive = GetArchiveSpec();
+  if (archive.path.empty()) return fnfErr;
+  Str255 name;
+  PStrFromBytes(name, LeafOf(archive.path));
+  MakeBackupName(name);
+  const std::string folder = FolderOf(archive.path);
+  const FSSpec backup = MakeFSSpec(folder + "/" + PStrToString(name));
+  const FSSpec temporary = MakeFSSpec(backup.path + ".tmp");
+  // The copy goes to a temporary name first: the old backup stays until a
+  // complete new one exists.
+  if (fDatabase) fDatabase->flush(true);
+  FSSpec stale = temporary;
+  (void)FSpDelete(&stale);
+  if (OSErr err = FSpCopyFile(&archive, &temporary)) return err;
+  if (gArchiveHost) {
+    if (AliasHandle old = gArchiveHost->GetDatabaseAlias(false)) {
+      FSSpec oldBackup;
+      if (ResolveAlias(nullptr, old, &oldBackup, nullptr) == noErr && oldBackup.path != backup.path)
+        (void)FSpDelete(&oldBackup);
+      DisposeHandle(old);
+    }
+    gArchiveHost->WriteDatabaseAlias(nullptr, false);
+  }
+  if (OSErr err = FSpReplace(&temporary, &backup)) {
+    (void)FSpDelete(&stale);
+    return err;
+  }
+  RememberDatabaseAlias(backup, false);
+  return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+void TOVDatabaseDocument::MakeWindows() {
+  fDocumentsWindow = ArchiveWindow{2003, false, false};
+  fResultsWindow = ArchiveWindow{2012, false, false};
+  fDocumentsWindowMade = true;
+  fResultsWindowMade = true;
+}
+
+void TOVDatabaseDocument::ShowDocumentsWindow() {
+  if (!fDocumentsWindowMade) MakeWindows();
+  fDocumentsWindow.shown = true;
+  fDocumentsWindowOpened = 1;
+}
+
+void TOVDatabaseDocument::ShowResultsWindow() {
+  if (!fResultsWindowMade) MakeWindows();
+  fResultsWindow.shown = true;
+  fResultsWindowOpened = 1;
+}
+
+void TOVDatabaseDocument::CloseWindow(ArchiveWindow* window) {
+  if (window == &fDocumentsWindow || window == &fResultsWindow) window->shown = false;
+}
+
+bool TOVDatabaseDocument::IsCommandEnabled(int32_t command) const {
+  return command != kSaveCommand && command != kSaveAsCommand;
+}
+
+void TOVDatabaseDocument::NotifyDependents(int32_t change) { fNotifiedChanges.push_back(change); }
+
+// ---------------------------------------------------------------------------
+// Document rows
+
+void TOVDatabaseDocument::RebuildIterators() {
+  TOVDatabaseParent::RebuildIterators();
+  BuildResultsIterator();
+}
+
+CNeoSelect* TOVDatabaseDocument::GetSortSelect() { return NewDocumentSortSelect(fSortKey); }
+
+COVDocData* TOVDatabaseDocument::RowRecord(int32_t row) {
+  auto* record = dynamic_cast<COVDocData*>(GetNthDocument(row));
+  FailNIL(record);
+  return record;
+}
+
+void TOVDatabaseDocument::GetRowDocumentName(int32_t row, StringPtr name) { RowRecord(row)->GetDocumentName(name); }
+void TOVDatabaseDocument::GetRowDNAFileName(int32_t row, StringPtr name) { RowRecord(row)->GetDNAFileName(name); }
+void TOVDatabaseDocument::GetRowUserName(int32_t row, StringPtr name) { RowRecord(row)->GetUserName(name); }
+int32_t TOVDatabaseDocument::GetRowLength(int32_t row) { return RowRecord(row)->GetLength(); }
+int32_t TOVDatabaseDocument::GetRowNumPrimerPairs(int32_t row) { return RowRecord(row)->GetNumPrimerPairs(); }
+uint32_t TOVDatabaseDocument::GetRowModificationDate(int32_t row) { return RowRecord(row)->GetModificationDate(); }
+int16_t TOVDatabaseDocument::GetRowDocType(int32_t row) { return RowRecord(row)->GetDocType(); }
+std::string TOVDatabaseDocument::GetRowKindName(int32_t row) { return DocumentKindName(GetRowDocType(row)); }
+
+void TOVDatabaseDocument::OpenSelectedDocument() {
+  auto* record = dynamic_cast<COVDocData*>(GetSelectedDocument());
+  if (!record) return;
+  if (MOpenDocument* open = record->GetOpenDocument()) {
+    if (gArchiveHost) gArchiveHost->ShowOpenDocument(open);
+    return;
+  }
+  if (gArchiveHost) gArchiveHost->PostNewDocumentCommand(record->GetDocType());
+}
+
+void TOVDatabaseDocument::OpenStoredDocument(NeoID id) {
+  auto* record = dynamic_cast<COVDocData*>(FindDocument(id));
+  if (!record) {
+    ShowAlert(kMissingRecordAlert);
+    return;
+  }
+  try {
+    if (MOpenDocument* open = record->GetOpenDocument()) {
+      if (gArchiveHost) gArchiveHost->ShowOpenDocument(open);
+    } else if (gArchiveHost) {
+      gArchiveHost->OpenDocumentOnRecord(record->GetDocType(), record);
+    }
+  } catch (...) {
+    record->decRefCnt();
+    throw;
+  }
+  record->decRefCnt();  // FindDocument's reference
+}
+
+bool TOVDatabaseDocument::ConfirmDelete(ConstStr255Param name, bool isDocument) {
+  if (!gArchiveHost) return false;
+  Str255 kind;
+  CopyCStringToPascal(isDocument ? "document" : "results", kind);
+  return gArchiveHost->ConfirmDelete(kind, name);
+}
+
+void TOVDatabaseDocument::DeleteSelectedDocument() {
+  auto* record = dynamic_cast<COVDocData*>(GetSelectedDocument());
+  if (!record) return;
+  Str255 name;
+  record->GetDocumentName(name);
+  if (!ConfirmDelete(name, true)) return;
+  const int16_t newRow = int16_t(std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1));
+  record->NotifyOpenDocument();
+  // The held row reference keeps the record alive through its removal.
+  record->incRefCnt();
+  try {
+    RemoveRecord(record);
+  } catch (...) {
+    record->decRefCnt();
+    throw;
+  }
+  record->decRefCnt();
+  SetSelectedRow(newRow);
+  CommitChanges();
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+void TOVDatabaseDocument::ReleaseCurrentResults() {
+  if (CResultsData* record = fCurrentResults) {
+    fCurrentResults = nullptr;
+    record->decRefCnt();
+  }
+}
+
+void TOVDatabaseDocument::DropResultsIterator() {
+  delete fResultsIterator;
+  fResultsIterator = nullptr;
+  delete fResultsSelect;
+  fResultsSelect = nullptr;
+}
+
+void TOVDatabaseDocument::BuildResultsIterator() {
+  ReleaseCurrentResults();
+  DropResultsIterator();
+  fResultsIteratorPosition = -1;
+  fResultsSelect = NewResultsSortSelect(fResultsSortKey);
+  fResultsIterator =
+      new CNeoIndexIterator(fDatabase, kResultsClassID, fResultsSelect, true, fResultsAscending != 0, false);
+  try {
+    fResultsIterator->reset();
+  } catch (...) {
+    DropResultsIterator();
+    throw;
+  }
+}
+
+int32_t TOVDatabaseDocument::CountResults() {
+  FailNIL(fDatabase);
+  return fDatabase->getObjectCount(kResultsClassID, true);
+}
+
+CResultsData* TOVDatabaseDocument::GetNthResults(int32_t n) {
+  FailNIL(fResultsIterator);
+  if (fResultsIteratorPosition == -1) {
+    fResultsIteratorPosition = 0;
+    fCurrentResults = dynamic_cast<CResultsData*>(fResultsIterator->currentObject());
+  }
+  if (n - 1 != fResultsIteratorPosition) {
+    ReleaseCurrentResults();
+    fResultsIterator->move(n - 1 - fResultsIteratorPosition);
+    fResultsIteratorPosition = n - 1;
+    fCurrentResults = dynamic_cast<CResultsData*>(fResultsIterator->currentObject());
+  }
+  return fCurrentResults;
+}
+
+void TOVDatabaseDocument::SetSelectedResultsRow(int16_t row) {
+  fSelectedResultsRow = row;
+  NotifyDependents(kSelectedResultsChanged);
+}
+
+CResultsData* TOVDatabaseDocument::GetSelectedResults() {
+  return fSelectedResultsRow == 0 ? nullptr : GetNthResults(fSelectedResultsRow);
+}
+
+void TOVDatabaseDocument::SortResultsByKey(int16_t key) {
+  fResultsSortKey = key;
+  fResultsAscending = 1;
+  BuildResultsIterator();
+  NotifyDependents(kResultsListChanged);
+}
+
+void TOVDatabaseDocument::ToggleResultsSortOrder() {
+  fResultsAscending = fResultsAscending ? 0 : 1;
+  BuildResultsIterator();
+  NotifyDependents(kResultsListChanged);
+}
+
+void TOVDatabaseDocument::CommitResults() {
+  FailNIL(fDatabase);
+  fDatabase->commit(false);
+  BuildResultsIterator();
+  NotifyDependents(kResultsListChanged);
+}
+
+CResultsData* TOVDatabaseDocument::ResultsRow(int32_t row) {
+  CResultsData* record = GetNthResults(row);
+  FailNIL(record);
+  return record;
+}
+
+void TOVDatabaseDocument::GetResultsRowAmpliconText(int32_t row, StringPtr text) { ResultsRow(row)->GetAmpliconText(text); }
+void TOVDatabaseDocument::GetResultsRowUserName(int32_t row, StringPtr name) { ResultsRow(row)->GetUserName(name); }
+uint32_t TOVDatabaseDocument::GetResultsRowDate(int32_t row) { return ResultsRow(row)->GetDate(); }
+int16_t TOVDatabaseDocument::GetResultsRowYield(int32_t row) { return ResultsRow(row)->GetYield(); }
+int16_t TOVDatabaseDocument::GetResultsRowDocType(int32_t row) { return ResultsRow(row)->GetDocType(); }
+std::string TOVDatabaseDocument::GetResultsRowKindName(int32_t row) { return ResultsKindName(GetResultsRowDocType(row)); }
+
+void TOVDatabaseDocument::OpenSelectedResults() {
+  CResultsData* record = GetSelectedResults();
+  if (!record) return;
+  if (MResultsDocument* open = FindOpenResultsDocument(record->fID)) {
+    open->SelectWindows();
+    return;
+  }
+  if (gArchiveHost) gArchiveHost->PostNewDocumentCommand(kResultsDocumentCommand);
+}
+
+MResultsDocument* TOVDatabaseDocument::FindOpenResultsDocument(NeoID id) const {
+  for (MResultsDocument* document : fOpenResultsDocuments)
+    if (document->GetResultsID() == id) return document;
+  return nullptr;
+}
+
+void TOVDatabaseDocument::AddResultsDocument(MResultsDocument* document) {
+  if (document) fOpenResultsDocuments.push_back(document);
+}
+
+void TOVDatabaseDocument::RemoveResultsDocument(MResultsDocument* document) {
+  std::erase(fOpenResultsDocuments, document);
+}
+
+void TOVDatabaseDocument::DeleteSelectedResults() {
+  CResultsData* record = GetSelectedResults();
+  if (!record) return;
+  Str255 name;
+  record->GetAmpliconText(name);
+  if (!ConfirmDelete(name, false)) return;
+  const int16_t newRow = int16_t(std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1));
+  record->incRefCnt();
+  try {
+    RemoveRecord(record);
+  } catch (...) {
+    record->decRefCnt();
+    throw;
+  }
+  record->decRefCnt();
+  SetSelectedResultsRow(newRow);
+  CommitResults();
+}
+
+void RegisterArchiveDocumentClass() { RegisterClass<TOVDatabaseDocument>(); }

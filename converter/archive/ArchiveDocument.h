@@ -1,0 +1,232 @@
+// TOVDatabaseDocument: the one archive of the running application, the
+// database document over the archive file (type 'PCR ', ".pcr") in which
+// design documents are saved as document records and experiment results as
+// result records. It opens the archive of an earlier run (or creates one
+// when there is none), records the archive's alias in the preference file,
+// makes a backup copy each time it opens, lists the stored documents and
+// results in two windows sortable by their columns, opens a stored document
+// or result and deletes records after a confirmation.
+//
+// The two windows are headless models: made once, shown and hidden, never
+// freed while the document lives. What the archive needs of the layers
+// above (the preference file's aliases, making and showing design
+// documents, the delete confirmation) comes through TArchiveHost, which the
+// application installs at start-up.
+#pragma once
+
+#include "converter/archive/DatabaseDocument.h"
+#include "platform/toolbox/Aliases.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CResultsData;
+class MOpenDocument;
+
+constexpr OSType kArchiveFileType = FourCharCode("PCR ");
+constexpr int16_t kNewArchiveCommand = 9997;
+constexpr int16_t kOpenArchiveCommand = 9998;
+constexpr int16_t kResultsDocumentCommand = 9992;
+constexpr int16_t kArchivePutFileDialog = 6043;
+constexpr int16_t kMissingRecordAlert = 1015;
+// Change numbers of the results list.
+constexpr int32_t kSelectedResultsChanged = 2018;
+constexpr int32_t kResultsListChanged = 2019;
+// The result records: class 30 and all its subclasses.
+constexpr NeoID kResultsClassID = 30;
+
+// Results sort keys (the results window's columns); 5 ("Type") and every
+// other number give no select: object-ID order.
+enum : int16_t {
+  kSortResultsByUser = 1,
+  kSortResultsByDate = 2,
+  kSortResultsByAmplicon = 3,
+  kSortResultsByYield = 4,
+  kSortResultsByType = 5,
+};
+
+// The select that orders the result records by a results sort key (every
+// record matches it), new and owned by the caller; nil for other keys.
+CNeoSelect* NewResultsSortSelect(int16_t sortKey);
+
+// The kind names of the "Type" columns (Mac Roman; 0xA8 is the registered
+// sign); the empty text for an unknown kind code.
+std::string DocumentKindName(int16_t kind);
+std::string ResultsKindName(int16_t kind);
+
+// The backup's name from the archive file's name (a length-prefixed string
+// changed in place): a three-letter extension becomes "bak"; otherwise
+// ".bak" is appended (a name of more than 251 characters is cut so that
+// ".bak" ends at character 255); a result equal to the given name (case and
+// diacritics ignored) ends in "c" instead.
+void MakeBackupName(StringPtr name);
+
+// An open results document as the archive sees it.
+class MResultsDocument {
+ public:
+  virtual ~MResultsDocument() = default;
+  virtual NeoID GetResultsID() const = 0;
+  // Brings each of its windows forward.
+  virtual void SelectWindows() = 0;
+};
+
+// Services of the application that the archive document uses.
+class TArchiveHost {
+ public:
+  virtual ~TArchiveHost() = default;
+  // The alias the preference file keeps for the current archive (current
+  // true, 'alis' 1000) or its backup (false, 'alis' 1001): a copy owned by
+  // the caller, or nil.
+  virtual AliasHandle GetDatabaseAlias(bool current) = 0;
+  // Stores the alias (nil removes it).
+  virtual void WriteDatabaseAlias(AliasHandle alias, bool current) = 0;
+  // Posts a new-document command for the kind command (10101 ... or 9992).
+  virtual void PostNewDocumentCommand(int32_t command) = 0;
+  // Brings the design document open on a record forward.
+  virtual void ShowOpenDocument(MOpenDocument* document) = 0;
+  // Makes a design document of the kind that attaches and reads the
+  // record, gives it a new untitled name and shows it.
+  virtual void OpenDocumentOnRecord(int16_t kind, CNeoPersist* record) = 0;
+  // Dialog 2200: "^0" the record kind ("document" or "results"), "^1" the
+  // name; true when the user deletes.
+  virtual bool ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) = 0;
+};
+// The installed host (not owned); nil: no aliases are kept, nothing is
+// opened and no deletion is confirmed.
+extern TArchiveHost* gArchiveHost;
+
+// One window of the archive, as a model.
+struct ArchiveWindow {
+  int16_t viewID = 0;
+  bool shown = false;
+  bool helpShown = false;
+};
+
+class TOVDatabaseDocument : public TOVDatabaseParent {
+  CL_DECLARE_CLASS(TOVDatabaseDocument, TOVDatabaseParent)
+
+ public:
+  TOVDatabaseDocument() = default;
+  // Lets go of the held result record and the results iterator.
+  ~TOVDatabaseDocument() override;
+
+  // Opens the archive: the given database file, else the archive the
+  // preference file names, else the archive of the default name beside the
+  // preference file, and creates a new one only when none of these exists.
+  // Then stores the alias, opens the database, verifies every stored object
+  // and makes the backup. Becomes gDatabaseDocument.
+  void IOVDatabaseDocument(TFile* file);
+  // A new archive file "REZezazad.pcr" beside the preference file.
+  TFile* CreateArchiveFile();
+  void GetNewFileInfo(int16_t command, NewFileInfo& info) override;
+  void RememberDatabaseAlias(const FSSpec& spec, bool current);
+  // Copies the archive to its backup: first to a temporary name, then, only
+  // when the copy succeeded, the old backup and its alias are replaced.
+  // Answers the error of a failed copy (nothing else happens then).
+  OSErr MakeBackup();
+  // The archive file's specification (empty path without a file).
+  FSSpec GetArchiveSpec() const;
+
+  // Windows.
+  void MakeWindows();
+  void ShowDocumentsWindow();
+  void ShowResultsWindow();
+  // Hides one of the two windows; the document stays open.
+  void CloseWindow(ArchiveWindow* window);
+  ArchiveWindow* GetDocumentsWindow() { return fDocumentsWindowMade ? &fDocumentsWindow : nullptr; }
+  ArchiveWindow* GetResultsWindow() { return fResultsWindowMade ? &fResultsWindow : nullptr; }
+  bool WasDocumentsWindowOpened() const { return fDocumentsWindowOpened != 0; }
+  bool WasResultsWindowOpened() const { return fResultsWindowOpened != 0; }
+  // Save (30) and Save As (32) are never enabled: records are committed by
+  // the operations that change them.
+  bool IsCommandEnabled(int32_t command) const;
+  int32_t GetChangeCount() const override { return 0; }
+  void SetChangeCount(int32_t) override {}
+
+  // Iterators and sorting.
+  void RebuildIterators() override;
+  CNeoSelect* GetSortSelect() override;
+  void BuildResultsIterator();
+
+  // Document rows.
+  void GetRowDocumentName(int32_t row, StringPtr name);
+  void GetRowDNAFileName(int32_t row, StringPtr name);
+  void GetRowUserName(int32_t row, StringPtr name);
+  int32_t GetRowLength(int32_t row);
+  int32_t GetRowNumPrimerPairs(int32_t row);
+  uint32_t GetRowModificationDate(int32_t row);
+  int16_t GetRowDocType(int32_t row);
+  std::string GetRowKindName(int32_t row);
+  void OpenSelectedDocument();
+  void OpenStoredDocument(NeoID id);
+  bool ConfirmDelete(ConstStr255Param name, bool isDocument);
+  void DeleteSelectedDocument();
+
+  // Results.
+  CNeoDatabase* GetDatabase() const { return fDatabase; }
+  int32_t CountResults();
+  CResultsData* GetNthResults(int32_t n);
+  void SetSelectedResultsRow(int16_t row);
+  int16_t GetSelectedResultsRow() const { return fSelectedResultsRow; }
+  CResultsData* GetSelectedResults();
+  void SortResultsByKey(int16_t key);
+  void ToggleResultsSortOrder();
+  int16_t GetResultsSortKey() const { return fResultsSortKey; }
+  bool IsResultsAscending() const { return fResultsAscending != 0; }
+  void CommitResults();
+  void GetResultsRowAmpliconText(int32_t row, StringPtr text);
+  void GetResultsRowUserName(int32_t row, StringPtr name);
+  uint32_t GetResultsRowDate(int32_t row);
+  int16_t GetResultsRowYield(int32_t row);
+  int16_t GetResultsRowDocType(int32_t row);
+  std::string GetResultsRowKindName(int32_t row);
+  void OpenSelectedResults();
+  MResultsDocument* FindOpenResultsDocument(NeoID id) const;
+  void AddResultsDocument(MResultsDocument* document);
+  void RemoveResultsDocument(MResultsDocument* document);
+  void DeleteSelectedResults();
+
+ protected:
+  // Tells the dependents of a change (2007, 2015, 2018, 2019); the changes
+  // are counted for the windows to read.
+  void NotifyDependents(int32_t change) override;
+
+ public:
+  // The changes told so far, oldest first (what the windows redraw on).
+  std::vector<int32_t> fNotifiedChanges;
+
+ private:
+  // The document record at a row (a design-document record answers its
+  // kind's values; a bare class-20 record the empty ones).
+  class COVDocData* RowRecord(int32_t row);
+  CResultsData* ResultsRow(int32_t row);
+  void ReleaseCurrentResults();
+  void DropResultsIterator();
+  // Opens an existing archive file (the file object is made for 9998).
+  TFile* MakeArchiveFileFor(const FSSpec& spec);
+  // The archive file of an earlier run: the preference file's alias, else
+  // the default name beside the preference file; empty path when none.
+  FSSpec FindEarlierArchive();
+
+  uint8_t fDocumentsWindowOpened = 0;
+  bool fDocumentsWindowMade = false;
+  ArchiveWindow fDocumentsWindow;
+  CNeoIndexIterator* fResultsIterator = nullptr;
+  CNeoSelect* fResultsSelect = nullptr;
+  int32_t fResultsIteratorPosition = -1;
+  CResultsData* fCurrentResults = nullptr;
+  int16_t fSelectedResultsRow = 0;
+  uint8_t fResultsAscending = 1;
+  int16_t fResultsSortKey = 0;
+  uint8_t fResultsWindowOpened = 0;
+  bool fResultsWindowMade = false;
+  ArchiveWindow fResultsWindow;
+  std::vector<MResultsDocument*> fOpenResultsDocuments;
+};
+
+// The archive document of the application, or nil.
+extern TOVDatabaseDocument* gDatabaseDocument;
+
+// Registers TOVDatabaseDocument (and its bases) with the class library.
+void RegisterArchiveDocumentClass();

@@ -1,0 +1,377 @@
+// The DNA PCR document's exchange with archive records: reading a stored
+// document record into the document (from the archive or from an export
+// file), and writing the document into a record of the archive or of a new
+// export file.
+//
+// The object database has one current database for the whole program:
+// every operation here makes the database it works on current first and
+// the archive's current again afterwards (ArchiveDatabaseScope).
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/DocRecords.h"
+#include "converter/archive/ExportDocument.h"
+#include "converter/archive/ResultRecords.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/search/PrimerPair.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int16_t kDuplicateNameAlert = 1016;
+constexpr int16_t kEmptyNameAlert = 1012;
+constexpr size_t kExportNameLimit = 20;
+constexpr size_t kBatchNameLimit = 25;
+
+// Makes a database document's database current for its lifetime, then the
+// archive's (when there is an archive document).
+class ArchiveDatabaseScope {
+ public:
+  explicit ArchiveDatabaseScope(TOVDatabaseParent* document) {
+    if (document) document->MakeDatabaseCurrent();
+  }
+  ~ArchiveDatabaseScope() {
+    if (gDatabaseDocument) gDatabaseDocument->MakeDatabaseCurrent();
+  }
+  ArchiveDatabaseScope(const ArchiveDatabaseScope&) = delete;
+  ArchiveDatabaseScope& operator=(const ArchiveDatabaseScope&) = delete;
+};
+
+std::string Text(ConstStr255Param s) { return PStrToString(s); }
+
+// A design-document record: class 21 or one of its subclasses.
+CPCRDocData* AsDesignRecord(CNeoPersist* record) { return dynamic_cast<CPCRDocData*>(record); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Attaching and releasing the stored record.
+
+void TDNAPCRDocument::AttachRecord(CPCRDocData* record, bool takeReference) {
+  if (record == fStoredRecord) {
+    if (!takeReference) record->decRefCnt();  // the reference it came with is one too many
+    return;
+  }
+  ReleaseStoredRecord();
+  if (takeReference) record->incRefCnt();
+  fStoredRecord = record;
+  record->SetOpenDocument(this);
+}
+
+void TDNAPCRDocument::ReleaseStoredRecord() {
+  CPCRDocData* record = fStoredRecord;
+  fStoredRecord = nullptr;
+  if (!record) return;
+  if (record->GetOpenDocument() == this) record->SetOpenDocument(nullptr);
+  record->decRefCnt();
+}
+
+int32_t TDNAPCRDocument::GetArchiveRecordID() const { return fStoredRecord ? int32_t(fStoredRecord->fID) : 0; }
+
+void TDNAPCRDocument::GetUserName(StringPtr name) const {
+  if (fStoredRecord)
+    fStoredRecord->GetUserName(name);
+  else
+    PStrCopy(name, gUserName);
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+void TDNAPCRDocument::DiscardPartialRead(const CPCRParamRecord& params, ConstStr255Param title) {
+  ResetDocument();
+  SetParams(params);
+  SetTitle(title);
+}
+
+void TDNAPCRDocument::ImportFromExportDocument(TExportDocument* exportDocument) {
+  if (!exportDocument) return;
+  CPCRParamRecord params;
+  params.CopyFrom(*GetParamRecord());
+  Str255 title;
+  GetTitle(title);
+  try {
+    ArchiveDatabaseScope scope(exportDocument);
+    CPCRDocData* record = AsDesignRecord(exportDocument->GetSelectedDocument());
+    if (!record) RaiseFailure(kNotArchiveErr);
+    ReadFromRecord(record);
+    CheckPrimersAgainstSequence(record);
+    TFile* file = exportDocument->GetFile();
+    if (file) SetTitle(file->GetFileSpec().name);
+  } catch (...) {
+    // Nothing half-read stays behind, and the export document goes: the
+    // caller must not close it again.
+    DiscardPartialRead(params, title);
+    exportDocument->Close();
+    exportDocument->Free();
+    throw;
+  }
+  PostZeroChangeCount();
+}
+
+void TDNAPCRDocument::ReadFromRecord(CPCRDocData* record) {
+  FailNIL(record);
+  FailNIL(fResults);
+  Str255 text;
+  record->GetDocumentName(text);
+  SetTitle(text);
+  record->GetDNAFileName(text);
+  fResults->SetFileName(text);
+  const int32_t length = record->GetLength();
+  fResults->SetStatus(record->GetDocStatus());
+  if (length > 0) {
+    std::unique_ptr<uint8_t[]> bases(new uint8_t[size_t(length)]);
+    record->GetSequence(bases.get(), length);
+    fResults->SetSequenceCodes(bases.get(), length);
+  } else {
+    fResults->SetSequenceCodes(nullptr, 0);
+  }
+  SetParams(record->GetSearchParams());
+  const int32_t pairs = record->GetNumPrimerPairs();
+  record->LoadPairs(*fResults);
+  if (pairs > 0) fResults->SelectPair(record->GetSelectedPrimerPair());
+  fResults->RebuildRows();
+  record->LoadFeatures(*fResults);
+}
+
+void TDNAPCRDocument::CheckPrimersAgainstSequence(CPCRDocData* record) {
+  FailNIL(record);
+  const int32_t count = record->GetNumPrimerPairs();
+  const int32_t length = record->GetLength();
+  for (int32_t i = 1; i <= count && i <= fResults->GetPairCount(); ++i) {
+    const CPrimerPair* pair = fResults->GetPair(i);
+    if (!pair) continue;
+    const bool forwardOutside =
+        pair->GetForwardPrimer() && (pair->GetForwardStart() > length || pair->GetForwardStop() > length);
+    const bool reverseOutside =
+        pair->GetReversePrimer() && (pair->GetReverseStart() > length || pair->GetReverseStop() > length);
+    if (forwardOutside || reverseOutside) RaiseFailure(kNotArchiveErr);
+  }
+}
+
+void TDNAPCRDocument::LoadFromCurrentArchiveRecord(int32_t) {
+  if (!gDatabaseDocument) return;
+  gDatabaseDocument->MakeDatabaseCurrent();
+  CPCRDocData* record = AsDesignRecord(gDatabaseDocument->GetSelectedDocument());
+  if (!record) return;
+  OpenRecord(record);
+}
+
+void TDNAPCRDocument::OpenFromRecord(CNeoPersist* record) {
+  if (!gDatabaseDocument) return;
+  gDatabaseDocument->MakeDatabaseCurrent();
+  CPCRDocData* designRecord = AsDesignRecord(record);
+  if (!designRecord) return;
+  OpenRecord(designRecord);
+}
+
+void TDNAPCRDocument::OpenRecord(CPCRDocData* record) {
+  CPCRParamRecord params;
+  params.CopyFrom(*GetParamRecord());
+  Str255 title;
+  GetTitle(title);
+  AttachRecord(record, true);
+  try {
+    ReadFromRecord(record);
+    CheckPrimersAgainstSequence(record);
+  } catch (...) {
+    DiscardPartialRead(params, title);
+    throw;
+  }
+  fResults->SetLocked(true);
+  PostZeroChangeCount();
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+CPCRDocData* TDNAPCRDocument::DoMakeDocRecord() {
+  auto* record = new CPCRDocData;
+  try {
+    record->IPCRDocData();
+  } catch (...) {
+    record->decRefCnt();
+    throw;
+  }
+  return record;
+}
+
+CResultsData* TDNAPCRDocument::DoMakeResultsRecord() {
+  auto* record = new CResultsData;
+  try {
+    record->IResultsData();
+  } catch (...) {
+    record->decRefCnt();
+    throw;
+  }
+  return record;
+}
+
+void TDNAPCRDocument::GetExportName(StringPtr name) const {
+  Str255 sequenceName = {0};
+  GetSequenceName(sequenceName);
+  std::string text = Text(sequenceName).substr(0, kExportNameLimit);
+  text += " Primers";
+  PStrFromBytes(name, text);
+}
+
+CPCRDocData* TDNAPCRDocument::GetRecordFor(int32_t purpose) {
+  if (purpose == kRecordForSave && fStoredRecord) return fStoredRecord;
+  CPCRDocData* record = DoMakeDocRecord();
+  if (purpose == kRecordForNew || purpose == kRecordForSave || purpose == kRecordForSaveAs ||
+      purpose == kRecordForBatch) {
+    // The new record carries the reference its making gave.
+    AttachRecord(record, false);
+  }
+  return record;
+}
+
+void TDNAPCRDocument::WriteRecord(CPCRDocData* record) {
+  FailNIL(record);
+  FailNIL(fResults);
+  record->StampModificationDate();
+  Str255 text;
+  fResults->GetFileName(text);
+  record->SetDNAFileName(text);
+  record->SetLength(fResults->GetLength());
+  record->SetDocStatus(int16_t(fResults->GetStatus()));
+  record->SetSequence(fResults->GetCodes(), fResults->GetLength());
+  int32_t targetStart = -1, targetStop = -1;
+  fResults->GetTargetRange(targetStart, targetStop, 1);
+  record->SetTarget(targetStart, targetStop);
+  record->StoreFeatures(*fResults);
+  record->SetSearchParams(*GetParamRecord());
+  // Every found pair is stored with its optimal flag: the results show all
+  // pairs while they are written, without announcing it.
+  const bool showedOptimal = fResults->IsShowingOptimalPairs();
+  SetIgnoredChange(kPairListsChange);
+  try {
+    SetShowOptimalPairs(false);
+    record->StorePairs(*fResults);
+    WriteKindExtras(record);
+  } catch (...) {
+    SetShowOptimalPairs(showedOptimal);
+    ClearIgnoredChange();
+    throw;
+  }
+  SetShowOptimalPairs(showedOptimal);
+  ClearIgnoredChange();
+}
+
+bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
+  if (!gDatabaseDocument) return false;
+  Str255 stored;
+  for (int32_t row = 1;; ++row) {
+    auto* record = dynamic_cast<COVDocData*>(gDatabaseDocument->GetNthDocument(row));
+    if (!record) return false;
+    record->GetDocumentName(stored);
+    if (EqualString(stored, name, false, true)) return true;
+  }
+}
+
+void TDNAPCRDocument::SaveToArchive(int32_t command) {
+  if (!gDatabaseDocument) return;
+  gDatabaseDocument->MakeDatabaseCurrent();
+  Str255 name, user;
+  GetExportName(name);
+  GetUserName(user);
+  bool ok = false;
+  bool isNew = false;
+  int32_t purpose = command;
+  if (command == kRecordForBatch) {
+    ok = true;
+    isNew = fStoredRecord == nullptr;
+    std::string text = Text(name) + " Batch";
+    PStrFromBytes(name, text.substr(0, kBatchNameLimit));
+    purpose = kRecordForSave;
+  } else if (command == kRecordForSave && fStoredRecord) {
+    ok = true;
+  } else {
+    ok = AskArchiveNames(name, user);
+    if (ok && NameIsTaken(name)) {
+      ShowAlert(kDuplicateNameAlert);
+      ok = false;
+    }
+    isNew = true;
+  }
+  if (!ok) return;
+
+  CPCRDocData* record = GetRecordFor(purpose);
+  record->SetIsNew(isNew);
+  if (isNew) {
+    record->SetDocumentName(name);
+    record->SetUserName(user);
+    Changed(kSelectedPairChange, this);
+  }
+  WriteRecord(record);
+  if (isNew) {
+    gDatabaseDocument->AddRecord(record);
+    record->setDirty(kNeoChanged);
+  } else {
+    // A re-saved record: its index entries follow its new values.
+    gDatabaseDocument->UpdateRecord(record);
+  }
+  gDatabaseDocument->CommitChanges();
+  if (isNew) record->decRefCnt();  // the archive holds the record now; fStoredRecord keeps ours
+  SetChangeCount(0);
+}
+
+bool TDNAPCRDocument::AskArchiveNames(StringPtr documentName, StringPtr userName) {
+  // The names dialog: the names are shown cut to 28 and 18 characters; OK
+  // with an empty name shows alert 1012 and asks again.
+  if (documentName[0] > 28) documentName[0] = 28;
+  if (userName[0] > 18) userName[0] = 18;
+  for (;;) {
+    if (!PoseNamesDialog(documentName, userName)) return false;
+    if (documentName[0] > 0 && userName[0] > 0) return true;
+    ShowAlert(kEmptyNameAlert);
+  }
+}
+
+void TDNAPCRDocument::DoExport() {
+  Str255 sequenceName = {0};
+  GetSequenceName(sequenceName);
+  std::string exportName = Text(sequenceName) + " Primers";
+  PStrFromBytes(gExportFileName, exportName);
+  TOVDatabaseParent* exportDocument = nullptr;
+  try {
+    exportDocument = dynamic_cast<TOVDatabaseParent*>(MakeDocumentForCommand(kNewExportCommand, nullptr));
+    FailNIL(exportDocument);
+    ArchiveDatabaseScope scope(exportDocument);
+    CPCRDocData* record = GetRecordFor(kRecordForExport);
+    try {
+      record->SetDocumentName(gExportFileName);
+      Str255 user;
+      GetUserName(user);
+      record->SetUserName(user);
+      WriteRecord(record);
+      exportDocument->AddRecord(record);
+      record->setDirty(kNeoChanged);
+    } catch (...) {
+      record->decRefCnt();
+      throw;
+    }
+    record->decRefCnt();
+    exportDocument->CommitChanges();
+    exportDocument->Close();
+  } catch (...) {
+    if (exportDocument) {
+      exportDocument->Close();
+      exportDocument->Free();
+    }
+    throw;
+  }
+  exportDocument->Free();
+}
+
+bool TDNAPCRDocument::PoseNamesDialog(StringPtr, StringPtr) {
+  // Nobody answers the dialog on the headless layer: it counts as
+  // cancelled.
+  return false;
+}

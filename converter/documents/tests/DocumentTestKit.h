@@ -1,0 +1,156 @@
+// Test kit of the design documents: a DNA PCR document designed in the
+// test (sequence, features, a primer search run with the engine, pairs, a
+// selected pair) and a snapshot of every value a document stores, to
+// compare two documents field by field.
+#pragma once
+
+#include "converter/archive/tests/ArchiveTestKit.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/params/SearchRegions.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/search/PrimerCandidate.h"
+#include "converter/model/search/PrimerEngine.h"
+#include "converter/model/search/PrimerPair.h"
+#include "converter/model/search/PrimerPairList.h"
+#include "converter/model/sequence/Feature.h"
+#include "platform/toolbox/ByteOrder.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A template with a GC-balanced stretch that the primer engine finds pairs
+// on under the DNA PCR defaults.
+inline std::string DesignTemplate(int32_t length = 600) {
+  static const char kUnit[] = "ATGGCTAGCTTCGACGTAGCTAGGCATCGATCGGATCCTAGCATGCATCGTACGATCGTAGCTTGACCTAGG";
+  std::string bases;
+  uint32_t seed = 12345;
+  while (int32_t(bases.size()) < length) {
+    seed = seed * 1103515245u + 12345u;
+    bases += kUnit[(seed >> 16) % (sizeof kUnit - 1)];
+  }
+  return bases;
+}
+
+inline TDNAPCRDocument* NewDNAPCRDocument() {
+  auto* document = new TDNAPCRDocument;
+  document->IDNAPCRDocument();
+  return document;
+}
+
+// Runs the primer engine over the document's sequence and hands the pairs,
+// the statistics and (when asked) the profiles to its results.
+inline void RunPrimerSearch(TDNAPCRDocument& document, bool withProfiles) {
+  CPCRResults& results = *document.GetPCRResults();
+  const int32_t length = results.GetLength();
+  CPenaltyParams weights;
+  weights.SetDNAPCRDefaults();
+  std::unique_ptr<CSearchRegions> regions(results.MakeSearchRegions(0, 0));
+  CPrimerEngine engine(results.GetCodes(), length);
+  CPrimerPairList found(250);
+  auto statistics = std::make_unique<CSearchStatistics>();
+  engine.Run(&weights, document.GetParamRecord(), regions.get(), &found, statistics.get());
+  for (int32_t i = 0; i < found.GetCount(); ++i) {
+    const CPrimerPair* pair = found.GetAt(i);
+    auto* copy = new CPrimerPair(*pair);
+    copy->SetPenalty(pair->GetPenalty());
+    results.AddPair(copy);
+    if (copy->IsOptimal()) results.AddOptimalPair(copy);
+  }
+  results.SetStatistics(statistics.release());
+  if (withProfiles) {
+    std::vector<int16_t> tm(size_t(length) + 1), gc(size_t(length) + 1);
+    engine.ComputeTmProfile(tm);
+    engine.ComputeGCProfile(gc);
+    results.SetTmProfile(tm.data());
+    results.SetGCProfile(gc.data());
+  }
+  results.SetStatus(CStatus::eDoneCalculating);
+  results.RebuildRows();
+}
+
+// A document designed as a user would: a named sequence, a site and a
+// target, a search, its pairs and a selected pair.
+inline TDNAPCRDocument* DesignedDocument(bool withProfiles, int32_t selected = 2) {
+  TDNAPCRDocument* document = NewDNAPCRDocument();
+  CPCRResults& results = *document->GetPCRResults();
+  const std::string bases = DesignTemplate();
+  results.SetSequenceText(bases.data(), int32_t(bases.size()));
+  Str255 name;
+  PStrFromBytes(name, "cloned gene");
+  results.SetFileName(name);
+  TFeature* site = results.CreateFeature(1, 120, 125);
+  PStrFromBytes(name, "EcoRI");
+  site->Rename(name);
+  results.SetTarget(250, 320);
+  RunPrimerSearch(*document, withProfiles);
+  if (results.GetPairCount() >= selected) results.SelectPair(selected);
+  return document;
+}
+
+inline std::string Hex(const uint8_t* data, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < size; ++i) {
+    text += kDigits[data[i] >> 4];
+    text += kDigits[data[i] & 15];
+  }
+  return text;
+}
+
+// Every value a document record keeps of a document, as text.
+inline std::string StoredSnapshot(TDNAPCRDocument& document) {
+  CPCRResults& r = *document.GetPCRResults();
+  std::ostringstream out;
+  Str255 text;
+  r.GetFileName(text);
+  out << "name " << PStrToString(text) << "\nlength " << r.GetLength() << "\nstatus " << r.GetStatus();
+  out << "\nbases " << Hex(r.GetCodes(), size_t(r.GetLength()));
+  CStoredPCRParamRecord params;
+  params.SetFromRecord(*document.GetParamRecord());
+  out << "\nparams " << Hex(params.Data(), CStoredPCRParamRecord::kSize);
+  int32_t start = 0, stop = 0;
+  r.GetTargetRange(start, stop, 1);
+  out << "\ntarget " << start << " " << stop;
+  // Features in start order (a list whose entries moved may not be sorted).
+  std::vector<std::string> features;
+  for (int32_t i = 1; i <= r.GetFeatureCount(); ++i) {
+    TFeature* f = r.GetFeatureAt(i);
+    f->GetName(text);
+    std::ostringstream line;
+    line << "\nfeature " << f->GetStart() << " " << f->GetStop() << " kind " << f->GetKind() << " "
+         << PStrToString(text);
+    features.push_back(line.str());
+  }
+  std::sort(features.begin(), features.end());
+  for (const std::string& line : features) out << line;
+  const bool optimal = r.IsShowingOptimalPairs();
+  r.SetShowOptimalPairs(false);
+  out << "\npairs " << r.GetPairCount() << " selected " << r.GetSelectedPairIndex();
+  for (int32_t i = 1; i <= r.GetPairCount(); ++i) {
+    uint8_t record[56] = {};
+    r.GetPair(i)->ToRecord(record, RecordOrder::kArchive);
+    out << "\npair " << Hex(record, sizeof record) << (r.GetPair(i)->IsOptimal() ? " optimal" : "");
+  }
+  out << "\noptimal " << r.GetOptimalPairs()->GetCount();
+  r.SetShowOptimalPairs(optimal);
+  const auto profile = [&](const int16_t* values) {
+    std::string s;
+    if (!values) return std::string("none");
+    for (int32_t i = 0; i < r.GetLength(); ++i) s += std::to_string(values[i]) + ",";
+    return s;
+  };
+  out << "\ngc " << profile(r.GetGCProfile()) << "\ntm " << profile(r.GetTmProfile());
+  if (const CSearchStatistics* s = r.GetStatistics()) {
+    uint8_t block[CSearchStatistics::kSize];
+    s->ToBlock(block);
+    out << "\nstatistics " << Hex(block, sizeof block);
+  } else {
+    out << "\nstatistics none";
+  }
+  return out.str();
+}
