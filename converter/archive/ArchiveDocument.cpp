@@ -372,6 +372,9 @@ void TOVDatabaseDocument::BuildResultsIterator() {
   ReleaseCurrentResults();
   DropResultsIterator();
   fResultsIteratorPosition = -1;
+  // A database that never held a result record has no entry for their
+  // class to walk: there is nothing to list until one is added.
+  if (CountResults() == 0) return;
   fResultsSelect = NewResultsSortSelect(fResultsSortKey);
   fResultsIterator =
       new CNeoIndexIterator(fDatabase, kResultsClassID, fResultsSelect, true, fResultsAscending != 0, false);
@@ -389,7 +392,7 @@ int32_t TOVDatabaseDocument::CountResults() {
 }
 
 CResultsData* TOVDatabaseDocument::GetNthResults(int32_t n) {
-  FailNIL(fResultsIterator);
+  if (!fResultsIterator) return nullptr;
   if (fResultsIteratorPosition == -1) {
     fResultsIteratorPosition = 0;
     fCurrentResults = dynamic_cast<CResultsData*>(fResultsIterator->currentObject());

@@ -1,0 +1,204 @@
+// The archive document: the backup's name and copy, the archive of an
+// earlier run opened again, deletions with their new selected rows, the
+// results list and its sort keys, and the kind names.
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/ResultRecords.h"
+#include "converter/archive/tests/ArchiveHostKit.h"
+#include "converter/archive/tests/ArchiveTestKit.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::string P(ConstStr255Param s) { return PStrToString(s); }
+
+TEST(MakeBackupName, Table) {
+  struct Case {
+    std::string name, backup;
+  } cases[] = {
+      {"archive.pcr", "archive.bak"},
+      {"archive", "archive.bak"},
+      {"old.bak", "old.bac"},
+      {"OLD.BAK", "OLD.bac"},
+      {"a.b", "a.b.bak"},
+      {".pcr", ".bak"},
+      {std::string(251, 'x'), std::string(251, 'x') + ".bak"},
+      {std::string(253, 'x'), std::string(251, 'x') + ".bak"},
+  };
+  for (const Case& c : cases) {
+    Str255 name;
+    PStrFromBytes(name, c.name);
+    MakeBackupName(name);
+    EXPECT_EQ(P(name), c.backup) << c.name;
+  }
+}
+
+TEST(ArchiveKindNames, Table) {
+  EXPECT_EQ(DocumentKindName(10101), "DNA PCR");
+  EXPECT_EQ(DocumentKindName(10104), "A-S PCR");
+  EXPECT_EQ(ResultsKindName(10104), "Allele Specific");
+  EXPECT_EQ(DocumentKindName(10112), "TaqMan\xA8 Probe");
+  EXPECT_EQ(ResultsKindName(10114), "TaqMan\xA8 MGB Probe");
+  EXPECT_EQ(DocumentKindName(10115), "");
+  EXPECT_EQ(ResultsKindName(0), "");
+}
+
+// Fails every write to files made after it is installed.
+struct FailWrites : FileFaultHook {
+  FailWrites() { SetFileFaultHook(this); }
+  ~FailWrites() override { SetFileFaultHook(nullptr); }
+  OSErr BeforeWrite(int16_t) override { return dskFulErr; }
+  OSErr BeforeFlush(int16_t) override { return noErr; }
+};
+
+class ArchiveDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureArchiveSchema();
+    std::filesystem::create_directory(host.fFolder);
+    PStrFromBytes(gUserName, "Ann");
+    ClearRecordedAlerts();
+  }
+  std::unique_ptr<TOVDatabaseDocument> open(TFile* file = nullptr) {
+    auto document = std::make_unique<TOVDatabaseDocument>();
+    document->IOVDatabaseDocument(file);
+    return document;
+  }
+  void add(TOVDatabaseDocument& archive, CNeoPersist* record) {
+    archive.AddRecord(record);
+    record->decRefCnt();
+  }
+  std::string archivePath() { return host.fFolder + "/REZezazad.PCR"; }
+  std::string backupPath() { return host.fFolder + "/REZezazad.bak"; }
+
+  TempDir dir;
+  TestHost host{dir.File("prefs")};
+  TestArchiveHost archiveHost;
+};
+
+TEST_F(ArchiveDocumentTest, ASecondStartOpensTheArchiveOfTheFirst) {
+  {
+    auto archive = open();
+    EXPECT_EQ(gDatabaseDocument, archive.get());
+    EXPECT_EQ(archive->GetArchiveSpec().path, archivePath());
+    add(*archive, MakeDocumentRecord(kPCRDocDataID, 1));
+    add(*archive, MakeDocumentRecord(kPCRDocDataID, 2));
+    archive->CommitChanges();
+    archive->Close();
+  }
+  EXPECT_EQ(gDatabaseDocument, nullptr);
+  EXPECT_EQ(archiveHost.AliasPath(true), archivePath());
+  // Through the alias the preference file keeps.
+  {
+    auto archive = open();
+    EXPECT_EQ(archive->CountDocuments(), 2);
+    archive->Close();
+  }
+  // Without an alias: the archive of the default name beside the
+  // preference file is opened, not replaced.
+  archiveHost.WriteDatabaseAlias(nullptr, true);
+  {
+    auto archive = open();
+    EXPECT_EQ(archive->CountDocuments(), 2);
+    archive->Close();
+  }
+  EXPECT_EQ(host.fAsked, 0);
+}
+
+TEST_F(ArchiveDocumentTest, EachOpenMakesABackupAndAFailingCopyKeepsThePreviousOne) {
+  {
+    auto archive = open();
+    add(*archive, MakeDocumentRecord(kPCRDocDataID, 1));
+    archive->CommitChanges();
+    archive->Close();
+  }
+  EXPECT_TRUE(std::filesystem::exists(backupPath()));
+  { open()->Close(); }  // the backup now holds the record
+  EXPECT_EQ(archiveHost.AliasPath(false), backupPath());
+  const auto backupSize = std::filesystem::file_size(backupPath());
+  {
+    auto archive = open();
+    add(*archive, MakeDocumentRecord(kPCRDocDataID, 2));
+    archive->CommitChanges();
+    FailWrites failing;
+    EXPECT_EQ(archive->MakeBackup(), dskFulErr);
+    EXPECT_EQ(archive->CountDocuments(), 2);  // the archive stays open
+  }
+  EXPECT_TRUE(std::filesystem::exists(backupPath()));
+  EXPECT_EQ(std::filesystem::file_size(backupPath()), backupSize);
+  EXPECT_EQ(archiveHost.AliasPath(false), backupPath());
+  EXPECT_FALSE(std::filesystem::exists(backupPath() + ".tmp"));
+}
+
+TEST_F(ArchiveDocumentTest, DeletingSelectsTheRowBeforeOrNone) {
+  auto archive = open();
+  for (uint32_t i = 1; i <= 3; ++i) add(*archive, MakeDocumentRecord(kPCRDocDataID, i));
+  archive->CommitChanges();
+  archive->SortByKey(kSortByName);
+  archive->SetSelectedRow(1);
+  Str255 name;
+  archive->GetRowDocumentName(1, name);
+  archiveHost.fConfirm = false;
+  archive->DeleteSelectedDocument();
+  EXPECT_EQ(archive->CountDocuments(), 3);
+  archiveHost.fConfirm = true;
+  archive->DeleteSelectedDocument();  // row 1 of several: row 1
+  EXPECT_EQ(archiveHost.fAsked.back(), "document:" + P(name));
+  EXPECT_EQ(archive->CountDocuments(), 2);
+  EXPECT_EQ(archive->GetSelectedRow(), 1);
+  archive->SetSelectedRow(2);
+  archive->DeleteSelectedDocument();  // row 2: row 1
+  EXPECT_EQ(archive->GetSelectedRow(), 1);
+  archive->DeleteSelectedDocument();  // the only record: row 0
+  EXPECT_EQ(archive->CountDocuments(), 0);
+  EXPECT_EQ(archive->GetSelectedRow(), 0);
+  archive->DeleteSelectedDocument();  // nothing selected: nothing asked
+  EXPECT_EQ(archiveHost.fAsked.size(), 4u);
+  archive->Close();
+}
+
+TEST_F(ArchiveDocumentTest, OpeningAStoredDocumentAndAMissingOne) {
+  auto archive = open();
+  add(*archive, MakeDocumentRecord(kTaqManDBDataID, 1));
+  archive->CommitChanges();
+  archive->SetSelectedRow(1);
+  archive->OpenSelectedDocument();
+  EXPECT_EQ(archiveHost.fPosted, std::vector<int32_t>{10112});
+  const NeoID id = archive->GetSelectedDocument()->fID;
+  archive->OpenStoredDocument(id);
+  EXPECT_EQ(archiveHost.fOpened, std::vector<int16_t>{10112});
+  archive->OpenStoredDocument(id + 100);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1015);
+  archive->Close();
+}
+
+TEST_F(ArchiveDocumentTest, WindowsAreMadeOnceAndSaveIsNeverEnabled) {
+  auto archive = open();
+  archive->MakeWindows();
+  ArchiveWindow* documents = archive->GetDocumentsWindow();
+  ASSERT_NE(documents, nullptr);
+  EXPECT_FALSE(documents->shown);
+  archive->ShowDocumentsWindow();
+  EXPECT_TRUE(archive->WasDocumentsWindowOpened());
+  archive->CloseWindow(documents);
+  EXPECT_FALSE(documents->shown);
+  archive->ShowDocumentsWindow();
+  EXPECT_EQ(archive->GetDocumentsWindow(), documents);
+  EXPECT_TRUE(documents->shown);
+  EXPECT_FALSE(archive->IsCommandEnabled(30));
+  EXPECT_FALSE(archive->IsCommandEnabled(32));
+  EXPECT_TRUE(archive->IsCommandEnabled(20));
+  archive->Changed(2007, nullptr);
+  EXPECT_EQ(archive->GetChangeCount(), 0);
+  archive->Close();
+}
+
+}  // namespace
