@@ -1,0 +1,185 @@
+// Saving a DNA PCR document into the archive: Save (30) overwrites the
+// attached record, Save As (32) asks for names and makes a new record, a
+// taken name is refused, a batch save names the record itself; the record
+// is re-indexed under a changed name, and a reset document lets its record
+// go for good.
+#include "converter/archive/tests/ArchiveHostKit.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// A document whose names dialog answers from a script.
+class TScriptedDocument : public TDNAPCRDocument {
+ public:
+  bool PoseNamesDialog(StringPtr documentName, StringPtr userName) override {
+    shown.push_back(PStrToString(documentName) + "/" + PStrToString(userName));
+    if (answers.empty()) return false;
+    auto [name, user] = answers.front();
+    answers.erase(answers.begin());
+    if (name == "<cancel>") return false;
+    PStrFromBytes(documentName, name);
+    PStrFromBytes(userName, user);
+    return true;
+  }
+  std::vector<std::pair<std::string, std::string>> answers;
+  std::vector<std::string> shown;
+};
+
+std::unique_ptr<TScriptedDocument> NewScriptedDocument(const std::string& sequenceName) {
+  auto document = std::make_unique<TScriptedDocument>();
+  document->IDNAPCRDocument();
+  CPCRResults& results = *document->GetPCRResults();
+  const std::string bases = DesignTemplate(200);
+  results.SetSequenceText(bases.data(), 200);
+  Str255 name;
+  PStrFromBytes(name, sequenceName);
+  results.SetFileName(name);
+  return document;
+}
+
+class DNAPCRSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureArchiveSchema();
+    std::filesystem::create_directory(host.fFolder);
+    PStrFromBytes(gUserName, "Ann");
+    ClearRecordedAlerts();
+    archive = std::make_unique<TOVDatabaseDocument>();
+    archive->IOVDatabaseDocument(nullptr);
+  }
+  void TearDown() override {
+    archive->Close();
+    archive.reset();
+  }
+  std::vector<std::string> storedNames() {
+    archive->SortByKey(kSortByName);
+    std::vector<std::string> names;
+    Str255 name;
+    for (int32_t row = 1; row <= archive->CountDocuments(); ++row) {
+      archive->GetRowDocumentName(row, name);
+      names.push_back(PStrToString(name));
+    }
+    return names;
+  }
+
+  TempDir dir;
+  TestHost host{dir.File("prefs")};
+  TestArchiveHost archiveHost;
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+  std::unique_ptr<TOVDatabaseDocument> archive;
+};
+
+TEST_F(DNAPCRSaveTest, SaveOverwritesSaveAsAsksAndTheIndexFollowsTheName) {
+  auto document = NewScriptedDocument("a sequence named with thirty ch");
+  // Save without a record asks for names: the export name is offered.
+  document->answers = {{"first", "Bob"}};
+  document->Changed(kFeaturesChange, nullptr);
+  document->SaveToArchive(30);
+  ASSERT_EQ(document->shown.size(), 1u);
+  EXPECT_EQ(document->shown[0], "a sequence named wit Primers/Ann");
+  EXPECT_EQ(document->GetChangeCount(), 0);
+  CPCRDocData* record = document->GetStoredRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetOpenDocument(), static_cast<MOpenDocument*>(document.get()));
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"first"});
+
+  // Save (30) with the record attached overwrites it without asking.
+  document->GetPCRResults()->SetStatus(CStatus::eShouldCalculate);
+  document->SaveToArchive(30);
+  EXPECT_EQ(document->shown.size(), 1u);
+  EXPECT_EQ(document->GetStoredRecord(), record);
+  EXPECT_EQ(archive->CountDocuments(), 1);
+  EXPECT_EQ(record->GetDocStatus(), CStatus::eShouldCalculate);
+
+  // A changed name: the name index follows the stored record.
+  Str255 name;
+  PStrFromBytes(name, "zz renamed");
+  record->SetDocumentName(name);
+  document->SaveToArchive(30);
+  PStrFromBytes(name, "a renamed");
+  record->SetDocumentName(name);
+  document->SaveToArchive(30);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"a renamed"});
+
+  // Save As (32) always asks and makes a new record; a taken name (case
+  // ignored) shows alert 1016 and saves nothing.
+  document->answers = {{"A RENAMED", "Bob"}};
+  document->SaveToArchive(32);
+  EXPECT_EQ(archive->CountDocuments(), 1);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1016);
+  document->answers = {{"second", "Bob"}};
+  document->SaveToArchive(32);
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"a renamed", "second"}));
+  EXPECT_NE(document->GetStoredRecord(), record);
+  EXPECT_EQ(record->GetOpenDocument(), nullptr);  // the old record was let go
+}
+
+TEST_F(DNAPCRSaveTest, EmptyNamesAskAgainAndCancelSavesNothing) {
+  auto document = NewScriptedDocument("gene");
+  document->answers = {{"", "Bob"}, {"<cancel>", ""}};
+  document->SaveToArchive(32);
+  EXPECT_EQ(archive->CountDocuments(), 0);
+  EXPECT_EQ(document->shown.size(), 2u);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1012);
+  EXPECT_EQ(document->GetStoredRecord(), nullptr);
+}
+
+TEST_F(DNAPCRSaveTest, ABatchSaveNamesTheRecordItself) {
+  auto document = NewScriptedDocument("a very long sequence name indeed");
+  document->SaveToArchive(11000);
+  EXPECT_TRUE(document->shown.empty());
+  // "a very long sequence" + " Primers" + " Batch", cut to 25.
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"a very long sequence Prim"});
+}
+
+TEST_F(DNAPCRSaveTest, AResetDocumentLetsItsRecordGoAndSavesANewOne) {
+  auto document = NewScriptedDocument("gene");
+  document->answers = {{"kept", "Bob"}};
+  document->SaveToArchive(32);
+  CPCRDocData* record = document->GetStoredRecord();
+  ASSERT_NE(record, nullptr);
+  document->ResetDocument();
+  EXPECT_EQ(document->GetStoredRecord(), nullptr);
+  EXPECT_EQ(record->GetOpenDocument(), nullptr);
+  // The record may be gone now: the next save asks and makes a new one.
+  const std::string bases = DesignTemplate(100);
+  document->GetPCRResults()->SetSequenceText(bases.data(), 100);
+  document->answers = {{"fresh", "Bob"}};
+  document->SaveToArchive(30);
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"fresh", "kept"}));
+}
+
+TEST_F(DNAPCRSaveTest, OpeningAStoredRecordAttachesItLockedAndUnchanged) {
+  auto saved = NewScriptedDocument("gene");
+  saved->answers = {{"stored", "Bob"}};
+  saved->SaveToArchive(32);
+  saved.reset();  // lets the record go
+  archive->SetSelectedRow(1);
+  std::unique_ptr<TDNAPCRDocument> opened(NewDNAPCRDocument());
+  opened->LoadFromCurrentArchiveRecord(0);
+  ASSERT_NE(opened->GetStoredRecord(), nullptr);
+  EXPECT_EQ(opened->GetStoredRecord()->GetOpenDocument(), static_cast<MOpenDocument*>(opened.get()));
+  EXPECT_TRUE(opened->GetPCRResults()->IsLocked());
+  EXPECT_EQ(opened->GetPCRResults()->GetLength(), 200);
+  Str255 user;
+  opened->GetUserName(user);
+  EXPECT_EQ(PStrToString(user), "Bob");
+  app.RunPendingCommands();
+  EXPECT_EQ(opened->GetChangeCount(), 0);
+  // Deleting the record detaches the document first.
+  archive->SetSelectedRow(1);
+  archive->DeleteSelectedDocument();
+  EXPECT_EQ(opened->GetStoredRecord(), nullptr);
+}
+
+}  // namespace
