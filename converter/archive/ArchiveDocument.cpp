@@ -337,10 +337,11 @@ void TOVDatabaseDocument::DeleteSelectedDocument() {
   record->GetDocumentName(name);
   if (!ConfirmDelete(name, true)) return;
   const int16_t newRow = int16_t(std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1));
-  record->NotifyOpenDocument();
-  // The held row reference keeps the record alive through its removal.
+  // A reference of this operation keeps the record alive while the open
+  // document lets it go and while it is removed.
   record->incRefCnt();
   try {
+    record->NotifyOpenDocument();
     RemoveRecord(record);
   } catch (...) {
     record->decRefCnt();

@@ -95,7 +95,10 @@ class TDNAPCRDocument : public TOVDocument,
   CDNAEditorParameters* GetEditorParams() override { return this; }
   void GetSequenceName(StringPtr name) const override;
   Handle ExportPrimerTable() override;
-  void DetachRecord() override { fStoredRecord = nullptr; }
+  // The record is about to be deleted: the document lets it go, dropping
+  // its reference too (the record's deleter holds one of its own), so the
+  // removed record does not stay in memory.
+  void DetachRecord() override { ReleaseStoredRecord(); }
 
   // Primer search requests (sent to gTargetAddress, answered by a queue).
   // Posts a search when automatic search is on, the document is in no

@@ -61,6 +61,7 @@ inline void RunPrimerSearch(TDNAPCRDocument& document, bool withProfiles) {
     results.AddPair(copy);
     if (copy->IsOptimal()) results.AddOptimalPair(copy);
   }
+  found.DeleteAll();  // the results hold copies
   results.SetStatistics(statistics.release());
   if (withProfiles) {
     std::vector<int16_t> tm(size_t(length) + 1), gc(size_t(length) + 1);

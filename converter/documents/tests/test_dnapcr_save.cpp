@@ -116,11 +116,16 @@ TEST_F(DNAPCRSaveTest, SaveOverwritesSaveAsAsksAndTheIndexFollowsTheName) {
   EXPECT_EQ(archive->CountDocuments(), 1);
   ASSERT_EQ(GetRecordedAlerts().size(), 1u);
   EXPECT_EQ(GetRecordedAlerts()[0].id, 1016);
+  const NeoID firstID = record->fID;
   document->answers = {{"second", "Bob"}};
   document->SaveToArchive(32);
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"a renamed", "second"}));
-  EXPECT_NE(document->GetStoredRecord(), record);
-  EXPECT_EQ(record->GetOpenDocument(), nullptr);  // the old record was let go
+  EXPECT_NE(document->GetStoredRecord()->fID, firstID);
+  // The old record was let go: it no longer names the document.
+  auto* first = dynamic_cast<COVDocData*>(archive->FindDocument(firstID));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetOpenDocument(), nullptr);
+  first->decRefCnt();
 }
 
 TEST_F(DNAPCRSaveTest, EmptyNamesAskAgainAndCancelSavesNothing) {
@@ -146,11 +151,14 @@ TEST_F(DNAPCRSaveTest, AResetDocumentLetsItsRecordGoAndSavesANewOne) {
   auto document = NewScriptedDocument("gene");
   document->answers = {{"kept", "Bob"}};
   document->SaveToArchive(32);
-  CPCRDocData* record = document->GetStoredRecord();
-  ASSERT_NE(record, nullptr);
+  ASSERT_NE(document->GetStoredRecord(), nullptr);
+  const NeoID id = document->GetStoredRecord()->fID;
   document->ResetDocument();
   EXPECT_EQ(document->GetStoredRecord(), nullptr);
+  auto* record = dynamic_cast<COVDocData*>(archive->FindDocument(id));
+  ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->GetOpenDocument(), nullptr);
+  record->decRefCnt();
   // The record may be gone now: the next save asks and makes a new one.
   const std::string bases = DesignTemplate(100);
   document->GetPCRResults()->SetSequenceText(bases.data(), 100);

@@ -181,7 +181,9 @@ TEST(DocumentCommands, ZeroChangeCountAndChanged) {
   app.RunPendingCommands();
   EXPECT_EQ(doc.changes, (std::vector<int32_t>{2004, 2010}));
   EXPECT_EQ(doc.GetChangeCount(), 1);  // zeroed, then the announced change
-  EXPECT_NE(NewObjectByClassName("TZeroChangeCountCommand"), nullptr);
+  TObject* made = NewObjectByClassName("TZeroChangeCountCommand");
+  EXPECT_NE(made, nullptr);
+  FreeIfObject(made);
 }
 
 }  // namespace
