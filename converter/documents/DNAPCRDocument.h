@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+class CNeoPersist;
 class COVDocData;
 class CPCRDocData;
 class CResultsData;
@@ -136,7 +137,7 @@ class TDNAPCRDocument : public TOVDocument,
   // Archive exchange.
   // Copies the archive's selected record and attaches it.
   virtual void LoadFromCurrentArchiveRecord(int32_t ignored);
-  virtual void OpenFromRecord(COVDocData* record);
+  virtual void OpenFromRecord(CNeoPersist* record);
   virtual void ReadFromRecord(CPCRDocData* record);
   // Fails with -20006 when a stored pair lies past the stored sequence.
   virtual void CheckPrimersAgainstSequence(CPCRDocData* record);

@@ -1,5 +1,7 @@
 #include "converter/documents/DocumentKinds.h"
 
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/ExportDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
 #include "platform/classlib/Failure.h"
@@ -46,6 +48,17 @@ TDocument* MakeDNAPCRDocument() {
   return document;
 }
 
+TDocument* MakeArchiveDocument(TFile* file) {
+  auto* document = new TOVDatabaseDocument;
+  try {
+    document->IOVDatabaseDocument(file);
+  } catch (...) {
+    delete document;
+    throw;
+  }
+  return document;
+}
+
 }  // namespace
 
 std::span<const DocumentKindRow> DocumentKindTable() { return kKinds; }
@@ -57,12 +70,16 @@ const DocumentKindRow* FindDocumentKind(int32_t command) {
   return nullptr;
 }
 
-TDocument* MakeDocumentForCommand(int32_t command, TFile*) {
+TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
   const DocumentKindRow* row = FindDocumentKind(command);
   if (!row) return nullptr;
   TDocument* document = nullptr;
   if (row->className == TDNAPCRDocument::kClassName) {
     document = MakeDNAPCRDocument();
+  } else if (row->className == TExportDocument::kClassName) {
+    document = TExportDocument::MakeExportDocument(file, command == kOpenExportCommand);
+  } else if (row->className == TOVDatabaseDocument::kClassName) {
+    document = MakeArchiveDocument(file);
   } else {
     RaiseFailure(kKindNotBuiltErr);
   }

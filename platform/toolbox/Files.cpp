@@ -374,3 +374,36 @@ OSErr FindFolder(OSType folderType, bool create, FSSpec* folder) {
   }
   return FSMakeFSSpec(path, folder);
 }
+
+OSErr FSpCopyFile(const FSSpec* from, const FSSpec* to) {
+  if (!from || !to) return paramErr;
+  FInfo info;
+  if (OSErr err = FSpGetFInfo(from, &info)) return err;
+  int16_t source = 0;
+  if (OSErr err = FSpOpenDF(from, fsRdPerm, &source)) return err;
+  OSErr err = FSpCreate(to, info.fdCreator, info.fdType);
+  if (err != noErr) {
+    FSClose(source);
+    return err;
+  }
+  int16_t target = 0;
+  err = FSpOpenDF(to, fsRdWrPerm, &target);
+  char buffer[65536];
+  while (err == noErr) {
+    int32_t count = int32_t(sizeof buffer);
+    OSErr readErr = FSRead(source, &count, buffer);
+    if (readErr != noErr && readErr != eofErr) {
+      err = readErr;
+      break;
+    }
+    if (count > 0) err = FSWrite(target, &count, buffer);
+    if (readErr == eofErr || count == 0) break;
+  }
+  FSClose(source);
+  if (target) {
+    OSErr closeErr = FSClose(target);
+    if (err == noErr) err = closeErr;
+  }
+  if (err != noErr) FSpDelete(to);
+  return err;
+}

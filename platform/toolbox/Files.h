@@ -26,6 +26,10 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t scr
 OSErr FSpDelete(const FSSpec* spec);
 // Renames `from` over `to`, replacing it in one step.
 OSErr FSpReplace(const FSSpec* from, const FSSpec* to);
+// Copies the data fork of `from` into a new file `to` (which must not
+// exist: dupFNErr) through this layer's reads and writes; a failed copy
+// removes what it made of `to`.
+OSErr FSpCopyFile(const FSSpec* from, const FSSpec* to);
 OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum);
 OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
 OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info);

@@ -124,9 +124,9 @@ TEST(PrimerTextFileName, CutsTheNameToThirtyOneCharacters) {
   const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXY";
   const std::string cut = PrimerTextFileName(name, "1/26", "1.05PM");
   EXPECT_EQ(cut.size(), 31u);
-  EXPECT_EQ(cut, "ABCDEFGHIJY Primers 1-26 1.05PM");
+  EXPECT_EQ(cut, "ABCDEFGHIJY Primers 1/26 1.05PM");
   // Short enough: used whole, colons become full stops.
-  EXPECT_EQ(PrimerTextFileName("gene", "12/5/26", "5:07 PM"), "gene Primers 12-5-26 5.07 PM");
+  EXPECT_EQ(PrimerTextFileName("gene", "12/5/26", "5:07 PM"), "gene Primers 12/5/26 5.07 PM");
   // A name of exactly 31 together is not cut.
   EXPECT_EQ(PrimerTextFileName("ABCDEFGHIJK", "1/26", "1.05PM").size(), 31u);
   // A suffix of 31 characters or more: nothing is deleted.
