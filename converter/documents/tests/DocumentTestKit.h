@@ -4,7 +4,7 @@
 // compare two documents field by field.
 #pragma once
 
-#include "converter/archive/tests/ArchiveTestKit.h"
+#include "converter/archive/ArchiveSchema.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/model/params/PenaltyParams.h"
@@ -16,6 +16,8 @@
 #include "converter/model/search/PrimerPairList.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
 #include <memory>

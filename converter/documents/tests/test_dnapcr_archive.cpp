@@ -4,6 +4,7 @@
 // parameters, title, change count) and its refusal of pairs outside the
 // sequence.
 #include "converter/documents/DocumentFiles.h"
+#include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"

@@ -4,6 +4,7 @@
 // is re-indexed under a changed name, and a reset document lets its record
 // go for good.
 #include "converter/archive/tests/ArchiveHostKit.h"
+#include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Alerts.h"
