@@ -21,6 +21,7 @@ class DNAPCRArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureArchiveSchema();
+    InstallFileTypeTable();
     std::filesystem::create_directory(host.fFolder);
     PStrFromBytes(gUserName, "Ann");
   }
@@ -50,7 +51,6 @@ class DNAPCRArchiveTest : public ::testing::Test {
 };
 
 TEST_F(DNAPCRArchiveTest, AnExportedDocumentImportsIntoAnEqualDocument) {
-  InstallFileTypeTable();
   for (bool withProfiles : {true, false}) {
     std::unique_ptr<TDNAPCRDocument> original(DesignedDocument(withProfiles));
     ASSERT_GE(original->GetPCRResults()->GetPairCount(), 3);
