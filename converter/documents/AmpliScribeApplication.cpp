@@ -2,6 +2,9 @@
 
 #include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/DocRecords.h"
+#include "converter/documents/ApplicationArchiveHost.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/model/search/PrimerEngine.h"
@@ -26,7 +29,6 @@ uint8_t gServerChosen = 0;
 int16_t gLastDocumentKind = kFirstDocumentKindCommand;
 int16_t gDuplicateNameCount = 2;
 uint8_t gTrainingWheels = 0;
-CNeoDocMA* gDatabaseDocument = nullptr;
 TDocument* gSchedulerDocument = nullptr;
 TList* gImportFiles = nullptr;
 Str255 gOrderTitle = {0};
@@ -34,9 +36,6 @@ Str255 gOrderTitle = {0};
 namespace {
 
 constexpr OSType kCreator = FourCharCode("PCR ");
-constexpr OSType kPreferenceFileType = FourCharCode("OVPr");
-constexpr CommandNumber kNewPreferencesCommand = 9985;
-constexpr CommandNumber kOpenPreferencesCommand = 9986;
 
 std::map<CommandNumber, DocumentMaker>& Makers() {
   static std::map<CommandNumber, DocumentMaker> makers;
@@ -211,6 +210,15 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     gImportFiles = new TList;
   });
   Step("RegisterArchiveSchema", [] { RegisterArchiveSchema(); });
+  Step("document kinds", [] {
+    // The kinds' makers, the file-type table and the database documents'
+    // host (one for the program's life).
+    static TApplicationArchiveHost host;
+    gArchiveHost = &host;
+    gDatabaseHost = &host;
+    InstallFileTypeTable();
+    RegisterDocumentKinds();
+  });
   Step("idle frequency", [this] { SetIdleFreq(1); });
   BuildMenus();
 }
@@ -284,7 +292,7 @@ void TAmpliScribeApplication::OpenPreferenceFile() {
 }
 
 void TAmpliScribeApplication::OpenStartupDocuments() {
-  for (CommandNumber command : {kNewArchiveCommand, kNewRequestQueueCommand}) {
+  for (CommandNumber command : {CommandNumber(kNewArchiveCommand), kNewRequestQueueCommand}) {
     if (HasDocumentMaker(command)) OpenNew(command);
   }
   CNeoAppMA::OpenStartupDocuments();

@@ -16,6 +16,7 @@
 // nothing.
 #pragma once
 
+#include "converter/archive/ArchiveDocument.h"
 #include "converter/objectdb/NeoApp.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/toolbox/AppleEvents.h"
@@ -31,7 +32,6 @@ class TList;
 
 // Commands of the shell.
 constexpr CommandNumber kTrainingWheelsCommand = 1998;
-constexpr CommandNumber kNewArchiveCommand = 9997;
 constexpr CommandNumber kNewRequestQueueCommand = 9999;
 constexpr CommandNumber kFirstDocumentKindCommand = 10001;
 // Message list of start-up failures.
@@ -48,7 +48,6 @@ extern uint8_t gServerChosen;
 extern int16_t gLastDocumentKind;
 extern int16_t gDuplicateNameCount;
 extern uint8_t gTrainingWheels;
-extern CNeoDocMA* gDatabaseDocument;
 extern TDocument* gSchedulerDocument;
 extern TList* gImportFiles;
 extern Str255 gOrderTitle;

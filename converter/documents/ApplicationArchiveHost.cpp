@@ -2,22 +2,59 @@
 
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
+#include "converter/documents/PreferenceDocument.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Memory.h"
 
-TApplicationArchiveHost::TApplicationArchiveHost() : fPrevious(gArchiveHost) { gArchiveHost = this; }
+TApplicationArchiveHost::TApplicationArchiveHost()
+    : fPreviousArchiveHost(gArchiveHost), fPreviousDatabaseHost(gDatabaseHost) {
+  gArchiveHost = this;
+  gDatabaseHost = this;
+}
 
 TApplicationArchiveHost::~TApplicationArchiveHost() {
-  if (gArchiveHost == this) gArchiveHost = fPrevious;
+  if (gArchiveHost == this) gArchiveHost = fPreviousArchiveHost;
+  if (gDatabaseHost == this) gDatabaseHost = fPreviousDatabaseHost;
 }
 
-AliasHandle TApplicationArchiveHost::GetDatabaseAlias(bool) {
-  // The preference document keeps the aliases; without it there are none.
-  return nullptr;
+TFile* TApplicationArchiveHost::DoMakeFile(int16_t, OSType fileType) {
+  return gApplication ? gApplication->DoMakeFile(fileType) : nullptr;
 }
 
-void TApplicationArchiveHost::WriteDatabaseAlias(AliasHandle, bool) {}
+std::string TApplicationArchiveHost::GetPreferenceFolder() {
+  TFile* file = gPreferenceDocument ? gPreferenceDocument->GetFile() : nullptr;
+  if (!file) return ".";
+  const std::string& path = file->GetFileSpec().path;
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
 
-void TApplicationArchiveHost::PostNewDocumentCommand(int32_t) {}
+void TApplicationArchiveHost::SetDatabaseIsOpen(bool open) {
+  if (gPreferenceDocument) gPreferenceDocument->SetDatabaseIsOpen(open);
+}
+
+bool TApplicationArchiveHost::ConfirmReplace(const FSSpec&) { return false; }
+
+AliasHandle TApplicationArchiveHost::GetDatabaseAlias(bool current) {
+  Handle alias = gPreferenceDocument ? gPreferenceDocument->GetDatabaseAlias(current) : nullptr;
+  if (!alias) return nullptr;
+  Handle copy = alias;
+  return HandToHand(&copy) == noErr ? copy : nullptr;
+}
+
+void TApplicationArchiveHost::WriteDatabaseAlias(AliasHandle alias, bool current) {
+  if (!gPreferenceDocument) return;
+  // The preference file takes the handle it is given: it gets a copy.
+  Handle copy = alias;
+  if (copy) FailOSErr(HandToHand(&copy));
+  gPreferenceDocument->WriteDatabaseAlias(copy, current);
+}
+
+void TApplicationArchiveHost::PostNewDocumentCommand(int32_t command) {
+  if (gApplication) gApplication->PostCommandNumber(command);
+}
 
 void TApplicationArchiveHost::ShowOpenDocument(MOpenDocument* document) {
   if (auto* open = dynamic_cast<TOVDocument*>(document)) open->ShowDocumentWindow();
@@ -42,6 +79,6 @@ void TApplicationArchiveHost::OpenDocumentOnRecord(int16_t kind, CNeoPersist* re
 }
 
 bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param, ConstStr255Param) {
-  // Dialog 2200 is posed by the dialog layer; nobody answers it here.
+  // Dialog 2200 has no answer on the headless layer: nothing is deleted.
   return false;
 }

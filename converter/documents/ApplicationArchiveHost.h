@@ -1,16 +1,27 @@
-// The application's side of the archive document: the archive's aliases in
-// the preference file, design documents made, filled and shown for stored
-// records, and the delete confirmation. Installed at start-up.
+// The application's side of the database documents: file objects for their
+// commands, the preference file's folder, its "DatabaseIsOpen" flag and its
+// archive aliases, design documents made, filled and shown for stored
+// records, and the confirmations. Installed at start-up.
 #pragma once
 
 #include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/DatabaseDocument.h"
 
-class TApplicationArchiveHost : public TArchiveHost {
+class TApplicationArchiveHost : public TArchiveHost, public TOVDatabaseHost {
  public:
-  // Becomes gArchiveHost; the previous host comes back when it goes.
+  // Becomes gArchiveHost and gDatabaseHost; the previous hosts come back
+  // when it goes.
   TApplicationArchiveHost();
   ~TApplicationArchiveHost() override;
 
+  // TOVDatabaseHost.
+  TFile* DoMakeFile(int16_t command, OSType fileType) override;
+  std::string GetPreferenceFolder() override;
+  void SetDatabaseIsOpen(bool open) override;
+  // Nobody answers on the headless layer: an existing file is kept.
+  bool ConfirmReplace(const FSSpec& file) override;
+
+  // TArchiveHost.
   AliasHandle GetDatabaseAlias(bool current) override;
   void WriteDatabaseAlias(AliasHandle alias, bool current) override;
   void PostNewDocumentCommand(int32_t command) override;
@@ -22,5 +33,6 @@ class TApplicationArchiveHost : public TArchiveHost {
   bool ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) override;
 
  private:
-  TArchiveHost* fPrevious;
+  TArchiveHost* fPreviousArchiveHost;
+  TOVDatabaseHost* fPreviousDatabaseHost;
 };

@@ -2,6 +2,7 @@
 
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/PreferenceDocument.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/search/PrimerPair.h"
@@ -85,12 +86,17 @@ Handle TDNAPCRDocument::ExportPrimerTable() {
   return data ? data->ExportAsText() : nullptr;
 }
 
-void TDNAPCRDocument::LoadDefaultParams() {
-  // The preference document's DNA PCR set; its defaults until the
-  // preferences hold one.
+void TDNAPCRDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
+  if (const CPCRParamRecord* params = preferences ? preferences->GetDNAPCRParams() : nullptr) {
+    SetParams(*params);
+    return;
+  }
+  // Without preferences: the DNA PCR defaults.
   fParams->SetDNAPCRDefaults();
   SetParams(*fParams);
 }
+
+void TDNAPCRDocument::LoadDefaultParams() { LoadParamsFrom(gPreferenceDocument); }
 
 void TDNAPCRDocument::ResetParams() { fParams->SetDefaults(); }
 

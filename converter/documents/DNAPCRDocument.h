@@ -28,6 +28,7 @@ class CPCRDocData;
 class CResultsData;
 class TExportDocument;
 class TOVDatabaseParent;
+class TOVPreferenceDocument;
 class TCommand;
 class TAppleEvent;
 class TFeature;
@@ -125,6 +126,9 @@ class TDNAPCRDocument : public TOVDocument,
   virtual void CancelRemoteJob();
 
   // Parameters and results.
+  // The kind's parameter set of the preference document (the defaults of
+  // the kind without one).
+  virtual void LoadParamsFrom(TOVPreferenceDocument* preferences);
   virtual void LoadDefaultParams();
   virtual void ResetParams();
   virtual void DoMakeResults();

@@ -1,6 +1,7 @@
 #include "converter/documents/DocumentKinds.h"
 
 #include "converter/archive/ArchiveDocument.h"
+#include "converter/documents/AmpliScribeApplication.h"
 #include "converter/archive/ExportDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
@@ -10,8 +11,6 @@
 #include <array>
 #include <string>
 
-int32_t gLastDocumentKind = 0;
-int16_t gDuplicateNameCount = 2;
 
 namespace {
 
@@ -83,7 +82,7 @@ TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
   } else {
     RaiseFailure(kKindNotBuiltErr);
   }
-  if (row->lastKind) gLastDocumentKind = row->lastKind;
+  if (row->lastKind) gLastDocumentKind = int16_t(row->lastKind);
   return document;
 }
 
@@ -99,4 +98,17 @@ void MakeTitleUnique(StringPtr title, const std::vector<std::vector<std::string>
       break;
     }
   }
+}
+
+void RegisterDocumentKinds() {
+  const auto maker = [](CommandNumber command, TFile* file) { return MakeDocumentForCommand(command, file); };
+  for (const DocumentKindRow& row : kKinds) {
+    const bool built = row.className == TDNAPCRDocument::kClassName || row.className == TExportDocument::kClassName ||
+                       row.className == TOVDatabaseDocument::kClassName;
+    if (!built) continue;
+    RegisterDocumentMaker(row.newCommand, maker);
+    if (row.storedCommand) RegisterDocumentMaker(row.storedCommand, maker);
+  }
+  RegisterDocumentMaker(kNewCommand, maker);
+  RegisterDocumentMaker(kAltNewCommand, maker);
 }

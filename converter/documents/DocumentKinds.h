@@ -28,18 +28,17 @@ struct DocumentKindRow {
 };
 std::span<const DocumentKindRow> DocumentKindTable();
 
-// The kind last made of the design kinds (10001 ...).
-extern int32_t gLastDocumentKind;
-// Duplicate-title counter of documents opened from the archive.
-extern int16_t gDuplicateNameCount;
 
 // The row of a command (10 and 41 count as 10001), or null.
 const DocumentKindRow* FindDocumentKind(int32_t command);
 
 // Makes and initialises the document of a kind command; null for a
 // command the table does not know. A kind whose class is not built raises
-// kKindNotBuiltErr.
+// kKindNotBuiltErr. Sets gLastDocumentKind for the design kinds.
 TDocument* MakeDocumentForCommand(int32_t command, TFile* file);
+// Enters a maker of the application's DoMakeDocument for every command of
+// the table whose class is built (10 and 41 among them).
+void RegisterDocumentKinds();
 
 // The title of a document opened from the archive among the windows
 // already shown: for each other document in turn, when one of its shown

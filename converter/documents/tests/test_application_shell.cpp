@@ -164,7 +164,7 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
   EXPECT_EQ(ran, (std::vector<std::string>{"FCacheSize", "gStockSolutions", "TOVWindow", "OpenPreferenceFile",
                                            "globals", "gUserName", "flags", "gFloatingWndMgr", "TSequenceView",
                                            "TMemMonitorView", "gImportFiles", "RegisterArchiveSchema",
-                                           "idle frequency"}));
+                                           "document kinds", "idle frequency"}));
   // The view classes in their order, offered or waiting.
   std::vector<std::string> views;
   for (const std::string& s : app->GetStartupLog()) {

@@ -7,7 +7,7 @@
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/Failure.h"
-#include "platform/classlib/TApplication.h"
+#include "converter/objectdb/NeoApp.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ class DNAPCRArchiveTest : public ::testing::Test {
 
   TempDir dir;
   TestHost host{dir.File("prefs")};
-  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+  // The engine of the databases, as the application starts it.
+  CNeoAppMA app{FourCharCode("PCR "), FourCharCode("PCR ")};
 };
 
 TEST_F(DNAPCRArchiveTest, AnExportedDocumentImportsIntoAnEqualDocument) {

@@ -1,5 +1,6 @@
 // The DNA PCR document's structure and life cycle, and the document kinds
 // the application makes.
+#include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/Failure.h"

@@ -6,7 +6,7 @@
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DocumentTestKit.h"
-#include "platform/classlib/TApplication.h"
+#include "converter/objectdb/NeoApp.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -74,7 +74,8 @@ class DNAPCRSaveTest : public ::testing::Test {
   TempDir dir;
   TestHost host{dir.File("prefs")};
   TestArchiveHost archiveHost;
-  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+  // The engine of the databases, as the application starts it.
+  CNeoAppMA app{FourCharCode("PCR "), FourCharCode("PCR ")};
   std::unique_ptr<TOVDatabaseDocument> archive;
 };
 

@@ -5,6 +5,7 @@
 #include "converter/archive/tests/RecordSamples.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/objectdb/NeoApp.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -44,6 +45,7 @@ void GoldenParams(Golden& g, const CPCRParamRecord& p) {
 }
 
 TEST(ExportFile, TheRecordAndBlobsOfAFixedDocumentAreTheLayoutsBytes) {
+  CNeoAppMA app{kMainCreator, kMainFileType};
   EnsureArchiveSchema();
   TempDir dir;
   FolderHost host{dir.File("prefs")};
