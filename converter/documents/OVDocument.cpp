@@ -2,7 +2,6 @@
 
 #include "converter/archive/DatabaseDocument.h"
 #include "converter/documents/PPClientCommands.h"
-
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Files.h"
