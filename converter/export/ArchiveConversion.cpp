@@ -1,4 +1,5 @@
 #include "converter/export/ArchiveConversion.h"
+#include "converter/export/DocumentConversion.h"
 
 #include "converter/archive/ExportDocument.h"
 #include "converter/objectdb/NeoDatabase.h"
@@ -49,5 +50,9 @@ std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::MakeTypedDo
 }
 
 std::unique_ptr<CConversionApplication> MakeProgramConversionApplication() {
+#ifdef AMPLI_CONVERTS_DOCUMENTS
+  return std::make_unique<CDocumentConversionApplication>();
+#else
   return std::make_unique<CArchiveConversionApplication>();
+#endif
 }
