@@ -50,9 +50,5 @@ std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::MakeTypedDo
 }
 
 std::unique_ptr<CConversionApplication> MakeProgramConversionApplication() {
-#ifdef AMPLI_CONVERTS_DOCUMENTS
   return std::make_unique<CDocumentConversionApplication>();
-#else
-  return std::make_unique<CArchiveConversionApplication>();
-#endif
 }

@@ -25,8 +25,8 @@ class CArchiveConversionApplication : public CConversionApplication {
  protected:
   // Steps 3 and 4: the typed document of the stored kind, filled from the
   // database document. A failure that has already closed and freed the
-  // database document sets `databaseGone`. This build makes no typed
-  // documents yet: it raises unimpErr (-4).
+  // database document sets `databaseGone`. The base makes none: it raises
+  // unimpErr (-4); the assay documents make them (DocumentConversion.h).
   virtual std::unique_ptr<CConvertibleDocument> MakeTypedDocument(int16_t kind, TExportDocument& database,
                                                                   bool& databaseGone);
 };

@@ -1,7 +1,5 @@
 #include "converter/export/DocumentConversion.h"
 
-#ifdef AMPLI_CONVERTS_DOCUMENTS
-
 #include "converter/archive/ExportDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
@@ -40,5 +38,3 @@ std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedD
   databaseGone = false;
   return source;
 }
-
-#endif

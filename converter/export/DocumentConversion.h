@@ -2,16 +2,9 @@
 // conversion: the typed document of the stored kind, made by the
 // application's kind table and filled from the export database document,
 // handed out as a convertible document that owns it.
-//
-// Built when the document kinds are part of the build (their kind table,
-// DocumentKinds.h); until then the program's conversion stops after
-// reading the stored kind (ArchiveConversion.h).
 #pragma once
 
 #include "converter/export/ArchiveConversion.h"
-
-#if __has_include("converter/documents/DocumentKinds.h")
-#define AMPLI_CONVERTS_DOCUMENTS 1
 
 class TDNAPCRDocument;
 
@@ -38,5 +31,3 @@ class CDocumentConversionApplication : public CArchiveConversionApplication {
   std::unique_ptr<CConvertibleDocument> MakeTypedDocument(int16_t kind, TExportDocument& database,
                                                           bool& databaseGone) override;
 };
-
-#endif
