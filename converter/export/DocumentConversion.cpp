@@ -1,6 +1,8 @@
 #include "converter/export/DocumentConversion.h"
 
+#include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/ExportDocument.h"
+#include "converter/objectdb/NeoMetaClass.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "platform/classlib/Failure.h"
@@ -20,6 +22,17 @@ const CPCRResults& CAssayDocumentSource::GetSequence() const {
   const CPCRResults* results = fDocument->GetPCRResults();
   FailNIL(results);
   return *results;
+}
+
+CDocumentConversionApplication::CDocumentConversionApplication() {
+  // The stored classes and the document kinds a conversion meets, once per
+  // process (the program's start-up does the same).
+  static const bool registered = [] {
+    if (!CNeoMetaClass::IsValidID(kOVDocDataID)) RegisterArchiveSchema();
+    RegisterDocumentKinds();
+    return true;
+  }();
+  (void)registered;
 }
 
 std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedDocument(int16_t kind,

@@ -27,6 +27,10 @@ class CAssayDocumentSource : public CConvertibleDocument {
 };
 
 class CDocumentConversionApplication : public CArchiveConversionApplication {
+ public:
+  // Registers the archive's stored classes and the document kinds once.
+  CDocumentConversionApplication();
+
  protected:
   std::unique_ptr<CConvertibleDocument> MakeTypedDocument(int16_t kind, TExportDocument& database,
                                                           bool& databaseGone) override;
