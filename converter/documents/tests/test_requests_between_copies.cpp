@@ -75,6 +75,10 @@ TEST(RequestsBetweenCopies, ASearchByAnotherCopyEqualsTheInProcessOne) {
   ASSERT_EQ(doc.fResults.GetStatus(), CStatus::eDoneCalculating);
   EXPECT_GT(doc.fResults.GetPairCount(), 0);
   EXPECT_EQ(RecordsOf(*doc.fResults.GetAllPairs()), DirectSearch(doc));
+  // A progress question sent just before the last answer is still on its
+  // way; its command is freed when the reply comes.
+  for (int i = 0; i < 20000 && doc.IsProgressPending(); ++i) pass();
+  EXPECT_FALSE(doc.IsProgressPending());
 
   // A malformed block is refused with an error reply and no job.
   TAppleEvent bad;
