@@ -239,7 +239,7 @@ TEST_F(IndexLeafTest, EntryValuesAndTheirChecks) {
   leaf.fEntry[0] = {5, CNeoString(PStr("b"))};
   leaf.fEntry[1] = {6, CNeoString(PStr("a"))};
   int32_t id = 0;
-  int16_t small = 0;
+  int32_t small = 0;  // room for a long, so only the type check refuses the call
   Str255 text = {0};
   EXPECT_EQ(leaf.getEntryValue(1, kNeoIDTag, kNeoLongType, &id), noErr);
   EXPECT_EQ(id, 6);

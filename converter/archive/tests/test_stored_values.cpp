@@ -1,3 +1,9 @@
+// GCC 12 at -O3 reports a false overflow inside std::vector's growth when a
+// small stack array is appended (the same libstdc++ family of false reports
+// as the -Wrestrict one the top CMakeLists switches off).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 // Stored values: the 10-byte real and the other field forms on a database
 // stream, the reserved length of every record class, the stored pair
 // records with their blob byte order and the feature element.
@@ -22,8 +28,10 @@ class MemoryStream : public CNeoStream {
     fAt += size_t(count);
   }
   void writeChunk(const void* buffer, int32_t count, NeoTag) override {
-    auto* p = static_cast<const uint8_t*>(buffer);
-    fBytes.insert(fBytes.end(), p, p + count);
+    if (count <= 0) return;
+    const size_t at = fBytes.size();
+    fBytes.resize(at + size_t(count));
+    std::memcpy(&fBytes[at], buffer, size_t(count));
   }
   // Big-endian numbers, as the file stream writes them.
   void writeLong(int32_t v, NeoTag tag) override {

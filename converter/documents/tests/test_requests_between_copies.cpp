@@ -66,7 +66,9 @@ TEST(RequestsBetweenCopies, ASearchByAnotherCopyEqualsTheInProcessOne) {
     if (doc.GetJobID() < 1) ::usleep(50000);
     bus->ProcessPending();
   }
-  ASSERT_EQ(doc.GetJobID(), 1);
+  // An attempt whose answer was lost while the server started may have
+  // used up an id; the search itself runs under the id that came back.
+  ASSERT_GE(doc.GetJobID(), 1);
   auto pass = [&] {
     bus->WaitAndProcess(2);
     bench.Pass(docs);
