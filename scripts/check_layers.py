@@ -39,7 +39,9 @@ LAYERS = [
     ("launchers/", 70),
 ]
 # Independent deliverables never reach into the converter.
-SEPARATE = {"core/": ("converter/",), "launchers/": ("converter/",)}
+SEPARATE = {"core/": ("converter/",), "launchers/": ("converter/",),
+            # the database engine knows nothing of the sequence model
+            "converter/objectdb/": ("converter/model/",)}
 SOURCE_DIRS = ["platform", "converter", "core", "launchers"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

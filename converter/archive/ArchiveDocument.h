@@ -125,7 +125,7 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   // when the copy succeeded, the old backup and its alias are replaced.
   // Answers the error of a failed copy (nothing else happens then).
   OSErr MakeBackup();
-  // The archive file's specification (empty path without a file).
+  // The archive file's FSSpec (empty path without a file).
   FSSpec GetArchiveSpec() const;
 
   // Windows.

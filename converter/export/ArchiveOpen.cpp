@@ -5,7 +5,7 @@
 bool PathToFileSpec(std::string_view path, FSSpec& spec) {
   if (path.empty()) return false;
   FSSpec made;
-  (void)FSMakeFSSpec(std::string(path), &made);  // a missing file still gets its specification
+  (void)FSMakeFSSpec(std::string(path), &made);  // a missing file still gets its FSSpec
   if (!FileSpecExists(made)) return false;
   spec = made;
   return true;

@@ -1,5 +1,5 @@
 // Opening an old archive document (an export database, kind 'OVEX') for
-// conversion: the path becomes a file specification, the file must exist,
+// conversion: the path becomes an FSSpec, the file must exist,
 // and the application opens it as an export document and copies the stored
 // document into a new typed document.
 #pragma once
@@ -17,7 +17,7 @@ enum EOpenArchiveResult : int32_t {
 };
 
 // True when the path is not empty and names an existing file; the
-// specification is written only then. The path is used whole.
+// FSSpec is written only then. The path is used whole.
 bool PathToFileSpec(std::string_view path, FSSpec& spec);
 // True when the file's Finder information can be read.
 bool FileSpecExists(const FSSpec& spec);

@@ -1,7 +1,6 @@
 // Common types and constants of the object database engine.
 #pragma once
 
-#include "converter/model/base/NeoFieldStream.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/MacTypes.h"
 

@@ -92,3 +92,7 @@ struct FInfo {
   OSType fdCreator = 0;
   uint16_t fdFlags = 0;
 };
+
+// Tag passed with every stored field that has no property of its own; the
+// model's field streams and the database's streams share it.
+constexpr OSType kNeoNullTag = 0x6E756C6C;  // 'null'

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-// Tag passed with every field that has no property of its own.
-constexpr OSType kNeoNullTag = 0x6E756C6C;  // 'null'
 
 class MNeoFieldStream {
  public:
