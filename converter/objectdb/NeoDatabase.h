@@ -1,7 +1,54 @@
 // CNeoDatabase: one object database, one file on disk opened through a
 // CNeoFileStream, with a fixed header at the start of the file naming the
-// roots of the class table and the free-space list. The file format is
-// described at the top of NeoDatabase.cpp.
+// roots of the class table and the free-space list.
+//
+// Database file format
+// ====================
+//
+// Every number is stored most significant byte first.
+//
+//   offset size  field
+//   ------ ----  -----
+//        0    4  format signature: 0 in every file written here; any value
+//                is accepted when reading
+//        4    4  free-list root mark: record of the root node of the
+//                free-space list (class 5); 0 = no free extents
+//        8    4  class-table root mark: record of the root node of the class
+//                table (class 3); 0 = no classes yet
+//       12    4  classes added to the class table
+//       16    4  next object ID (1 in a new file)
+//       20    4  format version: 770 (0x0302) is written; 512 (0x0200), 768
+//                (0x0300), 769 (0x0301) and 770 are read; a stored value
+//                whose high 16 bits are 0x0301 reads as 0x0301
+//       24  232  reserved up to 256 bytes; never written
+//      256    -  object records, each at its own mark; a record's space is a
+//                multiple of 8 bytes
+//
+// Stored object header, at the start of every record:
+//
+//   offset size  field
+//        0    2  flags word, each byte with its bit order reversed: in the
+//                first byte bit 7 = leaf, bit 6 = root, bit 5 = temporary;
+//                the other bits carry no meaning and are kept as read
+//        2    4  object version (present when the format keeps versions,
+//                which every format of this system does)
+//
+// Node records (class table, free list, indexes) continue with the entry
+// count as a 16-bit value and their entries.
+//
+// Checks when a file is opened: the file holds at least the 256 header
+// bytes; the version is one of the four above; each root mark is 0 or lies
+// inside the file at or after byte 256. A failed check fails with -32768.
+//
+// Writing: a commit first writes every changed record and makes the file
+// durable, then writes the header and makes it durable again, so that the
+// header never names records that are not on disk. Before its first write
+// over bytes the file already held, a commit in place stores 0 as the
+// format version and makes that durable; the header written at the end
+// restores it. A commit cut short between the two therefore leaves a file
+// that fails to open, never one that mixes old and new records. A file
+// written whole (a save into another file, a compaction) is written beside
+// its target and renamed over it only when complete.
 #pragma once
 
 #include "converter/objectdb/NeoFileSpace.h"

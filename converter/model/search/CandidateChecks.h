@@ -93,7 +93,7 @@ class CPrimerTests {
     return passed;
   }
 
-  // The sequence compares (see PrimerTests.cpp): every distinct shift of
+  // The sequence compares (see CandidateChecks.cpp): every distinct shift of
   // the primer against the template is judged once.
   bool PassesCompare(int32_t s, int32_t e, bool complement) const;
   // No alignment of n bases can fail: n matches reach none of the limits.
