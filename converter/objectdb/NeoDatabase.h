@@ -188,9 +188,9 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   NeoMark allocateRecordBelow(int32_t length, NeoMark before) final;
   void releaseRecord(NeoMark mark, int32_t length) final;
 
-  // Runs `work` as an engine operation: this database current, the lock hook
-  // called, and the refer and busy tables unwound to their depths on
-  // success and on failure; gNeoDatabase is restored and a failure passed on.
+  // Runs `work` as one engine operation on this database inside a
+  // CNeoOperationScope (current database, lock, refer and busy tables,
+  // class context); a failure is passed on.
   template <class Work>
   auto guarded(int16_t mode, Work&& work) -> decltype(work());
 
