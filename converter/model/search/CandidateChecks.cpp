@@ -10,8 +10,11 @@
 #include "platform/classlib/Failure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -45,12 +48,15 @@ bool CPrimerTests::TestReverseCandidate(int32_t s, int32_t e, double& gc, double
   return TestChain(s, e, false, gc, tm);
 }
 
+bool CPrimerTests::TestChainBeforeCompares(int32_t s, int32_t e, bool forward, double& gc, double& tm) {
+  return IsWithinTemplate(s, e) && IsOutsideIgnoreRanges(s, e) && TestAmbiguity(s, e) &&
+         (forward ? TestForwardClamp(s, e) : TestReverseClamp(s, e)) && TestGC(s, e, gc) && TestTm(s, e, tm) &&
+         TestGRun(s, e, forward ? kRunOfG : kRunOfC) && TestSelfComplementarity(s, e);
+}
+
 bool CPrimerTests::TestChain(int32_t s, int32_t e, bool forward, double& gc, double& tm) {
   ++fStatistics->fPrimersTested;
-  const bool passed = IsWithinTemplate(s, e) && IsOutsideIgnoreRanges(s, e) && TestAmbiguity(s, e) &&
-                      (forward ? TestForwardClamp(s, e) : TestReverseClamp(s, e)) && TestGC(s, e, gc) &&
-                      TestTm(s, e, tm) && TestGRun(s, e, forward ? kRunOfG : kRunOfC) &&
-                      TestSelfComplementarity(s, e) && TestSequenceCompare(s, e) &&
+  const bool passed = TestChainBeforeCompares(s, e, forward, gc, tm) && TestSequenceCompare(s, e) &&
                       TestReverseSequenceCompare(s, e);
   if (passed && GetPrimer3PrimeGCLimit() == 1) return TestThreePrimeGCLimit(s, e, forward);
   return passed;
@@ -210,8 +216,8 @@ void CPrimerTests::BuildPlanes() {
       if (!((complement >> j) & 1)) fComplementPlanes[j][bit >> 6] &= ~one;
     }
   }
-  fShiftMarks.assign(size_t(length) * 2 + 1, 0);
-  fShiftMark = 0;
+  fMarks.marks.assign(size_t(length) * 2 + 1, 0);
+  fMarks.mark = 0;
 }
 
 // Bits of the places place .. place + 63 (place >= 1 - kPlanePad, place +
@@ -223,10 +229,10 @@ uint64_t CPrimerTests::Window(const std::vector<uint64_t>& plane, int64_t place)
   return (plane[word] >> offset) | ((plane[word + 1] << 1) << (63 - offset));
 }
 
-bool CPrimerTests::IsNewShift(int64_t shift) const {
-  uint32_t& mark = fShiftMarks[size_t(shift + fTemplate->GetLength())];
-  if (mark == fShiftMark) return false;
-  mark = fShiftMark;
+bool CPrimerTests::IsNewShift(ShiftMarks& marks, int64_t shift) const {
+  uint32_t& mark = marks.marks[size_t(shift + fTemplate->GetLength())];
+  if (mark == marks.mark) return false;
+  mark = marks.mark;
   return true;
 }
 
@@ -315,13 +321,7 @@ bool CPrimerTests::CannotReject(int32_t n) const {
   return !(maxTotal <= double(n)) && fParams->fMaxConsecutiveMatch > n && fParams->fMax3PrimeConsecutiveMatch > n;
 }
 
-bool CPrimerTests::PassesCompare(int32_t s, int32_t e, bool complement) const {
-  const int32_t n = e - s + 1;
-  if (CannotReject(n)) {
-    ++fWork.skipped;
-    return true;
-  }
-  if (n > 64) return PassesAtEveryShift(s, e, complement);
+void CPrimerTests::PrepareKeptCompares() const {
   const CompareKey key{std::bit_cast<uint64_t>(double(fParams->fMaxPercentMatch)), fParams->fMaxConsecutiveMatch,
                        fParams->fMax3PrimeConsecutiveMatch};
   if (!fKnownCompares[0].empty() && !(key == fCompareKey)) {
@@ -337,23 +337,91 @@ bool CPrimerTests::PassesCompare(int32_t s, int32_t e, bool complement) const {
       fPassedCompares[kind].assign(size_t(fTemplate->GetLength()) + 1, 0);
     }
   }
+}
+
+bool CPrimerTests::PassesCompare(int32_t s, int32_t e, bool complement) const {
+  const int32_t n = e - s + 1;
+  if (CannotReject(n)) {
+    ++fWork.skipped;
+    return true;
+  }
+  if (n > 64) return PassesAtEveryShift(s, e, complement, fMarks, fWork);
+  PrepareKeptCompares();
   const uint64_t bit = uint64_t(1) << (n - 1);
   uint64_t& known = fKnownCompares[complement][size_t(s)];
   uint64_t& passed = fPassedCompares[complement][size_t(s)];
   if (!(known & bit)) {
     known |= bit;
-    if (PassesAtEveryShift(s, e, complement)) passed |= bit;
+    if (PassesAtEveryShift(s, e, complement, fMarks, fWork)) passed |= bit;
   }
   return (passed & bit) != 0;
 }
 
-bool CPrimerTests::PassesAtEveryShift(int32_t s, int32_t e, bool complement) const {
+void CPrimerTests::JudgeComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads) {
+  std::vector<std::pair<int32_t, int32_t>> items;
+  for (const auto& [s, e] : stretches) {
+    const int64_t n = int64_t(e) - s + 1;
+    if (IsWithinTemplate(s, e) && n >= 4 && n <= 64 && !CannotReject(int32_t(n))) items.emplace_back(s, e);
+  }
+  if (items.empty()) return;
+  PrepareKeptCompares();
+  JudgeInParallel(items, false, threads);
+  // The reverse compare is asked for only after the sequence compare passed.
+  std::erase_if(items, [this](const std::pair<int32_t, int32_t>& stretch) {
+    const uint64_t bit = uint64_t(1) << (stretch.second - stretch.first);
+    return !(fPassedCompares[0][size_t(stretch.first)] & bit);
+  });
+  JudgeInParallel(items, true, threads);
+}
+
+void CPrimerTests::JudgeInParallel(const std::vector<std::pair<int32_t, int32_t>>& stretches, bool complement,
+                                   int32_t threads) {
+  std::vector<std::pair<int32_t, int32_t>> items;
+  for (const auto& stretch : stretches) {
+    const uint64_t bit = uint64_t(1) << (stretch.second - stretch.first);
+    if (!(fKnownCompares[complement][size_t(stretch.first)] & bit)) items.push_back(stretch);
+  }
+  // The same stretch may be listed twice; it is judged once.
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+  const size_t count = items.size();
+  std::vector<uint8_t> passed(count, 0);
+  const size_t helpers = std::min(size_t(std::max(threads, 1) - 1), count / 8);
+  while (fHelperMarks.size() < helpers) {
+    fHelperMarks.emplace_back();
+    fHelperMarks.back().marks.assign(fMarks.marks.size(), 0);
+  }
+  std::vector<CompareWork> work(helpers);
+  std::atomic<size_t> next{0};
+  const auto judge = [&](ShiftMarks& marks, CompareWork& counted) {
+    for (size_t i = next++; i < count; i = next++)
+      passed[i] = PassesAtEveryShift(items[i].first, items[i].second, complement, marks, counted) ? 1 : 0;
+  };
+  {
+    std::vector<std::jthread> team;
+    team.reserve(helpers);
+    for (size_t h = 0; h < helpers; ++h) team.emplace_back(judge, std::ref(fHelperMarks[h]), std::ref(work[h]));
+    judge(fMarks, fWork);
+  }
+  for (const CompareWork& w : work) {
+    fWork.compares += w.compares;
+    fWork.shiftChecks += w.shiftChecks;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t bit = uint64_t(1) << (items[i].second - items[i].first);
+    fKnownCompares[complement][size_t(items[i].first)] |= bit;
+    if (passed[i]) fPassedCompares[complement][size_t(items[i].first)] |= bit;
+  }
+}
+
+bool CPrimerTests::PassesAtEveryShift(int32_t s, int32_t e, bool complement, ShiftMarks& marks,
+                                      CompareWork& work) const {
   const int32_t n = e - s + 1;
   if (n < 4) return true;  // no 4-mer, no alignment
-  ++fWork.compares;
-  if (++fShiftMark == 0) {
-    std::fill(fShiftMarks.begin(), fShiftMarks.end(), 0);
-    fShiftMark = 1;
+  ++work.compares;
+  if (++marks.mark == 0) {
+    std::fill(marks.marks.begin(), marks.marks.end(), 0);
+    marks.mark = 1;
   }
   const bool wide = n > 64;
   const Planes& own = complement ? fComplementPlanes : fBasePlanes;
@@ -367,8 +435,8 @@ bool CPrimerTests::PassesAtEveryShift(int32_t s, int32_t e, bool complement) con
     const int32_t pos = s + i;
     const auto passes = [&](int32_t occ) {
       const int64_t shift = int64_t(occ) - pos;  // template place = primer place + shift
-      if (!IsNewShift(shift)) return true;
-      ++fWork.shiftChecks;
+      if (!IsNewShift(marks, shift)) return true;
+      ++work.shiftChecks;
       if (wide) return !LongAlignmentFails(s, n, shift, complement);
       uint64_t differ = 0;
       for (int j = 0; j < kPlaneCount; ++j) differ |= primer[j] ^ Window(fBasePlanes[j], s + shift);

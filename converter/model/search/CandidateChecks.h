@@ -28,6 +28,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 class CDNA;
@@ -55,6 +57,18 @@ class CPrimerTests {
   // The chains. gc and tm are those of the stretch when the chain passed.
   bool TestForwardCandidate(int32_t s, int32_t e, double& gc, double& tm);
   bool TestReverseCandidate(int32_t s, int32_t e, double& gc, double& tm);
+  // The tests of a chain before its two compares (with their counters):
+  // whether the chain reaches the compares.
+  bool TestChainBeforeCompares(int32_t s, int32_t e, bool forward, double& gc, double& tm);
+
+  // Judges ahead, spread over `threads` threads, the compares that the
+  // chains of the given stretches (s, e) will ask for: the sequence compare
+  // of each, then the reverse sequence compare of those that pass it. The
+  // outcomes are kept for the chains, which then move their counters as
+  // always; they are the same whatever the number of threads. Stretches
+  // whose compares are not kept (longer than 64 bases) or need no walk
+  // are left to the chains.
+  void JudgeComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads);
 
   bool IsOutsideIgnoreRanges(int32_t s, int32_t e) const;
   bool TestAmbiguity(int32_t s, int32_t e);
@@ -98,12 +112,24 @@ class CPrimerTests {
   bool PassesCompare(int32_t s, int32_t e, bool complement) const;
   // No alignment of n bases can fail: n matches reach none of the limits.
   bool CannotReject(int32_t n) const;
-  bool PassesAtEveryShift(int32_t s, int32_t e, bool complement) const;
+  // Shifts met during one compare: marks[shift + length] equals mark once
+  // the shift was judged. One set per thread that judges compares.
+  struct ShiftMarks {
+    std::vector<uint32_t> marks;
+    uint32_t mark = 0;
+  };
+  bool PassesAtEveryShift(int32_t s, int32_t e, bool complement, ShiftMarks& marks, CompareWork& work) const;
+  // The kept outcomes of stretches of up to 64 bases, made ready for the
+  // current limits.
+  void PrepareKeptCompares() const;
+  // Judges the compare of every stretch of `items` that is not known yet,
+  // over `threads` threads, and keeps the outcomes.
+  void JudgeInParallel(const std::vector<std::pair<int32_t, int32_t>>& items, bool complement, int32_t threads);
   struct MaskLimits;
   MaskLimits LimitsFor(int32_t n) const;
   static bool AlignmentFails(uint64_t matches, const MaskLimits& limits, bool complement);
   bool LongAlignmentFails(int32_t s, int32_t n, int64_t shift, bool complement) const;
-  bool IsNewShift(int64_t shift) const;
+  bool IsNewShift(ShiftMarks& marks, int64_t shift) const;
 
   // Bit planes of base codes: bit (p - 1 + kPlanePad) of plane j is bit j of
   // the code of place p; places outside the template read 7, which no base
@@ -123,10 +149,8 @@ class CPrimerTests {
 
   Planes fBasePlanes;        // base codes
   Planes fComplementPlanes;  // complement base codes
-  // Shifts met during one compare: fShiftMarks[shift + length] equals
-  // fShiftMark once the shift was judged.
-  mutable std::vector<uint32_t> fShiftMarks;
-  mutable uint32_t fShiftMark = 0;
+  mutable ShiftMarks fMarks;                 // the engine's own thread
+  std::vector<ShiftMarks> fHelperMarks;      // the helper threads
   // Outcomes of the compares of stretches of 1 to 64 bases ([0] forward,
   // [1] reverse), by start: bit n - 1 of fKnownCompares[kind][s] tells that
   // s .. s + n - 1 was judged, the same bit of fPassedCompares that it

@@ -20,6 +20,8 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <thread>
+#include <utility>
 
 int32_t gEngineTimeSlice = 10;
 
@@ -106,6 +108,28 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fFourMerIndex = std::make_unique<CFourMerIndex>(*this);
   fTests = std::make_unique<CPrimerTests>(fTables, *fFourMerIndex);
   fTests->SetSearch(params, regions, statistics);
+  fCompareThreadsUsed = fCompareThreads > 0 ? fCompareThreads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void CPrimerEngine::JudgeComparesAhead(int32_t from, int32_t to, const StretchTest& reaches) {
+  // The tests before the compares run once more here; their counters go to
+  // a scratch record, so that the chains count them once.
+  CSearchStatistics scratch;
+  CSearchStatistics* const statistics = fStatistics;
+  fStatistics = &scratch;
+  fTests->SetSearch(fParams, fRegions, &scratch);
+  std::vector<std::pair<int32_t, int32_t>> stretches;
+  for (int32_t s = from; s <= to; ++s) {
+    int32_t minLength = 0, maxLength = 0;
+    GetLengthRange(s, true, minLength, maxLength);
+    for (int32_t n = minLength; n <= maxLength; ++n) {
+      const int32_t e = s + n - 1;
+      if (IsWithinTemplate(s, e) && reaches(s, e)) stretches.emplace_back(s, e);
+    }
+  }
+  fStatistics = statistics;
+  fTests->SetSearch(fParams, fRegions, statistics);
+  fTests->JudgeComparesAhead(stretches, fCompareThreadsUsed);
 }
 
 void CPrimerEngine::ResetStatistics() { fStatistics->Reset(); }
@@ -226,11 +250,18 @@ void CPrimerEngine::GetLengthRange(int32_t place, bool placeIsStart, int32_t& mi
   maxLength = int32_t(std::clamp<int64_t>(room, std::numeric_limits<int32_t>::min(), fParams->fMaxPrimerLength));
 }
 
+CPrimerEngine::StretchTest CPrimerEngine::ChainReachesCompares(bool forward) {
+  return [this, forward](int32_t s, int32_t e) {
+    double gc = 0.0, tm = 0.0;
+    return fTests->TestChainBeforeCompares(s, e, forward, gc, tm);
+  };
+}
+
 void CPrimerEngine::ScanForward() {
   int64_t first = 0, last = 0;
   GetForwardScanRange(first, last);
   StartProgress(ClampToLong(last - first), "Finding Forward Primers");
-  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, true); });
+  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, true); }, ChainReachesCompares(true));
 }
 
 void CPrimerEngine::GetReverseScanRange(int64_t& first, int64_t& last) const {
@@ -253,7 +284,7 @@ void CPrimerEngine::ScanReverse() {
   int64_t first = 0, last = 0;
   GetReverseScanRange(first, last);
   StartProgress(ClampToLong(last - first), "Finding Reverse Primers");
-  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, false); });
+  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, false); }, ChainReachesCompares(false));
 }
 
 // ------------------------------------------------------------------ pairing

@@ -25,8 +25,10 @@
 #include "converter/model/thermo/TemplateTables.h"
 #include "platform/toolbox/MacTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -174,16 +176,31 @@ class CPrimerEngine : public CDNA {
   // Runs body(s) for the starts first .. last that can begin a stretch
   // inside the template, each after a time slice and with the progress
   // value s - first.
+  using StretchTest = std::function<bool(int32_t s, int32_t e)>;
+  // With more than one comparison thread, the compares that the chains of
+  // the next starts will ask for are judged ahead, a block of starts at a
+  // time: reaches(s, e) runs the tests of the scan's chain that come
+  // before its compares (their counters go to a scratch record).
   template <typename Body>
-  void ScanStarts(int64_t first, int64_t last, Body body) {
+  void ScanStarts(int64_t first, int64_t last, Body body, const StretchTest& reaches = nullptr) {
     const int64_t from = first < 1 ? 1 : first;
     const int64_t to = last < int64_t(GetLength()) - 1 ? last : int64_t(GetLength()) - 1;
+    int64_t judgedTo = from - 1;
     for (int64_t s = from; s <= to; ++s) {
       YieldTimeSlice();
       fProgressValue = ClampToLong(s - first);
+      if (s > judgedTo && reaches && fCompareThreadsUsed > 1) {
+        judgedTo = std::min(to, s + kStartsJudgedAhead - 1);
+        JudgeComparesAhead(int32_t(s), int32_t(judgedTo), reaches);
+      }
       body(int32_t(s));
     }
   }
+  // Starts whose compares are judged ahead together.
+  static constexpr int64_t kStartsJudgedAhead = 1024;
+  void JudgeComparesAhead(int32_t from, int32_t to, const StretchTest& reaches);
+  // The tests of the forward or reverse chain before its compares.
+  StretchTest ChainReachesCompares(bool forward);
   // The lengths minLength .. maxLength of the stretches that start (or end)
   // at place and can lie inside the template.
   void GetLengthRange(int32_t place, bool placeIsStart, int32_t& minLength, int32_t& maxLength) const;

@@ -117,11 +117,15 @@ bool CProbeSetEngine::TestProbeTmNN(int32_t s, int32_t e, double& tm) {
   return true;
 }
 
-bool CProbeSetEngine::TestProbe(int32_t s, int32_t e, double& gc, double& tm) {
+bool CProbeSetEngine::TestProbeBeforeCompares(int32_t s, int32_t e, double& gc, double& tm) {
   CPrimerTests& t = GetTests();
   return t.IsOutsideIgnoreRanges(s, e) && t.TestAmbiguity(s, e) && TestProbeTm(s, e, tm) && t.TestGC(s, e, gc) &&
-         t.TestGRun(s, e, CPrimerTests::kRunOfG) && t.TestSelfComplementarity(s, e) && t.TestSequenceCompare(s, e) &&
-         t.TestReverseSequenceCompare(s, e);
+         t.TestGRun(s, e, CPrimerTests::kRunOfG) && t.TestSelfComplementarity(s, e);
+}
+
+bool CProbeSetEngine::TestProbe(int32_t s, int32_t e, double& gc, double& tm) {
+  CPrimerTests& t = GetTests();
+  return TestProbeBeforeCompares(s, e, gc, tm) && t.TestSequenceCompare(s, e) && t.TestReverseSequenceCompare(s, e);
 }
 
 void CProbeSetEngine::AddProbeCandidate(int32_t start, int32_t stop, double gc, double tm) {
@@ -145,6 +149,9 @@ void CProbeSetEngine::FindProbes() {
         AddProbeCandidate(s, e, gc, tm);
       }
     }
+  }, [this](int32_t s, int32_t e) {
+    double gc = 0.0, tm = 0.0;
+    return TestProbeBeforeCompares(s, e, gc, tm);
   });
 }
 

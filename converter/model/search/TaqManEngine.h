@@ -41,6 +41,8 @@ class CProbeSetEngine : public CPrimerEngine {
   // The probe chain: excluded ranges, ambiguity, probe Tm, %GC, G runs,
   // self-complementarity and both sequence compares; no 3'-end limit.
   bool TestProbe(int32_t s, int32_t e, double& gc, double& tm);
+  // The probe chain's tests before its compares.
+  bool TestProbeBeforeCompares(int32_t s, int32_t e, double& gc, double& tm);
   // With the no-G flag, false when the probe starts with G.
   bool TestProbeStart(int32_t s) const;
   // Probe Tm within the window; counter fProbeTmPassed.

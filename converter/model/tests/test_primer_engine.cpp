@@ -179,6 +179,7 @@ std::string RandomTemplate(uint32_t seed, int32_t length, double gc = 0.5) {
 struct Outcome {
   std::vector<std::string> pairs;  // every figure of every pair, in list order
   CSearchStatistics statistics;
+  std::vector<int64_t> work;  // compares, shifts judged, compares skipped
 };
 
 std::string Describe(const CPrimerPair& p) {
@@ -191,15 +192,18 @@ std::string Describe(const CPrimerPair& p) {
 }
 
 template <class Engine>
-Outcome Search(const std::string& letters, const CPenaltyParams& w, const CPCRParamRecord& p,
-               const CSearchRegions& r) {
+Outcome Search(const std::string& letters, const CPenaltyParams& w, const CPCRParamRecord& p, const CSearchRegions& r,
+               int32_t compareThreads = 0) {
   const auto codes = SearchTemplateCodes(letters);
   Engine engine(codes.data(), int32_t(letters.size()));
+  engine.SetCompareThreads(compareThreads);
   CPrimerPairList pairs(250);
   Outcome out;
   out.statistics.fReserved = 77;
   engine.Run(&w, &p, &r, &pairs, &out.statistics);
   for (int32_t i = 0; i < pairs.GetCount(); ++i) out.pairs.push_back(Describe(*pairs.GetAt(i)));
+  const CPrimerTests::CompareWork work = engine.GetTests().GetCompareWork();
+  out.work = {work.compares, work.shiftChecks, work.skipped};
   pairs.DeleteAll();
   return out;
 }
@@ -306,10 +310,15 @@ TEST(PrimerEngine, FastSearchEqualsTheLiteralWalk) {
       CSearchRegions r;
       CPenaltyParams w = DNAPCRWeights();
       c.setUp(p, r, w, t);
-      const Outcome fast = Search<CPrimerEngine>(t, w, p, r);
+      // Compares on the engine's own thread, and judged ahead by three.
+      const Outcome fast = Search<CPrimerEngine>(t, w, p, r, 1);
+      const Outcome spread = Search<CPrimerEngine>(t, w, p, r, 3);
       const Outcome literal = Search<ReferenceEngine>(t, w, p, r);
       EXPECT_EQ(fast.pairs, literal.pairs) << c.name << " seed " << seed;
       EXPECT_EQ(fast.statistics, literal.statistics) << c.name << " seed " << seed;
+      EXPECT_EQ(spread.pairs, literal.pairs) << c.name << " seed " << seed;
+      EXPECT_EQ(spread.statistics, literal.statistics) << c.name << " seed " << seed;
+      EXPECT_EQ(spread.work, fast.work) << c.name << " seed " << seed;
       EXPECT_GT(fast.statistics.fPairsTested, 0) << c.name;
       EXPECT_EQ(fast.statistics.fReserved, 77);  // never reset
       if (round == 0) {

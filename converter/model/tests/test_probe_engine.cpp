@@ -134,9 +134,10 @@ struct SetOutcome {
 
 template <class Engine>
 SetOutcome SearchSets(const std::string& letters, const CPCRParamRecord& p, const CSearchRegions& r, bool noG,
-                      double assayWeight = 0.0) {
+                      double assayWeight = 0.0, int32_t compareThreads = 0) {
   const auto codes = CodesOf(letters);
   Engine engine(codes.data(), int32_t(letters.size()), 10.0, noG);
+  engine.SetCompareThreads(compareThreads);
   CPenaltyParams w;
   w.SetTaqManDefaults();
   w.fAssayWeight = assayWeight;
@@ -198,8 +199,10 @@ void ExpectSameSets(const char* kind, int32_t length, bool fullWorkCases) {
       if (c.fullWork) search_workloads::MakeComparesUnableToReject(p);
       CSearchRegions r;
       if (c.targetStart != -1) r.SetTarget(c.targetStart, c.targetStop);
-      const SetOutcome fast = SearchSets<Fast>(t, p, r, c.noG, c.assayWeight);
-      const SetOutcome literal = SearchSets<Literal>(t, p, r, c.noG, c.assayWeight);
+      // Probe compares judged ahead by three threads; the literal walk on
+      // the engine's own thread.
+      const SetOutcome fast = SearchSets<Fast>(t, p, r, c.noG, c.assayWeight, 3);
+      const SetOutcome literal = SearchSets<Literal>(t, p, r, c.noG, c.assayWeight, 1);
       SCOPED_TRACE(std::string(kind) + " / " + c.name + " / seed " + std::to_string(seed));
       EXPECT_EQ(fast.sets, literal.sets);
       EXPECT_EQ(fast.statistics, literal.statistics);
