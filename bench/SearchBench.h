@@ -46,9 +46,9 @@ struct EngineSetup {
   std::function<void(CPrimerEngine&, const EngineSetup&, CPrimerPairList&, CSearchStatistics&)> run;
 };
 
-// Comparison threads given to every engine (0: the engine's own choice).
+// Comparison threads given to every engine (0: the machine's cores).
 inline int32_t& BenchCompareThreads() {
-  static int32_t threads = 0;
+  static int32_t threads = 1;
   return threads;
 }
 inline void SetBenchCompareThreads(int32_t threads) { BenchCompareThreads() = threads; }

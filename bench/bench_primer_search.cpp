@@ -25,8 +25,8 @@
 // when the name and the count disagree, the benchmark fails.
 //
 // Options after Google Benchmark's own: --threads=N sets the comparison
-// threads of every engine (1 = comparisons on the engine's own thread; the
-// default is the engine's own choice).
+// threads of every engine (1, the default = comparisons on the engine's own
+// thread; 0 = the machine's cores).
 #include "bench/SearchBench.h"
 
 #include "converter/model/params/PenaltyParams.h"

@@ -70,9 +70,11 @@ class CPrimerEngine : public CDNA {
   // A new candidate {start, stop, tm, gc}; note the argument order.
   virtual CPrimerCandidate* NewCandidate(int32_t start, int32_t stop, double gc, double tm);
 
-  // Threads that judge the whole-template compares of the scans: 1 keeps
-  // them on the engine's own thread; 0 (the default) uses the machine's
-  // cores. The results are the same whatever the number.
+  // Threads that judge the whole-template compares of the scans: 1 (the
+  // default) keeps them on the engine's own thread; 0 uses the machine's
+  // cores. The results are the same whatever the number. (On a shared,
+  // loaded machine more threads did not shorten a search; measure on the
+  // machine that runs the searches before raising the default.)
   void SetCompareThreads(int32_t threads) { fCompareThreads = threads; }
   // The threads the last scan used.
   int32_t GetCompareThreadsUsed() const { return fCompareThreadsUsed; }
@@ -238,7 +240,7 @@ class CPrimerEngine : public CDNA {
   std::unique_ptr<CCandidateList> fReverseCandidates;
   CPrimerPairList* fPairs = nullptr;
 
-  int32_t fCompareThreads = 0;
+  int32_t fCompareThreads = 1;
   int32_t fCompareThreadsUsed = 1;
 
   uint32_t fNextYieldTick = 0;
