@@ -202,3 +202,88 @@ TEST_F(ArchiveDocumentTest, WindowsAreMadeOnceAndSaveIsNeverEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+const unsigned char* P255(const char* text) {
+  static Str255 buffers[4];
+  static int next = 0;
+  unsigned char* out = buffers[next++ % 4];
+  PStrFromBytes(out, text);
+  return out;
+}
+
+TEST_F(ArchiveDocumentTest, ResultsFollowTheirSortKeysAndDeleteLikeDocuments) {
+  auto archive = open();
+  EXPECT_EQ(archive->CountResults(), 0);
+  EXPECT_EQ(archive->GetNthResults(1), nullptr);  // none stored yet
+  const struct {
+    const char* user;
+    int16_t yield;
+  } rows[] = {{"carl", 2}, {"anna", 3}, {"bert", 1}};
+  for (const auto& row : rows) {
+    auto* result = static_cast<CResultsData*>(CNeoMetaClass::getMetaClass(kResultsDataID)->getOne());
+    result->SetSequenceName(P255("seq"));
+    result->SetDate(kDate2001);
+    result->SetForwardPrimer(P255("ACGTACGTAC"));
+    result->SetForwardPrimerStart(10);
+    result->SetForwardPrimerStop(19);
+    result->SetForwardPrimerTm(60);
+    result->SetReversePrimer(P255("GTTGCAAGGT"));
+    result->SetReversePrimerStart(300);
+    result->SetReversePrimerStop(281);
+    result->SetReversePrimerTm(62);
+    result->SetNumSteps(3);
+    result->SetHotStart(true);
+    result->SetNumCycles(35);
+    result->SetDenatureTemp(94);
+    result->SetDenatureTime(30);
+    result->SetAnnealTemp(55);
+    result->SetAnnealTime(45);
+    result->SetExtendTemp(72);
+    result->SetExtendTime(60);
+    result->SetTemplateConc(10.5);
+    result->SetPrimerConc(0.2);
+    result->SetSaltConc(50.0);
+    result->SetMagnesiumConc(1.5);
+    result->SetYield(1);
+    result->SetSourceDocumentID(7);
+    Str255 text;
+    PStrFromBytes(text, row.user);
+    result->SetUserName(text);
+    result->SetDate(kDate2001);
+    result->SetYield(row.yield);
+    archive->AddRecord(result);
+    result->decRefCnt();
+  }
+  archive->CommitResults();
+  const auto users = [&] {
+    std::string order;
+    Str255 name;
+    for (int32_t row = 1; row <= archive->CountResults(); ++row) {
+      archive->GetResultsRowUserName(row, name);
+      order += PStrToString(name)[0];
+    }
+    return order;
+  };
+  EXPECT_EQ(users(), "cab");  // object-ID order before a column is picked
+  archive->SortResultsByKey(kSortResultsByUser);
+  EXPECT_EQ(users(), "abc");
+  archive->ToggleResultsSortOrder();
+  EXPECT_EQ(users(), "cba");
+  archive->SortResultsByKey(kSortResultsByYield);  // ascending again
+  EXPECT_EQ(users(), "bca");
+  archive->SortResultsByKey(kSortResultsByType);  // no select: object-ID order
+  EXPECT_EQ(users(), "cab");
+  EXPECT_EQ(archive->GetResultsRowKindName(1), "DNA PCR");
+  EXPECT_EQ(archive->fNotifiedChanges.back(), kResultsListChanged);
+
+  archive->SetSelectedResultsRow(3);
+  archive->DeleteSelectedResults();
+  EXPECT_EQ(archiveHost.fAsked.back().substr(0, 8), "results:");
+  EXPECT_EQ(archive->CountResults(), 2);
+  EXPECT_EQ(archive->GetSelectedResultsRow(), 2);
+  archive->Close();
+}
+
+}  // namespace
