@@ -12,9 +12,8 @@
 #include <algorithm>
 #include <exception>
 
-CNeoDatabase* gNeoDatabase = nullptr;
-
-CNeoFileSpace* NeoFileSpace() { return gNeoDatabase; }
+CNeoCurrentDatabase gNeoDatabase;
+CNeoFileSpace* gNeoFileSpace = nullptr;
 
 namespace {
 NeoEngineEventProc gEngineEventProc = nullptr;
@@ -153,11 +152,6 @@ OSErr CNeoDatabaseMA::SetDataMark(int32_t mark) {
   });
 }
 
-CNeoFileStream* CNeoDatabase::getStream(bool create) {
-  if (!fStream && create) fStream = new CNeoFileStream(this);
-  return fStream;
-}
-
 void CNeoDatabase::setFileSpec(const FSSpec& spec) {
   if (!fStream) {
     NEO_ASSERT(!fNewStream);
@@ -182,16 +176,6 @@ void CNeoDatabase::setFileSpec(const FSSpec& spec) {
     fStream->setFileSpec(spec);
   }
 }
-
-uint32_t CNeoDatabase::getLength() const { return fStream ? fStream->getLength() : fStoredLength; }
-
-CNeoFormat* CNeoDatabase::getFormat() const {
-  if (fNewStream && fNewStream->fOutputFormat) return fNewStream->fOutputFormat;
-  if (fStream && fStream->fOutputFormat) return fStream->fOutputFormat;
-  return NeoDefaultFormat();
-}
-
-bool CNeoDatabase::isOpen() const { return fStream && fStream->isOpen(); }
 
 bool CNeoDatabase::isReadOnly() const {
   if (fNewStream) return fNewStream->isReadOnly();
@@ -252,18 +236,8 @@ CNeoLockScope::~CNeoLockScope() noexcept(false) {
   if (fDatabase) fDatabase->unlock();
 }
 
-CNeoOperationScope::CNeoOperationScope(CNeoDatabase* database, int16_t mode)
-    : fCurrent(database),
-      fLock(database, mode),
-      fSysClassID(CNeoMetaClass::FSysClassID),
-      fObjClassID(CNeoMetaClass::FObjClassID),
-      fDepths(CNeoPersist::getTableIndices()),
-      fFailures(std::uncaught_exceptions()) {}
-
-CNeoOperationScope::~CNeoOperationScope() noexcept(false) {
-  CNeoMetaClass::FSysClassID = fSysClassID;
-  CNeoMetaClass::FObjClassID = fObjClassID;
-  if (std::uncaught_exceptions() > fFailures) {
+void CNeoOperationScope::unwind() {
+  if (std::uncaught_exceptions()) {
     // The failure on its way out is the one the caller hears of: a second
     // one raised here would end the program. The unwind stops only on an
     // engine check of an object it releases; the lock and the current

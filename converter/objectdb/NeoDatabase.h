@@ -52,6 +52,7 @@
 #pragma once
 
 #include "converter/objectdb/NeoFileSpace.h"
+#include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoStream.h"
 #include "converter/objectdb/NeoTypes.h"
@@ -66,8 +67,22 @@ class CNeoMetaClass;
 class CNeoIndexIterator;
 
 class CNeoDatabase;
-// The current database.
-extern CNeoDatabase* gNeoDatabase;
+// The current database: a pointer to it that also sets the current file
+// space (NeoFileSpace) whenever it is assigned.
+class CNeoCurrentDatabase {
+ public:
+  constexpr CNeoCurrentDatabase() = default;
+  CNeoCurrentDatabase(const CNeoCurrentDatabase&) = delete;
+  CNeoCurrentDatabase& operator=(const CNeoCurrentDatabase&) = delete;
+
+  inline CNeoCurrentDatabase& operator=(CNeoDatabase* database);
+  operator CNeoDatabase*() const { return fDatabase; }
+  CNeoDatabase* operator->() const { return fDatabase; }
+
+ private:
+  CNeoDatabase* fDatabase = nullptr;
+};
+extern CNeoCurrentDatabase gNeoDatabase;
 
 // Engine events told to the application around long jobs (256/257 around a
 // format conversion, 512/513 around an index rebuild).
@@ -163,12 +178,8 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   virtual void lock(int16_t /*mode*/) {}
   virtual void unlock() {}
 
-  CNeoFileStream* getStream(bool create) final;
   void setFileSpec(const FSSpec& spec);
-  uint32_t getLength() const final;
   // The format objects are written with.
-  CNeoFormat* getFormat() const final;
-  bool isOpen() const final;
   bool isReadOnly() const;
   void setDirty(bool flag) { fHeaderChanged = flag; }
   static void setCurrent(CNeoDatabase* database);
@@ -213,10 +224,7 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   CNeoNode* fFreeListRoot = nullptr;
   CNeoNode* fClassRoot = nullptr;
   CNeoNode* fRebuildRoot = nullptr;  // an index root being rebuilt
-  uint32_t fStoredLength = kNeoDatabaseHeadSpace;
   int32_t fVersionStampMode = 0;
-  CNeoFileStream* fNewStream = nullptr;
-  CNeoFileStream* fStream = nullptr;
   // The stream of the file that a staged fStream will replace when it is
   // published (a compaction or a save into another file that has not yet
   // been completed by a successful commit).
@@ -280,6 +288,12 @@ class CNeoDatabaseMA : public CNeoDatabase {
   OSErr SetDataMark(int32_t mark) override;
 };
 
+inline CNeoCurrentDatabase& CNeoCurrentDatabase::operator=(CNeoDatabase* database) {
+  fDatabase = database;
+  gNeoFileSpace = database;
+  return *this;
+}
+
 // Makes a database current for one scope (nil keeps the current one) and
 // restores the previous one on every path.
 class CNeoDatabaseScope {
@@ -318,18 +332,32 @@ class CNeoLockScope {
 // keeps the current one and takes no lock.
 class CNeoOperationScope {
  public:
-  CNeoOperationScope(CNeoDatabase* database, int16_t mode);
-  ~CNeoOperationScope() noexcept(false);
+  CNeoOperationScope(CNeoDatabase* database, int16_t mode)
+      : fCurrent(database),
+        fLock(database, mode),
+        fSysClassID(CNeoMetaClass::FSysClassID),
+        fObjClassID(CNeoMetaClass::FObjClassID),
+        fDepths(CNeoPersist::getTableIndices()) {}
+  ~CNeoOperationScope() noexcept(false) {
+    CNeoMetaClass::FSysClassID = fSysClassID;
+    CNeoMetaClass::FObjClassID = fObjClassID;
+    // An operation that succeeded leaves the tables as it found them.
+    if (CNeoPersist::FBusyTableIndex != (fDepths >> 16) || CNeoPersist::FReferTableIndex != (fDepths & 0xFFFF))
+      unwind();
+  }
   CNeoOperationScope(const CNeoOperationScope&) = delete;
   CNeoOperationScope& operator=(const CNeoOperationScope&) = delete;
 
  private:
+  // Unwinds the tables to their depths (quietly while a failure is on its
+  // way out).
+  void unwind();
+
   CNeoDatabaseScope fCurrent;
   CNeoLockScope fLock;
   NeoID fSysClassID;
   NeoID fObjClassID;
   uint32_t fDepths;
-  int fFailures;  // failures on their way out when the scope began
 };
 
 template <class Work>

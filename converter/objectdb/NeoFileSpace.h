@@ -2,16 +2,17 @@
 // streams, tree nodes, the free-space list) need of the database file they
 // live in: its length, its stream and record format, space for records,
 // the two roots its header names, and the object operations a tree step
-// hands back to the class table. The database implements it; the code
-// below it reaches the file through this interface only.
+// hands back to the class table. It holds the file's streams; the database
+// implements the rest. The code below the database reaches the file
+// through this interface only.
 #pragma once
 
+#include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoStream.h"
 #include "converter/objectdb/NeoTypes.h"
 
 #include <cstdint>
 
-class CNeoFileStream;
-class CNeoFormat;
 class CNeoNode;
 class CNeoPersist;
 
@@ -24,12 +25,20 @@ class CNeoFileSpace {
 
   // ---- length, stream, format ----
   // Bytes the file holds (header and records).
-  virtual uint32_t getLength() const = 0;
+  uint32_t getLength() const { return fStream ? fStream->getLength() : fStoredLength; }
   virtual void setLength(uint32_t length) = 0;
   // The stream records are read through (made first with create).
-  virtual CNeoFileStream* getStream(bool create) = 0;
+  CNeoFileStream* getStream(bool create) {
+    if (!fStream && create) fStream = new CNeoFileStream(this);
+    return fStream;
+  }
   // The format records are written in.
-  virtual CNeoFormat* getFormat() const = 0;
+  CNeoFormat* getFormat() const {
+    if (fNewStream && fNewStream->fOutputFormat) return fNewStream->fOutputFormat;
+    if (fStream && fStream->fOutputFormat) return fStream->fOutputFormat;
+    return NeoDefaultFormat();
+  }
+  bool isOpen() const { return fStream && fStream->isOpen(); }
   virtual OSType getFileCreator() const = 0;
   virtual OSType getFileType() const = 0;
   virtual void setFileCreator(OSType code) = 0;
@@ -56,8 +65,17 @@ class CNeoFileSpace {
   // ---- objects, through the class table ----
   virtual void addObject(CNeoPersist* object) = 0;
   virtual void removeObject(CNeoPersist* object) = 0;
-  virtual bool isOpen() const = 0;
+
+  // The length of a file that has no stream yet.
+  uint32_t fStoredLength = kNeoDatabaseHeadSpace;
+  // A new file being written (a save into another file), or nil.
+  CNeoFileStream* fNewStream = nullptr;
+  // The file's stream.
+  CNeoFileStream* fStream = nullptr;
 };
 
 // The file space of the current database; nil when no database is current.
-CNeoFileSpace* NeoFileSpace();
+// The current database (gNeoDatabase, NeoDatabase.h) sets it whenever it
+// changes.
+extern CNeoFileSpace* gNeoFileSpace;
+inline CNeoFileSpace* NeoFileSpace() { return gNeoFileSpace; }
