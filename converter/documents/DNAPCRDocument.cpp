@@ -110,6 +110,11 @@ void TDNAPCRDocument::DoMakeResults() {
     delete results;
     throw;
   }
+  AdoptResults(results);
+}
+
+void TDNAPCRDocument::AdoptResults(CPCRResults* results) {
+  delete fResults;
   fResults = results;
   fResults->SetSaltConcentration(GetSaltConcentration());
   fResults->SetOligoConcentration(GetDNAConcentration());

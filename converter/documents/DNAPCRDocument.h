@@ -194,6 +194,9 @@ class TDNAPCRDocument : public TOVDocument,
   // Releases the attached record (the record forgets the document, one
   // reference dropped) and clears fStoredRecord.
   void ReleaseStoredRecord();
+  // Makes `results` (initialised) the document's results and sequence
+  // object, with the document's salt and oligo concentrations.
+  void AdoptResults(CPCRResults* results);
   // Posts a command that sets the change count to 0 once it runs.
   void PostZeroChangeCount();
   // Attaches the record and reads it; a record that fails its reading or

@@ -3,6 +3,7 @@
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/archive/ExportDocument.h"
+#include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
 #include "platform/classlib/Failure.h"
@@ -35,16 +36,41 @@ constexpr std::array<DocumentKindRow, 18> kKinds = {{
     {9999, 0, "TSchedulerDocument", 0},
 }};
 
-TDocument* MakeDNAPCRDocument() {
-  auto* document = new TDNAPCRDocument;
+// A design document of class T, initialised by `init`; it becomes the
+// document the scripting commands address.
+template <class T>
+TDocument* MakeDesignDocument(void (T::*init)()) {
+  auto* document = new T;
   try {
-    document->IDNAPCRDocument();
+    (document->*init)();
   } catch (...) {
     delete document;
     throw;
   }
   gScriptDocument = document;
   return document;
+}
+
+struct DesignMaker {
+  std::string_view className;
+  TDocument* (*make)();
+};
+
+constexpr DesignMaker kDesignMakers[] = {
+    {TDNAPCRDocument::kClassName, [] { return MakeDesignDocument(&TDNAPCRDocument::IDNAPCRDocument); }},
+    {TTaqManDocument::kClassName, [] { return MakeDesignDocument(&TTaqManDocument::ITaqManDocument); }},
+    {TTaqManMGBDocument::kClassName, [] { return MakeDesignDocument(&TTaqManMGBDocument::ITaqManMGBDocument); }},
+    {TSequencingPrimerDocument::kClassName,
+     [] { return MakeDesignDocument(&TSequencingPrimerDocument::ISequencingPrimerDocument); }},
+    {TCycleSequencingPrimerDocument::kClassName,
+     [] { return MakeDesignDocument(&TCycleSequencingPrimerDocument::ICycleSequencingPrimerDocument); }},
+    {TRTPCRDocument::kClassName, [] { return MakeDesignDocument(&TRTPCRDocument::IRTPCRDocument); }},
+};
+
+const DesignMaker* FindDesignMaker(std::string_view className) {
+  for (const DesignMaker& maker : kDesignMakers)
+    if (maker.className == className) return &maker;
+  return nullptr;
 }
 
 TDocument* MakeArchiveDocument(TFile* file) {
@@ -73,8 +99,8 @@ TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
   const DocumentKindRow* row = FindDocumentKind(command);
   if (!row) return nullptr;
   TDocument* document = nullptr;
-  if (row->className == TDNAPCRDocument::kClassName) {
-    document = MakeDNAPCRDocument();
+  if (const DesignMaker* maker = FindDesignMaker(row->className)) {
+    document = maker->make();
   } else if (row->className == TExportDocument::kClassName) {
     document = TExportDocument::MakeExportDocument(file, command == kOpenExportCommand);
   } else if (row->className == TOVDatabaseDocument::kClassName) {
@@ -103,7 +129,7 @@ void MakeTitleUnique(StringPtr title, const std::vector<std::vector<std::string>
 void RegisterDocumentKinds() {
   const auto maker = [](CommandNumber command, TFile* file) { return MakeDocumentForCommand(command, file); };
   for (const DocumentKindRow& row : kKinds) {
-    const bool built = row.className == TDNAPCRDocument::kClassName || row.className == TExportDocument::kClassName ||
+    const bool built = FindDesignMaker(row.className) || row.className == TExportDocument::kClassName ||
                        row.className == TOVDatabaseDocument::kClassName;
     if (!built) continue;
     RegisterDocumentMaker(row.newCommand, maker);

@@ -69,11 +69,14 @@ void WriteSingleSequenceLists(TAppleEvent& request, const CPCRResults& results) 
 }
 
 CPrimerPair* ReadPrimerPairRecord(const AEDescList& list, int16_t index) {
-  uint8_t record[CPrimerPairRecord::kSize];
-  ReadListBlock(list, index, typePairRecord, record, CPrimerPairRecord::kSize);
-  auto pair = std::make_unique<CPrimerPair>();
-  pair->FromRecord(record, RecordOrder::kHost);
-  return pair.release();
+  return ReadSetRecord(list, index, std::make_unique<CPrimerPair>(), CPrimerPairRecord::kSize);
+}
+
+CPrimerPair* ReadSetRecord(const AEDescList& list, int16_t index, std::unique_ptr<CPrimerPair> set, int32_t size) {
+  std::vector<uint8_t> record(static_cast<size_t>(size));
+  ReadListBlock(list, index, typePairRecord, record.data(), size);
+  set->FromRecord(record.data(), RecordOrder::kHost);
+  return set.release();
 }
 
 namespace {

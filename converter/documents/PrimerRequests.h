@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CPCRParamRecord;
 class CPCRResults;
@@ -32,6 +33,9 @@ void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID even
 void WriteSingleSequenceLists(TAppleEvent& request, const CPCRResults& results);
 // A 56-byte pair record of 'PPLI' as a new pair.
 CPrimerPair* ReadPrimerPairRecord(const AEDescList& list, int16_t index);
+// A set record of `size` bytes of 'PPLI' rebuilt into `set` (which the
+// caller made of the kind's class); the set is returned.
+CPrimerPair* ReadSetRecord(const AEDescList& list, int16_t index, std::unique_ptr<CPrimerPair> set, int32_t size);
 // Reads a primer answer whose 'SVER' is the document's search serial:
 // pairs (optimal ones also into the optimal list), tails, profiles,
 // statistics, status 4, rows, 2001, the best pair selected, 2003, and 2010

@@ -135,9 +135,9 @@ inline std::string StoredSnapshot(TDNAPCRDocument& document) {
   r.SetShowOptimalPairs(false);
   out << "\npairs " << r.GetPairCount() << " selected " << r.GetSelectedPairIndex();
   for (int32_t i = 1; i <= r.GetPairCount(); ++i) {
-    uint8_t record[56] = {};
-    r.GetPair(i)->ToRecord(record, RecordOrder::kArchive);
-    out << "\npair " << Hex(record, sizeof record) << (r.GetPair(i)->IsOptimal() ? " optimal" : "");
+    std::vector<uint8_t> record(size_t(r.GetPair(i)->GetRecordLength()));
+    r.GetPair(i)->ToRecord(record.data(), RecordOrder::kArchive);
+    out << "\npair " << Hex(record.data(), record.size()) << (r.GetPair(i)->IsOptimal() ? " optimal" : "");
   }
   out << "\noptimal " << r.GetOptimalPairs()->GetCount();
   r.SetShowOptimalPairs(optimal);

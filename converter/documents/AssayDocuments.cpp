@@ -1,0 +1,317 @@
+#include "converter/documents/AssayDocuments.h"
+
+#include "converter/archive/AssayDocRecords.h"
+#include "converter/archive/ResultRecords.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/PrimerRequests.h"
+#include "converter/documents/RequestProtocol.h"
+#include "converter/model/params/PenaltyParams.h"
+#include "converter/model/results/ProbeResults.h"
+#include "converter/model/results/RTResults.h"
+#include "converter/model/results/SequencingResults.h"
+#include "converter/model/search/PrimerPair.h"
+#include "converter/model/search/PrimerPairRecord.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <memory>
+#include <string>
+
+int16_t gTaqManUntitledCount = 1;
+int16_t gTaqManMGBUntitledCount = 1;
+int16_t gSequencingUntitledCount = 1;
+int16_t gCycleSequencingUntitledCount = 1;
+int16_t gRTPCRUntitledCount = 1;
+
+namespace {
+
+// A new object of class T, initialised by `init`; nothing is left behind
+// when the initialisation fails.
+template <class T>
+T* MakeInitialised(void (T::*init)()) {
+  auto object = std::make_unique<T>();
+  (object.get()->*init)();
+  return object.release();
+}
+
+// Records are reference counted: a failed initialisation drops the one
+// reference the making gave.
+template <class T>
+T* MakeRecord(void (T::*init)()) {
+  auto* record = new T;
+  try {
+    (record->*init)();
+  } catch (...) {
+    record->decRefCnt();
+    throw;
+  }
+  return record;
+}
+
+bool MakeName(StringPtr title, const char* templateText, int16_t& counter) {
+  PStrFromBytes(title, templateText);
+  return ReplaceCounterMarker(title, counter);
+}
+
+// The sequence's file name cut to `limit` characters, then `suffix`.
+void MakeExportName(const TDNAPCRDocument& document, StringPtr name, size_t limit, const char* suffix) {
+  Str255 sequenceName = {0};
+  document.GetSequenceName(sequenceName);
+  PStrFromBytes(name, PStrToString(sequenceName).substr(0, limit) + suffix);
+}
+
+// The preference document's penalty set of a kind, or the kind's defaults
+// without one.
+CPenaltyParams PenaltyFrom(CPenaltyParams* (TOVPreferenceDocument::*get)() const,
+                           void (CPenaltyParams::*defaults)()) {
+  if (gPreferenceDocument)
+    if (const CPenaltyParams* set = (gPreferenceDocument->*get)()) return *set;
+  CPenaltyParams weights;
+  (weights.*defaults)();
+  return weights;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TaqMan.
+
+void TTaqManDocument::ITaqManDocument() {
+  IDNAPCRDocument();
+  fThreePrimeGCLimit = 1;
+  fFourthFlag = 0;
+  SetKindIdentity();
+}
+
+void TTaqManDocument::SetKindIdentity() {
+  fPrimerDataWindowID = 7;
+  fInterimResultsWindowID = 12;
+  fDocumentType = kDocumentType;
+}
+
+const char* TTaqManDocument::UntitledTemplate() const { return "TaqMan\xA8 Probe #<<<>>>"; }
+int16_t& TTaqManDocument::UntitledCounter() const { return gTaqManUntitledCount; }
+const char* TTaqManDocument::ExportSuffix() const { return " TaqMan\xA8 Probe"; }
+
+bool TTaqManDocument::MakeUntitledName(StringPtr title) {
+  return MakeName(title, UntitledTemplate(), UntitledCounter());
+}
+
+void TTaqManDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
+  // Both twins take the TaqMan entries of the preferences.
+  const CPCRParamRecord* params = preferences ? preferences->GetTaqManParams() : nullptr;
+  if (!params) {
+    ResetParams();
+    SetParams(*fParams);
+    return;
+  }
+  SetParams(*params);
+  fProbeTmOffset = preferences->GetProbeTmOffset();
+  fNoFiveG = preferences->GetNoGFlag() ? 1 : 0;
+}
+
+void TTaqManDocument::ResetParams() {
+  fParams->SetTaqManDefaults();
+  fProbeTmOffset = 10.0;
+  fNoFiveG = 1;
+}
+
+void TTaqManDocument::DoMakeResults() { AdoptResults(MakeInitialised(&CTaqManResults::ITaqManResults)); }
+
+std::vector<int16_t> TTaqManDocument::GetNotebookPages() const {
+  return {3002, 4104, 3007, 3005, 3008, 3009, 4006, 4101};
+}
+
+AEEventID TTaqManDocument::GetFindEventID() const { return kFindTaqManEvent; }
+
+CPrimerPair* TTaqManDocument::ReadPrimerPair(const AEDescList& list, int16_t index) {
+  return ReadSetRecord(list, index, std::make_unique<CTaqManSet>(), CTaqManSetRecord::kSize);
+}
+
+void TTaqManDocument::WriteKindRequestExtras(TAppleEvent& request) {
+  request.WriteLong(keyProbeTmOffset, int32_t(fProbeTmOffset * 100.0 + 0.5));
+  request.WriteBoolean(keyNoProbeG, fNoFiveG != 0);
+}
+
+CPCRDocData* TTaqManDocument::DoMakeDocRecord() { return MakeRecord(&CTaqManDBData::ITaqManDBData); }
+
+CResultsData* TTaqManDocument::DoMakeResultsRecord() {
+  return MakeRecord(&CTaqManResultsData::ITaqManResultsData);
+}
+
+void TTaqManDocument::GetExportName(StringPtr name) const { MakeExportName(*this, name, 21, ExportSuffix()); }
+
+CPenaltyParams TTaqManDocument::GetPenaltySet() const {
+  return PenaltyFrom(&TOVPreferenceDocument::GetTaqManPenalty, &CPenaltyParams::SetTaqManDefaults);
+}
+
+void TTaqManDocument::Changed(int32_t change, TObject* changedObject) {
+  if (change == kGCLimitChange) fThreePrimeGCLimit ^= 1;
+  if (change == FourthFlagChange()) fFourthFlag ^= 1;
+  Inherited::Changed(change, changedObject);
+}
+
+// ---------------------------------------------------------------------------
+// TaqMan MGB.
+
+void TTaqManMGBDocument::SetKindIdentity() {
+  fPrimerDataWindowID = 8;
+  fInterimResultsWindowID = 13;
+  fDocumentType = kDocumentType;
+}
+
+const char* TTaqManMGBDocument::UntitledTemplate() const { return "TaqMan\xA8 MGB Probe #<<<>>>"; }
+int16_t& TTaqManMGBDocument::UntitledCounter() const { return gTaqManMGBUntitledCount; }
+const char* TTaqManMGBDocument::ExportSuffix() const { return " TaqMan\xA8 MGB Probe"; }
+
+void TTaqManMGBDocument::DoMakeResults() {
+  AdoptResults(MakeInitialised(&CTaqManMGBResults::ITaqManMGBResults));
+}
+
+std::vector<int16_t> TTaqManMGBDocument::GetNotebookPages() const {
+  return {6102, 6104, 3007, 3005, 3008, 3009, 4006, 6101};
+}
+
+AEEventID TTaqManMGBDocument::GetFindEventID() const { return kFindTaqManMGBEvent; }
+
+CPrimerPair* TTaqManMGBDocument::ReadPrimerPair(const AEDescList& list, int16_t index) {
+  return ReadSetRecord(list, index, std::make_unique<CTaqManMGBSet>(), CTaqManSetRecord::kSize);
+}
+
+CPCRDocData* TTaqManMGBDocument::DoMakeDocRecord() { return MakeRecord(&CTaqManMGBDBData::ITaqManMGBDBData); }
+
+CResultsData* TTaqManMGBDocument::DoMakeResultsRecord() {
+  return MakeRecord(&CTaqManMGBResultsData::ITaqManMGBResultsData);
+}
+
+// ---------------------------------------------------------------------------
+// Sequencing and cycle-sequencing primers.
+
+void TSequencingPrimerDocument::ISequencingPrimerDocument() {
+  IDNAPCRDocument();
+  fPrimerDataWindowID = 6;
+  fInterimResultsWindowID = 11;
+  fDocumentType = kDocumentType;
+  CPCRRXNParams::SetSequencingDefaults();
+}
+
+bool TSequencingPrimerDocument::MakeUntitledName(StringPtr title) {
+  return MakeName(title, "Sequencing Primer #<<<>>>", gSequencingUntitledCount);
+}
+
+void TSequencingPrimerDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
+  if (const CPCRParamRecord* params = preferences ? preferences->GetSequencingParams() : nullptr) {
+    SetParams(*params);
+    return;
+  }
+  ResetParams();
+  SetParams(*fParams);
+}
+
+void TSequencingPrimerDocument::ResetParams() { fParams->SetSequencingDefaults(); }
+
+void TSequencingPrimerDocument::DoMakeResults() {
+  AdoptResults(MakeInitialised(&CSequencingPrimerResults::ISequencingPrimerResults));
+}
+
+std::vector<int16_t> TSequencingPrimerDocument::GetNotebookPages() const {
+  return {3002, 7104, 7007, 3005, 3008, 7009, 7006};
+}
+
+AEEventID TSequencingPrimerDocument::GetFindEventID() const { return kFindSequencingEvent; }
+
+CPCRDocData* TSequencingPrimerDocument::DoMakeDocRecord() {
+  return MakeRecord(&CSequencingPrimerDBData::ISequencingPrimerDBData);
+}
+
+CResultsData* TSequencingPrimerDocument::DoMakeResultsRecord() {
+  return MakeRecord(&CSequencingPrimerResultsData::ISequencingPrimerResultsData);
+}
+
+void TSequencingPrimerDocument::GetExportName(StringPtr name) const {
+  MakeExportName(*this, name, 17, " Sequencing");
+}
+
+CPenaltyParams TSequencingPrimerDocument::GetPenaltySet() const {
+  return PenaltyFrom(&TOVPreferenceDocument::GetSequencingPenalty, &CPenaltyParams::SetSequencingDefaults);
+}
+
+void TCycleSequencingPrimerDocument::ICycleSequencingPrimerDocument() {
+  ISequencingPrimerDocument();
+  fDocumentType = kDocumentType;
+  CPCRRXNParams::SetCycleSequencingDefaults();
+}
+
+bool TCycleSequencingPrimerDocument::MakeUntitledName(StringPtr title) {
+  return MakeName(title, "Cycle Sequencing Primer #<<<>>>", gCycleSequencingUntitledCount);
+}
+
+void TCycleSequencingPrimerDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
+  if (const CPCRParamRecord* params = preferences ? preferences->GetCycleSequencingParams() : nullptr) {
+    SetParams(*params);
+    return;
+  }
+  ResetParams();
+  SetParams(*fParams);
+}
+
+void TCycleSequencingPrimerDocument::ResetParams() { fParams->SetCycleSequencingDefaults(); }
+
+std::vector<int16_t> TCycleSequencingPrimerDocument::GetNotebookPages() const {
+  return {3002, 7104, 7007, 3005, 3008, 7109, 7006};
+}
+
+CPCRDocData* TCycleSequencingPrimerDocument::DoMakeDocRecord() {
+  return MakeRecord(&CCycleSequencingPrimerDBData::ICycleSequencingPrimerDBData);
+}
+
+CResultsData* TCycleSequencingPrimerDocument::DoMakeResultsRecord() {
+  return MakeRecord(&CCycleSequencingPrimerResultsData::ICycleSequencingPrimerResultsData);
+}
+
+void TCycleSequencingPrimerDocument::GetExportName(StringPtr name) const {
+  MakeExportName(*this, name, 18, " Cycle Seq");
+}
+
+CPenaltyParams TCycleSequencingPrimerDocument::GetPenaltySet() const {
+  return PenaltyFrom(&TOVPreferenceDocument::GetCycleSequencingPenalty,
+                     &CPenaltyParams::SetCycleSequencingDefaults);
+}
+
+// ---------------------------------------------------------------------------
+// RT-PCR.
+
+void TRTPCRDocument::IRTPCRDocument() {
+  IDNAPCRDocument();
+  SetRNALetters(true);
+  fDocumentType = kDocumentType;
+}
+
+bool TRTPCRDocument::MakeUntitledName(StringPtr title) {
+  return MakeName(title, "RT PCR #<<<>>>", gRTPCRUntitledCount);
+}
+
+void TRTPCRDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
+  if (const CPCRParamRecord* params = preferences ? preferences->GetRTPCRParams() : nullptr) {
+    SetParams(*params);
+    return;
+  }
+  ResetParams();
+  SetParams(*fParams);
+}
+
+void TRTPCRDocument::ResetParams() { fParams->SetRTPCRDefaults(); }
+
+void TRTPCRDocument::DoMakeResults() { AdoptResults(MakeInitialised(&CRTPCRResults::IRTPCRResults)); }
+
+AEEventID TRTPCRDocument::GetFindEventID() const { return kFindRTPCREvent; }
+
+CPCRDocData* TRTPCRDocument::DoMakeDocRecord() { return MakeRecord(&CRTPCRDBData::IRTPCRDBData); }
+
+CResultsData* TRTPCRDocument::DoMakeResultsRecord() { return MakeRecord(&CRTPCRResultsData::IRTPCRResultsData); }
+
+void TRTPCRDocument::GetExportName(StringPtr name) const { MakeExportName(*this, name, 21, " RT PCR"); }
+
+CPenaltyParams TRTPCRDocument::GetPenaltySet() const {
+  return PenaltyFrom(&TOVPreferenceDocument::GetRTPCRPenalty, &CPenaltyParams::SetRTPCRDefaults);
+}

@@ -1,0 +1,174 @@
+// The assay kinds of the PCR design document: TaqMan and TaqMan MGB (pairs
+// with a hybridisation probe), sequencing and cycle-sequencing primers
+// (single primers ranked by strand) and RT-PCR (a transcript with exon
+// junctions). Each is a TDNAPCRDocument with its own parameter set and
+// penalty set from the preferences, results class, records, find event,
+// notebook pages and names; the archive exchange is the base's, run over
+// the kind's records.
+//
+//   kind                 type  windows  untitled name                   export name
+//   TaqMan                  6   7, 12   "TaqMan\xA8 Probe #n"            name[..21] " TaqMan\xA8 Probe"
+//   TaqMan MGB              7   8, 13   "TaqMan\xA8 MGB Probe #n"        name[..21] " TaqMan\xA8 MGB Probe"
+//   sequencing              9   6, 11   "Sequencing Primer #n"          name[..17] " Sequencing"
+//   cycle sequencing        8   6, 11   "Cycle Sequencing Primer #n"    name[..18] " Cycle Seq"
+//   RT-PCR                  2   3, 10   "RT PCR #n"                     name[..21] " RT PCR"
+// (0xA8 is the registered sign of the Macintosh character set.)
+#pragma once
+
+#include "converter/documents/DNAPCRDocument.h"
+
+extern int16_t gTaqManUntitledCount;
+extern int16_t gTaqManMGBUntitledCount;
+extern int16_t gSequencingUntitledCount;
+extern int16_t gCycleSequencingUntitledCount;
+extern int16_t gRTPCRUntitledCount;
+
+class TTaqManDocument : public TDNAPCRDocument {
+  CL_DECLARE_CLASS(TTaqManDocument, TDNAPCRDocument)
+
+ public:
+  static constexpr int16_t kDocumentType = 6;
+  static constexpr int32_t kNewCommand = 10012;
+  static constexpr int32_t kStoredCommand = 10112;
+  // Change toggling the 3'-end G/C limit, and the kind's fourth flag.
+  static constexpr int32_t kGCLimitChange = 2024;
+  static constexpr int32_t kTCorrectionChange = 2025;
+
+  // The base's initialisation, then the 3'-end G/C limit on (also in the
+  // editor settings), the fourth flag off, the kind's window ids and type.
+  void ITaqManDocument();
+
+  bool MakeUntitledName(StringPtr title) override;
+  void LoadParamsFrom(TOVPreferenceDocument* preferences) override;
+  void ResetParams() override;
+  void DoMakeResults() override;
+  std::vector<int16_t> GetNotebookPages() const override;
+  AEEventID GetFindEventID() const override;
+  CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index) override;
+  // 'TAQT': the probe Tm offset x 100, rounded half up; 'TAQF': no 5' G.
+  void WriteKindRequestExtras(TAppleEvent& request) override;
+  CPCRDocData* DoMakeDocRecord() override;
+  CResultsData* DoMakeResultsRecord() override;
+  void GetExportName(StringPtr name) const override;
+  CPenaltyParams GetPenaltySet() const override;
+  int16_t GetToolsWindowID() const override { return 1; }
+  // 2024 toggles the 3'-end G/C limit, the kind's change its fourth flag.
+  void Changed(int32_t change, TObject* changedObject) override;
+
+  double GetProbeTmOffset() const { return fProbeTmOffset; }
+  void SetProbeTmOffset(double offset) { fProbeTmOffset = offset; }
+  bool GetNoFiveG() const { return fNoFiveG != 0; }
+  void SetNoFiveG(bool flag) { fNoFiveG = flag ? 1 : 0; }
+  bool GetThreePrimeGCLimit() const { return fThreePrimeGCLimit != 0; }
+  // Probe Tm T-correction (TaqMan), alternative MGB Tm parameters (MGB).
+  bool GetFourthFlag() const { return fFourthFlag != 0; }
+
+ protected:
+  virtual const char* UntitledTemplate() const;
+  virtual int16_t& UntitledCounter() const;
+  virtual const char* ExportSuffix() const;
+  virtual int32_t FourthFlagChange() const { return kTCorrectionChange; }
+  // The kind's window ids and type (after the base's initialisation).
+  virtual void SetKindIdentity();
+
+  double fProbeTmOffset = 10.0;
+  uint8_t fNoFiveG = 1;
+  uint8_t fThreePrimeGCLimit = 1;
+  uint8_t fFourthFlag = 0;
+};
+
+class TTaqManMGBDocument : public TTaqManDocument {
+  CL_DECLARE_CLASS(TTaqManMGBDocument, TTaqManDocument)
+
+ public:
+  static constexpr int16_t kDocumentType = 7;
+  static constexpr int32_t kNewCommand = 10016;
+  static constexpr int32_t kStoredCommand = 10114;
+  static constexpr int32_t kAlternativeMGBChange = 2026;
+
+  void ITaqManMGBDocument() { ITaqManDocument(); }
+
+  void DoMakeResults() override;
+  std::vector<int16_t> GetNotebookPages() const override;
+  AEEventID GetFindEventID() const override;
+  CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index) override;
+  CPCRDocData* DoMakeDocRecord() override;
+  CResultsData* DoMakeResultsRecord() override;
+  int16_t GetToolsWindowID() const override { return 2; }
+
+ protected:
+  const char* UntitledTemplate() const override;
+  int16_t& UntitledCounter() const override;
+  const char* ExportSuffix() const override;
+  int32_t FourthFlagChange() const override { return kAlternativeMGBChange; }
+  void SetKindIdentity() override;
+};
+
+class TSequencingPrimerDocument : public TDNAPCRDocument {
+  CL_DECLARE_CLASS(TSequencingPrimerDocument, TDNAPCRDocument)
+
+ public:
+  static constexpr int16_t kDocumentType = 9;
+  static constexpr int32_t kNewCommand = 10013;
+  static constexpr int32_t kStoredCommand = 10113;
+
+  // The base's initialisation, the kind's window ids and type, and the
+  // sequencing reaction defaults.
+  void ISequencingPrimerDocument();
+
+  bool MakeUntitledName(StringPtr title) override;
+  void LoadParamsFrom(TOVPreferenceDocument* preferences) override;
+  void ResetParams() override;
+  void DoMakeResults() override;
+  std::vector<int16_t> GetNotebookPages() const override;
+  AEEventID GetFindEventID() const override;
+  CPCRDocData* DoMakeDocRecord() override;
+  CResultsData* DoMakeResultsRecord() override;
+  void GetExportName(StringPtr name) const override;
+  CPenaltyParams GetPenaltySet() const override;
+};
+
+class TCycleSequencingPrimerDocument : public TSequencingPrimerDocument {
+  CL_DECLARE_CLASS(TCycleSequencingPrimerDocument, TSequencingPrimerDocument)
+
+ public:
+  static constexpr int16_t kDocumentType = 8;
+  static constexpr int32_t kNewCommand = 10006;
+  static constexpr int32_t kStoredCommand = 10106;
+
+  // The sequencing initialisation, then type 8 and the cycle-sequencing
+  // reaction defaults.
+  void ICycleSequencingPrimerDocument();
+
+  bool MakeUntitledName(StringPtr title) override;
+  void LoadParamsFrom(TOVPreferenceDocument* preferences) override;
+  void ResetParams() override;
+  std::vector<int16_t> GetNotebookPages() const override;
+  CPCRDocData* DoMakeDocRecord() override;
+  CResultsData* DoMakeResultsRecord() override;
+  void GetExportName(StringPtr name) const override;
+  CPenaltyParams GetPenaltySet() const override;
+};
+
+class TRTPCRDocument : public TDNAPCRDocument {
+  CL_DECLARE_CLASS(TRTPCRDocument, TDNAPCRDocument)
+
+ public:
+  static constexpr int16_t kDocumentType = 2;
+  static constexpr int32_t kNewCommand = 10002;
+  static constexpr int32_t kStoredCommand = 10102;
+
+  // The base's initialisation, the sequence shown as RNA, type 2.
+  void IRTPCRDocument();
+
+  bool MakeUntitledName(StringPtr title) override;
+  void LoadParamsFrom(TOVPreferenceDocument* preferences) override;
+  void ResetParams() override;
+  void DoMakeResults() override;
+  AEEventID GetFindEventID() const override;
+  CPCRDocData* DoMakeDocRecord() override;
+  CResultsData* DoMakeResultsRecord() override;
+  void GetExportName(StringPtr name) const override;
+  CPenaltyParams GetPenaltySet() const override;
+  int16_t GetDefaultRxnChoice() const override { return 3; }
+};

@@ -1,0 +1,247 @@
+// The assay kinds of the design document: each designed in the test (a
+// named sequence, a site, a target, its own engine's search, a selection),
+// exported, and imported into a new document of its kind equal in every
+// stored field; names, pages, preference values and request extras.
+#include "converter/archive/tests/ArchiveTestKit.h"
+#include "converter/documents/AssayDocuments.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/RequestProtocol.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/results/ProbeResults.h"
+#include "converter/model/results/RTResults.h"
+#include "converter/model/results/SequencingResults.h"
+#include "converter/model/search/RTEngine.h"
+#include "converter/model/search/SequencingEngine.h"
+#include "converter/model/search/TaqManEngine.h"
+#include "converter/objectdb/NeoApp.h"
+#include "platform/classlib/TAppleEvent.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using EngineMaker = std::function<std::unique_ptr<CPrimerEngine>(TDNAPCRDocument&, const uint8_t*, int32_t)>;
+
+struct AssayKind {
+  const char* label;
+  int32_t newCommand;
+  int32_t storedCommand;
+  EngineMaker engine;
+};
+
+std::unique_ptr<CPrimerEngine> ProbeEngine(TDNAPCRDocument& document, const uint8_t* codes, int32_t length, bool mgb) {
+  auto& taqman = dynamic_cast<TTaqManDocument&>(document);
+  if (mgb)
+    return std::make_unique<CTaqManMGBPrimerEngine>(codes, length, taqman.GetProbeTmOffset(), taqman.GetNoFiveG());
+  return std::make_unique<CTaqManPrimerEngine>(codes, length, taqman.GetProbeTmOffset(), taqman.GetNoFiveG());
+}
+
+const AssayKind kKinds[] = {
+    {"TaqMan", 10012, 10112,
+     [](TDNAPCRDocument& d, const uint8_t* c, int32_t n) { return ProbeEngine(d, c, n, false); }},
+    {"TaqMan MGB", 10016, 10114,
+     [](TDNAPCRDocument& d, const uint8_t* c, int32_t n) { return ProbeEngine(d, c, n, true); }},
+    {"sequencing", 10013, 10113,
+     [](TDNAPCRDocument&, const uint8_t* c, int32_t n) -> std::unique_ptr<CPrimerEngine> {
+       return std::make_unique<CSequencingPrimerEngine>(c, n);
+     }},
+    {"cycle sequencing", 10006, 10106,
+     [](TDNAPCRDocument&, const uint8_t* c, int32_t n) -> std::unique_ptr<CPrimerEngine> {
+       return std::make_unique<CSequencingPrimerEngine>(c, n);
+     }},
+    {"RT-PCR", 10002, 10102,
+     [](TDNAPCRDocument&, const uint8_t* c, int32_t n) -> std::unique_ptr<CPrimerEngine> {
+       return std::make_unique<CRTPrimerEngine>(c, n);
+     }},
+};
+
+std::unique_ptr<TDNAPCRDocument> NewDocument(int32_t command) {
+  TDocument* document = MakeDocumentForCommand(command, nullptr);
+  auto* design = dynamic_cast<TDNAPCRDocument*>(document);
+  if (!design) delete document;
+  return std::unique_ptr<TDNAPCRDocument>(design);
+}
+
+// Runs the kind's engine over the document's sequence; the found sets come
+// to the results as the document reads them from an answer: as records
+// through its own pair reader.
+void RunKindSearch(TDNAPCRDocument& document, const AssayKind& kind) {
+  CPCRResults& results = *document.GetPCRResults();
+  const int32_t length = results.GetLength();
+  const CPenaltyParams weights = document.GetPenaltySet();
+  std::unique_ptr<CSearchRegions> regions(results.MakeSearchRegions(0, 0));
+  std::unique_ptr<CPrimerEngine> engine = kind.engine(document, results.GetCodes(), length);
+  CPrimerPairList found(250);
+  auto statistics = std::make_unique<CSearchStatistics>();
+  engine->Run(&weights, document.GetParamRecord(), regions.get(), &found, statistics.get());
+  AEDescList list = NewList();
+  for (int32_t i = 0; i < found.GetCount(); ++i) {
+    const CPrimerPair* pair = found.GetAt(i);
+    std::vector<uint8_t> record(size_t(pair->GetRecordLength()));
+    pair->ToRecord(record.data(), RecordOrder::kHost);
+    AppendListPtr(list, typePairRecord, record.data(), Size(record.size()));
+  }
+  for (int32_t i = 1; i <= found.GetCount(); ++i) {
+    CPrimerPair* copy = document.ReadPrimerPair(list, int16_t(i));
+    results.AddPair(copy);
+    if (copy->IsOptimal()) results.AddOptimalPair(copy);
+  }
+  AEDisposeDesc(&list);
+  found.DeleteAll();
+  results.SetStatistics(statistics.release());
+  std::vector<int16_t> tm(size_t(length) + 1), gc(size_t(length) + 1);
+  engine->ComputeTmProfile(tm);
+  engine->ComputeGCProfile(gc);
+  results.SetTmProfile(tm.data());
+  results.SetGCProfile(gc.data());
+  results.SetStatus(CStatus::eDoneCalculating);
+  results.RebuildRows();
+}
+
+class AssayDocumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureArchiveSchema();
+    InstallFileTypeTable();
+    std::filesystem::create_directory(host.fFolder);
+    PStrFromBytes(gUserName, "Ann");
+  }
+  void TearDown() override {
+    gExportFileName[0] = 0;
+    EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
+  }
+
+  TempDir dir;
+  TestHost host{dir.File("prefs")};
+  CNeoAppMA app{FourCharCode("PCR "), FourCharCode("PCR ")};
+};
+
+TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind) {
+  for (const AssayKind& kind : kKinds) {
+    SCOPED_TRACE(kind.label);
+    std::unique_ptr<TDNAPCRDocument> original = NewDocument(kind.newCommand);
+    ASSERT_TRUE(original);
+    CPCRResults& results = *original->GetPCRResults();
+    const std::string bases = DesignTemplate(900);
+    results.SetSequenceText(bases.data(), int32_t(bases.size()));
+    Str255 name;
+    PStrFromBytes(name, "cloned gene");
+    results.SetFileName(name);
+    TFeature* site = results.CreateFeature(1, 120, 125);
+    PStrFromBytes(name, "EcoRI");
+    site->Rename(name);
+    // The probe and sequencing kinds search the whole sequence here (a
+    // target asks them for a probe or a primer run over it).
+    const bool probeKind = dynamic_cast<TTaqManDocument*>(original.get()) != nullptr;
+    if (kind.storedCommand == TRTPCRDocument::kStoredCommand) results.SetTarget(380, 420);
+    RunKindSearch(*original, kind);
+    ASSERT_GE(results.GetPairCount(), 2);
+    results.SelectPair(2);
+
+    original->DoExport();
+    const std::string path = host.fFolder + "/cloned gene Primers.ovx";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    ReadFileData(MakeFSSpec(path));
+    std::unique_ptr<TExportDocument> exportDocument(
+        TExportDocument::MakeExportDocument(MakeFileFor(path, kExportFileType), true));
+    exportDocument->SetSelectedRow(1);
+    EXPECT_EQ(exportDocument->GetSelectedDocumentType(), kind.storedCommand);
+    std::unique_ptr<TDNAPCRDocument> copy = NewDocument(kind.storedCommand);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(std::string(copy->GetClassName()), std::string(original->GetClassName()));
+    copy->ImportFromExportDocument(exportDocument.get());
+    exportDocument->Close();
+    // The probe kinds' records keep each set's optimal flag but do not
+    // refill the optimal list.
+    std::string expected = StoredSnapshot(*original);
+    if (probeKind) {
+      const size_t at = expected.find("\noptimal ");
+      expected = expected.substr(0, at) + "\noptimal 0" + expected.substr(expected.find('\n', at + 1));
+    }
+    EXPECT_TRUE(StoredSnapshot(*copy) == expected);
+    EXPECT_EQ(std::string(typeid(*copy->GetPCRResults()).name()), std::string(typeid(results).name()));
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(AssayDocumentsTest, TaqManSetsComeBackAsSetsOfTheKindWithTheirProbes) {
+  std::unique_ptr<TDNAPCRDocument> original = NewDocument(TTaqManMGBDocument::kNewCommand);
+  CPCRResults& results = *original->GetPCRResults();
+  const std::string bases = DesignTemplate(900);
+  results.SetSequenceText(bases.data(), int32_t(bases.size()));
+  RunKindSearch(*original, kKinds[1]);
+  ASSERT_GE(results.GetPairCount(), 1);
+  const auto* set = dynamic_cast<const CTaqManMGBSet*>(results.GetPair(1));
+  ASSERT_TRUE(set);
+  EXPECT_TRUE(set->GetProbe());
+  EXPECT_EQ(set->GetRecordLength(), 72);
+}
+
+TEST(AssayDocumentKinds, NamesPagesTypesAndWindows) {
+  struct Case {
+    int32_t command;
+    const char* untitled;
+    const char* exportName;
+    int16_t type;
+    int16_t page2;
+    int16_t page5;
+  };
+  const Case cases[] = {
+      {10012, "TaqMan\xA8 Probe #1", "abcdefghijklmnopqrstu TaqMan\xA8 Probe", 6, 3007, 3009},
+      {10016, "TaqMan\xA8 MGB Probe #1", "abcdefghijklmnopqrstu TaqMan\xA8 MGB Probe", 7, 3007, 3009},
+      {10013, "Sequencing Primer #1", "abcdefghijklmnopq Sequencing", 9, 7007, 7009},
+      {10006, "Cycle Sequencing Primer #1", "abcdefghijklmnopqr Cycle Seq", 8, 7007, 7109},
+      {10002, "RT PCR #1", "abcdefghijklmnopqrstu RT PCR", 2, 3007, 3009},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.untitled);
+    std::unique_ptr<TDNAPCRDocument> document = NewDocument(c.command);
+    ASSERT_TRUE(document);
+    Str255 text;
+    ASSERT_TRUE(document->MakeUntitledName(text));
+    EXPECT_EQ(PStrToString(text), c.untitled);
+    ASSERT_TRUE(document->MakeUntitledName(text));
+    EXPECT_EQ(PStrToString(text).back(), '2');
+    PStrFromBytes(text, "abcdefghijklmnopqrstuvwxyz");
+    document->GetPCRResults()->SetFileName(text);
+    document->GetExportName(text);
+    EXPECT_EQ(PStrToString(text), c.exportName);
+    EXPECT_EQ(document->GetDocumentType(), c.type);
+    EXPECT_EQ(document->GetNotebookPages().at(2), c.page2);
+    EXPECT_EQ(document->GetNotebookPages().at(5), c.page5);
+  }
+  std::unique_ptr<TDNAPCRDocument> rt = NewDocument(10002);
+  EXPECT_TRUE(rt->GetRNALetters());
+  EXPECT_EQ(rt->GetDefaultRxnChoice(), 3);
+  EXPECT_EQ(rt->GetFindEventID(), kFindRTPCREvent);
+}
+
+TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsAndTheNoGFlag) {
+  std::unique_ptr<TDNAPCRDocument> document = NewDocument(TTaqManDocument::kNewCommand);
+  auto& taqman = dynamic_cast<TTaqManDocument&>(*document);
+  EXPECT_EQ(taqman.GetProbeTmOffset(), 10.0);
+  EXPECT_TRUE(taqman.GetNoFiveG());
+  EXPECT_TRUE(taqman.GetThreePrimeGCLimit());
+  for (auto [offset, expected] : {std::pair{7.25, 725}, {10.0, 1000}, {0.004, 0}, {0.005, 1}}) {
+    taqman.SetProbeTmOffset(offset);
+    taqman.SetNoFiveG(offset > 5);
+    TAppleEvent request;
+    request.IAppleEvent(kPCRSEventClass, kFindTaqManEvent, gTargetAddress, kAEQueueReply, kRequestTimeout);
+    taqman.WriteKindRequestExtras(request);
+    EXPECT_EQ(request.ReadLong(keyProbeTmOffset), expected) << offset;
+    EXPECT_EQ(request.ReadBoolean(keyNoProbeG), offset > 5);
+  }
+  taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
+  EXPECT_FALSE(taqman.GetThreePrimeGCLimit());
+  taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
+  EXPECT_TRUE(taqman.GetThreePrimeGCLimit());
+  taqman.Changed(TTaqManDocument::kTCorrectionChange, nullptr);
+  EXPECT_TRUE(taqman.GetFourthFlag());
+}
+
+}  // namespace
