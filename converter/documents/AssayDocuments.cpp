@@ -71,6 +71,17 @@ CPenaltyParams PenaltyFrom(CPenaltyParams* (TOVPreferenceDocument::*get)() const
   return weights;
 }
 
+// The kind's parameter set of the preferences, or the kind's defaults
+// without one.
+void LoadKindParams(TDNAPCRDocument& document, const CPCRParamRecord* params) {
+  if (params) {
+    document.SetParams(*params);
+    return;
+  }
+  document.ResetParams();
+  document.SetParams(*document.GetParamRecord());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -200,12 +211,7 @@ bool TSequencingPrimerDocument::MakeUntitledName(StringPtr title) {
 }
 
 void TSequencingPrimerDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
-  if (const CPCRParamRecord* params = preferences ? preferences->GetSequencingParams() : nullptr) {
-    SetParams(*params);
-    return;
-  }
-  ResetParams();
-  SetParams(*fParams);
+  LoadKindParams(*this, preferences ? preferences->GetSequencingParams() : nullptr);
 }
 
 void TSequencingPrimerDocument::ResetParams() { fParams->SetSequencingDefaults(); }
@@ -247,12 +253,7 @@ bool TCycleSequencingPrimerDocument::MakeUntitledName(StringPtr title) {
 }
 
 void TCycleSequencingPrimerDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
-  if (const CPCRParamRecord* params = preferences ? preferences->GetCycleSequencingParams() : nullptr) {
-    SetParams(*params);
-    return;
-  }
-  ResetParams();
-  SetParams(*fParams);
+  LoadKindParams(*this, preferences ? preferences->GetCycleSequencingParams() : nullptr);
 }
 
 void TCycleSequencingPrimerDocument::ResetParams() { fParams->SetCycleSequencingDefaults(); }
@@ -292,12 +293,7 @@ bool TRTPCRDocument::MakeUntitledName(StringPtr title) {
 }
 
 void TRTPCRDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
-  if (const CPCRParamRecord* params = preferences ? preferences->GetRTPCRParams() : nullptr) {
-    SetParams(*params);
-    return;
-  }
-  ResetParams();
-  SetParams(*fParams);
+  LoadKindParams(*this, preferences ? preferences->GetRTPCRParams() : nullptr);
 }
 
 void TRTPCRDocument::ResetParams() { fParams->SetRTPCRDefaults(); }
