@@ -129,7 +129,7 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   FSSpec GetArchiveSpec() const;
 
   // Windows.
-  void MakeWindows();
+  void MakeWindows() override;
   void ShowDocumentsWindow();
   void ShowResultsWindow();
   // Hides one of the two windows; the document stays open.

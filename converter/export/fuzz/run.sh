@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
 # Builds the converter fuzzer with clang in build/fuzz, writes its seed
-# corpus (export files of the nine kinds) and runs it for a bounded time
-# (AMPLI_FUZZ_SECONDS, default 45). Fails when the fuzzer finds anything.
+# corpus (export files of the nine kinds) and runs it (see scripts/run_fuzzer.sh
+# for the settings). Fails when the fuzzer finds anything.
 exec "$(dirname "$0")/../../../scripts/run_fuzzer.sh" converter converter/export/fuzz export_fuzz export_fuzz_corpus

@@ -15,6 +15,12 @@
 
 namespace {
 
+// One value of a primer that may be absent: 0 when it is.
+template <class T>
+T ValueOf(const CPrimerCandidate* candidate, T (CPrimerCandidate::*get)() const) {
+  return candidate ? (candidate->*get)() : T(0);
+}
+
 // A copy of the same class (allele-specific candidates keep their flag).
 CPrimerCandidate* CopyCandidate(const CPrimerCandidate* candidate) {
   if (candidate == nullptr) return nullptr;
@@ -113,16 +119,18 @@ void CPrimerPair::ReleasePrimers() {
 
 void CPrimerPair::Reserved(int32_t) {}
 
-int32_t CPrimerPair::GetForwardStart() const { return fForwardPrimer->GetStart(); }
-int32_t CPrimerPair::GetForwardStop() const { return fForwardPrimer->GetStop(); }
-int32_t CPrimerPair::GetReverseStart() const { return fReversePrimer->GetStart(); }
-int32_t CPrimerPair::GetReverseStop() const { return fReversePrimer->GetStop(); }
-int32_t CPrimerPair::GetForwardLength() const { return fForwardPrimer->GetLength(); }
-int32_t CPrimerPair::GetReverseLength() const { return fReversePrimer->GetLength(); }
-double CPrimerPair::GetForwardTm() const { return fForwardPrimer->GetTm(); }
-double CPrimerPair::GetReverseTm() const { return fReversePrimer->GetTm(); }
-double CPrimerPair::GetForwardGC() const { return fForwardPrimer->GetGC(); }
-double CPrimerPair::GetReverseGC() const { return fReversePrimer->GetGC(); }
+// A stored pair can lack a primer (its start is stored as -1); every value
+// of an absent primer reads as 0, like the tabbed text writes it.
+int32_t CPrimerPair::GetForwardStart() const { return ValueOf(fForwardPrimer, &CPrimerCandidate::GetStart); }
+int32_t CPrimerPair::GetForwardStop() const { return ValueOf(fForwardPrimer, &CPrimerCandidate::GetStop); }
+int32_t CPrimerPair::GetReverseStart() const { return ValueOf(fReversePrimer, &CPrimerCandidate::GetStart); }
+int32_t CPrimerPair::GetReverseStop() const { return ValueOf(fReversePrimer, &CPrimerCandidate::GetStop); }
+int32_t CPrimerPair::GetForwardLength() const { return ValueOf(fForwardPrimer, &CPrimerCandidate::GetLength); }
+int32_t CPrimerPair::GetReverseLength() const { return ValueOf(fReversePrimer, &CPrimerCandidate::GetLength); }
+double CPrimerPair::GetForwardTm() const { return ValueOf(fForwardPrimer, &CPrimerCandidate::GetTm); }
+double CPrimerPair::GetReverseTm() const { return ValueOf(fReversePrimer, &CPrimerCandidate::GetTm); }
+double CPrimerPair::GetForwardGC() const { return ValueOf(fForwardPrimer, &CPrimerCandidate::GetGC); }
+double CPrimerPair::GetReverseGC() const { return ValueOf(fReversePrimer, &CPrimerCandidate::GetGC); }
 int32_t CPrimerPair::GetAmpliconLength() const { return GetReverseStop() - GetForwardStart() + 1; }
 
 void CPrimerPair::ComputeAmpliconTm() { fAmpliconTm = fEngine->GetSimpleTm(GetForwardStart(), GetReverseStop()); }
@@ -286,11 +294,11 @@ void CTaqManSet::ReleasePrimers() {
   fProbe = nullptr;
 }
 
-int32_t CTaqManSet::GetProbeStart() const { return fProbe->GetStart(); }
-int32_t CTaqManSet::GetProbeStop() const { return fProbe->GetStop(); }
-int32_t CTaqManSet::GetProbeLength() const { return fProbe->GetLength(); }
-double CTaqManSet::GetProbeTm() const { return fProbe->GetTm(); }
-double CTaqManSet::GetProbeGC() const { return fProbe->GetGC(); }
+int32_t CTaqManSet::GetProbeStart() const { return ValueOf(fProbe, &CPrimerCandidate::GetStart); }
+int32_t CTaqManSet::GetProbeStop() const { return ValueOf(fProbe, &CPrimerCandidate::GetStop); }
+int32_t CTaqManSet::GetProbeLength() const { return ValueOf(fProbe, &CPrimerCandidate::GetLength); }
+double CTaqManSet::GetProbeTm() const { return ValueOf(fProbe, &CPrimerCandidate::GetTm); }
+double CTaqManSet::GetProbeGC() const { return ValueOf(fProbe, &CPrimerCandidate::GetGC); }
 
 bool CTaqManSet::IsProbeTmHighEnough() const {
   return GetProbeTm() >= std::max(GetForwardTm(), GetReverseTm()) + 5.0;

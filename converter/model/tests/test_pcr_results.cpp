@@ -60,6 +60,26 @@ TEST(PCRResults, SelectPairShowsTheAmplicon) {
   EXPECT_EQ(r.GetSelectedForwardMW(), 0);
 }
 
+// A stored pair may lack a primer (a sequencing primer, or a damaged record):
+// its absent primer's values read as 0 and selecting it shows no range there.
+TEST(PCRResults, SelectingAPairWithAnAbsentPrimer) {
+  TestResults r;
+  r.AddPair(new CPrimerPair(new CPrimerCandidate(101, 120, 60.0, 50.0), nullptr, nullptr));
+  r.AddPair(new CPrimerPair(nullptr, nullptr, nullptr));
+  r.SelectPair(1);
+  EXPECT_EQ(r.GetForwardPrimerFeature()->GetStart(), 101);
+  EXPECT_EQ(r.GetReversePrimerFeature()->GetStart(), 0);
+  EXPECT_EQ(r.GetReversePrimerFeature()->GetStop(), 0);
+  EXPECT_EQ(r.GetSelectionEnd(), 0);
+  r.SelectPair(2);
+  EXPECT_EQ(r.GetSelectedPairIndex(), 2);
+  EXPECT_EQ(r.GetForwardPrimerFeature()->GetStart(), 0);
+  const CPrimerPair* empty = r.GetPair(2);
+  EXPECT_EQ(empty->GetForwardLength(), 0);
+  EXPECT_EQ(empty->GetReverseTm(), 0.0);
+  EXPECT_EQ(empty->GetForwardGC(), 0.0);
+}
+
 TEST(PCRResults, OptimalModeKeepsOrReplacesTheSelection) {
   TestResults r;
   r.Add({101, 120, 281, 300, 5.0, true});   // A

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
 # Builds the database fuzzer with clang in build/fuzz, writes its seed
-# corpus with this project's own code and runs it for a bounded time
-# (AMPLI_FUZZ_SECONDS, default 45). Fails when the fuzzer finds anything.
+# corpus with this project's own code and runs it (see scripts/run_fuzzer.sh
+# for the settings). Fails when the fuzzer finds anything.
 exec "$(dirname "$0")/../../../scripts/run_fuzzer.sh" objectdb converter/objectdb/fuzz objectdb_fuzz objectdb_fuzz_corpus
