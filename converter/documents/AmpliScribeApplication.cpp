@@ -4,9 +4,11 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/ApplicationArchiveHost.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/RequestProtocol.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDoc.h"
@@ -22,7 +24,9 @@
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 
+#include <filesystem>
 #include <map>
+#include <memory>
 
 AEAddressDesc gTargetAddress;
 uint8_t gServerChosen = 0;
@@ -218,6 +222,9 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     gDatabaseHost = &host;
     InstallFileTypeTable();
     RegisterDocumentKinds();
+    // The Apple-event table of the design requests: the queue's events and
+    // the answers that travel as events of their own.
+    InstallRequestHandlers();
   });
   Step("idle frequency", [this] { SetIdleFreq(1); });
   BuildMenus();
@@ -342,6 +349,248 @@ TDocument* TAmpliScribeApplication::DoMakeDocument(CommandNumber command, TFile*
 TFile* TAmpliScribeApplication::DoMakeFile(OSType fileType) {
   if (fileType == kPreferenceFileType) return new TFile(fileType, GetCreator());
   return CNeoAppMA::DoMakeFile(fileType);
+}
+
+TFile* TAmpliScribeApplication::MakeFileForCommand(CommandNumber command) {
+  switch (command) {
+    case kOpenCommand:
+    case kChooseSequenceFilesCommand:
+    case kAlignmentFileCommand:
+    case kSequenceFileCommand:
+      return new TFile(GetMainFileType(), GetCreator());
+    case kNewPreferencesCommand:
+    case kOpenPreferencesCommand:
+      return new TFile(kPreferenceFileType, GetCreator());
+    case kTraceFileCommand:
+      RaiseFailure(kKindNotBuiltErr);
+    case kTextDocumentCommand:
+      return new TFile(kTextFileType, kTextCreator);
+    default:
+      return CNeoAppMA::DoMakeFile(GetMainFileType());
+  }
+}
+
+// ---- opening documents ----------------------------------------------------------------
+
+namespace {
+
+constexpr CommandNumber kFirstStoredKindCommand = 10101;
+constexpr CommandNumber kLastStoredKindCommand = 10114;
+
+bool IsStoredKindCommand(CommandNumber command) {
+  return command >= kFirstStoredKindCommand && command <= kLastStoredKindCommand;
+}
+
+// The titles of the shown windows of every other document, per document.
+std::vector<std::vector<std::string>> ShownTitlesBeside(const TApplication& app, const TDocument* document) {
+  std::vector<std::vector<std::string>> titles;
+  for (ArrayIndex i = 1; i <= app.GetDocumentCount(); ++i) {
+    TDocument* other = app.DocumentAt(i);
+    if (other == document) continue;
+    std::vector<std::string>& shown = titles.emplace_back();
+    for (int32_t w = 0; w < other->CountWindows(); ++w)
+      if (other->WindowAt(w)->IsShown()) shown.push_back(other->WindowAt(w)->GetTitle());
+  }
+  return titles;
+}
+
+bool SameFile(const FSSpec& a, const FSSpec& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a.path, b.path, error)) return true;
+  return a.path == b.path;
+}
+
+// The open document kept in that file, or null.
+TDocument* DocumentOfFile(const TApplication& app, const FSSpec& spec) {
+  for (ArrayIndex i = 1; i <= app.GetDocumentCount(); ++i) {
+    auto* document = dynamic_cast<TFileBasedDocument*>(app.DocumentAt(i));
+    if (document && document->GetFile() && SameFile(document->GetFile()->GetFileSpec(), spec)) return document;
+  }
+  return nullptr;
+}
+
+// A document opened again: its windows come back to the front.
+void BringBack(TDocument* document) {
+  if (auto* archive = dynamic_cast<TOVDatabaseDocument*>(document)) {
+    archive->ShowDocumentsWindow();
+    return;
+  }
+  for (int32_t w = 0; w < document->CountWindows(); ++w) {
+    TWindow* window = document->WindowAt(w);
+    if (!window->IsShown()) window->Show(true, true);
+    window->Select();
+  }
+}
+
+}  // namespace
+
+void TAmpliScribeApplication::OpenNewForCommand(CommandNumber command) {
+  if (command == kAltNewCommand) return;
+  if (IsStoredKindCommand(command)) {
+    OpenOldDocument(command, nullptr);
+    return;
+  }
+  CNeoAppMA::OpenNewForCommand(command);
+}
+
+void TAmpliScribeApplication::OpenOld(CommandNumber command, TList* files) { OpenOldDocument(command, files); }
+
+bool TAmpliScribeApplication::FileTypeToOpenCommand(CommandNumber, OSType type) const {
+  return FileTypeMayOpen(type, gDatabaseDocument != nullptr, gPreferenceDocument != nullptr);
+}
+
+CommandNumber TAmpliScribeApplication::FileTypeToNewCommand(CommandNumber command, OSType type) const {
+  return ::FileTypeToNewCommand(command, type);
+}
+
+TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList* files) {
+  if (IsStoredKindCommand(command)) {
+    TDocument* document = DoMakeDocument(command, nullptr);
+    FailNIL(document);
+    try {
+      if (auto* design = dynamic_cast<TDNAPCRDocument*>(document)) design->LoadFromCurrentArchiveRecord(0);
+      Str255 title;
+      document->GetTitle(title);
+      MakeTitleUnique(title, ShownTitlesBeside(*this, document));
+      document->SetTitle(title);
+      document->MakeWindows();
+      document->ShowWindows();
+    } catch (...) {
+      document->Free();
+      throw;
+    }
+    return document;
+  }
+  if (command != kOpenFilesCommand) {
+    CNeoAppMA::OpenOld(command, files);
+    return nullptr;
+  }
+  FailNIL(files);
+  TDocument* opened = nullptr;
+  OSErr keptError = noErr;
+  int32_t keptMessage = kNoMessage;
+  while (files->GetSize() > 0) {
+    auto* file = static_cast<TFile*>(files->At(1));
+    files->Delete(file);
+    const FSSpec spec = file->GetFileSpec();
+    TDocument* document = nullptr;
+    bool fileTaken = false;
+    try {
+      if (TDocument* open = DocumentOfFile(*this, spec)) {
+        BringBack(open);
+        file->Free();
+        opened = open;
+        continue;
+      }
+      const OSType type = FileTypeFromName(spec.path);
+      if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr);
+      const CommandNumber kind = FileTypeToNewCommand(command, type);
+      if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr);
+      fileTaken = true;  // the document made for the file owns it, or freed it when it failed
+      document = DoMakeDocument(kind, file);
+      FailNIL(document);
+      if (kind == kOpenArchiveCommand) {
+        document->MakeWindows();
+        document->ShowWindows();
+        opened = document;
+        continue;
+      }
+      // An export file: its stored document opens as a document of its kind,
+      // and the export document goes.
+      auto* exportDocument = static_cast<TExportDocument*>(document);
+      exportDocument->SetSelectedRow(1);
+      exportDocument->SetHidden();
+      TDocument* typed = DoMakeDocument(exportDocument->GetSelectedDocumentType(), nullptr);
+      FailNIL(typed);
+      auto* design = dynamic_cast<TOVDocument*>(typed);
+      try {
+        FailNIL(design);
+        document = nullptr;  // a failed import closes and frees it itself
+        design->ImportFromExportDocument(exportDocument);
+        document = exportDocument;
+        design->MakeWindows();
+        design->ShowWindows();
+      } catch (...) {
+        typed->Free();
+        throw;
+      }
+      exportDocument->Close();
+      exportDocument->Free();
+      document = nullptr;
+      opened = nullptr;
+    } catch (const Failure& failure) {
+      if (failure.GetMessage() == kNoMessage) ParamText(spec.name);
+      if (document) {
+        document->Free();
+      } else if (!fileTaken) {
+        file->Free();
+      }
+      keptError = failure.GetError();
+      keptMessage = failure.GetMessage() != kNoMessage ? failure.GetMessage() : kOpenFailedMessage;
+      break;
+    }
+  }
+  if (keptError != noErr) RaiseFailure(keptError, keptMessage);
+  return opened;
+}
+
+// ---- open dialogs --------------------------------------------------------------------
+
+void TAmpliScribeApplication::GetFileDialogSpec(CommandNumber command, FileDialogRequest& request) const {
+  request.types = FileTypesForCommand(command);
+  request.dialogID = FileDialogIDForCommand(command);
+  if (UsesAlignmentFilter(command))
+    request.hides = [](OSType type, ConstStr255Param name) { return AlignmentFileFilter(type, name); };
+}
+
+bool TAmpliScribeApplication::ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand,
+                                              TList*& files) {
+  files = nullptr;
+  if (chosen.empty()) return false;
+  auto list = std::make_unique<TList>();
+  try {
+    for (const FSSpec& spec : chosen) {
+      TFile* file = MakeFileForCommand(fileCommand);
+      list->InsertLast(file);
+      file->Specify(spec);
+    }
+  } catch (...) {
+    list->FreeAll();
+    throw;
+  }
+  files = list.release();
+  return true;
+}
+
+bool TAmpliScribeApplication::ChooseFiles(CommandNumber command, TList*& files) {
+  if (command == kChooseSequenceFilesCommand) return ChooseFilesMulti(command, files);
+  if (command == kSequenceFileCommand) return ChooseFileSingle(command, files);
+  FileDialogRequest request;
+  GetFileDialogSpec(command, request);
+  return ListChosenFiles(RunFileDialog(request), command, files);
+}
+
+bool TAmpliScribeApplication::ChooseFileSingle(CommandNumber command, TList*& files) {
+  files = nullptr;
+  FileDialogRequest request;
+  GetFileDialogSpec(command, request);
+  request.filterList = std::string(SingleFileFilterList());
+  request.filterIndex = 1;
+  FailOSErr(InteractWithUser(kClassLibraryInteractionTimeout));
+  return ListChosenFiles(RunFileDialog(request), command, files);
+}
+
+bool TAmpliScribeApplication::ChooseFilesMulti(CommandNumber command, TList*& files) {
+  FileDialogRequest request;
+  GetFileDialogSpec(command, request);
+  request.kind = FileDialogKind::kGetFiles;
+  // The multi-file dialog adds its own last entry for every file.
+  static constexpr char kEveryFile[] = "All Files (*.*)\0*.*\0";
+  std::string filters(MultiFileFilterList());
+  filters.pop_back();
+  filters.append(kEveryFile, sizeof kEveryFile);
+  request.filterList = filters;
+  return ListChosenFiles(RunFileDialog(request), kChooseSequenceFilesCommand, files);
 }
 
 TCommand* TAmpliScribeApplication::MakeQuitCommand(CommandNumber command) {

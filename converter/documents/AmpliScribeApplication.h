@@ -20,6 +20,7 @@
 #include "converter/objectdb/NeoApp.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/StandardFile.h"
 
 #include <functional>
 #include <string>
@@ -34,8 +35,10 @@ class TList;
 constexpr CommandNumber kTrainingWheelsCommand = 1998;
 constexpr CommandNumber kNewRequestQueueCommand = 9999;
 constexpr CommandNumber kFirstDocumentKindCommand = 10001;
-// Message list of start-up failures.
+// Message list of start-up failures, and of a file that could not be
+// opened.
 constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
+constexpr int32_t kOpenFailedMessage = (130 << 16) | 6;
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The longest owner name kept.
@@ -93,6 +96,44 @@ class TAmpliScribeApplication : public CNeoAppMA {
   bool purgeDocuments(int32_t& bytes) override;
   TDocument* DoMakeDocument(CommandNumber command, TFile* file) override;
   TFile* DoMakeFile(OSType fileType) override;
+  // The file object of a command: the main type for 0, 9896, 9994 and
+  // 9996, a preference file for 9985 and 9986, a text file for 10014, a
+  // database for any other command. Trace files (9993) are not made yet.
+  TFile* MakeFileForCommand(CommandNumber command);
+
+  // ---- opening documents
+  // 41 does nothing; a stored document's command (10101-10114) opens the
+  // archive's selected record (OpenOldDocument); others make a new one.
+  void OpenNewForCommand(CommandNumber command) override;
+  void OpenOld(CommandNumber command, TList* files) override;
+  // The three ways of opening, answering the document opened (none for an
+  // export file, whose typed document stands alone):
+  //  - 10101-10114: the kind's document reads the archive's selected
+  //    record, takes a title no shown window has (" #<n>" appended), makes
+  //    its views and shows them;
+  //  - 43: each file of the list in turn, taken out of the list, until the
+  //    first failure; export files open as a typed document, an archive
+  //    file as the archive; a file already open brings its document back;
+  //    the first failure is raised after the loop (file name as the
+  //    alert's parameter, message 130/6 when it carries none);
+  //  - any other command: the class library's open.
+  TDocument* OpenOldDocument(CommandNumber command, TList* files);
+  // Whether a file of the type may be opened, and the kind command that
+  // opens it (FileTypeMayOpen, FileTypeToNewCommand).
+  bool FileTypeToOpenCommand(CommandNumber command, OSType type) const;
+  CommandNumber FileTypeToNewCommand(CommandNumber command, OSType type) const;
+
+  // ---- open dialogs
+  // 9896: several sequence files; 9996: one sequence file; others: the
+  // standard open dialog with the command's types and settings. A new list
+  // of file objects (owned by the caller) when the user chose; false and
+  // no list when cancelled.
+  bool ChooseFiles(CommandNumber command, TList*& files);
+  bool ChooseFileSingle(CommandNumber command, TList*& files);
+  bool ChooseFilesMulti(CommandNumber command, TList*& files);
+  // The open dialog of a command: its types, its resource and, for 9994,
+  // the alignment file filter.
+  void GetFileDialogSpec(CommandNumber command, FileDialogRequest& request) const;
   TCommand* MakeQuitCommand(CommandNumber command) override;
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
@@ -109,6 +150,9 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // Installs an offered view class, or logs it as waiting.
   void InstallViewClass(const std::string& name);
   void BuildMenus();
+  // File objects of `fileCommand` for the chosen files, as a new list;
+  // false and no list when nothing was chosen.
+  bool ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand, TList*& files);
   std::vector<std::string> fStartupLog;
 };
 

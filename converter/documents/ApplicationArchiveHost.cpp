@@ -69,6 +69,7 @@ void TApplicationArchiveHost::OpenDocumentOnRecord(int16_t kind, CNeoPersist* re
   }
   try {
     document->OpenFromRecord(record);
+    document->MakeWindows();
     Str255 title;
     if (document->MakeUntitledName(title)) document->SetTitle(title);
     document->ShowDocumentWindow();

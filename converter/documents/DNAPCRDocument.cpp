@@ -2,6 +2,7 @@
 
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DocumentNotebook.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/results/PrimerPairsData.h"
@@ -28,6 +29,7 @@ void TDNAPCRDocument::IDNAPCRDocument() {
   DoMakeResults();
   ClearIgnoredChange();
   SetChangeCount(0);
+  InstallIdleBehavior();
 }
 
 bool TDNAPCRDocument::MakeUntitledName(StringPtr title) {
@@ -59,9 +61,44 @@ void TDNAPCRDocument::Save(int32_t command) {
   SaveToArchive(command);
 }
 
-void TDNAPCRDocument::ShowDocumentWindow() {
-  // The document window is a view of the notebook, which this layer does
-  // not make; nothing to show without it.
+void TDNAPCRDocument::MakeWindows() {
+  TNotebookView* notebook = MakeNotebookWindow(this);
+  try {
+    notebook->InstallPages(GetNotebookPages());
+  } catch (...) {
+    notebook->GetWindow()->Close();
+    throw;
+  }
+}
+
+void TDNAPCRDocument::SetTitle(ConstStr255Param title) {
+  Inherited::SetTitle(title);
+  for (int32_t i = 0; i < CountWindows(); ++i) WindowAt(i)->SetTitle(PStrToString(title));
+}
+
+TNotebookView* TDNAPCRDocument::GetNotebook() const { return FindNotebook(this); }
+
+void TDNAPCRDocument::ShowDocumentWindow() { BringWindowToFront(); }
+
+void TDNAPCRDocument::BringWindowToFront() {
+  if (TNotebookView* notebook = GetNotebook()) notebook->BringWindowToFront();
+}
+
+void TDNAPCRDocument::SetStatusText(ConstStr255Param text) {
+  if (TNotebookView* notebook = GetNotebook()) notebook->SetStatusText(text);
+}
+
+int16_t TDNAPCRDocument::GetCurrentPage() const {
+  if (TNotebookView* notebook = GetNotebook()) return notebook->GetCurrentPage();
+  return fCurrentPage;
+}
+
+void TDNAPCRDocument::SetCurrentPage(int16_t page) {
+  if (TNotebookView* notebook = GetNotebook()) {
+    notebook->ShowPage(page);
+    return;
+  }
+  fCurrentPage = page;
 }
 
 void TDNAPCRDocument::SetBatch(MBatchOwner* batch) {
@@ -143,8 +180,20 @@ void TDNAPCRDocument::SetShowOptimalPairs(bool flag) {
   Changed(kPairListsChange, this);
 }
 
+void TDNAPCRDocument::SetShowTmProfile(bool flag) {
+  if (!fResults || fResults->GetShowTmProfile() == flag) return;
+  fResults->SetShowTmPlot(flag);
+  Changed(kProfileDisplayChange, this);
+}
+
+void TDNAPCRDocument::SetShowGCProfile(bool flag) {
+  if (!fResults || fResults->GetShowGCProfile() == flag) return;
+  fResults->SetShowGCPlot(flag);
+  Changed(kProfileDisplayChange, this);
+}
+
 bool TDNAPCRDocument::TestCondition(int16_t code) const {
-  if (code >= 0 && code <= 6) return fCurrentPage == code;
+  if (code >= 0 && code <= 6) return GetCurrentPage() == code;
   switch (code) {
     case 7:
       return HasSequence();

@@ -29,6 +29,7 @@ class CResultsData;
 class TExportDocument;
 class TOVDatabaseParent;
 class TOVPreferenceDocument;
+class TNotebookView;
 class TCommand;
 class TAppleEvent;
 class TFeature;
@@ -69,7 +70,8 @@ class TDNAPCRDocument : public TOVDocument,
   ~TDNAPCRDocument() override;
 
   // Initialisation after construction: parameter record from the
-  // preferences, editor defaults, results, change count 0.
+  // preferences, editor defaults, results, change count 0, the idle
+  // behaviour that polls the remote job.
   void IDNAPCRDocument();
 
   // Class-library document.
@@ -77,6 +79,11 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool MakeUntitledName(StringPtr title);
   // 0 for a document without a sequence: it never asks to be saved.
   int32_t GetChangeCount() const override;
+  // The document window of view resource 2004 with its notebook, whose
+  // pages are the kind's page table (GetNotebookPages).
+  void MakeWindows() override;
+  // The window shows the document's title.
+  void SetTitle(ConstStr255Param title) override;
   void Close() override;
   void CloseAndFree() override;
   // Command 31 saves as 30 and closes; any other goes to SaveToArchive.
@@ -85,7 +92,16 @@ class TDNAPCRDocument : public TOVDocument,
   // Assay document base.
   void DoExport() override;
   void ImportFromExportDocument(TExportDocument* exportDocument) override;
+  // BringWindowToFront.
   void ShowDocumentWindow() override;
+  // Shows the notebook's window when it is hidden and selects it; nothing
+  // without a notebook.
+  void BringWindowToFront();
+  // The notebook's status bar shows the text.
+  void SetStatusText(ConstStr255Param text) override;
+  // The notebook of the document window (found among the document's
+  // windows, so a closed window leaves nothing behind), or null.
+  TNotebookView* GetNotebook() const;
   void SetBatch(MBatchOwner* batch) override;
   bool HasSequence() const override;
   CPrimerPairsData* GetPrimerPairsData() const override;
@@ -112,6 +128,8 @@ class TDNAPCRDocument : public TOVDocument,
   // The three sequence lists, one item each.
   virtual void WriteFindRequest(TAppleEvent& request);
   virtual void WriteKindRequestExtras(TAppleEvent&) {}
+  // The kind's penalty set of the preference document (the kind's defaults
+  // without one).
   virtual CPenaltyParams GetPenaltySet() const;
   // Reads a primer answer whose 'SVER' is the current search serial.
   void ReceivePrimers(const AppleEvent& reply) override;
@@ -163,6 +181,10 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool HasAnnotations() const;
   virtual bool IsSequenceEmpty() const;
   virtual void SetShowOptimalPairs(bool flag);
+  // Switch the profile plots of the sequence; a switch announces 2005, the
+  // setting it already has nothing.
+  virtual void SetShowTmProfile(bool flag);
+  virtual void SetShowGCProfile(bool flag);
   virtual void SelectionChanged() { Changed(kSequenceSelectionChange, this); }
   virtual void PairSelectionChanged() { Changed(kSelectedPairChange, this); }
   // 0-6: that notebook page is current; 7: a sequence; 8: status 4; 9: the
@@ -183,9 +205,10 @@ class TDNAPCRDocument : public TOVDocument,
   void SetTemplateChoice(int16_t choice) { fTemplateChoice = choice; }
   int16_t GetEnzymeChoice() const { return fEnzymeChoice; }
   void SetEnzymeChoice(int16_t choice) { fEnzymeChoice = choice; }
-  // The notebook page shown (0-6), -1 without a notebook.
-  int16_t GetCurrentPage() const { return fCurrentPage; }
-  void SetCurrentPage(int16_t page) { fCurrentPage = page; }
+  // The notebook page shown (0-6), -1 without a notebook (the page kept
+  // for a document without a window otherwise).
+  int16_t GetCurrentPage() const;
+  void SetCurrentPage(int16_t page);
 
  protected:
   // Attaches a record read from the archive: one reference, the record

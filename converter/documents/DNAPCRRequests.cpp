@@ -3,6 +3,7 @@
 // "should calculate" when the sequence, features or parameters change.
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/PPClientCommands.h"
+#include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/model/params/PenaltyParams.h"
@@ -35,6 +36,8 @@ void TDNAPCRDocument::StartSearchIfReady() {
 AEEventID TDNAPCRDocument::GetFindEventID() const { return kFindDNAPCREvent; }
 
 CPenaltyParams TDNAPCRDocument::GetPenaltySet() const {
+  if (gPreferenceDocument)
+    if (const CPenaltyParams* set = gPreferenceDocument->GetDNAPCRPenalty()) return *set;
   CPenaltyParams weights;
   weights.SetDNAPCRDefaults();
   return weights;

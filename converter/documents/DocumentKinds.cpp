@@ -6,6 +6,7 @@
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/SchedulerDocument.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -84,6 +85,13 @@ TDocument* MakeArchiveDocument(TFile* file) {
   return document;
 }
 
+TDocument* MakeRequestQueue() {
+  auto* queue = new TSchedulerDocument;
+  queue->ISchedulerDocument();
+  gSchedulerDocument = queue;
+  return queue;
+}
+
 }  // namespace
 
 std::span<const DocumentKindRow> DocumentKindTable() { return kKinds; }
@@ -105,6 +113,8 @@ TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
     document = TExportDocument::MakeExportDocument(file, command == kOpenExportCommand);
   } else if (row->className == TOVDatabaseDocument::kClassName) {
     document = MakeArchiveDocument(file);
+  } else if (row->className == TSchedulerDocument::kClassName) {
+    document = MakeRequestQueue();
   } else {
     RaiseFailure(kKindNotBuiltErr);
   }
@@ -130,7 +140,8 @@ void RegisterDocumentKinds() {
   const auto maker = [](CommandNumber command, TFile* file) { return MakeDocumentForCommand(command, file); };
   for (const DocumentKindRow& row : kKinds) {
     const bool built = FindDesignMaker(row.className) || row.className == TExportDocument::kClassName ||
-                       row.className == TOVDatabaseDocument::kClassName;
+                       row.className == TOVDatabaseDocument::kClassName ||
+                       row.className == TSchedulerDocument::kClassName;
     if (!built) continue;
     RegisterDocumentMaker(row.newCommand, maker);
     if (row.storedCommand) RegisterDocumentMaker(row.storedCommand, maker);

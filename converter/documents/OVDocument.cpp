@@ -4,8 +4,10 @@
 #include "converter/documents/PPClientCommands.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/StandardFile.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr size_t kMaxPrimerFileName = 31;
+// The put-file dialog of the primer table.
+constexpr int16_t kPrimerDataPutFileDialog = -6043;
 // Seconds from 1 January 1904 to 1 January 1970.
 constexpr int64_t kMacEpochOffset = 2082844800;
 
@@ -58,10 +62,42 @@ std::string PrimerTextFileName(const std::string& sequenceName, const std::strin
 TOVDocument::TOVDocument() = default;
 
 TOVDocument::~TOVDocument() {
+  RemoveIdleBehavior();
   // Requests still out for this document deliver nothing to it.
   TPPClientCommand::OrphanCommandsOf(this);
   if (fSequenceFileAlias) DisposeHandle(fSequenceFileAlias);
   fSequenceFileAlias = nullptr;
+}
+
+void TOVDocument::InstallIdleBehavior() {
+  if (fIdleBehavior) return;
+  auto* behavior = new TOVDocIdleBehavior;
+  behavior->IOVDocIdleBehavior(this);
+  if (gApplication) gApplication->AddBehavior(behavior);
+  fIdleBehavior = behavior;
+}
+
+void TOVDocument::RemoveIdleBehavior() {
+  TOVDocIdleBehavior* behavior = fIdleBehavior;
+  if (!behavior) return;
+  fIdleBehavior = nullptr;
+  behavior->fDocument = nullptr;
+  if (TEventHandler* owner = behavior->GetOwner()) owner->RemoveBehavior(behavior);
+  behavior->Free();
+}
+
+TOVDocIdleBehavior::~TOVDocIdleBehavior() {
+  if (fDocument && fDocument->fIdleBehavior == this) fDocument->fIdleBehavior = nullptr;
+}
+
+void TOVDocIdleBehavior::IOVDocIdleBehavior(TOVDocument* document) {
+  fDocument = document;
+  SetIdleFreq(kIdleTicks);
+}
+
+bool TOVDocIdleBehavior::DoIdle(IdlePhase) {
+  if (fDocument) fDocument->PollRemoteJob();
+  return false;
 }
 
 void TOVDocument::Changed(int32_t change, TObject* changedObject) {
@@ -110,16 +146,15 @@ void TOVDocument::SetMapScale(int32_t scale) {
 }
 
 int32_t TOVDocument::InteractionTimeout(int32_t timeout, bool repliesPending) {
-  constexpr int32_t kClassLibraryDefault = 901;
-  if (timeout != kClassLibraryDefault) return timeout;
+  if (timeout != kClassLibraryInteractionTimeout) return timeout;
   return repliesPending ? -1 : -2;
 }
 
-OSErr TOVDocument::AskToInteractWithUser(int32_t) {
-  // One process, brought forward by its own windows: interaction is
-  // always granted.
-  return noErr;
+OSErr InteractWithUser(int32_t timeout) {
+  return AEInteractWithUser(TOVDocument::InteractionTimeout(timeout, AECountExpectedReplies() > 0));
 }
+
+OSErr TOVDocument::AskToInteractWithUser(int32_t timeout) { return InteractWithUser(timeout); }
 
 void TOVDocument::WriteTextFile(const FSSpec& spec, Handle text) {
   FSSpec target = spec;
@@ -144,22 +179,29 @@ void TOVDocument::SavePrimerDataAsText(bool ask) {
     GetSequenceName(name);
     FSSpec target;
     if (ask) {
-      // No save dialog answers on this platform's headless layer: the
-      // dialog counts as cancelled, a silent failure.
       FailOSErr(AskToInteractWithUser(-2));
-      RaiseFailure(noErr);
+      FileDialogRequest request;
+      request.kind = FileDialogKind::kPutFile;
+      request.dialogID = kPrimerDataPutFileDialog;
+      request.prompt = "Save Primer Data as";
+      request.suggestedName = PStrToString(name) + " Primers";
+      request.fileType = FourCharCode("TEXT");
+      const std::vector<FSSpec> chosen = RunFileDialog(request);
+      if (chosen.empty()) RaiseFailure(noErr);  // cancelled: a silent failure
+      target = chosen.front();
+    } else {
+      std::string date, time;
+      DateAndTimeTexts(date, time);
+      const std::string fileName = PrimerTextFileName(PStrToString(name), date, time);
+      FSSpec sequenceFile;
+      FailOSErr(ResolveAlias(nullptr, fSequenceFileAlias, &sequenceFile, nullptr));
+      const std::filesystem::path folder = std::filesystem::path(sequenceFile.path).parent_path();
+      // The date's '/' would name a folder here: the name is made safe for
+      // the file system as every file name the program makes.
+      Str255 leaf;
+      PStrFromBytes(leaf, fileName.substr(0, 63));
+      target = MakeFSSpec((folder / SafeFileName(leaf, "")).string());
     }
-    std::string date, time;
-    DateAndTimeTexts(date, time);
-    const std::string fileName = PrimerTextFileName(PStrToString(name), date, time);
-    FSSpec sequenceFile;
-    FailOSErr(ResolveAlias(nullptr, fSequenceFileAlias, &sequenceFile, nullptr));
-    const std::filesystem::path folder = std::filesystem::path(sequenceFile.path).parent_path();
-    // The date's '/' would name a folder here: the name is made safe for
-    // the file system as every file name the program makes.
-    Str255 leaf;
-    PStrFromBytes(leaf, fileName.substr(0, 63));
-    target = MakeFSSpec((folder / SafeFileName(leaf, "")).string());
     WriteTextFile(target, text);
   } catch (...) {
     if (text) DisposeHandle(text);

@@ -59,13 +59,32 @@ class MBatchOwner {
 std::string PrimerTextFileName(const std::string& sequenceName, const std::string& date,
                                const std::string& time);
 
+class TOVDocIdleBehavior;
+
+// The class library's time-out code of a dialog's interaction request.
+constexpr int32_t kClassLibraryInteractionTimeout = 901;
+// Asks the platform to let the program interact with the user
+// (AEInteractWithUser) before a dialog that may come while an Apple event
+// is handled; 901 becomes -1 while replies are awaited, -2 otherwise.
+OSErr InteractWithUser(int32_t timeout);
+
 class TOVDocument : public TDocument, public MOpenDocument {
   CL_DECLARE_CLASS(TOVDocument, TDocument)
 
  public:
   TOVDocument();
-  // Disposes the sequence file's alias, then the class library's document.
+  // Disposes the sequence file's alias, removes the idle behaviour, then
+  // the class library's document.
   ~TOVDocument() override;
+
+  // The document's idle behaviour, which polls its remote job every 30
+  // ticks: made and added to the application's behaviours (kept by the
+  // document alone while there is no application); nothing when it is
+  // installed already.
+  void InstallIdleBehavior();
+  // Takes the behaviour out of the application and frees it.
+  void RemoveIdleBehavior();
+  TOVDocIdleBehavior* GetIdleBehavior() const { return fIdleBehavior; }
 
   // A change whose number is the ignored one is dropped; every other one
   // counts and is announced.
@@ -152,6 +171,7 @@ class TOVDocument : public TDocument, public MOpenDocument {
   static void WriteTextFile(const FSSpec& spec, Handle text);
 
  private:
+  friend class TOVDocIdleBehavior;
   uint8_t fClosing = 0;
   int32_t fSearchSerial = 1;
   int32_t fIgnoredChange = kNoIgnoredChange;
@@ -160,5 +180,28 @@ class TOVDocument : public TDocument, public MOpenDocument {
   int32_t fMapScale = 1;
   int32_t fJobID = -1;
   Str255 fProgressText = {0};
+  TOVDocIdleBehavior* fIdleBehavior = nullptr;
   uint8_t fProgressPending = 0;
+};
+
+// The idle behaviour of an assay document: every 30 ticks it has its
+// document poll the remote job. Whoever frees it first (the document, or
+// the application that holds its behaviours) leaves the other without a
+// dangling pointer.
+class TOVDocIdleBehavior : public TBehavior {
+  CL_DECLARE_CLASS(TOVDocIdleBehavior, TBehavior)
+
+ public:
+  static constexpr IDType kIdentifier = 0x49444C45;  // 'IDLE'
+  static constexpr uint32_t kIdleTicks = 30;
+
+  TOVDocIdleBehavior() = default;
+  ~TOVDocIdleBehavior() override;
+  void IOVDocIdleBehavior(TOVDocument* document);
+  bool DoIdle(IdlePhase phase) override;
+  TOVDocument* GetDocument() const { return fDocument; }
+
+ private:
+  friend class TOVDocument;
+  TOVDocument* fDocument = nullptr;
 };

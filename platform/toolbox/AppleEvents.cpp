@@ -749,6 +749,8 @@ void AECancelExpectedReply(AEReturnID returnID) {
   ws.erase(std::remove_if(ws.begin(), ws.end(), [&](const Waiter& w) { return w.returnID == returnID; }), ws.end());
 }
 
+int32_t AECountExpectedReplies() { return int32_t(M().waiters.size()); }
+
 bool AEIsReplyExpected(AEReturnID returnID) {
   for (const Waiter& w : M().waiters)
     if (w.returnID == returnID) return true;

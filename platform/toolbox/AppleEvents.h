@@ -311,6 +311,8 @@ using AEReplyHandler = std::function<void(const AppleEvent& reply)>;
 OSErr AEExpectReply(AEReturnID returnID, int32_t timeOutInTicks, AEReplyHandler handler);
 void AECancelExpectedReply(AEReturnID returnID);
 bool AEIsReplyExpected(AEReturnID returnID);
+// How many replies are awaited now.
+int32_t AECountExpectedReplies();
 // Hands an answer to the waiter of its return id; false when none waits.
 bool AEDeliverReply(const AppleEvent& reply);
 // Times out every waiter whose time has passed.

@@ -84,16 +84,20 @@ inline std::vector<std::vector<uint8_t>> RecordsOf(const CPrimerPairList& list) 
 }
 
 // The same search run directly on the engine.
-inline std::vector<std::vector<uint8_t>> DirectSearch(TTestRequester& doc) {
-  CPrimerEngine engine(doc.fResults.GetCodes(), doc.fResults.GetLength());
+inline std::vector<std::vector<uint8_t>> DirectSearch(const CPCRResults& results, const CPenaltyParams& weights,
+                                                      const CPCRParamRecord& params) {
+  CPrimerEngine engine(results.GetCodes(), results.GetLength());
   CPrimerPairList pairs(250);
   CSearchStatistics statistics;
-  std::unique_ptr<CSearchRegions> regions = doc.fResults.MakeSearchRegions(0, 0);
-  engine.Run(&doc.fWeights, &doc.fParams, regions.get(), &pairs, &statistics);
+  std::unique_ptr<CSearchRegions> regions = results.MakeSearchRegions(0, 0);
+  engine.Run(&weights, &params, regions.get(), &pairs, &statistics);
   pairs.KeepJunctionPairs(*regions);
   auto records = RecordsOf(pairs);
   pairs.DeleteAll();
   return records;
+}
+inline std::vector<std::vector<uint8_t>> DirectSearch(TTestRequester& doc) {
+  return DirectSearch(doc.fResults, doc.fWeights, doc.fParams);
 }
 
 class RequestBench {

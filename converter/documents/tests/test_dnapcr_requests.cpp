@@ -1,0 +1,184 @@
+// The DNA PCR document's own design requests: searches sent through the
+// request queue and driven by the application's idle loop, the penalty set
+// of the preferences in the request, the profile switches, and the idle
+// behaviour's life beside its document and the application.
+#include "RequestTestKit.h"
+
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A DNA PCR document that records its status at every change it announces,
+// the changes themselves and the progress texts it is shown.
+class TWatchedDocument : public TDNAPCRDocument {
+ public:
+  explicit TWatchedDocument(const std::string& bases) {
+    IDNAPCRDocument();
+    GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+    Str255 name;
+    PStrFromBytes(name, "template");
+    GetPCRResults()->SetFileName(name);
+    fStatuses.push_back(GetPCRResults()->GetStatus());
+  }
+  void Changed(int32_t change, TObject* changedObject) override {
+    const int32_t status = GetPCRResults()->GetStatus();
+    if (fStatuses.back() != status) fStatuses.push_back(status);
+    fChanges.push_back(change);
+    if (change == kRemoteProgressChange) {
+      Str255 text;
+      GetProgressText(text);
+      fProgress.push_back(PStrToString(text));
+    }
+    TDNAPCRDocument::Changed(change, changedObject);
+  }
+  int32_t Count(int32_t change) const { return int32_t(std::count(fChanges.begin(), fChanges.end(), change)); }
+
+  std::vector<int32_t> fStatuses;
+  std::vector<int32_t> fChanges;
+  std::vector<std::string> fProgress;
+};
+
+// A preference document on a file of its own, whose DNA PCR penalty set is
+// not the default one.
+struct Preferences {
+  TempDir dir;
+  TOVPreferenceDocument* document = new TOVPreferenceDocument;
+  CPenaltyParams weights;
+  Preferences() {
+    FSSpec spec = MakeFSSpec(dir.File("prefs.ovp"));
+    FSpCreateResFile(&spec, FourCharCode("PCR "), FourCharCode("OVPr"));
+    auto* file = new TFile(FourCharCode("OVPr"), FourCharCode("PCR "));
+    file->Specify(spec);
+    document->IOVPreferenceDocument(file);
+    weights.SetDNAPCRDefaults();
+    weights.fTmWeight = 7.5;
+    weights.fTmDifferenceWeight = 3.25;
+    document->SetDNAPCRPenalty(weights);
+  }
+  ~Preferences() { delete document; }
+};
+
+std::vector<uint8_t> StoredBytes(const CPCRParamRecord& params) {
+  CStoredPCRParamRecord stored;
+  stored.SetFromRecord(params);
+  return std::vector<uint8_t>(stored.Data(), stored.Data() + CStoredPCRParamRecord::kSize);
+}
+
+TEST(DNAPCRRequests, SearchesGoThroughTheQueueAndTheIdleLoopBringsTheirPrimers) {
+  RequestBench bench;
+  Preferences preferences;
+  PStrFromBytes(gUserName, "Ann");
+  std::vector<std::unique_ptr<TWatchedDocument>> docs;
+  for (uint32_t seed : {21u, 22u, 23u}) docs.push_back(std::make_unique<TWatchedDocument>(RandomTemplate(seed, 700)));
+  for (auto& d : docs) {
+    d->SetAutoFind(true);
+    d->InvalidateResults();  // status 2: automatic search posts the find command
+    d->StartSearchIfReady();
+  }
+  EXPECT_EQ(docs[0]->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
+  bench.fApp.RunPendingCommands();  // find commands, then their requests
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(docs[size_t(i)]->GetJobID(), i + 1);
+    EXPECT_EQ(docs[size_t(i)]->GetPCRResults()->GetStatus(), CStatus::eCalculating);
+  }
+  ASSERT_EQ(bench.fQueue->GetTaskCount(), 3);
+  // The request carried the preferences' penalty set, the document's
+  // parameters, the user and the sequence name.
+  const TPPTask* first = bench.fQueue->TaskAt(1);
+  EXPECT_EQ(*first->GetPenalties(), preferences.weights);
+  EXPECT_EQ(StoredBytes(*first->GetParams()), StoredBytes(*docs[0]->GetParamRecord()));
+  Str255 text;
+  first->GetUserName(text);
+  EXPECT_EQ(PStrToString(text), "Ann");
+  first->GetSequenceName(text);
+  EXPECT_EQ(PStrToString(text), "template");
+
+  // Only the loop runs now: idle polls every 30 ticks, task slices at the
+  // yields, replies as events.
+  auto allDone = [&] {
+    for (auto& d : docs)
+      if (d->GetPCRResults()->GetStatus() != CStatus::eDoneCalculating) return false;
+    return true;
+  };
+  for (int pass = 0; pass < 400000 && !allDone(); ++pass) bench.fApp.RunOnce();
+  ASSERT_TRUE(allDone());
+  bench.fApp.RunPendingCommands();  // the posted 2010
+  for (auto& d : docs) {
+    CPCRResults& results = *d->GetPCRResults();
+    EXPECT_GT(results.GetPairCount(), 0);
+    EXPECT_EQ(RecordsOf(*results.GetAllPairs()), DirectSearch(results, preferences.weights, *d->GetParamRecord()));
+    EXPECT_GT(results.GetSelectedPairIndex(), 0);
+    EXPECT_EQ(d->fStatuses, (std::vector<int32_t>{CStatus::eNotReady, CStatus::eShouldCalculate,
+                                                  CStatus::eCalculating, CStatus::eDoneCalculating}));
+    EXPECT_EQ(d->Count(kPrimersReceivedChange), 1);
+    EXPECT_EQ(d->fChanges.back(), kPrimersReceivedChange);
+    EXPECT_FALSE(d->IsProgressPending());
+  }
+  // A task still waiting in the queue has no text yet.
+  std::vector<std::string> texts;
+  for (const std::string& t : docs[2]->fProgress)
+    if (!t.empty()) texts.push_back(t);
+  ASSERT_GE(texts.size(), 2u);
+  for (const std::string& t : texts) EXPECT_NE(t.find("% Completed)"), std::string::npos) << t;
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
+}
+
+TEST(DNAPCRRequests, WithoutPreferencesTheKindsDefaultPenaltySetIsSent) {
+  std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+  CPenaltyParams defaults;
+  defaults.SetDNAPCRDefaults();
+  EXPECT_EQ(document->GetPenaltySet(), defaults);
+}
+
+TEST(DNAPCRRequests, ProfileSwitchesAnnounceOnlyAChange) {
+  struct Case {
+    void (TDNAPCRDocument::*set)(bool);
+    bool (CDNAObj::*get)() const;
+  } cases[] = {{&TDNAPCRDocument::SetShowTmProfile, &CDNAObj::GetShowTmProfile},
+               {&TDNAPCRDocument::SetShowGCProfile, &CDNAObj::GetShowGCProfile}};
+  for (const Case& c : cases) {
+    TWatchedDocument document(DesignTemplate(100));
+    const bool initial = (document.GetPCRResults()->*c.get)();
+    (document.*c.set)(initial);
+    EXPECT_EQ(document.Count(kProfileDisplayChange), 0);
+    (document.*c.set)(!initial);
+    EXPECT_EQ((document.GetPCRResults()->*c.get)(), !initial);
+    EXPECT_EQ(document.Count(kProfileDisplayChange), 1);
+    (document.*c.set)(!initial);
+    EXPECT_EQ(document.Count(kProfileDisplayChange), 1);
+  }
+}
+
+TEST(DNAPCRRequests, TheIdleBehaviourGoesWithWhicheverOfDocumentAndApplicationGoesFirst) {
+  {
+    TApplication app(FourCharCode("OVtx"), FourCharCode("OVdc"));
+    std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+    ASSERT_NE(document->GetIdleBehavior(), nullptr);
+    EXPECT_EQ(app.CountBehaviors(), 1);
+    EXPECT_EQ(document->GetIdleBehavior()->GetIdleFreq(), 30u);
+    document.reset();
+    EXPECT_EQ(app.CountBehaviors(), 0);
+  }
+  std::unique_ptr<TDNAPCRDocument> survivor;
+  {
+    TApplication app(FourCharCode("OVtx"), FourCharCode("OVdc"));
+    survivor.reset(NewDNAPCRDocument());
+    ASSERT_NE(survivor->GetIdleBehavior(), nullptr);
+  }
+  // The application freed the behaviour; the document forgot it.
+  EXPECT_EQ(survivor->GetIdleBehavior(), nullptr);
+  survivor.reset();
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The design document's window and its notebook: the kind's pages, the
+// current page that the menus test, the swapped parameter pages, the
+// status bar, the window brought forward, and a window that goes.
+#include "converter/documents/DocumentNotebook.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "platform/classlib/TApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string PageOf(TNotebookView& notebook, int16_t page) {
+  TView* view = notebook.GetPageView(page);
+  return view ? view->GetText() : "none";
+}
+
+TEST(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
+  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
+  std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+  Str255 title;
+  PStrFromBytes(title, "Gene");
+  document->SetTitle(title);
+  EXPECT_EQ(document->GetNotebook(), nullptr);
+  document->MakeWindows();
+  ASSERT_EQ(document->CountWindows(), 1);
+  TWindow* window = document->WindowAt(0);
+  EXPECT_EQ(window->GetTitle(), "Gene");
+  EXPECT_FALSE(window->IsShown());
+  TNotebookView* notebook = document->GetNotebook();
+  ASSERT_NE(notebook, nullptr);
+  EXPECT_EQ(notebook->GetWindow(), window);
+  EXPECT_EQ(notebook->GetPageTable(), document->GetNotebookPages());
+
+  // Page 0 first; the menus' conditions follow the page shown.
+  EXPECT_TRUE(document->TestCondition(0));
+  document->SetCurrentPage(4);
+  for (int16_t page = 0; page < 7; ++page) {
+    EXPECT_EQ(document->TestCondition(page), page == 4) << page;
+    EXPECT_EQ(notebook->GetPageView(page)->IsShown(), page == 4) << page;
+  }
+  document->SetCurrentPage(7);  // no such page: nothing changes
+  EXPECT_EQ(document->GetCurrentPage(), 4);
+  // Each page carries its view-resource id; the eighth stands in for the
+  // parameters page while the pages are swapped.
+  EXPECT_EQ(PageOf(*notebook, 0), "3002");
+  EXPECT_EQ(PageOf(*notebook, 1), "3004");
+  EXPECT_EQ(PageOf(*notebook, 6), "3006");
+  notebook->SwapParameterPages();
+  EXPECT_EQ(PageOf(*notebook, 1), "3001");
+  notebook->SwapParameterPages();
+  EXPECT_EQ(PageOf(*notebook, 1), "3004");
+
+  PStrFromBytes(title, "Ready to Calculate");
+  document->SetStatusText(title);
+  Str255 shown;
+  notebook->GetStatusText(shown);
+  EXPECT_EQ(PStrToString(shown), "Ready to Calculate");
+
+  document->ShowDocumentWindow();
+  EXPECT_TRUE(window->IsShown());
+  EXPECT_EQ(app.FrontWindow(), window);
+  PStrFromBytes(title, "Gene #2");
+  document->SetTitle(title);
+  EXPECT_EQ(window->GetTitle(), "Gene #2");
+
+  // A closed window takes its notebook along; the document asks no freed
+  // view.
+  window->Close();
+  EXPECT_EQ(document->GetNotebook(), nullptr);
+  EXPECT_FALSE(document->TestCondition(4));
+  document->ShowDocumentWindow();
+  document->SetStatusText(title);
+}
+
+}  // namespace

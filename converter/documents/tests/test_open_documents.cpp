@@ -1,0 +1,218 @@
+// Opening documents through the application: a stored document chosen in
+// the archive (titles made unique among the shown windows), files handed
+// over as a list (export files open as their typed document, the archive's
+// own file brings the archive back, another archive is refused, the first
+// failure ends the walk), and the open dialogs with their settings.
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DocumentNotebook.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/StandardFile.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The application started in a configuration folder of its own, with its
+// start-up documents (the archive and the request queue) open.
+struct OpenFixture : ::testing::Test {
+  TempDir config;
+  TAmpliScribeApplication* app = nullptr;
+
+  OpenFixture() {
+    ::setenv("XDG_CONFIG_HOME", config.File("config").c_str(), 1);
+    std::filesystem::create_directories(config.File("config"));
+    ClearRecordedAlerts();
+    ClearRecordedFileDialogs();
+    ClearScriptedFileDialogs();
+    app = StartAmpliScribeApplication();
+    app->OpenStartupDocuments();
+  }
+  ~OpenFixture() override {
+    delete app;
+    ::unsetenv("XDG_CONFIG_HOME");
+    gExportFileName[0] = 0;
+  }
+
+  // The shown design documents' titles, in the order made.
+  std::vector<std::string> designTitles() const {
+    std::vector<std::string> titles;
+    for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i) {
+      auto* design = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i));
+      if (!design || design->CountWindows() == 0 || !design->WindowAt(0)->IsShown()) continue;
+      titles.push_back(design->WindowAt(0)->GetTitle());
+    }
+    return titles;
+  }
+  TList* listOf(const std::vector<std::string>& paths) {
+    auto* list = new TList;
+    for (const std::string& path : paths) {
+      // File objects as the application makes them for files it is handed.
+      TFile* file = app->DoMakeFile(app->GetMainFileType());
+      file->Specify(MakeFSSpec(path));
+      list->InsertLast(file);
+    }
+    return list;
+  }
+  // Exports a designed document beside the preference file.
+  std::string exportDesigned() {
+    std::unique_ptr<TDNAPCRDocument> designed(DesignedDocument(false));
+    designed->DoExport();
+    return config.File("config") + "/XMLToOVX/cloned gene Primers.ovx";
+  }
+};
+
+TEST_F(OpenFixture, AStoredDocumentOpenedAgainGetsANumberedTitle) {
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  ASSERT_NE(gSchedulerDocument, nullptr);
+  {
+    std::unique_ptr<TDNAPCRDocument> designed(DesignedDocument(false));
+    designed->SaveToArchive(kRecordForBatch);  // no names dialog
+  }
+  gDatabaseDocument->SetSelectedRow(1);
+  gDuplicateNameCount = 2;
+  // The archive window's open posts the record's kind command.
+  app->PostCommandNumber(10101);
+  app->RunPendingCommands();
+  ASSERT_EQ(designTitles().size(), 1u);
+  const std::string title = designTitles()[0];
+  EXPECT_EQ(title, "cloned gene Primers Batch");
+  for (int copy = 0; copy < 2; ++copy) {
+    TDocument* again = app->OpenOldDocument(10101, nullptr);
+    ASSERT_NE(dynamic_cast<TDNAPCRDocument*>(again), nullptr);
+    auto* design = static_cast<TDNAPCRDocument*>(again);
+    ASSERT_NE(design->GetNotebook(), nullptr);
+    EXPECT_EQ(design->GetPCRResults()->GetLength(), 600);
+  }
+  EXPECT_EQ(designTitles(), (std::vector<std::string>{title, title + " #2", title + " #3"}));
+  EXPECT_EQ(gDuplicateNameCount, 4);
+}
+
+TEST_F(OpenFixture, ListsOfFilesOpenExportsAndTheArchiveAndStopAtTheFirstFailure) {
+  const std::string exported = exportDesigned();
+  ASSERT_TRUE(std::filesystem::exists(exported));
+  const ArrayIndex before = app->GetDocumentCount();
+
+  // An export file opens as its typed document; the export document goes.
+  std::unique_ptr<TList> files(listOf({exported}));
+  EXPECT_EQ(app->OpenOldDocument(kOpenFilesCommand, files.get()), nullptr);
+  EXPECT_EQ(files->GetSize(), 0);
+  EXPECT_EQ(app->GetDocumentCount(), before + 1);
+  EXPECT_EQ(designTitles(), std::vector<std::string>{"cloned gene Primers.ovx"});
+  for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i)
+    EXPECT_FALSE(app->DocumentAt(i)->IsMemberClass(TExportDocument::kClassName));
+
+  // The archive's own file brings the archive back.
+  const std::string archivePath = gDatabaseDocument->GetArchiveSpec().path;
+  files.reset(listOf({archivePath}));
+  EXPECT_EQ(app->OpenOldDocument(kOpenFilesCommand, files.get()), gDatabaseDocument);
+  EXPECT_EQ(app->GetDocumentCount(), before + 1);
+
+  // Another archive, then a text file: the first fails with its name as
+  // the alert's parameter and the message of a failed open; the file
+  // behind it stays in the list.
+  const std::string other = config.File("other.pcr");
+  std::filesystem::copy_file(archivePath, other);
+  for (const std::vector<std::string>& list :
+       {std::vector<std::string>{other, exported}, std::vector<std::string>{config.File("notes.txt"), exported}}) {
+    files.reset(listOf(list));
+    try {
+      app->OpenOldDocument(kOpenFilesCommand, files.get());
+      ADD_FAILURE() << list[0];
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.GetError(), kNotArchiveErr);
+      EXPECT_EQ(failure.GetMessage(), kOpenFailedMessage);
+    }
+    EXPECT_EQ(files->GetSize(), 1);
+    files->FreeAll();
+    EXPECT_EQ(app->GetDocumentCount(), before + 1);
+  }
+}
+
+TEST_F(OpenFixture, OpenDialogsOfferTheCommandsFilesAndMakeFileObjects) {
+  const FSSpec chosen = MakeFSSpec(config.File("gene.dna"));
+  struct Case {
+    CommandNumber command;
+    FileDialogKind kind;
+    int16_t dialogID;
+    std::vector<OSType> types;
+    size_t files;
+  } cases[] = {
+      {kSequenceFileCommand, FileDialogKind::kGetFile, 0, {kDNAFileType, kTextFileType, kNRV1FileType, kNRVIFileType}, 1},
+      {kChooseSequenceFilesCommand, FileDialogKind::kGetFiles, 0,
+       {kDNAFileType, kTextFileType, kNRV1FileType, kNRVIFileType}, 2},
+      {kOpenArchiveCommand, FileDialogKind::kGetFile, 6042, {kMainFileType}, 1},
+      {kOpenExportCommand, FileDialogKind::kGetFile, 6142, {kExportFileType}, 1},
+      {kAlignmentFileCommand, FileDialogKind::kGetFile, 0, {kTextFileType, kLayoutFileType}, 1},
+  };
+  for (const Case& c : cases) {
+    ClearRecordedFileDialogs();
+    ScriptFileDialog([&](const FileDialogRequest&) { return std::vector<FSSpec>{chosen, chosen}; });
+    TList* files = nullptr;
+    ASSERT_TRUE(app->ChooseFiles(c.command, files)) << c.command;
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->GetSize(), ArrayIndex(c.files)) << c.command;
+    EXPECT_EQ(static_cast<TFile*>(files->At(1))->GetFileSpec().path, chosen.path);
+    files->FreeAll();
+    delete files;
+    ASSERT_EQ(GetRecordedFileDialogs().size(), 1u);
+    const FileDialogRequest& request = GetRecordedFileDialogs()[0].request;
+    EXPECT_EQ(request.kind, c.kind) << c.command;
+    EXPECT_EQ(request.dialogID, c.dialogID) << c.command;
+    EXPECT_EQ(request.types, c.types) << c.command;
+  }
+  // The filter lists: the single dialog's, and the multiple one's with the
+  // dialog's own last entry for every file.
+  const std::vector<RecordedFileDialog> all = GetRecordedFileDialogs();
+  ClearRecordedFileDialogs();
+  TList* files = nullptr;
+  EXPECT_FALSE(app->ChooseFiles(kSequenceFileCommand, files));  // nobody answers: cancelled
+  EXPECT_FALSE(app->ChooseFiles(kChooseSequenceFilesCommand, files));
+  EXPECT_EQ(files, nullptr);
+  ASSERT_EQ(GetRecordedFileDialogs().size(), 2u);
+  EXPECT_EQ(GetRecordedFileDialogs()[0].request.filterList, std::string(SingleFileFilterList()));
+  const std::string multi = GetRecordedFileDialogs()[1].request.filterList;
+  const std::string expected = std::string(MultiFileFilterList()).substr(0, MultiFileFilterList().size() - 1) +
+                               std::string("All Files (*.*)\0*.*\0\0", 21);
+  EXPECT_EQ(multi, expected);
+  // The alignment dialog hides what its filter hides.
+  ClearRecordedFileDialogs();
+  ScriptFileDialog([](const FileDialogRequest&) { return std::vector<FSSpec>{}; });
+  EXPECT_FALSE(app->ChooseFiles(kAlignmentFileCommand, files));
+  const FileDialogRequest& alignment = GetRecordedFileDialogs()[0].request;
+  Str255 name;
+  PStrFromBytes(name, "tree.PHYLIP");
+  EXPECT_TRUE(FileDialogOffers(alignment, kTextFileType, name));
+  PStrFromBytes(name, "tree.phy");
+  EXPECT_FALSE(FileDialogOffers(alignment, kTextFileType, name));
+  EXPECT_FALSE(FileDialogOffers(alignment, kDNAFileType, name));
+}
+
+TEST_F(OpenFixture, ThePrimerTableIsSavedWhereTheSaveDialogSays) {
+  std::unique_ptr<TDNAPCRDocument> designed(DesignedDocument(false));
+  const std::string target = config.File("table.txt");
+  ScriptFileDialog([&](const FileDialogRequest& request) {
+    EXPECT_EQ(request.kind, FileDialogKind::kPutFile);
+    EXPECT_EQ(request.prompt, "Save Primer Data as");
+    EXPECT_EQ(request.suggestedName, "cloned gene Primers");
+    return std::vector<FSSpec>{MakeFSSpec(target)};
+  });
+  designed->SavePrimerDataAsText(true);
+  ASSERT_TRUE(std::filesystem::exists(target));
+  Handle table = designed->ExportPrimerTable();
+  EXPECT_EQ(std::filesystem::file_size(target), uintmax_t(GetHandleSize(table)));
+  DisposeHandle(table);
+}
+
+}  // namespace

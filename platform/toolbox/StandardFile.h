@@ -1,0 +1,56 @@
+// The open and save file dialogs, headless. A dialog is described by a
+// request (which files it offers, its resource, the Windows filter list, a
+// prompt and a suggested name); with no display a test scripts the answers:
+// each scripted step sees the request and answers the chosen files, or
+// none for a cancel. A dialog that nobody answers is recorded and counts
+// as cancelled.
+#pragma once
+
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacTypes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class FileDialogKind : int16_t { kGetFile, kGetFiles, kPutFile };
+
+struct FileDialogRequest {
+  FileDialogKind kind = FileDialogKind::kGetFile;
+  // The dialog's resource (0: the standard one).
+  int16_t dialogID = 0;
+  // The file types the dialog offers (empty: every type).
+  std::vector<OSType> types;
+  // Description and pattern pairs, each ended by a zero byte, the list
+  // ended by a further zero byte (empty: none), and the entry selected.
+  std::string filterList;
+  int16_t filterIndex = 1;
+  // The put dialog's prompt, suggested name and file type.
+  std::string prompt;
+  std::string suggestedName;
+  OSType fileType = 0;
+  // Hides a file the dialog would offer (true: hidden); none hides nothing.
+  std::function<bool(OSType type, ConstStr255Param name)> hides;
+};
+
+// Whether the dialog would offer a file of that type and name.
+bool FileDialogOffers(const FileDialogRequest& request, OSType type, ConstStr255Param name);
+
+// A step's answer: the chosen files in order; empty for a cancel.
+using FileDialogScript = std::function<std::vector<FSSpec>(const FileDialogRequest& request)>;
+// The answer of the next file dialog (used once, in order).
+void ScriptFileDialog(FileDialogScript step);
+void ClearScriptedFileDialogs();
+
+// Poses the dialog: the chosen files, none when cancelled. A get-file
+// dialog answers at most one file.
+std::vector<FSSpec> RunFileDialog(const FileDialogRequest& request);
+
+struct RecordedFileDialog {
+  FileDialogRequest request;
+  bool scripted = false;
+  size_t chosen = 0;
+};
+// Every file dialog posed so far, oldest first.
+const std::vector<RecordedFileDialog>& GetRecordedFileDialogs();
+void ClearRecordedFileDialogs();
