@@ -60,17 +60,6 @@ void MakeExportName(const TDNAPCRDocument& document, StringPtr name, size_t limi
   PStrFromBytes(name, PStrToString(sequenceName).substr(0, limit) + suffix);
 }
 
-// The preference document's penalty set of a kind, or the kind's defaults
-// without one.
-CPenaltyParams PenaltyFrom(CPenaltyParams* (TOVPreferenceDocument::*get)() const,
-                           void (CPenaltyParams::*defaults)()) {
-  if (gPreferenceDocument)
-    if (const CPenaltyParams* set = (gPreferenceDocument->*get)()) return *set;
-  CPenaltyParams weights;
-  (weights.*defaults)();
-  return weights;
-}
-
 // The kind's parameter set of the preferences, or the kind's defaults
 // without one.
 void LoadKindParams(TDNAPCRDocument& document, const CPCRParamRecord* params) {
@@ -153,7 +142,7 @@ CResultsData* TTaqManDocument::DoMakeResultsRecord() {
 void TTaqManDocument::GetExportName(StringPtr name) const { MakeExportName(*this, name, 21, ExportSuffix()); }
 
 CPenaltyParams TTaqManDocument::GetPenaltySet() const {
-  return PenaltyFrom(&TOVPreferenceDocument::GetTaqManPenalty, &CPenaltyParams::SetTaqManDefaults);
+  return PreferredPenaltySet(kPrefTaqMan);
 }
 
 void TTaqManDocument::Changed(int32_t change, TObject* changedObject) {
@@ -239,7 +228,7 @@ void TSequencingPrimerDocument::GetExportName(StringPtr name) const {
 }
 
 CPenaltyParams TSequencingPrimerDocument::GetPenaltySet() const {
-  return PenaltyFrom(&TOVPreferenceDocument::GetSequencingPenalty, &CPenaltyParams::SetSequencingDefaults);
+  return PreferredPenaltySet(kPrefSequencing);
 }
 
 void TCycleSequencingPrimerDocument::ICycleSequencingPrimerDocument() {
@@ -275,8 +264,7 @@ void TCycleSequencingPrimerDocument::GetExportName(StringPtr name) const {
 }
 
 CPenaltyParams TCycleSequencingPrimerDocument::GetPenaltySet() const {
-  return PenaltyFrom(&TOVPreferenceDocument::GetCycleSequencingPenalty,
-                     &CPenaltyParams::SetCycleSequencingDefaults);
+  return PreferredPenaltySet(kPrefCycleSequencing);
 }
 
 // ---------------------------------------------------------------------------
@@ -309,5 +297,5 @@ CResultsData* TRTPCRDocument::DoMakeResultsRecord() { return MakeRecord(&CRTPCRR
 void TRTPCRDocument::GetExportName(StringPtr name) const { MakeExportName(*this, name, 21, " RT PCR"); }
 
 CPenaltyParams TRTPCRDocument::GetPenaltySet() const {
-  return PenaltyFrom(&TOVPreferenceDocument::GetRTPCRPenalty, &CPenaltyParams::SetRTPCRDefaults);
+  return PreferredPenaltySet(kPrefRTPCR);
 }

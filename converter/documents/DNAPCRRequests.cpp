@@ -35,13 +35,7 @@ void TDNAPCRDocument::StartSearchIfReady() {
 
 AEEventID TDNAPCRDocument::GetFindEventID() const { return kFindDNAPCREvent; }
 
-CPenaltyParams TDNAPCRDocument::GetPenaltySet() const {
-  if (gPreferenceDocument)
-    if (const CPenaltyParams* set = gPreferenceDocument->GetDNAPCRPenalty()) return *set;
-  CPenaltyParams weights;
-  weights.SetDNAPCRDefaults();
-  return weights;
-}
+CPenaltyParams TDNAPCRDocument::GetPenaltySet() const { return PreferredPenaltySet(kPrefDNAPCR); }
 
 void TDNAPCRDocument::FindPrimers() {
   if (IsClosing() || !fResults) return;

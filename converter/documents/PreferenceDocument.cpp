@@ -408,3 +408,11 @@ void TBatchPreferenceDocument::IBatchPreferenceDocument(TFile* file) {
   SetMinAmpliconSpacing(gPreferenceDocument->GetMinAmpliconSpacing());
   SetMaxTmDiffBetweenSets(gPreferenceDocument->GetMaxTmDiffBetweenSets());
 }
+
+CPenaltyParams PreferredPenaltySet(PreferenceKind kind) {
+  if (gPreferenceDocument)
+    if (const CPenaltyParams* set = gPreferenceDocument->GetPenalty(kind)) return *set;
+  CPenaltyParams weights;
+  (weights.*kKinds[size_t(kind)].penaltyDefaults)();
+  return weights;
+}

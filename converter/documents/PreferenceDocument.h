@@ -83,6 +83,10 @@ constexpr int16_t kHiddenColumnsListBase = 27000;
 
 extern CStockSolutions* gStockSolutions;
 
+// The penalty set of a kind in the global preference document, or the
+// kind's defaults without one.
+CPenaltyParams PreferredPenaltySet(PreferenceKind kind);
+
 class TOVPreferenceDocument : public TFileBasedDocument {
   CL_DECLARE_CLASS(TOVPreferenceDocument, TFileBasedDocument)
 
