@@ -1,5 +1,63 @@
 #!/usr/bin/env bash
-# The main job: convert an .ovx archive document into XML.
+# The main job: converts .ovx archive documents into XML through the
+# converter's automation server on the session bus.
+#
+#   scripts/convert.sh IN.ovx OUT.xml   converts one document
+#   scripts/convert.sh                  converts every sample export the
+#                                       build makes into converted-samples/
+#
+# Builds what it needs (build/debug, or $AMPLI_BUILD), starts OVXToXML on
+# the user's session bus (a private one through dbus-run-session when there
+# is none), calls Initialize and Convert for each document, prints each
+# result ("IN -> OUT: code message"), and calls Quit at the end. A converter
+# already running on the bus is used as it is and left running.
 set -euo pipefail
-echo "OVXToXML is not built yet: this command will convert an .ovx archive document into one XML file." >&2
-exit 2
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${AMPLI_BUILD:-$root/build/debug}
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+if [ $# -ne 0 ] && [ $# -ne 2 ]; then
+  echo "usage: $0 [IN.ovx OUT.xml]" >&2
+  exit 64
+fi
+
+if [ -z "${AMPLI_CONVERT_BUILT:-}" ]; then
+  "$root/scripts/deps.sh"
+  [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$build" --target OVXToXML sample_exports >/dev/null
+fi
+
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  AMPLI_CONVERT_BUILT=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+pairs=()
+if [ $# -eq 2 ]; then
+  out_dir=$(dirname -- "$2")
+  pairs=("$(realpath -m -- "$1")" "$(realpath -m -- "$2")")
+else
+  out_dir=$root/converted-samples
+  mkdir -p "$out_dir"
+  for sample in "$build"/samples/*; do
+    [ -f "$sample" ] || continue
+    name=$(basename "$sample")
+    pairs+=("$sample" "$out_dir/${name%.*}.xml")
+  done
+  echo "converting the sample exports of $build/samples into $out_dir"
+fi
+[ -d "$out_dir" ] || { echo "no such folder: $out_dir" >&2; exit 1; }
+
+server=""
+if ! "$python" "$root/scripts/ovx_client.py" wait 0; then
+  "$build/converter/export/OVXToXML" &
+  server=$!
+  "$python" "$root/scripts/ovx_client.py" wait 10 || { echo "the converter did not start" >&2; exit 1; }
+fi
+status=0
+"$python" "$root/scripts/ovx_client.py" convert "${pairs[@]}" || status=$?
+if [ -n "$server" ]; then
+  "$python" "$root/scripts/ovx_client.py" call Quit >/dev/null
+  wait "$server"
+fi
+exit "$status"

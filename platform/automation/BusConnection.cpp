@@ -35,6 +35,17 @@ void CBusConnection::ReleaseName(const std::string& name) {
   }
 }
 
+bool CBusConnection::NameHasOwner(const std::string& name) {
+  try {
+    auto bus = sdbus::createProxy(*fConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    bool owned = false;
+    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
+    return owned;
+  } catch (const sdbus::Error&) {
+    RaiseFailure(connectionInvalid);
+  }
+}
+
 std::string CBusConnection::GetUniqueName() const { return fConnection->getUniqueName(); }
 
 bool CBusConnection::ProcessPending() {

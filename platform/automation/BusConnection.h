@@ -30,6 +30,9 @@ class CBusConnection {
   // dupFNErr (-48).
   void RequestName(const std::string& name);
   void ReleaseName(const std::string& name);
+  // Whether some connection owns a well-known name (asked of the bus);
+  // a bus that cannot answer raises connectionInvalid.
+  bool NameHasOwner(const std::string& name);
   std::string GetUniqueName() const;
 
   // Handles every message that has arrived; answers whether there was one.

@@ -1,8 +1,10 @@
 // OVXToXML: the converter program. Without arguments of its own it starts
-// as the desktop program (frame window, automation, application); with
+// as the desktop program (frame window, the automation server on the
+// session bus, application) and runs until a client calls Quit; with
 // "--convert IN OUT" it converts one archive document in this process and
 // exits with the conversion's code (0, 1, 2, 3, or a failure code, which
 // the exit status shows modulo 256), the message on standard error.
+#include "converter/export/AutomationServer.h"
 #include "converter/export/Converter.h"
 #include "converter/export/ProgramEntry.h"
 
@@ -21,5 +23,11 @@ int main(int argc, char** argv) {
     SetConversionApplication(nullptr);
     return int(code);
   }
-  return int(ConverterWinMain(JoinCommandLine(argc, argv), SW_SHOWNORMAL, EntryServices{}));
+  // The desktop program: found by its clients on the session bus.
+  InstallBusRunningCopyFinder();
+  std::unique_ptr<CConversionApplication> application = MakeProgramConversionApplication();
+  SetConversionApplication(application.get());
+  const int32_t code = ConverterWinMain(JoinCommandLine(argc, argv), SW_SHOWNORMAL, MakeConverterEntryServices());
+  SetConversionApplication(nullptr);
+  return int(code);
 }

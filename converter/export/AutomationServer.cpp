@@ -1,0 +1,287 @@
+#include "converter/export/AutomationServer.h"
+
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/export/Converter.h"
+#include "converter/export/XMLWriter.h"
+#include "platform/automation/AutomationObject.h"
+#include "platform/automation/BusConnection.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/win32/Desktop.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Server state: the object and its bus form; the name is owned while
+// registered. `releasePending` is set by Quit: the object leaves the bus
+// once Quit's answer has gone out.
+struct ServerState {
+  std::unique_ptr<ConverterApplication> application;
+  std::unique_ptr<CAutomationObject> object;
+  bool nameOwned = false;
+  bool releasePending = false;
+};
+ServerState gServer;
+std::unique_ptr<CBusConnection> gBus;
+
+// The program's bus connection, opened on first use; null without a bus.
+CBusConnection* ProgramBus() {
+  if (!gBus) {
+    try {
+      gBus = CBusConnection::OpenSession();
+    } catch (const Failure&) {
+      return nullptr;
+    }
+  }
+  return gBus.get();
+}
+
+// Runs a converter operation under a failure handler: the application
+// object must exist; the frame is minimised, then hidden, first.
+template <typename F>
+int32_t Guarded(char* message, bool beep, F&& operation) {
+  try {
+    if (!gApplication) {
+      if (beep) SysBeep(0);
+      return -1;
+    }
+    return operation();
+  } catch (const Failure& failure) {
+    if (message) message[0] = 0;
+    return int32_t(int16_t(failure.GetError()));
+  } catch (const std::bad_alloc&) {
+    if (message) message[0] = 0;
+    return memFullErr;
+  }
+}
+
+template <typename F>
+int32_t GuardedOperation(char* message, F&& operation) {
+  return Guarded(message, true, [&] {
+    MinimizeMainWindow();
+    HideMainWindow();
+    return operation();
+  });
+}
+
+// A path as it reaches the converter: at most kMaxPathLength bytes.
+std::string CutPath(const std::string& path) { return path.substr(0, ConverterApplication::kMaxPathLength); }
+
+const std::string& StringArgument(const CAutomationValues& args, size_t index) {
+  if (index >= args.size() || !std::holds_alternative<std::string>(args[index])) RaiseFailure(paramErr);
+  return std::get<std::string>(args[index]);
+}
+
+CAutomationValues CodeAndMessage(int32_t code, const std::string& message) {
+  return CAutomationValues{code, message};
+}
+
+// The bus form of the object: its methods and properties over one
+// ConverterApplication.
+std::unique_ptr<CAutomationObject> PublishConverterObject(CBusConnection& bus, ConverterApplication& app) {
+  auto object = std::make_unique<CAutomationObject>(bus, kConverterObjectPath, kConverterInterface);
+  object->AddMethod("Initialize", [&app](const CAutomationValues&) {
+    std::string message;
+    const int32_t code = app.Initialize(message);
+    return CodeAndMessage(code, message);
+  });
+  object->AddMethod("Finish", [&app](const CAutomationValues&) {
+    std::string message;
+    const int32_t code = app.Finish(message);
+    return CodeAndMessage(code, message);
+  });
+  object->AddMethod("Convert", [&app](const CAutomationValues& args) {
+    std::string message;
+    const int32_t code = app.Convert(StringArgument(args, 0), StringArgument(args, 1), message);
+    return CodeAndMessage(code, message);
+  });
+  object->AddMethod("Quit", [&app](const CAutomationValues&) {
+    // The answer goes out first; the object leaves the bus afterwards.
+    gServer.releasePending = true;
+    return CAutomationValues{app.Quit()};
+  });
+  object->AddMethod("Raise", [&app](const CAutomationValues&) {
+    app.Raise();
+    return CAutomationValues{int32_t(0)};
+  });
+  object->AddProperty("Name", [&app] { return CAutomationValue(app.GetName()); });
+  object->AddProperty("FullName", [&app] { return CAutomationValue(app.GetFullName()); });
+  object->AddProperty("Application", [&app] { return CAutomationValue(app.GetApplication()); });
+  object->AddProperty("Parent", [&app] { return CAutomationValue(app.GetApplication()); });
+  object->AddProperty(
+      "Visible", [&app] { return CAutomationValue(app.GetVisible()); },
+      [&app](const CAutomationValue& v) {
+        if (const bool* b = std::get_if<bool>(&v)) {
+          app.SetVisible(*b);
+        } else if (const int32_t* n = std::get_if<int32_t>(&v)) {
+          app.SetVisible(*n != 0);
+        } else {
+          RaiseFailure(paramErr);
+        }
+      });
+  object->Publish();
+  return object;
+}
+
+// The event loop's idle step that handles the bus.
+class BusTrafficHandler : public TEventHandler {
+ public:
+  BusTrafficHandler() { SetIdleFreq(0); }
+  bool DoIdle(IdlePhase) override {
+    // Waits about a tick for traffic, as the loop's own pause would.
+    ProcessAutomationTraffic(16);
+    return false;
+  }
+};
+
+// Another copy of the converter, reached over the bus: bringing it forward
+// is its Raise method.
+class BusRunningCopy : public RunningCopy {
+ public:
+  bool IsMinimized() const override { return false; }
+  bool IsVisible() const override { return true; }
+  void Restore() override {}
+  void Show(int16_t) override {}
+  void BringToFront() override {
+    CBusConnection* bus = ProgramBus();
+    if (!bus) return;
+    try {
+      CAutomationClient(*bus, kConverterBusName, kConverterObjectPath, kConverterInterface).Call("Raise", {}, 2000);
+    } catch (const Failure&) {
+      // The other copy went away meanwhile: nothing to bring forward.
+    }
+  }
+};
+
+class BusRunningCopyFinder : public RunningCopyFinder {
+ public:
+  std::unique_ptr<RunningCopy> Find(const std::string& windowClass) override {
+    if (windowClass != kMainWindowClass) return nullptr;
+    CBusConnection* bus = ProgramBus();
+    try {
+      if (!bus || !bus->NameHasOwner(kConverterBusName)) return nullptr;
+    } catch (const Failure&) {
+      return nullptr;
+    }
+    return std::make_unique<BusRunningCopy>();
+  }
+};
+
+}  // namespace
+
+int32_t GuardedQuit() {
+  return Guarded(nullptr, false, [] {
+    gApplication->DoMenuCommand(cQuit);
+    return int32_t(0);
+  });
+}
+
+int32_t GuardedInitializeConverter(char* message) {
+  return GuardedOperation(message, [&] { return InitializeConverter(message); });
+}
+
+int32_t GuardedFinishConverter(char* message) {
+  return GuardedOperation(message, [&] { return FinishConverter(message); });
+}
+
+int32_t GuardedConvert(const char* inputPath, const char* outputPath, char* message) {
+  return GuardedOperation(message, [&] { return ConvertFileToXML(inputPath, outputPath, message); });
+}
+
+ConverterApplication::ConverterApplication(FrameWindow& mainWindow, std::string fullName, std::string name)
+    : fMainWindow(mainWindow), fFullName(std::move(fullName)), fName(std::move(name)) {}
+
+int32_t ConverterApplication::GetVisible() const { return fMainWindow.IsVisible() ? 1 : 0; }
+
+void ConverterApplication::SetVisible(bool visible) { fMainWindow.Show(visible ? SW_SHOW : SW_HIDE); }
+
+void ConverterApplication::Raise() {
+  if (fMainWindow.IsMinimized()) {
+    fMainWindow.Show(SW_RESTORE);
+  } else if (!fMainWindow.IsVisible()) {
+    fMainWindow.Show(SW_SHOW);
+  }
+}
+
+int32_t ConverterApplication::Initialize(std::string& message) {
+  char buffer[kConverterMessageSize] = {};
+  const int32_t code = GuardedInitializeConverter(buffer);
+  message = buffer;
+  return code;
+}
+
+int32_t ConverterApplication::Finish(std::string& message) {
+  char buffer[kConverterMessageSize] = {};
+  const int32_t code = GuardedFinishConverter(buffer);
+  message = buffer;
+  return code;
+}
+
+int32_t ConverterApplication::Convert(const std::string& inputPath, const std::string& outputPath,
+                                      std::string& message) {
+  char buffer[kConverterMessageSize] = {};
+  const int32_t code = GuardedConvert(CutPath(inputPath).c_str(), CutPath(outputPath).c_str(), buffer);
+  message = buffer;
+  return code;
+}
+
+int32_t ConverterApplication::Quit() { return GuardedQuit(); }
+
+int32_t RegisterAutomationServer(FrameWindow& mainWindow) {
+  RevokeAutomationServer();
+  CBusConnection* bus = ProgramBus();
+  if (!bus) return connectionInvalid;
+  try {
+    gServer.application = std::make_unique<ConverterApplication>(mainWindow, GetModulePath().substr(0, 259),
+                                                                  LoadProgramString(kApplicationNameString).substr(0, 199));
+    gServer.object = PublishConverterObject(*bus, *gServer.application);
+    bus->RequestName(kConverterBusName);
+    gServer.nameOwned = true;
+  } catch (const Failure& failure) {
+    RevokeAutomationServer();
+    return failure.GetError();
+  } catch (const std::bad_alloc&) {
+    RevokeAutomationServer();
+    return memFullErr;
+  }
+  return 0;
+}
+
+void RevokeAutomationServer() {
+  gServer.object.reset();
+  if (gServer.nameOwned && gBus) gBus->ReleaseName(kConverterBusName);
+  gServer = ServerState();
+}
+
+ConverterApplication* GetConverterApplication() { return gServer.application.get(); }
+
+void ProcessAutomationTraffic(int timeoutMs) {
+  if (!gBus) return;
+  gBus->WaitAndProcess(timeoutMs);
+  if (gServer.releasePending) {
+    // Quit has answered: the object leaves the bus; the name goes at
+    // shut-down.
+    gServer.releasePending = false;
+    gServer.object.reset();
+  }
+}
+
+void InstallBusRunningCopyFinder() {
+  static BusRunningCopyFinder finder;
+  SetRunningCopyFinder(&finder);
+}
+
+EntryServices MakeConverterEntryServices() {
+  EntryServices services;
+  services.registerAutomationServer = [](FrameWindow& frame) { return RegisterAutomationServer(frame) == 0; };
+  services.revokeAutomationServer = [] { RevokeAutomationServer(); };
+  services.applicationMain = [] {
+    SetHideMainWindowProc([] { HideMainWindow(); });
+    BusTrafficHandler traffic;
+    ApplicationMain();
+  };
+  return services;
+}

@@ -1,0 +1,99 @@
+// The converter's automation server: one ConverterApplication object
+// published on the session bus under a well-known name, for any number of
+// clients of this user (every client reaches the same object).
+//
+// On the bus (every method takes and answers "av", see AutomationObject.h):
+//   name       org.ampliscribe.OVXToXML
+//   object     /org/ampliscribe/OVXToXML/ConverterApplication
+//   interface  org.ampliscribe.OVXToXML.ConverterApplication
+//   Initialize ()             -> (int32 code, string message)
+//   Finish     ()             -> (int32 code, string message)
+//   Convert    (string input, string output) -> (int32 code, string message)
+//   Quit       ()             -> (int32 code)
+//   Raise      ()             -> (int32 0): restores, shows and brings the
+//                                frame forward (a second start calls it)
+//   Name, FullName            string properties, read-only
+//   Visible                   int32 1 or 0 (read); bool or int32 (write)
+//   Application, Parent       the object's path, read-only
+// The bus's introspection data describes the interface.
+//
+// Codes: 0 success; 1, 2, 3 from Convert with their messages (see
+// Converter.h); -1 when there is no application object (the program beeps
+// for Initialize, Finish and Convert); otherwise the error of a failure
+// caught in the call, a 16-bit number sign-extended, with an empty
+// message. Quit's answer is sent before the object leaves the bus; the
+// quit command then runs in the event loop.
+#pragma once
+
+#include "converter/export/ProgramEntry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CBusConnection;
+
+constexpr const char* kConverterBusName = "org.ampliscribe.OVXToXML";
+constexpr const char* kConverterObjectPath = "/org/ampliscribe/OVXToXML/ConverterApplication";
+constexpr const char* kConverterInterface = "org.ampliscribe.OVXToXML.ConverterApplication";
+
+// The guarded glue into the application: with an application object
+// (gApplication) the main window is minimised, then hidden, then the
+// operation runs; without one the program beeps and answers -1. A caught
+// failure answers its error (message left empty). GuardedQuit posts the
+// quit command (36) and answers 0, or -1 without an application (no beep).
+int32_t GuardedQuit();
+int32_t GuardedInitializeConverter(char* message);
+int32_t GuardedFinishConverter(char* message);
+int32_t GuardedConvert(const char* inputPath, const char* outputPath, char* message);
+
+// The automation object's behaviour, apart from the bus.
+class ConverterApplication {
+ public:
+  // The longest path that reaches the converter; longer ones are cut.
+  static constexpr size_t kMaxPathLength = 259;
+
+  ConverterApplication(FrameWindow& mainWindow, std::string fullName, std::string name);
+
+  // New copies each time.
+  std::string GetName() const { return fName; }
+  std::string GetFullName() const { return fFullName; }
+  std::string GetApplication() const { return kConverterObjectPath; }
+  // 1 when the main window is shown, else 0.
+  int32_t GetVisible() const;
+  void SetVisible(bool visible);
+  void Raise();
+
+  int32_t Initialize(std::string& message);
+  int32_t Finish(std::string& message);
+  int32_t Convert(const std::string& inputPath, const std::string& outputPath, std::string& message);
+  int32_t Quit();
+
+ private:
+  FrameWindow& fMainWindow;
+  std::string fFullName;
+  std::string fName;
+};
+
+// Step 8: publishes the object and claims the well-known name on the
+// program's bus connection (opened on first use). Answers 0, or the
+// failure's error; on a failure nothing stays registered.
+int32_t RegisterAutomationServer(FrameWindow& mainWindow);
+// Step 10: the object leaves the bus and the name is released; harmless
+// when nothing is registered.
+void RevokeAutomationServer();
+// The registered object; null when there is none.
+ConverterApplication* GetConverterApplication();
+
+// Handles the bus traffic that has arrived, waiting at most timeoutMs for
+// some; then drops the object when Quit asked for it. The program's event
+// loop calls it from its idle time.
+void ProcessAutomationTraffic(int timeoutMs);
+
+// The program's start-up services: the server, its bus traffic handled in
+// the event loop's idle time, the single-instance check over the bus, and
+// the application's main entry with the frame hidden.
+EntryServices MakeConverterEntryServices();
+// Step 5 over the bus: another copy is running when the well-known name
+// has an owner; bringing it forward calls its Raise.
+void InstallBusRunningCopyFinder();

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The converter's automation server end to end, with real clients in other
+# processes (busctl, gdbus and the python client) on a private session bus:
+#   Initialize, Convert and Quit; each result equal to the one-process road
+#   (OVXToXML --convert), the XML byte for byte; codes and messages of the
+#   failed opens; Visible read and written; the same Name and FullName for
+#   two clients; concurrent clients served one call at a time; a second
+#   start ends with 0 within 2 s and raises the first one's frame; another
+#   user cannot reach the server (needs root); the server exits 0 and its
+#   name is gone after Quit.
+# Usage (under dbus-run-session): bus_end_to_end.sh OVXToXML make_sample_exports ovx_client.py TMPDIR
+set -euo pipefail
+program=$1 samples=$2 client=$3
+mkdir -p "${4:-/tmp}"
+work=$(mktemp -d "${4:-/tmp}/bus-e2e.XXXXXX")
+python=/usr/bin/python3
+NAME=org.ampliscribe.OVXToXML
+OBJ=/org/ampliscribe/OVXToXML/ConverterApplication
+IFACE=org.ampliscribe.OVXToXML.ConverterApplication
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
+py() { "$python" "$client" "$@"; }
+
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+"$samples" "$work/samples" >/dev/null
+printf 'not an archive at all, only text' >"$work/junk.ovx"
+
+"$program" &
+server=$!
+py wait 10 || fail "the server did not claim $NAME"
+
+# Name and FullName: the same for two clients.
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Name)" 'v s "OVXToXML"' "Name over busctl"
+expect "$(py get Name)" "OVXToXML" "Name over python"
+expect "$(py get FullName)" "$(realpath "$program")" "FullName"
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Application)" "v s \"$OBJ\"" "Application"
+
+# Initialize over busctl and gdbus; Convert each sample over busctl, and
+# compare with the one-process road.
+expect "$(busctl --user call $NAME $OBJ $IFACE Initialize av 0)" 'av 2 i 0 s ""' "Initialize over busctl"
+expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Initialize '@av []')" \
+  "([<0>, <''>],)" "Initialize over gdbus"
+converted=0
+for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
+  out=$work/bus-$(basename "$sample").xml ref=$work/ref-$(basename "$sample").xml
+  set +e
+  ref_message=$("$program" --convert "$sample" "$ref" 2>&1)
+  ref_code=$?
+  set -e
+  answer=$(busctl --user call $NAME $OBJ $IFACE Convert av 2 s "$sample" s "$out")
+  code=$(echo "$answer" | sed -E 's/^av 2 i (-?[0-9]+) s .*/\1/')
+  message=$(echo "$answer" | sed -E 's/^av 2 i -?[0-9]+ s "(.*)"$/\1/')
+  expect "$((code & 255))" "$ref_code" "code of $sample"
+  case "$code" in
+    0) cmp -s "$out" "$ref" || fail "the XML of $sample differs from the one-process conversion"
+       converted=$((converted + 1)) ;;
+    1) expect "$message" "Supplied file path is invalid." "message 1" ;;
+    2) expect "$message" "Supplied file is not a valid OVX file." "message 2" ;;
+    3) expect "$message" "Unknown error trying to open the file." "message 3" ;;
+    *) fail "unexpected code $code for $sample" ;;
+  esac
+  [ "$code" = 0 ] || [ ! -e "$out" ] || fail "a failed conversion left $out"
+  [ "$code" = 0 ] || expect "$message" "$ref_message" "message of $sample"
+  busctl --user call $NAME $OBJ $IFACE Initialize av 0 >/dev/null
+done
+expect "$(py call Convert "$work/missing.ovx" "$work/x.xml")" "1 Supplied file path is invalid." "python Convert"
+expect "$(py call Convert "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f1)" \
+  "$(busctl --user call $NAME $OBJ $IFACE Convert av 2 s "$work/junk.ovx" s "$work/x.xml" | cut -d' ' -f4)" \
+  "python and busctl agree on junk"
+echo "converted with result 0: $converted of $(ls "$work/samples" | wc -l) samples"
+
+# Visible: 0 once an operation hid the frame, 1 (not -1) when shown.
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "v i 0" "Visible after an operation"
+py set Visible 1
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "v i 1" "Visible when shown"
+busctl --user set-property $NAME $OBJ $IFACE Visible v b false
+expect "$(py get Visible)" "0" "Visible when hidden"
+
+# Clients at once: each call is served whole, one after the other.
+clients=()
+for k in 1 2 3; do
+  py convert "$work/missing.ovx" "$work/c$k.xml" "$work/junk.ovx" "$work/d$k.xml" >"$work/client$k.txt" &
+  clients+=($!)
+done
+for pid in "${clients[@]}"; do wait "$pid" || true; done
+for k in 1 2 3; do
+  grep -q "missing.ovx -> .*: 1 Supplied file path is invalid." "$work/client$k.txt" || fail "client $k: $(cat "$work/client$k.txt")"
+done
+
+# A second start ends with 0 within 2 s and raises the first one's frame.
+start=$(date +%s%N)
+timeout 2 "$program" || fail "the second start did not end with 0 within 2 s"
+echo "second start ended after $(( ($(date +%s%N) - start) / 1000000 )) ms"
+expect "$(py get Visible)" "1" "the first copy's frame raised"
+
+# Another user cannot reach the server.
+if [ "$(id -u)" = 0 ] && command -v runuser >/dev/null; then
+  id ampli-peer >/dev/null 2>&1 || useradd -M -r -s /usr/sbin/nologin ampli-peer
+  if runuser -u ampli-peer -- env DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+      busctl --user call $NAME $OBJ $IFACE Initialize av 0 >/dev/null 2>&1; then
+    fail "another user reached the server"
+  fi
+  echo "another user was refused"
+else
+  echo "another user: not tested (needs root and runuser)"
+fi
+
+# Quit: answered 0, then the server exits 0 and its name is gone.
+expect "$(py call Quit)" "0" "Quit"
+set +e
+wait "$server"
+status=$?
+set -e
+server=""
+expect "$status" "0" "the server's exit status"
+py wait 0 && fail "the name is still owned after Quit"
+echo "ok"

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""A client of the converter's automation server on the session bus.
+
+  ovx_client.py wait [SECONDS]          waits until the converter owns its name
+  ovx_client.py convert IN OUT [IN OUT ...]
+                                        Initialize and Convert for each pair,
+                                        printing "IN -> OUT: code message";
+                                        exit status 1 when one did not give 0
+  ovx_client.py call METHOD [TEXT ...]  one method; prints its answers
+  ovx_client.py get PROPERTY            prints a property
+  ovx_client.py set PROPERTY INTEGER    sets a property
+  ovx_client.py bench COUNT IN OUT      COUNT times Initialize + Convert;
+                                        prints the seconds taken
+
+Every method of the object takes and answers an array of variants.
+"""
+import sys
+import time
+
+import dbus
+
+NAME = "org.ampliscribe.OVXToXML"
+PATH = "/org/ampliscribe/OVXToXML/ConverterApplication"
+INTERFACE = "org.ampliscribe.OVXToXML.ConverterApplication"
+
+
+def converter(bus):
+    return dbus.Interface(bus.get_object(NAME, PATH, introspect=False), INTERFACE)
+
+
+def call(bus, method, *texts):
+    args = dbus.Array([dbus.String(t) for t in texts], signature="v")
+    return [plain(v) for v in getattr(converter(bus), method)(args, timeout=600)]
+
+
+def plain(value):
+    if isinstance(value, dbus.String):
+        return str(value)
+    if isinstance(value, dbus.Boolean):
+        return bool(value)
+    return int(value)
+
+
+def wait(bus, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if bus.name_has_owner(NAME):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 64
+    bus = dbus.SessionBus()
+    command, rest = argv[1], argv[2:]
+    if command == "wait":
+        return 0 if wait(bus, float(rest[0]) if rest else 10.0) else 1
+    if command == "convert":
+        if not rest or len(rest) % 2:
+            print("convert needs pairs of IN OUT", file=sys.stderr)
+            return 64
+        failed = False
+        for source, target in zip(rest[0::2], rest[1::2]):
+            call(bus, "Initialize")
+            code, message = call(bus, "Convert", source, target)
+            print(f"{source} -> {target}: {code} {message}".rstrip())
+            failed = failed or code != 0
+        return 1 if failed else 0
+    if command == "call":
+        print(*call(bus, rest[0], *rest[1:]))
+        return 0
+    if command == "get":
+        value = bus.get_object(NAME, PATH, introspect=False).Get(
+            INTERFACE, rest[0], dbus_interface=dbus.PROPERTIES_IFACE)
+        print(plain(value))
+        return 0
+    if command == "set":
+        bus.get_object(NAME, PATH, introspect=False).Set(
+            INTERFACE, rest[0], dbus.Int32(int(rest[1]), variant_level=2),
+            dbus_interface=dbus.PROPERTIES_IFACE)
+        return 0
+    if command == "bench":
+        count, source, target = int(rest[0]), rest[1], rest[2]
+        start = time.monotonic()
+        for _ in range(count):
+            call(bus, "Initialize")
+            call(bus, "Convert", source, target)
+        print(f"{time.monotonic() - start:.3f}")
+        return 0
+    print(f"unknown command: {command}", file=sys.stderr)
+    return 64
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
