@@ -1,8 +1,7 @@
 #include "converter/export/DocumentConversion.h"
 
-#include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/ExportDocument.h"
-#include "converter/objectdb/NeoMetaClass.h"
+#include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "platform/classlib/Failure.h"
@@ -24,17 +23,6 @@ const CPCRResults& CAssayDocumentSource::GetSequence() const {
   return *results;
 }
 
-CDocumentConversionApplication::CDocumentConversionApplication() {
-  // The stored classes and the document kinds a conversion meets, once per
-  // process (the program's start-up does the same).
-  static const bool registered = [] {
-    if (!CNeoMetaClass::IsValidID(kOVDocDataID)) RegisterArchiveSchema();
-    RegisterDocumentKinds();
-    return true;
-  }();
-  (void)registered;
-}
-
 std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedDocument(int16_t kind,
                                                                                        TExportDocument& database,
                                                                                        bool& databaseGone) {
@@ -50,4 +38,32 @@ std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedD
   static_cast<TOVDocument*>(typed)->ImportFromExportDocument(&database);
   databaseGone = false;
   return source;
+}
+
+CHeadlessConverter::CHeadlessConverter() {
+  if (!gApplication) fApplication = StartAmpliScribeApplication();
+  try {
+    fConversion = MakeProgramConversionApplication();
+  } catch (...) {
+    delete fApplication;
+    throw;
+  }
+  fPrevious = SetConversionApplication(fConversion.get());
+}
+
+CHeadlessConverter::~CHeadlessConverter() {
+  SetConversionApplication(fPrevious);
+  fConversion.reset();
+  delete fApplication;
+}
+
+int32_t RunHeadlessConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors) {
+  std::unique_ptr<CHeadlessConverter> converter;
+  try {
+    converter = std::make_unique<CHeadlessConverter>();
+  } catch (const Failure& failure) {
+    std::fprintf(errors, "The converter could not start (error %d).\n", int(failure.GetError()));
+    return failure.GetError() ? failure.GetError() : -1;
+  }
+  return RunConvertCommand(inputPath, outputPath, errors);
 }

@@ -6,6 +6,7 @@
 
 #include "converter/export/ArchiveConversion.h"
 
+class TAmpliScribeApplication;
 class TDNAPCRDocument;
 
 // A typed assay document as the XML builder reads it; owns the document.
@@ -26,12 +27,35 @@ class CAssayDocumentSource : public CConvertibleDocument {
   TDNAPCRDocument* fDocument;
 };
 
+// The stored classes and the document kinds it needs are registered by the
+// application's start-up (the class table belongs to the application
+// object), so a conversion needs a started application.
 class CDocumentConversionApplication : public CArchiveConversionApplication {
- public:
-  // Registers the archive's stored classes and the document kinds once.
-  CDocumentConversionApplication();
-
  protected:
   std::unique_ptr<CConvertibleDocument> MakeTypedDocument(int16_t kind, TExportDocument& database,
                                                           bool& databaseGone) override;
 };
+
+// The converter in a process that does not run the desktop program (the
+// command-line road, the tests, the fuzzer, the benchmarks): the
+// application object started without a frame or an event loop, since the
+// typed documents post their commands to it, and the program's conversion
+// application installed. Both end with the session; an application object
+// already running is used as it is.
+class CHeadlessConverter {
+ public:
+  // Raises the start-up's failure.
+  CHeadlessConverter();
+  ~CHeadlessConverter();
+  CHeadlessConverter(const CHeadlessConverter&) = delete;
+  CHeadlessConverter& operator=(const CHeadlessConverter&) = delete;
+
+ private:
+  TAmpliScribeApplication* fApplication = nullptr;  // owned when started here
+  std::unique_ptr<CConversionApplication> fConversion;
+  CConversionApplication* fPrevious = nullptr;
+};
+
+// OVXToXML --convert IN OUT: RunConvertCommand inside a headless converter.
+// A start-up failure answers its error (and says so on `errors`).
+int32_t RunHeadlessConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors);

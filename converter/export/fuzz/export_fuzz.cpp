@@ -4,6 +4,7 @@
 // well-formed XML, an output left after a failed conversion, an input file
 // changed, or the XML library's use count left raised.
 #include "converter/export/Converter.h"
+#include "converter/export/DocumentConversion.h"
 #include "converter/export/XMLWriter.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -22,7 +23,8 @@
 namespace {
 
 std::string gInput, gOutput;
-std::unique_ptr<CConversionApplication> gApplicationObject;
+// The application and the program's conversion, started once.
+std::unique_ptr<CHeadlessConverter> gConverter;
 std::FILE* gMessages = nullptr;
 
 std::string ReadAll(const std::string& path) {
@@ -67,8 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gInput = base + ".ovx";
   gOutput = base + ".xml";
   gMessages = std::fopen("/dev/null", "w");
-  gApplicationObject = MakeProgramConversionApplication();
-  SetConversionApplication(gApplicationObject.get());
+  gConverter = std::make_unique<CHeadlessConverter>();
   return 0;
 }
 

@@ -1,11 +1,13 @@
 // OVXToXML: the converter program. Without arguments of its own it starts
 // as the desktop program (frame window, the automation server on the
 // session bus, application) and runs until a client calls Quit; with
-// "--convert IN OUT" it converts one archive document in this process and
-// exits with the conversion's code (0, 1, 2, 3, or a failure code, which
-// the exit status shows modulo 256), the message on standard error.
+// "--convert IN OUT" it starts the application without a frame, converts
+// one archive document in this process and exits with the conversion's
+// code (0, 1, 2, 3, or a failure code, which the exit status shows modulo
+// 256), the message on standard error.
 #include "converter/export/AutomationServer.h"
 #include "converter/export/Converter.h"
+#include "converter/export/DocumentConversion.h"
 #include "converter/export/ProgramEntry.h"
 
 #include <cstdio>
@@ -17,11 +19,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: %s --convert IN.ovx OUT.xml\n", argv[0]);
       return 64;
     }
-    std::unique_ptr<CConversionApplication> application = MakeProgramConversionApplication();
-    SetConversionApplication(application.get());
-    const int32_t code = RunConvertCommand(argv[2], argv[3], stderr);
-    SetConversionApplication(nullptr);
-    return int(code);
+    return int(RunHeadlessConvertCommand(argv[2], argv[3], stderr));
   }
   // The desktop program: found by its clients on the session bus.
   InstallBusRunningCopyFinder();

@@ -57,16 +57,6 @@ for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
   answer=$(busctl --user call $NAME $OBJ $IFACE Convert av 2 s "$sample" s "$out")
   code=$(echo "$answer" | sed -E 's/^av 2 i (-?[0-9]+) s .*/\1/')
   message=$(echo "$answer" | sed -E 's/^av 2 i -?[0-9]+ s "(.*)"$/\1/')
-  # The command-line road does not start the application, so it cannot
-  # make the typed documents the running program makes: where it fails to
-  # open what the server converted, the server's XML must still be sound.
-  if [ "$code" = 0 ] && [ "$ref_code" != 0 ]; then
-    xmllint --noout "$out" || fail "the XML of $sample is not well-formed"
-    echo "$(basename "$sample"): converted over the bus; the command-line road answered $ref_code"
-    converted=$((converted + 1))
-    busctl --user call $NAME $OBJ $IFACE Initialize av 0 >/dev/null
-    continue
-  fi
   expect "$((code & 255))" "$ref_code" "code of $sample"
   case "$code" in
     0) cmp -s "$out" "$ref" || fail "the XML of $sample differs from the one-process conversion"

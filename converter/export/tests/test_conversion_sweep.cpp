@@ -6,6 +6,7 @@
 #include "ConvertTestKit.h"
 #include "SampleExports.h"
 #include "converter/export/Converter.h"
+#include "converter/export/DocumentConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,11 @@ std::string Mutate(std::string bytes, std::mt19937& random) {
 
 TEST_P(ConversionSweep, MutatedExportsConvertOrFailCleanly) {
   convert_kit::TempDir dir;
+  // The application keeps its preferences in a folder of this test.
+  ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+  CHeadlessConverter converter;
   std::vector<std::string> samples;
   for (const std::string& path : sample_exports::WriteSampleExports(dir.File("samples"))) samples.push_back(ReadFile(path));
-  std::unique_ptr<CConversionApplication> application = MakeProgramConversionApplication();
-  CConversionApplication* previous = SetConversionApplication(application.get());
   const char* env = std::getenv("AMPLI_CONVERT_SWEEP");
   const int count = env ? std::atoi(env) : 100;
   std::mt19937 random(uint32_t(7919 * (GetParam() + 1)));
@@ -75,7 +77,6 @@ TEST_P(ConversionSweep, MutatedExportsConvertOrFailCleanly) {
     }
   }
   std::fclose(messages);
-  SetConversionApplication(previous);
   std::string summary;
   for (auto [code, n] : results) summary += std::to_string(code) + ":" + std::to_string(n) + " ";
   RecordProperty("results", summary);
