@@ -134,6 +134,11 @@ class TempDir {
   TempDir();
   ~TempDir();
   std::string File(const std::string& name) const { return fPath + "/" + name; }
+  // Writes a file of these bytes into the directory; answers its path.
+  std::string Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+    return File(name);
+  }
   const std::string& Path() const { return fPath; }
   std::vector<std::string> Entries() const;
 

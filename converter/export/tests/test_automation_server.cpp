@@ -62,10 +62,7 @@ class AutomationServerTest : public ::testing::Test {
     SetConversionApplication(previous);
     while (IsConverterLibraryRunning()) LowerConverterLibraryUse();
   }
-  std::string Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir.File(name), std::ios::binary) << bytes;
-    return dir.File(name);
-  }
+  std::string Put(const std::string& name, const std::string& bytes) { return dir.Put(name, bytes); }
   int Beeps() const {
     int n = 0;
     for (const RecordedAlert& a : GetRecordedAlerts()) n += a.kind == RecordedAlert::kBeep;

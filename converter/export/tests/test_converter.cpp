@@ -57,10 +57,7 @@ class ConverterTest : public ::testing::Test {
     SetConversionApplication(previous);
     while (IsConverterLibraryRunning()) LowerConverterLibraryUse();
   }
-  std::string Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir.File(name), std::ios::binary) << bytes;
-    return dir.File(name);
-  }
+  std::string Put(const std::string& name, const std::string& bytes) { return dir.Put(name, bytes); }
   FakeApplication application;
   CConversionApplication* previous = nullptr;
   TempDir dir;
