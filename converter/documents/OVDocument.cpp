@@ -114,7 +114,9 @@ void TOVDocument::CloseWindow() {
     Close();
   } catch (const Failure& failure) {
     if (failure.GetError() == userCanceledErr) return;
-    throw;
+    // Shown here, with the error alone: the window's close ends here.
+    if (!gApplication) throw;
+    gApplication->ShowError(failure.GetError(), kNoMessage);
   }
 }
 

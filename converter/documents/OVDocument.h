@@ -90,7 +90,9 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // counts and is announced.
   void Changed(int32_t change, TObject* changedObject) override;
   // A batch member's window is hidden and the batch told (change 2014);
-  // other documents close. A user cancel (-128) is dropped silently.
+  // other documents close. A user cancel (-128) is dropped silently; any
+  // other failure of the close is shown in the error alert (its error
+  // alone).
   virtual void CloseWindow();
 
   // Hooks the kinds fill.

@@ -134,6 +134,87 @@ TEST(DNAPCRRequests, SearchesGoThroughTheQueueAndTheIdleLoopBringsTheirPrimers) 
   EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
 }
 
+struct Batch : MBatchOwner {
+  void MemberWindowClosed(TOVDocument*) override {}
+};
+
+TEST(DNAPCRRequests, ASearchStartsOnlyWhenDue) {
+  TApplication app(FourCharCode("OVtx"), FourCharCode("OVdc"));
+  Batch batch;
+  struct Case {
+    bool autoFind, inBatch, busy, closing;
+    int32_t status;
+    bool posts;
+  } cases[] = {
+      {true, false, false, false, CStatus::eShouldCalculate, true},
+      {false, false, false, false, CStatus::eShouldCalculate, false},
+      {true, true, false, false, CStatus::eShouldCalculate, false},
+      {true, false, true, false, CStatus::eShouldCalculate, false},
+      {true, false, false, true, CStatus::eShouldCalculate, false},
+      {true, false, false, false, CStatus::eDoneCalculating, false},
+  };
+  for (const Case& c : cases) {
+    TWatchedDocument document(DesignTemplate(200));
+    document.SetAutoFind(c.autoFind);
+    if (c.inBatch) document.SetBatch(&batch);
+    document.SetBusy(c.busy);
+    document.SetClosing(c.closing);
+    document.GetPCRResults()->SetStatus(c.status);
+    const int32_t before = app.GetPendingCommandCount();
+    document.StartSearchIfReady();
+    EXPECT_EQ(app.GetPendingCommandCount() - before, c.posts ? 1 : 0) << &c - cases;
+    document.SetBatch(nullptr);
+    app.ForgetCommandsOf(&document);
+  }
+  // Without automatic search a feature change asks the user to start it.
+  TWatchedDocument document(DesignTemplate(200));
+  document.FeaturesChanged(nullptr);
+  EXPECT_EQ(document.GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
+  EXPECT_EQ(app.GetPendingCommandCount(), 0);
+  Str255 message;
+  document.GetReadyMessage(message);
+  EXPECT_EQ(PStrToString(message),
+            "Ready to Calculate.  To find primers, select 'Find Primers Now' under Options menu.");
+  // A search of an empty sequence sends nothing.
+  TWatchedDocument empty("");
+  empty.FindPrimers();
+  EXPECT_EQ(empty.GetPCRResults()->GetStatus(), CStatus::eNotReady);
+  EXPECT_EQ(empty.Count(kPrimersReceivedChange), 1);
+  EXPECT_EQ(app.GetPendingCommandCount(), 0);
+}
+
+// A primer answer with the serial, no pairs, profiles or statistics.
+AppleEvent EmptyAnswer(int32_t serial) {
+  AppleEvent answer;
+  AECreateAppleEvent(kPCRSEventClass, kReturnPrimersEvent, nullptr, kAutoGenerateReturnID, 0, &answer);
+  AEPutParamPtr(&answer, keySearchSerial, typeSInt32, &serial, 4);
+  for (AEKeyword key : {keyPairList, keyTmProfiles, keyGCProfiles, keyStatisticsList}) {
+    AEDescList empty;
+    AECreateList(nullptr, 0, false, &empty);
+    AEPutParamDesc(&answer, key, &empty);
+    AEDisposeDesc(&empty);
+  }
+  return answer;
+}
+
+TEST(DNAPCRRequests, AnAnswerOfAnOlderSearchChangesNothingAndAnEmptyOneEndsTheSearch) {
+  TApplication app(FourCharCode("OVtx"), FourCharCode("OVdc"));
+  TWatchedDocument document(DesignTemplate(200));
+  document.GetPCRResults()->SetStatus(CStatus::eCalculating);
+  document.NextSearchSerial();
+  const size_t changes = document.fChanges.size();
+  document.ReceivePrimers(EmptyAnswer(document.GetSearchSerial() - 1));
+  EXPECT_EQ(document.GetPCRResults()->GetStatus(), CStatus::eCalculating);
+  EXPECT_EQ(document.fChanges.size(), changes);
+  document.ReceivePrimers(EmptyAnswer(document.GetSearchSerial()));
+  EXPECT_EQ(document.GetPCRResults()->GetStatus(), CStatus::eDoneCalculating);
+  EXPECT_EQ(document.GetPCRResults()->GetPairCount(), 0);
+  EXPECT_EQ(document.GetPCRResults()->GetSelectedPairIndex(), 0);
+  EXPECT_EQ(document.Count(kPrimersReceivedChange), 0);  // announced once the answer was handled
+  app.RunPendingCommands();
+  EXPECT_EQ(document.Count(kPrimersReceivedChange), 1);
+}
+
 TEST(DNAPCRRequests, WithoutPreferencesTheKindsDefaultPenaltySetIsSent) {
   std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
   CPenaltyParams defaults;

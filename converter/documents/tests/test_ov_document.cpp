@@ -3,6 +3,7 @@
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
@@ -111,6 +112,28 @@ TEST(OVDocument, ABatchMembersWindowCloseTellsTheBatch) {
   EXPECT_TRUE(doc.IsInBatch());
   doc.CloseWindow();
   EXPECT_EQ(batch.closed, std::vector<TOVDocument*>{&doc});
+}
+
+TEST(OVDocument, AFailingCloseIsShownUnlessTheUserCancelled) {
+  struct TFailingClose : TOVDocument {
+    OSErr error = noErr;
+    void Close() override { RaiseFailure(error, 5); }
+  };
+  TApplication app(FourCharCode("OVtx"), FourCharCode("OVdc"));
+  for (OSErr error : {OSErr(userCanceledErr), OSErr(-34)}) {
+    ClearRecordedAlerts();
+    TFailingClose doc;
+    doc.error = error;
+    doc.CloseWindow();
+    if (error == userCanceledErr) {
+      EXPECT_TRUE(GetRecordedAlerts().empty());
+      continue;
+    }
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-34");
+    EXPECT_EQ(GetRecordedAlerts()[0].params[1], "");  // no message
+  }
 }
 
 TEST(OVDocument, InteractionTimeout) {
