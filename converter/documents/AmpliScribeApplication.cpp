@@ -521,6 +521,11 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
     } catch (const Failure& failure) {
       if (failure.GetMessage() == kNoMessage) ParamText(spec.name);
       if (document) {
+        // A half-made database document closes its file before it goes.
+        try {
+          document->Close();
+        } catch (const Failure&) {
+        }
         document->Free();
       } else if (!fileTaken) {
         file->Free();

@@ -180,6 +180,18 @@ void TDNAPCRDocument::SetShowOptimalPairs(bool flag) {
   Changed(kPairListsChange, this);
 }
 
+void TDNAPCRDocument::AddFeature(TFeature* feature) {
+  FailNIL(fResults);
+  fResults->AddFeature(feature);
+  FeaturesChanged(feature);
+}
+
+void TDNAPCRDocument::RemoveFeature(TFeature* feature) {
+  FailNIL(fResults);
+  fResults->RemoveFeature(feature);
+  FeaturesChanged(feature);
+}
+
 void TDNAPCRDocument::SetShowTmProfile(bool flag) {
   if (!fResults || fResults->GetShowTmProfile() == flag) return;
   fResults->SetShowTmPlot(flag);

@@ -185,6 +185,10 @@ class TDNAPCRDocument : public TOVDocument,
   // setting it already has nothing.
   virtual void SetShowTmProfile(bool flag);
   virtual void SetShowGCProfile(bool flag);
+  // The sequence takes the feature (and owns it) or gives it up (the
+  // caller owns it again); then FeaturesChanged with it.
+  virtual void AddFeature(TFeature* feature);
+  virtual void RemoveFeature(TFeature* feature);
   virtual void SelectionChanged() { Changed(kSequenceSelectionChange, this); }
   virtual void PairSelectionChanged() { Changed(kSelectedPairChange, this); }
   // 0-6: that notebook page is current; 7: a sequence; 8: status 4; 9: the

@@ -215,6 +215,27 @@ TEST(DNAPCRRequests, AnAnswerOfAnOlderSearchChangesNothingAndAnEmptyOneEndsTheSe
   EXPECT_EQ(document.Count(kPrimersReceivedChange), 1);
 }
 
+TEST(DNAPCRRequests, OnlyFeaturesThatConstrainTheSearchSendTheDocumentBackToCalculate) {
+  for (uint32_t kind : {uint32_t(kSiteFeatureKind), uint32_t(kIgnoreFeatureKind)}) {
+    TWatchedDocument document(DesignTemplate(200));
+    CPCRResults& results = *document.GetPCRResults();
+    results.SetStatus(CStatus::eDoneCalculating);
+    TFeature* feature = results.CreateFeature(kind, 10, 20);
+    ASSERT_NE(feature, nullptr);
+    const int32_t count = results.GetFeatureCount();
+    const int32_t expected = feature->AffectsSearch() ? CStatus::eShouldCalculate : CStatus::eDoneCalculating;
+    EXPECT_EQ(feature->AffectsSearch(), kind == kIgnoreFeatureKind);
+    document.RemoveFeature(feature);
+    EXPECT_EQ(results.GetFeatureCount(), count - 1);
+    EXPECT_EQ(results.GetStatus(), expected) << kind;
+    results.SetStatus(CStatus::eDoneCalculating);
+    document.AddFeature(feature);  // the sequence owns it again
+    EXPECT_EQ(results.GetFeatureCount(), count);
+    EXPECT_EQ(results.GetStatus(), expected) << kind;
+    EXPECT_EQ(document.Count(kFeaturesChange), 2);
+  }
+}
+
 TEST(DNAPCRRequests, WithoutPreferencesTheKindsDefaultPenaltySetIsSent) {
   std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
   CPenaltyParams defaults;

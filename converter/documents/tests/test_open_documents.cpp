@@ -124,14 +124,22 @@ TEST_F(OpenFixture, ListsOfFilesOpenExportsAndTheArchiveAndStopAtTheFirstFailure
   // behind it stays in the list.
   const std::string other = config.File("other.pcr");
   std::filesystem::copy_file(archivePath, other);
+  // An export file that is no database at all fails as it is read.
+  const std::string damaged = config.File("damaged.ovx");
+  std::filesystem::copy_file(exported, damaged);
+  std::filesystem::resize_file(damaged, 200);
   for (const std::vector<std::string>& list :
-       {std::vector<std::string>{other, exported}, std::vector<std::string>{config.File("notes.txt"), exported}}) {
+       {std::vector<std::string>{other, exported}, std::vector<std::string>{config.File("notes.txt"), exported},
+        std::vector<std::string>{damaged, exported}}) {
     files.reset(listOf(list));
     try {
       app->OpenOldDocument(kOpenFilesCommand, files.get());
       ADD_FAILURE() << list[0];
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.GetError(), kNotArchiveErr);
+      if (list[0] != damaged) {
+        EXPECT_EQ(failure.GetError(), kNotArchiveErr);
+      }
+      EXPECT_NE(failure.GetError(), noErr);
       EXPECT_EQ(failure.GetMessage(), kOpenFailedMessage);
     }
     EXPECT_EQ(files->GetSize(), 1);
