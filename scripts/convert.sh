@@ -24,8 +24,15 @@ fi
 
 if [ -z "${AMPLI_CONVERT_BUILT:-}" ]; then
   "$root/scripts/deps.sh"
-  [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build "$build" --target OVXToXML sample_exports >/dev/null
+  echo "building the converter and the sample exports in $build (the first time takes a few minutes)"
+  mkdir -p "$build"
+  log=$build/convert-build.log
+  if ! { [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug; } >"$log" 2>&1 ||
+     ! cmake --build "$build" --target OVXToXML sample_exports >>"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "the build failed; its whole log is $log" >&2
+    exit 1
+  fi
 fi
 
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
