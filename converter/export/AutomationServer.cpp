@@ -67,9 +67,6 @@ int32_t GuardedOperation(char* message, F&& operation) {
   });
 }
 
-// A path as it reaches the converter: at most kMaxPathLength bytes.
-std::string CutPath(const std::string& path) { return path.substr(0, ConverterApplication::kMaxPathLength); }
-
 const std::string& StringArgument(const CAutomationValues& args, size_t index) {
   if (index >= args.size() || !std::holds_alternative<std::string>(args[index])) RaiseFailure(paramErr);
   return std::get<std::string>(args[index]);
@@ -223,7 +220,7 @@ int32_t ConverterApplication::Finish(std::string& message) {
 int32_t ConverterApplication::Convert(const std::string& inputPath, const std::string& outputPath,
                                       std::string& message) {
   char buffer[kConverterMessageSize] = {};
-  const int32_t code = GuardedConvert(CutPath(inputPath).c_str(), CutPath(outputPath).c_str(), buffer);
+  const int32_t code = GuardedConvert(inputPath.c_str(), outputPath.c_str(), buffer);
   message = buffer;
   return code;
 }

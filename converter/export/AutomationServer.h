@@ -50,9 +50,6 @@ int32_t GuardedConvert(const char* inputPath, const char* outputPath, char* mess
 // The automation object's behaviour, apart from the bus.
 class ConverterApplication {
  public:
-  // The longest path that reaches the converter; longer ones are cut.
-  static constexpr size_t kMaxPathLength = 259;
-
   ConverterApplication(FrameWindow& mainWindow, std::string fullName, std::string name);
 
   // New copies each time.
@@ -66,6 +63,8 @@ class ConverterApplication {
 
   int32_t Initialize(std::string& message);
   int32_t Finish(std::string& message);
+  // The paths reach the converter whole: a path cut short could name
+  // another file.
   int32_t Convert(const std::string& inputPath, const std::string& outputPath, std::string& message);
   int32_t Quit();
 

@@ -1,6 +1,6 @@
 // The converter's automation object in one process: the guarded glue with
 // and without an application object, codes and messages of every
-// conversion result, a caught failure's code, paths cut to 259 characters,
+// conversion result, a caught failure's code, long paths used whole,
 // the frame minimised and hidden before each operation, Visible, and Quit
 // posting the quit command.
 #include "ConvertTestKit.h"
@@ -129,16 +129,22 @@ TEST_F(AutomationServerTest, CodesAndMessagesOfEveryResult) {
   EXPECT_EQ(Beeps(), 0);
 }
 
-TEST_F(AutomationServerTest, PathsAreCutTo259Characters) {
+TEST_F(AutomationServerTest, LongPathsReachTheConverterWhole) {
   TApplication application(FourCharCode("PCR "), FourCharCode("OVEX"));
-  std::string name = "/";
-  name.append(ConverterApplication::kMaxPathLength - dir.Path().size() - 1, 'p');
-  const std::string input = Put(name.substr(1), "ok");
-  ASSERT_EQ(input.size(), ConverterApplication::kMaxPathLength);
+  // Paths of 300 characters whose first 259 name other files: a cut path
+  // would open, or write, the wrong one.
+  const std::string folder = dir.File(std::string(150, 'd'));
+  std::filesystem::create_directory(folder);
+  const auto name = [&](char c) { return folder + "/" + std::string(300 - folder.size() - 1, c); };
+  const std::string input = name('p'), output = name('o');
+  ASSERT_EQ(input.size(), 300u);
+  Put(input.substr(dir.Path().size() + 1), "ok");
+  Put(input.substr(dir.Path().size() + 1, 259 - dir.Path().size() - 1), "junk");
   std::string message;
-  EXPECT_EQ(object.Convert(input + ".longer", dir.File("out.xml"), message), 0);
+  EXPECT_EQ(object.Convert(input, output, message), 0);
   EXPECT_EQ(conversion.seen, input);
-  EXPECT_TRUE(std::filesystem::exists(dir.File("out.xml")));
+  EXPECT_TRUE(std::filesystem::exists(output));
+  EXPECT_FALSE(std::filesystem::exists(output.substr(0, 259)));
 }
 
 TEST_F(AutomationServerTest, PropertiesVisibleNamesAndRaise) {

@@ -1,0 +1,133 @@
+// Real export files through the whole road in one process: a DNA PCR
+// document designed by the primer engine, exported by the document's own
+// export road and converted by the headless converter; the XML holds the
+// document's values, the input is never changed, and many conversions
+// leave the application as they found it (no document, no posted command).
+#include "ConvertTestKit.h"
+#include "SampleExports.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/base/TextHelpers.h"
+#include "converter/export/Converter.h"
+#include "converter/export/DocumentConversion.h"
+#include "converter/export/RealFormat.h"
+#include "platform/classlib/TApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace convert_kit;
+
+namespace {
+
+class RealExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The application keeps its preferences, and the document exports
+    // beside them, in a folder of this test.
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    converter = std::make_unique<CHeadlessConverter>();
+  }
+  void TearDown() override {
+    converter.reset();
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  // The designed document exported; answers the export file's path.
+  std::string ExportDesigned(std::unique_ptr<TDNAPCRDocument>& original) {
+    original.reset(DesignedDocument(true));
+    original->DoExport();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("config"))) {
+      if (entry.path().filename() == "cloned gene Primers.ovx") return entry.path().string();
+    }
+    ADD_FAILURE() << "no export file";
+    return {};
+  }
+
+  convert_kit::TempDir dir;
+  std::unique_ptr<CHeadlessConverter> converter;
+};
+
+TEST_F(RealExportTest, ADesignedDocumentConvertsWithItsValues) {
+  std::unique_ptr<TDNAPCRDocument> original;
+  const std::string input = ExportDesigned(original);
+  const std::string bytes = ReadFile(input);
+  const std::string out = dir.File("out.xml");
+  char message[kConverterMessageSize] = "";
+  ASSERT_EQ(ConvertFileToXML(input, out, message), 0) << message;
+  EXPECT_EQ(ReadFile(input), bytes);
+  EXPECT_TRUE(XmllintAccepts(out));
+  XMLLibrary library;
+  const Node root = ParseXML(ReadFile(out));
+  EXPECT_EQ(root["PARAMETERS"]["TEST"].text, "DNA PCR");
+  EXPECT_GE(ParameterRows(root).size(), 50u);
+  EXPECT_EQ(root["DNA_LIST"]["SEQUENCE"]["BASES"].text, DesignTemplate());
+  const CPCRResults& results = *original->GetPCRResults();
+  const auto rows = root["RESULTS"].All("RESULT");
+  ASSERT_EQ(int32_t(rows.size()), results.GetPairCount());
+  ASSERT_GE(rows.size(), 3u);
+  // A stored pair keeps its primers' Tm and %GC in whole units.
+  const auto stored = [](double value) { return FormatReal(double(RoundToLong(value))); };
+  for (int32_t i = 1; i <= results.GetPairCount(); ++i) {
+    SCOPED_TRACE(i);
+    const CPrimerPair& pair = *results.GetPair(i);
+    const Node& row = *rows[size_t(i - 1)];
+    EXPECT_EQ(row["FORWARD"]["START"].text, std::to_string(pair.GetForwardStart()));
+    EXPECT_EQ(row["FORWARD"]["STOP"].text, std::to_string(pair.GetForwardStop()));
+    EXPECT_EQ(row["FORWARD"]["TM"].text, stored(pair.GetForwardTm()));
+    EXPECT_EQ(row["FORWARD"]["GC"].text, stored(pair.GetForwardGC()));
+    EXPECT_EQ(row["REVERSE"]["START"].text, std::to_string(pair.GetReverseStart()));
+    EXPECT_EQ(row["REVERSE"]["STOP"].text, std::to_string(pair.GetReverseStop()));
+    EXPECT_EQ(row["REVERSE"]["TM"].text, stored(pair.GetReverseTm()));
+    EXPECT_EQ(row["REVERSE"]["GC"].text, stored(pair.GetReverseGC()));
+    EXPECT_EQ(row["AMP_LEN"].text, std::to_string(pair.GetAmpliconLength()));
+  }
+}
+
+TEST_F(RealExportTest, ManyConversionsLeaveNothingBehind) {
+  std::unique_ptr<TDNAPCRDocument> original;
+  const std::string input = ExportDesigned(original);
+  const std::string out = dir.File("out.xml");
+  std::FILE* errors = std::fopen("/dev/null", "w");
+  ASSERT_EQ(RunConvertCommand(input, out, errors), 0);
+  const std::string first = ReadFile(out);
+  const ArrayIndex documents = gApplication->GetDocumentCount();
+  const int32_t commands = gApplication->GetPendingCommandCount();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(RunConvertCommand(input, out, errors), 0);
+    ASSERT_EQ(gApplication->GetDocumentCount(), documents);
+    ASSERT_EQ(gApplication->GetPendingCommandCount(), commands);
+    ASSERT_FALSE(IsConverterLibraryRunning());
+  }
+  std::fclose(errors);
+  EXPECT_EQ(ReadFile(out), first);
+  EXPECT_EQ(dir.Entries().size(), 2u);  // config and out.xml: no temporary left
+}
+
+TEST_F(RealExportTest, EachSampleKindConvertsOrAnswersThree) {
+  // Kinds whose documents are not built answer 3 with no output.
+  const std::vector<std::string> paths = sample_exports::WriteSampleExports(dir.File("samples"));
+  ASSERT_EQ(paths.size(), 9u);
+  int converted = 0;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::string bytes = ReadFile(path);
+    const std::string out = dir.File("sample.xml");
+    std::filesystem::remove(out);
+    char message[kConverterMessageSize] = "";
+    const int32_t code = ConvertFileToXML(path, out, message);
+    EXPECT_EQ(ReadFile(path), bytes);
+    if (code == 0) {
+      ++converted;
+      EXPECT_TRUE(XmllintAccepts(out));
+    } else {
+      EXPECT_EQ(code, 3);
+      EXPECT_STREQ(message, "Unknown error trying to open the file.");
+      EXPECT_FALSE(std::filesystem::exists(out));
+    }
+  }
+  EXPECT_GE(converted, 6);
+  while (IsConverterLibraryRunning()) LowerConverterLibraryUse();
+}
+
+}  // namespace
