@@ -1,4 +1,5 @@
 #include "converter/documents/AssayDocuments.h"
+#include "converter/documents/AssayKindKit.h"
 
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/ResultRecords.h"
@@ -7,6 +8,8 @@
 #include "converter/documents/PrimerRequests.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/model/params/PenaltyParams.h"
+#include "converter/documents/ImportDataSource.h"
+#include "converter/model/results/NestedResults.h"
 #include "converter/model/results/ProbeResults.h"
 #include "converter/model/results/RTResults.h"
 #include "converter/model/results/SequencingResults.h"
@@ -22,38 +25,13 @@ int16_t gTaqManMGBUntitledCount = 1;
 int16_t gSequencingUntitledCount = 1;
 int16_t gCycleSequencingUntitledCount = 1;
 int16_t gRTPCRUntitledCount = 1;
-
-namespace {
-
-// A new object of class T, initialised by `init`; nothing is left behind
-// when the initialisation fails.
-template <class T>
-T* MakeInitialised(void (T::*init)()) {
-  auto object = std::make_unique<T>();
-  (object.get()->*init)();
-  return object.release();
-}
-
-// Records are reference counted: a failed initialisation drops the one
-// reference the making gave.
-template <class T>
-T* MakeRecord(void (T::*init)()) {
-  auto* record = new T;
-  try {
-    (record->*init)();
-  } catch (...) {
-    record->decRefCnt();
-    throw;
-  }
-  return record;
-}
+int16_t gNestedPCRUntitledCount = 1;
 
 bool MakeName(StringPtr title, const char* templateText, int16_t& counter) {
   PStrFromBytes(title, templateText);
   return ReplaceCounterMarker(title, counter);
 }
 
-// The sequence's file name cut to `limit` characters, then `suffix`.
 void MakeExportName(const TDNAPCRDocument& document, StringPtr name, size_t limit, const char* suffix) {
   Str255 sequenceName = {0};
   document.GetSequenceName(sequenceName);
@@ -71,7 +49,6 @@ void LoadKindParams(TDNAPCRDocument& document, const CPCRParamRecord* params) {
   document.SetParams(*document.GetParamRecord());
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // TaqMan.
@@ -298,4 +275,67 @@ void TRTPCRDocument::GetExportName(StringPtr name) const { MakeExportName(*this,
 
 CPenaltyParams TRTPCRDocument::GetPenaltySet() const {
   return PreferredPenaltySet(kPrefRTPCR);
+}
+
+void TRTPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {
+  LoadBasesAndFeatures(source, name);
+  // Each intron's first position - 1 to its last position is cut out; the
+  // positions are those the source gives, checked against the sequence as
+  // it is after the earlier cuts.
+  CDNAObj& sequence = *fResults->GetSequenceObject();
+  CImportIntron intron;
+  while (source.TakeFirstIntron(intron)) {
+    if (intron.first < 1 || intron.last < intron.first || intron.last > sequence.GetLength())
+      RaiseFailure(paramErr);
+    sequence.CutAndMarkJunction(intron.first - 1, intron.last);
+  }
+  TargetRepeatMotif(source);
+  sequence.SetLocked(true);
+  Changed(kFeaturesChange, this);
+}
+
+// ---------------------------------------------------------------------------
+// Nested PCR.
+
+void TNestedPCRDocument::INestedPCRDocument() {
+  IDNAPCRDocument();
+  fPrimerDataWindowID = 5;
+  fInterimResultsWindowID = 14;
+  fDocumentType = kDocumentType;
+}
+
+bool TNestedPCRDocument::MakeUntitledName(StringPtr title) {
+  return MakeName(title, "Nested PCR #<<<>>>", gNestedPCRUntitledCount);
+}
+
+void TNestedPCRDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
+  LoadKindParams(*this, preferences ? preferences->GetNestedPCRParams() : nullptr);
+}
+
+void TNestedPCRDocument::ResetParams() { fParams->SetNestedDefaults(); }
+
+void TNestedPCRDocument::DoMakeResults() {
+  AdoptResults(MakeInitialised(&CNestedPCRResults::INestedPCRResults));
+}
+
+std::vector<int16_t> TNestedPCRDocument::GetNotebookPages() const {
+  return {3002, 3004, 3007, 3005, 3008, 3009, 6006, 3001};
+}
+
+AEEventID TNestedPCRDocument::GetFindEventID() const { return kFindNestedEvent; }
+
+CPrimerPair* TNestedPCRDocument::ReadPrimerPair(const AEDescList& list, int16_t index) {
+  return ReadSetRecord(list, index, std::make_unique<CNestedPCRSet>(), CNestedPCRSetRecord::kSize);
+}
+
+CPCRDocData* TNestedPCRDocument::DoMakeDocRecord() { return MakeRecord(&CNestedPCRDBData::INestedPCRDBData); }
+
+CResultsData* TNestedPCRDocument::DoMakeResultsRecord() {
+  return MakeRecord(&CNestedPCRResultsData::INestedPCRResultsData);
+}
+
+void TNestedPCRDocument::GetExportName(StringPtr name) const { MakeExportName(*this, name, 21, " Nested"); }
+
+CPenaltyParams TNestedPCRDocument::GetPenaltySet() const {
+  return PreferredPenaltySet(kPrefNested);
 }

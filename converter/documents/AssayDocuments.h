@@ -12,6 +12,7 @@
 //   sequencing              9   6, 11   "Sequencing Primer #n"          name[..17] " Sequencing"
 //   cycle sequencing        8   6, 11   "Cycle Sequencing Primer #n"    name[..18] " Cycle Seq"
 //   RT-PCR                  2   3, 10   "RT PCR #n"                     name[..21] " RT PCR"
+//   nested PCR              3   5, 14   "Nested PCR #n"                 name[..21] " Nested"
 // (0xA8 is the registered sign of the Macintosh character set.)
 #pragma once
 
@@ -22,6 +23,7 @@ extern int16_t gTaqManMGBUntitledCount;
 extern int16_t gSequencingUntitledCount;
 extern int16_t gCycleSequencingUntitledCount;
 extern int16_t gRTPCRUntitledCount;
+extern int16_t gNestedPCRUntitledCount;
 
 class TTaqManDocument : public TDNAPCRDocument {
   CL_DECLARE_CLASS(TTaqManDocument, TDNAPCRDocument)
@@ -52,6 +54,8 @@ class TTaqManDocument : public TDNAPCRDocument {
   void GetExportName(StringPtr name) const override;
   CPenaltyParams GetPenaltySet() const override;
   int16_t GetToolsWindowID() const override { return 1; }
+  // The best set with its probe (carriage returns).
+  void WriteResultsReport(CTextBuffer& buffer) override;
   // 2024 toggles the 3'-end G/C limit, the kind's change its fourth flag.
   void Changed(int32_t change, TObject* changedObject) override;
 
@@ -126,6 +130,8 @@ class TSequencingPrimerDocument : public TDNAPCRDocument {
   CResultsData* DoMakeResultsRecord() override;
   void GetExportName(StringPtr name) const override;
   CPenaltyParams GetPenaltySet() const override;
+  // The counts and the best primer of each strand (line feeds).
+  void WriteResultsReport(CTextBuffer& buffer) override;
 };
 
 class TCycleSequencingPrimerDocument : public TSequencingPrimerDocument {
@@ -171,4 +177,34 @@ class TRTPCRDocument : public TDNAPCRDocument {
   void GetExportName(StringPtr name) const override;
   CPenaltyParams GetPenaltySet() const override;
   int16_t GetDefaultRxnChoice() const override { return 3; }
+  // The base's import, with every intron of the source cut out of the
+  // sequence and marked by a junction before the repeat motif is sought.
+  void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) override;
+};
+
+class TNestedPCRDocument : public TDNAPCRDocument {
+  CL_DECLARE_CLASS(TNestedPCRDocument, TDNAPCRDocument)
+
+ public:
+  static constexpr int16_t kDocumentType = 3;
+  static constexpr int32_t kNewCommand = 10003;
+  static constexpr int32_t kStoredCommand = 10103;
+
+  // The base's initialisation, then the kind's window ids and type.
+  void INestedPCRDocument();
+
+  bool MakeUntitledName(StringPtr title) override;
+  void LoadParamsFrom(TOVPreferenceDocument* preferences) override;
+  void ResetParams() override;
+  void DoMakeResults() override;
+  std::vector<int16_t> GetNotebookPages() const override;
+  AEEventID GetFindEventID() const override;
+  // A 112-byte set record (outer pair, inner pair) as a new nested set.
+  CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index) override;
+  CPCRDocData* DoMakeDocRecord() override;
+  CResultsData* DoMakeResultsRecord() override;
+  void GetExportName(StringPtr name) const override;
+  CPenaltyParams GetPenaltySet() const override;
+  // The best set's external and internal pairs (line feeds).
+  void WriteResultsReport(CTextBuffer& buffer) override;
 };

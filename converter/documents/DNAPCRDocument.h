@@ -35,6 +35,8 @@ class TAppleEvent;
 class TFeature;
 class CPenaltyParams;
 class CPrimerPair;
+class CTextBuffer;
+class MTempDataSource;
 
 // Purposes of GetRecordFor: 30 reuses the attached record; 20, 32 and 11000
 // make a new record and attach it; 10201 makes one that stays unattached.
@@ -134,6 +136,10 @@ class TDNAPCRDocument : public TOVDocument,
   // Reads a primer answer whose 'SVER' is the current search serial.
   void ReceivePrimers(const AppleEvent& reply) override;
   virtual CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index);
+  // The profiles and the search statistics of an answer ('TmLI', 'GCLI',
+  // 'FRLI'): those of the one sequence.
+  virtual void ReadProfiles(const TAppleEvent& reply);
+  virtual void ReadSearchStatistics(const TAppleEvent& reply);
   virtual void InvalidateResults();
   void FeaturesChanged() override { FeaturesChanged(nullptr); }
   virtual void FeaturesChanged(TFeature* feature);
@@ -176,6 +182,16 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);
   int32_t GetArchiveRecordID() const;
   CPCRDocData* GetStoredRecord() const { return fStoredRecord; }
+
+  // Sequence import: fills the sequence (the results' current one) from an
+  // import data source: 20 bytes a base plus 140000 must be free (else
+  // -108), then the name, the bases, the feature items, a target over the
+  // first place where the repeat motif occurs 8 times; the sequence is
+  // locked.
+  virtual void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name);
+
+  // The results report, appended to the buffer (Macintosh text).
+  virtual void WriteResultsReport(CTextBuffer& buffer);
 
   // Sequence and selection.
   virtual bool HasAnnotations() const;
@@ -224,6 +240,11 @@ class TDNAPCRDocument : public TOVDocument,
   // Makes `results` (initialised) the document's results and sequence
   // object, with the document's salt and oligo concentrations.
   void AdoptResults(CPCRResults* results);
+  // The steps of LoadFromDataSource that every kind runs first: the memory
+  // check, the name, the bases and the feature items.
+  void LoadBasesAndFeatures(MTempDataSource& source, ConstStr255Param name);
+  // The target over the source's repeat motif, when it carries one.
+  void TargetRepeatMotif(MTempDataSource& source);
   // Posts a command that sets the change count to 0 once it runs.
   void PostZeroChangeCount();
   // Attaches the record and reads it; a record that fails its reading or

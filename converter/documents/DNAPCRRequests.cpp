@@ -54,9 +54,16 @@ void TDNAPCRDocument::ReceivePrimers(const AppleEvent& reply) {
   Str255 forward, reverse;
   GetForwardTail(forward);
   GetReverseTail(reverse);
-  ReceivePrimerAnswer(*this, *fResults, reply, forward, reverse,
-                      [this](const AEDescList& list, int16_t i) { return ReadPrimerPair(list, i); });
+  ReceivePrimerAnswer(
+      *this, *fResults, reply, forward, reverse,
+      [this](const AEDescList& list, int16_t i) { return ReadPrimerPair(list, i); },
+      [this](const TAppleEvent& answer) { ReadProfiles(answer); },
+      [this](const TAppleEvent& answer) { ReadSearchStatistics(answer); });
 }
+
+void TDNAPCRDocument::ReadProfiles(const TAppleEvent& reply) { ReadFirstProfiles(reply, *fResults); }
+
+void TDNAPCRDocument::ReadSearchStatistics(const TAppleEvent& reply) { ReadFirstStatistics(reply, *fResults); }
 
 CPrimerPair* TDNAPCRDocument::ReadPrimerPair(const AEDescList& list, int16_t index) {
   return ReadPrimerPairRecord(list, index);

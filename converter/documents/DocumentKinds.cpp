@@ -6,6 +6,7 @@
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/SchedulerDocument.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/TextUtils.h"
@@ -66,6 +67,9 @@ constexpr DesignMaker kDesignMakers[] = {
     {TCycleSequencingPrimerDocument::kClassName,
      [] { return MakeDesignDocument(&TCycleSequencingPrimerDocument::ICycleSequencingPrimerDocument); }},
     {TRTPCRDocument::kClassName, [] { return MakeDesignDocument(&TRTPCRDocument::IRTPCRDocument); }},
+    {TNestedPCRDocument::kClassName, [] { return MakeDesignDocument(&TNestedPCRDocument::INestedPCRDocument); }},
+    {TMultiplexPCRDocument::kClassName,
+     [] { return MakeDesignDocument(&TMultiplexPCRDocument::IMultiplexPCRDocument); }},
 };
 
 const DesignMaker* FindDesignMaker(std::string_view className) {

@@ -52,20 +52,26 @@ void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID even
   document.Changed(kPairListsChange, &document);
 }
 
-void WriteSingleSequenceLists(TAppleEvent& request, const CPCRResults& results) {
-  const int32_t length = results.GetLength();
+void WriteSequenceLists(TAppleEvent& request, const std::vector<SequenceRequestItem>& items) {
   AEDescList lengths = NewList();
-  AppendListPtr(lengths, typeSInt32, &length, 4);
-  request.WriteDesc(keySequenceLengths, lengths);
   AEDescList sequences = NewList();
-  AppendListPtr(sequences, typeDNA, results.GetCodes(), length);
-  request.WriteDesc(keySequences, sequences);
-  std::unique_ptr<CSearchRegions> regions = results.MakeSearchRegions(0, 0);
-  std::vector<uint8_t> block(CSearchRegions::kSize);
-  regions->ToBlock(block.data());
   AEDescList regionList = NewList();
-  AppendListPtr(regionList, typeSearchRegions, block.data(), Size(block.size()));
+  std::vector<uint8_t> block(CSearchRegions::kSize);
+  for (const SequenceRequestItem& item : items) {
+    AppendListPtr(lengths, typeSInt32, &item.length, 4);
+    AppendListPtr(sequences, typeDNA, item.codes, item.length);
+    item.regions->ToBlock(block.data());
+    AppendListPtr(regionList, typeSearchRegions, block.data(), Size(block.size()));
+  }
+  request.WriteDesc(keySequenceLengths, lengths);
+  request.WriteDesc(keySequences, sequences);
   request.WriteDesc(keyRegionsList, regionList);
+}
+
+void WriteSingleSequenceLists(TAppleEvent& request, const CPCRResults& results) {
+  std::vector<SequenceRequestItem> items;
+  items.push_back({results.GetLength(), results.GetCodes(), results.MakeSearchRegions(0, 0)});
+  WriteSequenceLists(request, items);
 }
 
 CPrimerPair* ReadPrimerPairRecord(const AEDescList& list, int16_t index) {
@@ -86,17 +92,42 @@ namespace {
 bool ReadFirstProfile(const TAppleEvent& reply, AEKeyword key, int32_t n, std::vector<int16_t>& values) {
   const AEDescList list = reply.ReadList(key);
   if (CountListItems(list) < 1) return false;
-  std::vector<uint8_t> raw(static_cast<size_t>(n) * 2);
-  ReadListBlock(list, 1, typeShortArray, raw.data(), Size(raw.size()));
-  values.resize(size_t(n));
-  for (int32_t i = 0; i < n; ++i) values[size_t(i)] = int16_t(bytes::GetHost16(raw.data() + 2 * i));
+  ReadProfileItem(list, 1, n, values);
   return true;
 }
 
 }  // namespace
 
+void ReadProfileItem(const AEDescList& list, int32_t index, int32_t n, std::vector<int16_t>& values) {
+  std::vector<uint8_t> raw(static_cast<size_t>(n) * 2);
+  ReadListBlock(list, index, typeShortArray, raw.data(), Size(raw.size()));
+  values.resize(size_t(n));
+  for (int32_t i = 0; i < n; ++i) values[size_t(i)] = int16_t(bytes::GetHost16(raw.data() + 2 * i));
+}
+
+void ReadFirstProfiles(const TAppleEvent& reply, CPCRResults& results) {
+  const int32_t n = results.GetLength();
+  std::vector<int16_t> values;
+  if (ReadFirstProfile(reply, keyTmProfiles, n, values)) results.SetTmProfile(values.data());
+  if (ReadFirstProfile(reply, keyGCProfiles, n, values)) results.SetGCProfile(values.data());
+}
+
+void ReadFirstStatistics(const TAppleEvent& reply, CPCRResults& results) {
+  const AEDescList statistics = reply.ReadList(keyStatisticsList);
+  if (CountListItems(statistics) >= 1) results.SetStatistics(ReadStatisticsItem(statistics, 1).release());
+}
+
+std::unique_ptr<CSearchStatistics> ReadStatisticsItem(const AEDescList& list, int32_t index) {
+  uint8_t block[CSearchStatistics::kSize];
+  ReadListBlock(list, index, typeSearchStatistics, block, CSearchStatistics::kSize);
+  auto statistics = std::make_unique<CSearchStatistics>();
+  statistics->SetFromBlock(block, CSearchStatistics::kSize);
+  return statistics;
+}
+
 bool ReceivePrimerAnswer(TOVDocument& document, CPCRResults& results, const AppleEvent& event,
-                         ConstStr255Param forwardTail, ConstStr255Param reverseTail, const PairReader& readPair) {
+                         ConstStr255Param forwardTail, ConstStr255Param reverseTail, const PairReader& readPair,
+                         const ReplyReader& readProfiles, const ReplyReader& readStatistics) {
   const TAppleEvent reply(event);
   if (reply.ReadLong(keySearchSerial) != document.GetSearchSerial()) return false;
   const AEDescList pairs = reply.ReadList(keyPairList);
@@ -108,18 +139,14 @@ bool ReceivePrimerAnswer(TOVDocument& document, CPCRResults& results, const Appl
   }
   results.SetPrimerTails(forwardTail, reverseTail);
 
-  const int32_t n = results.GetLength();
-  std::vector<int16_t> values;
-  if (ReadFirstProfile(reply, keyTmProfiles, n, values)) results.SetTmProfile(values.data());
-  if (ReadFirstProfile(reply, keyGCProfiles, n, values)) results.SetGCProfile(values.data());
-  const AEDescList statistics = reply.ReadList(keyStatisticsList);
-  if (CountListItems(statistics) >= 1) {
-    uint8_t block[CSearchStatistics::kSize];
-    ReadListBlock(statistics, 1, typeSearchStatistics, block, CSearchStatistics::kSize);
-    auto s = std::make_unique<CSearchStatistics>();
-    s->SetFromBlock(block, CSearchStatistics::kSize);
-    results.SetStatistics(s.release());
-  }
+  if (readProfiles)
+    readProfiles(reply);
+  else
+    ReadFirstProfiles(reply, results);
+  if (readStatistics)
+    readStatistics(reply);
+  else
+    ReadFirstStatistics(reply, results);
 
   results.SetStatus(CStatus::eDoneCalculating);
   results.RebuildRows();

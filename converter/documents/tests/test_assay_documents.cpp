@@ -10,6 +10,7 @@
 #include "converter/model/results/ProbeResults.h"
 #include "converter/model/results/RTResults.h"
 #include "converter/model/results/SequencingResults.h"
+#include "converter/model/search/NestedEngine.h"
 #include "converter/model/search/RTEngine.h"
 #include "converter/model/search/SequencingEngine.h"
 #include "converter/model/search/TaqManEngine.h"
@@ -32,6 +33,7 @@ struct AssayKind {
   int32_t newCommand;
   int32_t storedCommand;
   EngineMaker engine;
+  int32_t length = 900;
 };
 
 std::unique_ptr<CPrimerEngine> ProbeEngine(TDNAPCRDocument& document, const uint8_t* codes, int32_t length, bool mgb) {
@@ -58,6 +60,11 @@ const AssayKind kKinds[] = {
      [](TDNAPCRDocument&, const uint8_t* c, int32_t n) -> std::unique_ptr<CPrimerEngine> {
        return std::make_unique<CRTPrimerEngine>(c, n);
      }},
+    {"nested PCR", 10003, 10103,
+     [](TDNAPCRDocument&, const uint8_t* c, int32_t n) -> std::unique_ptr<CPrimerEngine> {
+       return std::make_unique<CNestedPrimerEngine>(c, n);
+     },
+     3000},
 };
 
 std::unique_ptr<TDNAPCRDocument> NewDocument(int32_t command) {
@@ -127,7 +134,7 @@ TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind
     std::unique_ptr<TDNAPCRDocument> original = NewDocument(kind.newCommand);
     ASSERT_TRUE(original);
     CPCRResults& results = *original->GetPCRResults();
-    const std::string bases = DesignTemplate(900);
+    const std::string bases = DesignTemplate(kind.length);
     results.SetSequenceText(bases.data(), int32_t(bases.size()));
     Str255 name;
     PStrFromBytes(name, "cloned gene");
@@ -156,10 +163,10 @@ TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind
     EXPECT_EQ(std::string(copy->GetClassName()), std::string(original->GetClassName()));
     copy->ImportFromExportDocument(exportDocument.get());
     exportDocument->Close();
-    // The probe kinds' records keep each set's optimal flag but do not
-    // refill the optimal list.
+    // The probe and nested kinds' records keep each set's optimal flag but
+    // do not refill the optimal list.
     std::string expected = StoredSnapshot(*original);
-    if (probeKind) {
+    if (probeKind || kind.storedCommand == TNestedPCRDocument::kStoredCommand) {
       const size_t at = expected.find("\noptimal ");
       expected = expected.substr(0, at) + "\noptimal 0" + expected.substr(expected.find('\n', at + 1));
     }
@@ -197,6 +204,8 @@ TEST(AssayDocumentKinds, NamesPagesTypesAndWindows) {
       {10013, "Sequencing Primer #1", "abcdefghijklmnopq Sequencing", 9, 7007, 7009},
       {10006, "Cycle Sequencing Primer #1", "abcdefghijklmnopqr Cycle Seq", 8, 7007, 7109},
       {10002, "RT PCR #1", "abcdefghijklmnopqrstu RT PCR", 2, 3007, 3009},
+      {10003, "Nested PCR #1", "abcdefghijklmnopqrstu Nested", 3, 3007, 3009},
+      {10005, "Multiplex #1", "abcdefghijklmnopqr Multiplex", 5, 3007, 3009},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.untitled);

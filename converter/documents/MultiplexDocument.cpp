@@ -1,0 +1,235 @@
+#include "converter/documents/MultiplexDocument.h"
+
+#include "converter/archive/AssayDocRecords.h"
+#include "converter/archive/ResultRecords.h"
+#include "converter/documents/AssayKindKit.h"
+#include "converter/documents/DNAPCRCommands.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/PrimerRequests.h"
+#include "converter/documents/RequestProtocol.h"
+#include "converter/model/results/MultiplexResults.h"
+#include "converter/model/results/PrimerPairsData.h"
+#include "converter/model/search/PrimerPair.h"
+#include "converter/model/search/PrimerPairRecord.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TAppleEvent.h"
+
+#include <algorithm>
+#include <vector>
+
+int16_t gMultiplexUntitledCount = 1;
+
+namespace {
+
+CMultiplexPCRDBData& MultiplexRecord(CPCRDocData* record) {
+  auto* multiplex = dynamic_cast<CMultiplexPCRDBData*>(record);
+  if (!multiplex) RaiseFailure(kNotArchiveErr);
+  return *multiplex;
+}
+
+}  // namespace
+
+void TMultiplexPCRDocument::IMultiplexPCRDocument() {
+  IDNAPCRDocument();
+  SetDefaultSettings();
+  fOpenCommand = kChooseSeveralFilesCommand;
+  fAutoFind = 0;
+  fPrimerDataWindowID = 9;
+  fInterimResultsWindowID = 15;
+  fDocumentType = kDocumentType;
+}
+
+void TMultiplexPCRDocument::SetDefaultSettings() {
+  fThreePrimeEndPreference = kDefaultThreePrimeEndPreference;
+  fMinAmpliconSpacing = kDefaultMinAmpliconSpacing;
+  fMaxTmDiffBetweenSets = kDefaultMaxTmDiffBetweenSets;
+}
+
+CMultiplexPCRResults& TMultiplexPCRDocument::MultiplexResults() const {
+  auto* results = dynamic_cast<CMultiplexPCRResults*>(fResults);
+  FailNIL(results);
+  return *results;
+}
+
+// ---------------------------------------------------------------------------
+// Sequences.
+
+int16_t TMultiplexPCRDocument::GetSequenceCount() const { return int16_t(MultiplexResults().GetSequenceCount()); }
+
+int16_t TMultiplexPCRDocument::GetCurrentSequence() const { return MultiplexResults().GetCurrentSequence(); }
+
+void TMultiplexPCRDocument::SetCurrentSequence(int16_t index) {
+  MultiplexResults().SetCurrentSequence(index);
+  Changed(kResultsInvalidatedChange, this);
+}
+
+void TMultiplexPCRDocument::GetSequenceName(int16_t index, StringPtr name) const {
+  MultiplexResults().GetSequenceFileName(index, name);
+}
+
+int16_t TMultiplexPCRDocument::GetMaxImportFiles() const { return int16_t(kMaxSequences - GetSequenceCount()); }
+
+int16_t TMultiplexPCRDocument::GetOpenCommand() const {
+  return GetSequenceCount() == 1 && fResults->GetLength() == 0 ? kChooseSeveralFilesCommand : kChooseOneFileCommand;
+}
+
+bool TMultiplexPCRDocument::IsSequenceEmpty() const { return GetSequenceCount() <= kMaxSequences; }
+
+void TMultiplexPCRDocument::Revert() {
+  if (fResults->GetLength() == 0) {
+    TDNAPCRDocument::Revert();
+    return;
+  }
+  MultiplexResults().AddSequence();
+  auto* changed = new TChangedCommand;
+  changed->IChangedCommand(this, kResultsInvalidatedChange);
+  PostCommand(changed);
+}
+
+void TMultiplexPCRDocument::ResetDocument() {
+  // Only new results drop the sequences after the first.
+  if (GetSequenceCount() > 1) DoMakeResults();
+  TDNAPCRDocument::ResetDocument();
+}
+
+// ---------------------------------------------------------------------------
+// Kind.
+
+bool TMultiplexPCRDocument::MakeUntitledName(StringPtr title) {
+  return MakeName(title, "Multiplex #<<<>>>", gMultiplexUntitledCount);
+}
+
+void TMultiplexPCRDocument::DoMakeResults() {
+  AdoptResults(MakeInitialised(&CMultiplexPCRResults::IMultiplexPCRResults));
+}
+
+void TMultiplexPCRDocument::LoadParamsFrom(TOVPreferenceDocument* preferences) {
+  LoadKindParams(*this, preferences ? preferences->GetMultiplexPCRParams() : nullptr);
+  if (!preferences) return;
+  fThreePrimeEndPreference = preferences->GetThreePrimeEndChoice();
+  fMinAmpliconSpacing = preferences->GetMinAmpliconSpacing();
+  fMaxTmDiffBetweenSets = preferences->GetMaxTmDiffBetweenSets();
+}
+
+void TMultiplexPCRDocument::ResetParams() {
+  fParams->SetMultiplexDefaults();
+  SetDefaultSettings();
+}
+
+CPenaltyParams TMultiplexPCRDocument::GetPenaltySet() const {
+  return PreferredPenaltySet(kPrefMultiplex);
+}
+
+std::vector<int16_t> TMultiplexPCRDocument::GetNotebookPages() const {
+  return {8002, 8004, 3007, 3005, 8008, 3009, 8006};
+}
+
+void TMultiplexPCRDocument::GetExportName(StringPtr name) const { MakeExportName(*this, name, 18, " Multiplex"); }
+
+// ---------------------------------------------------------------------------
+// Requests and replies.
+
+AEEventID TMultiplexPCRDocument::GetFindEventID() const { return kFindMultiplexEvent; }
+
+void TMultiplexPCRDocument::WriteFindRequest(TAppleEvent& request) {
+  CMultiplexPCRResults& results = MultiplexResults();
+  std::vector<SequenceRequestItem> items;
+  for (int16_t i = 0; i < results.GetSequenceCount(); ++i) {
+    const int32_t requests = results.GetNumRequestsOf(i);
+    for (int32_t j = 0; j < requests; ++j)
+      items.push_back({results.GetSequenceLength(i), results.GetSequenceBases(i),
+                       results.MakeSearchRegions(i, int16_t(j))});
+  }
+  WriteSequenceLists(request, items);
+  if (items.size() > size_t(INT16_MAX)) RaiseFailure(paramErr);
+  results.SetNumAmplicons(int16_t(items.size()));
+}
+
+void TMultiplexPCRDocument::WriteKindRequestExtras(TAppleEvent& request) {
+  CMultiplexLimits limits;
+  limits.SetCompositionChoice(fThreePrimeEndPreference);
+  limits.fMinLengthDifference = fMinAmpliconSpacing;
+  limits.fMaxTmSpread = fMaxTmDiffBetweenSets;
+  uint8_t block[CMultiplexLimits::kSize];
+  limits.Write(block);
+  request.WritePtr(keyMultiplexLimits, typeMultiplexLimits, block, CMultiplexLimits::kSize);
+}
+
+CPrimerPair* TMultiplexPCRDocument::ReadPrimerPair(const AEDescList& list, int16_t index) {
+  const int16_t amplicons = MultiplexResults().GetNumAmplicons();
+  // A reply to a request that wrote no amplicon holds no set.
+  if (amplicons < 1) RaiseFailure(errAEWrongDataType);
+  return ReadSetRecord(list, index, std::make_unique<CMultiplexPrimerSet>(amplicons),
+                       int32_t(amplicons) * CMultiplexPrimerPairRecord::kSize);
+}
+
+void TMultiplexPCRDocument::ReadProfiles(const TAppleEvent& reply) {
+  CMultiplexPCRResults& results = MultiplexResults();
+  for (const AEKeyword key : {keyTmProfiles, keyGCProfiles}) {
+    const AEDescList list = reply.ReadList(key);
+    const int32_t items = std::min(CountListItems(list), results.GetSequenceCount());
+    std::vector<int16_t> values;
+    for (int32_t i = 1; i <= items; ++i) {
+      const auto sequence = int16_t(i - 1);
+      ReadProfileItem(list, i, results.GetSequenceLength(sequence), values);
+      if (values.empty()) continue;
+      if (key == keyTmProfiles)
+        results.SetTmProfileOf(values.data(), sequence);
+      else
+        results.SetGCProfileOf(values.data(), sequence);
+    }
+  }
+}
+
+void TMultiplexPCRDocument::ReadSearchStatistics(const TAppleEvent& reply) {
+  CMultiplexPCRResults& results = MultiplexResults();
+  const AEDescList list = reply.ReadList(keyStatisticsList);
+  const int32_t items = std::min<int32_t>(CountListItems(list), results.GetNumAmplicons());
+  for (int32_t i = 1; i <= items; ++i) results.SetAmpliconStatistics(ReadStatisticsItem(list, i).release(), int16_t(i - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Archive exchange.
+
+CPCRDocData* TMultiplexPCRDocument::DoMakeDocRecord() {
+  return MakeRecord(&CMultiplexPCRDBData::IMultiplexPCRDBData);
+}
+
+CResultsData* TMultiplexPCRDocument::DoMakeResultsRecord() {
+  return MakeRecord(&CMultiplexPCRResultsData::IMultiplexPCRResultsData);
+}
+
+void TMultiplexPCRDocument::ReadFromRecord(CPCRDocData* record) {
+  CMultiplexPCRDBData& stored = MultiplexRecord(record);
+  // The record brings its own sequences: none of an earlier reading stays.
+  if (GetSequenceCount() > 1) DoMakeResults();
+  fThreePrimeEndPreference = stored.GetThreePrimeEndPreference();
+  fMinAmpliconSpacing = stored.GetMinAmpliconSpacing();
+  fMaxTmDiffBetweenSets = stored.GetMaxTmDiffBetweenSets();
+  MultiplexResults().SetNumAmplicons(stored.GetNumAmplicons());
+  TDNAPCRDocument::ReadFromRecord(record);
+  if (CPrimerPairsData* table = fResults->GetPairsData()) table->ComputeColumnWidths();
+}
+
+void TMultiplexPCRDocument::WriteKindExtras(CPCRDocData* record) {
+  CMultiplexPCRDBData& stored = MultiplexRecord(record);
+  stored.SetThreePrimeEndPreference(fThreePrimeEndPreference);
+  stored.SetMinAmpliconSpacing(fMinAmpliconSpacing);
+  stored.SetMaxTmDiffBetweenSets(fMaxTmDiffBetweenSets);
+  stored.SetNumAmplicons(MultiplexResults().GetNumAmplicons());
+  stored.SetNumSequences(GetSequenceCount());
+}
+
+void TMultiplexPCRDocument::CheckPrimersAgainstSequence(CPCRDocData* record) {
+  CMultiplexPCRDBData& stored = MultiplexRecord(record);
+  const int32_t count = std::min(stored.GetNumPrimerPairs(), fResults->GetPairCount());
+  for (int32_t s = 1; s <= count; ++s) {
+    const auto* pair = dynamic_cast<const CMultiplexPrimerPair*>(fResults->GetPair(s));
+    if (!pair || pair->GetSequenceIndex() < 0) RaiseFailure(kNotArchiveErr);
+    const int32_t length = stored.GetSequenceLength(pair->GetSequenceIndex());
+    if (pair->GetForwardStart() > length || pair->GetForwardStop() > length || pair->GetReverseStart() > length ||
+        pair->GetReverseStop() > length)
+      RaiseFailure(kNotArchiveErr);
+  }
+}
