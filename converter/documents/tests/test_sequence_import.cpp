@@ -1,0 +1,186 @@
+// Loading a design document's sequence from an import data source: the
+// memory check, the name, bases and feature items, the target over a
+// repeat motif and the lock; damaged sources refused before anything
+// changes; the RT-PCR document cutting introns out as junctions.
+#include "converter/documents/AssayDocuments.h"
+#include "converter/documents/ImportDataSource.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/base/TextHelpers.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::vector<uint8_t> Codes(const CDNAObj& sequence) {
+  return std::vector<uint8_t>(sequence.GetCodes(), sequence.GetCodes() + sequence.GetLength());
+}
+
+std::vector<uint8_t> Codes(const std::string& letters) {
+  std::vector<uint8_t> codes;
+  for (const char c : letters) codes.push_back(GetIUPACIndex(static_cast<unsigned char>(c)));
+  return codes;
+}
+
+TDNAPCRDocument* MakeRTPCRDocumentForTest() {
+  auto* document = new TRTPCRDocument;
+  document->IRTPCRDocument();
+  return document;
+}
+
+// (kind, start, stop) of every feature, in start order.
+std::vector<std::tuple<uint32_t, int32_t, int32_t>> Features(const CDNAObj& sequence) {
+  std::vector<std::tuple<uint32_t, int32_t, int32_t>> out;
+  for (int32_t i = 1; i <= sequence.GetFeatureCount(); ++i) {
+    const TFeature* f = sequence.GetFeatureAt(i);
+    if (f->GetStart() < 0) continue;  // the display features wait for a selected pair
+    out.emplace_back(f->GetKind(), f->GetStart(), f->GetStop());
+  }
+  std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return std::get<1>(a) < std::get<1>(b); });
+  return out;
+}
+
+int32_t TargetStart(const CDNAObj& sequence) {
+  int32_t start = 0, stop = 0;
+  sequence.GetTargetRange(start, stop, 1);
+  return start;
+}
+
+class SequenceImport : public ::testing::Test {
+ protected:
+  void TearDown() override { SetFreeMemFigure(kPlentyOfMemory); }
+  static constexpr int32_t kPlentyOfMemory = 64 * 1024 * 1024;
+  TApplication app{FourCharCode("OVtx"), FourCharCode("OVdc")};
+};
+
+TEST_F(SequenceImport, TheSourceGivesNameBasesFeaturesAndARepeatTargetAndTheSequenceIsLocked) {
+  std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+  const std::string bases = DesignTemplate(200) + "CACACACACACACACA" + DesignTemplate(100);
+  CMemoryDataSource source("clone 7", bases);
+  source.AddFeature(kIgnoreFeatureKind, 10, 15);
+  source.AddFeature(kTargetFeatureKind, 50, 60);
+  source.SetRepeatMotif("CA");
+  Str255 name;
+  PStrFromBytes(name, "clone 7");
+  document->LoadFromDataSource(source, name);
+  CPCRResults& r = *document->GetPCRResults();
+  EXPECT_EQ(Codes(r), Codes(bases));
+  r.GetFileName(name);
+  EXPECT_EQ(PStrToString(name), "clone 7");
+  EXPECT_TRUE(r.IsLocked());
+  // The item's target was replaced by the target over the eight copies of
+  // the motif (a plain document holds one target).
+  EXPECT_EQ(Features(r).front(), std::make_tuple(uint32_t(kIgnoreFeatureKind), 10, 15));
+  int32_t start = 0, stop = 0;
+  r.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(start, 201);
+  EXPECT_EQ(stop, 216);
+}
+
+TEST_F(SequenceImport, TenThousandBasesNeed340000FreeBytes) {
+  CMemoryDataSource source("long", DesignTemplate(10000));
+  Str255 name = {0};
+  for (const auto& [free, loads] : {std::pair{339999, false}, {340000, true}}) {
+    std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+    SetFreeMemFigure(free);
+    if (loads) {
+      document->LoadFromDataSource(source, name);
+      EXPECT_EQ(document->GetPCRResults()->GetLength(), 10000);
+      continue;
+    }
+    try {
+      document->LoadFromDataSource(source, name);
+      ADD_FAILURE() << free;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.GetError(), memFullErr);
+      EXPECT_EQ(document->GetPCRResults()->GetLength(), 0);
+    }
+  }
+}
+
+TEST_F(SequenceImport, DamagedSourcesAreRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* label;
+    std::function<void(CMemoryDataSource&)> damage;
+  };
+  const Case cases[] = {
+      {"feature past the end", [](CMemoryDataSource& s) { s.AddFeature(kSiteFeatureKind, 5, 41); }},
+      {"negative start", [](CMemoryDataSource& s) { s.AddFeature(kSiteFeatureKind, -1, 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+    CMemoryDataSource source("bad", DesignTemplate(40));
+    c.damage(source);
+    Str255 name;
+    PStrFromBytes(name, "bad");
+    try {
+      document->LoadFromDataSource(source, name);
+      ADD_FAILURE();
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.GetError(), paramErr);
+    }
+    EXPECT_EQ(document->GetPCRResults()->GetLength(), 0);
+    EXPECT_TRUE(Features(*document->GetPCRResults()).empty());
+  }
+}
+
+TEST_F(SequenceImport, RTPCRCutsEachIntronOutAndMarksAJunction) {
+  std::unique_ptr<TDNAPCRDocument> rt(MakeRTPCRDocumentForTest());
+  const std::string bases = DesignTemplate(300);
+  CMemoryDataSource source("transcript", bases);
+  source.AddFeature(kIgnoreFeatureKind, 200, 210);
+  // Positions of the second intron are those after the first cut.
+  source.AddIntron(51, 70);
+  source.AddIntron(101, 130);
+  Str255 name;
+  PStrFromBytes(name, "transcript");
+  rt->LoadFromDataSource(source, name);
+  const CPCRResults& r = *rt->GetPCRResults();
+  const std::string once = bases.substr(0, 50) + bases.substr(70);
+  EXPECT_EQ(Codes(r), Codes(once.substr(0, 100) + once.substr(130)));
+  EXPECT_EQ(r.GetLength(), 300 - 20 - 30);
+  EXPECT_EQ(Features(r), (std::vector<std::tuple<uint32_t, int32_t, int32_t>>{
+                             {kJunctionFeatureKind, 50, 51}, {kJunctionFeatureKind, 100, 101},
+                             {kIgnoreFeatureKind, 150, 160}}));
+  EXPECT_TRUE(r.IsLocked());
+}
+
+TEST_F(SequenceImport, RTPCRWithoutIntronsLoadsAsTheBaseAndRefusesIntronsOffTheSequence) {
+  const std::string bases = DesignTemplate(120) + "GTGTGTGTGTGTGTGT" + DesignTemplate(60);
+  Str255 name;
+  PStrFromBytes(name, "plain");
+  std::unique_ptr<TDNAPCRDocument> rt(MakeRTPCRDocumentForTest());
+  std::unique_ptr<TDNAPCRDocument> base(NewDNAPCRDocument());
+  for (TDNAPCRDocument* document : {rt.get(), base.get()}) {
+    CMemoryDataSource source("plain", bases);
+    source.AddFeature(kIgnoreFeatureKind, 3, 9);
+    source.SetRepeatMotif("GT");
+    document->LoadFromDataSource(source, name);
+  }
+  const CPCRResults& a = *rt->GetPCRResults();
+  const CPCRResults& b = *base->GetPCRResults();
+  EXPECT_EQ(Codes(a), Codes(b));
+  EXPECT_EQ(Features(a), Features(b));
+  EXPECT_EQ(TargetStart(a), TargetStart(b));
+  EXPECT_EQ(a.IsLocked(), b.IsLocked());
+
+  for (const CImportIntron intron : {CImportIntron{0, 5}, CImportIntron{10, 9}, CImportIntron{190, 197}}) {
+    std::unique_ptr<TDNAPCRDocument> document(MakeRTPCRDocumentForTest());
+    CMemoryDataSource source("short", DesignTemplate(196));
+    source.AddIntron(intron.first, intron.last);
+    try {
+      document->LoadFromDataSource(source, name);
+      ADD_FAILURE() << intron.first << " " << intron.last;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.GetError(), paramErr);
+    }
+  }
+}
+
+}  // namespace
