@@ -54,7 +54,7 @@ for _floor, _modules in enumerate([
     "NeoTypes NeoCache NeoFormat NeoString NeoClassTrace",
     # 1: the class registry, the persistent base with its refer and busy
     #    guards, streams, and the file-space interface the database implements
-    "NeoMetaClass NeoPersist NeoPersistMA NeoValue NeoStream NeoStreamMA NeoFileSpace",
+    "NeoMetaClass NeoPersist NeoPersistMA NeoValue NeoStream NeoStreamMA NeoFileSpace NeoJournal",
     # 2: trees: nodes, the inner node, selects, the free-space list, ID indexes
     "NeoNode NeoInode NeoSelect NeoFreeList NeoIDIndex",
     # 3: the database and its class table, iterators and upkeep

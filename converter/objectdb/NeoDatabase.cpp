@@ -24,7 +24,7 @@ constexpr NeoTag kHeaderTags[6] = {FourCharCode("sign"), FourCharCode("free"), F
 bool SameFile(const FSSpec& a, const FSSpec& b) { return a.path == b.path; }
 
 // The header's format version, set to 0 while a commit rewrites records in
-// place.
+// place (a second guard beside the journal).
 constexpr uint32_t kVersionMark = 20;
 }  // namespace
 
@@ -506,6 +506,8 @@ void CNeoDatabase::abandonStaging() {
 }
 
 void CNeoDatabase::dropFileState() {
+  // Releases not yet run only leave their space unused in the file.
+  fDeferredReleases.clear();
   abandonStaging();
   delete fNewStream;
   fNewStream = nullptr;
@@ -540,6 +542,7 @@ void CNeoDatabase::commit(bool compact) {
   try {
     CNeoValueScope<bool> committing(fCommitting, true);
     CNeoOperationScope operation(this, kNeoWriteLock);
+    runDeferredReleases();
     if (moveDown && !fStream->isStaged()) stageCompactionCopy();
     CNeoFileStream* target = openCommitTarget();
     const bool anyMoved = writeRecords(target, writeAll, moveDown);
@@ -551,6 +554,14 @@ void CNeoDatabase::commit(bool compact) {
   } catch (...) {
     markCommitFailed();
     throw;
+  }
+}
+
+void CNeoDatabase::runDeferredReleases() {
+  while (!fDeferredReleases.empty()) {
+    const auto [mark, length] = fDeferredReleases.back();
+    CNeoFreeList::release(mark, length);
+    fDeferredReleases.pop_back();
   }
 }
 
@@ -576,8 +587,7 @@ void CNeoDatabase::stageCompactionCopy() {
 
 CNeoFileStream* CNeoDatabase::openCommitTarget() {
   CNeoFileStream* target = fNewStream ? fNewStream : fStream;
-  if (target == fStream && !fStream->isStaged())
-    fStream->armOverwriteGuard(uint32_t(std::max(fStream->getEOF(), 0)), kVersionMark);
+  if (target == fStream && !fStream->isStaged()) fStream->beginCommitWrites();
   target->setLength(getLength(), true);
   return target;
 }
@@ -621,9 +631,17 @@ void CNeoDatabase::adoptNewFile() {
 }
 
 void CNeoDatabase::cutFileAndWriteHeader(bool anyMoved) {
+  if (fStream->isHoldingWrites()) {
+    // In place: the stream writes the held records, then the header, under
+    // the journal, and cuts the file last.
+    fStream->setLength(getLength(), true);
+    if (fStream->hasHeldWrites()) setDirty(true);
+    writeHeader();
+    fStream->finishCommitWrites(kNeoDatabaseHeadSpace, kVersionMark);
+    return;
+  }
   if (anyMoved) fStream->setLength(getLength(), true);
   fStream->flush(true);  // the records are durable before the header names them
-  if (fStream->disarmOverwriteGuard()) setDirty(true);
   writeHeader();
   fStream->flush(true);
   if (fStream->isStaged()) finishStaging();
@@ -631,9 +649,7 @@ void CNeoDatabase::cutFileAndWriteHeader(bool anyMoved) {
 
 void CNeoDatabase::markCommitFailed() {
   fCommitFailed = true;
-  // Whatever reached the disk, the next commit writes the header again.
-  if (fStream) fStream->disarmOverwriteGuard();
-  if (fNewStream) fNewStream->disarmOverwriteGuard();
+  // The next commit writes the header again.
   setDirty(true);
 }
 

@@ -40,13 +40,18 @@
 // bytes; the version is one of the four above; each root mark is 0 or lies
 // inside the file at or after byte 256. A failed check fails with -32768.
 //
-// Writing: a commit first writes every changed record and makes the file
-// durable, then writes the header and makes it durable again, so that the
-// header never names records that are not on disk. Before its first write
-// over bytes the file already held, a commit in place stores 0 as the
-// format version and makes that durable; the header written at the end
-// restores it. A commit cut short between the two therefore leaves a file
-// that fails to open, never one that mixes old and new records. A file
+// Writing: a commit in place holds every record it writes in memory, then
+// puts the old bytes it is about to overwrite or cut off, and the old
+// length, into a rollback journal beside the file (NeoJournal.h) made
+// durable; it writes the records in file order and makes them durable,
+// then writes the header and makes it durable, cuts the file last, and
+// deletes the journal. Opening a file with a complete journal rolls it back
+// first (a read-only opening reads the journal's bytes laid over the file
+// instead), so a commit cut short at any point leaves the file as before
+// it; a commit that fails on the way (a full disk, a write error) rolls
+// back at once and keeps its records for the next commit. As a second
+// guard, while records are rewritten the header's format version is 0, so
+// that a copy of the file taken without its journal fails to open. A file
 // written whole (a save into another file, a compaction) is written beside
 // its target and renamed over it only when complete.
 #pragma once
@@ -242,6 +247,8 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   void openOwnFile(int8_t permission);
 
   // The steps of a commit, in order.
+  // Runs the releases of file space deferred by removals.
+  void runDeferredReleases();
   // Copies the file into a staged companion that the commit writes.
   void stageCompactionCopy();
   // The stream the records go to (a new file's, or this file's with the

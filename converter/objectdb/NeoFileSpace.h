@@ -12,6 +12,8 @@
 #include "converter/objectdb/NeoTypes.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CNeoNode;
 class CNeoPersist;
@@ -66,6 +68,10 @@ class CNeoFileSpace {
   virtual void addObject(CNeoPersist* object) = 0;
   virtual void removeObject(CNeoPersist* object) = 0;
 
+  // Releases that met a busy node of the free-space list while no chore
+  // list was there to run them later: (mark, length), run by the next
+  // commit before it writes.
+  std::vector<std::pair<NeoMark, int32_t>> fDeferredReleases;
   // The length of a file that has no stream yet.
   uint32_t fStoredLength = kNeoDatabaseHeadSpace;
   // A new file being written (a save into another file), or nil.

@@ -364,6 +364,11 @@ int32_t CNeoFreeSpaceSelect::getLength() const { return static_cast<CNeoLongSele
 void CNeoFreeSpace::doChore() { fDatabase->freeSpace(fMark, fLength); }
 
 void CNeoFreeSpace::schedule(CNeoFileSpace* database, NeoMark mark, int32_t length) {
-  NEO_ASSERT(gNeoChoreList);  // "gNeoApp"
+  if (!gNeoChoreList) {
+    // The database runs it itself at its next commit: a removal never
+    // fails half-way for want of an idle loop.
+    database->fDeferredReleases.emplace_back(mark, length);
+    return;
+  }
   gNeoChoreList->addChore(new CNeoFreeSpace(database, mark, length));
 }

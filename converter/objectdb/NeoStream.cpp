@@ -346,6 +346,14 @@ void CNeoFileStream::close() {
   FailOSErr(err);
 }
 
+void CNeoFileStream::discardPendingWrites() {
+  releaseWriteBlock();
+  fQueueCount = 0;
+  fHolding = false;
+  fHeld.clear();
+  fHeldLength = 0;
+}
+
 void CNeoFileStream::flush(bool flushVolume) {
   CNeoContainerStream::flush(flushVolume);
   drainWrites();
@@ -372,6 +380,11 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
   if (setEOF) {
     NEO_ASSERT(length <= uint32_t(INT32_MAX));
     drainWrites();
+    if (fHolding) {
+      cutHeld(length);
+      fHeldLength = length;
+      return;
+    }
     const bool current = cacheCurrent();
     const OSErr err = SetEOF(fRefNum, int32_t(length));
     if (current && !err) {
@@ -604,6 +617,8 @@ FSSpec CNeoFileStream::getPhysicalSpec() const {
 void CNeoFileStream::create() {
   FSSpec target = getPhysicalSpec();
   if (FSpExists(target)) FSpDelete(&target);
+  // A journal left beside a file this one replaces is not this file's.
+  if (!fStaged) NeoDeleteJournal(fSpec);
   FailOSErr(FSpCreate(&target, getFileCreator(), getFileType(), -2));
 }
 
@@ -611,6 +626,7 @@ bool CNeoFileStream::exists() const { return FSpExists(fSpec); }
 
 int32_t CNeoFileStream::getEOF() const {
   if (!isOpen()) return 0;
+  if (fHolding) return int32_t(std::max(fHeldLength, fQueueCount ? fQueueStart + fQueueCount : 0u));
   int32_t eof = 0;
   FailOSErr(GetEOF(fRefNum, &eof));
   // Queued bytes count as written.
@@ -635,6 +651,16 @@ void CNeoFileStream::open(int8_t permission) {
   }
   fLength = uint32_t(eof);
   fMark = 0;
+  if (!fStaged) {
+    try {
+      recoverJournal();
+    } catch (...) {
+      discardPendingWrites();
+      FSClose(fRefNum);
+      fRefNum = 0;
+      throw;
+    }
+  }
 }
 
 void CNeoFileStream::setFileSpec(const FSSpec& spec) { fSpec = spec; }
@@ -644,6 +670,7 @@ void CNeoFileStream::setName(ConstStr255Param name) { std::memcpy(fSpec.name, na
 void CNeoFileStream::readRaw(void* buffer, int32_t count) {
   drainWrites();
   if (fMark > uint32_t(INT32_MAX)) RaiseFailure(eofErr);
+  if (fHolding) return readThrough(fMark, buffer, uint32_t(std::max(count, 0)));
   FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(fMark)));
   int32_t n = count;
   FailOSErr(FSRead(fRefNum, &n, buffer));
@@ -657,6 +684,7 @@ bool CNeoFileStream::cacheCurrent() const {
 void CNeoFileStream::readAhead(void* buffer, int32_t count) {
   drainWrites();
   if (fMark > uint32_t(INT32_MAX)) RaiseFailure(eofErr);
+  if (fHolding) return readThrough(fMark, buffer, uint32_t(std::max(count, 0)));
   const uint32_t start = fMark;
   const bool current = cacheCurrent();
   if (current && start >= fCacheStart && uint64_t(start) + uint64_t(count) <= uint64_t(fCacheStart) + fCacheCount) {
@@ -691,6 +719,10 @@ void CNeoFileStream::dropBuffers() {
 }
 
 void CNeoFileStream::writeToFile(uint32_t at, const void* buffer, int32_t count) {
+  if (fHolding) {
+    if (fReadOnly) FailOSErr(wrPermErr);
+    return holdBytes(at, static_cast<const uint8_t*>(buffer), uint32_t(std::max(count, 0)));
+  }
   const bool current = cacheCurrent();
   auto put = [&](uint32_t where, const void* bytes, int32_t n) {
     OSErr err = SetFPos(fRefNum, fsFromStart, int32_t(where));
@@ -710,13 +742,6 @@ void CNeoFileStream::writeToFile(uint32_t at, const void* buffer, int32_t count)
       GetFileChangeCount(fRefNum, &fCacheChanges);
     }
   };
-  if (fGuardLimit && at < fGuardLimit) {
-    fGuardLimit = 0;
-    fGuardFired = true;
-    static const uint8_t kTorn[4] = {0, 0, 0, 0};
-    put(fTornMark, kTorn, 4);
-    FailOSErr(FSFlushFile(fRefNum));
-  }
   put(at, buffer, count);
 }
 
@@ -754,6 +779,8 @@ void CNeoFileStream::publish() {
   NEO_ASSERT(fStaged);
   flush(true);
   FSSpec staged = getPhysicalSpec();
+  // A journal beside the target speaks of the file about to be replaced.
+  NeoDeleteJournal(fSpec);
   FailOSErr(FSpReplace(&staged, &fSpec));
   fStaged = false;
 }
@@ -772,6 +799,212 @@ void CNeoFileStream::discardStaged() {
   FSpDelete(&staged);
 }
 
+// ---------------------------------------------------------------------------
+// Commit writes held in memory and the journal
+
+bool CNeoFileStream::hasHeldWrites() const {
+  if (!fHolding) return false;
+  if (!fHeld.empty() || fQueueCount || (fWriteBlock && fWriteBlock->fFill)) return true;
+  int32_t eof = 0;
+  return isOpen() && GetEOF(fRefNum, &eof) == noErr && uint32_t(eof) != fHeldLength;
+}
+
+void CNeoFileStream::holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count) {
+  if (!count) return;
+  const uint64_t end = uint64_t(at) + count;
+  if (end > uint32_t(INT32_MAX)) RaiseFailure(posErr);
+  // The extent that reaches `at` (or the first after it).
+  auto it = fHeld.upper_bound(at);
+  if (it != fHeld.begin()) {
+    auto before = std::prev(it);
+    if (uint64_t(before->first) + before->second.size() >= at) it = before;
+  }
+  if (it == fHeld.end() || it->first > end) {
+    fHeld.emplace_hint(it, at, std::vector<uint8_t>(bytes, bytes + count));
+  } else {
+    if (it->first > at) {
+      // The new bytes start first: the extent is keyed at `at` (its front
+      // is filled below).
+      std::vector<uint8_t> joined(it->first - at);
+      joined.insert(joined.end(), it->second.begin(), it->second.end());
+      it = fHeld.erase(it);
+      it = fHeld.emplace_hint(it, at, std::move(joined));
+    }
+    const uint32_t start = it->first;
+    std::vector<uint8_t>& extent = it->second;
+    // Extents the new bytes reach or touch join this one.
+    for (auto next = std::next(it); next != fHeld.end() && next->first <= end;) {
+      const uint64_t nextEnd = uint64_t(next->first) + next->second.size();
+      if (nextEnd > start + extent.size()) extent.resize(size_t(nextEnd - start));
+      std::memcpy(extent.data() + (next->first - start), next->second.data(), next->second.size());
+      next = fHeld.erase(next);
+    }
+    if (end > start + extent.size()) extent.resize(size_t(end - start));
+    std::memcpy(extent.data() + (at - start), bytes, count);
+  }
+  fHeldLength = std::max(fHeldLength, uint32_t(end));
+}
+
+void CNeoFileStream::cutHeld(uint32_t length) {
+  auto it = fHeld.lower_bound(length);
+  if (it != fHeld.begin()) {
+    auto before = std::prev(it);
+    if (uint64_t(before->first) + before->second.size() > length) before->second.resize(length - before->first);
+  }
+  fHeld.erase(it, fHeld.end());
+}
+
+void CNeoFileStream::readThrough(uint32_t at, void* buffer, uint32_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int32_t eof = 0;
+  FailOSErr(GetEOF(fRefNum, &eof));
+  const uint64_t end = uint64_t(at) + count;
+  if (end > (fHolding ? fHeldLength : uint32_t(eof))) RaiseFailure(eofErr);
+  const uint32_t inFile = at < uint32_t(eof) ? uint32_t(std::min<uint64_t>(count, uint32_t(eof) - at)) : 0;
+  if (inFile) {
+    FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(at)));
+    int32_t n = int32_t(inFile);
+    FailOSErr(FSRead(fRefNum, &n, out));
+  }
+  std::memset(out + inFile, 0, count - inFile);
+  auto it = fHeld.upper_bound(at);
+  if (it != fHeld.begin()) --it;
+  for (; it != fHeld.end() && it->first < end; ++it) {
+    const uint64_t from = std::max<uint64_t>(at, it->first);
+    const uint64_t to = std::min<uint64_t>(end, uint64_t(it->first) + it->second.size());
+    if (from < to) std::memcpy(out + (from - at), it->second.data() + (from - it->first), size_t(to - from));
+  }
+}
+
+void CNeoFileStream::recoverJournal() {
+  NeoJournalImage image;
+  switch (NeoReadJournal(fSpec, image)) {
+    case NeoJournalState::kNone:
+      return;
+    case NeoJournalState::kIncomplete:
+      // The commit that wrote it never reached the file.
+      if (!fReadOnly) NeoDeleteJournal(fSpec);
+      return;
+    case NeoJournalState::kComplete:
+      break;
+  }
+  if (!fReadOnly) {
+    NeoRollBack(fRefNum, image);
+    NeoDeleteJournal(fSpec);
+    fLength = image.fOldLength;
+    return;
+  }
+  // A read-only opening never writes: it reads the file as it was before
+  // the commit, the journal's bytes laid over it.
+  fHolding = true;
+  fHeld.clear();
+  for (NeoJournalRange& range : image.fRanges)
+    holdBytes(range.fOffset, range.fBytes.data(), uint32_t(range.fBytes.size()));
+  fHeldLength = image.fOldLength;
+  cutHeld(fHeldLength);
+  fLength = image.fOldLength;
+}
+
+void CNeoFileStream::putBytes(uint32_t at, const uint8_t* bytes, uint32_t count) {
+  FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(at)));
+  int32_t n = int32_t(count);
+  FailOSErr(FSWrite(fRefNum, &n, bytes));
+}
+
+void CNeoFileStream::putHeld(uint32_t from, uint32_t to) {
+  for (const auto& [start, extent] : fHeld) {
+    const uint64_t a = std::max<uint64_t>(start, from);
+    const uint64_t b = std::min<uint64_t>(uint64_t(start) + extent.size(), to);
+    if (a < b) putBytes(uint32_t(a), extent.data() + (a - start), uint32_t(b - a));
+  }
+}
+
+void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark) {
+  if (!fHolding) return;
+  flush(false);  // the write block and the queue join the held bytes
+  if (fRollbackOwed) {
+    NeoRollBack(fRefNum, fOwed);
+    NeoDeleteJournal(fSpec);
+    fRollbackOwed = false;
+    fOwed = NeoJournalImage{};
+  }
+  fCacheCount = 0;
+  int32_t eof = 0;
+  FailOSErr(GetEOF(fRefNum, &eof));
+  const uint32_t base = uint32_t(eof);
+  const uint32_t length = fHeldLength;
+  if (fHeld.empty() && length == base) {
+    fHolding = false;
+    return;
+  }
+
+  // The journal: the old bytes of every held range inside the old file and
+  // of the part a shorter file loses.
+  NeoJournalImage image;
+  image.fOldLength = base;
+  bool recordsOverwritten = length < base;
+  auto save = [&](uint32_t from, uint32_t to) {
+    NeoJournalRange range{from, std::vector<uint8_t>(to - from)};
+    FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(from)));
+    int32_t n = int32_t(to - from);
+    FailOSErr(FSRead(fRefNum, &n, range.fBytes.data()));
+    if (to > headerSpace) recordsOverwritten = true;
+    image.fRanges.push_back(std::move(range));
+  };
+  for (const auto& [start, extent] : fHeld)
+    if (start < base) save(start, uint32_t(std::min<uint64_t>(base, uint64_t(start) + extent.size())));
+  if (length < base) save(length, base);
+  bool touched = false;
+  try {
+    NeoWriteJournal(fSpec, NeoEncodeJournal(image));
+    touched = true;
+    // A copy of the file taken without its journal fails to open until the
+    // header, held with the records, is written again.
+    auto held = fHeld.upper_bound(tornMark);
+    const bool versionHeld = held != fHeld.begin() && uint64_t(std::prev(held)->first) + std::prev(held)->second.size() >=
+                                                          uint64_t(tornMark) + 4;
+    if (recordsOverwritten && versionHeld && uint64_t(tornMark) + 4 <= headerSpace) {
+      static const uint8_t kTorn[4] = {0, 0, 0, 0};
+      putBytes(tornMark, kTorn, 4);
+    }
+    const bool records = length > base || recordsOverwritten ||
+                         (!fHeld.empty() && uint64_t(fHeld.rbegin()->first) + fHeld.rbegin()->second.size() > headerSpace);
+    if (length > base) FailOSErr(SetEOF(fRefNum, int32_t(length)));
+    putHeld(headerSpace, UINT32_MAX);
+    if (records) FailOSErr(FSFlushFile(fRefNum));  // the records are durable before the header names them
+    putHeld(0, headerSpace);
+    FailOSErr(FSFlushFile(fRefNum));
+    if (length < base) {
+      FailOSErr(SetEOF(fRefNum, int32_t(length)));
+      FailOSErr(FSFlushFile(fRefNum));
+    }
+    NeoDeleteJournal(fSpec);  // the commit point
+  } catch (...) {
+    // The failure is passed on. The file goes back to what it was; the held
+    // bytes stay for the next commit.
+    if (!touched) {
+      // The journal never became complete and the file was not touched.
+      NeoQuietly([&] { NeoDeleteJournal(fSpec); });
+    } else {
+      bool undone = false;
+      NeoQuietly([&] {
+        NeoRollBack(fRefNum, image);
+        NeoDeleteJournal(fSpec);
+        undone = true;
+      });
+      if (!undone) {
+        fRollbackOwed = true;
+        fOwed = std::move(image);
+      }
+    }
+    fCacheCount = 0;
+    throw;
+  }
+  fHeld.clear();
+  fHolding = false;
+  fLength = length;
+}
+
 void CNeoFileStream::copyFileFrom(CNeoFileStream& source) {
   NEO_ASSERT(isOpen() && source.isOpen());
   source.flush(false);
@@ -781,8 +1014,8 @@ void CNeoFileStream::copyFileFrom(CNeoFileStream& source) {
   std::vector<uint8_t> buf(65536);
   for (int32_t at = 0; at < eof;) {
     int32_t n = std::min<int32_t>(int32_t(buf.size()), eof - at);
-    FailOSErr(SetFPos(source.fRefNum, fsFromStart, at));
-    FailOSErr(FSRead(source.fRefNum, &n, buf.data()));
+    // Bytes held for a commit are part of the file as the source sees it.
+    source.readThrough(uint32_t(at), buf.data(), uint32_t(n));
     FailOSErr(SetFPos(fRefNum, fsFromStart, at));
     FailOSErr(FSWrite(fRefNum, &n, buf.data()));
     at += n;

@@ -19,14 +19,17 @@
 // - a write queue: the bytes the stream hands to the file, kept while each
 //   write continues the one before, and passed to the file in one call
 //   before anything else touches the file (a read, a write elsewhere,
-//   SetEOF, a flush, closing). The overwrite guard is applied when they
-//   are passed on.
+//   SetEOF, a flush, closing). During an in-place commit they are passed
+//   on to the bytes held for the commit (see beginCommitWrites).
 #pragma once
 
+#include "converter/objectdb/NeoJournal.h"
 #include "converter/objectdb/NeoTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 class CNeoFormat;
 class CNeoPersist;
@@ -254,26 +257,27 @@ class CNeoFileStream : public CNeoContainerStream {
 
   int16_t getRefNum() const { return fRefNum; }
 
-  // Overwrite guard of an in-place commit: while armed, the first write
-  // that reaches below `limit` (bytes a reader of the file relies on) is
-  // preceded by 4 zero bytes at `tornMark` made durable, so that a file
-  // whose rewrite is cut short fails to open instead of mixing old and new
-  // records. Answers, when disarmed, whether that happened.
-  void armOverwriteGuard(uint32_t limit, uint32_t tornMark) {
-    fGuardLimit = limit;
-    fTornMark = tornMark;
-    fGuardFired = false;
-  }
-  bool disarmOverwriteGuard() {
-    fGuardLimit = 0;
-    return fGuardFired;
-  }
-  // Drops bytes written but not yet passed to the file (after a failed
-  // commit, closing must not complete part of it).
-  void discardPendingWrites() {
-    releaseWriteBlock();
-    fQueueCount = 0;
-  }
+  // Commit writes of a file rewritten in place. Between begin and finish
+  // every byte the stream hands to the file, and every change of its end,
+  // is held in memory (reads see them laid over the file); finish writes
+  // them under the rollback journal (NeoJournal.h): the old bytes of every
+  // range about to be overwritten, of a range about to be cut off, and the
+  // old length go to the journal, made durable; then, while the records
+  // are rewritten, 4 zero bytes at `tornMark` (the header's format
+  // version) mark the file torn for a reader that has no journal; the
+  // bytes from `headerSpace` on are written in file order, made durable,
+  // then the header bytes below it, made durable; the file is cut only
+  // after that, and the journal deleted. A failure on the way writes the
+  // journal's bytes back, so the file is as before the commit, and keeps
+  // the held bytes for the next finish; when even that fails, the journal
+  // stays beside the file and the next finish or open rolls back first.
+  void beginCommitWrites() { fHolding = true; }
+  bool isHoldingWrites() const { return fHolding; }
+  bool hasHeldWrites() const;
+  void finishCommitWrites(uint32_t headerSpace, uint32_t tornMark);
+  // Drops bytes written but not yet passed to the file, and those held for
+  // a commit (after a failed commit, closing must not complete part of it).
+  void discardPendingWrites();
 
   // Sizes of the read cache's window and of the write queue.
   static constexpr uint32_t kMinReadWindow = 2048;
@@ -296,9 +300,28 @@ class CNeoFileStream : public CNeoContainerStream {
   FSSpec fSpec;
   int16_t fRefNum = 0;
   bool fStaged = false;
-  bool fGuardFired = false;
-  uint32_t fGuardLimit = 0;
-  uint32_t fTornMark = 0;
+
+  // Bytes held for a commit (or laid over the file when a read-only
+  // opening found a complete journal): extents by offset, none touching
+  // another, and the file's length once they are written.
+  bool fHolding = false;
+  std::map<uint32_t, std::vector<uint8_t>> fHeld;
+  uint32_t fHeldLength = 0;
+  // A rollback that failed: the journal's image, written back first.
+  bool fRollbackOwed = false;
+  NeoJournalImage fOwed;
+  void holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
+  void cutHeld(uint32_t length);
+  // Reads count bytes at `at` as the stream sees them: the file's bytes
+  // (zeros past its end) with the held ones laid over them.
+  void readThrough(uint32_t at, void* buffer, uint32_t count);
+  // The journal beside the file, at open: rolled back (or laid over the
+  // file when read-only) when complete, dropped when incomplete.
+  void recoverJournal();
+  // Writes at `at` straight to the file.
+  void putBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
+  // Writes the held bytes [from, to) in file order.
+  void putHeld(uint32_t from, uint32_t to);
 
   std::unique_ptr<uint8_t[]> fCache;  // kMaxReadWindow bytes once used
   uint32_t fCacheStart = 0;

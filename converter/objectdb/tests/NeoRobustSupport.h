@@ -12,6 +12,8 @@
 #include "platform/classlib/Failure.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -51,6 +53,62 @@ inline void BuildRobustDatabase(const std::string& path, int32_t records, int32_
   }
   db.commit(false);
   db.close(false);
+}
+
+// The changes of a commit under test: the value of every changeEvery-th
+// record changed, every removeEvery-th object (records and blobs) removed,
+// the `removeNewest` records of class 70 with the highest IDs removed,
+// `adds` new records and, with blobBytes, a new blob (0 for any of them:
+// none).
+struct SampleChanges {
+  int32_t changeEvery = 9;
+  int32_t removeEvery = 11;
+  int32_t removeNewest = 0;
+  int32_t adds = 40;
+  int32_t blobBytes = 700;
+};
+
+inline void MakeSampleChanges(CNeoDatabase& db, const SampleChanges& what = {}) {
+  std::vector<CNeoPersist*> objects;
+  for (NeoID classID : {kSampleID, kSampleSubID, kNeoBlobID}) {
+    std::unique_ptr<CNeoIndexIterator> it(db.makeIterator(classID, nullptr, false, true));
+    for (CNeoPersist* object = it->currentObject(); object; object = it->nextObject()) objects.push_back(object);
+  }
+  int32_t blobs = 0;
+  for (CNeoPersist* object : objects) blobs += object->getClassID() == kNeoBlobID;
+  int32_t n = 0, blob = 0;
+  for (CNeoPersist* object : objects) {
+    ++n;
+    const bool newest = object->getClassID() == kNeoBlobID && ++blob > blobs - what.removeNewest;
+    if (auto* record = dynamic_cast<CSample*>(object); record && what.changeEvery && n % what.changeEvery == 2) {
+      record->fValue += 1000;
+      record->setDirty(kNeoChanged);
+    } else if (newest || (what.removeEvery && n % what.removeEvery == 5)) {
+      db.removeObject(object);
+    }
+    object->decRefCnt();
+  }
+  for (int32_t i = 0; i < what.adds; ++i) {
+    auto* record = new CSample(i % 4 ? kSampleID : kSampleSubID, 5000 + i, (i * 3) % 50);
+    db.addObject(record);
+    record->decRefCnt();
+  }
+  if (what.blobBytes) {
+    auto* blob = new CNeoBlob;
+    db.guarded(kNeoWriteLock, [&] { blob->fID = db.getNextID(); });
+    Handle h = NewHandle(what.blobBytes);
+    for (int32_t b = 0; b < what.blobBytes; ++b) (*h)[b] = char(SampleBlobByte(blob->fID, b));
+    blob->field().setData(h, what.blobBytes);
+    db.addObject(blob);
+    blob->decRefCnt();
+  }
+}
+
+// Puts `bytes` back as the file at `path`, without a journal beside it.
+inline void ResetDatabaseFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::remove((path + "-journal").c_str());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The kinds of structure a file holds.

@@ -204,10 +204,12 @@ TEST_F(DatabaseTest, CommitMakesRecordsDurableBeforeTheHeader) {
   RecordingHook hook;
   SetFileFaultHook(&hook);
   db.commit(false);
-  // End of file set, flush, header written, flush.
+  // Only the header changed: the journal written and made durable, then
+  // the header written and made durable.
   EXPECT_EQ(hook.log, "wfwf");
 
-  // A failing first flush: the header is not written and the failure passes on.
+  // A failing first flush (the journal's): the header is not written and
+  // the failure passes on.
   db.getNextID();
   hook.log.clear();
   hook.flushes = 0;

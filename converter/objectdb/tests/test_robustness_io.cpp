@@ -3,7 +3,7 @@
 // from the same file for every one of them failing in turn. The failure
 // reaches the caller with its error, the engine's globals, tables and cache
 // figures are as before, and the file then reads either as before the
-// commit or as after it, object by object, or fails cleanly when opened.
+// commit or as after it, object by object.
 #include "converter/objectdb/tests/NeoRobustSupport.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
 
@@ -34,39 +34,6 @@ class IOFailureLoop : public ::testing::Test {
     EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
   }
 
-  // Opens the file and makes the commit's changes: new records, changed
-  // values, removed records, a new blob and a removed blob.
-  static void Change(CNeoDatabase& db) {
-    std::vector<CNeoPersist*> objects;
-    for (NeoID classID : {kSampleID, kSampleSubID, kNeoBlobID}) {
-      std::unique_ptr<CNeoIndexIterator> it(db.makeIterator(classID, nullptr, false, true));
-      for (CNeoPersist* object = it->currentObject(); object; object = it->nextObject()) objects.push_back(object);
-    }
-    int n = 0;
-    for (CNeoPersist* object : objects) {
-      ++n;
-      if (auto* sample = dynamic_cast<CSample*>(object); sample && n % 9 == 2) {
-        sample->fValue += 1000;
-        sample->setDirty(kNeoChanged);
-      } else if (n % 11 == 5) {
-        db.removeObject(object);
-      }
-      object->decRefCnt();
-    }
-    for (int32_t i = 0; i < 40; ++i) {
-      auto* record = new CSample(i % 4 ? kSampleID : kSampleSubID, 5000 + i, (i * 3) % 50);
-      db.addObject(record);
-      record->decRefCnt();
-    }
-    auto* blob = new CNeoBlob;
-    db.guarded(kNeoWriteLock, [&] { blob->fID = db.getNextID(); });
-    Handle h = NewHandle(700);
-    for (int32_t b = 0; b < 700; ++b) (*h)[b] = char(SampleBlobByte(blob->fID, b));
-    blob->field().setData(h, 700);
-    db.addObject(blob);
-    blob->decRefCnt();
-  }
-
   // Writes `original` to `path`, opens it, makes the changes and commits
   // with `hook` installed, `before` and `check` called around the commit;
   // answers the commit's error. With `retry`, a second commit without the
@@ -74,11 +41,11 @@ class IOFailureLoop : public ::testing::Test {
   static OSErr CommitWith(const std::string& path, const std::vector<uint8_t>& original, FileFaultHook* hook,
                           bool retry = false, const std::function<void()>& before = {},
                           const std::function<void()>& check = {}) {
-    WriteFileBytes(path, original);
+    ResetDatabaseFile(path, original);
     CNeoDatabase db;
     db.setFileSpec(MakeFSSpec(path));
     db.open(fsRdWrPerm);
-    Change(db);
+    MakeSampleChanges(db);
     if (before) before();
     SetFileFaultHook(hook);
     const OSErr err = FailureOf([&] { db.commit(false); });
@@ -147,6 +114,7 @@ TEST_F(IOFailureLoop, EveryFailingWriteOrFlushLeavesTheFileBeforeOrAfterTheCommi
 
     NeoWalkSummary reread;
     if (FailureOf([&] { reread = WalkDatabaseWhole(path); })) {
+      ADD_FAILURE() << "the file fails to open";
       ++failedOpen;
     } else if (reread == before) {
       ++asBefore;
@@ -156,8 +124,8 @@ TEST_F(IOFailureLoop, EveryFailingWriteOrFlushLeavesTheFileBeforeOrAfterTheCommi
       ADD_FAILURE() << "the file reads neither as before nor as after the commit";
     }
   }
-  EXPECT_GT(asBefore, 0);
-  EXPECT_GT(asAfter, 0);
+  // A commit that fails on the way is undone at once.
+  EXPECT_EQ(asBefore, clean.writes + clean.flushes);
   std::printf("I/O failure points: %d writes, %d flushes; file as before %d, as after %d, failed on open %d\n",
               clean.writes, clean.flushes, asBefore, asAfter, failedOpen);
 }

@@ -42,35 +42,32 @@ class FailFrom : public FileFaultHook {
   int fWrites = 0;
 };
 
-// A commit that fails before it wrote over any byte of the file leaves the
-// file as it was, also when the database is closed afterwards (closing
-// used to pass the commit's buffered record bytes to the file); one that
-// failed after it began to write over the file's records fails to open.
-TEST_F(RobustnessRepro, FailedCommitLeavesTheFileAsBeforeOrUnopenable) {
+// A failed commit leaves the file as it was, also when the database is
+// closed afterwards (closing used to pass the commit's buffered record bytes
+// to the file) and when the writes that undo it fail too (the journal left
+// beside the file undoes it at the next open).
+TEST_F(RobustnessRepro, FailedCommitLeavesTheFileAsBefore) {
   const std::string path = dir.File("db.ovx");
   BuildRobustDatabase(path, 150, 4);
   const std::vector<uint8_t> original = ReadFileBytes(path);
-  for (int from : {2, 4}) {
+  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  for (int from : {1, 2, 4}) {
     SCOPED_TRACE(from);
-    WriteFileBytes(path, original);
+    ResetDatabaseFile(path, original);
     CNeoDatabase db;
     db.setFileSpec(MakeFSSpec(path));
     db.open(fsRdWrPerm);
     auto* record = new CSample(kSampleID, 1, 2);
     db.addObject(record);
     record->decRefCnt();
-    FailFrom fault(from);  // write 1 sets the end of file, write 2 marks the header
+    FailFrom fault(from);  // write 1 is the journal's, write 2 the file's first
     SetFileFaultHook(&fault);
     EXPECT_EQ(FailureOf([&] { db.commit(false); }), ioErr);
     db.close(false);
     SetFileFaultHook(nullptr);
-    std::vector<uint8_t> now = ReadFileBytes(path);
-    if (from == 2) {
-      now.resize(original.size());
-      EXPECT_EQ(now, original);
-    } else {
-      EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
-    }
+    EXPECT_EQ(WalkDatabaseWhole(path), before);
+    WalkDatabaseWhole(path, fsRdWrPerm);
+    EXPECT_EQ(ReadFileBytes(path), original);
   }
 }
 

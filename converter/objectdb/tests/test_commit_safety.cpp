@@ -1,0 +1,286 @@
+// Commits that survive a crash and a full disk: a child process is killed
+// with SIGKILL at a write, flush or cut of its commit, and the file must
+// then read as before or as after the commit (read-only, through the
+// journal, and after the read-write open that rolls it back), never fail
+// and never mix the two; a commit failing with a full disk from its k-th
+// write on leaves the file as before and the database ready to commit
+// again. The journal's own form is checked with a table of damaged copies.
+//
+// Environment: AMPLI_KILL_EVERY=1 kills at every point of every commit (the
+// suite kills at a spread of them); AMPLI_FULL_FS_DIR names the folder of a
+// small mounted file system for the real full-disk run.
+#include "converter/objectdb/NeoJournal.h"
+#include "converter/objectdb/tests/NeoFileCheck.h"
+#include "converter/objectdb/tests/NeoRobustSupport.h"
+#include "converter/objectdb/tests/NeoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Counts writes (SetEOF included) and flushes as one series of points;
+// kills the process at point `killAt` (from 1; 0: never).
+class KillAt : public FileFaultHook {
+ public:
+  explicit KillAt(int point = 0) : fKillAt(point) {}
+  OSErr BeforeWrite(int16_t) override { return hit(); }
+  OSErr BeforeFlush(int16_t) override { return hit(); }
+  int fPoints = 0;
+
+ private:
+  OSErr hit() {
+    if (++fPoints == fKillAt) std::raise(SIGKILL);
+    return noErr;
+  }
+  int fKillAt;
+};
+
+// Fails every write from the k-th on with a full disk.
+class FullFrom : public FileFaultHook {
+ public:
+  explicit FullFrom(int from) : fFrom(from) {}
+  OSErr BeforeWrite(int16_t) override { return ++fWrites >= fFrom && fFrom ? dskFulErr : noErr; }
+  OSErr BeforeFlush(int16_t) override { return noErr; }
+  int fWrites = 0;
+
+ private:
+  int fFrom;
+};
+
+bool JournalExists(const std::string& path) { return std::filesystem::exists(path + "-journal"); }
+
+class CommitSafety : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
+    EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
+  }
+
+  // Opens `path`, makes the changes and commits with `hook` installed;
+  // answers the commit's error. The database is closed unless `then`
+  // (called with the hook removed) says otherwise by committing again.
+  static OSErr CommitWith(const std::string& path, const SampleChanges& changes, FileFaultHook* hook,
+                          const std::function<void(CNeoDatabase&)>& then = {}) {
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.open(fsRdWrPerm);
+    MakeSampleChanges(db, changes);
+    SetFileFaultHook(hook);
+    const OSErr err = FailureOf([&] { db.commit(false); });
+    SetFileFaultHook(nullptr);
+    if (then) then(db);
+    db.close(false);
+    return err;
+  }
+
+  SampleClasses classes;
+  TempDir dir;
+};
+
+struct Scenario {
+  const char* name;
+  SampleChanges changes;
+};
+const Scenario kScenarios[] = {
+    {"add", {0, 0, 0, 300, 900}},
+    {"change", {7, 0, 0, 0, 0}},
+    {"remove", {0, 6, 0, 0, 0}},
+    {"mixed", {9, 11, 0, 40, 700}},
+    {"shrink", {0, 0, 1, 0, 0}},
+};
+
+// The points a run kills at (and one past the last: no kill): every one
+// with AMPLI_KILL_EVERY, else the first and last three (the journal, the
+// header, the cut) and a spread between.
+std::vector<int> KillPoints(int points) {
+  std::vector<int> out;
+  const bool every = std::getenv("AMPLI_KILL_EVERY") != nullptr;
+  const int stride = every ? 1 : std::max(1, points / 4);
+  for (int k = 1; k <= points + 1; ++k)
+    if (every || k <= 3 || k > points - 3 || k % stride == 0) out.push_back(k);
+  return out;
+}
+
+TEST_F(CommitSafety, AProcessKilledAnywhereInACommitLeavesTheFileAsBeforeOrAfter) {
+  const std::string base = dir.File("base.ovx");
+  const std::string path = dir.File("work.ovx");
+  const std::string copy = dir.File("copy.ovx");
+  BuildRobustDatabase(base, 2000, 30);
+  // A blob that ends the file, for the commit that removes it again.
+  ASSERT_EQ(CommitWith(base, {0, 0, 0, 0, 30000}, nullptr), 0);
+  const std::vector<uint8_t> original = ReadFileBytes(base);
+  const NeoWalkSummary before = WalkDatabaseWhole(base);
+  int kills = 0, asBefore = 0, asAfter = 0, copiesRefused = 0;
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.name);
+    ResetDatabaseFile(path, original);
+    KillAt counting;
+    ASSERT_EQ(CommitWith(path, scenario.changes, &counting), 0);
+    const NeoWalkSummary after = WalkDatabaseWhole(path);
+    ASSERT_NE(after, before);
+    if (std::string(scenario.name) == "shrink") {
+      ASSERT_LT(ReadFileBytes(path).size(), original.size());
+    }
+    for (int point : KillPoints(counting.fPoints)) {
+      SCOPED_TRACE("kill at point " + std::to_string(point) + " of " + std::to_string(counting.fPoints));
+      ResetDatabaseFile(path, original);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        KillAt hook(point);
+        _exit(CommitWith(path, scenario.changes, &hook) ? 2 : 0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      if (point <= counting.fPoints) {
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ++kills;
+      } else {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      // A copy taken without its journal reads as one state or fails
+      // cleanly.
+      ResetDatabaseFile(copy, ReadFileBytes(path));
+      NeoWalkSummary copied;
+      if (FailureOf([&] { copied = WalkDatabaseWhole(copy); })) {
+        ++copiesRefused;
+      } else {
+        EXPECT_TRUE(copied == before || copied == after);
+      }
+      // Read-only: the journal laid over the file; nothing is written.
+      const std::vector<uint8_t> killed = ReadFileBytes(path);
+      NeoWalkSummary readOnly;
+      ASSERT_EQ(FailureOf([&] { readOnly = WalkDatabaseWhole(path); }), 0);
+      EXPECT_EQ(ReadFileBytes(path), killed);
+      // Read-write: rolled back, then the structure checks out.
+      NeoWalkSummary reopened;
+      ASSERT_EQ(FailureOf([&] { reopened = WalkDatabaseWhole(path, fsRdWrPerm); }), 0);
+      EXPECT_FALSE(JournalExists(path));
+      EXPECT_EQ(reopened, readOnly);
+      CheckFileStructure(path);
+      if (reopened == before) {
+        ++asBefore;
+      } else if (reopened == after) {
+        ++asAfter;
+      } else {
+        ADD_FAILURE() << "the file reads neither as before nor as after the commit";
+      }
+    }
+  }
+  EXPECT_GT(asBefore, 0);
+  EXPECT_GT(asAfter, 0);
+  std::printf("kills %d: as before %d, as after %d, unopenable 0; copies without the journal refused %d\n", kills,
+              asBefore, asAfter, copiesRefused);
+}
+
+// A full disk from the k-th write of the commit on, for every k: the commit
+// fails with -34; closed and reopened, the file holds every object as
+// before; kept open, the same database commits everything once there is
+// room again.
+TEST_F(CommitSafety, AFullDiskLeavesTheFileAsBeforeAndTheDatabaseReadyToRetry) {
+  const std::string base = dir.File("base.ovx");
+  const std::string path = dir.File("work.ovx");
+  BuildRobustDatabase(base, 400, 20);
+  const std::vector<uint8_t> original = ReadFileBytes(base);
+  const NeoWalkSummary before = WalkDatabaseWhole(base);
+  const SampleChanges changes;
+  ResetDatabaseFile(path, original);
+  FullFrom clean(0);
+  ASSERT_EQ(CommitWith(path, changes, &clean), 0);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  for (int from = 1; from <= clean.fWrites; ++from) {
+    SCOPED_TRACE("full from write " + std::to_string(from) + " of " + std::to_string(clean.fWrites));
+    ResetDatabaseFile(path, original);
+    FullFrom full(from);
+    EXPECT_EQ(CommitWith(path, changes, &full), dskFulErr);
+    NeoWalkSummary reread;
+    ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path, fsRdWrPerm); }), 0);
+    EXPECT_EQ(reread, before);
+    CheckFileStructure(path);
+
+    ResetDatabaseFile(path, original);
+    FullFrom again(from);
+    EXPECT_EQ(CommitWith(path, changes, &again, [](CNeoDatabase& db) { db.commit(false); }), dskFulErr);
+    ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path); }), 0);
+    EXPECT_EQ(reread, after);
+    EXPECT_FALSE(JournalExists(path));
+  }
+}
+
+// The same on a real small file system (AMPLI_FULL_FS_DIR): the free space
+// is filled up to a little room, for a range of rooms.
+TEST_F(CommitSafety, ARealFullFileSystemLeavesTheFileAsBefore) {
+  const char* folder = std::getenv("AMPLI_FULL_FS_DIR");
+  if (!folder) GTEST_SKIP() << "AMPLI_FULL_FS_DIR names no small file system";
+  const std::string base = dir.File("base.ovx");
+  const std::string path = std::string(folder) + "/work.ovx";
+  const std::string filler = std::string(folder) + "/filler";
+  BuildRobustDatabase(base, 3000, 30);
+  const std::vector<uint8_t> original = ReadFileBytes(base);
+  const NeoWalkSummary before = WalkDatabaseWhole(base);
+  const SampleChanges changes{9, 11, 0, 400, 4000};
+  int failed = 0, committed = 0;
+  for (int64_t room = 0; room <= 96 * 1024; room += 4096) {
+    std::remove(filler.c_str());
+    ResetDatabaseFile(path, original);
+    int64_t free = 0;
+    const FSSpec spec = MakeFSSpec(path);
+    ASSERT_EQ(FSGetVolumeFreeBytes(&spec, &free), noErr);
+    {
+      std::ofstream fill(filler, std::ios::binary);
+      const std::vector<char> block(4096, 0);
+      for (int64_t put = 0; put + room < free; put += 4096) fill.write(block.data(), 4096);
+    }
+    const OSErr err = CommitWith(path, changes, nullptr);
+    std::remove(filler.c_str());
+    NeoWalkSummary reread;
+    ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path, fsRdWrPerm); }), 0) << room;
+    if (err) {
+      EXPECT_EQ(err, dskFulErr);
+      EXPECT_EQ(reread, before) << room;
+      ++failed;
+    } else {
+      ++committed;
+    }
+  }
+  std::remove(path.c_str());
+  std::printf("full file system: %d commits failed with -34 and left the file as before, %d committed\n", failed,
+              committed);
+}
+
+// A journal is rolled back only when it is whole: cut short or damaged, it
+// is dropped; whole but naming bytes outside the old file, it is refused.
+TEST(Journal, OnlyAWholeJournalIsRolledBack) {
+  NeoJournalImage image;
+  image.fOldLength = 4096;
+  image.fRanges.push_back({0, std::vector<uint8_t>(24, 7)});
+  image.fRanges.push_back({1000, std::vector<uint8_t>(300, 9)});
+  const std::vector<uint8_t> whole = NeoEncodeJournal(image);
+  NeoJournalImage read;
+  ASSERT_EQ(NeoDecodeJournal(whole, read), NeoJournalState::kComplete);
+  EXPECT_EQ(read.fOldLength, 4096u);
+  ASSERT_EQ(read.fRanges.size(), 2u);
+  EXPECT_EQ(read.fRanges[1].fOffset, 1000u);
+  EXPECT_EQ(read.fRanges[1].fBytes, image.fRanges[1].fBytes);
+  for (size_t cut = 0; cut < whole.size(); cut += 7) {
+    const std::vector<uint8_t> shorter(whole.begin(), whole.begin() + ptrdiff_t(cut));
+    EXPECT_EQ(NeoDecodeJournal(shorter, read), NeoJournalState::kIncomplete) << cut;
+  }
+  for (size_t at : {size_t(2), size_t(9), size_t(40), whole.size() - 1}) {
+    std::vector<uint8_t> damaged = whole;
+    damaged[at] ^= 0x10;
+    EXPECT_EQ(NeoDecodeJournal(damaged, read), NeoJournalState::kIncomplete) << at;
+  }
+  image.fOldLength = 1200;  // the second range now reaches past it
+  EXPECT_EQ(FailureOf([&] { NeoDecodeJournal(NeoEncodeJournal(image), read); }), -32768);
+}
+
+}  // namespace
