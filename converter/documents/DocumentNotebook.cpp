@@ -11,19 +11,20 @@ namespace {
 
 constexpr IDType kPageID = 0x50414745;  // 'PAGE'
 
-// The classes of the window's description and the description itself, once.
+// The classes of the window's description, and the program's own
+// description when no resource file gives one.
 void InstallDocumentWindowDescription() {
-  static const bool installed = [] {
-    RegisterClass<TWindow>();
-    RegisterClass<TNotebookView>();
-    const Rect window{40, 40, 560, 760};
-    const Rect book{0, 0, 520, 720};
-    RegisterBuiltInResource(kViewResourceType, kDocumentWindowViewID, "document window",
-                            MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, window, false, ""},
-                                              {1, TNotebookView::kClassName, kNotebookID, book, true, ""}}));
-    return true;
-  }();
-  (void)installed;
+  RegisterClass<TWindow>();
+  RegisterClass<TNotebookView>();
+  if (Handle given = GetResource(kViewResourceType, kDocumentWindowViewID)) {
+    ReleaseResource(given);
+    return;
+  }
+  const Rect window{40, 40, 560, 760};
+  const Rect book{0, 0, 520, 720};
+  RegisterBuiltInResource(kViewResourceType, kDocumentWindowViewID, "document window",
+                          MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, window, false, ""},
+                                            {1, TNotebookView::kClassName, kNotebookID, book, true, ""}}));
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ TNotebookView* MakeNotebookWindow(TDocument* document) {
     } else if (root) {
       root->Free();
     }
-    RaiseFailure(kViewClassUnknown);
+    FailNIL(notebook);  // a description without the window's notebook
   }
   if (document) {
     Str255 title;

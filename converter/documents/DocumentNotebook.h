@@ -67,6 +67,8 @@ class TNotebookView : public TView {
 // Makes the document window of view resource 2004 for the document (the
 // program's own description when no resource file gives one) and answers
 // its notebook. The window starts hidden and carries the document's title.
+// A description without a window holding the notebook fails with the nil
+// failure (-108) and leaves nothing behind.
 TNotebookView* MakeNotebookWindow(TDocument* document);
 // The notebook of the document's first window that has one, or null.
 TNotebookView* FindNotebook(const TDocument* document);

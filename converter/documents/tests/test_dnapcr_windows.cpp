@@ -3,7 +3,10 @@
 // status bar, the window brought forward, and a window that goes.
 #include "converter/documents/DocumentNotebook.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,25 @@ TEST(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
   EXPECT_FALSE(document->TestCondition(4));
   document->ShowDocumentWindow();
   document->SetStatusText(title);
+}
+
+TEST(DNAPCRWindows, ADescriptionWithoutTheNotebookFailsAndLeavesNoWindow) {
+  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
+  std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+  RegisterBuiltInResource(kViewResourceType, kDocumentWindowViewID, "",
+                          MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, Rect{0, 0, 100, 100}, false, ""}}));
+  try {
+    document->MakeWindows();
+    ADD_FAILURE();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.GetError(), memFullErr);
+  }
+  EXPECT_EQ(document->CountWindows(), 0);
+  EXPECT_EQ(app.CountWindows(), 0);
+  // Without a description the program's own serves again.
+  RemoveBuiltInResource(kViewResourceType, kDocumentWindowViewID);
+  document->MakeWindows();
+  EXPECT_NE(document->GetNotebook(), nullptr);
 }
 
 }  // namespace
