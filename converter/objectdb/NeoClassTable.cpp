@@ -424,6 +424,44 @@ CNeoPersist* CNeoClass::findObject(NeoID classID, CNeoSelect* select, bool deep,
 // ---------------------------------------------------------------------------
 // Adding and removing objects
 
+namespace {
+// The entry of `id` in an index tree found by a walk of its leaves (an
+// entry the keyed search cannot reach, such as one stored with an empty
+// key); nil when the tree holds none.
+CNeoNode* FindEntryByID(CNeoNode* root, NeoID id, int16_t* at) {
+  for (CNeoNode* leaf = root->getFirstLeaf(); leaf; leaf = leaf->getNextLeaf()) {
+    for (int16_t i = 0; i < leaf->fCount; ++i) {
+      int32_t entryID = 0;
+      if (leaf->getEntryValue(i, kNeoIDTag, kNeoLongType, &entryID) == noErr && entryID == id) {
+        *at = i;
+        return leaf;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Enters an object in the tree of descriptor `which` of a class entry.
+void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object) {
+  const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
+  if (!d.fOwnerID) return;
+  TreeRef tree;
+  const bool usable = ResolveTree(node, offset, which, tree);
+  CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
+  if (!usable) return;
+  CNeoNode* root = tree.node->getIndexRoot(tree.offset, tree.which, true);
+  CNeoMetaClass::FSysClassID = d.fID;
+  NEO_ASSERT(CNeoMetaClass::FSysClassID);
+  CNeoNode* newRoot = nullptr;
+  {
+    CNeoReferScope holdRoot(root);
+    newRoot = CNeoNode::addToIndex(root, object);
+  }
+  if (newRoot) tree.node->setIndexRoot(tree.offset, tree.which, newRoot, false);
+  tree.node->setDirty(kNeoChanged);
+}
+}  // namespace
+
 void CNeoClass::addObject(CNeoPersist* object) {
   NEO_ASSERT(object && gNeoDatabase);
   const NeoID classID = object->getClassID();
@@ -438,25 +476,14 @@ void CNeoClass::addObject(CNeoPersist* object) {
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
   const int32_t indexCount = node->fEntry[offset].fIndexCount;
   for (int32_t which = 0; which < indexCount; ++which) {
-    const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
-    if (!d.fOwnerID) continue;
-    TreeRef tree;
-    const bool usable = ResolveTree(node, offset, which, tree);
-    CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-    if (!usable) continue;
-    CNeoClass* const treeNode = tree.node;
-    const int32_t treeOffset = tree.offset;
-    const int32_t treeWhich = tree.which;
-    CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, true);
-    CNeoMetaClass::FSysClassID = d.fID;
-    NEO_ASSERT(CNeoMetaClass::FSysClassID);
-    CNeoNode* newRoot = nullptr;
-    {
-      CNeoReferScope holdRoot(root);
-      newRoot = CNeoNode::addToIndex(root, object);
+    try {
+      AddToTree(node, offset, which, object);
+    } catch (...) {
+      // The failure is passed on. An object entered in some indexes and
+      // not in others is a half-done change the database refuses to commit.
+      if (which > 0 && NeoFileSpace()) NeoFileSpace()->fHalfDone = true;
+      throw;
     }
-    if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
-    treeNode->setDirty(kNeoChanged);
   }
   ++node->fEntry[offset].fCount;
   node->setDirty(kNeoChanged);
@@ -470,51 +497,75 @@ void CNeoClass::removeObject(CNeoPersist* object) {
   if (!node) return;
   CNeoReferScope hold(node);
   CNeoReferScope holdObject(object);
-  --node->fEntry[offset].fCount;
-  node->setDirty(kNeoChanged);
   CNeoObjClassScope obj(classID);
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
-  for (int32_t which = node->fEntry[offset].fIndexCount - 1; which >= 0; --which) {
-    const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
-    CNeoNode* newRoot = nullptr;
-    if (which > 0) {
-      if (!d.fOwnerID) continue;
-      TreeRef tree;
-      const bool usable = ResolveTree(node, offset, which, tree);
-      CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-      if (!usable) continue;
-      CNeoClass* const treeNode = tree.node;
-      const int32_t treeOffset = tree.offset;
-      const int32_t treeWhich = tree.which;
-      CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
-      if (!root) continue;
-      CNeoMetaClass::FSysClassID = d.fID;
-      NEO_ASSERT(CNeoMetaClass::FSysClassID);
-      CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(d.fID);
-      NEO_ASSERT(meta->keyManager);
-      std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
-      int16_t at = 0;
-      CNeoNode* leaf = nullptr;
-      {
-        CNeoReferScope holdRoot(root);
-        leaf = root->getExactEntry(key.get(), &at);
-      }
-      key.reset();
-      if (!leaf) continue;
-      {
+  // The secondary indexes the object has left, and whether the primary
+  // index's step began: a failure before that step is undone here.
+  std::vector<int32_t> left;
+  bool primary = false;
+  --node->fEntry[offset].fCount;
+  node->setDirty(kNeoChanged);
+  try {
+    for (int32_t which = node->fEntry[offset].fIndexCount - 1; which >= 0; --which) {
+      const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
+      CNeoNode* newRoot = nullptr;
+      if (which > 0) {
+        if (!d.fOwnerID) continue;
+        TreeRef tree;
+        const bool usable = ResolveTree(node, offset, which, tree);
+        CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
+        if (!usable) continue;
+        CNeoClass* const treeNode = tree.node;
+        const int32_t treeOffset = tree.offset;
+        const int32_t treeWhich = tree.which;
+        CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
+        if (!root) continue;
+        CNeoMetaClass::FSysClassID = d.fID;
+        NEO_ASSERT(CNeoMetaClass::FSysClassID);
+        CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(d.fID);
+        NEO_ASSERT(meta->keyManager);
+        std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
+        int16_t at = 0;
+        CNeoNode* leaf = nullptr;
+        {
+          CNeoReferScope holdRoot(root);
+          leaf = root->getExactEntry(key.get(), &at);
+          // An entry the key does not reach is looked for by ID.
+          if (!leaf) leaf = FindEntryByID(root, object->fID, &at);
+        }
+        key.reset();
+        if (!leaf) continue;
+        {
+          CNeoReferScope holdLeaf(leaf);
+          newRoot = leaf->removeObject(at, object);
+        }
+        left.push_back(which);
+        if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
+      } else {
+        primary = true;
+        auto* leaf = static_cast<CNeoNode*>(object->fParent);
         CNeoReferScope holdLeaf(leaf);
+        const int16_t at = leaf->getChildIndex(object);
+        NEO_ASSERT(at >= 0);
+        CNeoMetaClass::FSysClassID = d.fID;
         newRoot = leaf->removeObject(at, object);
+        if (newRoot) node->setIndexRoot(offset, 0, newRoot, false);
       }
-      if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
-    } else {
-      auto* leaf = static_cast<CNeoNode*>(object->fParent);
-      CNeoReferScope holdLeaf(leaf);
-      const int16_t at = leaf->getChildIndex(object);
-      NEO_ASSERT(at >= 0);
-      CNeoMetaClass::FSysClassID = d.fID;
-      newRoot = leaf->removeObject(at, object);
-      if (newRoot) node->setIndexRoot(offset, 0, newRoot, false);
     }
+  } catch (...) {
+    // The failure is passed on. The object goes back into the indexes it
+    // left and the count is restored; when that cannot be done, the
+    // database refuses to commit the half-done change.
+    bool undone = false;
+    if (!primary) {
+      NeoQuietly([&] {
+        for (auto which = left.rbegin(); which != left.rend(); ++which) AddToTree(node, offset, *which, object);
+        undone = true;
+      });
+    }
+    ++node->fEntry[offset].fCount;
+    if (!undone && NeoFileSpace()) NeoFileSpace()->fHalfDone = true;
+    throw;
   }
 }
 

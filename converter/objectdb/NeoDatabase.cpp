@@ -477,6 +477,7 @@ void CNeoDatabase::resetFields() {
   fRebuildRoot = nullptr;
   fStoredLength = kNeoDatabaseHeadSpace;
   fVersionStampMode = 0;
+  fHalfDone = false;
   if (fStream && !fStream->isOpen()) {
     fStream->fInputFormat = nullptr;
     fStream->fOutputFormat = nullptr;
@@ -542,6 +543,8 @@ void CNeoDatabase::commit(bool compact) {
   try {
     CNeoValueScope<bool> committing(fCommitting, true);
     CNeoOperationScope operation(this, kNeoWriteLock);
+    // A half-done change is never written.
+    if (fHalfDone) FailAssert(false, "an operation failed half-way");
     runDeferredReleases();
     if (moveDown && !fStream->isStaged()) stageCompactionCopy();
     CNeoFileStream* target = openCommitTarget();

@@ -72,6 +72,9 @@ class CNeoFileSpace {
   // list was there to run them later: (mark, length), run by the next
   // commit before it writes.
   std::vector<std::pair<NeoMark, int32_t>> fDeferredReleases;
+  // An operation failed half-way and could not be undone: the database
+  // refuses to commit until it is opened again.
+  bool fHalfDone = false;
   // The length of a file that has no stream yet.
   uint32_t fStoredLength = kNeoDatabaseHeadSpace;
   // A new file being written (a save into another file), or nil.

@@ -284,3 +284,66 @@ TEST(Journal, OnlyAWholeJournalIsRolledBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first record of class 70, with a reference for the caller.
+CNeoPersist* FirstSample(CNeoDatabase& db) {
+  std::unique_ptr<CNeoIndexIterator> it(db.makeIterator(kSampleID, nullptr, false, true));
+  CNeoPersist* object = it->currentObject();
+  if (object) object->incRefCnt();
+  it.reset();
+  if (object) object->decRefCnt();
+  return object;
+}
+
+intptr_t (*gLengthKeys)(NeoTag, void*, bool) = nullptr;
+intptr_t FailingLengthKeys(NeoTag message, void* argument, bool relaxed) {
+  if (message == kNeoGetKey) RaiseFailure(memFullErr);
+  return gLengthKeys(message, argument, relaxed);
+}
+
+// A removal that fails half-way (the record's length key cannot be made
+// after its count went down) is undone: the commit that follows writes a
+// file that walks clean and still holds the record. A removal whose length
+// key no longer finds its entry (the key changed behind the index) finds
+// it by ID and leaves no stale entry.
+TEST_F(CommitSafety, ARemovalIsWholeOrUndone) {
+  const std::string path = dir.File("db.ovx");
+  BuildRobustDatabase(path, 400, 10);
+  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  NeoID moved = 0;
+  {
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.open(fsRdWrPerm);
+    CNeoPersist* object = FirstSample(db);
+    ASSERT_NE(object, nullptr);
+    CNeoMetaClass* lengthIndex = CNeoMetaClass::getMetaClass(kNeoLengthIndexID);
+    gLengthKeys = lengthIndex->keyManager;
+    lengthIndex->keyManager = &FailingLengthKeys;
+    EXPECT_EQ(FailureOf([&] { db.removeObject(object); }), memFullErr);
+    lengthIndex->keyManager = gLengthKeys;
+    EXPECT_EQ(db.getObjectCount(kSampleID, false), int32_t(before.contents.byLength.size()));
+    db.commit(false);
+    // The key of the next record changes behind the length index.
+    std::unique_ptr<CNeoIndexIterator> it(db.makeIterator(kSampleID, nullptr, false, true));
+    CNeoPersist* next = it->nextObject();
+    ASSERT_NE(next, nullptr);
+    moved = next->fID;
+    static_cast<CSample*>(next)->fLength += 17;
+    db.removeObject(next);
+    next->decRefCnt();
+    it.reset();
+    object->decRefCnt();
+    db.commit(false);
+    db.close(false);
+  }
+  CheckFileStructure(path);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  EXPECT_EQ(after.contents.byLength.size() + 1, before.contents.byLength.size());
+  EXPECT_EQ(std::count(after.contents.byLength.begin(), after.contents.byLength.end(), moved), 0);
+  EXPECT_EQ(after.contents.objects.size() + 1, before.contents.objects.size());
+}
+
+}  // namespace
