@@ -79,6 +79,8 @@ void TAlignedDNAObject::ReadFrom(TStream& stream) {
   if (n > stream.GetSize() - stream.GetPosition()) RaiseFailure(eofErr);
   std::vector<uint8_t> codes(size_t(n) + 1);
   if (n > 0) stream.ReadBytes(codes.data(), n);
+  for (int32_t i = 0; i < n; ++i)
+    if (codes[size_t(i)] > 15) RaiseFailure(paramErr);
   fSequence.SetFileName(name);
   fIncluded = included;
   fSequence.SetSequenceCodes(codes.data(), n);

@@ -88,8 +88,8 @@ class TAlignedDNAObject : public TObject {
 
   void WriteTo(TStream& stream) const;
   // Raises paramErr (-50) for a stored name longer than 32 characters and
-  // eofErr (-39) when the data ends early; a negative length reads as an
-  // error too (paramErr).
+  // eofErr (-39) when the data ends early; a negative length or a code
+  // above 15 reads as an error too (paramErr).
   void ReadFrom(TStream& stream);
 
  private:

@@ -3,6 +3,7 @@
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/archive/ExportDocument.h"
+#include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
@@ -70,6 +71,8 @@ constexpr DesignMaker kDesignMakers[] = {
     {TNestedPCRDocument::kClassName, [] { return MakeDesignDocument(&TNestedPCRDocument::INestedPCRDocument); }},
     {TMultiplexPCRDocument::kClassName,
      [] { return MakeDesignDocument(&TMultiplexPCRDocument::IMultiplexPCRDocument); }},
+    {TAlleleSpecificPCRDocument::kClassName,
+     [] { return MakeDesignDocument(&TAlleleSpecificPCRDocument::IAlleleSpecificPCRDocument); }},
 };
 
 const DesignMaker* FindDesignMaker(std::string_view className) {

@@ -1,13 +1,15 @@
 #include "converter/export/DocumentConversion.h"
 
 #include "converter/archive/ExportDocument.h"
+#include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 
-CAssayDocumentSource::CAssayDocumentSource(TDNAPCRDocument* document) : fDocument(document) {}
+CAssayDocumentSource::CAssayDocumentSource(TDNAPCRDocument* document)
+    : fDocument(document), fAlleleSpecific(dynamic_cast<TAlleleSpecificPCRDocument*>(document)) {}
 
 CAssayDocumentSource::~CAssayDocumentSource() {
   // The copy posted a command that refers to the document: it goes first.
@@ -21,6 +23,25 @@ const CPCRResults& CAssayDocumentSource::GetSequence() const {
   const CPCRResults* results = fDocument->GetPCRResults();
   FailNIL(results);
   return *results;
+}
+
+// Sequence indexes past the 16-bit range name no aligned sequence.
+int32_t CAssayDocumentSource::GetAlignedSequenceCount() const {
+  return fAlleleSpecific ? fAlleleSpecific->GetAlignedSequenceCount() : 0;
+}
+int32_t CAssayDocumentSource::GetAlignmentLength() const {
+  return fAlleleSpecific ? fAlleleSpecific->GetAlignmentLength() : 0;
+}
+char CAssayDocumentSource::GetAlignedBase(int32_t sequence, int32_t column) const {
+  if (!fAlleleSpecific || sequence > INT16_MAX) return '-';
+  return fAlleleSpecific->GetAlignedBase(int16_t(sequence), column);
+}
+void CAssayDocumentSource::GetAlignedSequenceName(int32_t sequence, StringPtr name) const {
+  name[0] = 0;
+  if (fAlleleSpecific && sequence <= INT16_MAX) fAlleleSpecific->GetAlignedSequenceName(int16_t(sequence), name);
+}
+bool CAssayDocumentSource::IsAlignedSequenceIncluded(int32_t sequence) const {
+  return fAlleleSpecific && sequence <= INT16_MAX && fAlleleSpecific->IsAlignedSequenceIncluded(int16_t(sequence));
 }
 
 std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedDocument(int16_t kind,

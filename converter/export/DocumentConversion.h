@@ -6,6 +6,7 @@
 
 #include "converter/export/ArchiveConversion.h"
 
+class TAlleleSpecificPCRDocument;
 class TAmpliScribeApplication;
 class TDNAPCRDocument;
 
@@ -21,10 +22,18 @@ class CAssayDocumentSource : public CConvertibleDocument {
   int16_t GetDocumentType() const override;
   const CPCRParams& GetSearchParams() const override;
   const CPCRResults& GetSequence() const override;
+  // The alignment of an allele-specific document (none for other kinds).
+  int32_t GetAlignedSequenceCount() const override;
+  int32_t GetAlignmentLength() const override;
+  char GetAlignedBase(int32_t sequence, int32_t column) const override;
+  void GetAlignedSequenceName(int32_t sequence, StringPtr name) const override;
+  bool IsAlignedSequenceIncluded(int32_t sequence) const override;
   TDNAPCRDocument* GetDocument() const { return fDocument; }
 
  private:
   TDNAPCRDocument* fDocument;
+  // The same document when it is allele-specific, else null.
+  TAlleleSpecificPCRDocument* fAlleleSpecific;
 };
 
 // The stored classes and the document kinds it needs are registered by the
