@@ -8,6 +8,7 @@
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/search/PrimerPair.h"
+#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/ByteOrder.h"
 
@@ -88,11 +89,17 @@ CPrimerPair* ReadSetRecord(const AEDescList& list, int16_t index, std::unique_pt
 namespace {
 
 // Item 1 of a profile list as n 16-bit values; false when the list is
-// empty.
+// empty. An item of another length fills what it holds and no more (the
+// rest 0): the allele-specific search profiles the consensus without its
+// gaps, which is shorter than the gapped sequence the answer comes to.
 bool ReadFirstProfile(const TAppleEvent& reply, AEKeyword key, int32_t n, std::vector<int16_t>& values) {
   const AEDescList list = reply.ReadList(key);
   if (CountListItems(list) < 1) return false;
-  ReadProfileItem(list, 1, n, values);
+  std::vector<uint8_t> raw(static_cast<size_t>(n) * 2, 0);
+  Size actual = 0;
+  FailOSErr(AEGetNthPtr(&list, 1, typeShortArray, nullptr, nullptr, raw.data(), Size(raw.size()), &actual));
+  values.resize(size_t(n));
+  for (int32_t i = 0; i < n; ++i) values[size_t(i)] = int16_t(bytes::GetHost16(raw.data() + 2 * i));
   return true;
 }
 

@@ -31,6 +31,16 @@ class SampleHost : public TOVDatabaseHost {
   TOVDatabaseHost* fPrevious;
 };
 
+// The allele-specific sample's alignment: two aligned sequences over the
+// record's 12 columns, one of them excluded.
+inline Handle SampleAlignment() {
+  Golden g;
+  g.be32(2).be32(12).str("seq.txt");
+  g.str("allele a").byte(1).be32(12).raw({1, 2, 4, 8, 1, 2, 4, 8, 15, 15, 1, 2});
+  g.str("allele b").byte(0).be32(12).raw({1, 2, 4, 8, 2, 2, 4, 8, 15, 15, 1, 0});
+  return HandleOf(std::string(g.bytes.begin(), g.bytes.end()));
+}
+
 // Writes the nine sample exports into `folder` and answers their paths.
 inline std::vector<std::string> WriteSampleExports(const std::string& folder) {
   std::filesystem::create_directories(folder);
@@ -61,6 +71,7 @@ inline std::vector<std::string> WriteSampleExports(const std::string& folder) {
     } else {
       record = MakeDocSample(id).record;
     }
+    if (auto* asp = dynamic_cast<CASPDBData*>(record)) asp->SetAlignmentData(SampleAlignment());
     document->AddRecord(record);
     record->decRefCnt();
     document->CommitChanges();
