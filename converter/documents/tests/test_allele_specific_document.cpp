@@ -11,6 +11,7 @@
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/tests/AlignmentTestKit.h"
+#include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/model/results/ASPResults.h"
@@ -100,23 +101,7 @@ const std::string kHandFasta =
     ">s3,x\nCCGTA\n"
     ">s4,x\nTTGAACAT\n";
 
-class AlleleSpecificTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureArchiveSchema();
-    InstallFileTypeTable();
-    std::filesystem::create_directory(host.fFolder);
-    PStrFromBytes(gUserName, "Ann");
-  }
-  void TearDown() override {
-    gExportFileName[0] = 0;
-    EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
-  }
-
-  TempDir dir;
-  TestHost host{dir.File("prefs")};
-  CNeoAppMA app{FourCharCode("PCR "), FourCharCode("PCR ")};
-};
+using AlleleSpecificTest = DesignDocumentTest;
 
 TEST_F(AlleleSpecificTest, AlignmentFilesOfEachFormatAndLineEndImportTheSameSequences) {
   const std::vector<std::string> fasta = {"alpha ACGT-ACGTN +", "Beta ACGA-ACGTA +"};

@@ -6,6 +6,7 @@
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/RequestProtocol.h"
+#include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/results/ProbeResults.h"
 #include "converter/model/results/RTResults.h"
@@ -110,23 +111,7 @@ void RunKindSearch(TDNAPCRDocument& document, const AssayKind& kind) {
   results.RebuildRows();
 }
 
-class AssayDocumentsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureArchiveSchema();
-    InstallFileTypeTable();
-    std::filesystem::create_directory(host.fFolder);
-    PStrFromBytes(gUserName, "Ann");
-  }
-  void TearDown() override {
-    gExportFileName[0] = 0;
-    EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
-  }
-
-  TempDir dir;
-  TestHost host{dir.File("prefs")};
-  CNeoAppMA app{FourCharCode("PCR "), FourCharCode("PCR ")};
-};
+using AssayDocumentsTest = DesignDocumentTest;
 
 TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind) {
   for (const AssayKind& kind : kKinds) {

@@ -5,6 +5,7 @@
 // sequence.
 #include "converter/documents/DocumentFiles.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
+#include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/Failure.h"
 #include "converter/objectdb/NeoApp.h"
@@ -17,18 +18,8 @@
 
 namespace {
 
-class DNAPCRArchiveTest : public ::testing::Test {
+class DNAPCRArchiveTest : public DesignDocumentTest {
  protected:
-  void SetUp() override {
-    EnsureArchiveSchema();
-    InstallFileTypeTable();
-    std::filesystem::create_directory(host.fFolder);
-    PStrFromBytes(gUserName, "Ann");
-  }
-  void TearDown() override {
-    gExportFileName[0] = 0;
-    EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
-  }
 
   // Opens an export file as the converter does and imports its document
   // into a new DNA PCR document.
@@ -44,11 +35,6 @@ class DNAPCRArchiveTest : public ::testing::Test {
     return document;
   }
   std::string exportPath(const std::string& sequenceName) { return host.fFolder + "/" + sequenceName + " Primers.ovx"; }
-
-  TempDir dir;
-  TestHost host{dir.File("prefs")};
-  // The engine of the databases, as the application starts it.
-  CNeoAppMA app{FourCharCode("PCR "), FourCharCode("PCR ")};
 };
 
 TEST_F(DNAPCRArchiveTest, AnExportedDocumentImportsIntoAnEqualDocument) {
