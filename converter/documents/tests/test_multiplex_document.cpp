@@ -8,6 +8,7 @@
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/ImportDataSource.h"
 #include "converter/documents/MultiplexDocument.h"
+#include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/model/base/TextBuffer.h"
@@ -95,23 +96,12 @@ std::string MultiplexSnapshot(TMultiplexPCRDocument& document) {
   return out.str();
 }
 
-class MultiplexDocumentTest : public ::testing::Test {
+class MultiplexDocumentTest : public DesignDocumentTest {
  protected:
   void SetUp() override {
-    EnsureArchiveSchema();
-    InstallFileTypeTable();
-    std::filesystem::create_directory(host.fFolder);
-    PStrFromBytes(gUserName, "Ann");
+    DesignDocumentTest::SetUp();
     gMultiplexUntitledCount = 1;
   }
-  void TearDown() override {
-    gExportFileName[0] = 0;
-    EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
-  }
-
-  TempDir dir;
-  TestHost host{dir.File("prefs")};
-  CNeoAppMA app{FourCharCode("PCR "), FourCharCode("PCR ")};
 };
 
 TEST_F(MultiplexDocumentTest, SequencesComeInOneAfterTheOtherAndTheLimitLetsASeventeenthIn) {
