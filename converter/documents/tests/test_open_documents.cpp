@@ -207,6 +207,36 @@ TEST_F(OpenFixture, OpenDialogsOfferTheCommandsFilesAndMakeFileObjects) {
   EXPECT_FALSE(FileDialogOffers(alignment, kDNAFileType, name));
 }
 
+TEST_F(OpenFixture, FileObjectsOfEachCommand) {
+  struct Case {
+    CommandNumber command;
+    OSType type, creator;
+    bool database;
+  } cases[] = {
+      {kOpenCommand, kMainFileType, kMainCreator, false},
+      {kChooseSequenceFilesCommand, kMainFileType, kMainCreator, false},
+      {kAlignmentFileCommand, kMainFileType, kMainCreator, false},
+      {kSequenceFileCommand, kMainFileType, kMainCreator, false},
+      {kNewPreferencesCommand, kPreferenceFileType, kMainCreator, false},
+      {kOpenPreferencesCommand, kPreferenceFileType, kMainCreator, false},
+      {kTextDocumentCommand, kTextFileType, kTextCreator, false},
+      {kOpenExportCommand, kMainFileType, kMainCreator, true},
+      {kOpenArchiveCommand, kMainFileType, kMainCreator, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TFile> file(app->MakeFileForCommand(c.command));
+    EXPECT_EQ(file->GetFileType(), c.type) << c.command;
+    EXPECT_EQ(file->GetFileCreator(), c.creator) << c.command;
+    EXPECT_EQ(file->IsMemberClass("CNeoDatabase"), c.database) << c.command;
+  }
+  try {
+    app->MakeFileForCommand(kTraceFileCommand);  // trace files are not read yet
+    ADD_FAILURE();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.GetError(), kKindNotBuiltErr);
+  }
+}
+
 TEST_F(OpenFixture, ThePrimerTableIsSavedWhereTheSaveDialogSays) {
   std::unique_ptr<TDNAPCRDocument> designed(DesignedDocument(false));
   const std::string target = config.File("table.txt");
