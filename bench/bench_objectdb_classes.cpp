@@ -46,6 +46,8 @@ void EnsureBenchClasses() {
 // Budgets: adding keeps every new object in memory until the commit; reading
 // works within a budget far below the file's objects, purging as it goes.
 constexpr int32_t kWriteBudget = 16 << 20;
+// The write budget for n new objects (about 64 bytes of cache each).
+int32_t WriteBudget(int32_t n) { return std::max(kWriteBudget, n * 96); }
 constexpr int32_t kReadBudget = 1 << 20;
 
 struct BenchFile {
@@ -98,8 +100,8 @@ void Report(benchmark::State& state, const PeakCache& peak, int32_t budget, int3
 void BM_AddCommit(benchmark::State& state) {
   EnsureBenchClasses();
   BudgetScope budget;
-  budget.set(kWriteBudget);
   const int32_t n = int32_t(state.range(0));
+  budget.set(WriteBudget(n));
   BenchFile file;
   PeakCache peak;
   for (auto _ : state) {
@@ -113,16 +115,16 @@ void BM_AddCommit(benchmark::State& state) {
     db->commit(false);
     db->close(false);
   }
-  Report(state, peak, kWriteBudget, n);
+  Report(state, peak, WriteBudget(n), n);
 }
-BENCHMARK(BM_AddCommit)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddCommit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ReopenFindAll(benchmark::State& state) {
   EnsureBenchClasses();
   BudgetScope budget;
   const int32_t n = int32_t(state.range(0));
   BenchFile file;
-  budget.set(kWriteBudget);
+  budget.set(WriteBudget(n));
   Fill(file.path, n);
   budget.set(kReadBudget);
   PeakCache peak;
@@ -140,14 +142,14 @@ void BM_ReopenFindAll(benchmark::State& state) {
   }
   Report(state, peak, kReadBudget, n);
 }
-BENCHMARK(BM_ReopenFindAll)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReopenFindAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_IterateAll(benchmark::State& state) {
   EnsureBenchClasses();
   BudgetScope budget;
   const int32_t n = int32_t(state.range(0));
   BenchFile file;
-  budget.set(kWriteBudget);
+  budget.set(WriteBudget(n));
   Fill(file.path, n);
   budget.set(kReadBudget);
   auto db = Open(file.path, false, fsRdPerm);
@@ -165,6 +167,6 @@ void BM_IterateAll(benchmark::State& state) {
   db->close(false);
   Report(state, peak, kReadBudget, n);
 }
-BENCHMARK(BM_IterateAll)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterateAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

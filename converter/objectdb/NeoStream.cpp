@@ -809,37 +809,62 @@ bool CNeoFileStream::hasHeldWrites() const {
   return isOpen() && GetEOF(fRefNum, &eof) == noErr && uint32_t(eof) != fHeldLength;
 }
 
+namespace {
+// Held extents this close join into one (their gap taken from the file as
+// it is), so that records end to end, each short of its 8-byte space,
+// reach the file in one write.
+constexpr uint32_t kJoinGap = 8;
+}  // namespace
+
 void CNeoFileStream::holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count) {
   if (!count) return;
   const uint64_t end = uint64_t(at) + count;
   if (end > uint32_t(INT32_MAX)) RaiseFailure(posErr);
+  int32_t eof = 0;
+  FailOSErr(GetEOF(fRefNum, &eof));
+  // The file's bytes [from, to) into `into` (zeros past its end).
+  auto fillGap = [&](uint8_t* into, uint64_t from, uint64_t to) {
+    std::memset(into, 0, size_t(to - from));
+    if (from >= uint64_t(eof)) return;
+    const uint64_t inFile = std::min<uint64_t>(to, uint64_t(eof)) - from;
+    FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(from)));
+    int32_t n = int32_t(inFile);
+    FailOSErr(FSRead(fRefNum, &n, into));
+  };
   // The extent that reaches `at` (or the first after it).
   auto it = fHeld.upper_bound(at);
   if (it != fHeld.begin()) {
     auto before = std::prev(it);
-    if (uint64_t(before->first) + before->second.size() >= at) it = before;
+    if (uint64_t(before->first) + before->second.size() + kJoinGap >= at) it = before;
   }
-  if (it == fHeld.end() || it->first > end) {
+  if (it == fHeld.end() || it->first > end + kJoinGap) {
     fHeld.emplace_hint(it, at, std::vector<uint8_t>(bytes, bytes + count));
   } else {
     if (it->first > at) {
       // The new bytes start first: the extent is keyed at `at` (its front
       // is filled below).
       std::vector<uint8_t> joined(it->first - at);
+      if (it->first > end) fillGap(joined.data() + (end - at), end, it->first);
       joined.insert(joined.end(), it->second.begin(), it->second.end());
       it = fHeld.erase(it);
       it = fHeld.emplace_hint(it, at, std::move(joined));
     }
     const uint32_t start = it->first;
     std::vector<uint8_t>& extent = it->second;
-    // Extents the new bytes reach or touch join this one.
-    for (auto next = std::next(it); next != fHeld.end() && next->first <= end;) {
-      const uint64_t nextEnd = uint64_t(next->first) + next->second.size();
-      if (nextEnd > start + extent.size()) extent.resize(size_t(nextEnd - start));
+    // Grows the extent to `to`, its gap read from the file.
+    auto grow = [&](uint64_t to) {
+      const uint64_t from = start + extent.size();
+      if (to <= from) return;
+      extent.resize(size_t(to - start));
+      fillGap(extent.data() + (from - start), from, to);
+    };
+    // Extents the new bytes reach or come close to join this one.
+    for (auto next = std::next(it); next != fHeld.end() && next->first <= end + kJoinGap;) {
+      grow(uint64_t(next->first) + next->second.size());
       std::memcpy(extent.data() + (next->first - start), next->second.data(), next->second.size());
       next = fHeld.erase(next);
     }
-    if (end > start + extent.size()) extent.resize(size_t(end - start));
+    grow(end);
     std::memcpy(extent.data() + (at - start), bytes, count);
   }
   fHeldLength = std::max(fHeldLength, uint32_t(end));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -250,6 +252,47 @@ TEST_F(FileStreamTest, WritesThatFollowOneAnotherReachTheFileAsOne) {
   SetFileFaultHook(nullptr);
   expected.insert(expected.end(), expected.begin(), expected.begin() + 4);
   EXPECT_EQ(Written(), expected);
+}
+
+// Writes held for a commit: reads see them before they reach the file;
+// near ones reach it as one write that keeps the file's bytes between them;
+// the end moves and the file is cut only when they are written; the journal
+// is gone afterwards.
+TEST_F(FileStreamTest, HeldWritesReachTheFileInOrderKeepingTheBytesBetween) {
+  std::vector<uint8_t> file(4096);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i * 7);
+  stream.setLength(4096, false);
+  stream.writeChunk(file.data(), 4096, kNeoNullTag);
+  stream.flush(true);
+  struct CountWrites : FileFaultHook {
+    OSErr BeforeWrite(int16_t) override { return ++writes, noErr; }
+    OSErr BeforeFlush(int16_t) override { return noErr; }
+    int writes = 0;
+  } hook;
+  stream.beginCommitWrites();
+  // (mark, count, byte): out of order, a gap of 4, a gap of 5 before the
+  // first, a far one, one past the end.
+  const std::tuple<uint32_t, uint32_t, uint8_t> writes[] = {
+      {300, 10, 0xA1}, {314, 4, 0xA2}, {290, 5, 0xA3}, {2000, 16, 0xA4}, {0, 24, 0xA5}};
+  stream.setLength(4200, true);
+  for (auto [mark, count, byte] : writes) {
+    stream.setMark(mark);
+    const std::vector<uint8_t> bytes(count, byte);
+    stream.writeChunk(bytes.data(), int32_t(count), kNeoNullTag);
+    std::copy(bytes.begin(), bytes.end(), file.begin() + mark);
+  }
+  stream.setMark(0);
+  file.resize(4200);
+  EXPECT_EQ(ReadObject(288, 32), std::vector<uint8_t>(file.begin() + 288, file.begin() + 320));
+  stream.setLength(3000, true);  // the commit ends shorter after all
+  file.resize(3000);
+  SetFileFaultHook(&hook);
+  stream.finishCommitWrites(256, 20);
+  SetFileFaultHook(nullptr);
+  // The journal; the version mark, the joined 290-318, 2000, the header; the cut.
+  EXPECT_EQ(hook.writes, 6);
+  EXPECT_FALSE(FSpExists(MakeFSSpec(path + "-journal")));
+  EXPECT_EQ(Written(), file);
 }
 
 TEST_F(FileStreamTest, WriteBlockFillsThenSpills) {
