@@ -231,12 +231,14 @@ NeoMark CNeoFreeList::allocate(int32_t length) {
   NEO_ASSERT(length > 0);
   NEO_ASSERT(NeoFileSpace());
   if (NeoMark mark = allocateFrom(length, 0)) return mark;
-  const NeoMark mark = NeoFileSpace()->getLength();
-  const uint64_t end = EndOf(mark, roundLength(length));
+  // New space starts on the 8-byte grid records are read on, also after a
+  // file that ends off it (a stray trailing byte).
+  const uint64_t mark = (uint64_t(NeoFileSpace()->getLength()) + 7) & ~uint64_t(7);
+  const uint64_t end = mark + uint64_t(roundLength(length));
   // File positions are 32-bit signed on the platform.
   if (end > uint64_t(INT32_MAX)) RaiseFailure(dskFulErr);
   NeoFileSpace()->setLength(uint32_t(end));
-  return mark;
+  return NeoMark(mark);
 }
 
 NeoMark CNeoFreeList::allocateFrom(int32_t length, NeoMark aBefore) {

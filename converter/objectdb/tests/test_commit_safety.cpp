@@ -347,3 +347,23 @@ TEST_F(CommitSafety, ARemovalIsWholeOrUndone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that ends off the 8-byte grid (a stray trailing byte) takes new
+// records on the grid: written to, it still opens and walks clean.
+TEST_F(CommitSafety, AFileEndingOffTheGridTakesNewRecordsOnIt) {
+  const std::string path = dir.File("db.ovx");
+  BuildRobustDatabase(path, 200, 5);
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  ASSERT_EQ(bytes.size() % 8, 0u);
+  bytes.push_back(0x5A);
+  ResetDatabaseFile(path, bytes);
+  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  ASSERT_EQ(CommitWith(path, {0, 0, 0, 30, 100}, nullptr), 0);
+  CheckFileStructure(path);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  EXPECT_EQ(after.contents.objects.size(), before.contents.objects.size() + 31);
+}
+
+}  // namespace

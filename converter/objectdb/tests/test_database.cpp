@@ -132,6 +132,8 @@ TEST_F(DatabaseTest, DamagedFilesFailCleanly) {
   std::vector<uint8_t> freeInHeader = Header(0x0302, 0, 16);
   std::vector<uint8_t> longer = Header(0x0302, 0, 0, 264);
   longer.resize(264, 0);  // a class mark at the very end: no record there
+  std::vector<uint8_t> offGrid = Header(0x0302, 0, 0, 260);
+  offGrid.resize(512, 0);  // records lie on the 8-byte grid
   const Case cases[] = {
       {"empty", {}},
       {"short", shortFile},
@@ -140,6 +142,7 @@ TEST_F(DatabaseTest, DamagedFilesFailCleanly) {
       {"class mark past the end", classOutside},
       {"free mark inside the header", freeInHeader},
       {"class mark at the end", longer},
+      {"class mark off the 8-byte grid", offGrid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
