@@ -8,6 +8,8 @@
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/documents/tests/RequestTestKit.h"
+#include "converter/model/base/TextBuffer.h"
 #include "converter/model/results/ProbeResults.h"
 #include "converter/model/results/RTResults.h"
 #include "converter/model/results/SequencingResults.h"
@@ -21,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -109,6 +114,45 @@ void RunKindSearch(TDNAPCRDocument& document, const AssayKind& kind) {
   results.SetGCProfile(gc.data());
   results.SetStatus(CStatus::eDoneCalculating);
   results.RebuildRows();
+}
+
+// A document of the kind designed as in the tests below: a named template
+// with a site (and for RT-PCR a target), searched by the kind's engine.
+std::unique_ptr<TDNAPCRDocument> DesignedKind(const AssayKind& kind) {
+  std::unique_ptr<TDNAPCRDocument> document = NewDocument(kind.newCommand);
+  CPCRResults& results = *document->GetPCRResults();
+  const std::string bases = DesignTemplate(kind.length);
+  results.SetSequenceText(bases.data(), int32_t(bases.size()));
+  Str255 name;
+  PStrFromBytes(name, "cloned gene");
+  results.SetFileName(name);
+  TFeature* site = results.CreateFeature(1, 120, 125);
+  PStrFromBytes(name, "EcoRI");
+  site->Rename(name);
+  if (kind.storedCommand == TRTPCRDocument::kStoredCommand) results.SetTarget(380, 420);
+  return document;
+}
+
+std::vector<uint8_t> Report(TDNAPCRDocument& document) {
+  CTextBuffer buffer;
+  document.WriteResultsReport(buffer);
+  return std::vector<uint8_t>(buffer.GetBytes(), buffer.GetBytes() + buffer.GetLength());
+}
+
+// The golden file (written from `made` when AMPLI_WRITE_GOLDEN is set).
+std::vector<uint8_t> GoldenFile(const std::string& name, const std::vector<uint8_t>& made) {
+  const std::string path = "tests/golden/" + name;
+  if (std::getenv("AMPLI_WRITE_GOLDEN"))
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(made.data()), std::streamsize(made.size()));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string FileLabel(const std::string& label) {
+  std::string out;
+  for (const char c : label) out += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : '_';
+  return out;
 }
 
 using AssayDocumentsTest = DesignDocumentTest;
@@ -236,6 +280,65 @@ TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsAndTheNoGFla
   EXPECT_TRUE(taqman.GetThreePrimeGCLimit());
   taqman.Changed(TTaqManDocument::kTCorrectionChange, nullptr);
   EXPECT_TRUE(taqman.GetFourthFlag());
+}
+
+}  // namespace
+
+namespace {
+
+const AssayKind kDNAPCR{"DNA PCR", 10001, 10101,
+                        [](TDNAPCRDocument&, const uint8_t* c, int32_t n) {
+                          return std::make_unique<CPrimerEngine>(c, n);
+                        }};
+
+TEST(AssayDocumentReports, EachKindsReportMatchesItsGoldenTextAndAnEmptyOneIsALineAndABlankLine) {
+  std::vector<AssayKind> kinds(std::begin(kKinds), std::end(kKinds));
+  kinds.push_back(kDNAPCR);
+  // Carriage returns for the pair and probe kinds, line feeds for the
+  // others.
+  const std::map<std::string, std::string> empty = {
+      {"TaqMan", "0 TaqMan\xA8 Sets found for the sequence cloned gene\r\r"},
+      {"TaqMan MGB", "0 TaqMan\xA8 Sets found for the sequence cloned gene\r\r"},
+      {"sequencing", "0 Sequencing Primers found for the sequence cloned gene\n\n"},
+      {"cycle sequencing", "0 Sequencing Primers found for the sequence cloned gene\n\n"},
+      {"RT-PCR", "0 PCR Primer Pairs found for the sequence cloned gene\r\r"},
+      {"nested PCR", "0 Nested PCR Primer Pairs found for the sequence cloned gene\n\n"},
+      {"DNA PCR", "0 PCR Primer Pairs found for the sequence cloned gene\r\r"},
+  };
+  for (const AssayKind& kind : kinds) {
+    SCOPED_TRACE(kind.label);
+    std::unique_ptr<TDNAPCRDocument> document = DesignedKind(kind);
+    const std::string none = empty.at(kind.label);
+    EXPECT_EQ(Report(*document), std::vector<uint8_t>(none.begin(), none.end()));
+    RunKindSearch(*document, kind);
+    ASSERT_GE(document->GetPCRResults()->GetPairCount(), 1);
+    const std::vector<uint8_t> report = Report(*document);
+    EXPECT_EQ(report, GoldenFile("report_" + FileLabel(kind.label) + ".txt", report));
+  }
+}
+
+TEST(AssayDocumentSearches, EachKindsSearchThroughTheQueueEqualsADirectRunOfItsEngine) {
+  RequestBench bench;
+  for (const AssayKind& kind : kKinds) {
+    SCOPED_TRACE(kind.label);
+    std::unique_ptr<TDNAPCRDocument> document = DesignedKind(kind);
+    CPCRResults& results = *document->GetPCRResults();
+    document->FindPrimers();
+    ASSERT_TRUE(bench.DriveUntil({document.get()},
+                                 [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
+    bench.fApp.RunPendingCommands();
+
+    const CPenaltyParams weights = document->GetPenaltySet();
+    std::unique_ptr<CSearchRegions> regions(results.MakeSearchRegions(0, 0));
+    std::unique_ptr<CPrimerEngine> engine = kind.engine(*document, results.GetCodes(), results.GetLength());
+    CPrimerPairList direct(250);
+    CSearchStatistics statistics;
+    engine->Run(&weights, document->GetParamRecord(), regions.get(), &direct, &statistics);
+    direct.KeepJunctionPairs(*regions);
+    EXPECT_GT(direct.GetCount(), 0);
+    EXPECT_EQ(RecordsOf(*results.GetAllPairs()), RecordsOf(direct));
+    direct.DeleteAll();
+  }
 }
 
 }  // namespace
