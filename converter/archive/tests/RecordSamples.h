@@ -103,6 +103,37 @@ inline CPrimerPair* SamplePairOfClass(NeoID id) {
   }
 }
 
+// A multiplex set of two amplicons: the sample pair with forward start 1
+// on sequence 0 for amplicon 0, and with forward start 2 on sequence 1 for
+// amplicon 1.
+inline CMultiplexPrimerSet* SampleMultiplexSet() {
+  uint8_t members[2 * CMultiplexPrimerPairRecord::kSize];
+  for (int16_t m = 0; m < 2; ++m) {
+    CMultiplexPrimerPairRecord record;
+    static_cast<CPrimerPairRecord&>(record) = SamplePair{}.Record();
+    record.fForwardStart = 1 + m;
+    record.fSequenceIndex = m;
+    record.fAmpliconIndex = m;
+    record.Write(members + m * CMultiplexPrimerPairRecord::kSize, RecordOrder::kHost);
+  }
+  auto* set = new CMultiplexPrimerSet(2);
+  set->FromRecord(members, RecordOrder::kHost);
+  return set;
+}
+
+// Its archive form: per member the 56-byte pair, then the sequence and
+// amplicon indexes, big-endian.
+inline std::vector<uint8_t> GoldenMultiplexPairs() {
+  Golden g;
+  for (int16_t m = 0; m < 2; ++m) {
+    SamplePair p;
+    p.fs = 1 + m;
+    p.Golden56(g);
+    g.be16(m).be16(m);
+  }
+  return g.bytes;
+}
+
 // The golden pairs blob of a document record's kind.
 inline std::vector<uint8_t> GoldenPairs(NeoID id) {
   Golden g;

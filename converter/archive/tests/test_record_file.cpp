@@ -40,29 +40,7 @@ void FillMultiplexResults(CMultiplexPCRResults& r) {
   r.SetTmProfile(SampleProfile(12, 60).data());
   second->SetGCProfile(SampleProfile(5, 30).data());
   second->SetTmProfile(SampleProfile(5, 70).data());
-  uint8_t members[2 * CMultiplexPrimerPairRecord::kSize];
-  for (int16_t m = 0; m < 2; ++m) {
-    CMultiplexPrimerPairRecord record;
-    static_cast<CPrimerPairRecord&>(record) = SamplePair{}.Record();
-    record.fForwardStart = 1 + m;
-    record.fSequenceIndex = m;
-    record.fAmpliconIndex = m;
-    record.Write(members + m * CMultiplexPrimerPairRecord::kSize, RecordOrder::kHost);
-  }
-  auto* set = new CMultiplexPrimerSet(2);
-  set->FromRecord(members, RecordOrder::kHost);
-  r.AddPair(set);
-}
-
-std::vector<uint8_t> GoldenMultiplexPairs() {
-  Golden g;
-  for (int16_t m = 0; m < 2; ++m) {
-    SamplePair p;
-    p.fs = 1 + m;
-    p.Golden56(g);
-    g.be16(m).be16(m);
-  }
-  return g.bytes;
+  r.AddPair(SampleMultiplexSet());
 }
 
 struct Written {

@@ -78,10 +78,8 @@ inline void RunPrimerSearch(TDNAPCRDocument& document, bool withProfiles) {
 
 // A document designed as a user would: a named sequence, a site and a
 // target, a search, its pairs and a selected pair.
-inline TDNAPCRDocument* DesignedDocument(bool withProfiles, int32_t selected = 2) {
-  TDNAPCRDocument* document = NewDNAPCRDocument();
-  CPCRResults& results = *document->GetPCRResults();
-  const std::string bases = DesignTemplate();
+// The bases under the name "cloned gene", with a site "EcoRI" at 120-125.
+inline void NameTemplateWithSite(CPCRResults& results, const std::string& bases) {
   results.SetSequenceText(bases.data(), int32_t(bases.size()));
   Str255 name;
   PStrFromBytes(name, "cloned gene");
@@ -89,6 +87,12 @@ inline TDNAPCRDocument* DesignedDocument(bool withProfiles, int32_t selected = 2
   TFeature* site = results.CreateFeature(1, 120, 125);
   PStrFromBytes(name, "EcoRI");
   site->Rename(name);
+}
+
+inline TDNAPCRDocument* DesignedDocument(bool withProfiles, int32_t selected = 2) {
+  TDNAPCRDocument* document = NewDNAPCRDocument();
+  CPCRResults& results = *document->GetPCRResults();
+  NameTemplateWithSite(results, DesignTemplate());
   results.SetTarget(250, 320);
   RunPrimerSearch(*document, withProfiles);
   if (results.GetPairCount() >= selected) results.SelectPair(selected);

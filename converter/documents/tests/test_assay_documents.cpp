@@ -116,19 +116,14 @@ void RunKindSearch(TDNAPCRDocument& document, const AssayKind& kind) {
   results.RebuildRows();
 }
 
-// A document of the kind designed as in the tests below: a named template
-// with a site (and for RT-PCR a target), searched by the kind's engine.
+// A new document of the kind on a named template with a site; the probe
+// and sequencing kinds search the whole sequence (a target asks them for a
+// probe or a primer run over it), RT-PCR a target.
 std::unique_ptr<TDNAPCRDocument> DesignedKind(const AssayKind& kind) {
   std::unique_ptr<TDNAPCRDocument> document = NewDocument(kind.newCommand);
+  if (!document) return document;
   CPCRResults& results = *document->GetPCRResults();
-  const std::string bases = DesignTemplate(kind.length);
-  results.SetSequenceText(bases.data(), int32_t(bases.size()));
-  Str255 name;
-  PStrFromBytes(name, "cloned gene");
-  results.SetFileName(name);
-  TFeature* site = results.CreateFeature(1, 120, 125);
-  PStrFromBytes(name, "EcoRI");
-  site->Rename(name);
+  NameTemplateWithSite(results, DesignTemplate(kind.length));
   if (kind.storedCommand == TRTPCRDocument::kStoredCommand) results.SetTarget(380, 420);
   return document;
 }
@@ -160,21 +155,10 @@ using AssayDocumentsTest = DesignDocumentTest;
 TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind) {
   for (const AssayKind& kind : kKinds) {
     SCOPED_TRACE(kind.label);
-    std::unique_ptr<TDNAPCRDocument> original = NewDocument(kind.newCommand);
+    std::unique_ptr<TDNAPCRDocument> original = DesignedKind(kind);
     ASSERT_TRUE(original);
     CPCRResults& results = *original->GetPCRResults();
-    const std::string bases = DesignTemplate(kind.length);
-    results.SetSequenceText(bases.data(), int32_t(bases.size()));
-    Str255 name;
-    PStrFromBytes(name, "cloned gene");
-    results.SetFileName(name);
-    TFeature* site = results.CreateFeature(1, 120, 125);
-    PStrFromBytes(name, "EcoRI");
-    site->Rename(name);
-    // The probe and sequencing kinds search the whole sequence here (a
-    // target asks them for a probe or a primer run over it).
     const bool probeKind = dynamic_cast<TTaqManDocument*>(original.get()) != nullptr;
-    if (kind.storedCommand == TRTPCRDocument::kStoredCommand) results.SetTarget(380, 420);
     RunKindSearch(*original, kind);
     ASSERT_GE(results.GetPairCount(), 2);
     results.SelectPair(2);

@@ -174,18 +174,7 @@ TEST_F(ExportFile, TheMultiplexRecordsOwnFieldsAndBlobsAreTheLayoutsBytes) {
   second->SetFileName(PStr("second"));
   r.SetCurrentSequence(0);
   r.SetNumAmplicons(2);
-  uint8_t members[2 * CMultiplexPrimerPairRecord::kSize];
-  for (int16_t m = 0; m < 2; ++m) {
-    CMultiplexPrimerPairRecord record;
-    static_cast<CPrimerPairRecord&>(record) = SamplePair{}.Record();
-    record.fForwardStart = 1 + m;
-    record.fSequenceIndex = m;
-    record.fAmpliconIndex = m;
-    record.Write(members + m * CMultiplexPrimerPairRecord::kSize, RecordOrder::kHost);
-  }
-  auto* set = new CMultiplexPrimerSet(2);
-  set->FromRecord(members, RecordOrder::kHost);
-  r.AddPair(set);
+  r.AddPair(SampleMultiplexSet());
   document->SetThreePrimeEndPreference(3);
   document->SetMinAmpliconSpacing(0x01020304);
   document->SetMaxTmDiffBetweenSets(7);
@@ -204,15 +193,8 @@ TEST_F(ExportFile, TheMultiplexRecordsOwnFieldsAndBlobsAreTheLayoutsBytes) {
   const std::vector<uint8_t> stored = Bytes(at, int64_t(own.bytes.size()));
   EXPECT_EQ(stored, own.bytes) << FirstDifference(stored, own.bytes);
 
-  Golden pairs;
-  for (int16_t m = 0; m < 2; ++m) {
-    SamplePair p;
-    p.fs = 1 + m;
-    p.Golden56(pairs);
-    pairs.be16(m).be16(m);
-  }
   const std::pair<CNeoBlobField*, std::vector<uint8_t>> blobs[] = {
-      {&record->fPairsBlob, pairs.bytes},
+      {&record->fPairsBlob, GoldenMultiplexPairs()},
       {&record->fSequenceLengthsBlob, Golden().be32(12).be32(5).bytes},
       {&record->fExtraBasesBlob, {8, 8, 4, 4, 2}},
       {&record->fExtraNamesBlob, Golden().str("second").zeros(256 - 7).bytes},
