@@ -322,6 +322,14 @@ TEST(AssayDocumentSearches, EachKindsSearchThroughTheQueueEqualsADirectRunOfItsE
     EXPECT_GT(direct.GetCount(), 0);
     EXPECT_EQ(RecordsOf(*results.GetAllPairs()), RecordsOf(direct));
     direct.DeleteAll();
+    if (kind.newCommand == TTaqManMGBDocument::kNewCommand) {
+      // The MGB probes are not those of the plain TaqMan engine.
+      std::unique_ptr<CPrimerEngine> plain = ProbeEngine(*document, results.GetCodes(), results.GetLength(), false);
+      CPrimerPairList taqman(250);
+      plain->Run(&weights, document->GetParamRecord(), regions.get(), &taqman, &statistics);
+      EXPECT_NE(RecordsOf(*results.GetAllPairs()), RecordsOf(taqman));
+      taqman.DeleteAll();
+    }
   }
 }
 
