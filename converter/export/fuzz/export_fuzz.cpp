@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -23,8 +22,11 @@
 namespace {
 
 std::string gInput, gOutput;
-// The application and the program's conversion, started once.
-std::unique_ptr<CHeadlessConverter> gConverter;
+// The application and the program's conversion, started once and kept to
+// the end of the process: the fuzzer ends with exit(), and freeing the
+// application from a static destructor would reach globals of other files
+// that may already be gone.
+CHeadlessConverter* gConverter = nullptr;
 std::FILE* gMessages = nullptr;
 
 std::string ReadAll(const std::string& path) {
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gInput = base + ".ovx";
   gOutput = base + ".xml";
   gMessages = std::fopen("/dev/null", "w");
-  gConverter = std::make_unique<CHeadlessConverter>();
+  gConverter = new CHeadlessConverter;
   return 0;
 }
 
