@@ -5,15 +5,17 @@
 #include "converter/archive/tests/RecordSamples.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/MultiplexDocument.h"
+#include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/search/PrimerPairRecord.h"
-#include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/objectdb/NeoApp.h"
 #include "converter/objectdb/NeoDatabase.h"
+#include "platform/classlib/Failure.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -205,6 +207,48 @@ TEST_F(ExportFile, TheMultiplexRecordsOwnFieldsAndBlobsAreTheLayoutsBytes) {
     EXPECT_EQ(bytes, expected) << FirstDifference(bytes, expected);
   }
   exported->Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A stored set is checked by its first pair against the stored length of
+// the sequence that pair lies on: the sample set's first pair reaches base
+// 11 of sequence 0.
+TEST_F(ExportFile, AMultiplexSetBeyondItsStoredSequenceStopsTheReading) {
+  for (const auto& [letters, reads] : {std::pair{"ACGTACGTNNA", true}, {"ACGTACGTNN", false}}) {
+    SCOPED_TRACE(letters);
+    std::unique_ptr<TMultiplexPCRDocument> document(
+        static_cast<TMultiplexPCRDocument*>(MakeDocumentForCommand(TMultiplexPCRDocument::kNewCommand, nullptr)));
+    CMultiplexPCRResults& r = document->MultiplexResults();
+    r.SetSequenceText(letters, int32_t(std::strlen(letters)));
+    r.SetFileName(PStr("fixed"));
+    r.AddSequence()->SetSequenceText("TTGGC", 5);
+    r.SetCurrentSequence(0);
+    r.SetNumAmplicons(2);
+    r.AddPair(SampleMultiplexSet());
+    std::unique_ptr<TExportDocument> exported = Export(*document);
+    std::unique_ptr<TMultiplexPCRDocument> copy(static_cast<TMultiplexPCRDocument*>(
+        MakeDocumentForCommand(TMultiplexPCRDocument::kStoredCommand, nullptr)));
+    if (reads) {
+      copy->ImportFromExportDocument(exported.get());
+      EXPECT_EQ(copy->GetSequenceCount(), 2);
+      EXPECT_EQ(copy->GetPCRResults()->GetPairCount(), 1);
+      exported->Close();
+      continue;
+    }
+    try {
+      copy->ImportFromExportDocument(exported.release());  // a failed import closes and frees it
+      ADD_FAILURE();
+    } catch (const Failure& f) {
+      EXPECT_EQ(uint16_t(f.GetError()), 45530);
+    }
+    // Nothing of the record stays: one empty sequence, no set.
+    EXPECT_EQ(copy->GetSequenceCount(), 1);
+    EXPECT_EQ(copy->GetPCRResults()->GetLength(), 0);
+    EXPECT_EQ(copy->GetPCRResults()->GetPairCount(), 0);
+  }
 }
 
 }  // namespace
