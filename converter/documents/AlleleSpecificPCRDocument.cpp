@@ -281,9 +281,14 @@ void TAlleleSpecificPCRDocument::ImportAlignmentFile(AliasHandle alias) {
     throw;
   }
 
-  fIncludedCount = GetAlignedSequenceCount();
+  // Every imported sequence starts included. The counters are counted from
+  // the flags, so that they stay true should an import ever reach a
+  // document that already holds sequences.
+  fIncludedCount = 0;
   fExcludedCount = 0;
-  if (fIncludedCount == 0) return;
+  for (int32_t i = 1; i <= GetAlignedSequenceCount(); ++i)
+    ++(fAlignment->SequenceAt(i)->IsIncluded() ? fIncludedCount : fExcludedCount);
+  if (GetAlignedSequenceCount() == 0) return;
   fAlignmentLength = fAlignment->SequenceAt(1)->GetLength();
   fResults->SetLocked(true);
   ComputeConsensus();

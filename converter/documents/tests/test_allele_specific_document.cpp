@@ -255,6 +255,11 @@ TEST_F(AlleleSpecificTest, ConsensusByHandIncludeExcludeAndSort) {
   const int32_t serial = document->GetSearchSerial();
   document->FindPrimers();
   EXPECT_EQ(document->GetSearchSerial(), serial);
+
+  // A further import keeps the counters true to the flags.
+  ASSERT_EQ(Import(*document, WriteFile(dir.File("more.fasta"), ">s5,x\nACGTACGT\n")), noErr);
+  EXPECT_EQ(document->GetIncludedCount(), 1);
+  EXPECT_EQ(document->GetExcludedCount(), 4);
   document->RemoveDependent(&recorder);
 }
 
