@@ -1,10 +1,17 @@
-// Converter benchmarks: the XML tree of a document built and written to a
-// file, for small documents of the nine kinds and for a 20 kb DNA PCR
-// document with 200 pairs; the resident set is sampled around the runs so
-// that growth per conversion shows.
+// Converter benchmarks: the whole road from export files (the application
+// started without a frame, the archive opened, the typed document made and
+// filled, the XML written) for the nine sample exports and for a 20 kb DNA
+// PCR document with 200 pairs; and the XML tree of a document built and
+// written to a file, for small documents of the nine kinds and the large
+// one. The resident set is sampled around the runs so that growth per
+// conversion shows.
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/export/Converter.h"
+#include "converter/export/DocumentConversion.h"
 #include "converter/export/XMLBuilder.h"
 #include "converter/export/XMLWriter.h"
 #include "converter/export/tests/ConvertTestKit.h"
+#include "converter/export/tests/SampleExports.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +113,81 @@ void BM_TenThousandConversions(benchmark::State& state) {
   std::remove(out.c_str());
 }
 BENCHMARK(BM_TenThousandConversions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The application and the program's conversion, with its preferences in
+// a scratch folder.
+struct FileRoad {
+  FileRoad() {
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    converter = std::make_unique<CHeadlessConverter>();
+    errors = std::fopen("/dev/null", "w");
+  }
+  ~FileRoad() {
+    std::fclose(errors);
+    converter.reset();
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  int32_t Convert(const std::string& input) { return RunConvertCommand(input, dir.File("out.xml"), errors); }
+  convert_kit::TempDir dir;
+  std::unique_ptr<CHeadlessConverter> converter;
+  std::FILE* errors = nullptr;
+};
+
+// The nine sample exports converted one after another, from their files;
+// the kinds whose documents are not built yet answer 3 and are counted
+// apart ("refused"). 1,700 rounds make more than 10,000 conversions.
+void BM_ConvertSampleExportFiles(benchmark::State& state) {
+  FileRoad road;
+  const std::vector<std::string> paths = sample_exports::WriteSampleExports(road.dir.File("samples"));
+  for (const std::string& path : paths) road.Convert(path);  // warm
+  const double before = ResidentBytes();
+  int64_t converted = 0, refused = 0;
+  for (auto _ : state) {
+    for (const std::string& path : paths) ++(road.Convert(path) == 0 ? converted : refused);
+  }
+  state.counters["documents/s"] = benchmark::Counter(double(converted), benchmark::Counter::kIsRate);
+  state.counters["converted"] = double(converted);
+  state.counters["refused"] = double(refused);
+  state.counters["rss_growth_kb"] = (ResidentBytes() - before) / 1024.0;
+}
+BENCHMARK(BM_ConvertSampleExportFiles)->Iterations(1700)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A 20 kb DNA PCR document with 200 pairs, exported by its own export road
+// and converted from the file.
+void BM_ConvertLargeExportFile(benchmark::State& state) {
+  FileRoad road;
+  std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+  CPCRResults& results = *document->GetPCRResults();
+  const std::string bases = DesignTemplate(20000);
+  results.SetSequenceText(bases.data(), int32_t(bases.size()));
+  Str255 name;
+  PStrFromBytes(name, "large");
+  results.SetFileName(name);
+  for (int32_t k = 0; k < 200; ++k) {
+    const int32_t f = 1 + (k * 97) % 19600;
+    results.AddPair(Figures(new CPrimerPair(Oligo(f, f + 19, 59.87 + k * 0.01, 50.0),
+                                            Oligo(f + 300, f + 319, 60.13, 45.0), nullptr),
+                            0.1 * k, k % 3 == 0));
+  }
+  results.SetStatus(CStatus::eDoneCalculating);
+  results.RebuildRows();
+  document->DoExport();
+  std::string input;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(road.dir.File("config"))) {
+    if (entry.path().filename() == "large Primers.ovx") input = entry.path().string();
+  }
+  if (road.Convert(input) != 0) std::abort();
+  const double before = ResidentBytes();
+  for (auto _ : state) {
+    if (road.Convert(input) != 0) std::abort();
+  }
+  state.counters["bases"] = double(results.GetLength());
+  state.counters["pairs"] = double(results.GetPairCount());
+  state.counters["input_bytes"] = double(std::filesystem::file_size(input));
+  state.counters["bytes_written"] = double(std::filesystem::file_size(road.dir.File("out.xml")));
+  state.counters["rss_growth_kb"] = (ResidentBytes() - before) / 1024.0;
+}
+BENCHMARK(BM_ConvertLargeExportFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
