@@ -4,17 +4,20 @@
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/ResultRecords.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/ImportDataSource.h"
+#include "converter/documents/PPClientCommands.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
 #include "converter/documents/RequestProtocol.h"
+#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/params/PenaltyParams.h"
-#include "converter/documents/ImportDataSource.h"
 #include "converter/model/results/NestedResults.h"
 #include "converter/model/results/ProbeResults.h"
 #include "converter/model/results/RTResults.h"
 #include "converter/model/results/SequencingResults.h"
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairRecord.h"
+#include "platform/classlib/Menus.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
@@ -128,8 +131,28 @@ void TTaqManDocument::Changed(int32_t change, TObject* changedObject) {
   Inherited::Changed(change, changedObject);
 }
 
+bool TTaqManDocument::DoMenuCommand(CommandNumber command) {
+  if (command != kFindNowCommand) return Inherited::DoMenuCommand(command);
+  SetPrimer3PrimeGCLimit(fThreePrimeGCLimit);
+  SetFourthSwitch();
+  auto* find = new TFindPrimerPairCommand;
+  find->IFindPrimerPairCommand(this);
+  PostCommand(find);
+  return true;
+}
+
+void TTaqManDocument::SetFourthSwitch() const { SetProbeTmTCorrection(fFourthFlag); }
+
+void TTaqManDocument::DoSetupMenus() {
+  Inherited::DoSetupMenus();
+  SetCmdName(kFindNowCommand, "Find Primers/Probes Now");
+  Enable(cSaveAs, fResults && fResults->GetStatus() != CStatus::eNotReady);
+}
+
 // ---------------------------------------------------------------------------
 // TaqMan MGB.
+
+void TTaqManMGBDocument::SetFourthSwitch() const { SetMGBTmAltParameters(fFourthFlag); }
 
 void TTaqManMGBDocument::SetKindIdentity() {
   fPrimerDataWindowID = 8;

@@ -35,6 +35,8 @@ class TTaqManDocument : public TDNAPCRDocument {
   // Change toggling the 3'-end G/C limit, and the kind's fourth flag.
   static constexpr int32_t kGCLimitChange = 2024;
   static constexpr int32_t kTCorrectionChange = 2025;
+  // Find Primers/Probes Now.
+  static constexpr CommandNumber kFindNowCommand = 8201;
 
   // The base's initialisation, then the 3'-end G/C limit on (also in the
   // editor settings), the fourth flag off, the kind's window ids and type.
@@ -58,6 +60,12 @@ class TTaqManDocument : public TDNAPCRDocument {
   void WriteResultsReport(CTextBuffer& buffer) override;
   // 2024 toggles the 3'-end G/C limit, the kind's change its fourth flag.
   void Changed(int32_t change, TObject* changedObject) override;
+  // 8201: the program's 3'-end G/C switch and the kind's switch from the
+  // document's flags, then a find; any other command goes to the base.
+  bool DoMenuCommand(CommandNumber command) override;
+  // 8201 reads "Find Primers/Probes Now"; 32 (save as) is enabled once the
+  // results are anything but not ready.
+  void DoSetupMenus() override;
 
   double GetProbeTmOffset() const { return fProbeTmOffset; }
   void SetProbeTmOffset(double offset) { fProbeTmOffset = offset; }
@@ -72,6 +80,8 @@ class TTaqManDocument : public TDNAPCRDocument {
   virtual int16_t& UntitledCounter() const;
   virtual const char* ExportSuffix() const;
   virtual int32_t FourthFlagChange() const { return kTCorrectionChange; }
+  // The program's search switch that the fourth flag sets.
+  virtual void SetFourthSwitch() const;
   // The kind's window ids and type (after the base's initialisation).
   virtual void SetKindIdentity();
 
@@ -105,6 +115,7 @@ class TTaqManMGBDocument : public TTaqManDocument {
   int16_t& UntitledCounter() const override;
   const char* ExportSuffix() const override;
   int32_t FourthFlagChange() const override { return kAlternativeMGBChange; }
+  void SetFourthSwitch() const override;
   void SetKindIdentity() override;
 };
 

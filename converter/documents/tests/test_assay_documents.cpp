@@ -9,6 +9,7 @@
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/documents/tests/RequestTestKit.h"
+#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/base/TextBuffer.h"
 #include "converter/model/results/ProbeResults.h"
 #include "converter/model/results/RTResults.h"
@@ -264,6 +265,42 @@ TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsAndTheNoGFla
   EXPECT_TRUE(taqman.GetThreePrimeGCLimit());
   taqman.Changed(TTaqManDocument::kTCorrectionChange, nullptr);
   EXPECT_TRUE(taqman.GetFourthFlag());
+}
+
+TEST(AssayDocumentKinds, FindNowSetsTheProgramsSwitchesFromTheDocumentsFlags) {
+  TApplication app{FourCharCode("OVtx"), FourCharCode("OVdc")};
+  struct Case {
+    int32_t command;
+    int32_t fourthChange;
+    uint8_t (*fourthSwitch)();
+    uint8_t (*otherSwitch)();
+  };
+  const Case cases[] = {
+      {TTaqManDocument::kNewCommand, TTaqManDocument::kTCorrectionChange, GetProbeTmTCorrection,
+       GetMGBTmAltParameters},
+      {TTaqManMGBDocument::kNewCommand, TTaqManMGBDocument::kAlternativeMGBChange, GetMGBTmAltParameters,
+       GetProbeTmTCorrection},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::unique_ptr<TDNAPCRDocument> document = NewDocument(c.command);
+    auto& taqman = dynamic_cast<TTaqManDocument&>(*document);
+    SetPrimer3PrimeGCLimit(0);
+    ASSERT_TRUE(taqman.DoMenuCommand(TTaqManDocument::kFindNowCommand));
+    EXPECT_EQ(GetPrimer3PrimeGCLimit(), 1);  // on in a new document
+    EXPECT_EQ(c.fourthSwitch(), 0);
+    taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
+    taqman.Changed(c.fourthChange, nullptr);
+    ASSERT_TRUE(taqman.DoMenuCommand(TTaqManDocument::kFindNowCommand));
+    EXPECT_EQ(GetPrimer3PrimeGCLimit(), 0);
+    EXPECT_EQ(c.fourthSwitch(), 1);
+    EXPECT_EQ(c.otherSwitch(), 0);  // the twin's switch is left alone
+    EXPECT_EQ(app.GetPendingCommandCount(), 2);
+    app.RunPendingCommands();
+    SetProbeTmTCorrection(0);
+    SetMGBTmAltParameters(0);
+  }
+  SetPrimer3PrimeGCLimit(0);
 }
 
 }  // namespace
