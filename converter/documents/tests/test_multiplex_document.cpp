@@ -14,6 +14,7 @@
 #include "converter/model/base/TextBuffer.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/objectdb/NeoApp.h"
+#include "platform/classlib/Failure.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,88 @@ TEST_F(MultiplexDocumentTest, ASearchThroughTheQueueReportsAndComesBackFromItsEx
   exportDocument->Close();
   EXPECT_EQ(MultiplexSnapshot(*copy), MultiplexSnapshot(*document));
   EXPECT_EQ(copy->GetSequenceCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A primer answer to a multiplex request of two amplicons on two sequences
+// (30 and 20 bases): `sets` set records, the profile items, the statistics
+// items.
+AppleEvent MultiplexAnswer(int32_t serial, const std::vector<std::vector<uint8_t>>& sets,
+                           const std::vector<int32_t>& profileBytes, int32_t statisticsItems) {
+  TAppleEvent answer;
+  AEAddressDesc self;
+  AECreateCurrentProcessAddress(&self);
+  answer.IAppleEvent(kPCRSEventClass, kReturnPrimersEvent, self, kAENoReply, kRequestTimeout);
+  answer.WriteLong(keySearchSerial, serial);
+  AEDescList pairs = NewList(), tm = NewList(), gc = NewList(), statistics = NewList();
+  for (const auto& set : sets) AppendListPtr(pairs, typePairRecord, set.data(), Size(set.size()));
+  for (const int32_t bytes : profileBytes) {
+    const std::vector<uint8_t> values(size_t(bytes), 1);
+    AppendListPtr(tm, typeShortArray, values.data(), bytes);
+    AppendListPtr(gc, typeShortArray, values.data(), bytes);
+  }
+  uint8_t block[CSearchStatistics::kSize] = {};
+  block[3] = 7;  // first counter, whatever the byte order: nonzero
+  for (int32_t i = 0; i < statisticsItems; ++i)
+    AppendListPtr(statistics, typeSearchStatistics, block, CSearchStatistics::kSize);
+  answer.WriteDesc(keyPairList, pairs);
+  answer.WriteDesc(keyStatisticsList, statistics);
+  answer.WriteDesc(keyTmProfiles, tm);
+  answer.WriteDesc(keyGCProfiles, gc);
+  return answer.Event();
+}
+
+TEST_F(MultiplexDocumentTest, RepliesAreReadPerAmpliconAndPerSequenceAndDamagedOnesFailCleanly) {
+  std::unique_ptr<TMultiplexPCRDocument> document = NewMultiplex();
+  CMemoryDataSource first("one", DesignTemplate(30));
+  CMemoryDataSource second("two", DesignTemplate(20));
+  TakeIn(*document, first);
+  TakeIn(*document, second);
+  CMultiplexPCRResults& results = document->MultiplexResults();
+  results.SetNumAmplicons(2);
+  // A set of one pair on each sequence.
+  const CPrimerPair plain;
+  CMultiplexPrimerPair onFirst(plain, 0, 0), onSecond(plain, 1, 1);
+  CMultiplexPrimerSet sample(2);
+  sample.InsertByAmpliconIndex(&onFirst);
+  sample.InsertByAmpliconIndex(&onSecond);
+  std::vector<uint8_t> set(size_t(sample.GetRecordLength()));
+  sample.ToRecord(set.data(), RecordOrder::kHost);
+
+  // More statistics items than amplicons and more profiles than sequences:
+  // only those with a place are read.
+  document->NextSearchSerial();
+  document->ReceivePrimers(MultiplexAnswer(document->GetSearchSerial(), {set, set}, {60, 40, 40}, 3));
+  app.RunPendingCommands();
+  EXPECT_EQ(results.GetPairCount(), 2);
+  EXPECT_EQ(results.GetSet(1)->GetCount(), 2);
+  EXPECT_NE(results.GetAmpliconStatistics(0).fPrimersTested, 0);
+  EXPECT_NE(results.GetAmpliconStatistics(1).fPrimersTested, 0);
+  ASSERT_TRUE(results.GetSequenceAt(1).GetTmProfile());
+  EXPECT_EQ(results.GetSequenceAt(1).GetTmProfile()[19], 0x0101);
+
+  struct Case {
+    const char* label;
+    std::vector<std::vector<uint8_t>> sets;
+    std::vector<int32_t> profiles;
+  };
+  const Case cases[] = {
+      {"a set of one amplicon", {std::vector<uint8_t>(set.begin(), set.begin() + 60)}, {60, 40}},
+      {"a profile shorter than its sequence", {set}, {60, 38}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    document->NextSearchSerial();
+    try {
+      document->ReceivePrimers(MultiplexAnswer(document->GetSearchSerial(), c.sets, c.profiles, 2));
+      ADD_FAILURE();
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.GetError(), errAEWrongDataType);
+    }
+  }
 }
 
 }  // namespace
