@@ -74,7 +74,7 @@ expect "$(py call Convert "$work/missing.ovx" "$work/x.xml")" "1 Supplied file p
 expect "$(py call Convert "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f1)" \
   "$(busctl --user call $NAME $OBJ $IFACE Convert av 2 s "$work/junk.ovx" s "$work/x.xml" | cut -d' ' -f4)" \
   "python and busctl agree on junk"
-echo "converted with result 0: $converted of $(ls "$work/samples" | wc -l) samples"
+expect "$converted" "$(ls "$work/samples" | wc -l)" "samples converted with result 0"
 
 # Visible: 0 once an operation hid the frame, 1 (not -1) when shown.
 expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "v i 0" "Visible after an operation"

@@ -2,7 +2,8 @@
 // document designed by the primer engine, exported by the document's own
 // export road and converted by the headless converter; the XML holds the
 // document's values, the input is never changed, and many conversions
-// leave the application as they found it (no document, no posted command).
+// leave the application as they found it (no document, no posted command);
+// the sample export of every kind converts.
 #include "ConvertTestKit.h"
 #include "SampleExports.h"
 #include "converter/documents/tests/DocumentTestKit.h"
@@ -104,30 +105,18 @@ TEST_F(RealExportTest, ManyConversionsLeaveNothingBehind) {
   EXPECT_EQ(dir.Entries().size(), 2u);  // config and out.xml: no temporary left
 }
 
-TEST_F(RealExportTest, EachSampleKindConvertsOrAnswersThree) {
-  // Kinds whose documents are not built answer 3 with no output.
+TEST_F(RealExportTest, EverySampleKindConverts) {
   const std::vector<std::string> paths = sample_exports::WriteSampleExports(dir.File("samples"));
   ASSERT_EQ(paths.size(), 9u);
-  int converted = 0;
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const std::string bytes = ReadFile(path);
     const std::string out = dir.File("sample.xml");
-    std::filesystem::remove(out);
     char message[kConverterMessageSize] = "";
-    const int32_t code = ConvertFileToXML(path, out, message);
+    EXPECT_EQ(ConvertFileToXML(path, out, message), 0) << message;
     EXPECT_EQ(ReadFile(path), bytes);
-    if (code == 0) {
-      ++converted;
-      EXPECT_TRUE(XmllintAccepts(out));
-    } else {
-      EXPECT_EQ(code, 3);
-      EXPECT_STREQ(message, "Unknown error trying to open the file.");
-      EXPECT_FALSE(std::filesystem::exists(out));
-    }
+    EXPECT_TRUE(XmllintAccepts(out));
   }
-  EXPECT_GE(converted, 6);
-  while (IsConverterLibraryRunning()) LowerConverterLibraryUse();
 }
 
 }  // namespace
