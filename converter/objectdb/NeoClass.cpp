@@ -518,6 +518,23 @@ int32_t CNeoClass::removeTemporaries(bool force, CNeoNode*& newRoot) {
         setDirty(kNeoChanged);
         if (rootAfter) setIndexRoot(offset, 0, rootAfter, true);
       } else {
+        // Objects entered in a tree the class shares with another (an index
+        // inherited from its parent) leave it one by one; the class's own
+        // trees then go whole.
+        bool shares = false;
+        for (int32_t which = 1; which < e.fIndexCount; ++which)
+          shares = shares || (e.fIndexes[which].fOwnerID && e.fIndexes[which].fOwnerID != e.fID);
+        if (shares) {
+          CNeoMetaClass::FObjClassID = e.fID;
+          if (CNeoNode* root = getIndexRoot(offset, 0, false)) {
+            CNeoNode* rootAfter = nullptr;
+            {
+              CNeoReferScope held(root);
+              root->removeTemporaries(true, rootAfter);
+            }
+            if (rootAfter && fEntry[offset].fIndexes[0].fIndex != rootAfter) setIndexRoot(offset, 0, rootAfter, true);
+          }
+        }
         for (int32_t which = 0; which < e.fIndexCount; ++which) {
           CNeoIndexDescriptor& d = e.fIndexes[which];
           CNeoMetaClass::FObjClassID = e.fID;

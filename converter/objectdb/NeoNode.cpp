@@ -724,9 +724,16 @@ CNeoNode* CNeoNode::removeObject(int16_t offset, CNeoPersist* object) {
     root = removeEntry(offset);
   }
   if (held) {
-    if (object->fMark) {
-      NEO_ASSERT(!object->fParent);
-      object->removeFromFile();
+    // The entry is gone: the node's reference goes with it, also when the
+    // object's space cannot be given back.
+    try {
+      if (object->fMark) {
+        NEO_ASSERT(!object->fParent);
+        object->removeFromFile();
+      }
+    } catch (...) {
+      object->decRefCnt();
+      throw;
     }
     object->decRefCnt();
   }

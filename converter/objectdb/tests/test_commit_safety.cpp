@@ -367,3 +367,37 @@ TEST_F(CommitSafety, AFileEndingOffTheGridTakesNewRecordsOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class marked temporary is dropped when its file is opened for writing,
+// and its objects leave the length index it shares with its parent too.
+TEST_F(CommitSafety, ADroppedTemporaryClassLeavesTheIndexItShares) {
+  const std::string path = dir.File("db.ovx");
+  BuildRobustDatabase(path, 300, 5);
+  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  {
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.open(fsRdWrPerm);
+    db.initClassEntryField(kSampleSubID, 1);
+    db.commit(false);
+    db.close(false);
+  }
+  {  // opened for writing: the class is dropped
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.open(fsRdWrPerm);
+    db.commit(false);
+    db.close(false);
+  }
+  CheckFileStructure(path);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  int32_t subclassObjects = 0;
+  for (const auto& object : before.contents.objects) subclassObjects += std::get<0>(object) == kSampleSubID;
+  ASSERT_GT(subclassObjects, 0);
+  EXPECT_EQ(after.contents.objects.size() + size_t(subclassObjects), before.contents.objects.size());
+  for (const auto& object : after.contents.objects) EXPECT_NE(std::get<0>(object), kSampleSubID);
+}
+
+}  // namespace
