@@ -15,14 +15,11 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include "converter/archive/tests/ArchiveTestSupport.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Registers the archive schema once for the test program.
-inline void EnsureArchiveSchema() {
-  if (!CNeoMetaClass::IsValidID(kOVDocDataID)) RegisterArchiveSchema();
-}
 
 // The record classes of the nine document kinds, in kind order of the
 // schema table.

@@ -13,6 +13,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/tests/NeoTestSupport.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
@@ -34,28 +35,12 @@ inline void EnsureArchiveSchema() {
   if (!CNeoMetaClass::IsValidID(kOVDocDataID)) RegisterArchiveSchema();
 }
 
-// The error a call fails with, or 0 when it succeeds.
-template <class F>
-OSErr FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.GetError();
-  }
-  return 0;
-}
-
 // A length-prefixed string from C text.
 struct PStr {
   Str255 s;
   explicit PStr(const std::string& text) { PStrFromBytes(s, text); }
   operator ConstStr255Param() const { return s; }
 };
-
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 inline std::vector<uint8_t> HandleBytes(Handle h) {
   if (!h) return {};
