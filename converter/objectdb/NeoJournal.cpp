@@ -107,11 +107,16 @@ void NeoWriteJournal(const FSSpec& database, const std::vector<uint8_t>& bytes) 
   int32_t count = int32_t(bytes.size());
   FailOSErr(FSWrite(ref.fRef, &count, bytes.data()));
   FailOSErr(FSFlushFile(ref.fRef));
+  FailOSErr(FSpFlushFolder(&spec));  // the journal's name is durable too
 }
 
 void NeoDeleteJournal(const FSSpec& database) {
   const FSSpec spec = NeoJournalSpec(database);
-  if (FSpExists(spec)) FailOSErr(FSpDelete(&spec));
+  if (!FSpExists(spec)) return;
+  FailOSErr(FSpDelete(&spec));
+  // A deletion the folder forgets in a power cut would bring the journal back
+  // and roll back a commit already reported done.
+  FailOSErr(FSpFlushFolder(&spec));
 }
 
 void NeoRollBack(int16_t refNum, const NeoJournalImage& image) {

@@ -328,6 +328,19 @@ OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes) {
 
 void SetFileFaultHook(FileFaultHook* hook) { gFaultHook = hook; }
 
+OSErr FSpFlushFolder(const FSSpec* spec) {
+  if (!spec || spec->path.empty()) return paramErr;
+  const size_t slash = spec->path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : spec->path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0 && error != EINVAL) return FromErrno(error);
+  return noErr;
+}
+
 OSErr FSpDirCreate(const FSSpec* spec, int16_t) {
   if (!spec || spec->path.empty()) return paramErr;
   if (::mkdir(spec->path.c_str(), 0777) != 0) return FromErrno(errno);

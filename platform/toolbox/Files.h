@@ -48,6 +48,10 @@ OSErr GetFileChangeCount(int16_t refNum, uint32_t* changes);
 // Makes everything written to the file durable (the volume flush of the
 // original platform, done per file here).
 OSErr FSFlushFile(int16_t refNum);
+// Makes the entries of the folder holding `spec` durable (a file made in it,
+// deleted or renamed survives a power cut as it is now); `spec` itself need
+// not exist. A file system that cannot sync a folder counts as done.
+OSErr FSpFlushFolder(const FSSpec* spec);
 // Free bytes on the volume that holds the file.
 OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes);
 

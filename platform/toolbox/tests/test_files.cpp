@@ -68,6 +68,17 @@ TEST(Files, ErrorCodes) {
   EXPECT_EQ(FSRead(999, &count, &c), rfNumErr);
 }
 
+TEST(Files, FlushFolderOfAFileMadeOrDeleted) {
+  TempDir dir;
+  FSSpec spec = MakeFSSpec(dir.File("made"));
+  ASSERT_EQ(FSpCreate(&spec, 0, 0), noErr);
+  EXPECT_EQ(FSpFlushFolder(&spec), noErr);
+  ASSERT_EQ(FSpDelete(&spec), noErr);
+  EXPECT_EQ(FSpFlushFolder(&spec), noErr);  // the folder, not the file, must exist
+  FSSpec lost = MakeFSSpec(dir.File("gone/file"));
+  EXPECT_EQ(FSpFlushFolder(&lost), fnfErr);
+}
+
 struct FailSecondWrite : FileFaultHook {
   int writes = 0, flushes = 0;
   OSErr BeforeWrite(int16_t) override { return ++writes == 2 ? dskFulErr : noErr; }
