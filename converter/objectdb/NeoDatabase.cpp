@@ -509,6 +509,7 @@ void CNeoDatabase::abandonStaging() {
 void CNeoDatabase::dropFileState() {
   // Releases not yet run only leave their space unused in the file.
   fDeferredReleases.clear();
+  fOpening = std::make_shared<const char>();
   abandonStaging();
   delete fNewStream;
   fNewStream = nullptr;

@@ -12,6 +12,7 @@
 #include "converter/objectdb/NeoTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,10 @@ class CNeoFileSpace {
   // list was there to run them later: (mark, length), run by the next
   // commit before it writes.
   std::vector<std::pair<NeoMark, int32_t>> fDeferredReleases;
+  // Ties the releases handed to a chore list to this opening of the file:
+  // renewed when the file closes and gone with the database, so a chore
+  // left over from an earlier opening does nothing.
+  std::shared_ptr<const char> fOpening = std::make_shared<const char>();
   // An operation failed half-way and could not be undone: the database
   // refuses to commit until it is opened again.
   bool fHalfDone = false;

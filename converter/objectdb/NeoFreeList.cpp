@@ -363,7 +363,12 @@ NeoMark CNeoFreeSpaceSelect::getMark() const { return NeoMark(static_cast<CNeoLo
 
 int32_t CNeoFreeSpaceSelect::getLength() const { return static_cast<CNeoLongSelect*>(fTerms[1])->fKey; }
 
-void CNeoFreeSpace::doChore() { fDatabase->freeSpace(fMark, fLength); }
+CNeoFreeSpace::CNeoFreeSpace(CNeoFileSpace* database, NeoMark mark, int32_t length)
+    : fDatabase(database), fOpening(database->fOpening), fMark(mark), fLength(length) {}
+
+void CNeoFreeSpace::doChore() {
+  if (!fOpening.expired()) fDatabase->freeSpace(fMark, fLength);
+}
 
 void CNeoFreeSpace::schedule(CNeoFileSpace* database, NeoMark mark, int32_t length) {
   if (!gNeoChoreList) {

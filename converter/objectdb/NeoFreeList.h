@@ -22,6 +22,8 @@
 #include "converter/objectdb/NeoNode.h"
 #include "converter/objectdb/NeoSelect.h"
 
+#include <memory>
+
 class CNeoFileSpace;
 
 class CNeoFreeList : public CNeoNode {
@@ -106,15 +108,17 @@ class CNeoChoreList {
 };
 extern CNeoChoreList* gNeoChoreList;
 
-// A release of file space that met a busy node, performed at idle time.
+// A release of file space that met a busy node, performed at idle time; it
+// is dropped (does nothing) once the opening of the file it was made in has
+// closed.
 class CNeoFreeSpace : public CNeoChore {
  public:
-  CNeoFreeSpace(CNeoFileSpace* database, NeoMark mark, int32_t length)
-      : fDatabase(database), fMark(mark), fLength(length) {}
+  CNeoFreeSpace(CNeoFileSpace* database, NeoMark mark, int32_t length);
   void doChore() override;
   static void schedule(CNeoFileSpace* database, NeoMark mark, int32_t length);
 
   CNeoFileSpace* fDatabase;
+  std::weak_ptr<const char> fOpening;
   NeoMark fMark;
   int32_t fLength;
 };

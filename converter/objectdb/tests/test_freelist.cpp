@@ -78,6 +78,35 @@ TEST_F(FreeListTest, AReleaseThatMeetsABusyLeafIsDeferredToIdleTime) {
   EXPECT_EQ(freeExtents(), (Extents{{272, 16}, {304, 16}}));
 }
 
+// A release still waiting for idle time when its database closes is dropped:
+// it touches neither the file opened again in the same database nor a
+// database already gone.
+TEST_F(FreeListTest, AReleaseLeftForIdleTimeDiesWithItsOpening) {
+  for (const bool reopen : {true, false}) {
+    SCOPED_TRACE(reopen);
+    close();
+    open(true);
+    records(6, 16);
+    release(272, 16);
+    db->commit(false);
+    CNeoNode* root = run([&] { return db->getFreeListRoot(); });
+    root->setBusy();
+    release(304, 16);
+    root->clearBusy();
+    ASSERT_EQ(chores.fChores.size(), 1u);
+    if (reopen) {
+      db->close(false);
+      db->open(fsRdWrPerm);
+    } else {
+      close();
+    }
+    chores.runAll();
+    if (reopen) {
+      EXPECT_EQ(freeExtents(), (Extents{{272, 16}}));
+    }
+  }
+}
+
 TEST_F(FreeListTest, ADamagedListFailsCleanly) {
   records(6, 16);
   release(272, 16);
