@@ -442,6 +442,10 @@ CNeoPartListIterator::CNeoPartListIterator(CNeoDatabase* database, NeoID listCla
   if (resetNow) reset();
 }
 
+CNeoPartListIterator* CNeoPartListIterator::getOne() {
+  return new CNeoPartListIterator(nullptr, 0, nullptr, nullptr, true, kNeoPartMgrID, nullptr, false);
+}
+
 template <class Work>
 auto CNeoPartListIterator::inClasses(Work&& work) -> decltype(work()) {
   CNeoObjClassScope obj(fPartClassID);

@@ -130,6 +130,9 @@ class CNeoPartListIterator : public CNeoIteratorMA {
   // `owner` receives the objects inserted through the iterator (nil: none).
   CNeoPartListIterator(CNeoDatabase* database, NeoID listClassID, CNeoNode* listRoot, CNeoSelect* select,
                        bool forward, NeoID partClassID, ENeoPartMgr* owner, bool resetNow);
+  // The factory: an unpositioned forward iterator with no database, list,
+  // select or owner, list class 0 and part class kNeoPartMgrID.
+  static CNeoPartListIterator* getOne();
 
   OSType getType() const override { return FourCharCode("Iprt"); }
   // Hands the next object out and answers whether there was one.

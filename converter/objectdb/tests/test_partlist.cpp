@@ -51,6 +51,21 @@ class PartListTest : public OffspringFixture {
   ChildClasses classes;
 };
 
+// The factory's iterator stands nowhere and hands nothing out.
+TEST_F(PartListTest, TheIteratorFactoryMakesAnUnpositionedEmptyIterator) {
+  std::unique_ptr<CNeoPartListIterator> it(CNeoPartListIterator::getOne());
+  EXPECT_EQ(it->getType(), FourCharCode("Iprt"));
+  EXPECT_EQ(it->fListClassID, 0);
+  EXPECT_EQ(it->fPartClassID, kNeoPartMgrID);
+  EXPECT_EQ(it->fOwner, nullptr);
+  EXPECT_FALSE(it->isPositioned());
+  EXPECT_EQ(it->currentObject(), nullptr);
+  EXPECT_EQ(it->nextObject(), nullptr);
+  EXPECT_EQ(it->previousObject(), nullptr);
+  EXPECT_FALSE(it->More());
+  EXPECT_EQ(it->remove(), nullptr);
+}
+
 TEST_F(PartListTest, AddRemoveAndIterateAcrossLeavesAndReopening) {
   std::vector<NeoID> ids;
   for (int i = 0; i < 120; ++i) ids.push_back(addChild(i));
