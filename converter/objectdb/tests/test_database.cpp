@@ -121,6 +121,37 @@ TEST_F(DatabaseTest, EveryKnownVersionOpens) {
   }
 }
 
+// A file already in the current format is not written by a read-write open,
+// nor by a commit with nothing to do: the same bytes, not one write.
+TEST_F(DatabaseTest, AFileInTheCurrentFormatIsNotRewrittenOnOpen) {
+  struct CountWrites : FileFaultHook {
+    int writes = 0;
+    OSErr BeforeWrite(int16_t) override { return ++writes, noErr; }
+    OSErr BeforeFlush(int16_t) override { return noErr; }
+  };
+  for (const bool made : {true, false}) {
+    SCOPED_TRACE(made);
+    if (made) {
+      MakeEmpty(path);
+    } else {
+      WriteFileBytes(path, Header(kNeoFormat770, 0, 0, 0, 3, 9));
+    }
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+    CountWrites hook;
+    SetFileFaultHook(&hook);
+    {
+      CNeoDatabase db;
+      db.setFileSpec(MakeFSSpec(path));
+      EXPECT_EQ(db.open(fsRdWrPerm), noErr);
+      db.commit(false);
+      db.close(false);
+    }
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(hook.writes, 0);
+    EXPECT_EQ(ReadFileBytes(path), before);
+  }
+}
+
 TEST_F(DatabaseTest, DamagedFilesFailCleanly) {
   struct Case {
     const char* name;
@@ -303,6 +334,45 @@ TEST_F(DatabaseTest, ClassTableRootIsKeptInTheHeader) {
   EXPECT_TRUE(db.fClassRoot->fLeaf);
   db.close(false);
   EXPECT_EQ(db.fClassRoot, nullptr);
+}
+
+// Roots lie on the 8-byte grid: the same root record moved by 8 bytes opens,
+// moved by 4 it fails though its bytes are whole.
+TEST_F(DatabaseTest, ARootMarkOffTheEightByteGridFailsCleanly) {
+  ScopedNodeClass classTable(kNeoClassID);
+  {
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.createFile();
+    db.open(fsRdWrPerm);
+    db.getClassRoot(true);
+    db.commit(false);
+    db.close(false);
+  }
+  const std::vector<uint8_t> file = ReadFileBytes(path);
+  ASSERT_EQ(HeaderLong(file, 2), 256u);
+  for (const uint32_t shift : {8u, 4u}) {
+    SCOPED_TRACE(shift);
+    std::vector<uint8_t> moved(file.begin(), file.begin() + 256);
+    moved.resize(256 + shift, 0);
+    moved.insert(moved.end(), file.begin() + 256, file.end());
+    bytes::PutBE32(moved.data() + 8, 256 + shift);
+    WriteFileBytes(path, moved);
+    for (int8_t permission : {fsRdPerm, fsRdWrPerm}) {
+      CNeoDatabase db;
+      db.setFileSpec(MakeFSSpec(path));
+      if (shift % 8 == 0) {
+        db.open(permission);
+        ASSERT_NE(db.fClassRoot, nullptr);
+        EXPECT_EQ(db.fClassRoot->fMark, 256 + shift);
+        db.close(false);
+      } else {
+        EXPECT_EQ(FailureOf([&] { db.open(permission); }), kAssertionFailed);
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(ReadFileBytes(path), moved);
+      }
+    }
+  }
 }
 
 TEST_F(DatabaseTest, SaveIntoAnotherFileReplacesItWhole) {
