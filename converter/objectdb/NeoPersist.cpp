@@ -297,8 +297,25 @@ void CNeoPersist::setID(NeoID newID) {
   }
   CNeoFileSpace& space = Space();
   space.removeObject(this);
+  const NeoID oldID = fID;
   fID = newID;
-  space.addObject(this);
+  try {
+    space.addObject(this);
+  } catch (...) {
+    // The failure is passed on. An add that entered nothing is undone by
+    // entering the object again under its old ID; when that fails too, the
+    // database refuses to commit the object's loss.
+    fID = oldID;
+    if (!space.fHalfDone) {
+      bool undone = false;
+      NeoQuietly([&] {
+        space.addObject(this);
+        undone = true;
+      });
+      if (!undone) space.fHalfDone = true;
+    }
+    throw;
+  }
 }
 
 void CNeoPersist::copyState(const CNeoPersist& other) {

@@ -346,6 +346,52 @@ TEST_F(CommitSafety, ARemovalIsWholeOrUndone) {
   EXPECT_EQ(after.contents.objects.size() + 1, before.contents.objects.size());
 }
 
+intptr_t (*gIDKeys)(NeoTag, void*, bool) = nullptr;
+int gIDKeyFailures = 0;
+intptr_t FailingIDKeys(NeoTag message, void* argument, bool relaxed) {
+  if (message == kNeoGetKey && gIDKeyFailures > 0) {
+    --gIDKeyFailures;
+    RaiseFailure(memFullErr);
+  }
+  return gIDKeys(message, argument, relaxed);
+}
+
+// A change of ID whose entry under the new ID cannot be made goes back to
+// the old ID: the object stays counted and findable, and the commit after it
+// writes a file that walks clean and still holds the object.
+TEST_F(CommitSafety, AnIDChangeIsWholeOrUndone) {
+  const std::string path = dir.File("db.ovx");
+  BuildRobustDatabase(path, 400, 10);
+  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  {
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.open(fsRdWrPerm);
+    CNeoPersist* object = FirstSample(db);
+    ASSERT_NE(object, nullptr);
+    const NeoID id = object->fID;
+    CNeoMetaClass* idIndex = CNeoMetaClass::getMetaClass(kNeoIDIndexID);
+    gIDKeys = idIndex->keyManager;
+    idIndex->keyManager = &FailingIDKeys;
+    gIDKeyFailures = 1;
+    EXPECT_EQ(FailureOf([&] { object->setID(id + 1000000); }), memFullErr);
+    idIndex->keyManager = gIDKeys;
+    EXPECT_EQ(gIDKeyFailures, 0);
+    EXPECT_EQ(object->fID, id);
+    EXPECT_EQ(db.getObjectCount(kSampleID, false), int32_t(before.contents.byLength.size()));
+    object->decRefCnt();
+    CNeoPersist* found = CNeoDatabase::findByID(&db, kSampleID, id, false);
+    EXPECT_EQ(found, object);
+    if (found) found->decRefCnt();
+    db.commit(false);
+    db.close(false);
+  }
+  CheckFileStructure(path);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  EXPECT_EQ(after.contents.objects.size(), before.contents.objects.size());
+  EXPECT_EQ(after.contents.byLength.size(), before.contents.byLength.size());
+}
+
 }  // namespace
 
 namespace {
