@@ -25,6 +25,18 @@
 
 namespace {
 
+// Builds the sample database at `path` and answers its walk.
+NeoWalkSummary BuildAndWalk(const std::string& path, int32_t records, int32_t blobs) {
+  BuildRobustDatabase(path, records, blobs);
+  return WalkDatabaseWhole(path);
+}
+
+// Opens the database file at `path` for writing.
+void OpenForWriting(CNeoDatabase& db, const std::string& path) {
+  db.setFileSpec(MakeFSSpec(path));
+  db.open(fsRdWrPerm);
+}
+
 // Counts writes (SetEOF included) and flushes as one series of points;
 // kills the process at point `killAt` (from 1; 0: never).
 class KillAt : public FileFaultHook {
@@ -70,8 +82,7 @@ class CommitSafety : public ::testing::Test {
   static OSErr CommitWith(const std::string& path, const SampleChanges& changes, FileFaultHook* hook,
                           const std::function<void(CNeoDatabase&)>& then = {}) {
     CNeoDatabase db;
-    db.setFileSpec(MakeFSSpec(path));
-    db.open(fsRdWrPerm);
+    OpenForWriting(db, path);
     MakeSampleChanges(db, changes);
     SetFileFaultHook(hook);
     const OSErr err = FailureOf([&] { db.commit(false); });
@@ -310,13 +321,11 @@ intptr_t FailingLengthKeys(NeoTag message, void* argument, bool relaxed) {
 // it by ID and leaves no stale entry.
 TEST_F(CommitSafety, ARemovalIsWholeOrUndone) {
   const std::string path = dir.File("db.ovx");
-  BuildRobustDatabase(path, 400, 10);
-  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  const NeoWalkSummary before = BuildAndWalk(path, 400, 10);
   NeoID moved = 0;
   {
     CNeoDatabase db;
-    db.setFileSpec(MakeFSSpec(path));
-    db.open(fsRdWrPerm);
+    OpenForWriting(db, path);
     CNeoPersist* object = FirstSample(db);
     ASSERT_NE(object, nullptr);
     CNeoMetaClass* lengthIndex = CNeoMetaClass::getMetaClass(kNeoLengthIndexID);
@@ -361,12 +370,10 @@ intptr_t FailingIDKeys(NeoTag message, void* argument, bool relaxed) {
 // writes a file that walks clean and still holds the object.
 TEST_F(CommitSafety, AnIDChangeIsWholeOrUndone) {
   const std::string path = dir.File("db.ovx");
-  BuildRobustDatabase(path, 400, 10);
-  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  const NeoWalkSummary before = BuildAndWalk(path, 400, 10);
   {
     CNeoDatabase db;
-    db.setFileSpec(MakeFSSpec(path));
-    db.open(fsRdWrPerm);
+    OpenForWriting(db, path);
     CNeoPersist* object = FirstSample(db);
     ASSERT_NE(object, nullptr);
     const NeoID id = object->fID;
@@ -420,20 +427,17 @@ namespace {
 // and its objects leave the length index it shares with its parent too.
 TEST_F(CommitSafety, ADroppedTemporaryClassLeavesTheIndexItShares) {
   const std::string path = dir.File("db.ovx");
-  BuildRobustDatabase(path, 300, 5);
-  const NeoWalkSummary before = WalkDatabaseWhole(path);
+  const NeoWalkSummary before = BuildAndWalk(path, 300, 5);
   {
     CNeoDatabase db;
-    db.setFileSpec(MakeFSSpec(path));
-    db.open(fsRdWrPerm);
+    OpenForWriting(db, path);
     db.initClassEntryField(kSampleSubID, 1);
     db.commit(false);
     db.close(false);
   }
   {  // opened for writing: the class is dropped
     CNeoDatabase db;
-    db.setFileSpec(MakeFSSpec(path));
-    db.open(fsRdWrPerm);
+    OpenForWriting(db, path);
     db.commit(false);
     db.close(false);
   }
