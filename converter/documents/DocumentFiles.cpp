@@ -1,5 +1,6 @@
 #include "converter/documents/DocumentFiles.h"
 
+#include "converter/objectdb/NeoJournal.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
@@ -136,6 +137,22 @@ bool IsArchiveHeader(const uint8_t (&header)[16], int32_t fileLength) {
   return fourth >= 0 && fourth <= kFourthLongLimit;
 }
 
+namespace {
+
+// A commit cut short leaves a complete journal beside the file; the file's
+// committed state, which the database reads, is the journal laid over it.
+void LayJournalOver(const FSSpec& spec, uint8_t (&header)[16], int32_t& length) {
+  NeoJournalImage image;
+  if (NeoReadJournal(spec, image) != NeoJournalState::kComplete) return;
+  length = int32_t(image.fOldLength);
+  for (const NeoJournalRange& range : image.fRanges) {
+    for (size_t i = 0; i < range.fBytes.size() && range.fOffset + i < sizeof header; ++i)
+      header[range.fOffset + i] = range.fBytes[i];
+  }
+}
+
+}  // namespace
+
 void ReadFileData(const FSSpec& spec) {
   int16_t refNum = 0;
   FailOSErr(FSpOpenDF(&spec, fsRdPerm, &refNum));
@@ -148,6 +165,7 @@ void ReadFileData(const FSSpec& spec) {
       int32_t count = 4;
       FailOSErr(FSRead(refNum, &count, header + 4 * i));
     }
+    LayJournalOver(spec, header, length);
     if (!IsArchiveHeader(header, length)) RaiseFailure(kNotArchiveErr);
   } catch (...) {
     (void)FSClose(refNum);

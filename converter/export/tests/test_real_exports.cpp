@@ -11,6 +11,7 @@
 #include "converter/export/Converter.h"
 #include "converter/export/DocumentConversion.h"
 #include "converter/export/RealFormat.h"
+#include "converter/objectdb/NeoJournal.h"
 #include "platform/classlib/TApplication.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,34 @@ TEST_F(RealExportTest, EverySampleKindConverts) {
     EXPECT_EQ(ReadFile(path), bytes);
     EXPECT_TRUE(XmllintAccepts(out));
   }
+}
+
+// A commit cut short leaves a complete journal beside the file and torn
+// bytes in it. The converter opens read-only: it converts the state before
+// that commit (the journal laid over the file) and changes neither file.
+TEST_F(RealExportTest, AFileWithACompleteJournalConvertsItsCommittedState) {
+  const std::string path = sample_exports::WriteSampleExports(dir.File("samples")).front();
+  const std::string committed = ReadFile(path);
+  const std::string expected = dir.File("committed.xml");
+  char message[kConverterMessageSize] = "";
+  ASSERT_EQ(ConvertFileToXML(path, expected, message), 0) << message;
+
+  NeoJournalImage image;
+  image.fOldLength = uint32_t(committed.size());
+  image.fRanges.push_back({0, std::vector<uint8_t>(committed.begin(), committed.end())});
+  const std::vector<uint8_t> journal = NeoEncodeJournal(image);
+  const std::string name = "samples/" + std::filesystem::path(path).filename().string();
+  const std::string journalPath = dir.Put(name + "-journal", std::string(journal.begin(), journal.end()));
+  std::string torn = committed;
+  for (size_t i = 0; i < torn.size(); i += 3) torn[i] = char(0xA5);
+  torn += std::string(512, 'Z');
+  ASSERT_EQ(dir.Put(name, torn), path);
+
+  const std::string out = dir.File("journal.xml");
+  ASSERT_EQ(ConvertFileToXML(path, out, message), 0) << message;
+  EXPECT_EQ(ReadFile(out), ReadFile(expected));
+  EXPECT_EQ(ReadFile(path), torn);
+  EXPECT_EQ(ReadFile(journalPath), std::string(journal.begin(), journal.end()));
 }
 
 }  // namespace
