@@ -56,6 +56,12 @@ fi
 [ -d "$out_dir" ] || { echo "no such folder: $out_dir" >&2; exit 1; }
 
 server=""
+# A converter this script started never outlives it, whatever way it ends
+# (one that does not answer cannot be asked to quit).
+stop_server() {
+  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -KILL "$server" 2>/dev/null || true; fi
+}
+trap stop_server EXIT
 if ! "$python" "$root/scripts/ovx_client.py" wait 0; then
   "$build/converter/export/OVXToXML" &
   server=$!
@@ -66,5 +72,6 @@ status=0
 if [ -n "$server" ]; then
   "$python" "$root/scripts/ovx_client.py" call Quit >/dev/null
   wait "$server"
+  server=""
 fi
 exit "$status"
