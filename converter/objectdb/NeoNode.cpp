@@ -168,7 +168,15 @@ int32_t CNeoNode::removeTemporaries(bool force, CNeoNode*& newRoot) {
       ++removed;
     } else {
       NEO_ASSERT(NeoFileSpace());
+      const NeoID id = object->fID;
       NeoFileSpace()->removeObject(object);
+      // The removal goes through the class's indexes. An entry of this tree
+      // that they do not lead to stays where it was, and trying it again
+      // would never end: the file is damaged.
+      if (fCount == before && offset < fCount) {
+        CNeoPersist* still = getEntryObject(offset);
+        NEO_ASSERT(!still || still->fID != id);
+      }
     }
     offset = (before - fCount == 1) ? int16_t(offset - 1) : int16_t(fCount - 1);
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 class RobustnessRepro : public ::testing::Test {
@@ -30,6 +32,16 @@ TEST_F(RobustnessRepro, RefusedIndexRootIsNotKept) {
   const int32_t cacheUsed = CNeoCache::FCacheUsed;
   EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
   EXPECT_EQ(CNeoCache::FCacheUsed, cacheUsed);
+}
+
+// A file whose temporary class holds an entry that its indexes do not
+// lead to (a fuzzer input): dropping the class on open once tried that
+// entry again for ever; the open now fails as damaged.
+TEST_F(RobustnessRepro, AnUnreachableTemporaryEntryFailsTheOpen) {
+  const std::string path = dir.File("db.ovx");
+  WriteFileBytes(path, ReadFileBytes("tests/data/unreachable-temporary-entry.ovx"));
+  ASSERT_EQ(std::filesystem::file_size(path), 6848u);
+  EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
 }
 
 // Fails every write from the n-th on.
