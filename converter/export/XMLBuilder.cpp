@@ -12,12 +12,84 @@
 #include "converter/model/sequence/Feature.h"
 #include "converter/model/sequence/FeatureList.h"
 
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+
+#include <cstddef>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 using namespace xercesc;
 
+// Under AddressSanitizer the trees' memory goes straight back to the system,
+// so that a node used after its tree was released is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define AMPLI_TREE_MEMORY_KEPT 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AMPLI_TREE_MEMORY_KEPT 0
+#endif
+#endif
+#ifndef AMPLI_TREE_MEMORY_KEPT
+#define AMPLI_TREE_MEMORY_KEPT (XMLSize_t(16) << 20)
+#endif
+
 namespace {
+
+// The trees' memory. A document takes its memory from its manager in
+// blocks of a few sizes and gives all of it back when it is released. Fresh
+// blocks from the system for every conversion cost a page fault for each
+// page the tree touches, which took longer than building the tree itself;
+// blocks given back are kept here (up to kKeptBytes) for the next tree.
+// The converter builds its trees on one thread.
+class CTreeMemory final : public MemoryManager {
+ public:
+  MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+
+  void* allocate(XMLSize_t size) override {
+    std::vector<Header*>& kept = fKept[size];
+    Header* block = nullptr;
+    if (!kept.empty()) {
+      block = kept.back();
+      kept.pop_back();
+      fKeptBytes -= size;
+    } else {
+      block = static_cast<Header*>(::operator new(sizeof(Header) + size, std::nothrow));
+      if (!block) throw OutOfMemoryException();
+      block->size = size;
+    }
+    return block + 1;
+  }
+
+  void deallocate(void* p) override {
+    if (!p) return;
+    Header* block = static_cast<Header*>(p) - 1;
+    if (fKeptBytes + block->size > kKeptBytes) {
+      ::operator delete(block);
+      return;
+    }
+    fKept[block->size].push_back(block);
+    fKeptBytes += block->size;
+  }
+
+ private:
+  // Keeps the memory handed out aligned as the system's own.
+  struct alignas(alignof(std::max_align_t)) Header {
+    XMLSize_t size;
+  };
+  static constexpr XMLSize_t kKeptBytes = AMPLI_TREE_MEMORY_KEPT;
+  std::unordered_map<XMLSize_t, std::vector<Header*>> fKept;
+  XMLSize_t fKeptBytes = 0;
+};
+
+// Never destroyed: a tree released while the process ends still finds it.
+CTreeMemory& TreeMemory() {
+  static CTreeMemory* memory = new CTreeMemory;
+  return *memory;
+}
 
 // The parameter table: 50 rows, each a name and where its value comes from.
 // A row is an integer unless `real` is set; `value` receives the document's
@@ -189,7 +261,7 @@ const char* FeatureTypeName(uint32_t kind) { return kind < 13 ? kFeatureTypeName
 
 DOMDocument* NewConverterDocument() {
   DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"Core");
-  return implementation->createDocument(nullptr, u"PCR_ELEMENT", nullptr);
+  return implementation->createDocument(nullptr, u"PCR_ELEMENT", nullptr, &TreeMemory());
 }
 
 DOMDocument* BuildConverterDocument(const CConvertibleDocument& source) {
