@@ -334,8 +334,14 @@ CNeoNode* CNeoInode::mergeChild(int16_t position) {
       }
       if (fCount) verify(0);
       NEO_ASSERT(other->fCount == 0);
-      if (other->fMark) other->removeFromFile();
-      // The entry's reference on the neighbour; the refer scope drops the last.
+      // The entry's reference on the neighbour, also when its space cannot
+      // be given back; the refer scope drops the last.
+      try {
+        if (other->fMark) other->removeFromFile();
+      } catch (...) {
+        other->decRefCnt();
+        throw;
+      }
       other->decRefCnt();
       if (node->fRoot) {
         stop = true;

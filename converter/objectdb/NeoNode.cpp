@@ -718,7 +718,14 @@ CNeoNode* CNeoNode::takeOutOfTree() {
       result = root;
     }
   }
-  if (fMark) removeFromFile();
+  // The node is out of the tree: the tree's reference goes with it, also
+  // when its space cannot be given back.
+  try {
+    if (fMark) removeFromFile();
+  } catch (...) {
+    decRefCnt();
+    throw;
+  }
   decRefCnt();
   return result;
 }
@@ -729,7 +736,14 @@ CNeoNode* CNeoNode::removeObject(int16_t offset, CNeoPersist* object) {
   CNeoNode* root = nullptr;
   {
     CNeoReferScope holdThis(this);
-    root = removeEntry(offset);
+    try {
+      root = removeEntry(offset);
+    } catch (...) {
+      // A later step failed after the entry left the node (an emptied leaf
+      // whose space cannot be given back): the node's reference goes too.
+      if (held && object->fParent != this) object->decRefCnt();
+      throw;
+    }
   }
   if (held) {
     // The entry is gone: the node's reference goes with it, also when the

@@ -44,6 +44,23 @@ TEST_F(RobustnessRepro, AnUnreachableTemporaryEntryFailsTheOpen) {
   EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
 }
 
+// A leaf that loses its last entry while a temporary class is dropped on
+// open takes itself out of the tree; giving its record back fails on a
+// damaged free list. The open fails, and the node and the removed object
+// are freed all the same.
+// The same for a neighbour merged away (two fuzzer inputs).
+TEST_F(RobustnessRepro, ANodeWhoseSpaceCannotBeGivenBackIsStillFreed) {
+  for (const char* input : {"tests/data/failed-node-release.ovx", "tests/data/failed-merge-release.ovx"}) {
+    SCOPED_TRACE(input);
+    const std::string path = dir.File("db.ovx");
+    WriteFileBytes(path, ReadFileBytes(input));
+    ASSERT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(input));
+    const int32_t cacheUsed = CNeoCache::FCacheUsed;
+    EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
+    EXPECT_EQ(CNeoCache::FCacheUsed, cacheUsed);
+  }
+}
+
 // Fails every write from the n-th on.
 class FailFrom : public FileFaultHook {
  public:
