@@ -6,6 +6,7 @@
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoNodeSearch.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoSubclass.h"
 
@@ -206,7 +207,17 @@ CNeoClass* CNeoClass::findClass(NeoID classID, int32_t& offset, bool create) {
   CNeoReferScope holdRoot(root);
   CNeoIDSelect key(classID);
   int16_t at = 0;
-  CNeoNode* leaf = root->getExactEntry(&key, &at);
+  CNeoNode* leaf = nullptr;
+  if (classID) {
+    // The class table is keyed by class ID.
+    int32_t comparison = 0;
+    int32_t match = 0;
+    leaf = NeoFindID<CNeoClass>(root, &key, classID, &at, &comparison, &match);
+    if (comparison != kNeoEqual) leaf = nullptr;
+    NEO_ASSERT(!leaf || at < leaf->fCount);
+  } else {
+    leaf = root->getExactEntry(&key, &at);
+  }
   if (leaf) offset = at;
   return AsClassNode(leaf);
 }

@@ -3,6 +3,7 @@
 #include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoNodeSearch.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 
@@ -117,6 +118,11 @@ CNeoPersist* CNeoIDIndex::getEntryObject(int16_t offset) {
   }
   e.fObject = object;
   return object;
+}
+
+CNeoNode* CNeoIDIndex::findID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, int32_t* comparison,
+                               int32_t* match) {
+  return NeoFindID<CNeoIDIndex>(node, key, id, offset, comparison, match);
 }
 
 CNeoPersist* CNeoIDIndex::fetch(int16_t offset) {

@@ -68,6 +68,10 @@ class CNeoIDIndex : public CNeoNode {
 
   NeoID getIDAt(int16_t offset) const { return fEntry[offset].fID; }
 
+  // NeoFindID (NeoNodeSearch.h) on an ID index.
+  static CNeoNode* findID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, int32_t* comparison,
+                          int32_t* match);
+
   Entry fEntry[kNeoDefaultNodeEntryCount] = {};
 
  private:

@@ -3,22 +3,11 @@
 #include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoNodeSearch.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 
 
-namespace {
-
-// A search touches nodes scattered over the heap: a child's lines (as many
-// as an inner node takes; leaves are smaller) are asked for ahead of its
-// probe, so that the misses of the probes to come overlap.
-inline void PrefetchNode(const CNeoNode* node) {
-  if (!node) return;
-  const char* p = reinterpret_cast<const char*>(node);
-  for (size_t at = 0; at < sizeof(CNeoInode); at += 64) __builtin_prefetch(p + at);
-}
-
-}  // namespace
 
 CNeoInode::CNeoInode(int32_t count) : CNeoNode(count, false, nullptr) { fEntryBase = reinterpret_cast<uint8_t*>(fEntry); }
 
@@ -161,75 +150,22 @@ CNeoNode* CNeoInode::getPrevChild(int16_t offset) {
   return uncle;
 }
 
-CNeoNode* CNeoInode::findInChild(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
-  // The child's index comes in *offset; the child's search sets it anew.
-  // The child is held while it searches (its search may load, and loading
-  // may purge the cache).
-  NEO_ASSERT(*offset >= 0 && *offset < fCount);
-  CNeoNode* child = fEntry[*offset].fNode;
-  if (!child) child = NeoAsNode(getEntryObject(*offset));
-  NEO_ASSERT(child->fRefCnt < kNeoRefCntMax);
-  ++child->fRefCnt;
-  CNeoNode* leaf = nullptr;
-  try {
-    leaf = child->findEntry(key, offset, comparison, match);
-  } catch (...) {
-    child->decRefCnt();
-    throw;
+namespace {
+// The generic search of a child's subtree: the child's own findEntry.
+struct SelectSearch {
+  CNeoSelect* key;
+  CNeoNode* operator()(CNeoNode* child, int16_t* offset, int32_t* comparison, int32_t* match) const {
+    return child->findEntry(key, offset, comparison, match);
   }
-  // A child of a node in memory keeps a reference besides the probe's.
-  if (child->fRefCnt > 1)
-    --child->fRefCnt;
-  else
-    child->decRefCnt();
-  return leaf;
+};
+}  // namespace
+
+CNeoNode* CNeoInode::findInChild(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
+  return NeoSearchChild(this, SelectSearch{key}, offset, comparison, match);
 }
 
 CNeoNode* CNeoInode::findEntry(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
-  NEO_ASSERT(fCount);
-  auto probe = [&](int16_t index) -> CNeoNode* {
-    *offset = index;
-    return findInChild(key, offset, comparison, match);
-  };
-  const int16_t last = int16_t(fCount - 1);
-  PrefetchNode(fEntry[0].fNode);
-  PrefetchNode(fEntry[last].fNode);
-  CNeoNode* leaf = probe(0);
-  if (*comparison != kNeoLess || fCount == 1) return leaf;
-  leaf = probe(last);
-  if (*comparison == kNeoGreater) {
-    *comparison = kNeoNone;
-    *match = kNeoNone;
-    if (fCount < 3) return leaf;
-    // As in a leaf, the answer keeps comparison 0 unless an equal entry is
-    // met; each probe is a full search of one child's subtree.
-    int16_t low = 1;
-    int16_t high = int16_t(fCount - 2);
-    PrefetchNode(fEntry[low + (high - low + 1) / 2].fNode);
-    while (low <= high) {
-      const int16_t mid = int16_t(low + (high - low + 1) / 2);
-      // The children the next step may probe, whichever way this one goes.
-      if (low < mid) PrefetchNode(fEntry[low + (mid - low) / 2].fNode);
-      if (mid < high) PrefetchNode(fEntry[mid + 1 + (high - mid) / 2].fNode);
-      leaf = probe(mid);
-      const int32_t probed = *comparison;
-      *comparison = kNeoNone;
-      if (probed == kNeoNone) break;
-      if (probed == kNeoEqual) {
-        *comparison = kNeoEqual;
-        *match = kNeoEqual;
-        break;
-      }
-      *match = kNeoNone;
-      if (probed == kNeoLess)
-        low = int16_t(mid + 1);
-      else
-        high = int16_t(mid - 1);
-    }
-  } else if (*comparison == kNeoLess && leaf) {
-    *offset = leaf->fCount;
-  }
-  return leaf;
+  return NeoSearchInode(this, SelectSearch{key}, offset, comparison, match);
 }
 
 CNeoNode* CNeoInode::insertObject(int16_t offset, CNeoPersist* object) {

@@ -1,10 +1,12 @@
 #include "converter/objectdb/NeoNode.h"
 
 #include "converter/objectdb/NeoInode.h"
+#include "converter/objectdb/NeoIDIndex.h"
 
 #include "converter/objectdb/NeoFileSpace.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoNodeSearch.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 
@@ -245,63 +247,14 @@ int32_t Probe(CNeoSelect* key, CNeoNode* node, int16_t offset, int32_t* comparis
 }  // namespace
 
 CNeoNode* CNeoNode::findEntry(CNeoSelect* key, int16_t* offset, int32_t* comparison, int32_t* match) {
-  *offset = 0;
-  if (fCount == 0) {
-    *comparison = kNeoLess;
-    *match = kNeoLess;
-    return nullptr;
-  }
-  if (!key) {
+  if (!key && fCount) {
+    *offset = 0;
     *comparison = kNeoEqual;
     *match = kNeoEqual;
     return this;
   }
-  *match = Probe(key, this, 0, comparison);
-  if (*comparison != kNeoLess) return this;
-  if (fCount == 1) {
-    *offset = 1;
-    *comparison = kNeoLess;
-    return this;
-  }
-  const int16_t last = int16_t(fCount - 1);
-  *match = Probe(key, this, last, comparison);
-  if (*comparison == kNeoEqual) {
-    *offset = last;
-    return this;
-  }
-  if (*comparison != kNeoGreater) {  // 1 or 0: beyond the last entry
-    *offset = fCount;
-    return this;
-  }
-  *comparison = kNeoNone;
-  *match = kNeoNone;
-  if (fCount == 2) {
-    *offset = 1;
-    return this;
-  }
-  // The probes answer into a cell of their own: the answer keeps
-  // comparison 0 unless an equal entry is met, so that 1 always means
-  // "beyond the last entry of this leaf".
-  int16_t low = 1;
-  int16_t high = int16_t(fCount - 2);
-  int16_t mid = low;
-  int32_t probed = kNeoNone;
-  while (low <= high) {
-    mid = int16_t(low + (high - low + 1) / 2);
-    Probe(key, this, mid, &probed);
-    if (probed == kNeoNone) break;
-    if (probed == kNeoEqual) {
-      *comparison = kNeoEqual;
-      *match = kNeoEqual;
-      break;
-    }
-    if (probed == kNeoLess)
-      low = int16_t(mid + 1);
-    else
-      high = int16_t(mid - 1);
-  }
-  *offset = (probed == kNeoLess) ? int16_t(mid + 1) : mid;
-  return this;
+  return NeoSearchLeaf(
+      this, [&](int16_t at, int32_t* probed) { return Probe(key, this, at, probed); }, offset, comparison, match);
 }
 
 CNeoNode* CNeoNode::getExactEntry(CNeoSelect* key, int16_t* offset) {
@@ -445,7 +398,11 @@ CNeoNode* CNeoNode::addToIndex(CNeoNode* root, CNeoPersist* object) {
     std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
     int32_t comparison = 0;
     int32_t match = 0;
-    leaf = root->findEntry(key.get(), &offset, &comparison, &match);
+    // The ID index's own key is the ID select of the object's ID.
+    if (meta->keyManager == &CNeoIDIndex::keyManager && object->fID)
+      leaf = CNeoIDIndex::findID(root, key.get(), object->fID, &offset, &comparison, &match);
+    else
+      leaf = root->findEntry(key.get(), &offset, &comparison, &match);
   }
   if (!leaf) {
     leaf = root;

@@ -82,11 +82,6 @@ const CNeoStreamBlock& NeoStreamBlockSlot(int slot) { return gBlockPool[slot & 1
 
 CNeoFormat* CNeoStream::FCurrentFormat = nullptr;
 
-CNeoFormat* CNeoStream::getCurrentFormat() {
-  NEO_ASSERT(FCurrentFormat);
-  return FCurrentFormat;
-}
-
 void CNeoStream::setLength(uint32_t length, bool) { fLength = length; }
 
 void CNeoStream::setMark(uint32_t aMark) {

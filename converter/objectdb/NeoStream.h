@@ -116,7 +116,10 @@ class CNeoStream {
 
   // The format under which `getFileLength` of every persistent class
   // answers; set just before asking an object for its length.
-  static CNeoFormat* getCurrentFormat();
+  static CNeoFormat* getCurrentFormat() {
+    NEO_ASSERT(FCurrentFormat);
+    return FCurrentFormat;
+  }
   static void setCurrentFormat(CNeoFormat* format) { FCurrentFormat = format; }
 
   uint32_t fMark = 0;

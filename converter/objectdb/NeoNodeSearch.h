@@ -1,0 +1,226 @@
+// The search of a tree, written once for every way of comparing an entry
+// with a key: the key's select (CNeoNode::findEntry and the inner nodes'
+// override) or a comparison of the leaf's own entries that gives the same
+// codes without the select's virtual steps (the ID index, NeoIDIndex.h).
+// Both take the same probes in the same order, so they answer the same leaf,
+// offset and codes, and load the same nodes on the way.
+#pragma once
+
+#include "converter/objectdb/NeoInode.h"
+#include "converter/objectdb/NeoSelect.h"
+
+#include <typeinfo>
+
+// A search touches nodes scattered over the heap: a child's lines (as many
+// as an inner node takes; leaves are smaller) are asked for ahead of its
+// probe, so that the misses of the probes to come overlap.
+inline void NeoPrefetchNode(const CNeoNode* node) {
+  if (!node) return;
+  const char* p = reinterpret_cast<const char*>(node);
+  for (size_t at = 0; at < sizeof(CNeoInode); at += 64) __builtin_prefetch(p + at);
+}
+
+// Searches a leaf. `probe(offset, &comparison)` compares entry `offset`
+// with the key: it answers the entry's match and sets its comparison code.
+// Answers as CNeoNode::findEntry: nil for an empty leaf (comparison and
+// match 1), else the leaf, with in `offset` the equal entry (comparison 2)
+// or the insertion place.
+template <class Probe>
+CNeoNode* NeoSearchLeaf(CNeoNode* leaf, Probe&& probe, int16_t* offset, int32_t* comparison, int32_t* match) {
+  *offset = 0;
+  if (leaf->fCount == 0) {
+    *comparison = kNeoLess;
+    *match = kNeoLess;
+    return nullptr;
+  }
+  *match = probe(int16_t(0), comparison);
+  if (*comparison != kNeoLess) return leaf;
+  if (leaf->fCount == 1) {
+    *offset = 1;
+    *comparison = kNeoLess;
+    return leaf;
+  }
+  const int16_t last = int16_t(leaf->fCount - 1);
+  *match = probe(last, comparison);
+  if (*comparison == kNeoEqual) {
+    *offset = last;
+    return leaf;
+  }
+  if (*comparison != kNeoGreater) {  // 1 or 0: beyond the last entry
+    *offset = leaf->fCount;
+    return leaf;
+  }
+  *comparison = kNeoNone;
+  *match = kNeoNone;
+  if (leaf->fCount == 2) {
+    *offset = 1;
+    return leaf;
+  }
+  // The probes answer into a cell of their own: the answer keeps
+  // comparison 0 unless an equal entry is met, so that 1 always means
+  // "beyond the last entry of this leaf".
+  int16_t low = 1;
+  int16_t high = int16_t(leaf->fCount - 2);
+  int16_t mid = low;
+  int32_t probed = kNeoNone;
+  while (low <= high) {
+    mid = int16_t(low + (high - low + 1) / 2);
+    probe(mid, &probed);
+    if (probed == kNeoNone) break;
+    if (probed == kNeoEqual) {
+      *comparison = kNeoEqual;
+      *match = kNeoEqual;
+      break;
+    }
+    if (probed == kNeoLess)
+      low = int16_t(mid + 1);
+    else
+      high = int16_t(mid - 1);
+  }
+  *offset = (probed == kNeoLess) ? int16_t(mid + 1) : mid;
+  return leaf;
+}
+
+// Searches the subtree of child *offset of an inner node with
+// `search(child, offset, comparison, match)`; the child's search sets
+// *offset anew. The child is held while it searches (its search may load,
+// and loading may purge the cache).
+template <class Search>
+CNeoNode* NeoSearchChild(CNeoInode* node, Search&& search, int16_t* offset, int32_t* comparison, int32_t* match) {
+  NEO_ASSERT(*offset >= 0 && *offset < node->fCount);
+  CNeoNode* child = node->fEntry[*offset].fNode;
+  if (!child) child = NeoAsNode(node->getEntryObject(*offset));
+  NEO_ASSERT(child->fRefCnt < kNeoRefCntMax);
+  ++child->fRefCnt;
+  CNeoNode* leaf = nullptr;
+  try {
+    leaf = search(child, offset, comparison, match);
+  } catch (...) {
+    child->decRefCnt();
+    throw;
+  }
+  // A child of a node in memory keeps a reference besides the probe's.
+  if (child->fRefCnt > 1)
+    --child->fRefCnt;
+  else
+    child->decRefCnt();
+  return leaf;
+}
+
+// Searches an inner node: each probe is a full search of one child's
+// subtree with `search` (as NeoSearchChild). Answers as a leaf does. With
+// kPrefetch the children a probe may reach are asked for ahead.
+template <bool kPrefetch = true, class Search>
+CNeoNode* NeoSearchInode(CNeoInode* node, Search&& search, int16_t* offset, int32_t* comparison, int32_t* match) {
+  NEO_ASSERT(node->fCount);
+  auto probe = [&](int16_t index) -> CNeoNode* {
+    *offset = index;
+    return NeoSearchChild(node, search, offset, comparison, match);
+  };
+  const int16_t last = int16_t(node->fCount - 1);
+  if (kPrefetch) {
+    NeoPrefetchNode(node->fEntry[0].fNode);
+    NeoPrefetchNode(node->fEntry[last].fNode);
+  }
+  CNeoNode* leaf = probe(0);
+  if (*comparison != kNeoLess || node->fCount == 1) return leaf;
+  leaf = probe(last);
+  if (*comparison == kNeoGreater) {
+    *comparison = kNeoNone;
+    *match = kNeoNone;
+    if (node->fCount < 3) return leaf;
+    // As in a leaf, the answer keeps comparison 0 unless an equal entry is
+    // met; each probe is a full search of one child's subtree.
+    int16_t low = 1;
+    int16_t high = int16_t(node->fCount - 2);
+    if (kPrefetch) NeoPrefetchNode(node->fEntry[low + (high - low + 1) / 2].fNode);
+    while (low <= high) {
+      const int16_t mid = int16_t(low + (high - low + 1) / 2);
+      // The children the next step may probe, whichever way this one goes.
+      if (kPrefetch && low < mid) NeoPrefetchNode(node->fEntry[low + (mid - low) / 2].fNode);
+      if (kPrefetch && mid < high) NeoPrefetchNode(node->fEntry[mid + 1 + (high - mid) / 2].fNode);
+      leaf = probe(mid);
+      const int32_t probed = *comparison;
+      *comparison = kNeoNone;
+      if (probed == kNeoNone) break;
+      if (probed == kNeoEqual) {
+        *comparison = kNeoEqual;
+        *match = kNeoEqual;
+        break;
+      }
+      *match = kNeoNone;
+      if (probed == kNeoLess)
+        low = int16_t(mid + 1);
+      else
+        high = int16_t(mid - 1);
+    }
+  } else if (*comparison == kNeoLess && leaf) {
+    *offset = leaf->fCount;
+  }
+  return leaf;
+}
+
+// The dynamic class of a node is exactly Class (a false "no" only sends a
+// search the generic way).
+template <class Class>
+bool NeoIsExactly(const CNeoNode* node) {
+  return &typeid(*node) == &typeid(Class);
+}
+
+// The leaf at the first or last end of the subtree below `node`, loaded as
+// the tree's leaves are; nil when the way meets an empty node or one of a
+// class other than CNeoInode and Leaf.
+template <class Leaf>
+Leaf* NeoEndLeaf(CNeoNode* node, bool last) {
+  while (NeoIsExactly<CNeoInode>(node)) {
+    auto* inner = static_cast<CNeoInode*>(node);
+    if (!inner->fCount) return nullptr;
+    const int16_t at = last ? int16_t(inner->fCount - 1) : int16_t(0);
+    CNeoNode* child = inner->fEntry[at].fNode;
+    node = child ? child : NeoAsNode(inner->getEntryObject(at));
+  }
+  return NeoIsExactly<Leaf>(node) && node->fCount ? static_cast<Leaf*>(node) : nullptr;
+}
+
+// findEntry on the tree below `node` for `key`, the ID select of `id` (not
+// 0, relation equal), on a tree whose leaves are of class Leaf, whose ID
+// property is the entry's fID (read as an unsigned long by the select). The
+// answer (leaf, offset and codes) is the same on a tree whose IDs ascend,
+// as an ID-keyed tree's do: the entries' IDs are compared without the
+// select's virtual steps, and a child's subtree is passed over when the ID
+// lies outside its two ends (below its first ID the search ends on its
+// first leaf at offset 0 with codes 4, above its last ID on its last leaf
+// after its last entry with codes 1). Nodes of other classes are searched
+// with `key`.
+template <class Leaf>
+CNeoNode* NeoFindID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, int32_t* comparison, int32_t* match) {
+  const uint32_t wanted = uint32_t(id);
+  if (NeoIsExactly<CNeoInode>(node)) {
+    auto search = [key, id, wanted](CNeoNode* child, int16_t* o, int32_t* c, int32_t* m) -> CNeoNode* {
+      if (NeoIsExactly<CNeoInode>(child)) {
+        Leaf* first = NeoEndLeaf<Leaf>(child, false);
+        Leaf* last = first ? NeoEndLeaf<Leaf>(child, true) : nullptr;
+        if (last && wanted < uint32_t(first->fEntry[0].fID)) {
+          *o = 0;
+          *c = *m = kNeoGreater;
+          return first;
+        }
+        if (last && wanted > uint32_t(last->fEntry[last->fCount - 1].fID)) {
+          *o = last->fCount;
+          *c = *m = kNeoLess;
+          return last;
+        }
+      }
+      return NeoFindID<Leaf>(child, key, id, o, c, m);
+    };
+    return NeoSearchInode<false>(static_cast<CNeoInode*>(node), search, offset, comparison, match);
+  }
+  if (!NeoIsExactly<Leaf>(node)) return node->findEntry(key, offset, comparison, match);
+  const auto* entries = static_cast<Leaf*>(node)->fEntry;
+  auto probe = [entries, wanted](int16_t at, int32_t* code) {
+    const uint32_t value = uint32_t(entries[at].fID);
+    *code = value < wanted ? kNeoLess : value == wanted ? kNeoEqual : kNeoGreater;
+    return *code;
+  };
+  return NeoSearchLeaf(node, probe, offset, comparison, match);
+}
