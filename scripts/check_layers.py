@@ -55,8 +55,9 @@ for _floor, _modules in enumerate([
     # 1: the class registry, the persistent base with its refer and busy
     #    guards, streams, and the file-space interface the database implements
     "NeoMetaClass NeoPersist NeoPersistMA NeoValue NeoStream NeoStreamMA NeoFileSpace NeoJournal",
-    # 2: trees: nodes, the inner node, selects, the free-space list, ID indexes
-    "NeoNode NeoInode NeoSelect NeoFreeList NeoIDIndex",
+    # 2: trees: nodes, the inner node, their search, selects, the free-space
+    #    list, ID indexes
+    "NeoNode NeoInode NeoNodeSearch NeoSelect NeoFreeList NeoIDIndex",
     # 3: the database and its class table, iterators and upkeep
     "NeoDatabase NeoClass NeoSubclass NeoClassIndex NeoClassTable NeoIterator NeoMaintenance",
     # 4: structures kept in a database: length, parent and ID-list indexes,
