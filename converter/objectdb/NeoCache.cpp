@@ -49,15 +49,87 @@ void NeoSetPurgeHook(NeoPurgeHook hook) { gPurgeHook = hook; }
 
 bool NeoPurge(int32_t bytes) { return gPurgeHook && gPurgeHook(bytes); }
 
+namespace {
+
+// Persistent objects come and go by the thousand while a walk purges
+// behind itself: each object's memory goes back to a free list of its size
+// and serves the next object of that size, so that a walk does not pay the
+// general allocator twice per object. The lists keep at most kKeptBytes;
+// past that, memory goes back to the system. The budget counts objects in
+// use only. Under AddressSanitizer memory goes straight back, so that a use
+// after release is still caught.
+thread_local bool tRecyclerGone = false;
+
+class CObjectRecycler {
+ public:
+  static constexpr size_t kGrain = 16;
+  static constexpr size_t kLargest = 1024;
+  static constexpr size_t kKeptBytes = size_t(4) << 20;
+
+  ~CObjectRecycler() {
+    // Objects released later in this thread's exit go straight back.
+    tRecyclerGone = true;
+    for (Free*& list : fLists) {
+      while (list) {
+        Free* next = list->fNext;
+        ::operator delete(list);
+        list = next;
+      }
+    }
+  }
+
+  void* take(size_t size) {
+    if (kEnabled && size && size <= kLargest && !tRecyclerGone) {
+      Free*& list = fLists[slot(size)];
+      if (Free* block = list) {
+        list = block->fNext;
+        fKept -= rounded(size);
+        return block;
+      }
+      return ::operator new(rounded(size), std::nothrow);
+    }
+    return ::operator new(size, std::nothrow);
+  }
+
+  void give(void* object, size_t size) {
+    if (kEnabled && size && size <= kLargest && !tRecyclerGone && fKept + rounded(size) <= kKeptBytes) {
+      Free*& list = fLists[slot(size)];
+      list = new (object) Free{list};
+      fKept += rounded(size);
+      return;
+    }
+    ::operator delete(object);
+  }
+
+ private:
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kEnabled = false;
+#else
+  static constexpr bool kEnabled = true;
+#endif
+  struct Free {
+    Free* fNext;
+  };
+  static size_t rounded(size_t size) { return (size + kGrain - 1) & ~(kGrain - 1); }
+  static size_t slot(size_t size) { return (size - 1) / kGrain; }
+
+  Free* fLists[kLargest / kGrain] = {};
+  size_t fKept = 0;
+};
+
+thread_local CObjectRecycler tRecycler;
+
+}  // namespace
+
 void* NeoCacheNewObject(size_t size) {
   if (size > size_t(std::numeric_limits<int32_t>::max())) RaiseFailure(memFullErr);
-  return CacheAllocate(int32_t(size), [size]() -> void* { return ::operator new(size, std::nothrow); });
+  return CacheAllocate(int32_t(size), [size]() -> void* { return tRecycler.take(size); });
 }
 
 void NeoCacheDeleteObject(void* object, size_t size) {
   if (!object) return;
   CNeoCache::FCacheUsed -= int32_t(size);
-  ::operator delete(object);
+  tRecycler.give(object, size);
   NEO_ASSERT(CNeoCache::FCacheUsed >= 0);
 }
 

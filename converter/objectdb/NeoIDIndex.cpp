@@ -52,12 +52,14 @@ void CNeoIDIndex::readObject(CNeoStream& stream, NeoTag tag) {
   CNeoNode::readObject(stream, tag);
   CNeoFormat* format = stream.fInputFormat;
   NEO_ASSERT(format);
-  const bool filler = format->fVersion <= kNeoFormat512;
+  // Each entry is its mark and ID, with a filler long in old formats.
+  const int32_t longs = format->fVersion <= kNeoFormat512 ? 3 : 2;
+  int32_t raw[kNeoDefaultNodeEntryCount * 3];
+  stream.readLongs(raw, fCount * longs, kNeoNullTag);
   for (int32_t offset = 0; offset < fCount; ++offset) {
     Entry& e = fEntry[offset];
-    e.fMark = NeoMark(stream.readLong(kNeoNullTag));
-    e.fID = stream.readLong(kNeoNullTag);
-    if (filler) (void)stream.readLong(kNeoNullTag);
+    e.fMark = NeoMark(raw[offset * longs]);
+    e.fID = raw[offset * longs + 1];
     e.fObject = nullptr;
   }
   clearEntries(fCount, kNeoDefaultNodeEntryCount);
@@ -227,7 +229,7 @@ NeoMark CNeoIDIndex::resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newForma
 bool CNeoIDIndex::purge(int32_t& amount) {
   if (fBusy) return false;
   int16_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
-  for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t((offset + 1) % fCount)) {
+  for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t(offset + 1 == fCount ? 0 : offset + 1)) {
     CNeoPersist* object = fEntry[offset].fObject;
     if (!object) continue;
     if (object->isPurgeable(amount)) {

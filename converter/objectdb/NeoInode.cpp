@@ -51,9 +51,12 @@ void CNeoInode::readObject(CNeoStream& stream, NeoTag tag) {
   NEO_ASSERT(fCount > 0 && fCount <= kNeoDefaultNodeEntryCount);
   const bool filler = stream.fInputFormat->fVersion <= kNeoFormat512;
   const uint32_t length = NeoFileSpace() ? NeoFileSpace()->getLength() : 0;
+  // Each child is its mark, with a filler long in old formats.
+  const int32_t longs = filler ? 2 : 1;
+  int32_t raw[kNeoDefaultNodeEntryCount * 2];
+  stream.readLongs(raw, fCount * longs, kNeoNullTag);
   for (int16_t i = 0; i < fCount; ++i) {
-    const NeoMark mark = NeoMark(stream.readLong(kNeoNullTag));
-    if (filler) stream.readLong(kNeoNullTag);
+    const NeoMark mark = NeoMark(raw[i * longs]);
     // A child mark names a record of its own inside the file, never this
     // node's.
     NEO_ASSERT(mark >= kNeoDatabaseHeadSpace && mark % 8 == 0 && mark < length && mark != fMark);
@@ -380,7 +383,7 @@ bool CNeoInode::purge(int32_t& amount) {
   if (fBusy) return false;
   if (fCount) {
     int16_t offset = int16_t(fPurgeIndex < fCount ? fPurgeIndex : 0);
-    for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t((offset + 1) % fCount)) {
+    for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t(offset + 1 == fCount ? 0 : offset + 1)) {
       CNeoNode* child = fEntry[offset].fNode;
       if (!child) continue;
       if (child->purge(amount)) NEO_ASSERT(fEntry[offset].fNode == nullptr);

@@ -208,7 +208,7 @@ CNeoNode* CNeoNode::loadNode(NeoID leafClassID, NeoMark aMark, CNeoPersist* pare
   NEO_ASSERT(CNeoMetaClass::IsValidID(classID));
   CNeoPersist* object = CNeoMetaClass::getMetaClass(classID)->getOne();
   FailNIL(object);
-  auto* node = dynamic_cast<CNeoNode*>(object);
+  auto* node = NeoIsNode(object) ? NeoAsNode(object) : nullptr;
   if (!node) {
     object->decRefCnt();
     NEO_ASSERT(false);
@@ -475,7 +475,7 @@ CNeoNode* CNeoNode::newSibling(int16_t count, bool giveSpace) {
   NEO_ASSERT(meta);
   CNeoPersist* object = meta->getOne();
   NEO_ASSERT(object);
-  auto* node = dynamic_cast<CNeoNode*>(object);
+  auto* node = NeoIsNode(object) ? NeoAsNode(object) : nullptr;
   NEO_ASSERT(node);
   if (giveSpace) {
     try {

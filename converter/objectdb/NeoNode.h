@@ -86,6 +86,8 @@ class CNeoNode : public CNeoPersistMA {
   CNeoNode& operator=(const CNeoNode&) = delete;
   ~CNeoNode() override = default;
 
+  bool isNode() const final { return true; }
+
   // ---- virtual node operations ----
   // Searches this subtree for `key` (nil: the first entry). Answers the leaf
   // and in `offset` an equal entry (comparison 2) or the insertion place.
@@ -165,7 +167,5 @@ class CNeoNode : public CNeoPersistMA {
 
 // The helpers of tree code that walks from a node to its parent, whose
 // fParent may also be the object that owns the tree.
-inline bool NeoIsNode(const CNeoPersist* object) {
-  return object && dynamic_cast<const CNeoNode*>(object) != nullptr;
-}
+inline bool NeoIsNode(const CNeoPersist* object) { return object && object->isNode(); }
 inline CNeoNode* NeoAsNode(CNeoPersist* object) { return static_cast<CNeoNode*>(object); }

@@ -179,7 +179,7 @@ bool CNeoPersist::isLeafNodeAt(NeoMark mark) {
   NEO_ASSERT(stream);
   stream->setMark(mark);
   uint8_t raw[2];
-  stream->readChunk(raw, 2, kNeoNullTag);
+  stream->peekChunk(raw, 2);
   return (raw[0] & 0x80) != 0;
 }
 

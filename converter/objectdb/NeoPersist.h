@@ -61,6 +61,9 @@ class CNeoPersist : public TObject {
   static void operator delete(void* object, size_t size);
 
   virtual NeoID getClassID() const { return kNeoPersistID; }
+  // True for the nodes of the database's trees (tree code asks this of a
+  // node's parent, which may also be the object that owns the tree).
+  virtual bool isNode() const { return false; }
   // Length of the record under CNeoStream::FCurrentFormat: 6 (2 when the
   // format keeps no versions).
   virtual int32_t getFileLength() const;

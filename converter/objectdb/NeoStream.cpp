@@ -151,6 +151,10 @@ int32_t CNeoStream::readLong(NeoTag tag) {
   return int32_t(bytes::GetHost32(b));
 }
 
+void CNeoStream::readLongs(int32_t* values, int32_t count, NeoTag tag) {
+  for (int32_t i = 0; i < count; ++i) values[i] = readLong(tag);
+}
+
 double CNeoStream::readExtended(NeoTag tag) { return readDouble(tag); }
 
 void CNeoStream::readString(unsigned char* string, int32_t aMaxLength, NeoTag tag) {
@@ -393,11 +397,8 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
 
 int32_t CNeoFileStream::readBitFields(void* buffer, int32_t count, NeoTag tag) {
   auto* b = static_cast<uint8_t*>(buffer);
-  for (int32_t i = 0; i < count; ++i) {
-    uint8_t c;
-    readChunk(&c, 1, tag);
-    b[i] = NeoReverseBits(c);
-  }
+  readChunk(b, count, tag);
+  for (int32_t i = 0; i < count; ++i) b[i] = NeoReverseBits(b[i]);
   return count;
 }
 
@@ -483,6 +484,13 @@ int32_t CNeoFileStream::readLong(NeoTag tag) {
   uint8_t b[4];
   readChunk(b, 4, tag);
   return int32_t(bytes::GetBE32(b));
+}
+
+void CNeoFileStream::readLongs(int32_t* values, int32_t count, NeoTag tag) {
+  if (count <= 0) return;
+  readChunk(values, count * 4, tag);
+  auto* b = reinterpret_cast<const uint8_t*>(values);
+  for (int32_t i = 0; i < count; ++i) values[i] = int32_t(bytes::GetBE32(b + 4 * i));
 }
 
 double CNeoFileStream::readExtended(NeoTag tag) { return readDouble(tag); }
@@ -705,6 +713,12 @@ void CNeoFileStream::readAhead(void* buffer, int32_t count) {
   fCacheCount = uint32_t(n);
   fCacheChanges = changes;
   std::memcpy(buffer, fCache.get(), size_t(count));
+}
+
+void CNeoFileStream::peekChunk(void* buffer, int32_t count) {
+  if (count <= 0) return;
+  if (uint64_t(fMark) + uint64_t(count) > fLength) RaiseFailure(eofErr);
+  readAhead(buffer, count);
 }
 
 void CNeoFileStream::dropBuffers() {

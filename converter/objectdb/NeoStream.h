@@ -93,6 +93,8 @@ class CNeoStream {
   virtual double readDouble(NeoTag tag);
   virtual float readFloat(NeoTag tag);
   virtual int32_t readLong(NeoTag tag);
+  // Reads `count` longs in a row, as that many readLong calls would.
+  virtual void readLongs(int32_t* values, int32_t count, NeoTag tag);
   virtual double readExtended(NeoTag tag);
   // Reads a length-prefixed string into a buffer of aMaxLength bytes.
   virtual void readString(unsigned char* string, int32_t aMaxLength, NeoTag tag);
@@ -214,6 +216,11 @@ class CNeoFileStream : public CNeoContainerStream {
   double readDouble(NeoTag tag) override;
   float readFloat(NeoTag tag) override;
   int32_t readLong(NeoTag tag) override;
+  // Reads count bytes at the mark through the read-ahead window without
+  // moving the mark: a look at a record's first bytes before the record is
+  // read whole.
+  void peekChunk(void* buffer, int32_t count);
+  void readLongs(int32_t* values, int32_t count, NeoTag tag) override;
   double readExtended(NeoTag tag) override;
   void readString(unsigned char* string, int32_t aMaxLength, NeoTag tag) override;
   void beginReadObject(CNeoPersist* object, NeoTag tag) override;
