@@ -476,11 +476,19 @@ bool CNeoIndexIterator::move(int32_t n) {
 }
 
 CNeoPersist* CNeoIndexIterator::nextObject() {
-  return inContext([&] { return CNeoIterator::nextObject(); });
+  return inContext([&] { return nextEntry() ? objectInContext() : nullptr; });
 }
 
 CNeoPersist* CNeoIndexIterator::previousObject() {
-  return inContext([&] { return CNeoIterator::previousObject(); });
+  return inContext([&] { return previousEntry() ? objectInContext() : nullptr; });
+}
+
+CNeoPersist* CNeoIndexIterator::objectInContext() {
+  // The step may have moved on to another class's tree: the entry's object
+  // is read in that tree's context, as currentObject reads it.
+  CNeoMetaClass::FObjClassID = fIndexOwnerID;
+  CNeoMetaClass::FSysClassID = fIndexClassID;
+  return CNeoIterator::currentObject();
 }
 
 CNeoNode* CNeoIndexIterator::remove() {

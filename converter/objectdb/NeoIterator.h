@@ -136,6 +136,8 @@ class CNeoIndexIterator : public CNeoIteratorMA {
  private:
   template <class Work>
   auto inContext(Work&& work) -> decltype(work());
+  // The current entry's object, inside a context already entered.
+  CNeoPersist* objectInContext();
 };
 
 // What the class table's positioning callback receives.

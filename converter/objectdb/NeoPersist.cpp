@@ -81,12 +81,7 @@ CNeoSelect* CNeoPersist::getKey() {
 // ---------------------------------------------------------------------------
 // Reference counts and the refer and busy tables
 
-void CNeoPersist::incRefCnt() {
-  NEO_ASSERT(fRefCnt < kNeoRefCntMax);
-  ++fRefCnt;
-}
-
-uint16_t CNeoPersist::decRefCnt() {
+uint16_t CNeoPersist::releaseLastReference() {
   NEO_ASSERT(fRefCnt > 0);  // an object without references is already gone
   --fRefCnt;
   NEO_ASSERT(fRefCnt > 0 || !fMark || !fBusy);
@@ -363,7 +358,7 @@ NeoID CNeoPersist::verify(uint32_t size) {
 // ---------------------------------------------------------------------------
 // Scope guards of the refer and busy tables
 
-CNeoRefHolder::~CNeoRefHolder() noexcept(false) {
+void CNeoRefHolder::releaseHeld() {
   if (!fObject) return;
   if (std::uncaught_exceptions()) {
     // The failure on its way out is the one the caller hears of; dropping

@@ -94,8 +94,12 @@ class CNeoPersist : public TObject {
 
   void setParent(CNeoPersist* parent) { fParent = parent; }
   void setDirty(uint8_t state) { fDirty = uint8_t(state & 3); }
-  void incRefCnt();
-  uint16_t decRefCnt();
+  void incRefCnt() {
+    NEO_ASSERT(fRefCnt < kNeoRefCntMax);
+    ++fRefCnt;
+  }
+  // Drops one reference; the last one frees the object (answers 0).
+  uint16_t decRefCnt() { return fRefCnt > 1 ? --fRefCnt : releaseLastReference(); }
   void pushRefer();
   void popRefer();
   void pushBusy();
@@ -136,6 +140,11 @@ class CNeoPersist : public TObject {
  protected:
   // addToFile's work; nodes keep their fID and take no object ID.
   void giveFileSpace(bool takeID);
+
+ private:
+  // decRefCnt of the last reference: the parent lets go and the object is
+  // freed.
+  uint16_t releaseLastReference();
 };
 
 // The length of an object's record under a format.
@@ -148,11 +157,20 @@ class CNeoRefHolder {
   explicit CNeoRefHolder(CNeoPersist* object) : fObject(object) {
     if (fObject) fObject->incRefCnt();
   }
-  ~CNeoRefHolder() noexcept(false);
+  ~CNeoRefHolder() noexcept(false) {
+    // A reference that is not the last goes without a word; the last one
+    // may free the object, which can fail.
+    if (fObject && fObject->fRefCnt > 1)
+      --fObject->fRefCnt;
+    else
+      releaseHeld();
+  }
   CNeoRefHolder(const CNeoRefHolder&) = delete;
   CNeoRefHolder& operator=(const CNeoRefHolder&) = delete;
 
  private:
+  void releaseHeld();
+
   CNeoPersist* fObject;
 };
 

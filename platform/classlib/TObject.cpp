@@ -70,9 +70,8 @@ void TObject::ReadFromStream(TStream&) {}
 
 void TObject::WriteToStream(TStream&) const {}
 
-TObject::~TObject() {
+void TObject::LeaveDependencies() {
   Dependencies& space = Space();
-  if (space.dependents.empty()) return;
   if (auto it = space.dependents.find(this); it != space.dependents.end()) {
     for (TObject* dependent : it->second) {
       auto n = space.notifiers.find(dependent);
@@ -91,6 +90,7 @@ TObject::~TObject() {
     }
     space.notifiers.erase(it);
   }
+  sAnyDependency = !space.dependents.empty();
 }
 
 void TObject::AddDependent(TObject* dependent) {
@@ -100,6 +100,7 @@ void TObject::AddDependent(TObject* dependent) {
   if (std::find(list.begin(), list.end(), dependent) != list.end()) return;
   list.push_back(dependent);
   space.notifiers[dependent].push_back(this);
+  sAnyDependency = true;
 }
 
 void TObject::RemoveDependent(TObject* dependent) {
@@ -108,6 +109,7 @@ void TObject::RemoveDependent(TObject* dependent) {
   if (d == space.dependents.end()) return;
   Erase(d->second, dependent);
   if (d->second.empty()) space.dependents.erase(d);
+  sAnyDependency = !space.dependents.empty();
   auto n = space.notifiers.find(dependent);
   if (n == space.notifiers.end()) return;
   Erase(n->second, this);

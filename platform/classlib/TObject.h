@@ -70,8 +70,11 @@ class TObject {
   TObject() = default;
   TObject(const TObject&) = default;
   TObject& operator=(const TObject&) = default;
-  // Leaves every dependency it takes part in, on either side.
-  virtual ~TObject();
+  // Leaves every dependency it takes part in, on either side (a look at
+  // one flag while no object has a dependent).
+  virtual ~TObject() {
+    if (sAnyDependency) LeaveDependencies();
+  }
 
   virtual const char* GetClassName() const { return kClassName; }
   // True when this object's class is `name` or descends from it.
@@ -105,6 +108,11 @@ class TObject {
  protected:
   template <class T>
   static TObject* CopyOf(const T* self);
+
+ private:
+  void LeaveDependencies();
+  // True while some object has a dependent.
+  static inline bool sAnyDependency = false;
 };
 
 // Frees `object` when there is one and answers null, for `p = FreeIfObject(p)`.
