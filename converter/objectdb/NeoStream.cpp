@@ -397,7 +397,7 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
 
 int32_t CNeoFileStream::readBitFields(void* buffer, int32_t count, NeoTag tag) {
   auto* b = static_cast<uint8_t*>(buffer);
-  readChunk(b, count, tag);
+  if (!readFromBlock(b, count)) readChunk(b, count, tag);
   for (int32_t i = 0; i < count; ++i) b[i] = NeoReverseBits(b[i]);
   return count;
 }
@@ -441,6 +441,7 @@ uint8_t CNeoFileStream::readChar(NeoTag tag) {
 }
 
 void CNeoFileStream::readChunk(void* buffer, int32_t count, NeoTag) {
+  if (readFromBlock(buffer, count)) return;
   if (count <= 0) return;
   // Nothing is read past the stream's length: the end-of-file error.
   if (uint64_t(fMark) + uint64_t(count) > fLength) RaiseFailure(eofErr);
@@ -482,7 +483,7 @@ float CNeoFileStream::readFloat(NeoTag tag) {
 
 int32_t CNeoFileStream::readLong(NeoTag tag) {
   uint8_t b[4];
-  readChunk(b, 4, tag);
+  if (!readFromBlock(b, 4)) readChunk(b, 4, tag);
   return int32_t(bytes::GetBE32(b));
 }
 
@@ -525,7 +526,7 @@ void CNeoFileStream::beginReadObject(CNeoPersist* object, NeoTag) {
 
 int16_t CNeoFileStream::readShort(NeoTag tag) {
   uint8_t b[2];
-  readChunk(b, 2, tag);
+  if (!readFromBlock(b, 2)) readChunk(b, 2, tag);
   return int16_t(bytes::GetBE16(b));
 }
 

@@ -27,6 +27,7 @@
 #include "converter/objectdb/NeoTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -198,6 +199,20 @@ class CNeoFileStream : public CNeoContainerStream {
 
   void close() override;
   void flush(bool flushVolume) override;
+  // readChunk's common case, without a call: count bytes that lie inside
+  // the object's read block and leave some of it unread are copied from
+  // it. False (nothing done) otherwise.
+  bool readFromBlock(void* buffer, int32_t count) {
+    CNeoStreamBlock* block = fReadBlock;
+    if (!block || count <= 0) return false;
+    const uint32_t p = block->fFill;
+    if (p + uint32_t(count) >= uint32_t(kNeoStreamBlockSize) || uint64_t(fMark) + uint64_t(count) > fLength)
+      return false;
+    std::memcpy(buffer, block->fData + p, size_t(count));
+    block->fFill = p + uint32_t(count);
+    fMark += uint32_t(count);
+    return true;
+  }
   OSType getFileCreator() const override;
   OSType getFileType() const override;
   OSType getStreamType() const override { return kNeoFileStreamType; }
