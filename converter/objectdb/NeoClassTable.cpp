@@ -4,6 +4,7 @@
 // classes with a select, and positioning index iterators class by class.
 #include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoIDIndex.h"
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoNodeSearch.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -122,6 +124,21 @@ CNeoPersist* MatchEntry(CNeoNode* leaf, int16_t offset, int16_t, void* data) {
   return nullptr;
 }
 
+// The keyed search's first equal entry. A search by ID in an ID index
+// compares the entries' IDs directly (the same answer as the select's).
+CNeoNode* FindExactEntry(CNeoNode* root, NeoID treeKind, CNeoSelect* select, int16_t* offset) {
+  if (treeKind != kNeoIDIndexID || !select || typeid(*select) != typeid(CNeoIDSelect))
+    return root->getExactEntry(select, offset);
+  auto* byID = static_cast<CNeoIDSelect*>(select);
+  if (byID->fKey == 0 || byID->getRelation() != kNeoEqual) return root->getExactEntry(select, offset);
+  int32_t comparison = 0;
+  int32_t match = 0;
+  CNeoNode* leaf = CNeoIDIndex::findID(root, select, NeoID(byID->fKey), offset, &comparison, &match);
+  if (!leaf || comparison != kNeoEqual) return nullptr;
+  NEO_ASSERT(*offset < leaf->fCount);
+  return leaf;
+}
+
 intptr_t SearchClass(CNeoClass* node, int32_t offset, NeoID, void* data) {
   auto* record = static_cast<SearchRecord*>(data);
   const NeoID classID = node->fEntry[offset].fID;
@@ -169,7 +186,7 @@ intptr_t SearchClass(CNeoClass* node, int32_t offset, NeoID, void* data) {
   CNeoPersist* found = nullptr;
   if (keyed) {
     int16_t start = 0;
-    if (CNeoNode* leaf = root->getExactEntry(select, &start)) {
+    if (CNeoNode* leaf = FindExactEntry(root, treeKind, select, &start)) {
       MatchData m{nullptr, record->fWord, record->fCallback, record->fCollector, record->fCollectorData};
       if (record->fCallback) {
         found = leaf->forEach(start, select, record->fCallback, record->fCollector, record->fCollectorData,

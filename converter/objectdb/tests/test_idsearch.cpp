@@ -107,4 +107,34 @@ TEST_F(IDSearchTest, TreesOfEveryDepthAnswerAsTheGenericSearch) {
   }
 }
 
+TEST_F(IDSearchTest, FindingByIDAnswersAsTheGenericSelect) {
+  // 3,000 objects with IDs 5, 8, 11, ...: found by ID they are the objects a
+  // select of the same ID that is not the ID select finds (that one takes
+  // the generic search); IDs between and beside them find nothing.
+  CNeoDatabase db;
+  db.setFileSpec(MakeFSSpec(dir.File("find.ovx")));
+  db.createFile();
+  db.open(fsRdWrPerm);
+  std::vector<NeoID> ids;
+  for (int32_t i = 0; i < 3000; ++i) {
+    auto* record = new CRecord(20);
+    record->fID = 5 + 3 * i;
+    ids.push_back(record->fID);
+    db.addObject(record);
+    record->decRefCnt();
+  }
+  db.commit(false);
+  for (NeoID id : KeysAround(ids)) {
+    SCOPED_TRACE("ID " + std::to_string(id));
+    CNeoUnsignedLongSelect generic(kNeoIDTag, uint32_t(id));
+    CNeoPersist* expected = CNeoDatabase::findObjectIn(&db, 20, &generic, false);
+    CNeoPersist* found = CNeoDatabase::findByID(&db, 20, id, false);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found != nullptr, id >= 5 && id <= ids.back() && (id - 5) % 3 == 0);
+    if (found) found->decRefCnt();
+    if (expected) expected->decRefCnt();
+  }
+  db.close(false);
+}
+
 }  // namespace
