@@ -476,7 +476,16 @@ bool CNeoIndexIterator::move(int32_t n) {
 }
 
 CNeoPersist* CNeoIndexIterator::nextObject() {
-  return inContext([&] { return nextEntry() ? objectInContext() : nullptr; });
+  return inContext([&]() -> CNeoPersist* {
+    // A forward walk without a select that stands on an entry with another
+    // after it in the same leaf: the step is that entry, as step() would
+    // find it.
+    if (fForward && fDone == 0 && fMatched && !fSelect && fNode && fOffset >= 0 && fOffset + 1 < fNode->fCount) {
+      ++fOffset;
+      return objectInContext();
+    }
+    return nextEntry() ? objectInContext() : nullptr;
+  });
 }
 
 CNeoPersist* CNeoIndexIterator::previousObject() {

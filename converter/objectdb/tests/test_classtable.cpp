@@ -195,6 +195,40 @@ TEST_F(ClassTreeTest, IteratorSteppingMovingAndResetting) {
   EXPECT_TRUE(it->More());
 }
 
+TEST_F(ClassTableTest, WalksAcrossLeavesKeepTheirPlaceAtEveryStep) {
+  // 200 objects fill several leaves: stepping on within a leaf, across a
+  // leaf boundary, back and past the end leaves the iterator where step()
+  // puts it, in both directions and after a reopen.
+  std::vector<NeoID> ids;
+  for (int32_t i = 0; i < 200; ++i) ids.push_back(add(20, i));
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened);
+    if (reopened) reopen();
+    auto idOf = [](CNeoPersist* object) {
+      NeoID id = object ? object->fID : 0;
+      if (object) object->decRefCnt();
+      return id;
+    };
+    std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(20, nullptr, false, true));
+    std::vector<NeoID> seen{idOf(it->currentObject())};
+    for (NeoID id = idOf(it->nextObject()); id; id = idOf(it->nextObject())) seen.push_back(id);
+    EXPECT_EQ(seen, ids);
+    EXPECT_EQ(it->fDone, 1);
+    EXPECT_EQ(idOf(it->nextObject()), 0);
+    EXPECT_EQ(idOf(it->previousObject()), ids.back());
+    EXPECT_EQ(idOf(it->previousObject()), ids[198]);
+    EXPECT_EQ(idOf(it->nextObject()), ids[199]);
+    it->Reset();
+    EXPECT_TRUE(it->move(40));
+    EXPECT_EQ(idOf(it->nextObject()), ids[41]);
+    EXPECT_EQ(idOf(it->previousObject()), ids[40]);
+    std::unique_ptr<CNeoIndexIterator> back(db->makeIterator(20, nullptr, false, false));
+    std::vector<NeoID> backward{idOf(back->currentObject())};
+    for (NeoID id = idOf(back->nextObject()); id; id = idOf(back->nextObject())) backward.push_back(id);
+    EXPECT_EQ(backward, std::vector<NeoID>(ids.rbegin(), ids.rend()));
+  }
+}
+
 TEST_F(ClassTreeTest, SelectsFilterScansAndUnreadableValuesNeverMatch) {
   CNeoLongSelect value(kValueTag, 21);
   EXPECT_EQ(iterate(1, &value, true, true), expected({21}));
