@@ -83,6 +83,9 @@ class CObjectRecycler {
       Free*& list = fLists[slot(size)];
       if (Free* block = list) {
         list = block->fNext;
+        // The next object of this size comes soon: its memory is fetched
+        // while this one is being read.
+        if (list) __builtin_prefetch(list, 1);
         fKept -= rounded(size);
         return block;
       }

@@ -231,6 +231,9 @@ bool CNeoIDIndex::purge(int32_t& amount) {
   int16_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
   for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t(offset + 1 == fCount ? 0 : offset + 1)) {
     CNeoPersist* object = fEntry[offset].fObject;
+    // The objects a few entries on are fetched while this one is looked at.
+    const int16_t ahead = int16_t(offset + 4 < fCount ? offset + 4 : offset + 4 - fCount);
+    if (ahead < fCount && fEntry[ahead].fObject) __builtin_prefetch(fEntry[ahead].fObject);
     if (!object) continue;
     if (object->isPurgeable(amount)) {
       object->fParent = nullptr;

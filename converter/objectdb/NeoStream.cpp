@@ -335,11 +335,13 @@ void CNeoFileStream::close() {
     flush(false);
   } catch (...) {
     dropBuffers();
+    forgetReadAhead();
     FSClose(fRefNum);
     fRefNum = 0;
     throw;
   }
   dropBuffers();
+  forgetReadAhead();
   OSErr err = FSClose(fRefNum);
   fRefNum = 0;
   FailOSErr(err);
@@ -397,6 +399,20 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
 
 int32_t CNeoFileStream::readBitFields(void* buffer, int32_t count, NeoTag tag) {
   auto* b = static_cast<uint8_t*>(buffer);
+  if (count == 2) {
+    // The flags word of every object: its two bytes are stored as one, so
+    // that the caller's read of the word is served from that store.
+    uint8_t raw[2];
+    if (!readFromBlock(raw, 2)) readChunk(raw, 2, tag);
+    const uint16_t word = uint16_t(NeoReverseBits(raw[0]) | (NeoReverseBits(raw[1]) << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(b, &word, 2);
+    } else {
+      b[0] = uint8_t(word);
+      b[1] = uint8_t(word >> 8);
+    }
+    return count;
+  }
   if (!readFromBlock(b, count)) readChunk(b, count, tag);
   for (int32_t i = 0; i < count; ++i) b[i] = NeoReverseBits(b[i]);
   return count;
@@ -649,6 +665,7 @@ void CNeoFileStream::open(int8_t permission) {
   int32_t eof = 0;
   OSErr err = GetEOF(fRefNum, &eof);
   if (err) {
+    forgetReadAhead();
     FSClose(fRefNum);
     fRefNum = 0;
     FailOSErr(err);
@@ -660,6 +677,7 @@ void CNeoFileStream::open(int8_t permission) {
       recoverJournal();
     } catch (...) {
       discardPendingWrites();
+      forgetReadAhead();
       FSClose(fRefNum);
       fRefNum = 0;
       throw;
@@ -681,8 +699,7 @@ void CNeoFileStream::readRaw(void* buffer, int32_t count) {
 }
 
 bool CNeoFileStream::cacheCurrent() const {
-  uint32_t changes = 0;
-  return fCacheCount && GetFileChangeCount(fRefNum, &changes) == noErr && changes == fCacheChanges;
+  return fCacheCount && fChangeCounter && *fChangeCounter == fCacheChanges;
 }
 
 void CNeoFileStream::readAhead(void* buffer, int32_t count) {
@@ -713,6 +730,7 @@ void CNeoFileStream::readAhead(void* buffer, int32_t count) {
   fCacheStart = start;
   fCacheCount = uint32_t(n);
   fCacheChanges = changes;
+  fChangeCounter = GetFileChangeCounter(fRefNum);
   std::memcpy(buffer, fCache.get(), size_t(count));
 }
 
@@ -724,6 +742,7 @@ void CNeoFileStream::peekChunk(void* buffer, int32_t count) {
 
 void CNeoFileStream::dropBuffers() {
   fCacheCount = 0;
+  fChangeCounter = nullptr;
   fQueueCount = 0;
   fWindow = kMinReadWindow;
 }
@@ -803,6 +822,7 @@ void CNeoFileStream::discardStaged() {
   releaseWriteBlock();  // the companion file is dropped: nothing pending matters
   dropBuffers();
   if (isOpen()) {
+    forgetReadAhead();
     FSClose(fRefNum);
     fRefNum = 0;
   }

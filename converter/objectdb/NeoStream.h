@@ -200,17 +200,18 @@ class CNeoFileStream : public CNeoContainerStream {
   void close() override;
   void flush(bool flushVolume) override;
   // readChunk's common case, without a call: count bytes that lie inside
-  // the object's read block and leave some of it unread are copied from
-  // it. False (nothing done) otherwise.
+  // the object's read block are copied from it; a read that takes the
+  // block's last bytes lets the block go. False (nothing done) otherwise.
   bool readFromBlock(void* buffer, int32_t count) {
     CNeoStreamBlock* block = fReadBlock;
     if (!block || count <= 0) return false;
     const uint32_t p = block->fFill;
-    if (p + uint32_t(count) >= uint32_t(kNeoStreamBlockSize) || uint64_t(fMark) + uint64_t(count) > fLength)
+    if (p + uint32_t(count) > uint32_t(kNeoStreamBlockSize) || uint64_t(fMark) + uint64_t(count) > fLength)
       return false;
     std::memcpy(buffer, block->fData + p, size_t(count));
     block->fFill = p + uint32_t(count);
     fMark += uint32_t(count);
+    if (block->fFill == uint32_t(kNeoStreamBlockSize)) releaseReadBlock();
     return true;
   }
   OSType getFileCreator() const override;
@@ -348,7 +349,13 @@ class CNeoFileStream : public CNeoContainerStream {
   // Writes the held bytes [from, to) in file order.
   void putHeld(uint32_t from, uint32_t to);
 
+  // The window's bytes stand no longer once the file closes.
+  void forgetReadAhead() {
+    fCacheCount = 0;
+    fChangeCounter = nullptr;
+  }
   std::unique_ptr<uint8_t[]> fCache;  // kMaxReadWindow bytes once used
+  const uint32_t* fChangeCounter = nullptr;  // the file's change count while the window holds bytes
   uint32_t fCacheStart = 0;
   uint32_t fCacheCount = 0;           // 0: nothing cached
   uint32_t fCacheChanges = 0;         // the file's change count it stands for

@@ -305,6 +305,11 @@ OSErr GetFileChangeCount(int16_t refNum, uint32_t* changes) {
   return noErr;
 }
 
+const uint32_t* GetFileChangeCounter(int16_t refNum) {
+  OpenFile* f = Lookup(refNum);
+  return f ? &f->shared->changes : nullptr;
+}
+
 OSErr FSFlushFile(int16_t refNum) {
   OpenFile* f = Lookup(refNum);
   if (!f) return rfNumErr;

@@ -45,6 +45,9 @@ OSErr FSClose(int16_t refNum);
 // any reference number open on it: a reader holding copies of the file's
 // bytes compares it to know whether they still stand.
 OSErr GetFileChangeCount(int16_t refNum, uint32_t* changes);
+// Where that count lives, for a reader that compares it often; the address
+// stands while the reference number stays open (nil for a bad one).
+const uint32_t* GetFileChangeCounter(int16_t refNum);
 // Makes everything written to the file durable (the volume flush of the
 // original platform, done per file here).
 OSErr FSFlushFile(int16_t refNum);

@@ -141,6 +141,12 @@ TEST(Files, EndOfFileIsSharedByEveryRefNumOfAFile) {
   changes0 = changes;
   GetFileChangeCount(reader, &changes);
   EXPECT_GT(changes, changes0);
+  // The count read in place is the same count, for every refNum of the file.
+  ASSERT_NE(GetFileChangeCounter(writer), nullptr);
+  EXPECT_EQ(GetFileChangeCounter(writer), GetFileChangeCounter(reader));
+  EXPECT_EQ(*GetFileChangeCounter(reader), changes);
+  EXPECT_NE(GetFileChangeCounter(third), GetFileChangeCounter(reader));
+  EXPECT_EQ(GetFileChangeCounter(-1), nullptr);
   // Another file keeps its own.
   GetEOF(third, &eof);
   EXPECT_EQ(eof, 0);
