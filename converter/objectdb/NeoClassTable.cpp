@@ -469,6 +469,58 @@ CNeoNode* FindEntryByID(CNeoNode* root, NeoID id, int16_t* at) {
   return nullptr;
 }
 
+// Takes an object out of the tree of secondary descriptor `which` of a
+// class entry; `removed` turns true once its entry has left the tree (a
+// failure after that leaves it true).
+void RemoveFromSecondary(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object, bool& removed) {
+  removed = false;
+  const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
+  if (!d.fOwnerID) return;
+  TreeRef tree;
+  const bool usable = ResolveTree(node, offset, which, tree);
+  CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
+  if (!usable) return;
+  CNeoClass* const treeNode = tree.node;
+  const int32_t treeOffset = tree.offset;
+  const int32_t treeWhich = tree.which;
+  CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
+  if (!root) return;
+  CNeoMetaClass::FSysClassID = d.fID;
+  NEO_ASSERT(CNeoMetaClass::FSysClassID);
+  CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(d.fID);
+  NEO_ASSERT(meta->keyManager);
+  std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
+  int16_t at = 0;
+  CNeoNode* leaf = nullptr;
+  {
+    CNeoReferScope holdRoot(root);
+    leaf = root->getExactEntry(key.get(), &at);
+    // An entry the key does not reach is looked for by ID.
+    if (!leaf) leaf = FindEntryByID(root, object->fID, &at);
+  }
+  key.reset();
+  if (!leaf) return;
+  CNeoNode* newRoot = nullptr;
+  {
+    CNeoReferScope holdLeaf(leaf);
+    newRoot = leaf->removeObject(at, object);
+  }
+  removed = true;
+  if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
+}
+
+// Takes an object out of its class's primary index, the tree that holds it.
+void RemoveFromPrimary(CNeoClass* node, int32_t offset, CNeoPersist* object) {
+  auto* leaf = static_cast<CNeoNode*>(object->fParent);
+  NEO_ASSERT(NeoIsNode(leaf));
+  CNeoReferScope holdLeaf(leaf);
+  const int16_t at = leaf->getChildIndex(object);
+  NEO_ASSERT(at >= 0);
+  CNeoMetaClass::FSysClassID = node->fEntry[offset].fIndexes[0].fID;
+  CNeoNode* newRoot = leaf->removeObject(at, object);
+  if (newRoot) node->setIndexRoot(offset, 0, newRoot, false);
+}
+
 // Enters an object in the tree of descriptor `which` of a class entry.
 void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object) {
   const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
@@ -507,9 +559,20 @@ void CNeoClass::addObject(CNeoPersist* object) {
     try {
       AddToTree(node, offset, which, object);
     } catch (...) {
-      // The failure is passed on. An object entered in some indexes and
-      // not in others is a half-done change the database refuses to commit.
-      if (which > 0 && NeoFileSpace()) NeoFileSpace()->fHalfDone = true;
+      // The failure is passed on. An object entered in some indexes leaves
+      // them again (the failing one too, where it got in); when that cannot
+      // be done, the database refuses to commit the half-done change.
+      if (which > 0) {
+        bool undone = false;
+        NeoQuietly([&] {
+          CNeoObjClassScope obj(classID);
+          bool removed = false;
+          for (int32_t back = which; back > 0; --back) RemoveFromSecondary(node, offset, back, object, removed);
+          RemoveFromPrimary(node, offset, object);
+          undone = true;
+        });
+        if (!undone && NeoFileSpace()) NeoFileSpace()->fHalfDone = true;
+      }
       throw;
     }
   }
@@ -535,49 +598,18 @@ void CNeoClass::removeObject(CNeoPersist* object) {
   node->setDirty(kNeoChanged);
   try {
     for (int32_t which = node->fEntry[offset].fIndexCount - 1; which >= 0; --which) {
-      const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
-      CNeoNode* newRoot = nullptr;
       if (which > 0) {
-        if (!d.fOwnerID) continue;
-        TreeRef tree;
-        const bool usable = ResolveTree(node, offset, which, tree);
-        CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-        if (!usable) continue;
-        CNeoClass* const treeNode = tree.node;
-        const int32_t treeOffset = tree.offset;
-        const int32_t treeWhich = tree.which;
-        CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
-        if (!root) continue;
-        CNeoMetaClass::FSysClassID = d.fID;
-        NEO_ASSERT(CNeoMetaClass::FSysClassID);
-        CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(d.fID);
-        NEO_ASSERT(meta->keyManager);
-        std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
-        int16_t at = 0;
-        CNeoNode* leaf = nullptr;
-        {
-          CNeoReferScope holdRoot(root);
-          leaf = root->getExactEntry(key.get(), &at);
-          // An entry the key does not reach is looked for by ID.
-          if (!leaf) leaf = FindEntryByID(root, object->fID, &at);
+        bool removed = false;
+        try {
+          RemoveFromSecondary(node, offset, which, object, removed);
+        } catch (...) {
+          if (removed) left.push_back(which);
+          throw;
         }
-        key.reset();
-        if (!leaf) continue;
-        {
-          CNeoReferScope holdLeaf(leaf);
-          newRoot = leaf->removeObject(at, object);
-        }
-        left.push_back(which);
-        if (newRoot) treeNode->setIndexRoot(treeOffset, treeWhich, newRoot, false);
+        if (removed) left.push_back(which);
       } else {
         primary = true;
-        auto* leaf = static_cast<CNeoNode*>(object->fParent);
-        CNeoReferScope holdLeaf(leaf);
-        const int16_t at = leaf->getChildIndex(object);
-        NEO_ASSERT(at >= 0);
-        CNeoMetaClass::FSysClassID = d.fID;
-        newRoot = leaf->removeObject(at, object);
-        if (newRoot) node->setIndexRoot(offset, 0, newRoot, false);
+        RemoveFromPrimary(node, offset, object);
       }
     }
   } catch (...) {

@@ -399,6 +399,62 @@ TEST_F(CommitSafety, AnIDChangeIsWholeOrUndone) {
   EXPECT_EQ(after.contents.byLength.size(), before.contents.byLength.size());
 }
 
+int gLengthKeyFailures = 0;
+intptr_t FailingLengthKeysOnce(NeoTag message, void* argument, bool relaxed) {
+  if (message == kNeoGetKey && gLengthKeyFailures > 0) {
+    --gLengthKeyFailures;
+    RaiseFailure(memFullErr);
+  }
+  return gLengthKeys(message, argument, relaxed);
+}
+
+// An add that fails after its ID index took the object (its length key
+// cannot be made) is undone: the object leaves the ID index again, the
+// count stays, the commit that follows writes a file that walks clean
+// without it, and the same object can then be added whole.
+TEST_F(CommitSafety, AnAddIsWholeOrUndone) {
+  const std::string path = dir.File("db.ovx");
+  const NeoWalkSummary before = BuildAndWalk(path, 400, 10);
+  NeoID id = 0;
+  {
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    auto* object = new CSample(kSampleID, 77, 23);
+    CNeoMetaClass* lengthIndex = CNeoMetaClass::getMetaClass(kNeoLengthIndexID);
+    gLengthKeys = lengthIndex->keyManager;
+    lengthIndex->keyManager = &FailingLengthKeysOnce;
+    gLengthKeyFailures = 1;
+    EXPECT_EQ(FailureOf([&] { db.addObject(object); }), memFullErr);
+    lengthIndex->keyManager = gLengthKeys;
+    EXPECT_EQ(gLengthKeyFailures, 0);
+    id = object->fID;
+    EXPECT_EQ(object->fRefCnt, 1);
+    EXPECT_EQ(object->fMark, 0u);
+    EXPECT_EQ(db.getObjectCount(kSampleID, false), int32_t(before.contents.byLength.size()));
+    EXPECT_EQ(CNeoDatabase::findByID(&db, kSampleID, id, false), nullptr);
+    object->decRefCnt();
+    db.commit(false);
+    db.close(false);
+  }
+  CheckFileStructure(path);
+  const NeoWalkSummary undone = WalkDatabaseWhole(path);
+  EXPECT_EQ(undone.contents.objects.size(), before.contents.objects.size());
+  EXPECT_EQ(undone.contents.byLength.size(), before.contents.byLength.size());
+  {
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    auto* object = new CSample(kSampleID, 77, 23);
+    db.addObject(object);
+    object->decRefCnt();
+    db.commit(false);
+    db.close(false);
+  }
+  CheckFileStructure(path);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  EXPECT_EQ(after.contents.objects.size(), before.contents.objects.size() + 1);
+  EXPECT_EQ(after.contents.byLength.size(), before.contents.byLength.size() + 1);
+}
+
 }  // namespace
 
 namespace {
