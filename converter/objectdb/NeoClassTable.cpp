@@ -469,25 +469,35 @@ CNeoNode* FindEntryByID(CNeoNode* root, NeoID id, int16_t* at) {
   return nullptr;
 }
 
+// The tree that descriptor `which` of a class entry enters objects in,
+// held for a scope; not usable when the descriptor names no tree or its
+// tree awaits a rebuild.
+struct HeldTree {
+  HeldTree(CNeoClass* node, int32_t offset, int32_t which)
+      : d(node->fEntry[offset].fIndexes[which]),
+        usable(d.fOwnerID && ResolveTree(node, offset, which, tree)),
+        hold(usable && tree.node != node ? tree.node : nullptr) {}
+  const CNeoIndexDescriptor d;
+  TreeRef tree;
+  const bool usable;
+  CNeoReferScope hold;
+};
+
 // Takes an object out of the tree of secondary descriptor `which` of a
 // class entry; `removed` turns true once its entry has left the tree (a
 // failure after that leaves it true).
 void RemoveFromSecondary(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object, bool& removed) {
   removed = false;
-  const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
-  if (!d.fOwnerID) return;
-  TreeRef tree;
-  const bool usable = ResolveTree(node, offset, which, tree);
-  CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-  if (!usable) return;
-  CNeoClass* const treeNode = tree.node;
-  const int32_t treeOffset = tree.offset;
-  const int32_t treeWhich = tree.which;
+  const HeldTree held(node, offset, which);
+  if (!held.usable) return;
+  CNeoClass* const treeNode = held.tree.node;
+  const int32_t treeOffset = held.tree.offset;
+  const int32_t treeWhich = held.tree.which;
   CNeoNode* root = treeNode->getIndexRoot(treeOffset, treeWhich, false);
   if (!root) return;
-  CNeoMetaClass::FSysClassID = d.fID;
+  CNeoMetaClass::FSysClassID = held.d.fID;
   NEO_ASSERT(CNeoMetaClass::FSysClassID);
-  CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(d.fID);
+  CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(held.d.fID);
   NEO_ASSERT(meta->keyManager);
   std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
   int16_t at = 0;
@@ -523,12 +533,10 @@ void RemoveFromPrimary(CNeoClass* node, int32_t offset, CNeoPersist* object) {
 
 // Enters an object in the tree of descriptor `which` of a class entry.
 void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object) {
-  const CNeoIndexDescriptor d = node->fEntry[offset].fIndexes[which];
-  if (!d.fOwnerID) return;
-  TreeRef tree;
-  const bool usable = ResolveTree(node, offset, which, tree);
-  CNeoReferScope holdTree(tree.node != node ? tree.node : nullptr);
-  if (!usable) return;
+  const HeldTree held(node, offset, which);
+  if (!held.usable) return;
+  const CNeoIndexDescriptor& d = held.d;
+  const TreeRef& tree = held.tree;
   CNeoNode* root = tree.node->getIndexRoot(tree.offset, tree.which, true);
   CNeoMetaClass::FSysClassID = d.fID;
   NEO_ASSERT(CNeoMetaClass::FSysClassID);

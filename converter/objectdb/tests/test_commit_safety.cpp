@@ -355,15 +355,20 @@ TEST_F(CommitSafety, ARemovalIsWholeOrUndone) {
   EXPECT_EQ(after.contents.objects.size() + 1, before.contents.objects.size());
 }
 
-intptr_t (*gIDKeys)(NeoTag, void*, bool) = nullptr;
-int gIDKeyFailures = 0;
-intptr_t FailingIDKeys(NeoTag message, void* argument, bool relaxed) {
-  if (message == kNeoGetKey && gIDKeyFailures > 0) {
-    --gIDKeyFailures;
+// A key manager that fails the next *Failures key requests and hands
+// everything else to *Keys.
+using NeoKeyManager = intptr_t (*)(NeoTag, void*, bool);
+template <NeoKeyManager* Keys, int* Failures>
+intptr_t FailingKeys(NeoTag message, void* argument, bool relaxed) {
+  if (message == kNeoGetKey && *Failures > 0) {
+    --*Failures;
     RaiseFailure(memFullErr);
   }
-  return gIDKeys(message, argument, relaxed);
+  return (*Keys)(message, argument, relaxed);
 }
+
+NeoKeyManager gIDKeys = nullptr;
+int gIDKeyFailures = 0;
 
 // A change of ID whose entry under the new ID cannot be made goes back to
 // the old ID: the object stays counted and findable, and the commit after it
@@ -379,7 +384,7 @@ TEST_F(CommitSafety, AnIDChangeIsWholeOrUndone) {
     const NeoID id = object->fID;
     CNeoMetaClass* idIndex = CNeoMetaClass::getMetaClass(kNeoIDIndexID);
     gIDKeys = idIndex->keyManager;
-    idIndex->keyManager = &FailingIDKeys;
+    idIndex->keyManager = &FailingKeys<&gIDKeys, &gIDKeyFailures>;
     gIDKeyFailures = 1;
     EXPECT_EQ(FailureOf([&] { object->setID(id + 1000000); }), memFullErr);
     idIndex->keyManager = gIDKeys;
@@ -400,13 +405,6 @@ TEST_F(CommitSafety, AnIDChangeIsWholeOrUndone) {
 }
 
 int gLengthKeyFailures = 0;
-intptr_t FailingLengthKeysOnce(NeoTag message, void* argument, bool relaxed) {
-  if (message == kNeoGetKey && gLengthKeyFailures > 0) {
-    --gLengthKeyFailures;
-    RaiseFailure(memFullErr);
-  }
-  return gLengthKeys(message, argument, relaxed);
-}
 
 // An add that fails after its ID index took the object (its length key
 // cannot be made) is undone: the object leaves the ID index again, the
@@ -422,7 +420,7 @@ TEST_F(CommitSafety, AnAddIsWholeOrUndone) {
     auto* object = new CSample(kSampleID, 77, 23);
     CNeoMetaClass* lengthIndex = CNeoMetaClass::getMetaClass(kNeoLengthIndexID);
     gLengthKeys = lengthIndex->keyManager;
-    lengthIndex->keyManager = &FailingLengthKeysOnce;
+    lengthIndex->keyManager = &FailingKeys<&gLengthKeys, &gLengthKeyFailures>;
     gLengthKeyFailures = 1;
     EXPECT_EQ(FailureOf([&] { db.addObject(object); }), memFullErr);
     lengthIndex->keyManager = gLengthKeys;
