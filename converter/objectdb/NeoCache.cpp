@@ -49,6 +49,19 @@ void NeoSetPurgeHook(NeoPurgeHook hook) { gPurgeHook = hook; }
 
 bool NeoPurge(int32_t bytes) { return gPurgeHook && gPurgeHook(bytes); }
 
+// Under AddressSanitizer (GCC and clang name it differently) object memory
+// goes straight back.
+#if defined(__SANITIZE_ADDRESS__)
+#define AMPLI_RECYCLE_OBJECTS false
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AMPLI_RECYCLE_OBJECTS false
+#endif
+#endif
+#ifndef AMPLI_RECYCLE_OBJECTS
+#define AMPLI_RECYCLE_OBJECTS true
+#endif
+
 namespace {
 
 // Persistent objects come and go by the thousand while a walk purges
@@ -105,11 +118,7 @@ class CObjectRecycler {
   }
 
  private:
-#if defined(__SANITIZE_ADDRESS__)
-  static constexpr bool kEnabled = false;
-#else
-  static constexpr bool kEnabled = true;
-#endif
+  static constexpr bool kEnabled = AMPLI_RECYCLE_OBJECTS;
   struct Free {
     Free* fNext;
   };
