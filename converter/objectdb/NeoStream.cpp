@@ -402,9 +402,13 @@ int32_t CNeoFileStream::readBitFields(void* buffer, int32_t count, NeoTag tag) {
   if (count == 2) {
     // The flags word of every object: its two bytes are stored as one, so
     // that the caller's read of the word is served from that store.
-    uint8_t raw[2];
-    if (!readFromBlock(raw, 2)) readChunk(raw, 2, tag);
-    const uint16_t word = uint16_t(NeoReverseBits(raw[0]) | (NeoReverseBits(raw[1]) << 8));
+    uint16_t word = 0;
+    auto reverse = [&](const uint8_t* raw) { word = uint16_t(NeoReverseBits(raw[0]) | (NeoReverseBits(raw[1]) << 8)); };
+    if (!withBlockBytes(2, reverse)) {
+      uint8_t raw[2];
+      readChunk(raw, 2, tag);
+      reverse(raw);
+    }
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(b, &word, 2);
     } else {
@@ -498,8 +502,10 @@ float CNeoFileStream::readFloat(NeoTag tag) {
 }
 
 int32_t CNeoFileStream::readLong(NeoTag tag) {
+  int32_t value = 0;
+  if (withBlockBytes(4, [&](const uint8_t* bytes) { value = int32_t(bytes::GetBE32(bytes)); })) return value;
   uint8_t b[4];
-  if (!readFromBlock(b, 4)) readChunk(b, 4, tag);
+  readChunk(b, 4, tag);
   return int32_t(bytes::GetBE32(b));
 }
 

@@ -203,12 +203,17 @@ class CNeoFileStream : public CNeoContainerStream {
   // the object's read block are copied from it; a read that takes the
   // block's last bytes lets the block go. False (nothing done) otherwise.
   bool readFromBlock(void* buffer, int32_t count) {
+    return withBlockBytes(count, [&](const uint8_t* bytes) { std::memcpy(buffer, bytes, size_t(count)); });
+  }
+  // The same, handing the block's bytes to `use` in place.
+  template <class Use>
+  bool withBlockBytes(int32_t count, Use&& use) {
     CNeoStreamBlock* block = fReadBlock;
     if (!block || count <= 0) return false;
     const uint32_t p = block->fFill;
     if (p + uint32_t(count) > uint32_t(kNeoStreamBlockSize) || uint64_t(fMark) + uint64_t(count) > fLength)
       return false;
-    std::memcpy(buffer, block->fData + p, size_t(count));
+    use(block->fData + p);
     block->fFill = p + uint32_t(count);
     fMark += uint32_t(count);
     if (block->fFill == uint32_t(kNeoStreamBlockSize)) releaseReadBlock();
