@@ -98,8 +98,10 @@ NeoJournalState NeoReadJournal(const FSSpec& database, NeoJournalImage& image) {
   return NeoDecodeJournal(bytes, image);
 }
 
-void NeoWriteJournal(const FSSpec& database, const std::vector<uint8_t>& bytes) {
-  const FSSpec spec = NeoJournalSpec(database);
+namespace {
+// Writes `bytes` as the file `spec` (replacing one there) and makes them
+// durable.
+void WriteDurably(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
   if (FSpExists(spec)) FailOSErr(FSpDelete(&spec));
   FailOSErr(FSpCreate(&spec, 0, 0));
   ClosingRef ref;
@@ -107,10 +109,41 @@ void NeoWriteJournal(const FSSpec& database, const std::vector<uint8_t>& bytes) 
   int32_t count = int32_t(bytes.size());
   FailOSErr(FSWrite(ref.fRef, &count, bytes.data()));
   FailOSErr(FSFlushFile(ref.fRef));
+}
+
+// The file a replacing journal is written to before it is renamed.
+FSSpec NextJournalSpec(const FSSpec& database) {
+  FSSpec next;
+  FSMakeFSSpec(database.path + "-journal~", &next);
+  return next;
+}
+}  // namespace
+
+void NeoWriteJournal(const FSSpec& database, const std::vector<uint8_t>& bytes) {
+  const FSSpec spec = NeoJournalSpec(database);
+  WriteDurably(spec, bytes);
   FailOSErr(FSpFlushFolder(&spec));  // the journal's name is durable too
 }
 
+void NeoReplaceJournal(const FSSpec& database, const std::vector<uint8_t>& bytes) {
+  const FSSpec spec = NeoJournalSpec(database);
+  const FSSpec next = NextJournalSpec(database);
+  try {
+    WriteDurably(next, bytes);
+    FailOSErr(FSpReplace(&next, &spec));
+  } catch (...) {
+    NeoQuietly([&] {
+      if (FSpExists(next)) FailOSErr(FSpDelete(&next));
+    });
+    throw;
+  }
+  FailOSErr(FSpFlushFolder(&spec));
+}
+
 void NeoDeleteJournal(const FSSpec& database) {
+  // A replacing journal a crash left half written is no journal.
+  const FSSpec next = NextJournalSpec(database);
+  if (FSpExists(next)) FailOSErr(FSpDelete(&next));
   const FSSpec spec = NeoJournalSpec(database);
   if (!FSpExists(spec)) return;
   FailOSErr(FSpDelete(&spec));

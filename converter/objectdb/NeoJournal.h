@@ -61,6 +61,10 @@ NeoJournalState NeoReadJournal(const FSSpec& database, NeoJournalImage& image);
 // Writes the journal beside `database` (replacing one left there) and makes
 // it durable.
 void NeoWriteJournal(const FSSpec& database, const std::vector<uint8_t>& bytes);
+// Replaces the journal beside `database` in one step: the bytes are written
+// beside it and made durable, then renamed over it, so that a crash on the
+// way leaves the journal as it was or the new one, each complete.
+void NeoReplaceJournal(const FSSpec& database, const std::vector<uint8_t>& bytes);
 // Deletes the journal beside `database`; no journal is no failure.
 void NeoDeleteJournal(const FSSpec& database);
 // Rolls the open file `refNum` back to the image and makes it durable.

@@ -350,9 +350,24 @@ void CNeoFileStream::close() {
 void CNeoFileStream::discardPendingWrites() {
   releaseWriteBlock();
   fQueueCount = 0;
+  if (fJournaled && isOpen()) {
+    // The bytes past the old end go; when they cannot, the journal left
+    // beside the file cuts them off at the next open.
+    NeoQuietly([&] {
+      FailOSErr(SetEOF(fRefNum, int32_t(fHeldBase)));
+      FailOSErr(FSFlushFile(fRefNum));
+      NeoDeleteJournal(fSpec);
+    });
+  }
   fHolding = false;
   fHeld.clear();
   fHeldLength = 0;
+  fDirect = false;
+  fJournaled = false;
+  fEarly = NeoJournalImage{};
+  fFreshEnd = 0;
+  fWritten.clear();
+  fWritesLost = false;
 }
 
 void CNeoFileStream::flush(bool flushVolume) {
@@ -384,6 +399,19 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
     if (fHolding) {
       cutHeld(length);
       fHeldLength = length;
+      if (fFreshEnd > length) {
+        // The window keeps only bytes before the new end (zeros after it).
+        const uint32_t keep = std::max(length, fFreshStart);
+        std::memset(fFresh.get() + (keep - fFreshStart), 0, fFreshEnd - keep);
+        fFreshEnd = keep == fFreshStart ? 0 : keep;
+      }
+      const uint32_t floor = std::max(length, fHeldBase);
+      if (fFileEnd > floor) {
+        FailOSErr(SetEOF(fRefNum, int32_t(floor)));
+        fFileEnd = floor;
+        for (auto span = fWritten.lower_bound(floor); span != fWritten.end();) span = fWritten.erase(span);
+        if (!fWritten.empty() && fWritten.rbegin()->second > floor) fWritten.rbegin()->second = floor;
+      }
       return;
     }
     const bool current = cacheCurrent();
@@ -756,7 +784,16 @@ void CNeoFileStream::dropBuffers() {
 void CNeoFileStream::writeToFile(uint32_t at, const void* buffer, int32_t count) {
   if (fHolding) {
     if (fReadOnly) FailOSErr(wrPermErr);
-    return holdBytes(at, static_cast<const uint8_t*>(buffer), uint32_t(std::max(count, 0)));
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const uint32_t n = uint32_t(std::max(count, 0));
+    if (fDirect && uint64_t(at) + n > fHeldBase) {
+      // Past the old end: to the file (through the window); the part
+      // below it is held.
+      const uint32_t below = at < fHeldBase ? fHeldBase - at : 0;
+      holdBytes(at, bytes, below);
+      return putFresh(at + below, bytes + below, n - below);
+    }
+    return holdBytes(at, bytes, n);
   }
   const bool current = cacheCurrent();
   auto put = [&](uint32_t where, const void* bytes, int32_t n) {
@@ -840,7 +877,8 @@ void CNeoFileStream::discardStaged() {
 
 bool CNeoFileStream::hasHeldWrites() const {
   if (!fHolding) return false;
-  if (!fHeld.empty() || fQueueCount || (fWriteBlock && fWriteBlock->fFill)) return true;
+  if (!fHeld.empty() || fQueueCount || (fWriteBlock && fWriteBlock->fFill) || fFreshEnd || fFileEnd > fHeldBase)
+    return true;
   int32_t eof = 0;
   return isOpen() && GetEOF(fRefNum, &eof) == noErr && uint32_t(eof) != fHeldLength;
 }
@@ -906,6 +944,195 @@ void CNeoFileStream::holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count
   fHeldLength = std::max(fHeldLength, uint32_t(end));
 }
 
+void CNeoFileStream::beginCommitWrites() {
+  if (!fHolding) {
+    int32_t eof = 0;
+    FailOSErr(GetEOF(fRefNum, &eof));
+    fFileEnd = uint32_t(eof);
+    fHeldBase = fRollbackOwed ? fOwed.fOldLength : fFileEnd;
+    fWritten.clear();
+  }
+  fHolding = true;
+  // An owed rollback cuts the file to its old length first: until it is
+  // done, every byte is held; so is every byte of a file that does not
+  // hold its header yet (the header is written last).
+  fDirect = !fReadOnly && !fRollbackOwed && !fWritesLost && fHeldBase >= kNeoDatabaseHeadSpace;
+}
+
+void CNeoFileStream::patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count) {
+  if (fHeld.empty() || uint64_t(fHeld.rbegin()->first) + fHeld.rbegin()->second.size() <= at) return;
+  const uint64_t end = uint64_t(at) + count;
+  auto it = fHeld.upper_bound(at);
+  if (it != fHeld.begin()) --it;
+  for (; it != fHeld.end() && it->first < end; ++it) {
+    const uint64_t from = std::max<uint64_t>(at, it->first);
+    const uint64_t to = std::min<uint64_t>(end, uint64_t(it->first) + it->second.size());
+    if (from < to) std::memcpy(it->second.data() + (from - it->first), bytes + (from - at), size_t(to - from));
+  }
+}
+
+void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count) {
+  if (!count) return;
+  const uint64_t end = uint64_t(at) + count;
+  if (end > uint32_t(INT32_MAX)) RaiseFailure(posErr);
+  fHeldLength = std::max(fHeldLength, uint32_t(end));
+  patchHeld(at, bytes, count);
+  while (count) {
+    uint32_t n = 0;
+    if (fFreshEnd && at >= fFreshStart && at < fFreshLimit) {
+      n = std::min(count, fFreshLimit - at);
+      std::memcpy(fFresh.get() + (at - fFreshStart), bytes, n);
+      fFreshEnd = std::max(fFreshEnd, at + n);
+    } else if (fFreshEnd && at < fFreshStart) {
+      // Behind the window: straight to the file, up to the window.
+      n = std::min(count, fFreshStart - at);
+      putPastEnd(at, bytes, n);
+    } else {
+      flushFresh();
+      // The span this commit wrote at or after `at`.
+      auto span = fWritten.upper_bound(at);
+      if (span != fWritten.begin() && std::prev(span)->second > at) {
+        // Over bytes this commit wrote: straight to the file.
+        n = std::min(count, std::prev(span)->second - at);
+        putPastEnd(at, bytes, n);
+      } else {
+        const uint32_t next = span == fWritten.end() ? UINT32_MAX : span->first;
+        if (count > kFreshWindow) {
+          n = std::min(count, next - at);
+          putPastEnd(at, bytes, n);
+        } else {
+          // A window where the file holds nothing, up to the next span
+          // written; from the file's end when the gap is short (its zeros
+          // are written with it).
+          if (!fFresh) fFresh = std::make_unique<uint8_t[]>(kFreshWindow);
+          fFreshStart = at >= fFileEnd && at - fFileEnd < kFreshWindow / 4 ? fFileEnd : at;
+          fFreshLimit = uint32_t(std::min<uint64_t>(uint64_t(fFreshStart) + kFreshWindow, next));
+          fFreshEnd = at;
+        }
+      }
+    }
+    at += n;
+    bytes += n;
+    count -= n;
+  }
+}
+
+void CNeoFileStream::flushFresh() {
+  if (!fFreshEnd) return;
+  if (fFreshEnd > fFreshStart) putPastEnd(fFreshStart, fFresh.get(), fFreshEnd - fFreshStart);
+  std::memset(fFresh.get(), 0, fFreshEnd - fFreshStart);
+  fFreshEnd = 0;
+}
+
+void CNeoFileStream::putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count) {
+  NEO_ASSERT(at >= fHeldBase);
+  try {
+    journalEarly();
+    // A gap after the file's end reads as zeros.
+    if (at > fFileEnd) FailOSErr(SetEOF(fRefNum, int32_t(at)));
+    putBytes(at, bytes, count);
+  } catch (...) {
+    // The window and the bytes not written are held again; the file goes
+    // back to its old state.
+    bool held = bytes == fFresh.get();
+    if (!held) NeoQuietly([&] {
+      holdBytes(at, bytes, count);
+      held = true;
+    });
+    if (!fJournaled) NeoQuietly([&] { NeoDeleteJournal(fSpec); });  // never complete
+    fallBackToHeld(fEarly);
+    if (!held) {
+      fWritesLost = true;
+      fDirect = false;
+    }
+    throw;
+  }
+  fFileEnd = std::max(fFileEnd, at + count);
+  // The spans written, joined where they touch.
+  uint32_t from = at, to = at + count;
+  auto span = fWritten.upper_bound(at);
+  if (span != fWritten.begin() && std::prev(span)->second >= at) --span;
+  while (span != fWritten.end() && span->first <= to) {
+    from = std::min(from, span->first);
+    to = std::max(to, span->second);
+    span = fWritten.erase(span);
+  }
+  fWritten.emplace(from, to);
+}
+
+void CNeoFileStream::journalEarly() {
+  if (fJournaled) return;
+  NeoJournalImage image;
+  image.fOldLength = fHeldBase;
+  auto save = [&](uint32_t from, uint32_t to) {
+    NeoJournalRange range{from, std::vector<uint8_t>(to - from)};
+    FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(from)));
+    int32_t n = int32_t(to - from);
+    FailOSErr(FSRead(fRefNum, &n, range.fBytes.data()));
+    image.fRanges.push_back(std::move(range));
+  };
+  if (fHeldBase <= kWholeJournal) {
+    // The whole old file: whatever the commit holds later is in it.
+    if (fHeldBase) save(0, fHeldBase);
+  } else {
+    for (const auto& [start, extent] : fHeld)
+      if (start < fHeldBase) save(start, uint32_t(std::min<uint64_t>(fHeldBase, uint64_t(start) + extent.size())));
+  }
+  fCacheCount = 0;
+  NeoWriteJournal(fSpec, NeoEncodeJournal(image));
+  fEarly = std::move(image);
+  fJournaled = true;
+}
+
+void CNeoFileStream::absorbPastEnd() {
+  const uint32_t end = std::max(fFileEnd, fFreshEnd);
+  if (end <= fHeldBase) return;
+  std::vector<uint8_t> bytes(end - fHeldBase);
+  if (fFileEnd > fHeldBase) {
+    FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(fHeldBase)));
+    int32_t n = int32_t(fFileEnd - fHeldBase);
+    FailOSErr(FSRead(fRefNum, &n, bytes.data()));
+  }
+  if (fFreshEnd) std::memcpy(bytes.data() + (fFreshStart - fHeldBase), fFresh.get(), fFreshEnd - fFreshStart);
+  // Held bytes are the newest where there are any.
+  overlayHeld(fHeldBase, bytes.data(), uint32_t(bytes.size()));
+  holdBytes(fHeldBase, bytes.data(), uint32_t(bytes.size()));
+}
+
+void CNeoFileStream::fallBackToHeld(const NeoJournalImage& image) {
+  fCacheCount = 0;
+  bool kept = false;
+  NeoQuietly([&] {
+    absorbPastEnd();
+    kept = true;
+  });
+  if (fFreshEnd) std::memset(fFresh.get(), 0, fFreshEnd - fFreshStart);
+  fFreshEnd = 0;
+  if (!kept) {
+    // The bytes past the old end are lost: no commit may name them. The
+    // journal stays beside the file for the next open.
+    fWritesLost = true;
+    fDirect = false;
+    return;
+  }
+  if (!fJournaled) return;  // nothing reached the file
+  fJournaled = false;
+  bool undone = false;
+  NeoQuietly([&] {
+    NeoRollBack(fRefNum, image);
+    NeoDeleteJournal(fSpec);
+    undone = true;
+  });
+  fFileEnd = fHeldBase;
+  fWritten.clear();
+  if (!undone) {
+    fRollbackOwed = true;
+    fOwed = image;
+    fDirect = false;
+  }
+  fEarly = NeoJournalImage{};
+}
+
 void CNeoFileStream::cutHeld(uint32_t length) {
   auto it = fHeld.lower_bound(length);
   if (it != fHeld.begin()) {
@@ -928,6 +1155,16 @@ void CNeoFileStream::readThrough(uint32_t at, void* buffer, uint32_t count) {
     FailOSErr(FSRead(fRefNum, &n, out));
   }
   std::memset(out + inFile, 0, count - inFile);
+  if (fFreshEnd) {
+    const uint64_t from = std::max<uint64_t>(at, fFreshStart);
+    const uint64_t to = std::min<uint64_t>(end, fFreshEnd);
+    if (from < to) std::memcpy(out + (from - at), fFresh.get() + (from - fFreshStart), size_t(to - from));
+  }
+  overlayHeld(at, out, count);
+}
+
+void CNeoFileStream::overlayHeld(uint32_t at, uint8_t* out, uint32_t count) const {
+  const uint64_t end = uint64_t(at) + count;
   auto it = fHeld.upper_bound(at);
   if (it != fHeld.begin()) --it;
   for (; it != fHeld.end() && it->first < end; ++it) {
@@ -938,6 +1175,7 @@ void CNeoFileStream::readThrough(uint32_t at, void* buffer, uint32_t count) {
 }
 
 void CNeoFileStream::recoverJournal() {
+  fWritesLost = false;
   NeoJournalImage image;
   switch (NeoReadJournal(fSpec, image)) {
     case NeoJournalState::kNone:
@@ -982,6 +1220,8 @@ void CNeoFileStream::putHeld(uint32_t from, uint32_t to) {
 
 void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark) {
   if (!fHolding) return;
+  // Bytes of this commit were lost on the way: nothing may name them.
+  if (fWritesLost) FailOSErr(ioErr);
   flush(false);  // the write block and the queue join the held bytes
   if (fRollbackOwed) {
     NeoRollBack(fRefNum, fOwed);
@@ -990,11 +1230,23 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
     fOwed = NeoJournalImage{};
   }
   fCacheCount = 0;
+  if (!fJournaled && fFreshEnd) {
+    // Nothing reached the file: the window joins the held bytes (which are
+    // the newest where there are any).
+    overlayHeld(fFreshStart, fFresh.get(), fFreshEnd - fFreshStart);
+    holdBytes(fFreshStart, fFresh.get(), fFreshEnd - fFreshStart);
+    std::memset(fFresh.get(), 0, fFreshEnd - fFreshStart);
+    fFreshEnd = 0;
+  }
+  // The bytes past the old end reach the file (a failure there has rolled
+  // it back and holds them).
+  flushFresh();
   int32_t eof = 0;
   FailOSErr(GetEOF(fRefNum, &eof));
-  const uint32_t base = uint32_t(eof);
+  const uint32_t base = fJournaled ? fHeldBase : uint32_t(eof);
+  const uint32_t fileEnd = uint32_t(eof);
   const uint32_t length = fHeldLength;
-  if (fHeld.empty() && length == base) {
+  if (fHeld.empty() && length == base && fileEnd == base && !fJournaled) {
     fHolding = false;
     return;
   }
@@ -1015,9 +1267,23 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
   for (const auto& [start, extent] : fHeld)
     if (start < base) save(start, uint32_t(std::min<uint64_t>(base, uint64_t(start) + extent.size())));
   if (length < base) save(length, base);
+  // The journal written before the bytes past the old end may hold every
+  // range already.
+  auto inEarly = [&](const NeoJournalRange& range) {
+    return std::any_of(fEarly.fRanges.begin(), fEarly.fRanges.end(), [&](const NeoJournalRange& early) {
+      return early.fOffset <= range.fOffset &&
+             uint64_t(range.fOffset) + range.fBytes.size() <= uint64_t(early.fOffset) + early.fBytes.size();
+    });
+  };
+  const bool covered = fJournaled && std::all_of(image.fRanges.begin(), image.fRanges.end(), inEarly);
   bool touched = false;
   try {
-    NeoWriteJournal(fSpec, NeoEncodeJournal(image));
+    if (!covered) {
+      if (fJournaled)
+        NeoReplaceJournal(fSpec, NeoEncodeJournal(image));
+      else
+        NeoWriteJournal(fSpec, NeoEncodeJournal(image));
+    }
     touched = true;
     // A copy of the file taken without its journal fails to open until the
     // header, held with the records, is written again.
@@ -1028,9 +1294,10 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
       static const uint8_t kTorn[4] = {0, 0, 0, 0};
       putBytes(tornMark, kTorn, 4);
     }
-    const bool records = length > base || recordsOverwritten ||
+    const bool records = length > base || recordsOverwritten || fJournaled ||
                          (!fHeld.empty() && uint64_t(fHeld.rbegin()->first) + fHeld.rbegin()->second.size() > headerSpace);
-    if (length > base) FailOSErr(SetEOF(fRefNum, int32_t(length)));
+    if (length > base ? fileEnd != length : length == base && fileEnd > base)
+      FailOSErr(SetEOF(fRefNum, int32_t(length)));
     putHeld(headerSpace, UINT32_MAX);
     if (records) FailOSErr(FSFlushFile(fRefNum));  // the records are durable before the header names them
     putHeld(0, headerSpace);
@@ -1043,7 +1310,10 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
   } catch (...) {
     // The failure is passed on. The file goes back to what it was; the held
     // bytes stay for the next commit.
-    if (!touched) {
+    if (fJournaled) {
+      // The journal in force holds at most the ranges of the new one.
+      fallBackToHeld(covered ? fEarly : image);
+    } else if (!touched) {
       // The journal never became complete and the file was not touched.
       NeoQuietly([&] { NeoDeleteJournal(fSpec); });
     } else {
@@ -1063,6 +1333,10 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
   }
   fHeld.clear();
   fHolding = false;
+  fJournaled = false;
+  fEarly = NeoJournalImage{};
+  fDirect = false;
+  fWritten.clear();
   fLength = length;
 }
 

@@ -302,7 +302,17 @@ class CNeoFileStream : public CNeoContainerStream {
   // journal's bytes back, so the file is as before the commit, and keeps
   // the held bytes for the next finish; when even that fails, the journal
   // stays beside the file and the next finish or open rolls back first.
-  void beginCommitWrites() { fHolding = true; }
+  //
+  // Bytes placed past the file's old end are not held: they cover nothing
+  // the file held, so they go to the file at once, gathered in a window of
+  // kFreshWindow bytes that reaches the file in one write. Before the first
+  // of them the journal is written (the whole old file when it is small,
+  // else the old bytes of the ranges held so far, and the old length), so
+  // that a crash at any point cuts them off again; when the commit then
+  // holds ranges that journal lacks, a complete one replaces it in one step
+  // (NeoReplaceJournal) before the first byte over old content. A failure
+  // reads them back into the held bytes before the file is rolled back.
+  void beginCommitWrites();
   bool isHoldingWrites() const { return fHolding; }
   bool hasHeldWrites() const;
   void finishCommitWrites(uint32_t headerSpace, uint32_t tornMark);
@@ -314,6 +324,10 @@ class CNeoFileStream : public CNeoContainerStream {
   static constexpr uint32_t kMinReadWindow = 2048;
   static constexpr uint32_t kMaxReadWindow = 64 * 1024;
   static constexpr uint32_t kWriteQueueSize = 64 * 1024;
+  // The window of a commit's bytes past the file's old end, and the largest
+  // old file the journal keeps whole.
+  static constexpr uint32_t kFreshWindow = 256 * 1024;
+  static constexpr uint32_t kWholeJournal = 64 * 1024;
 
  private:
   // Reads `count` bytes at fMark for an object's read-ahead, through the
@@ -342,6 +356,41 @@ class CNeoFileStream : public CNeoContainerStream {
   bool fRollbackOwed = false;
   NeoJournalImage fOwed;
   void holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
+
+  // Bytes of a commit past the file's old end (fHeldBase) while fDirect:
+  // those in the spans of fWritten (start -> end) are in the file, which
+  // ends at fFileEnd and reads zeros elsewhere past the old end; those in
+  // [fFreshStart, fFreshEnd) are in the window, which is open while
+  // fFreshEnd is not 0 and reaches up to fFreshLimit, short of any span.
+  // fEarly is the journal written before the first of them reached the
+  // file (fJournaled).
+  bool fDirect = false;
+  bool fJournaled = false;
+  bool fWritesLost = false;  // a failure lost bytes of the commit
+  uint32_t fHeldBase = 0;
+  uint32_t fFileEnd = 0;
+  uint32_t fFreshStart = 0;
+  uint32_t fFreshEnd = 0;
+  uint32_t fFreshLimit = 0;
+  std::map<uint32_t, uint32_t> fWritten;
+  std::unique_ptr<uint8_t[]> fFresh;  // kFreshWindow bytes, zero past fFreshEnd
+  NeoJournalImage fEarly;
+  void putFresh(uint32_t at, const uint8_t* bytes, uint32_t count);
+  // Writes the window to the file and closes it.
+  void flushFresh();
+  // Writes past the old end straight to the file, the journal first.
+  void putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count);
+  void journalEarly();
+  // Copies the held bytes in [at, at + count) into `out`.
+  void overlayHeld(uint32_t at, uint8_t* out, uint32_t count) const;
+  // Held bytes in [at, at + count) take the newer ones.
+  void patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count);
+  // Reads the commit's bytes past the old end back into the held bytes.
+  void absorbPastEnd();
+  // After a failure: the commit's bytes past the old end go back into the
+  // held bytes and the file back to its old state under `image` (the
+  // journal in force); when that fails, a rollback is owed.
+  void fallBackToHeld(const NeoJournalImage& image);
   void cutHeld(uint32_t length);
   // Reads count bytes at `at` as the stream sees them: the file's bytes
   // (zeros past its end) with the held ones laid over them.

@@ -106,17 +106,20 @@ const Scenario kScenarios[] = {
     {"remove", {0, 6, 0, 0, 0}},
     {"mixed", {9, 11, 0, 40, 700}},
     {"shrink", {0, 0, 1, 0, 0}},
+    // More past the file's end than a commit gathers before it writes
+    // there (records, and a blob larger than that at once).
+    {"bulk", {9, 11, 0, 3000, 300000}},
 };
 
 // The points a run kills at (and one past the last: no kill): every one
-// with AMPLI_KILL_EVERY, else the first and last three (the journal, the
-// header, the cut) and a spread between.
-std::vector<int> KillPoints(int points) {
+// with AMPLI_KILL_EVERY, else the first `head` and last three (the
+// journal, the header, the cut) and a spread between.
+std::vector<int> KillPoints(int points, int head = 3) {
   std::vector<int> out;
   const bool every = std::getenv("AMPLI_KILL_EVERY") != nullptr;
   const int stride = every ? 1 : std::max(1, points / 4);
   for (int k = 1; k <= points + 1; ++k)
-    if (every || k <= 3 || k > points - 3 || k % stride == 0) out.push_back(k);
+    if (every || k <= head || k > points - 3 || k % stride == 0) out.push_back(k);
   return out;
 }
 
@@ -202,27 +205,33 @@ TEST_F(CommitSafety, AFullDiskLeavesTheFileAsBeforeAndTheDatabaseReadyToRetry) {
   BuildRobustDatabase(base, 400, 20);
   const std::vector<uint8_t> original = ReadFileBytes(base);
   const NeoWalkSummary before = WalkDatabaseWhole(base);
-  const SampleChanges changes;
-  ResetDatabaseFile(path, original);
-  FullFrom clean(0);
-  ASSERT_EQ(CommitWith(path, changes, &clean), 0);
-  const NeoWalkSummary after = WalkDatabaseWhole(path);
-  for (int from = 1; from <= clean.fWrites; ++from) {
-    SCOPED_TRACE("full from write " + std::to_string(from) + " of " + std::to_string(clean.fWrites));
+  // The sample changes at every write, and a commit that writes past the
+  // file's end before its journal is complete at its first writes (those
+  // past the end) and a spread of the others.
+  for (const bool bulk : {false, true}) {
+    const SampleChanges changes = bulk ? SampleChanges{9, 11, 0, 1500, 300000} : SampleChanges{};
     ResetDatabaseFile(path, original);
-    FullFrom full(from);
-    EXPECT_EQ(CommitWith(path, changes, &full), dskFulErr);
-    NeoWalkSummary reread;
-    ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path, fsRdWrPerm); }), 0);
-    EXPECT_EQ(reread, before);
-    CheckFileStructure(path);
+    FullFrom clean(0);
+    ASSERT_EQ(CommitWith(path, changes, &clean), 0);
+    const NeoWalkSummary after = WalkDatabaseWhole(path);
+    std::vector<int> points = KillPoints(clean.fWrites - 1, bulk ? 12 : clean.fWrites);
+    for (int from : points) {
+      SCOPED_TRACE("full from write " + std::to_string(from) + " of " + std::to_string(clean.fWrites));
+      ResetDatabaseFile(path, original);
+      FullFrom full(from);
+      EXPECT_EQ(CommitWith(path, changes, &full), dskFulErr);
+      NeoWalkSummary reread;
+      ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path, fsRdWrPerm); }), 0);
+      EXPECT_EQ(reread, before);
+      CheckFileStructure(path);
 
-    ResetDatabaseFile(path, original);
-    FullFrom again(from);
-    EXPECT_EQ(CommitWith(path, changes, &again, [](CNeoDatabase& db) { db.commit(false); }), dskFulErr);
-    ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path); }), 0);
-    EXPECT_EQ(reread, after);
-    EXPECT_FALSE(JournalExists(path));
+      ResetDatabaseFile(path, original);
+      FullFrom again(from);
+      EXPECT_EQ(CommitWith(path, changes, &again, [](CNeoDatabase& db) { db.commit(false); }), dskFulErr);
+      ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path); }), 0);
+      EXPECT_EQ(reread, after);
+      EXPECT_FALSE(JournalExists(path));
+    }
   }
 }
 

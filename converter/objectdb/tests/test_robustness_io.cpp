@@ -40,12 +40,12 @@ class IOFailureLoop : public ::testing::Test {
   // hook follows. The database is closed.
   static OSErr CommitWith(const std::string& path, const std::vector<uint8_t>& original, FileFaultHook* hook,
                           bool retry = false, const std::function<void()>& before = {},
-                          const std::function<void()>& check = {}) {
+                          const std::function<void()>& check = {}, const SampleChanges& changes = {}) {
     ResetDatabaseFile(path, original);
     CNeoDatabase db;
     db.setFileSpec(MakeFSSpec(path));
     db.open(fsRdWrPerm);
-    MakeSampleChanges(db);
+    MakeSampleChanges(db, changes);
     if (before) before();
     SetFileFaultHook(hook);
     const OSErr err = FailureOf([&] { db.commit(false); });
@@ -137,16 +137,24 @@ TEST_F(IOFailureLoop, ACommitRetriedAfterAFailureWritesEverything) {
   const std::string path = dir.File("work.ovx");
   BuildRobustDatabase(base, 400, 20);
   const std::vector<uint8_t> original = ReadFileBytes(base);
-  CountingFault clean;
-  ASSERT_EQ(CommitWith(path, original, &clean), 0);
-  const NeoWalkSummary after = WalkDatabaseWhole(path);
-  for (int point = 0; point < clean.writes + clean.flushes; ++point) {
-    CountingFault fault = FaultAt(clean, point);
-    SCOPED_TRACE(PointName(fault));
-    EXPECT_EQ(CommitWith(path, original, &fault, true), ioErr);
-    NeoWalkSummary reread;
-    ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path); }), 0);
-    EXPECT_EQ(reread, after);
+  // The sample changes at every point, and a commit that writes past the
+  // file's end before its journal is complete at its first points (those
+  // past the end) and a spread of the others.
+  for (const bool bulk : {false, true}) {
+    const SampleChanges changes = bulk ? SampleChanges{9, 11, 0, 1500, 300000} : SampleChanges{};
+    CountingFault clean;
+    ASSERT_EQ(CommitWith(path, original, &clean, false, {}, {}, changes), 0);
+    const NeoWalkSummary after = WalkDatabaseWhole(path);
+    const int points = clean.writes + clean.flushes;
+    for (int point = 0; point < points; ++point) {
+      if (bulk && point >= 12 && point < points - 3 && point % 9) continue;
+      CountingFault fault = FaultAt(clean, point);
+      SCOPED_TRACE(PointName(fault));
+      EXPECT_EQ(CommitWith(path, original, &fault, true, {}, {}, changes), ioErr);
+      NeoWalkSummary reread;
+      ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path); }), 0);
+      EXPECT_EQ(reread, after);
+    }
   }
 }
 
