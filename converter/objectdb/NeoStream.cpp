@@ -786,10 +786,10 @@ void CNeoFileStream::writeToFile(uint32_t at, const void* buffer, int32_t count)
     if (fReadOnly) FailOSErr(wrPermErr);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     const uint32_t n = uint32_t(std::max(count, 0));
-    if (fDirect && uint64_t(at) + n > fHeldBase) {
+    if (fDirect && uint64_t(at) + n > fDirectFrom) {
       // Past the old end: to the file (through the window); the part
       // below it is held.
-      const uint32_t below = at < fHeldBase ? fHeldBase - at : 0;
+      const uint32_t below = at < fDirectFrom ? fDirectFrom - at : 0;
       holdBytes(at, bytes, below);
       return putFresh(at + below, bytes + below, n - below);
     }
@@ -954,9 +954,10 @@ void CNeoFileStream::beginCommitWrites() {
   }
   fHolding = true;
   // An owed rollback cuts the file to its old length first: until it is
-  // done, every byte is held; so is every byte of a file that does not
-  // hold its header yet (the header is written last).
-  fDirect = !fReadOnly && !fRollbackOwed && !fWritesLost && fHeldBase >= kNeoDatabaseHeadSpace;
+  // done, every byte is held. The header's space is always held (it is
+  // written last).
+  fDirect = !fReadOnly && !fRollbackOwed && !fWritesLost;
+  fDirectFrom = std::max(fHeldBase, kNeoDatabaseHeadSpace);
 }
 
 void CNeoFileStream::patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count) {
@@ -1005,7 +1006,7 @@ void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count)
           // written; from the file's end when the gap is short (its zeros
           // are written with it).
           if (!fFresh) fFresh = std::make_unique<uint8_t[]>(kFreshWindow);
-          fFreshStart = at >= fFileEnd && at - fFileEnd < kFreshWindow / 4 ? fFileEnd : at;
+          fFreshStart = at >= fFileEnd && at - fFileEnd < kFreshWindow / 4 ? std::max(fFileEnd, fDirectFrom) : at;
           fFreshLimit = uint32_t(std::min<uint64_t>(uint64_t(fFreshStart) + kFreshWindow, next));
           fFreshEnd = at;
         }
@@ -1025,7 +1026,7 @@ void CNeoFileStream::flushFresh() {
 }
 
 void CNeoFileStream::putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count) {
-  NEO_ASSERT(at >= fHeldBase);
+  NEO_ASSERT(at >= fDirectFrom);
   try {
     journalEarly();
     // A gap after the file's end reads as zeros.

@@ -357,7 +357,8 @@ class CNeoFileStream : public CNeoContainerStream {
   NeoJournalImage fOwed;
   void holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
 
-  // Bytes of a commit past the file's old end (fHeldBase) while fDirect:
+  // Bytes of a commit from fDirectFrom on while fDirect (past the file's
+  // old end, fHeldBase, and the header's space):
   // those in the spans of fWritten (start -> end) are in the file, which
   // ends at fFileEnd and reads zeros elsewhere past the old end; those in
   // [fFreshStart, fFreshEnd) are in the window, which is open while
@@ -368,6 +369,7 @@ class CNeoFileStream : public CNeoContainerStream {
   bool fJournaled = false;
   bool fWritesLost = false;  // a failure lost bytes of the commit
   uint32_t fHeldBase = 0;
+  uint32_t fDirectFrom = 0;  // the old end, at least the header's space
   uint32_t fFileEnd = 0;
   uint32_t fFreshStart = 0;
   uint32_t fFreshEnd = 0;
