@@ -875,6 +875,18 @@ void CNeoFileStream::discardStaged() {
 // ---------------------------------------------------------------------------
 // Commit writes held in memory and the journal
 
+template <class Visit>
+void CNeoFileStream::forEachHeld(uint32_t at, uint32_t count, Visit&& visit) {
+  const uint64_t end = uint64_t(at) + count;
+  auto it = fHeld.upper_bound(at);
+  if (it != fHeld.begin()) --it;
+  for (; it != fHeld.end() && it->first < end; ++it) {
+    const uint64_t from = std::max<uint64_t>(at, it->first);
+    const uint64_t to = std::min<uint64_t>(end, uint64_t(it->first) + it->second.size());
+    if (from < to) visit(uint32_t(from - at), it->second.data() + (from - it->first), uint32_t(to - from));
+  }
+}
+
 bool CNeoFileStream::hasHeldWrites() const {
   if (!fHolding) return false;
   if (!fHeld.empty() || fQueueCount || (fWriteBlock && fWriteBlock->fFill) || fFreshEnd || fFileEnd > fHeldBase)
@@ -962,14 +974,7 @@ void CNeoFileStream::beginCommitWrites() {
 
 void CNeoFileStream::patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count) {
   if (fHeld.empty() || uint64_t(fHeld.rbegin()->first) + fHeld.rbegin()->second.size() <= at) return;
-  const uint64_t end = uint64_t(at) + count;
-  auto it = fHeld.upper_bound(at);
-  if (it != fHeld.begin()) --it;
-  for (; it != fHeld.end() && it->first < end; ++it) {
-    const uint64_t from = std::max<uint64_t>(at, it->first);
-    const uint64_t to = std::min<uint64_t>(end, uint64_t(it->first) + it->second.size());
-    if (from < to) std::memcpy(it->second.data() + (from - it->first), bytes + (from - at), size_t(to - from));
-  }
+  forEachHeld(at, count, [&](uint32_t into, uint8_t* held, uint32_t n) { std::memcpy(held, bytes + into, n); });
 }
 
 void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count) {
@@ -1164,15 +1169,8 @@ void CNeoFileStream::readThrough(uint32_t at, void* buffer, uint32_t count) {
   overlayHeld(at, out, count);
 }
 
-void CNeoFileStream::overlayHeld(uint32_t at, uint8_t* out, uint32_t count) const {
-  const uint64_t end = uint64_t(at) + count;
-  auto it = fHeld.upper_bound(at);
-  if (it != fHeld.begin()) --it;
-  for (; it != fHeld.end() && it->first < end; ++it) {
-    const uint64_t from = std::max<uint64_t>(at, it->first);
-    const uint64_t to = std::min<uint64_t>(end, uint64_t(it->first) + it->second.size());
-    if (from < to) std::memcpy(out + (from - at), it->second.data() + (from - it->first), size_t(to - from));
-  }
+void CNeoFileStream::overlayHeld(uint32_t at, uint8_t* out, uint32_t count) {
+  forEachHeld(at, count, [&](uint32_t into, const uint8_t* held, uint32_t n) { std::memcpy(out + into, held, n); });
 }
 
 void CNeoFileStream::recoverJournal() {

@@ -383,8 +383,12 @@ class CNeoFileStream : public CNeoContainerStream {
   // Writes past the old end straight to the file, the journal first.
   void putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count);
   void journalEarly();
+  // Calls visit(offset from at, held bytes, count) for each held piece of
+  // [at, at + count).
+  template <class Visit>
+  void forEachHeld(uint32_t at, uint32_t count, Visit&& visit);
   // Copies the held bytes in [at, at + count) into `out`.
-  void overlayHeld(uint32_t at, uint8_t* out, uint32_t count) const;
+  void overlayHeld(uint32_t at, uint8_t* out, uint32_t count);
   // Held bytes in [at, at + count) take the newer ones.
   void patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count);
   // Reads the commit's bytes past the old end back into the held bytes.
