@@ -182,35 +182,43 @@ Leaf* NeoEndLeaf(CNeoNode* node, bool last) {
   return NeoIsExactly<Leaf>(node) && node->fCount ? static_cast<Leaf*>(node) : nullptr;
 }
 
+// The answer of a whole search of the subtree below `node` for `wanted`
+// when it lies outside the subtree's two ends (its IDs ascend): above its
+// last ID the search ends on its last leaf after its last entry with codes
+// 1, below its first ID on its first leaf at offset 0 with codes 4. Nil
+// when it lies between them or an end cannot be read.
+template <class Leaf>
+CNeoNode* NeoOutsideEnds(CNeoNode* node, uint32_t wanted, int16_t* offset, int32_t* comparison, int32_t* match) {
+  Leaf* last = NeoEndLeaf<Leaf>(node, true);
+  if (!last) return nullptr;
+  if (wanted > uint32_t(last->fEntry[last->fCount - 1].fID)) {
+    *offset = last->fCount;
+    *comparison = *match = kNeoLess;
+    return last;
+  }
+  Leaf* first = NeoEndLeaf<Leaf>(node, false);
+  if (first && wanted < uint32_t(first->fEntry[0].fID)) {
+    *offset = 0;
+    *comparison = *match = kNeoGreater;
+    return first;
+  }
+  return nullptr;
+}
+
 // findEntry on the tree below `node` for `key`, the ID select of `id` (not
 // 0, relation equal), on a tree whose leaves are of class Leaf, whose ID
 // property is the entry's fID (read as an unsigned long by the select). The
 // answer (leaf, offset and codes) is the same on a tree whose IDs ascend,
 // as an ID-keyed tree's do: the entries' IDs are compared without the
-// select's virtual steps, and a child's subtree is passed over when the ID
-// lies outside its two ends (below its first ID the search ends on its
-// first leaf at offset 0 with codes 4, above its last ID on its last leaf
-// after its last entry with codes 1). Nodes of other classes are searched
-// with `key`.
+// select's virtual steps, and a subtree is passed over when the ID lies
+// outside its two ends (NeoOutsideEnds). Nodes of other classes are
+// searched with `key`.
 template <class Leaf>
 CNeoNode* NeoFindID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, int32_t* comparison, int32_t* match) {
   const uint32_t wanted = uint32_t(id);
   if (NeoIsExactly<CNeoInode>(node)) {
-    auto search = [key, id, wanted](CNeoNode* child, int16_t* o, int32_t* c, int32_t* m) -> CNeoNode* {
-      if (NeoIsExactly<CNeoInode>(child)) {
-        Leaf* first = NeoEndLeaf<Leaf>(child, false);
-        Leaf* last = first ? NeoEndLeaf<Leaf>(child, true) : nullptr;
-        if (last && wanted < uint32_t(first->fEntry[0].fID)) {
-          *o = 0;
-          *c = *m = kNeoGreater;
-          return first;
-        }
-        if (last && wanted > uint32_t(last->fEntry[last->fCount - 1].fID)) {
-          *o = last->fCount;
-          *c = *m = kNeoLess;
-          return last;
-        }
-      }
+    if (CNeoNode* leaf = NeoOutsideEnds<Leaf>(node, wanted, offset, comparison, match)) return leaf;
+    auto search = [key, id](CNeoNode* child, int16_t* o, int32_t* c, int32_t* m) {
       return NeoFindID<Leaf>(child, key, id, o, c, m);
     };
     return NeoSearchInode<false>(static_cast<CNeoInode*>(node), search, offset, comparison, match);
