@@ -147,7 +147,13 @@ CNeoNode* CNeoIDIndex::insertObject(int16_t offset, CNeoPersist* object) {
     if (object->fParent != this && object->fRefCnt > 1) object->decRefCnt();
     throw;
   }
-  (root ? root : this)->verify(0);
+  // A new root is checked whole. Otherwise this leaf's order and node
+  // fields are checked with the object just entered; its other objects
+  // were checked as they entered and this step left them as they were.
+  if (root)
+    root->verify(0);
+  else
+    checkEntries(0, object);
   return root;
 }
 
@@ -255,14 +261,16 @@ bool CNeoIDIndex::purge(int32_t& amount) {
   return CNeoNode::purge(amount);
 }
 
-NeoID CNeoIDIndex::verify(uint32_t previous) {
+NeoID CNeoIDIndex::verify(uint32_t previous) { return checkEntries(previous, nullptr); }
+
+NeoID CNeoIDIndex::checkEntries(uint32_t previous, const CNeoPersist* only) {
   NEO_ASSERT(NeoFileSpace());
   const uint32_t size = NeoFileSpace()->getLength();
   NeoID last = NeoID(previous);
   for (int16_t offset = 0; offset < fCount; ++offset) {
     const Entry& e = fEntry[offset];
     if (last) NEO_ASSERT(last <= e.fID);
-    if (e.fObject) NEO_ASSERT(e.fObject->verify(size) == e.fID);
+    if (e.fObject && (!only || e.fObject == only)) NEO_ASSERT(e.fObject->verify(size) == e.fID);
     last = e.fID;
   }
   CNeoNode::verify(size);

@@ -57,6 +57,8 @@ class CNeoIDIndex : public CNeoNode {
   NeoMark resizeForFormat(CNeoFormat* oldFormat, CNeoFormat* newFormat) override;
   bool purge(int32_t& amount) override;
   NeoID verify(uint32_t previous) override;
+  // verify's checks, of the entries' objects only `only` (all when nil).
+  NeoID checkEntries(uint32_t previous, const CNeoPersist* only);
   void releaseChildAt(int32_t offset) override;
 
   int16_t getChildIndex(const CNeoPersist* child) const override;
