@@ -584,9 +584,11 @@ void CNeoFileStream::readBuffer(void* buffer, int32_t count, NeoTag tag) { readC
 
 void CNeoFileStream::writeBitFields(const void* buffer, int32_t count, NeoTag tag) {
   const auto* b = static_cast<const uint8_t*>(buffer);
-  for (int32_t i = 0; i < count; ++i) {
-    uint8_t c = NeoReverseBits(b[i]);
-    writeChunk(&c, 1, tag);
+  uint8_t reversed[64];
+  for (int32_t at = 0; at < count; at += int32_t(sizeof reversed)) {
+    const int32_t n = std::min<int32_t>(int32_t(sizeof reversed), count - at);
+    for (int32_t i = 0; i < n; ++i) reversed[i] = NeoReverseBits(b[at + i]);
+    writeChunk(reversed, n, tag);
   }
 }
 
