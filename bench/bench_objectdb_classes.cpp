@@ -44,11 +44,12 @@ void EnsureBenchClasses() {
 }
 
 // Budgets: adding keeps every new object in memory until the commit; reading
-// works within a budget far below the file's objects, purging as it goes.
+// works within a budget far below the file's objects, purging as it goes:
+// the 2,000 KiB that SQLite's default page cache takes in the runs beside it.
 constexpr int32_t kWriteBudget = 16 << 20;
 // The write budget for n new objects (about 64 bytes of cache each).
 int32_t WriteBudget(int32_t n) { return std::max(kWriteBudget, n * 96); }
-constexpr int32_t kReadBudget = 1 << 20;
+constexpr int32_t kReadBudget = 2000 * 1024;
 
 struct BenchFile {
   TempDir dir;
