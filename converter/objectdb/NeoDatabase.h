@@ -40,12 +40,14 @@
 // bytes; the version is one of the four above; each root mark is 0 or lies
 // inside the file at or after byte 256. A failed check fails with -32768.
 //
-// Writing: a commit in place holds every record it writes in memory, then
-// puts the old bytes it is about to overwrite or cut off, and the old
-// length, into a rollback journal beside the file (NeoJournal.h) made
-// durable; it writes the records in file order and makes them durable,
-// then writes the header and makes it durable, cuts the file last, and
-// deletes the journal. Opening a file with a complete journal rolls it back
+// Writing: a commit in place holds every record it writes over the file's
+// old bytes in memory, then puts the old bytes it is about to overwrite or
+// cut off, and the old length, into a rollback journal beside the file
+// (NeoJournal.h) made durable; it writes the records in file order and
+// makes them durable, then writes the header and makes it durable, cuts the
+// file last, and deletes the journal. Records placed past the old end go
+// to the file as they are written, in large writes, once a journal with
+// the old length is durable (NeoStream.h). Opening a file with a complete journal rolls it back
 // first (a read-only opening reads the journal's bytes laid over the file
 // instead), so a commit cut short at any point leaves the file as before
 // it; a commit that fails on the way (a full disk, a write error) rolls

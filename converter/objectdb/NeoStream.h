@@ -20,7 +20,8 @@
 //   write continues the one before, and passed to the file in one call
 //   before anything else touches the file (a read, a write elsewhere,
 //   SetEOF, a flush, closing). During an in-place commit they are passed
-//   on to the bytes held for the commit (see beginCommitWrites).
+//   on to the bytes held for the commit, or past the file's old end to the
+//   commit's window (see beginCommitWrites).
 #pragma once
 
 #include "converter/objectdb/NeoJournal.h"
