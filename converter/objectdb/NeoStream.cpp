@@ -406,7 +406,7 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
         fFreshEnd = keep == fFreshStart ? 0 : keep;
       }
       const uint32_t floor = std::max(length, fHeldBase);
-      if (fFileEnd > floor) {
+      if (fDirect && fFileEnd > floor) {
         FailOSErr(SetEOF(fRefNum, int32_t(floor)));
         fFileEnd = floor;
         for (auto span = fWritten.lower_bound(floor); span != fWritten.end();) span = fWritten.erase(span);
