@@ -147,13 +147,24 @@ CNeoNode* CNeoIDIndex::insertObject(int16_t offset, CNeoPersist* object) {
     if (object->fParent != this && object->fRefCnt > 1) object->decRefCnt();
     throw;
   }
-  // A new root is checked whole. Otherwise this leaf's order and node
-  // fields are checked with the object just entered; its other objects
-  // were checked as they entered and this step left them as they were.
-  if (root)
+  // A new root is checked whole. Otherwise the entry just made is checked
+  // with its neighbours' order, its object and this leaf's node fields; the
+  // leaf's other entries were checked as they entered and this step left
+  // them as they were (a split that moved the entry away checks the leaf's
+  // whole order).
+  if (root) {
     root->verify(0);
-  else
+  } else if (offset < fCount && fEntry[offset].fObject == object) {
+    NEO_ASSERT(NeoFileSpace());
+    const uint32_t size = NeoFileSpace()->getLength();
+    const NeoID id = fEntry[offset].fID;
+    if (offset > 0 && fEntry[offset - 1].fID) NEO_ASSERT(fEntry[offset - 1].fID <= id);
+    if (offset + 1 < fCount && id) NEO_ASSERT(id <= fEntry[offset + 1].fID);
+    NEO_ASSERT(object->verify(size) == id);
+    CNeoNode::verify(size);
+  } else {
     checkEntries(0, object);
+  }
   return root;
 }
 
