@@ -10,6 +10,7 @@
 #include "converter/objectdb/NeoSelect.h"
 
 #include <typeinfo>
+#include <utility>
 
 // A search touches nodes scattered over the heap: a child's lines (as many
 // as an inner node takes; leaves are smaller) are asked for ahead of its
@@ -18,6 +19,28 @@ inline void NeoPrefetchNode(const CNeoNode* node) {
   if (!node) return;
   const char* p = reinterpret_cast<const char*>(node);
   for (size_t at = 0; at < sizeof(CNeoInode); at += 64) __builtin_prefetch(p + at);
+}
+
+// The middle search of both node kinds: `step(at, low, high)` probes offset
+// `at`, the upper middle of [low, high], and answers its comparison code;
+// the search goes on to the right after 1 (the entry lies below the key),
+// stops at 0 (the key lies inside) or 2 (equal), goes to the left after any
+// other code, and ends when the range closes. Answers the offset probed
+// last and its code.
+template <class Step>
+std::pair<int16_t, int32_t> NeoBisect(int16_t low, int16_t high, Step&& step) {
+  int16_t mid = low;
+  int32_t probed = kNeoNone;
+  while (low <= high) {
+    mid = int16_t(low + (high - low + 1) / 2);
+    probed = step(mid, low, high);
+    if (probed == kNeoNone || probed == kNeoEqual) break;
+    if (probed == kNeoLess)
+      low = int16_t(mid + 1);
+    else
+      high = int16_t(mid - 1);
+  }
+  return {mid, probed};
 }
 
 // Searches a leaf. `probe(offset, &comparison)` compares entry `offset`
@@ -59,23 +82,14 @@ CNeoNode* NeoSearchLeaf(CNeoNode* leaf, Probe&& probe, int16_t* offset, int32_t*
   // The probes answer into a cell of their own: the answer keeps
   // comparison 0 unless an equal entry is met, so that 1 always means
   // "beyond the last entry of this leaf".
-  int16_t low = 1;
-  int16_t high = int16_t(leaf->fCount - 2);
-  int16_t mid = low;
-  int32_t probed = kNeoNone;
-  while (low <= high) {
-    mid = int16_t(low + (high - low + 1) / 2);
-    probe(mid, &probed);
-    if (probed == kNeoNone) break;
-    if (probed == kNeoEqual) {
-      *comparison = kNeoEqual;
-      *match = kNeoEqual;
-      break;
-    }
-    if (probed == kNeoLess)
-      low = int16_t(mid + 1);
-    else
-      high = int16_t(mid - 1);
+  const auto [mid, probed] = NeoBisect(int16_t(1), int16_t(leaf->fCount - 2), [&](int16_t at, int16_t, int16_t) {
+    int32_t code = kNeoNone;
+    probe(at, &code);
+    return code;
+  });
+  if (probed == kNeoEqual) {
+    *comparison = kNeoEqual;
+    *match = kNeoEqual;
   }
   *offset = (probed == kNeoLess) ? int16_t(mid + 1) : mid;
   return leaf;
@@ -131,28 +145,22 @@ CNeoNode* NeoSearchInode(CNeoInode* node, Search&& search, int16_t* offset, int3
     if (node->fCount < 3) return leaf;
     // As in a leaf, the answer keeps comparison 0 unless an equal entry is
     // met; each probe is a full search of one child's subtree.
-    int16_t low = 1;
-    int16_t high = int16_t(node->fCount - 2);
+    const int16_t low = 1;
+    const int16_t high = int16_t(node->fCount - 2);
     if (kPrefetch) NeoPrefetchNode(node->fEntry[low + (high - low + 1) / 2].fNode);
-    while (low <= high) {
-      const int16_t mid = int16_t(low + (high - low + 1) / 2);
+    const int32_t probed = NeoBisect(low, high, [&](int16_t at, int16_t from, int16_t to) {
       // The children the next step may probe, whichever way this one goes.
-      if (kPrefetch && low < mid) NeoPrefetchNode(node->fEntry[low + (mid - low) / 2].fNode);
-      if (kPrefetch && mid < high) NeoPrefetchNode(node->fEntry[mid + 1 + (high - mid) / 2].fNode);
-      leaf = probe(mid);
-      const int32_t probed = *comparison;
+      if (kPrefetch && from < at) NeoPrefetchNode(node->fEntry[from + (at - from) / 2].fNode);
+      if (kPrefetch && at < to) NeoPrefetchNode(node->fEntry[at + 1 + (to - at) / 2].fNode);
+      leaf = probe(at);
+      const int32_t code = *comparison;
       *comparison = kNeoNone;
-      if (probed == kNeoNone) break;
-      if (probed == kNeoEqual) {
-        *comparison = kNeoEqual;
-        *match = kNeoEqual;
-        break;
-      }
-      *match = kNeoNone;
-      if (probed == kNeoLess)
-        low = int16_t(mid + 1);
-      else
-        high = int16_t(mid - 1);
+      if (code == kNeoLess || code == kNeoGreater) *match = kNeoNone;
+      return code;
+    }).second;
+    if (probed == kNeoEqual) {
+      *comparison = kNeoEqual;
+      *match = kNeoEqual;
     }
   } else if (*comparison == kNeoLess && leaf) {
     *offset = leaf->fCount;
