@@ -481,8 +481,11 @@ CNeoPersist* CNeoIndexIterator::nextObject() {
     // after it in the same leaf: the step is that entry, as step() would
     // find it.
     if (fForward && fDone == 0 && fMatched && !fSelect && fNode && fOffset >= 0 && fOffset + 1 < fNode->fCount) {
+      // The context entered is the entry's: its object is read at once.
       ++fOffset;
-      return objectInContext();
+      CNeoPersist* object = fNode->getEntryObject(fOffset);
+      if (object) object->incRefCnt();
+      return object;
     }
     return nextEntry() ? objectInContext() : nullptr;
   });
