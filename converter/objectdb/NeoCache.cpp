@@ -3,6 +3,7 @@
 #include "platform/toolbox/Memory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <new>
 
@@ -64,57 +65,59 @@ bool NeoPurge(int32_t bytes) { return gPurgeHook && gPurgeHook(bytes); }
 
 namespace {
 
-// Persistent objects come and go by the thousand while a walk purges
-// behind itself: each object's memory goes back to a free list of its size
-// and serves the next object of that size, so that a walk does not pay the
-// general allocator twice per object. The lists keep at most kKeptBytes;
-// past that, memory goes back to the system. The budget counts objects in
-// use only. Under AddressSanitizer memory goes straight back, so that a use
-// after release is still caught.
-thread_local bool tRecyclerGone = false;
-
-class CObjectRecycler {
+// Persistent objects come and go by the thousand: a walk purges behind
+// itself, an add of many objects holds them all until its commit and a
+// close lets them all go. Objects of up to kLargest bytes live in slabs of
+// kSlabBytes, each serving one size: a slab hands out the blocks given back
+// to it first, then carves new ones, and goes back to the system once it
+// is empty, beyond kKeptBytes of empty slabs kept for the next objects. An
+// object thus costs neither the general allocator's header nor its call,
+// and a close frees slabs instead of objects. The engine runs on one thread
+// at a time (as the cache's own counters do). Under AddressSanitizer every
+// object has memory of its own, so that a use after release is still caught.
+class CObjectSlabs {
  public:
   static constexpr size_t kGrain = 16;
   static constexpr size_t kLargest = 1024;
+  static constexpr size_t kSlabBytes = size_t(64) << 10;
   static constexpr size_t kKeptBytes = size_t(4) << 20;
 
-  ~CObjectRecycler() {
-    // Objects released later in this thread's exit go straight back.
-    tRecyclerGone = true;
-    for (Free*& list : fLists) {
-      while (list) {
-        Free* next = list->fNext;
-        ::operator delete(list);
-        list = next;
-      }
-    }
-  }
-
   void* take(size_t size) {
-    if (kEnabled && size && size <= kLargest && !tRecyclerGone) {
-      Free*& list = fLists[slot(size)];
-      if (Free* block = list) {
-        list = block->fNext;
-        // The next object of this size comes soon: its memory is fetched
-        // while this one is being read.
-        if (list) __builtin_prefetch(list, 1);
-        fKept -= rounded(size);
-        return block;
-      }
-      return ::operator new(rounded(size), std::nothrow);
+    if (!kEnabled || !size || size > kLargest) return ::operator new(size, std::nothrow);
+    const size_t slot = (size - 1) / kGrain;
+    Slab* slab = fPartial[slot];
+    if (!slab) {
+      slab = newSlab(slot);
+      if (!slab) return nullptr;
     }
-    return ::operator new(size, std::nothrow);
+    void* block;
+    if (Free* free = slab->fFree) {
+      slab->fFree = free->fNext;
+      block = free;
+    } else {
+      block = reinterpret_cast<uint8_t*>(slab) + kHeader + size_t(slab->fCarved) * slab->fBlock;
+      ++slab->fCarved;
+    }
+    if (slab->fLive++ == 0) fEmptyBytes -= kSlabBytes;
+    // A slab with nothing left to hand out leaves the list of those with room.
+    if (!slab->fFree && slab->fCarved == slab->fCapacity) unlinkPartial(slab);
+    return block;
   }
 
   void give(void* object, size_t size) {
-    if (kEnabled && size && size <= kLargest && !tRecyclerGone && fKept + rounded(size) <= kKeptBytes) {
-      Free*& list = fLists[slot(size)];
-      list = new (object) Free{list};
-      fKept += rounded(size);
-      return;
+    if (!kEnabled || !size || size > kLargest) return ::operator delete(object);
+    Slab* slab = slabOf(object);
+    const bool wasFull = !slab->fFree && slab->fCarved == slab->fCapacity;
+    slab->fFree = new (object) Free{slab->fFree};
+    if (wasFull) linkPartial(slab);
+    if (--slab->fLive == 0) {
+      if (fEmptyBytes + kSlabBytes > kKeptBytes) {
+        unlinkPartial(slab);
+        ::operator delete(slab, std::align_val_t(kSlabBytes));
+      } else {
+        fEmptyBytes += kSlabBytes;
+      }
     }
-    ::operator delete(object);
   }
 
  private:
@@ -122,26 +125,76 @@ class CObjectRecycler {
   struct Free {
     Free* fNext;
   };
-  static size_t rounded(size_t size) { return (size + kGrain - 1) & ~(kGrain - 1); }
-  static size_t slot(size_t size) { return (size - 1) / kGrain; }
+  struct Slab {
+    Slab* fPrev;
+    Slab* fNext;
+    Free* fFree;
+    uint32_t fBlock;
+    uint32_t fCapacity;
+    uint32_t fCarved;
+    uint32_t fLive;
+    uint32_t fSlot;
+    bool fInPartial;
+  };
+  static constexpr size_t kHeader = (sizeof(Slab) + kGrain - 1) & ~(kGrain - 1);
 
-  Free* fLists[kLargest / kGrain] = {};
-  size_t fKept = 0;
+  static Slab* slabOf(void* object) {
+    return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(object) & ~uintptr_t(kSlabBytes - 1));
+  }
+
+  Slab* newSlab(size_t slot) {
+    void* memory = ::operator new(kSlabBytes, std::align_val_t(kSlabBytes), std::nothrow);
+    if (!memory) return nullptr;
+    auto* slab = new (memory) Slab{};
+    slab->fBlock = uint32_t((slot + 1) * kGrain);
+    slab->fCapacity = uint32_t((kSlabBytes - kHeader) / slab->fBlock);
+    slab->fSlot = uint32_t(slot);
+    fEmptyBytes += kSlabBytes;  // empty until its first block goes out
+    linkPartial(slab);
+    return slab;
+  }
+
+  void linkPartial(Slab* slab) {
+    if (slab->fInPartial) return;
+    Slab*& head = fPartial[slab->fSlot];
+    slab->fPrev = nullptr;
+    slab->fNext = head;
+    if (head) head->fPrev = slab;
+    head = slab;
+    slab->fInPartial = true;
+  }
+
+  void unlinkPartial(Slab* slab) {
+    if (!slab->fInPartial) return;
+    if (slab->fPrev)
+      slab->fPrev->fNext = slab->fNext;
+    else
+      fPartial[slab->fSlot] = slab->fNext;
+    if (slab->fNext) slab->fNext->fPrev = slab->fPrev;
+    slab->fInPartial = false;
+  }
+
+  Slab* fPartial[kLargest / kGrain] = {};
+  size_t fEmptyBytes = 0;
 };
 
-thread_local CObjectRecycler tRecycler;
+// Never destroyed: objects released during the program's exit still find it.
+CObjectSlabs& Slabs() {
+  static CObjectSlabs* slabs = new CObjectSlabs;
+  return *slabs;
+}
 
 }  // namespace
 
 void* NeoCacheNewObject(size_t size) {
   if (size > size_t(std::numeric_limits<int32_t>::max())) RaiseFailure(memFullErr);
-  return CacheAllocate(int32_t(size), [size]() -> void* { return tRecycler.take(size); });
+  return CacheAllocate(int32_t(size), [size]() -> void* { return Slabs().take(size); });
 }
 
 void NeoCacheDeleteObject(void* object, size_t size) {
   if (!object) return;
   CNeoCache::FCacheUsed -= int32_t(size);
-  tRecycler.give(object, size);
+  Slabs().give(object, size);
   NEO_ASSERT(CNeoCache::FCacheUsed >= 0);
 }
 

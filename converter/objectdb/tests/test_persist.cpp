@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -230,6 +235,60 @@ TEST(CacheBudget, SumsDoNotWrap) {
   SetFreeMemFigure(1000000);
   CNeoCache::initCacheSize();
   EXPECT_EQ(CNeoCache::FCacheSize, 524288);
+  CNeoCache::FCacheSize = savedSize;
+}
+
+// Object memory of every size, taken and given back in an interleaved
+// order over many slabs' worth: every block in use keeps its own bytes,
+// no two overlap, memory given back serves again, and the budget returns
+// to where it began.
+TEST(CacheBudget, ObjectMemoryOfEverySizeStaysApartAndServesAgain) {
+  int32_t savedSize = CNeoCache::FCacheSize;
+  CNeoCache::FCacheSize = INT32_MAX;
+  const int32_t usedBefore = CNeoCache::FCacheUsed;
+  struct Block {
+    uint8_t* at;
+    size_t size;
+    uint8_t fill;
+  };
+  std::vector<Block> live;
+  auto take = [&](size_t size) {
+    auto* at = static_cast<uint8_t*>(NeoCacheNewObject(size));
+    ASSERT_NE(at, nullptr);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(at) % 16, 0u);
+    const uint8_t fill = uint8_t(live.size() * 31 + size);
+    std::memset(at, fill, size);
+    live.push_back({at, size, fill});
+  };
+  auto give = [&](size_t index) {
+    NeoCacheDeleteObject(live[index].at, live[index].size);
+    live[index] = live.back();
+    live.pop_back();
+  };
+  auto intact = [&] {
+    for (const Block& b : live)
+      for (size_t i = 0; i < b.size; ++i)
+        if (b.at[i] != b.fill) return false;
+    return true;
+  };
+  const size_t sizes[] = {8, 16, 17, 48, 64, 100, 576, 1000, 1024, 1025, 4000};
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20000; ++i) take(sizes[size_t(i) % std::size(sizes)]);
+    // Every third block goes back, then half of those left, then new ones.
+    for (size_t i = live.size(); i-- > 0;)
+      if (i % 3 == 0) give(i);
+    ASSERT_TRUE(intact());
+    for (size_t i = live.size(); i-- > 0;)
+      if (i % 2 == 0) give(i);
+    for (int i = 0; i < 5000; ++i) take(sizes[size_t(i * 7) % std::size(sizes)]);
+    ASSERT_TRUE(intact());
+    std::vector<std::pair<uint8_t*, size_t>> spans;
+    for (const Block& b : live) spans.emplace_back(b.at, b.size);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) ASSERT_LE(spans[i - 1].first + spans[i - 1].second, spans[i].first);
+    while (!live.empty()) give(live.size() - 1);
+  }
+  EXPECT_EQ(CNeoCache::FCacheUsed, usedBefore);
   CNeoCache::FCacheSize = savedSize;
 }
 
