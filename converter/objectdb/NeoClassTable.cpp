@@ -131,12 +131,7 @@ CNeoNode* FindExactEntry(CNeoNode* root, NeoID treeKind, CNeoSelect* select, int
     return root->getExactEntry(select, offset);
   auto* byID = static_cast<CNeoIDSelect*>(select);
   if (byID->fKey == 0 || byID->getRelation() != kNeoEqual) return root->getExactEntry(select, offset);
-  int32_t comparison = 0;
-  int32_t match = 0;
-  CNeoNode* leaf = CNeoIDIndex::findID(root, select, NeoID(byID->fKey), offset, &comparison, &match);
-  if (!leaf || comparison != kNeoEqual) return nullptr;
-  NEO_ASSERT(*offset < leaf->fCount);
-  return leaf;
+  return NeoFindExactID<CNeoIDIndex>(root, select, NeoID(byID->fKey), offset);
 }
 
 intptr_t SearchClass(CNeoClass* node, int32_t offset, NeoID, void* data) {
@@ -227,11 +222,7 @@ CNeoClass* CNeoClass::findClass(NeoID classID, int32_t& offset, bool create) {
   CNeoNode* leaf = nullptr;
   if (classID) {
     // The class table is keyed by class ID.
-    int32_t comparison = 0;
-    int32_t match = 0;
-    leaf = NeoFindID<CNeoClass>(root, &key, classID, &at, &comparison, &match);
-    if (comparison != kNeoEqual) leaf = nullptr;
-    NEO_ASSERT(!leaf || at < leaf->fCount);
+    leaf = NeoFindExactID<CNeoClass>(root, &key, classID, &at);
   } else {
     leaf = root->getExactEntry(&key, &at);
   }

@@ -240,3 +240,15 @@ CNeoNode* NeoFindID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, 
   };
   return NeoSearchLeaf(node, probe, offset, comparison, match);
 }
+
+// getExactEntry by NeoFindID: the leaf that holds the entry of `id`, with
+// its offset in *offset, or nil when the tree holds none.
+template <class Leaf>
+CNeoNode* NeoFindExactID(CNeoNode* root, CNeoSelect* key, NeoID id, int16_t* offset) {
+  int32_t comparison = 0;
+  int32_t match = 0;
+  CNeoNode* leaf = NeoFindID<Leaf>(root, key, id, offset, &comparison, &match);
+  if (!leaf || comparison != kNeoEqual) return nullptr;
+  NEO_ASSERT(*offset < leaf->fCount);
+  return leaf;
+}
