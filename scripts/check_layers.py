@@ -3,24 +3,37 @@
 
 Every folder has a rank; a file may include headers of its own rank or below.
 Files under a folder's tests/ or fuzz/ count as the top of that folder. Folders
-on one rank (import, editor, notebook) may include each other. The list is the
+on one rank (editor, notebook) may include each other. The list is the
 layering of the repository from the bottom up; a new folder must be added here
 before its code builds.
 
-Inside converter/objectdb the same rule holds between floors: every file of
-the engine has a floor (FLOORS) and may include headers of its own floor or
-below. A new file there must be given its floor."""
+An include is checked as the compiler finds it: a quote include is looked up
+beside the including file first (so a bare "Name.h" or a "../" path is the
+file of that folder), then from the repository root; an angle include of a
+project header is looked up from the root. Every spelling that reaches a
+project file is held to the same rule.
+
+Inside converter/objectdb, converter/archive and converter/documents the same
+rule holds between floors: every file of such a folder has a floor (FLOORS)
+and may include headers of its own floor or below. A new file there must be
+given its floor.
+
+`check_layers.py --self-test` checks the checker on a small tree of its own."""
 import os
 import re
 import sys
+import tempfile
 
 # (path prefix, rank); the longest matching prefix wins.
 LAYERS = [
     ("platform/toolbox/", 0),
-    ("platform/classlib/", 1),
-    ("platform/win32/", 2),
-    ("platform/automation/", 2),
-    ("platform/", 3),
+    # the display back end: pixel surfaces, events, ticks, clipboard, frame
+    ("platform/display/", 1),
+    ("platform/quickdraw/", 2),
+    ("platform/classlib/", 3),
+    ("platform/win32/", 4),
+    ("platform/automation/", 4),
+    ("platform/", 5),
     ("converter/model/base/", 10),
     ("converter/model/sequence/", 11),
     ("converter/model/thermo/", 12),
@@ -30,11 +43,14 @@ LAYERS = [
     ("converter/model/", 16),
     ("converter/objectdb/", 20),
     ("converter/archive/", 30),
+    # sequence import: the documents call it; it knows no document kind
+    ("converter/import/", 35),
     ("converter/documents/", 40),
-    ("converter/import/", 50),
+    # the documents reach their views only by class name, never by include
     ("converter/editor/", 50),
     ("converter/notebook/", 50),
     ("converter/export/", 60),
+    # independent deliverables: above all of platform/, apart from converter/
     ("core/", 70),
     ("launchers/", 70),
 ]
@@ -43,31 +59,34 @@ SEPARATE = {"core/": ("converter/",), "launchers/": ("converter/",),
             # the database engine knows nothing of the sequence model
             "converter/objectdb/": ("converter/model/",)}
 SOURCE_DIRS = ["platform", "converter", "core", "launchers"]
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
-# Floors of the object database engine, from the bottom up; a module is its
+# Floors of the folders kept in floors, from the bottom up; a module is its
 # .h and .cpp.
-OBJECTDB = "converter/objectdb/"
+FLOOR_TABLES = {
+    "converter/objectdb/": [
+        # 0: types, the cache budget, record formats, strings, class traces
+        "NeoTypes NeoCache NeoFormat NeoString NeoClassTrace",
+        # 1: the class registry, the persistent base with its refer and busy
+        #    guards, streams, and the file-space interface the database implements
+        "NeoMetaClass NeoPersist NeoPersistMA NeoValue NeoStream NeoStreamMA NeoFileSpace NeoJournal",
+        # 2: trees: nodes, the inner node, their search, selects, the free-space
+        #    list, ID indexes
+        "NeoNode NeoInode NeoNodeSearch NeoSelect NeoFreeList NeoIDIndex",
+        # 3: the database and its class table, iterators and upkeep
+        "NeoDatabase NeoClass NeoSubclass NeoClassIndex NeoClassTable NeoIterator NeoMaintenance",
+        # 4: structures kept in a database: length, parent and ID-list indexes,
+        #    part lists, blobs
+        "NeoLengthIndex NeoParentIndex NeoIDList NeoPartMgr NeoBlob",
+        # 5: the application and document adapters, the engine's class registration
+        "NeoDoc NeoApp NeoRegister",
+    ],
+}
 FLOORS = {}
-for _floor, _modules in enumerate([
-    # 0: types, the cache budget, record formats, strings, class traces
-    "NeoTypes NeoCache NeoFormat NeoString NeoClassTrace",
-    # 1: the class registry, the persistent base with its refer and busy
-    #    guards, streams, and the file-space interface the database implements
-    "NeoMetaClass NeoPersist NeoPersistMA NeoValue NeoStream NeoStreamMA NeoFileSpace NeoJournal",
-    # 2: trees: nodes, the inner node, their search, selects, the free-space
-    #    list, ID indexes
-    "NeoNode NeoInode NeoNodeSearch NeoSelect NeoFreeList NeoIDIndex",
-    # 3: the database and its class table, iterators and upkeep
-    "NeoDatabase NeoClass NeoSubclass NeoClassIndex NeoClassTable NeoIterator NeoMaintenance",
-    # 4: structures kept in a database: length, parent and ID-list indexes,
-    #    part lists, blobs
-    "NeoLengthIndex NeoParentIndex NeoIDList NeoPartMgr NeoBlob",
-    # 5: the application and document adapters, the engine's class registration
-    "NeoDoc NeoApp NeoRegister",
-]):
-    for _module in _modules.split():
-        FLOORS[_module] = _floor
+for _folder, _floors in FLOOR_TABLES.items():
+    for _floor, _modules in enumerate(_floors):
+        for _module in _modules.split():
+            FLOORS[_folder + _module] = _floor
 # Includes allowed against the floors: (file, included module) -> reason.
 # None at present.
 FLOOR_EXCEPTIONS = {}
@@ -77,17 +96,27 @@ def module_of(path):
     return os.path.splitext(os.path.basename(path))[0]
 
 
+def floored_folder(path):
+    """The floored folder a file lies directly in, or None."""
+    for folder in FLOOR_TABLES:
+        if path.startswith(folder) and "/" not in path[len(folder):]:
+            return folder
+    return None
+
+
 def floor_errors(rel, lineno, inc):
-    """Errors of one include made by a file of the engine (tests and fuzz
-    excepted): the file must have a floor and include nothing above it."""
-    if not rel.startswith(OBJECTDB) or "/" in rel[len(OBJECTDB):]:
+    """Errors of one include made by a file of a floored folder (tests and
+    fuzz excepted): the file must have a floor and include nothing of its
+    folder above it."""
+    folder = floored_folder(rel)
+    if folder is None:
         return []
-    mine = FLOORS.get(module_of(rel))
+    mine = FLOORS.get(folder + module_of(rel))
     if mine is None:
-        return [f"{rel}: file has no floor in converter/objectdb (FLOORS in scripts/check_layers.py)"]
-    if not inc.startswith(OBJECTDB):
+        return [f"{rel}: file has no floor in {folder.rstrip('/')} (FLOOR_TABLES in scripts/check_layers.py)"]
+    if floored_folder(inc) != folder:
         return []
-    theirs = FLOORS.get(module_of(inc))
+    theirs = FLOORS.get(folder + module_of(inc))
     if theirs is None or theirs <= mine or (os.path.basename(rel), module_of(inc)) in FLOOR_EXCEPTIONS:
         return []
     return [f"{rel}:{lineno}: includes {inc}, which lies on a higher floor ({theirs} above {mine})"]
@@ -110,15 +139,36 @@ def owner(path):
     return path
 
 
-def main(root):
+def resolve(root, rel, bracket, name):
+    """The project file an include names, relative to the root, as the
+    compiler finds it (the including file's folder first for a quote
+    include, then the root, which is the build's include directory); None
+    for a header from outside the project."""
+    tries = [os.path.dirname(rel)] if bracket == '"' else []
+    for base in tries + [""]:
+        path = os.path.normpath(os.path.join(base, name))
+        if path.startswith(".."):
+            continue
+        if os.path.isfile(os.path.join(root, path)):
+            return path.replace(os.sep, "/")
+    # A header that is not there yet is still held to the order when it is
+    # spelled from the root.
+    if bracket == '"' and name.startswith(tuple(p for p, _ in LAYERS)):
+        return os.path.normpath(name)
+    return None
+
+
+def check(root):
+    """Every error of the tree under root, in file order."""
     errors = []
     for top in SOURCE_DIRS:
-        for dirpath, _, files in os.walk(os.path.join(root, top)):
-            for name in files:
+        for dirpath, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
                 if not name.endswith((".h", ".cpp")):
                     continue
                 full = os.path.join(dirpath, name)
-                rel = os.path.relpath(full, root)
+                rel = os.path.relpath(full, root).replace(os.sep, "/")
                 own = owner(rel)
                 mine = rank_of(own) if own != rel else rank_of(rel)
                 if mine is None:
@@ -128,10 +178,10 @@ def main(root):
                 with open(full, encoding="latin-1") as fh:
                     for lineno, line in enumerate(fh, 1):
                         m = INCLUDE.match(line)
-                        if not m or "/" not in m.group(1):
+                        if not m:
                             continue
-                        inc = m.group(1)
-                        if not inc.startswith(tuple(p for p, _ in LAYERS)):
+                        inc = resolve(root, rel, m.group(1), m.group(2))
+                        if inc is None or not inc.startswith(tuple(p for p, _ in LAYERS)):
                             continue
                         errors.extend(floor_errors(rel, lineno, inc))
                         theirs = rank_of(inc)
@@ -141,7 +191,69 @@ def main(root):
                         top_of_folder = in_tests and inc.startswith(own)
                         if theirs[1] > mine[1] and not top_of_folder:
                             errors.append(f"{rel}:{lineno}: includes {inc}, which lies above it")
-    errors = list(dict.fromkeys(errors))
+    return list(dict.fromkeys(errors))
+
+
+# Each case: files of a small tree, and whether the check must fail on it.
+SELF_TEST_CASES = [
+    ("a downward include passes",
+     {"converter/documents/A.cpp": '#include "converter/archive/B.h"\n',
+      "converter/archive/B.h": ""}, False),
+    ("an upward include fails",
+     {"converter/archive/B.cpp": '#include "converter/documents/A.h"\n',
+      "converter/documents/A.h": ""}, True),
+    ("a bare include of a folder's own header is that folder's file",
+     {"converter/objectdb/NeoTypes.cpp": '#include "NeoDatabase.h"\n',
+      "converter/objectdb/NeoDatabase.h": ""}, True),
+    ("a bare include from tests/ reaches the folder's tests only",
+     {"converter/archive/tests/test_b.cpp": '#include "Kit.h"\n',
+      "converter/archive/tests/Kit.h": "", "converter/documents/Kit.h": ""}, False),
+    ("an angle include of a project header is held to the order",
+     {"converter/archive/B.cpp": '#include <converter/documents/A.h>\n',
+      "converter/documents/A.h": ""}, True),
+    ("an angle include of a system header passes",
+     {"converter/archive/B.cpp": '#include <vector>\n'}, False),
+    ("a ../ include is resolved against the including folder",
+     {"converter/archive/B.cpp": '#include "../documents/A.h"\n',
+      "converter/documents/A.h": ""}, True),
+    ("a separate deliverable may not reach the converter",
+     {"core/krnLib/K.cpp": '#include "converter/model/base/M.h"\n',
+      "converter/model/base/M.h": ""}, True),
+    ("a separate deliverable may use platform/",
+     {"launchers/L.cpp": '#include "platform/win32/W.h"\n',
+      "platform/win32/W.h": ""}, False),
+    ("import lies below the documents",
+     {"converter/import/I.cpp": '#include "converter/documents/A.h"\n',
+      "converter/documents/A.h": ""}, True),
+    ("the documents never include a view folder",
+     {"converter/documents/A.cpp": '#include "converter/notebook/N.h"\n',
+      "converter/notebook/N.h": ""}, True),
+    ("quickdraw lies below the class library",
+     {"platform/quickdraw/Q.cpp": '#include "platform/classlib/C.h"\n',
+      "platform/classlib/C.h": ""}, True),
+]
+
+
+def self_test():
+    failures = []
+    for title, files, must_fail in SELF_TEST_CASES:
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as fh:
+                    fh.write(text)
+            errors = check(root)
+        if bool(errors) != must_fail:
+            failures.append(f"{title}: {'passed' if must_fail else 'failed'} ({errors})")
+    for f in failures:
+        print(f, file=sys.stderr)
+    print(f"{len(SELF_TEST_CASES) - len(failures)} of {len(SELF_TEST_CASES)} cases as expected",
+          file=sys.stderr)
+    return 1 if failures else 0
+
+
+def main(root):
+    errors = check(root)
     for e in errors:
         print(e, file=sys.stderr)
     if errors:
@@ -151,4 +263,6 @@ def main(root):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--self-test"]:
+        sys.exit(self_test())
     sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))
