@@ -1,6 +1,7 @@
 #include "converter/documents/AlignmentImport.h"
 
 #include "converter/documents/DocumentFiles.h"
+#include "converter/import/FileTypes.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/TFile.h"

@@ -9,6 +9,8 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/RequestProtocol.h"
+#include "converter/import/FileTypes.h"
+#include "converter/import/ImportFiles.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDoc.h"
@@ -34,7 +36,6 @@ int16_t gLastDocumentKind = kFirstDocumentKindCommand;
 int16_t gDuplicateNameCount = 2;
 uint8_t gTrainingWheels = 0;
 TDocument* gSchedulerDocument = nullptr;
-TList* gImportFiles = nullptr;
 Str255 gOrderTitle = {0};
 
 namespace {

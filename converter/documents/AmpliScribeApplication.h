@@ -52,7 +52,6 @@ extern int16_t gLastDocumentKind;
 extern int16_t gDuplicateNameCount;
 extern uint8_t gTrainingWheels;
 extern TDocument* gSchedulerDocument;
-extern TList* gImportFiles;
 extern Str255 gOrderTitle;
 
 // Makers of documents by command number, registered by the subsystems that

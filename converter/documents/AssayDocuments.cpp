@@ -4,7 +4,7 @@
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/ResultRecords.h"
 #include "converter/documents/DocumentFiles.h"
-#include "converter/documents/ImportDataSource.h"
+#include "converter/import/ImportDataSource.h"
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"

@@ -1,7 +1,7 @@
 // The DNA PCR document's sequence import from a data source (what a file
 // reader took out of one entry of a sequence file).
 #include "converter/documents/DNAPCRDocument.h"
-#include "converter/documents/ImportDataSource.h"
+#include "converter/import/ImportDataSource.h"
 #include "converter/model/results/PCRResults.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Memory.h"

@@ -2,15 +2,13 @@
 // show and which documents they open, the Windows filter lists of the
 // sequence-file dialogs, the alignment-file filter, the check that a file
 // is an archive database before it is opened, and the comparison of window
-// titles.
-//
-// Files on this platform carry no Macintosh type; a file's type comes from
-// its extension through one table, the program's file-type table, which
-// also gives the extension of a new database file (gFileTypeTable).
+// titles. The file types themselves and the table that gives a file its
+// type by extension are the import layer's (converter/import/FileTypes.h).
 #pragma once
 
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/ExportDocument.h"
+#include "converter/import/FileTypes.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
@@ -23,16 +21,9 @@ struct FSSpec;
 // a stored pair outside its sequence (0xB1DA; 45530 read unsigned).
 constexpr OSErr kNotArchiveErr = kRefusedArchiveErr;
 
-// File types and creators of the program's files.
-constexpr OSType kMainFileType = kArchiveFileType;
+// Creators of the program's files.
 constexpr OSType kMainCreator = FourCharCode("PCR ");
-constexpr OSType kPreferenceFileType = FourCharCode("OVPr");
-constexpr OSType kTextFileType = FourCharCode("TEXT");
 constexpr OSType kTextCreator = FourCharCode("ttxt");
-constexpr OSType kDNAFileType = FourCharCode("DNA ");
-constexpr OSType kNRV1FileType = FourCharCode("NRV1");
-constexpr OSType kNRVIFileType = FourCharCode("NRVI");
-constexpr OSType kLayoutFileType = FourCharCode("LAyO");
 
 // Commands that name file dialogs and document kinds.
 enum : int32_t {
@@ -52,19 +43,8 @@ enum : int32_t {
   kTextDocumentCommand = 10014,
 };
 
-// The program's file-type table, ended by a row of type 0.
-const FileTypeEntry* ProgramFileTypeTable();
-// Points gFileTypeTable at the program's table (start-up).
-void InstallFileTypeTable();
-
-// The type of a file from its name's extension (case ignored); 0 for an
-// extension the table does not know. A ".phylip" alignment is a text file.
-OSType FileTypeFromName(std::string_view name);
-
 // The types the open dialog of a command shows.
 std::vector<OSType> FileTypesForCommand(int32_t command);
-// What a document accepts by drag or open: 'NRV1', 'NRVI', 'DNA ', 'TEXT'.
-bool IsImportableFileType(OSType type);
 
 // Whether a file of the type may be opened: export files always, the
 // archive only while no archive document is open, a preference file only

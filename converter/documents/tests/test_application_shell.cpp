@@ -1,6 +1,7 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/import/ImportFiles.h"
 #include "converter/objectdb/NeoCache.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"

@@ -77,20 +77,6 @@ TEST(ReadFileData, NeverLeavesTheFileOpen) {
   EXPECT_EQ(FSpDelete(&spec), noErr);
 }
 
-TEST(DocumentFiles, TypesFromExtensionsAndBack) {
-  EXPECT_EQ(FileTypeFromName("archive.pcr"), kMainFileType);
-  EXPECT_EQ(FileTypeFromName("OLD.OVX"), kExportFileType);
-  EXPECT_EQ(FileTypeFromName("gene.DNA"), kDNAFileType);
-  EXPECT_EQ(FileTypeFromName("align.Phylip"), kTextFileType);
-  EXPECT_EQ(FileTypeFromName("x.nr1"), kNRV1FileType);
-  EXPECT_EQ(FileTypeFromName("x.nrv"), kNRVIFileType);
-  EXPECT_EQ(FileTypeFromName("noext"), 0u);
-  InstallFileTypeTable();
-  EXPECT_EQ(DatabaseFileExtension(kExportFileType), ".ovx");
-  EXPECT_EQ(DatabaseFileExtension(kMainFileType), ".pcr");
-  EXPECT_EQ(DatabaseFileExtension(FourCharCode("zzzz")), ".PCR");
-}
-
 TEST(DocumentFiles, OpenRulesAndTypeLists) {
   EXPECT_TRUE(FileTypeMayOpen(kExportFileType, true, true));
   EXPECT_TRUE(FileTypeMayOpen(kMainFileType, false, true));
@@ -106,8 +92,6 @@ TEST(DocumentFiles, OpenRulesAndTypeLists) {
   EXPECT_EQ(FileTypesForCommand(9991), std::vector<OSType>{kExportFileType});
   EXPECT_EQ(FileTypesForCommand(9994), (std::vector<OSType>{kTextFileType, kLayoutFileType}));
   EXPECT_EQ(FileTypesForCommand(0), std::vector<OSType>{kMainFileType});
-  for (OSType t : {kNRV1FileType, kNRVIFileType, kDNAFileType, kTextFileType}) EXPECT_TRUE(IsImportableFileType(t));
-  EXPECT_FALSE(IsImportableFileType(kLayoutFileType));
   EXPECT_EQ(FileDialogIDForCommand(9998), 6042);
   EXPECT_EQ(FileDialogIDForCommand(9991), 6142);
   EXPECT_TRUE(UsesAlignmentFilter(9994));

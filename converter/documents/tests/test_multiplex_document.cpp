@@ -6,7 +6,7 @@
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/DocumentFiles.h"
-#include "converter/documents/ImportDataSource.h"
+#include "converter/import/ImportDataSource.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"

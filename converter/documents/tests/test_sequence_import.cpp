@@ -3,7 +3,7 @@
 // repeat motif and the lock; damaged sources refused before anything
 // changes; the RT-PCR document cutting introns out as junctions.
 #include "converter/documents/AssayDocuments.h"
-#include "converter/documents/ImportDataSource.h"
+#include "converter/import/ImportDataSource.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/PCRResults.h"

@@ -1,4 +1,4 @@
-#include "converter/documents/ImportDataSource.h"
+#include "converter/import/ImportDataSource.h"
 
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/Failure.h"

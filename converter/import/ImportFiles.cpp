@@ -1,0 +1,3 @@
+#include "converter/import/ImportFiles.h"
+
+TList* gImportFiles = nullptr;
