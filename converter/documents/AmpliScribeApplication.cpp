@@ -20,6 +20,7 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
+#include "platform/display/Display.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
@@ -688,6 +689,8 @@ void TAmpliScribeQuitCommand::DoIt() {
 // ---- the entry ----------------------------------------------------------------------
 
 TAmpliScribeApplication* StartAmpliScribeApplication() {
+  // The display back end is chosen once, before anything can draw.
+  StartDisplay();
   auto* application = new TAmpliScribeApplication;
   try {
     application->IAmpliScribeApplication();

@@ -1,7 +1,8 @@
 // The converter's application object and its start-up.
 //
 // ApplicationMain (once, from the program's entry):
-//   1-3  the platform layers need no start-up of their own here;
+//   1-3  the platform layers: the display back end is chosen
+//        (StartDisplay); the others need no start-up of their own;
 //   4    makes TAmpliScribeApplication (gApplication) and runs
 //        IAmpliScribeApplication;
 //   5    removes the menu item of command 1998 (training wheels);

@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TView.h"
+#include "platform/toolbox/Seams.h"
 
 #include <deque>
 
@@ -46,3 +47,8 @@ IDType PoseModally(TWindow* dialog) {
   state.recorded.push_back(record);
   return record.answer;
 }
+
+namespace {
+// Seams: no scripted dialogs; nothing recorded.
+const SeamReset kDialogSeams(3, [] { State() = DialogState{}; });
+}  // namespace

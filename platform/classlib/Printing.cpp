@@ -3,6 +3,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TView.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 
@@ -73,3 +74,11 @@ bool TStdPrintHandler::DoMenuCommand(CommandNumber command) {
       return TPrintHandler::DoMenuCommand(command);
   }
 }
+
+namespace {
+// Seams: a printer is there and idle.
+const SeamReset kPrintingSeams(3, [] {
+  gPrintingAvailable = true;
+  gPrintingBusy = false;
+});
+}  // namespace

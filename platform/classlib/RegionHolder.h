@@ -3,7 +3,7 @@
 // raises a Failure (memFullErr).
 #pragma once
 
-#include "platform/toolbox/Regions.h"
+#include "platform/quickdraw/Regions.h"
 
 class CRegionHolder {
  public:

@@ -5,6 +5,7 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
+#include "platform/display/Display.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Resources.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 TApplication* gApplication = nullptr;
 
@@ -227,7 +227,10 @@ TCommand* TApplication::MakeQuitCommand(CommandNumber command) {
 
 // ---- the event loop --------------------------------------------------------
 
-bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) { return ::GetNextEvent(mask, &event); }
+bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) {
+  PumpDisplayEvents();
+  return ::GetNextEvent(mask, &event);
+}
 
 void TApplication::FilterKeyEvent(EventRecord&) {}
 
@@ -303,8 +306,7 @@ void TApplication::Run() {
     // event wait of the original loop did.
     uint32_t ticks = std::min<uint32_t>(TicksUntilNextIdle(TickCount()), 1);
     if (ticks == 0) continue;
-    timespec pause{0, 1000000000L / 60};
-    nanosleep(&pause, nullptr);
+    WaitForDisplayEvent(ticks);
   }
 }
 

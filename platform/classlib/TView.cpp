@@ -5,6 +5,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 
@@ -146,11 +147,21 @@ void TWindow::Locate(Point location, bool) {
 // ---------------------------------------------------------------------------
 
 namespace {
-Rect gScreenRect{0, 0, 768, 1024};
-Rect gMainFrameClientRect{20, 0, 748, 1024};
+constexpr Rect kDefaultScreenRect{0, 0, 768, 1024};
+constexpr Rect kDefaultMainFrameClientRect{20, 0, 748, 1024};
+Rect gScreenRect = kDefaultScreenRect;
+Rect gMainFrameClientRect = kDefaultMainFrameClientRect;
 }  // namespace
 
 Rect GetScreenRect() { return gScreenRect; }
 void SetScreenRect(const Rect& rect) { gScreenRect = rect; }
 Rect GetMainFrameClientRect() { return gMainFrameClientRect; }
 void SetMainFrameClientRect(const Rect& rect) { gMainFrameClientRect = rect; }
+
+namespace {
+// Seams: the notional screen and frame again.
+const SeamReset kScreenSeams(3, [] {
+  gScreenRect = kDefaultScreenRect;
+  gMainFrameClientRect = kDefaultMainFrameClientRect;
+});
+}  // namespace

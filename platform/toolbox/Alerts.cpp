@@ -1,5 +1,7 @@
 #include "platform/toolbox/Alerts.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <deque>
 
 namespace {
@@ -82,3 +84,8 @@ void ClearRecordedAlerts() { State().recorded.clear(); }
 void ScriptAlertAnswer(int16_t item) { State().answers.push_back(item); }
 
 void ClearScriptedAlertAnswers() { State().answers.clear(); }
+
+namespace {
+// Seams: no presenter; nothing recorded or scripted.
+const SeamReset kAlertSeams(0, [] { State() = AlertState{}; });
+}  // namespace

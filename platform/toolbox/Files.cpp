@@ -1,5 +1,7 @@
 #include "platform/toolbox/Files.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cerrno>
@@ -425,3 +427,8 @@ OSErr FSpCopyFile(const FSSpec* from, const FSSpec* to) {
   if (err != noErr) FSpDelete(to);
   return err;
 }
+
+namespace {
+// Seam: no injected file faults.
+const SeamReset kFileFaultSeam(0, [] { gFaultHook = nullptr; });
+}  // namespace

@@ -1,5 +1,7 @@
 #include "platform/toolbox/Memory.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,8 @@ struct alignas(std::max_align_t) PtrHeader {
 };
 
 thread_local OSErr gMemError = noErr;
-int32_t gFreeMemFigure = 8 * 1024 * 1024;
+constexpr int32_t kDefaultFreeMemFigure = 8 * 1024 * 1024;
+int32_t gFreeMemFigure = kDefaultFreeMemFigure;
 GrowZoneProcPtr gGrowZone = nullptr;
 int32_t gFailCountdown = 0;
 
@@ -172,3 +175,12 @@ void SetGrowZone(GrowZoneProcPtr proc) { gGrowZone = proc; }
 GrowZoneProcPtr GetGrowZone() { return gGrowZone; }
 
 void SetAllocationFailureCountdown(int32_t n) { gFailCountdown = n; }
+
+namespace {
+// Seams: the usual free-memory figure, no grow zone, no forced failure.
+const SeamReset kMemorySeams(0, [] {
+  gFreeMemFigure = kDefaultFreeMemFigure;
+  gGrowZone = nullptr;
+  gFailCountdown = 0;
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "platform/toolbox/Resources.h"
 
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
@@ -711,3 +712,8 @@ void RemoveBuiltInResource(ResType type, int16_t id) {
     std::erase_if(file->resources, [&](auto& e) { return e.get() == old; });
   }
 }
+
+namespace {
+// Seam: resources load when they are got.
+const SeamReset kResLoadSeam(0, [] { SetResLoad(true); });
+}  // namespace

@@ -1,5 +1,7 @@
 #include "platform/toolbox/StandardFile.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <algorithm>
 #include <deque>
 
@@ -45,3 +47,11 @@ std::vector<FSSpec> RunFileDialog(const FileDialogRequest& request) {
 const std::vector<RecordedFileDialog>& GetRecordedFileDialogs() { return Recorded(); }
 
 void ClearRecordedFileDialogs() { Recorded().clear(); }
+
+namespace {
+// Seams: no scripted file dialogs; nothing recorded.
+const SeamReset kFileDialogSeams(0, [] {
+  Scripts().clear();
+  Recorded().clear();
+});
+}  // namespace

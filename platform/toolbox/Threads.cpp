@@ -1,5 +1,7 @@
 #include "platform/toolbox/Threads.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -26,13 +28,15 @@ struct Thread {
   std::thread os;
 };
 
+constexpr int32_t kDefaultThreadLimit = 256;
+
 struct Scheduler {
   std::mutex mu;
   std::condition_variable cv;
   ThreadID running = kApplicationThreadID;
   ThreadID nextID = kApplicationThreadID;
   std::vector<std::unique_ptr<Thread>> threads;  // in creation order
-  int32_t limit = 256;
+  int32_t limit = kDefaultThreadLimit;
   std::function<void()> hook;
 
   ~Scheduler();
@@ -227,3 +231,11 @@ void SetThreadLimit(int32_t limit) {
 }
 
 void SetYieldHook(std::function<void()> hook) { S().hook = std::move(hook); }
+
+namespace {
+// Seams: no yield hook, the usual thread limit.
+const SeamReset kThreadSeams(0, [] {
+  SetYieldHook(nullptr);
+  SetThreadLimit(kDefaultThreadLimit);
+});
+}  // namespace

@@ -1,5 +1,7 @@
 #include "platform/toolbox/Time.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,15 +10,23 @@
 namespace {
 std::function<uint32_t()> gTickSource;
 
-uint32_t RealTicks() {
+}  // namespace
+
+uint32_t MonotonicTicks() {
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   auto elapsed = duration_cast<microseconds>(steady_clock::now() - start).count();
   return uint32_t(elapsed * 60 / 1000000);
 }
-}  // namespace
 
-uint32_t TickCount() { return gTickSource ? gTickSource() : RealTicks(); }
+void SleepTicks(uint32_t ticks) {
+  if (ticks == 0) return;
+  const long long nanoseconds = (long long)ticks * 1000000000LL / 60;
+  timespec pause{time_t(nanoseconds / 1000000000LL), long(nanoseconds % 1000000000LL)};
+  nanosleep(&pause, nullptr);
+}
+
+uint32_t TickCount() { return gTickSource ? gTickSource() : MonotonicTicks(); }
 
 void SetTickSource(std::function<uint32_t()> source) { gTickSource = std::move(source); }
 
@@ -59,3 +69,8 @@ void IUDateString(uint32_t dateTime, DateForm, unsigned char* result) {
   result[0] = uint8_t(n);
   std::memcpy(result + 1, text, size_t(n));
 }
+
+namespace {
+// Seam: the real clock again.
+const SeamReset kTickSourceSeam(0, [] { gTickSource = nullptr; });
+}  // namespace

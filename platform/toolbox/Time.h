@@ -6,6 +6,11 @@
 #include <functional>
 
 uint32_t TickCount();
+// The system's monotonic clock in ticks since the first call: TickCount's
+// source unless another is set (a display back end, a test's clock).
+uint32_t MonotonicTicks();
+// Sleeps for `ticks` ticks of real time.
+void SleepTicks(uint32_t ticks);
 void GetDateTime(uint32_t* secs);
 
 // A calendar date and time of the clock above. dayOfWeek: 1 Sunday to 7

@@ -1,25 +1,30 @@
 #include "platform/win32/Desktop.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <climits>
 #include <unistd.h>
 
 namespace {
 
 // A notional 1024 x 768 desktop with a task bar.
-int32_t gFullScreenWidth = 1024;
-int32_t gFullScreenHeight = 719;
-int32_t gCaptionHeight = 19;
-int32_t gFrameWidth = 4;
-SystemColor gMenuColor{192, 192, 192};
-ShellOpenService* gShellOpen = nullptr;
-RunningCopyFinder* gFinder = nullptr;
+struct Desktop {
+  int32_t fullScreenWidth = 1024;
+  int32_t fullScreenHeight = 719;
+  int32_t captionHeight = 19;
+  int32_t frameWidth = 4;
+  SystemColor menuColor{192, 192, 192};
+  ShellOpenService* shellOpen = nullptr;
+  RunningCopyFinder* finder = nullptr;
+};
+Desktop gDesktop;
 
 int32_t* MetricSlot(SystemMetric metric) {
   switch (metric) {
-    case SM_CXFULLSCREEN: return &gFullScreenWidth;
-    case SM_CYFULLSCREEN: return &gFullScreenHeight;
-    case SM_CYCAPTION: return &gCaptionHeight;
-    case SM_CXFRAME: return &gFrameWidth;
+    case SM_CXFULLSCREEN: return &gDesktop.fullScreenWidth;
+    case SM_CYFULLSCREEN: return &gDesktop.fullScreenHeight;
+    case SM_CYCAPTION: return &gDesktop.captionHeight;
+    case SM_CXFRAME: return &gDesktop.frameWidth;
   }
   return nullptr;
 }
@@ -41,30 +46,35 @@ void SetSystemMetricForTesting(SystemMetric metric, int32_t value) {
   if (int32_t* slot = MetricSlot(metric)) *slot = value;
 }
 
-SystemColor GetMenuColor() { return gMenuColor; }
-void SetMenuColorForTesting(SystemColor color) { gMenuColor = color; }
+SystemColor GetMenuColor() { return gDesktop.menuColor; }
+void SetMenuColorForTesting(SystemColor color) { gDesktop.menuColor = color; }
 
 ShellOpenService* SetShellOpenService(ShellOpenService* service) {
-  ShellOpenService* previous = gShellOpen;
-  gShellOpen = service;
+  ShellOpenService* previous = gDesktop.shellOpen;
+  gDesktop.shellOpen = service;
   return previous;
 }
 
 void ShellOpen(const std::string& path) {
-  if (gShellOpen) gShellOpen->Open(path);
+  if (gDesktop.shellOpen) gDesktop.shellOpen->Open(path);
 }
 
 RunningCopyFinder* SetRunningCopyFinder(RunningCopyFinder* finder) {
-  RunningCopyFinder* previous = gFinder;
-  gFinder = finder;
+  RunningCopyFinder* previous = gDesktop.finder;
+  gDesktop.finder = finder;
   return previous;
 }
 
 std::unique_ptr<RunningCopy> FindRunningCopy(const std::string& windowClass) {
-  return gFinder ? gFinder->Find(windowClass) : nullptr;
+  return gDesktop.finder ? gDesktop.finder->Find(windowClass) : nullptr;
 }
 
 std::string GetCurrentDirectoryPath() {
   char buffer[PATH_MAX];
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
+
+namespace {
+// Seams: the notional desktop, no shell service, no finder of running copies.
+const SeamReset kDesktopSeams(4, [] { gDesktop = Desktop{}; });
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/TView.h"
+#include "platform/display/Display.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
@@ -110,6 +111,7 @@ std::vector<std::string> Strings(const std::vector<uint8_t>& b) {
 
 TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrder) {
   ASSERT_FALSE(std::filesystem::exists(PrefsFolder()));
+  InstallDisplay(nullptr);
   // Two view classes offered by their subsystems; the others wait.
   for (const char* name : {"TMemMonitorView", "TSequenceView", "TOVWindow"}) {
     ClassInfo info;
@@ -157,6 +159,9 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
   EXPECT_TRUE(AEIsCurrentProcessAddress(gTargetAddress));
   ASSERT_NE(gImportFiles, nullptr);
   EXPECT_EQ(app->GetIdleFreq(), 1u);
+  // The start-up chose the display back end.
+  ASSERT_NE(CurrentDisplay(), nullptr);
+  EXPECT_EQ(CurrentDisplay()->Name(), "offscreen");
   // The steps that ran, in their order; waiting ones are marked.
   std::vector<std::string> ran;
   for (const std::string& s : app->GetStartupLog()) {

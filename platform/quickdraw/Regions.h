@@ -1,5 +1,6 @@
-// QuickDraw regions as far as drawing code needs them: rectangular regions
-// that can be set, copied, moved and measured.
+// QuickDraw regions as far as drawing code needs them so far: rectangular
+// regions that can be set, copied, moved and measured. The type grows into
+// a full region without changing its callers.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"

@@ -1,4 +1,4 @@
-#include "platform/toolbox/Regions.h"
+#include "platform/quickdraw/Regions.h"
 
 #include <new>
 

@@ -1,0 +1,58 @@
+#include "platform/display/Display.h"
+
+#include "platform/display/OffscreenDisplay.h"
+#include "platform/toolbox/Seams.h"
+#include "platform/toolbox/Time.h"
+
+#include <new>
+
+namespace {
+
+std::unique_ptr<DisplayBackEnd>& Installed() {
+  static std::unique_ptr<DisplayBackEnd> display;
+  return display;
+}
+
+}  // namespace
+
+std::unique_ptr<PixelSurface> PixelSurface::Make(int32_t width, int32_t height) {
+  if (width < 0 || height < 0) return nullptr;
+  const uint64_t count = uint64_t(width) * uint64_t(height);
+  if (count > kMaxSurfacePixels) return nullptr;
+  std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[size_t(count)]());
+  if (!pixels && count != 0) return nullptr;
+  return std::unique_ptr<PixelSurface>(new PixelSurface(width, height, std::move(pixels)));
+}
+
+void InstallDisplay(std::unique_ptr<DisplayBackEnd> display) {
+  Installed() = std::move(display);
+  DisplayBackEnd* installed = Installed().get();
+  if (installed)
+    SetTickSource([installed] { return installed->Ticks(); });
+  else
+    SetTickSource(nullptr);
+}
+
+DisplayBackEnd* CurrentDisplay() { return Installed().get(); }
+
+void StartDisplay() { InstallDisplay(std::make_unique<OffscreenDisplay>()); }
+
+void PumpDisplayEvents() {
+  DisplayBackEnd* display = CurrentDisplay();
+  if (!display) return;
+  EventRecord event;
+  while (display->NextEvent(event)) PostEventRecord(event);
+}
+
+void WaitForDisplayEvent(uint32_t ticks) {
+  if (DisplayBackEnd* display = CurrentDisplay()) {
+    display->WaitForEvent(ticks);
+    return;
+  }
+  SleepTicks(ticks);
+}
+
+namespace {
+// Seam: a fresh offscreen back end (tests run on it).
+const SeamReset kDisplaySeam(1, [] { StartDisplay(); });
+}  // namespace

@@ -1,0 +1,107 @@
+// The display back end: what the program needs of a screen, whatever shows
+// it. Drawing and the window layers are built on this interface only,
+// never on a particular back end:
+//  - pixel surfaces: 32-bit buffers of any size that ports draw into;
+//  - the event source: mouse, keys with their modifiers, update and
+//    activate requests, and the wait of idle time;
+//  - the clock, in ticks of 1/60 s;
+//  - the clipboard: text (Mac Roman bytes) and picture bytes;
+//  - the frame the back end shows: its size, its title, and the present
+//    call that hands it the damaged rectangles of the composited screen.
+//
+// One back end is chosen once at start-up (StartDisplay) and installed for
+// the whole run. The offscreen back end (OffscreenDisplay.h) serves tests,
+// the converter and any run without a display.
+#pragma once
+
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/MacTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A 32-bit pixel surface: Width() x Height() pixels, each 0x00RRGGBB in a
+// host-order word, rows stored one after the other with no padding.
+class PixelSurface {
+ public:
+  // 2^31 pixels (8 GB): far beyond any screen or offscreen world the
+  // program makes, and below what an allocation can be asked for.
+  static constexpr uint64_t kMaxSurfacePixels = uint64_t(1) << 31;
+
+  // A surface cleared to 0; null when a side is negative, the surface has
+  // more than kMaxSurfacePixels pixels, or the pixels cannot be had (the
+  // caller raises memFullErr). A side of 0 is an empty surface.
+  static std::unique_ptr<PixelSurface> Make(int32_t width, int32_t height);
+
+  int32_t Width() const { return fWidth; }
+  int32_t Height() const { return fHeight; }
+  // The pixels of row y (0 .. Height() - 1).
+  uint32_t* Row(int32_t y) { return fPixels.get() + size_t(y) * size_t(fWidth); }
+  const uint32_t* Row(int32_t y) const { return fPixels.get() + size_t(y) * size_t(fWidth); }
+
+ private:
+  PixelSurface(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels)
+      : fWidth(width), fHeight(height), fPixels(std::move(pixels)) {}
+  int32_t fWidth;
+  int32_t fHeight;
+  std::unique_ptr<uint32_t[]> fPixels;
+};
+
+// What the clipboard holds: text, picture data, or both.
+struct ClipboardContents {
+  std::string text;
+  std::vector<uint8_t> picture;
+  friend bool operator==(const ClipboardContents&, const ClipboardContents&) = default;
+};
+
+class DisplayBackEnd {
+ public:
+  virtual ~DisplayBackEnd() = default;
+  virtual std::string_view Name() const = 0;
+
+  // ---- the event source
+  // Takes the oldest event the display holds for the program (mouse,
+  // keys, update, activate); false when there is none.
+  virtual bool NextEvent(EventRecord& event) = 0;
+  // Idle time: returns when the display holds an event or `ticks` ticks
+  // have passed.
+  virtual void WaitForEvent(uint32_t ticks) = 0;
+  // Where the mouse is, in screen coordinates, and the modifier keys and
+  // button down now.
+  virtual Point MouseLocation() const = 0;
+  virtual uint16_t Modifiers() const = 0;
+
+  // ---- the clock
+  virtual uint32_t Ticks() const = 0;
+
+  // ---- the clipboard
+  virtual ClipboardContents GetClipboard() const = 0;
+  virtual void SetClipboard(const ClipboardContents& contents) = 0;
+
+  // ---- the frame
+  // The frame's client area, in pixels (h: width, v: height).
+  virtual Point FrameSize() const = 0;
+  virtual void SetFrameSize(Point size) = 0;
+  virtual void SetFrameTitle(std::string_view title) = 0;
+  // Shows the rectangles of `screen` that changed since the last present.
+  virtual void Present(const PixelSurface& screen, std::span<const Rect> damaged) = 0;
+};
+
+// Installs the back end for the run and points the Toolbox clock
+// (TickCount) at its clock; the one installed before goes.
+void InstallDisplay(std::unique_ptr<DisplayBackEnd> display);
+// The installed back end; null before start-up installed one.
+DisplayBackEnd* CurrentDisplay();
+// Start-up's choice: the offscreen back end, the only one built.
+void StartDisplay();
+
+// Moves every event the display holds into the Toolbox event queue, where
+// the event loop takes it (nothing without a display).
+void PumpDisplayEvents();
+// Idle time of the event loop: the display's wait, or a plain sleep of
+// `ticks` without a display.
+void WaitForDisplayEvent(uint32_t ticks);

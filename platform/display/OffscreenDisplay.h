@@ -1,0 +1,51 @@
+// The offscreen display back end: nothing is shown. Events come from the
+// program itself or from a test acting as the user (Post), the clock is the
+// system's monotonic clock, the clipboard lives in memory, and the frame
+// keeps a copy of every presented pixel, so that what would be on screen
+// can be inspected.
+#pragma once
+
+#include "platform/display/Display.h"
+
+#include <deque>
+
+class OffscreenDisplay : public DisplayBackEnd {
+ public:
+  // A frame of 1024 x 768 pixels.
+  OffscreenDisplay();
+
+  std::string_view Name() const override { return "offscreen"; }
+  bool NextEvent(EventRecord& event) override;
+  void WaitForEvent(uint32_t ticks) override;
+  Point MouseLocation() const override { return fMouse; }
+  uint16_t Modifiers() const override { return fModifiers; }
+  uint32_t Ticks() const override;
+  ClipboardContents GetClipboard() const override { return fClipboard; }
+  void SetClipboard(const ClipboardContents& contents) override { fClipboard = contents; }
+  Point FrameSize() const override { return fFrameSize; }
+  void SetFrameSize(Point size) override;
+  void SetFrameTitle(std::string_view title) override { fTitle = title; }
+  void Present(const PixelSurface& screen, std::span<const Rect> damaged) override;
+
+  // ---- as the user: events, the mouse and the modifier keys
+  void Post(const EventRecord& event) { fEvents.push_back(event); }
+  void MoveMouse(Point where) { fMouse = where; }
+  void SetModifiers(uint16_t modifiers) { fModifiers = modifiers; }
+
+  // ---- what the frame shows
+  const std::string& Title() const { return fTitle; }
+  // The frame's pixels as presented so far (frame-sized, 0 where nothing
+  // was presented), and how many presents there were.
+  const PixelSurface& Shown() const { return *fShown; }
+  int32_t PresentCount() const { return fPresents; }
+
+ private:
+  std::deque<EventRecord> fEvents;
+  Point fMouse;
+  uint16_t fModifiers = 0;
+  ClipboardContents fClipboard;
+  Point fFrameSize;
+  std::string fTitle;
+  std::unique_ptr<PixelSurface> fShown;
+  int32_t fPresents = 0;
+};

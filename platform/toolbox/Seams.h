@@ -1,0 +1,17 @@
+// The program's seams: hooks that the program's start-up fills and that a
+// test may replace (the clock, a fault injector, the alert presenter, a
+// dialog script, the display back end). Each seam registers, beside its
+// storage, how it goes back to its state before start-up and the rank of
+// its layer; ResetSeams puts every seam of the linked program back, lowest
+// layer first (a higher layer's reset may set a lower seam: the display
+// points the clock at itself). The tests' one fixture runs it around every
+// test, so no test has to restore what it replaced.
+#pragma once
+
+class SeamReset {
+ public:
+  // Registers `reset` (at static initialisation, once per seam).
+  SeamReset(int layer, void (*reset)());
+};
+
+void ResetSeams();
