@@ -14,9 +14,10 @@ project header is looked up from the root. Every spelling that reaches a
 project file is held to the same rule.
 
 Inside converter/objectdb, converter/archive and converter/documents the same
-rule holds between floors: every file of such a folder has a floor (FLOORS)
-and may include headers of its own floor or below. A new file there must be
-given its floor.
+rule holds between floors: every file of such a folder has a floor
+(FLOOR_TABLES) and may include headers of its own floor or below, so that
+no circle of includes spans two floors. A new file there must be given its
+floor.
 
 `check_layers.py --self-test` checks the checker on a small tree of its own."""
 import os
@@ -81,6 +82,34 @@ FLOOR_TABLES = {
         # 5: the application and document adapters, the engine's class registration
         "NeoDoc NeoApp NeoRegister",
     ],
+    "converter/archive/": [
+        # 0: the schema's class ids and the stored field coding
+        "ArchiveSchema StoredFields",
+        # 1: the index classes' interface and the document and result records
+        "ArchiveIndexes DocRecords ResultRecords",
+        # 2: the per-assay records, the index classes and their keys, the
+        #    database document
+        "AssayDocRecords ArchiveIndexClasses ArchiveIndexKeys DatabaseDocument",
+        # 3: the archive and export documents, the class registration
+        "ArchiveDocument ExportDocument ArchiveRegistration",
+    ],
+    "converter/documents/": [
+        # 0: the application-wide globals and document makers, file rules,
+        #    the preference document, floating windows, editor parameters
+        #    and notebook pages
+        "ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook",
+        # 1: the request protocol, alignment import
+        "RequestProtocol AlignmentImport",
+        # 2: the base document with its commands and client commands, the
+        #    request queue with its search tasks
+        "OVDocument DNAPCRCommands PPClientCommands SchedulerDocument SearchTasks",
+        # 3: the DNA PCR document, its requests and import, the kinds' kit
+        "DNAPCRDocument PrimerRequests DNAPCRImport AssayKindKit",
+        # 4: the assay kinds and their reports
+        "AssayDocuments AlleleSpecificPCRDocument MultiplexDocument DNAPCRRequests AssayReports",
+        # 5: the kind table, the archive host and records, the application
+        "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication",
+    ],
 }
 FLOORS = {}
 for _folder, _floors in FLOOR_TABLES.items():
@@ -106,15 +135,10 @@ def floored_folder(path):
 
 def floor_errors(rel, lineno, inc):
     """Errors of one include made by a file of a floored folder (tests and
-    fuzz excepted): the file must have a floor and include nothing of its
-    folder above it."""
+    fuzz excepted): it may include nothing of its folder above its floor."""
     folder = floored_folder(rel)
-    if folder is None:
-        return []
-    mine = FLOORS.get(folder + module_of(rel))
-    if mine is None:
-        return [f"{rel}: file has no floor in {folder.rstrip('/')} (FLOOR_TABLES in scripts/check_layers.py)"]
-    if floored_folder(inc) != folder:
+    mine = FLOORS.get(folder + module_of(rel)) if folder else None
+    if mine is None or floored_folder(inc) != folder:
         return []
     theirs = FLOORS.get(folder + module_of(inc))
     if theirs is None or theirs <= mine or (os.path.basename(rel), module_of(inc)) in FLOOR_EXCEPTIONS:
@@ -175,6 +199,10 @@ def check(root):
                     errors.append(f"{rel}: folder has no place in the layer order")
                     continue
                 in_tests = own != rel
+                folder = floored_folder(rel)
+                if folder and folder + module_of(rel) not in FLOORS:
+                    errors.append(f"{rel}: file has no floor in {folder.rstrip('/')} "
+                                  "(FLOOR_TABLES in scripts/check_layers.py)")
                 with open(full, encoding="latin-1") as fh:
                     for lineno, line in enumerate(fh, 1):
                         m = INCLUDE.match(line)
@@ -197,22 +225,27 @@ def check(root):
 # Each case: files of a small tree, and whether the check must fail on it.
 SELF_TEST_CASES = [
     ("a downward include passes",
-     {"converter/documents/A.cpp": '#include "converter/archive/B.h"\n',
-      "converter/archive/B.h": ""}, False),
+     {"converter/export/A.cpp": '#include "converter/import/B.h"\n',
+      "converter/import/B.h": ""}, False),
     ("an upward include fails",
-     {"converter/archive/B.cpp": '#include "converter/documents/A.h"\n',
-      "converter/documents/A.h": ""}, True),
+     {"converter/import/B.cpp": '#include "converter/export/A.h"\n',
+      "converter/export/A.h": ""}, True),
+    ("an include of a higher floor fails",
+     {"converter/archive/ArchiveSchema.h": '#include "converter/archive/ArchiveDocument.h"\n',
+      "converter/archive/ArchiveDocument.h": ""}, True),
+    ("a file of a floored folder needs a floor",
+     {"converter/documents/Unlisted.cpp": ""}, True),
     ("a bare include of a folder's own header is that folder's file",
      {"converter/objectdb/NeoTypes.cpp": '#include "NeoDatabase.h"\n',
       "converter/objectdb/NeoDatabase.h": ""}, True),
     ("a bare include from tests/ reaches the folder's tests only",
      {"converter/archive/tests/test_b.cpp": '#include "Kit.h"\n',
-      "converter/archive/tests/Kit.h": "", "converter/documents/Kit.h": ""}, False),
+      "converter/archive/tests/Kit.h": ""}, False),
     ("an angle include of a project header is held to the order",
      {"converter/archive/B.cpp": '#include <converter/documents/A.h>\n',
       "converter/documents/A.h": ""}, True),
     ("an angle include of a system header passes",
-     {"converter/archive/B.cpp": '#include <vector>\n'}, False),
+     {"converter/export/B.cpp": '#include <vector>\n'}, False),
     ("a ../ include is resolved against the including folder",
      {"converter/archive/B.cpp": '#include "../documents/A.h"\n',
       "converter/documents/A.h": ""}, True),

@@ -92,12 +92,3 @@ constexpr int16_t kCycleSequencingKind = 10106;
 constexpr int16_t kTaqManKind = 10112;
 constexpr int16_t kSequencingPrimerKind = 10113;
 constexpr int16_t kTaqManMGBKind = 10114;
-
-// Makes and registers the 31 meta classes of the table above, in its
-// order, with their factories, the index classes with their key managers,
-// and sets each record class's index links right after registering it.
-// The engine's own classes are registered first when they are not yet.
-// Called once at start-up, before any database is opened; a failure of the
-// engine's registration (a class id taken twice) raises -32768.
-void RegisterArchiveSchema();
-

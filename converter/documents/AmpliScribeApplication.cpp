@@ -1,5 +1,6 @@
 #include "converter/documents/AmpliScribeApplication.h"
 
+#include "converter/archive/ArchiveRegistration.h"
 #include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/ApplicationArchiveHost.h"
@@ -9,6 +10,7 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/RequestProtocol.h"
+#include "converter/documents/SchedulerDocument.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/model/search/PrimerEngine.h"
@@ -31,22 +33,10 @@
 #include <map>
 #include <memory>
 
-AEAddressDesc gTargetAddress;
-uint8_t gServerChosen = 0;
-int16_t gLastDocumentKind = kFirstDocumentKindCommand;
-int16_t gDuplicateNameCount = 2;
-uint8_t gTrainingWheels = 0;
-TDocument* gSchedulerDocument = nullptr;
-Str255 gOrderTitle = {0};
 
 namespace {
 
 constexpr OSType kCreator = FourCharCode("PCR ");
-
-std::map<CommandNumber, DocumentMaker>& Makers() {
-  static std::map<CommandNumber, DocumentMaker> makers;
-  return makers;
-}
 
 std::map<std::string, ClassInfo>& OfferedViewClasses() {
   static std::map<std::string, ClassInfo> offered;
@@ -73,10 +63,6 @@ void RegisterShellResources() {
 }
 
 }  // namespace
-
-void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker) { Makers()[command] = std::move(maker); }
-
-bool HasDocumentMaker(CommandNumber command) { return Makers().count(command) != 0; }
 
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
 
@@ -343,9 +329,9 @@ TDocument* TAmpliScribeApplication::DoMakeDocument(CommandNumber command, TFile*
     }
     return preferences;
   }
-  auto it = Makers().find(command);
-  if (it == Makers().end()) RaiseFailure(paramErr);
-  return it->second(command, file);
+  const DocumentMaker* maker = FindDocumentMaker(command);
+  if (!maker) RaiseFailure(paramErr);
+  return (*maker)(command, file);
 }
 
 TFile* TAmpliScribeApplication::DoMakeFile(OSType fileType) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "converter/archive/ArchiveDocument.h"
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/objectdb/NeoApp.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/toolbox/AppleEvents.h"
@@ -31,36 +32,6 @@ class CNeoDocMA;
 class TDocument;
 class TFile;
 class TList;
-
-// Commands of the shell.
-constexpr CommandNumber kTrainingWheelsCommand = 1998;
-constexpr CommandNumber kNewRequestQueueCommand = 9999;
-constexpr CommandNumber kFirstDocumentKindCommand = 10001;
-// Message list of start-up failures, and of a file that could not be
-// opened.
-constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
-constexpr int32_t kOpenFailedMessage = (130 << 16) | 6;
-// The preferences' sub-folder in the user's configuration folder.
-constexpr const char* kPreferenceFolderName = "XMLToOVX";
-// The longest owner name kept.
-constexpr int kMaxUserNameLength = 18;
-constexpr int16_t kHelpAlertID = 1007;
-
-// Application-wide state set by the initialisation.
-extern AEAddressDesc gTargetAddress;
-extern uint8_t gServerChosen;
-extern int16_t gLastDocumentKind;
-extern int16_t gDuplicateNameCount;
-extern uint8_t gTrainingWheels;
-extern TDocument* gSchedulerDocument;
-extern Str255 gOrderTitle;
-
-// Makers of documents by command number, registered by the subsystems that
-// build them (the archive document 9997, the request queue 9999, the
-// assay kinds); DoMakeDocument asks them.
-using DocumentMaker = std::function<TDocument*(CommandNumber command, TFile* file)>;
-void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker);
-bool HasDocumentMaker(CommandNumber command);
 
 // View classes that other subsystems offer at program load (their name,
 // size and creation function); start-up installs each at its place in the

@@ -1,9 +1,9 @@
 #include "converter/documents/DocumentKinds.h"
 
 #include "converter/archive/ArchiveDocument.h"
-#include "converter/documents/AmpliScribeApplication.h"
 #include "converter/archive/ExportDocument.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"

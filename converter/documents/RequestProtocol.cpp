@@ -1,7 +1,5 @@
 #include "converter/documents/RequestProtocol.h"
 
-#include "converter/documents/SchedulerDocument.h"
-#include "platform/classlib/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 
 void CMultiplexLimits::SetCompositionChoice(int16_t choice) {
@@ -27,44 +25,4 @@ void CMultiplexLimits::Read(const uint8_t* in) {
   fMaxT = int16_t(bytes::GetHost16(in + 6));
   fMinLengthDifference = int32_t(bytes::GetHost32(in + 8));
   fMaxTmSpread = int16_t(bytes::GetHost16(in + 12));
-}
-
-namespace {
-
-struct Binding {
-  AEEventID id;
-  int32_t command;
-};
-
-constexpr Binding kQueueEvents[] = {
-    {kFindDNAPCREvent, cFindDNAPCR},         {kFindTaqManEvent, cFindTaqMan},
-    {kFindTaqManMGBEvent, cFindTaqManMGB},   {kFindNestedEvent, cFindNested},
-    {kFindRTPCREvent, cFindRTPCR},           {kFindMultiplexEvent, cFindMultiplex},
-    {kFindSequencingEvent, cFindSequencing}, {kFindAlleleSpecificEvent, cFindAlleleSpecific},
-    {kGetProgressEvent, cGetProgress},       {kGetPrimersEvent, cFetchPrimers},
-    {kCancelEvent, cCancelTask},
-};
-
-}  // namespace
-
-void InstallRequestHandlers() {
-  AECreateCurrentProcessAddress(&gTargetAddress);
-  for (const Binding& b : kQueueEvents) {
-    const int32_t command = b.command;
-    AEInstallEventHandler(kPCRSEventClass, b.id, [command](const AppleEvent* event, AppleEvent* reply) -> OSErr {
-      TSchedulerDocument* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument);
-      if (!queue) return errAEEventNotHandled;
-      try {
-        queue->DoScriptCommand(command, *event, *reply);
-      } catch (const Failure& failure) {
-        return failure.GetError() != noErr ? failure.GetError() : OSErr(errAEEventNotHandled);
-      }
-      return noErr;
-    });
-  }
-  for (AEEventID id : {kReturnJobIDEvent, kReturnProgressEvent, kReturnPrimersEvent})
-    AEInstallEventHandler(kPCRSEventClass, id, [](const AppleEvent* event, AppleEvent*) -> OSErr {
-      AEDeliverReply(*event);
-      return noErr;
-    });
 }

@@ -33,7 +33,7 @@
 //   'ShAr'  16-bit values, host order; 'BoAr' bytes
 #pragma once
 
-#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/ApplicationGlobals.h"
 #include "platform/toolbox/AppleEvents.h"
 
 #include <cstdint>
@@ -139,12 +139,3 @@ struct CMultiplexLimits {
   void Read(const uint8_t* in);
   bool operator==(const CMultiplexLimits&) const = default;
 };
-
-// The address design requests go to (gTargetAddress, the application's):
-// this copy itself unless the server chooser named another.
-
-// The application's Apple-event table for the protocol: the queue's events
-// go to gSchedulerDocument by command number; the answer events 'RTID',
-// 'RPRG' and 'PTPR' to the reply dispatch. A failure of a handler answers
-// its error number as 'errn'. Also makes gTargetAddress this copy.
-void InstallRequestHandlers();

@@ -144,3 +144,43 @@ TPPTask* TSchedulerDocument::TaskAt(int32_t row) const {
 void TSchedulerDocument::SyncGrid() {
   if (fGridSync) fGridSync();
 }
+
+namespace {
+
+struct Binding {
+  AEEventID id;
+  int32_t command;
+};
+
+constexpr Binding kQueueEvents[] = {
+    {kFindDNAPCREvent, cFindDNAPCR},         {kFindTaqManEvent, cFindTaqMan},
+    {kFindTaqManMGBEvent, cFindTaqManMGB},   {kFindNestedEvent, cFindNested},
+    {kFindRTPCREvent, cFindRTPCR},           {kFindMultiplexEvent, cFindMultiplex},
+    {kFindSequencingEvent, cFindSequencing}, {kFindAlleleSpecificEvent, cFindAlleleSpecific},
+    {kGetProgressEvent, cGetProgress},       {kGetPrimersEvent, cFetchPrimers},
+    {kCancelEvent, cCancelTask},
+};
+
+}  // namespace
+
+void InstallRequestHandlers() {
+  AECreateCurrentProcessAddress(&gTargetAddress);
+  for (const Binding& b : kQueueEvents) {
+    const int32_t command = b.command;
+    AEInstallEventHandler(kPCRSEventClass, b.id, [command](const AppleEvent* event, AppleEvent* reply) -> OSErr {
+      TSchedulerDocument* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument);
+      if (!queue) return errAEEventNotHandled;
+      try {
+        queue->DoScriptCommand(command, *event, *reply);
+      } catch (const Failure& failure) {
+        return failure.GetError() != noErr ? failure.GetError() : OSErr(errAEEventNotHandled);
+      }
+      return noErr;
+    });
+  }
+  for (AEEventID id : {kReturnJobIDEvent, kReturnProgressEvent, kReturnPrimersEvent})
+    AEInstallEventHandler(kPCRSEventClass, id, [](const AppleEvent* event, AppleEvent*) -> OSErr {
+      AEDeliverReply(*event);
+      return noErr;
+    });
+}

@@ -76,3 +76,9 @@ class TSchedulerDocument : public TDocument {
 
 // Answers a held request that failed: 'errn' in its reply, then resumed.
 void ResumeWithError(const AppleEvent& event, AppleEvent& reply, OSErr error);
+
+// The application's Apple-event table for the protocol: the queue's events
+// go to gSchedulerDocument by command number; the answer events 'RTID',
+// 'RPRG' and 'PTPR' to the reply dispatch. A failure of a handler answers
+// its error number as 'errn'. Also makes gTargetAddress this copy.
+void InstallRequestHandlers();

@@ -1,5 +1,4 @@
 #include "converter/export/ArchiveConversion.h"
-#include "converter/export/DocumentConversion.h"
 
 #include "converter/archive/ExportDocument.h"
 #include "converter/objectdb/NeoDatabase.h"
@@ -47,8 +46,4 @@ std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::OpenStoredD
 std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::MakeTypedDocument(int16_t, TExportDocument&,
                                                                                       bool&) {
   RaiseFailure(-4);  // unimpErr
-}
-
-std::unique_ptr<CConversionApplication> MakeProgramConversionApplication() {
-  return std::make_unique<CDocumentConversionApplication>();
 }

@@ -63,10 +63,6 @@ int32_t OpenArchiveDocument(std::string_view path, std::unique_ptr<CConvertibleD
 
 int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message);
 
-// The application the program converts with: the assay documents over the
-// archive (ArchiveConversion.h).
-std::unique_ptr<CConversionApplication> MakeProgramConversionApplication();
-
 // The command-line road (OVXToXML --convert IN OUT): the same conversion in
 // one process. Answers the conversion's code (a failure's error when one
 // was raised) and writes the message, or the failure code, to `errors`.

@@ -88,3 +88,7 @@ int32_t RunHeadlessConvertCommand(std::string_view inputPath, std::string_view o
   }
   return RunConvertCommand(inputPath, outputPath, errors);
 }
+
+std::unique_ptr<CConversionApplication> MakeProgramConversionApplication() {
+  return std::make_unique<CDocumentConversionApplication>();
+}

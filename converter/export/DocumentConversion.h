@@ -68,3 +68,7 @@ class CHeadlessConverter {
 // OVXToXML --convert IN OUT: RunConvertCommand inside a headless converter.
 // A start-up failure answers its error (and says so on `errors`).
 int32_t RunHeadlessConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors);
+
+// The application the program converts with: the assay documents over the
+// archive.
+std::unique_ptr<CConversionApplication> MakeProgramConversionApplication();

@@ -4,6 +4,7 @@
 // and results objects with a pair of each kind.
 #pragma once
 
+#include "converter/archive/ArchiveRegistration.h"
 #include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/DocRecords.h"

@@ -1,5 +1,6 @@
 // The archive schema: classes, superclasses, names, kinds and index links
 // as registered, and the meta classes' own consistency check.
+#include "converter/archive/ArchiveRegistration.h"
 #include "converter/archive/tests/ArchiveTestSupport.h"
 
 #include "converter/objectdb/NeoLengthIndex.h"

@@ -1,3 +1,4 @@
+#include "converter/archive/ArchiveRegistration.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/PreferenceDocument.h"

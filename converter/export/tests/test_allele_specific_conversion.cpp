@@ -3,6 +3,7 @@
 #include "ConvertTestKit.h"
 #include "SampleExports.h"
 #include "converter/export/Converter.h"
+#include "converter/export/DocumentConversion.h"
 #include "platform/classlib/TApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
-#include "converter/archive/ArchiveSchema.h"
+#include "converter/archive/ArchiveRegistration.h"
 
 #include "converter/archive/ArchiveIndexClasses.h"
+#include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/archive/ResultRecords.h"

@@ -1,0 +1,29 @@
+#include "converter/documents/ApplicationGlobals.h"
+
+#include <map>
+
+AEAddressDesc gTargetAddress;
+uint8_t gServerChosen = 0;
+int16_t gLastDocumentKind = kFirstDocumentKindCommand;
+int16_t gDuplicateNameCount = 2;
+uint8_t gTrainingWheels = 0;
+TDocument* gSchedulerDocument = nullptr;
+Str255 gOrderTitle = {0};
+
+namespace {
+
+std::map<CommandNumber, DocumentMaker>& Makers() {
+  static std::map<CommandNumber, DocumentMaker> makers;
+  return makers;
+}
+
+}  // namespace
+
+void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker) { Makers()[command] = std::move(maker); }
+
+bool HasDocumentMaker(CommandNumber command) { return Makers().count(command) != 0; }
+
+const DocumentMaker* FindDocumentMaker(CommandNumber command) {
+  auto it = Makers().find(command);
+  return it == Makers().end() ? nullptr : &it->second;
+}
