@@ -1,6 +1,7 @@
 #include "launchers/launcher/WindowSearch.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstring>
@@ -71,7 +72,7 @@ struct DisplayCloser {
 
 }  // namespace
 
-Window FindApplicationWindow(Display* display) {
+XWindowId FindApplicationWindow(Display* display) {
   IgnoreXErrors quiet(display);
   const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -94,7 +95,7 @@ Window FindApplicationWindow(Display* display) {
   return None;
 }
 
-void BringWindowToFront(Display* display, Window window) {
+void BringWindowToFront(Display* display, XWindowId window) {
   IgnoreXErrors quiet(display);
   const Window root = DefaultRootWindow(display);
   XEvent event{};
@@ -112,7 +113,7 @@ void BringWindowToFront(Display* display, Window window) {
 bool BringRunningWindowToFront() {
   std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
   if (!display) return false;
-  const Window window = FindApplicationWindow(display.get());
+  const XWindowId window = FindApplicationWindow(display.get());
   if (window == None) return false;
   BringWindowToFront(display.get(), window);
   return true;

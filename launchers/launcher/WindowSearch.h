@@ -3,9 +3,12 @@
 // application's name, and bringing that window to the front.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <string_view>
+
+// Xlib's types, named here without its header, whose macros (None, Bool,
+// Status...) would leak into every includer.
+typedef struct _XDisplay Display;
+using XWindowId = unsigned long;  // 0 is no window
 
 // The text a running application's window title begins with (compared
 // byte for byte, case-sensitive).
@@ -16,12 +19,12 @@ inline constexpr long kTitleLimit = 255;
 
 // The first window under the root, walked depth first in the order the
 // server lists children, whose title (its UTF-8 _NET_WM_NAME, else its
-// WM_NAME, at most kTitleLimit bytes) begins with kApplicationTitle; None
+// WM_NAME, at most kTitleLimit bytes) begins with kApplicationTitle; 0
 // when there is none. Windows that vanish during the walk are passed over.
-Window FindApplicationWindow(Display* display);
+XWindowId FindApplicationWindow(Display* display);
 
 // Asks the window manager to activate the window and maps and raises it.
-void BringWindowToFront(Display* display, Window window);
+void BringWindowToFront(Display* display, XWindowId window);
 
 // Opens the display named by DISPLAY and brings the running application's
 // window to the front; false when no display can be opened (none named, or
