@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstring>
 #include <memory>
 
@@ -18,32 +19,56 @@ using namespace launcher_test;
 
 namespace {
 
-// One Xvfb for the whole suite, on a display number it picks itself.
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using Connection = std::unique_ptr<Display, DisplayCloser>;
+
+// One Xvfb for the whole suite, on a display number it picks itself; it ends
+// with the test process, even one that crashes. It does not reset when its
+// last client leaves, which would refuse the connections of the next case.
 class XServer {
  public:
   XServer() {
     int report[2];
     if (::pipe(report) != 0) return;
     const std::string fd = std::to_string(report[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                          nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, report[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&fPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(report[1]);
-    if (spawned != 0) {
-      fPid = 0;
+    int started[2];  // closes on exec; carries the exec's errno otherwise
+    if (::pipe2(started, O_CLOEXEC) != 0) return;
+    const pid_t parent = ::getpid();
+    fPid = ::fork();
+    if (fPid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
       ::close(report[0]);
-      return;
+      ::close(started[0]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24",
+               static_cast<char*>(nullptr));
+      const int error = errno;
+      ssize_t ignored = ::write(started[1], &error, sizeof error);
+      (void)ignored;
+      ::_exit(127);
     }
+    ::close(report[1]);
+    ::close(started[1]);
+    int error = 0;
+    fInstalled = fPid > 0 && ::read(started[0], &error, sizeof error) == 0;
+    ::close(started[0]);
     std::string number;
     char c;
-    while (::read(report[0], &c, 1) == 1 && c != '\n') number += c;
+    while (fInstalled && ::read(report[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(report[0]);
-    if (!number.empty()) fName = ":" + number;
+    if (number.empty()) return;
+    // The number is told before the server answers connections: wait for it.
+    for (int i = 0; i < 400; ++i) {
+      if (Connection(XOpenDisplay((":" + number).c_str()))) {
+        fName = ":" + number;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   ~XServer() {
     if (fPid > 0) {
@@ -51,17 +76,14 @@ class XServer {
       ::waitpid(fPid, nullptr, 0);
     }
   }
-  const std::string& Name() const { return fName; }  // empty when it did not start
+  bool Installed() const { return fInstalled; }
+  const std::string& Name() const { return fName; }  // empty when it does not answer
 
  private:
   pid_t fPid = 0;
+  bool fInstalled = false;
   std::string fName;
 };
-
-struct DisplayCloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using Connection = std::unique_ptr<Display, DisplayCloser>;
 
 enum class Title { kNetWmName, kWmName, kFormat32, kFormat16 };
 
@@ -135,7 +157,8 @@ class WindowSearch : public ::testing::Test {
     sServer = nullptr;
   }
   void SetUp() override {
-    if (sServer->Name().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start: X window tests skipped";
+    if (!sServer->Installed()) GTEST_SKIP() << "Xvfb is not installed: X window tests skipped";
+    ASSERT_FALSE(sServer->Name().empty()) << "Xvfb started but does not answer";
   }
   Connection Connect() const { return Connection(XOpenDisplay(sServer->Name().c_str())); }
   static const std::string& DisplayName() { return sServer->Name(); }
@@ -175,23 +198,27 @@ TEST_F(WindowSearch, FindsTitlesThatBeginWithTheApplicationName) {
     const Window target = MakeWindow(d, parent, c.title, c.how);
     XSync(d, False);
     Connection search = Connect();
+    ASSERT_TRUE(search);
     EXPECT_EQ(FindApplicationWindow(search.get()), c.found ? target : XWindowId(0)) << c.what;
   }
 }
 
 TEST_F(WindowSearch, NamedTitleWinsOverTheOlderProperty) {
   Connection client = Connect();
+  ASSERT_TRUE(client);
   Display* d = client.get();
   const Window w = MakeWindow(d, DefaultRootWindow(d), "Other", Title::kNetWmName);
   XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>("Ampliscribe 3.0"), 15);
   XSync(d, False);
   Connection search = Connect();
+  ASSERT_TRUE(search);
   EXPECT_EQ(FindApplicationWindow(search.get()), XWindowId(0));
 }
 
 TEST_F(WindowSearch, LauncherRaisesARunningWindowAndStartsNothing) {
   Connection client = Connect();
+  ASSERT_TRUE(client);
   Display* d = client.get();
   const Window target = MakeWindow(d, DefaultRootWindow(d), kDocumentTitle, Title::kNetWmName);
   MakeWindow(d, DefaultRootWindow(d), "Covering window", Title::kNetWmName);
@@ -209,6 +236,7 @@ TEST_F(WindowSearch, LauncherRaisesARunningWindowAndStartsNothing) {
 
 TEST_F(WindowSearch, LauncherStartsTheRuntimeWhenNoWindowMatches) {
   Connection client = Connect();
+  ASSERT_TRUE(client);
   Display* d = client.get();
   MakeWindow(d, DefaultRootWindow(d), "ampliscribe 3.0 x", Title::kNetWmName);
   MakeWindow(d, DefaultRootWindow(d), "Ampliscribe 3.", Title::kNetWmName);
