@@ -204,7 +204,8 @@ std::u16string MacRomanToXMLText(std::string_view macRoman) {
   out.resize(macRoman.size());
   for (size_t i = 0; i < macRoman.size(); ++i) {
     auto c = static_cast<unsigned char>(macRoman[i]);
-    out[i] = c < 0x20 ? u' ' : MacRomanToUnicode(c);
+    const bool carried = c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+    out[i] = carried ? MacRomanToUnicode(c) : u' ';
   }
   return out;
 }

@@ -11,8 +11,8 @@
 // raw. Every other character, quotes included, is written unchanged.
 //
 // Text inside the system is Mac Roman; it enters the tree through
-// MacRomanToXMLText, which also turns each C0 control character (which XML
-// 1.0 cannot carry) into a space.
+// MacRomanToXMLText, which also turns each C0 control character that XML 1.0
+// cannot carry into a space; tab, line feed and carriage return are kept.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -71,8 +71,8 @@ std::string& PrintNode(std::string& scratch, const xercesc::DOMNode* node);
 // setting; an empty string gives nothing.
 xercesc::XMLFormatter& FormatDOMString(xercesc::XMLFormatter& formatter, const XMLCh* string);
 
-// A text of the system (Mac Roman) as the tree's string, C0 controls as
-// spaces.
+// A text of the system (Mac Roman) as the tree's string, C0 controls other
+// than tab, line feed and carriage return as spaces.
 std::u16string MacRomanToXMLText(std::string_view macRoman);
 // An ASCII name or constant as the tree's string.
 std::u16string AsciiToXMLText(std::string_view ascii);

@@ -39,7 +39,7 @@ TEST_F(XMLWriterTest, TextEscapesAndCharacters) {
       {"say \"x\"", "say \"x\""},
       {"]]> and ]> and ]]]>", "]]&gt; and ]> and ]]]&gt;"},
       {"", ""},
-      {"tab\there\nline\r\x01\x1f end", "tab here line    end"},
+      {"tab\there\nline\r\x01\x1f end", "tab\there\nline\r   end"},
       {"\xA1" "C \xA8 \x8A", "\xC2\xB0" "C \xC2\xAE \xC3\xA4"},  // degree, registered, a-umlaut
       {std::string("nul\0here", 8), "nul here"},
   };
