@@ -39,13 +39,11 @@ void CUserNameKey::keyOf(CNeoPersist* r, Key& key) {
 void CDNAFileNameKey::keyOf(CNeoPersist* r, Key& key) {
   TextKey(key, [&](StringPtr text) { Document(r).GetDNAFileName(text); });
 }
-// Dates are unsigned seconds; the key keeps their 32 bits as a signed long,
-// the order in which the files keep them (every date the records accept,
-// 1991 to 2040, orders the same way).
-void CModDateKey::keyOf(CNeoPersist* r, Key& key) { key = int32_t(Document(r).GetModificationDate()); }
+// Dates are unsigned seconds since 1904 and order as such.
+void CModDateKey::keyOf(CNeoPersist* r, Key& key) { key = Document(r).GetModificationDate(); }
 void CNumPPKey::keyOf(CNeoPersist* r, Key& key) { key = Document(r).GetNumPrimerPairs() + 1; }
 void CTypeKey::keyOf(CNeoPersist* r, Key& key) { key = Document(r).GetDocType(); }
-void CRDateKey::keyOf(CNeoPersist* r, Key& key) { key = int32_t(Result(r).GetDate()); }
+void CRDateKey::keyOf(CNeoPersist* r, Key& key) { key = Result(r).GetDate(); }
 void CRUserNameKey::keyOf(CNeoPersist* r, Key& key) {
   TextKey(key, [&](StringPtr text) { Result(r).GetUserName(text); });
 }

@@ -24,15 +24,18 @@ class CTextValueSelect : public CNeoNativeStringSelect {
   }
 };
 
-// Short key term of the yield index's NID select: 0 is a yield like any
-// other.
-class CShortValueSelect : public CNeoShortSelect {
+// Number key term of the yield and date indexes' NID selects: 0 is a value
+// like any other, and the key's own type (signed short, unsigned date)
+// gives the order.
+template <class T, OSType kType>
+class CNumberValueSelect : public CNeoNumberSelect<T, kType> {
  public:
-  using CNeoShortSelect::CNeoShortSelect;
+  using CNeoNumberSelect<T, kType>::CNeoNumberSelect;
   int32_t match(CNeoPersist* target, int16_t offset, int32_t* comparison) override {
-    int16_t value = 0;
-    if (!readValue(target, offset, kNeoShortType, &value)) return answer(kNeoNone, comparison);
-    return answer(Order(int32_t(value) - int32_t(fKey)), comparison);
+    T value{};
+    if (!this->readValue(target, offset, kType, &value)) return this->answer(kNeoNone, comparison);
+    const T key = this->fKey;
+    return this->answer(value < key ? kNeoLess : value == key ? kNeoEqual : kNeoGreater, comparison);
   }
 };
 
@@ -45,16 +48,19 @@ int32_t ArchiveCompareKeys(const CNeoString& a, const CNeoString& b) {
   return IUCompString(a.getPString(), b.getPString());
 }
 int32_t ArchiveCompareKeys(int32_t a, int32_t b) { return a < b ? -1 : a == b ? 0 : 1; }
+int32_t ArchiveCompareKeys(uint32_t a, uint32_t b) { return a < b ? -1 : a == b ? 0 : 1; }
 int32_t ArchiveCompareKeys(int16_t a, int16_t b) { return a < b ? -1 : a == b ? 0 : 1; }
 
 void ArchiveReadKey(CNeoStream& stream, CNeoString& key) { stream.readString(key.getPString(), 256, kNeoNullTag); }
 void ArchiveReadKey(CNeoStream& stream, int32_t& key) { key = stream.readLong(kNeoNullTag); }
+void ArchiveReadKey(CNeoStream& stream, uint32_t& key) { key = uint32_t(stream.readLong(kNeoNullTag)); }
 void ArchiveReadKey(CNeoStream& stream, int16_t& key) { key = stream.readShort(kNeoNullTag); }
 
 void ArchiveWriteKey(CNeoStream& stream, const CNeoString& key) {
   stream.writeString(key.getPString(), 256, kNeoNullTag);
 }
 void ArchiveWriteKey(CNeoStream& stream, int32_t key) { stream.writeLong(key, kNeoNullTag); }
+void ArchiveWriteKey(CNeoStream& stream, uint32_t key) { stream.writeLong(int32_t(key), kNeoNullTag); }
 void ArchiveWriteKey(CNeoStream& stream, int16_t key) { stream.writeShort(key, kNeoNullTag); }
 
 OSErr ArchiveAnswerKey(const CNeoString& key, OSType type, void* value) {
@@ -64,6 +70,10 @@ OSErr ArchiveAnswerKey(const CNeoString& key, OSType type, void* value) {
 }
 
 OSErr ArchiveAnswerKey(int32_t key, OSType type, void* value) { return NeoAnswerLong(key, type, value); }
+
+// A date answers as the stored long; read into an unsigned type it keeps
+// its bits.
+OSErr ArchiveAnswerKey(uint32_t key, OSType type, void* value) { return NeoAnswerLong(int32_t(key), type, value); }
 
 OSErr ArchiveAnswerKey(int16_t key, OSType type, void* value) {
   if (type == kNeoShortType) {
@@ -77,7 +87,8 @@ CNeoSelect* ArchiveNewValueSelect(NeoTag tag, const CNeoString& key) {
   return new CTextValueSelect(tag, key.getPString());
 }
 CNeoSelect* ArchiveNewValueSelect(NeoTag tag, int32_t key) { return new CNeoLongValueSelect(tag, key); }
-CNeoSelect* ArchiveNewValueSelect(NeoTag tag, int16_t key) { return new CShortValueSelect(tag, key); }
+CNeoSelect* ArchiveNewValueSelect(NeoTag tag, uint32_t key) { return new CNumberValueSelect<uint32_t, kNeoLongType>(tag, key); }
+CNeoSelect* ArchiveNewValueSelect(NeoTag tag, int16_t key) { return new CNumberValueSelect<int16_t, kNeoShortType>(tag, key); }
 
 CNeoPersist* ArchiveFindIndexedRecord(NeoID id) {
   NEO_ASSERT(gNeoDatabase);

@@ -7,10 +7,10 @@
 //   CDocumentNameIndex   24  'dnam'  text   260    8328
 //   CUserNameIndex       25  'unam'  text   260    8328
 //   CDNAFileNameIndex    26  'dnaN'  text   260    8328
-//   CModDateIndex        27  'modd'  long     8     264
+//   CModDateIndex        27  'modd'  date     8     264
 //   CNumPPIndex          28  'numP'  long     8     264   (pairs + 1)
 //   CTypeIndex           29  'type'  long     8     264
-//   CRDateIndex          31  'rdat'  long     8     264
+//   CRDateIndex          31  'rdat'  date     8     264
 //   CRUserNameIndex      32  'rusr'  text   260    8328
 //   CRYieldIndex         33  'yild'  short    6     200
 //   CRAmpliconIndex      34  'ramp'  text   260    8328
@@ -27,6 +27,7 @@
 //                   object ID of the record   4
 //                   key: text  length byte + that many characters (1 + 0..255)
 //                        long  4
+//                        date  4 (unsigned seconds since 1904)
 //                        short 2
 //
 // Only the counted entries are written. The file space of a node is fixed
@@ -34,7 +35,8 @@
 // is rewritten in place.
 //
 // Order: entries ascend by key, then by object ID. Text keys compare in the
-// international order (IUCompString), numbers as signed values.
+// international order (IUCompString), dates as unsigned values (a date
+// from 1972 on has the top bit set), other numbers as signed values.
 //
 // Trust: the count is checked against 32 before any entry is read, and a
 // text key's length byte is bounded by its 256-byte slot; the read of a node
@@ -88,6 +90,15 @@ struct CArchiveLongEntry {
   void setID(NeoID id) { fID = id; }
 };
 
+// Date entry: 8 bytes; the key is unsigned seconds since 1904.
+struct CArchiveDateEntry {
+  using Key = uint32_t;
+  NeoID fID;
+  uint32_t fKey;
+  NeoID getID() const { return fID; }
+  void setID(NeoID id) { fID = id; }
+};
+
 // Short entry: 6 bytes (the ID kept as two 16-bit halves so that the entry
 // has no padding).
 struct CArchiveShortEntry {
@@ -104,22 +115,27 @@ struct CArchiveShortEntry {
 
 static_assert(sizeof(CArchiveTextEntry) == 260);
 static_assert(sizeof(CArchiveLongEntry) == 8);
+static_assert(sizeof(CArchiveDateEntry) == 8);
 static_assert(sizeof(CArchiveShortEntry) == 6);
 
 // The key operations of the three kinds.
 int32_t ArchiveCompareKeys(const CNeoString& a, const CNeoString& b);
 int32_t ArchiveCompareKeys(int32_t a, int32_t b);
+int32_t ArchiveCompareKeys(uint32_t a, uint32_t b);
 int32_t ArchiveCompareKeys(int16_t a, int16_t b);
 void ArchiveReadKey(CNeoStream& stream, CNeoString& key);
 void ArchiveReadKey(CNeoStream& stream, int32_t& key);
+void ArchiveReadKey(CNeoStream& stream, uint32_t& key);
 void ArchiveReadKey(CNeoStream& stream, int16_t& key);
 void ArchiveWriteKey(CNeoStream& stream, const CNeoString& key);
 void ArchiveWriteKey(CNeoStream& stream, int32_t key);
+void ArchiveWriteKey(CNeoStream& stream, uint32_t key);
 void ArchiveWriteKey(CNeoStream& stream, int16_t key);
 // The key in the type asked for: a text only as 'TEXT' (the assertion
 // "aType == kNeoNativeStringType"), numbers in any convertible type.
 OSErr ArchiveAnswerKey(const CNeoString& key, OSType type, void* value);
 OSErr ArchiveAnswerKey(int32_t key, OSType type, void* value);
+OSErr ArchiveAnswerKey(uint32_t key, OSType type, void* value);
 OSErr ArchiveAnswerKey(int16_t key, OSType type, void* value);
 // A select on `tag` that takes the key as a value like any other: an empty
 // text is the first text of the order and 0 is a number, not "any value".
@@ -127,6 +143,7 @@ OSErr ArchiveAnswerKey(int16_t key, OSType type, void* value);
 // or zero key is entered and found at its place in the order.
 CNeoSelect* ArchiveNewValueSelect(NeoTag tag, const CNeoString& key);
 CNeoSelect* ArchiveNewValueSelect(NeoTag tag, int32_t key);
+CNeoSelect* ArchiveNewValueSelect(NeoTag tag, uint32_t key);
 CNeoSelect* ArchiveNewValueSelect(NeoTag tag, int16_t key);
 
 // ---------------------------------------------------------------------------
@@ -154,7 +171,7 @@ struct CDNAFileNameKey : CArchiveKeyKind<kDNAFileNameIndexID, kDNAFileNameTag, C
   static constexpr const char* kOrderCheck = "entry->fDNAFileName <= fEntry[index].fDNAFileName";
   static void keyOf(CNeoPersist* record, Key& key);
 };
-struct CModDateKey : CArchiveKeyKind<kModDateIndexID, kModDateTag, CArchiveLongEntry> {
+struct CModDateKey : CArchiveKeyKind<kModDateIndexID, kModDateTag, CArchiveDateEntry> {
   static void keyOf(CNeoPersist* record, Key& key);
 };
 struct CNumPPKey : CArchiveKeyKind<kNumPPIndexID, kNumPPTag, CArchiveLongEntry> {
@@ -163,7 +180,7 @@ struct CNumPPKey : CArchiveKeyKind<kNumPPIndexID, kNumPPTag, CArchiveLongEntry> 
 struct CTypeKey : CArchiveKeyKind<kTypeIndexID, kTypeTag, CArchiveLongEntry> {
   static void keyOf(CNeoPersist* record, Key& key);
 };
-struct CRDateKey : CArchiveKeyKind<kRDateIndexID, kRDateTag, CArchiveLongEntry> {
+struct CRDateKey : CArchiveKeyKind<kRDateIndexID, kRDateTag, CArchiveDateEntry> {
   static void keyOf(CNeoPersist* record, Key& key);
 };
 struct CRUserNameKey : CArchiveKeyKind<kRUserNameIndexID, kRUserNameTag, CArchiveTextEntry> {

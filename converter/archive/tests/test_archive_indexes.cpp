@@ -146,6 +146,43 @@ TEST_F(ArchiveIndexTest, RecordsInRandomOrderWalkEachIndexInKeyThenIDOrder) {
   EXPECT_EQ(CheckFileStructure(path).objects, 600);
 }
 
+// Dates are unsigned seconds since 1904 and order as such in both date
+// indexes: a date before 1972 has the top bit clear and comes before one
+// from 2001 (top bit set), in the keys' comparison and in the NID select that
+// places a record's entry in a leaf. (The records themselves accept dates
+// from 1991 on only; the keys order every 32-bit date.)
+TEST(ArchiveDateKeys, OrderAsUnsignedSeconds) {
+  EnsureArchiveSchema();
+  constexpr uint32_t kDate1960 = 1767225600u;  // 1960-01-01 00:00
+  CPCRDocData* early = MakeDocumentRecord(kPCRDocDataID, 1);
+  CPCRDocData* late = MakeDocumentRecord(kPCRDocDataID, 2);
+  early->fModificationDate = kDate1960;
+  late->fModificationDate = kDate2001;
+  EXPECT_EQ(ArchiveCompareKeys(CModDateIndex::keyOf(early), CModDateIndex::keyOf(late)), -1);
+  CResultsData* result = MakeResultRecord(kResultsDataID, 1);
+  result->SetDate(kDate1960);
+  CResultsData* later = MakeResultRecord(kResultsDataID, 2);
+  later->SetDate(0xFFFFFFF0u);  // February 2040, the last dates the clock holds
+  EXPECT_EQ(ArchiveCompareKeys(CRDateIndex::keyOf(result), CRDateIndex::keyOf(later)), -1);
+
+  // A leaf holding the 1960 and 2001 dates: the 2001 record's NID select
+  // finds the 1960 entry below its key and the 2001 entry equal to it.
+  CModDateIndex leaf;
+  leaf.fCount = 2;
+  leaf.fEntry[0].setID(early->fID);
+  leaf.fEntry[0].fKey = kDate1960;
+  leaf.fEntry[1].setID(late->fID);
+  leaf.fEntry[1].fKey = kDate2001;
+  std::unique_ptr<CNeoComplexSelect> nid(reinterpret_cast<CNeoComplexSelect*>(
+      CNeoMetaClass::getMetaClass(kModDateIndexID)->keyManager(kNeoGetKey, late, false)));
+  int32_t comparison = 0;
+  nid->getTerm(0)->match(&leaf, 0, &comparison);
+  EXPECT_EQ(comparison, kNeoLess);
+  nid->getTerm(0)->match(&leaf, 1, &comparison);
+  EXPECT_EQ(comparison, kNeoEqual);
+  for (CNeoPersist* record : std::initializer_list<CNeoPersist*>{early, late, result, later}) record->decRefCnt();
+}
+
 TEST_F(ArchiveIndexTest, KeysOfRecords) {
   CPCRDocData* none = MakeDocumentRecord(kPCRDocDataID, 0);  // no pairs
   EXPECT_EQ(CNumPPIndex::keyOf(none), 1);
