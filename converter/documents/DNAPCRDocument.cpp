@@ -205,7 +205,9 @@ void TDNAPCRDocument::SetShowGCProfile(bool flag) {
 }
 
 bool TDNAPCRDocument::TestCondition(int16_t code) const {
-  if (code >= 0 && code <= 6) return GetCurrentPage() == code;
+  // The page conditions ask which notebook page is showing: none without a
+  // notebook, whatever page the document keeps for when it gets one.
+  if (code >= 0 && code <= 6) return GetNotebook() != nullptr && GetCurrentPage() == code;
   switch (code) {
     case 7:
       return HasSequence();

@@ -57,10 +57,12 @@ TEST(DNAPCRDocument, AnEmptySequenceNeverCountsAsChanged) {
 
 TEST(DNAPCRDocument, ConditionsOfTheMenus) {
   std::unique_ptr<TDNAPCRDocument> document(DesignedDocument(false));
-  EXPECT_FALSE(document->TestCondition(0));  // no notebook
+  // Without a notebook no page is showing, not even the one the document
+  // keeps (the windows' tests cover the pages of a notebook).
+  EXPECT_FALSE(document->TestCondition(0));
   document->SetCurrentPage(3);
-  EXPECT_TRUE(document->TestCondition(3));
-  EXPECT_FALSE(document->TestCondition(2));
+  EXPECT_EQ(document->GetCurrentPage(), 3);
+  for (int16_t page = 0; page <= 6; ++page) EXPECT_FALSE(document->TestCondition(page)) << page;
   EXPECT_TRUE(document->TestCondition(7));
   EXPECT_TRUE(document->TestCondition(8));
   EXPECT_TRUE(document->TestCondition(9));
