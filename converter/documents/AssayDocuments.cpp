@@ -59,6 +59,8 @@ void LoadKindParams(TDNAPCRDocument& document, const CPCRParamRecord* params) {
 void TTaqManDocument::ITaqManDocument() {
   IDNAPCRDocument();
   fThreePrimeGCLimit = 1;
+  // The sequence page shows the limit through the editor's switch.
+  Set3PrimeGCSwitch(fThreePrimeGCLimit != 0);
   fFourthFlag = 0;
   SetKindIdentity();
 }

@@ -250,6 +250,10 @@ TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsAndTheNoGFla
   EXPECT_EQ(taqman.GetProbeTmOffset(), 10.0);
   EXPECT_TRUE(taqman.GetNoFiveG());
   EXPECT_TRUE(taqman.GetThreePrimeGCLimit());
+  // A new document of either twin shows the limit on its sequence page.
+  EXPECT_TRUE(taqman.Get3PrimeGCSwitch());
+  EXPECT_TRUE(NewDocument(TTaqManMGBDocument::kNewCommand)->Get3PrimeGCSwitch());
+  EXPECT_FALSE(NewDocument(10001)->Get3PrimeGCSwitch());
   for (auto [offset, expected] : {std::pair{7.25, 725}, {10.0, 1000}, {0.004, 0}, {0.005, 1}}) {
     taqman.SetProbeTmOffset(offset);
     taqman.SetNoFiveG(offset > 5);
