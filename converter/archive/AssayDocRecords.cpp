@@ -32,17 +32,17 @@ ARCHIVE_DOC_RECORD_BODY(CNestedPCRDBData, INestedPCRDBData, kNestedPCRKind)
 
 void CTaqManDBData::StorePairs(CPCRResults& results) { StorePairElements(results, CTaqManSetRecord::kSize); }
 void CTaqManDBData::LoadPairs(CPCRResults& results) {
-  LoadPairElements(results, CTaqManSetRecord::kSize, [] { return new CTaqManSet; }, false);
+  LoadPairElements(results, CTaqManSetRecord::kSize, [] { return new CTaqManSet; });
 }
 
 void CTaqManMGBDBData::StorePairs(CPCRResults& results) { StorePairElements(results, CTaqManSetRecord::kSize); }
 void CTaqManMGBDBData::LoadPairs(CPCRResults& results) {
-  LoadPairElements(results, CTaqManSetRecord::kSize, [] { return new CTaqManSet; }, false);
+  LoadPairElements(results, CTaqManSetRecord::kSize, [] { return new CTaqManSet; });
 }
 
 void CNestedPCRDBData::StorePairs(CPCRResults& results) { StorePairElements(results, CNestedPCRSetRecord::kSize); }
 void CNestedPCRDBData::LoadPairs(CPCRResults& results) {
-  LoadPairElements(results, CNestedPCRSetRecord::kSize, [] { return new CNestedPCRSet; }, false);
+  LoadPairElements(results, CNestedPCRSetRecord::kSize, [] { return new CNestedPCRSet; });
 }
 
 // ---------------------------------------------------------------------------
@@ -80,7 +80,7 @@ NeoID CASPDBData::verify(uint32_t size) {
 
 void CASPDBData::StorePairs(CPCRResults& results) { StorePairElements(results, CASPPrimerPairRecord::kSize); }
 void CASPDBData::LoadPairs(CPCRResults& results) {
-  LoadPairElements(results, CASPPrimerPairRecord::kSize, [] { return new CASPPrimerPair; }, true);
+  LoadPairElements(results, CASPPrimerPairRecord::kSize, [] { return new CASPPrimerPair; });
 }
 
 Handle CASPDBData::GetAlignmentData() { return static_cast<Handle>(fAlignmentBlob.getData()); }
@@ -362,7 +362,9 @@ void CMultiplexPCRDBData::LoadPairs(CPCRResults& anyResults) {
     for (int32_t i = 0; i < fNumPrimerPairs; ++i) {
       auto set = std::make_unique<CMultiplexPrimerSet>(int16_t(a));
       set->FromRecord(in + size_t(i) * size_t(setSize), RecordOrder::kArchive);
-      results.AddPair(set.release());
+      CMultiplexPrimerSet* added = set.release();
+      results.AddPair(added);
+      if (added->IsOptimal()) results.AddOptimalPair(added);
     }
   }
 

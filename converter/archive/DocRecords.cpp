@@ -278,7 +278,7 @@ void CPCRDocData::LoadFeatures(CPCRResults& results) {
 void CPCRDocData::StorePairs(CPCRResults& results) { StorePairElements(results, CPrimerPairRecord::kSize); }
 
 void CPCRDocData::LoadPairs(CPCRResults& results) {
-  LoadPairElements(results, CPrimerPairRecord::kSize, [] { return new CPrimerPair; }, true);
+  LoadPairElements(results, CPrimerPairRecord::kSize, [] { return new CPrimerPair; });
 }
 
 void CPCRDocData::StorePairElements(CPCRResults& results, int32_t elementSize) {
@@ -306,7 +306,7 @@ void CPCRDocData::StorePairElements(CPCRResults& results, int32_t elementSize) {
 }
 
 void CPCRDocData::LoadPairElements(CPCRResults& results, int32_t elementSize,
-                                   const std::function<CPrimerPair*()>& make, bool refillOptimal) {
+                                   const std::function<CPrimerPair*()>& make) {
   if (fNumPrimerPairs != 0) {
     const uint8_t* in = CheckedBlobBytes(fPairsBlob, fNumPrimerPairs, elementSize);
     for (int32_t i = 0; i < fNumPrimerPairs; ++i) {
@@ -314,7 +314,7 @@ void CPCRDocData::LoadPairElements(CPCRResults& results, int32_t elementSize,
       pair->FromRecord(in + size_t(i) * size_t(elementSize), RecordOrder::kArchive);
       CPrimerPair* added = pair.release();
       results.AddPair(added);
-      if (refillOptimal && added->IsOptimal()) results.AddOptimalPair(added);
+      if (added->IsOptimal()) results.AddOptimalPair(added);
     }
   }
   LoadProfiles(results);

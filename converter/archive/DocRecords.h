@@ -254,9 +254,9 @@ class CPCRDocData : public COVDocData {
   // bytes (each pair's archive record); then the profiles and statistics.
   void StorePairElements(CPCRResults& results, int32_t elementSize);
   // Rebuilds fNumPrimerPairs pairs of elementSize bytes each, every one made
-  // by `make`, into the list of all pairs (and, with refillOptimal, the
-  // optimal ones also into the optimal list); then profiles and statistics.
-  void LoadPairElements(CPCRResults& results, int32_t elementSize, const std::function<CPrimerPair*()>& make,
-                        bool refillOptimal);
+  // by `make`, into the list of all pairs, and those whose stored optimal
+  // flag is set also into the optimal list (so that showing the optimal
+  // pairs shows them, whatever the kind); then profiles and statistics.
+  void LoadPairElements(CPCRResults& results, int32_t elementSize, const std::function<CPrimerPair*()>& make);
 };
 

@@ -291,8 +291,10 @@ TEST_F(RecordFile, LoadersRebuildWhatWasStored) {
     pair->ToRecord(got.data(), RecordOrder::kHost);
     expected->ToRecord(want.data(), RecordOrder::kHost);
     EXPECT_EQ(got, want);
-    const bool refills = classID != kTaqManDBDataID && classID != kTaqManMGBDBDataID && classID != kNestedPCRDBDataID;
-    EXPECT_EQ(r.GetOptimalPairs()->GetCount(), refills ? 1 : 0);
+    // Every kind refills the optimal list from the stored optimal flags.
+    ASSERT_TRUE(pair->IsOptimal());
+    ASSERT_EQ(r.GetOptimalPairs()->GetCount(), 1);
+    EXPECT_EQ(r.GetOptimalPairs()->GetAt(0), pair);
     if (classID == kTaqManMGBDBDataID) {
       EXPECT_NE(dynamic_cast<const CTaqManSet*>(pair), nullptr);
     }
@@ -359,7 +361,8 @@ TEST_F(RecordFile, MultiplexLoadersRebuildEverySequence) {
   r.GetSequenceFileName(1, name);
   EXPECT_EQ(PStrToString(name), "second");
   ASSERT_EQ(r.GetAllPairs()->GetCount(), 1);
-  EXPECT_EQ(r.GetOptimalPairs()->GetCount(), 0);
+  ASSERT_TRUE(r.GetAllPairs()->GetAt(0)->IsOptimal());
+  EXPECT_EQ(r.GetOptimalPairs()->GetCount(), 1);
   const auto* set = dynamic_cast<const CMultiplexPrimerSet*>(r.GetAllPairs()->GetAt(0));
   ASSERT_TRUE(set);
   EXPECT_EQ(set->GetPair(1)->GetSequenceIndex(), 1);

@@ -159,7 +159,6 @@ TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind
     std::unique_ptr<TDNAPCRDocument> original = DesignedKind(kind);
     ASSERT_TRUE(original);
     CPCRResults& results = *original->GetPCRResults();
-    const bool probeKind = dynamic_cast<TTaqManDocument*>(original.get()) != nullptr;
     RunKindSearch(*original, kind);
     ASSERT_GE(results.GetPairCount(), 2);
     results.SelectPair(2);
@@ -177,13 +176,8 @@ TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind
     EXPECT_EQ(std::string(copy->GetClassName()), std::string(original->GetClassName()));
     copy->ImportFromExportDocument(exportDocument.get());
     exportDocument->Close();
-    // The probe and nested kinds' records keep each set's optimal flag but
-    // do not refill the optimal list.
-    std::string expected = StoredSnapshot(*original);
-    if (probeKind || kind.storedCommand == TNestedPCRDocument::kStoredCommand) {
-      const size_t at = expected.find("\noptimal ");
-      expected = expected.substr(0, at) + "\noptimal 0" + expected.substr(expected.find('\n', at + 1));
-    }
+    // Every kind's record refills the optimal list from the sets' flags.
+    const std::string expected = StoredSnapshot(*original);
     EXPECT_TRUE(StoredSnapshot(*copy) == expected);
     EXPECT_EQ(std::string(typeid(*copy->GetPCRResults()).name()), std::string(typeid(results).name()));
     std::filesystem::remove(path);
