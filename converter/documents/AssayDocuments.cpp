@@ -303,19 +303,13 @@ CPenaltyParams TRTPCRDocument::GetPenaltySet() const {
 }
 
 void TRTPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {
-  LoadBasesAndFeatures(source, name);
-  // Each intron's first position - 1 to its last position is cut out; the
-  // positions are those the source gives, checked against the sequence as
-  // it is after the earlier cuts.
-  CDNAObj& sequence = *fResults->GetSequenceObject();
-  CImportIntron intron;
-  while (source.TakeFirstIntron(intron)) {
-    if (intron.first < 1 || intron.last < intron.first || intron.last > sequence.GetLength())
-      RaiseFailure(paramErr);
-    sequence.CutAndMarkJunction(intron.first - 1, intron.last);
-  }
-  TargetRepeatMotif(source);
-  sequence.SetLocked(true);
+  // The introns are taken out of the source's list, first to last; each
+  // one's first position - 1 to its last position is cut out, the positions
+  // being those the source gives, on the sequence as it is after the earlier
+  // cuts.
+  std::vector<CImportIntron> introns;
+  for (CImportIntron intron; source.TakeFirstIntron(intron);) introns.push_back(intron);
+  LoadCheckedSource(source, name, introns);
   Changed(kFeaturesChange, this);
 }
 

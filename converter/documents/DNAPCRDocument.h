@@ -37,6 +37,7 @@ class CPenaltyParams;
 class CPrimerPair;
 class CTextBuffer;
 class MTempDataSource;
+struct CImportIntron;
 
 // Purposes of GetRecordFor: 30 reuses the attached record; 20, 32 and 11000
 // make a new record and attach it; 10201 makes one that stays unattached.
@@ -240,11 +241,12 @@ class TDNAPCRDocument : public TOVDocument,
   // Makes `results` (initialised) the document's results and sequence
   // object, with the document's salt and oligo concentrations.
   void AdoptResults(CPCRResults* results);
-  // The steps of LoadFromDataSource that every kind runs first: the memory
-  // check, the name, the bases and the feature items.
-  void LoadBasesAndFeatures(MTempDataSource& source, ConstStr255Param name);
-  // The target over the source's repeat motif, when it carries one.
-  void TargetRepeatMotif(MTempDataSource& source);
+  // The import every kind runs: the bases, the memory, the feature items
+  // and `introns` (each against the sequence as it is after the earlier
+  // cuts) are checked before anything changes; then the name, the bases, the
+  // feature items, each intron cut out and marked by a junction, the target
+  // over the repeat motif, and the lock.
+  void LoadCheckedSource(MTempDataSource& source, ConstStr255Param name, const std::vector<CImportIntron>& introns);
   // Posts a command that sets the change count to 0 once it runs.
   void PostZeroChangeCount();
   // Attaches the record and reads it; a record that fails its reading or

@@ -20,8 +20,11 @@ constexpr uint8_t kMaxBaseCode = 15;
 
 }  // namespace
 
-void TDNAPCRDocument::LoadBasesAndFeatures(MTempDataSource& source, ConstStr255Param name) {
+void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Param name,
+                                        const std::vector<CImportIntron>& introns) {
   FailNIL(fResults);
+  // Every part of the source is checked before anything changes, so that a
+  // refused import leaves the document as it was.
   const int32_t n = source.GetBaseCount();
   if (n < 0 || (n > 0 && !source.GetBases())) RaiseFailure(paramErr);
   for (int32_t i = 0; i < n; ++i)
@@ -32,7 +35,7 @@ void TDNAPCRDocument::LoadBasesAndFeatures(MTempDataSource& source, ConstStr255P
   FailNIL(block);
   DisposePtr(block);
 
-  // Every item lies on the sequence before any is made.
+  // Every item lies on the sequence.
   const int32_t count = source.GetFeatureCount();
   std::vector<CImportFeatureItem> items;
   for (int32_t i = 1; i <= count; ++i) {
@@ -40,21 +43,27 @@ void TDNAPCRDocument::LoadBasesAndFeatures(MTempDataSource& source, ConstStr255P
     const CImportFeatureItem& item = items.back();
     if (item.start < 0 || item.start > n || item.stop < 0 || item.stop > n) RaiseFailure(paramErr);
   }
+  // Each intron lies on the sequence as it is after the earlier cuts; a cut
+  // takes out the bases first to last.
+  int32_t length = n;
+  for (const CImportIntron& intron : introns) {
+    if (intron.first < 1 || intron.last < intron.first || intron.last > length) RaiseFailure(paramErr);
+    length -= intron.last - intron.first + 1;
+  }
+
   CDNAObj& sequence = *fResults->GetSequenceObject();
   sequence.SetFileName(name);
   sequence.SetSequenceCodes(source.GetBases(), n);
   for (const CImportFeatureItem& item : items) sequence.SetSpecialFeature(item.kind, item.start, item.stop);
-}
-
-void TDNAPCRDocument::TargetRepeatMotif(MTempDataSource& source) {
-  if (!source.HasRepeatMotif()) return;
-  Str255 motif = {0};
-  source.GetRepeatMotif(motif);
-  fResults->GetSequenceObject()->TargetRepeatRegion(motif, 0, kRepeatCopies);
+  for (const CImportIntron& intron : introns) sequence.CutAndMarkJunction(intron.first - 1, intron.last);
+  if (source.HasRepeatMotif()) {
+    Str255 motif = {0};
+    source.GetRepeatMotif(motif);
+    sequence.TargetRepeatRegion(motif, 0, kRepeatCopies);
+  }
+  sequence.SetLocked(true);
 }
 
 void TDNAPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {
-  LoadBasesAndFeatures(source, name);
-  TargetRepeatMotif(source);
-  fResults->GetSequenceObject()->SetLocked(true);
+  LoadCheckedSource(source, name, {});
 }

@@ -170,16 +170,36 @@ TEST_F(SequenceImport, RTPCRWithoutIntronsLoadsAsTheBaseAndRefusesIntronsOffTheS
   EXPECT_EQ(TargetStart(a), TargetStart(b));
   EXPECT_EQ(a.IsLocked(), b.IsLocked());
 
-  for (const CImportIntron intron : {CImportIntron{0, 5}, CImportIntron{10, 9}, CImportIntron{190, 197}}) {
+  // A refused intron, alone or after one that fits, leaves the document as
+  // it was: its untitled file name, no bases, no cut, no feature, no
+  // target, unlocked, no change.
+  const std::vector<std::vector<CImportIntron>> refused = {
+      {{0, 5}}, {{10, 9}}, {{190, 197}}, {{11, 30}, {170, 181}}, {{11, 30}, {5, 4}}};
+  for (const std::vector<CImportIntron>& introns : refused) {
+    SCOPED_TRACE(testing::Message() << introns.back().first << " " << introns.back().last);
     std::unique_ptr<TDNAPCRDocument> document(MakeRTPCRDocumentForTest());
     CMemoryDataSource source("short", DesignTemplate(196));
-    source.AddIntron(intron.first, intron.last);
+    source.AddFeature(kIgnoreFeatureKind, 3, 9);
+    source.SetRepeatMotif("GT");
+    for (const CImportIntron& intron : introns) source.AddIntron(intron.first, intron.last);
+    const int32_t changes = document->GetChangeCount();
+    Str255 before;
+    document->GetPCRResults()->GetFileName(before);
     try {
       document->LoadFromDataSource(source, name);
-      ADD_FAILURE() << intron.first << " " << intron.last;
+      ADD_FAILURE();
     } catch (const Failure& f) {
       EXPECT_EQ(f.GetError(), paramErr);
     }
+    const CPCRResults& r = *document->GetPCRResults();
+    Str255 kept;
+    r.GetFileName(kept);
+    EXPECT_EQ(PStrToString(kept), PStrToString(before));
+    EXPECT_EQ(r.GetLength(), 0);
+    EXPECT_TRUE(Features(r).empty());
+    EXPECT_EQ(TargetStart(r), -1);
+    EXPECT_FALSE(r.IsLocked());
+    EXPECT_EQ(document->GetChangeCount(), changes);
   }
 }
 
