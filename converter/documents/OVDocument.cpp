@@ -137,6 +137,16 @@ void TOVDocument::PollRemoteJob() {
   if (status && status->GetStatus() == CStatus::eCalculating) RequestProgress();
 }
 
+void TOVDocument::DropFailedJob(int32_t jobID) {
+  if (jobID < 1 || jobID != fJobID) return;
+  fJobID = -1;
+  CStatus* status = GetStatusObject();
+  if (status && status->GetStatus() == CStatus::eCalculating) {
+    status->SetStatus(CStatus::eShouldCalculate);
+    Changed(kPairListsChange, this);
+  }
+}
+
 void TOVDocument::SetProgressText(ConstStr255Param text) { PStrCopy(fProgressText, text); }
 
 void TOVDocument::GetProgressText(StringPtr text) const { PStrCopy(text, fProgressText); }

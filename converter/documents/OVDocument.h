@@ -133,6 +133,11 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // The primer answer of the remote job (the kinds read it).
   virtual void ReceivePrimers(const AppleEvent&) {}
   virtual void PollRemoteJob();
+  // A progress or primer request for job `jobID` failed (the queue no
+  // longer holds it, or it did not answer): when that is still the
+  // document's job, the job is dropped and a calculating document becomes
+  // ready to calculate again, so that polling stops after the one report.
+  void DropFailedJob(int32_t jobID);
 
   // Writes the primer table into a text file: asked for with a dialog, or,
   // without one, beside the sequence file under PrimerTextFileName.

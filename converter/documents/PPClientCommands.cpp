@@ -79,11 +79,17 @@ void TGetProgressInfoClientCommand::ProcessReply() {
   LiveDocument()->ReceiveProgress(r.ReadBoolean(keyDone), text);
 }
 
-void TGetProgressInfoClientCommand::ProcessFailedReply() { LiveDocument()->ClearProgressPending(); }
+void TGetProgressInfoClientCommand::ProcessFailedReply() {
+  TOVDocument* document = LiveDocument();
+  document->ClearProgressPending();
+  document->DropFailedJob(GetRequest().ReadLong(keyJobID));
+}
 
 void TGetPrimersClientCommand::ProcessReply() {
   LiveDocument()->ReceivePrimers(GetReply());
 }
+
+void TGetPrimersClientCommand::ProcessFailedReply() { LiveDocument()->DropFailedJob(GetRequest().ReadLong(keyJobID)); }
 
 void TFindPrimerPairCommand::IFindPrimerPairCommand(TOVDocument* document) {
   fDocument = document;

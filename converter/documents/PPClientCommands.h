@@ -36,7 +36,8 @@ class TPPClientCommand : public TClientCommand {
   void HandleReply(const AppleEvent& reply) override;
   void Completed() override;
   virtual void ProcessReply() {}
-  // A reply whose error number is not 0 (the document is not told).
+  // A reply whose error number is not 0 (the document gets no answer; the
+  // kinds may tell it that its request failed).
   virtual void ProcessFailedReply() {}
 
   // The document is being freed: every command of it that still waits
@@ -68,6 +69,7 @@ class TGetProgressInfoClientCommand : public TPPClientCommand {
  public:
   TGetProgressInfoClientCommand() = default;
   void ProcessReply() override;
+  // The next poll may ask again; a failure for the document's job drops it.
   void ProcessFailedReply() override;
 };
 
@@ -77,6 +79,8 @@ class TGetPrimersClientCommand : public TPPClientCommand {
  public:
   TGetPrimersClientCommand() = default;
   void ProcessReply() override;
+  // A failure for the document's job drops it.
+  void ProcessFailedReply() override;
 };
 
 // Command 8008: the document's FindPrimers.

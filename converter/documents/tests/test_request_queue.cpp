@@ -236,19 +236,50 @@ TEST(RequestQueue, AThreadThatCannotBeMadeRemovesItsTaskAndFailsTheRequest) {
   EXPECT_NE(LongOf(other.replies.back(), keyErrorNumber), 0);
 }
 
-TEST(RequestQueue, AFailedProgressReplyClearsThePendingFlag) {
+// A job the queue no longer holds: the first failing progress or primer
+// request is reported once, the document drops the job and is ready to
+// calculate again, and further idle polls send nothing. A failure for an
+// earlier job leaves the document's current job alone.
+TEST(RequestQueue, AJobTheQueueNoLongerHoldsIsDroppedAfterOneReport) {
   RequestBench bench;
-  TTestRequester doc(RandomTemplate(10, 300));
-  doc.SetJobID(42);  // a job the queue does not hold
-  doc.fResults.SetStatus(CStatus::eCalculating);
   std::vector<int16_t> reported;
   gReportAppleEventError = [&](int32_t, int16_t error, const std::string&) { reported.push_back(error); };
+  auto settle = [&] {
+    bench.fApp.RunPendingCommands();
+    AEProcessPendingEvents();
+  };
+  for (const bool primers : {false, true}) {
+    SCOPED_TRACE(primers ? "primers" : "progress");
+    reported.clear();
+    TTestRequester doc(RandomTemplate(10, 300));
+    doc.SetJobID(42);  // a job the queue does not hold
+    doc.fResults.SetStatus(CStatus::eCalculating);
+    if (primers)
+      doc.RequestPrimers();
+    else
+      doc.PollRemoteJob();
+    EXPECT_EQ(doc.IsProgressPending(), !primers);
+    settle();
+    EXPECT_FALSE(doc.IsProgressPending());
+    EXPECT_EQ(doc.GetJobID(), -1);
+    EXPECT_EQ(doc.fResults.GetStatus(), CStatus::eShouldCalculate);
+    for (int poll = 0; poll < 3; ++poll) {
+      doc.PollRemoteJob();
+      EXPECT_FALSE(doc.IsProgressPending());
+      settle();
+    }
+    EXPECT_EQ(reported, std::vector<int16_t>{errAEDescNotFound});
+  }
+
+  // The failure of job 42 arrives after the document started job 7.
+  TTestRequester doc(RandomTemplate(10, 300));
+  doc.SetJobID(42);
+  doc.fResults.SetStatus(CStatus::eCalculating);
   doc.PollRemoteJob();
-  EXPECT_TRUE(doc.IsProgressPending());
-  bench.fApp.RunPendingCommands();
-  AEProcessPendingEvents();
-  EXPECT_FALSE(doc.IsProgressPending());
-  EXPECT_EQ(reported.size(), 1u);
+  doc.SetJobID(7);
+  settle();
+  EXPECT_EQ(doc.GetJobID(), 7);
+  EXPECT_EQ(doc.fResults.GetStatus(), CStatus::eCalculating);
   gReportAppleEventError = nullptr;
 }
 
