@@ -2,6 +2,8 @@
 // and detached starts that leave nothing to reap.
 #include "platform/win32/Spawn.h"
 
+#include "platform/toolbox/tests/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,17 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Scratch {
-  std::string path;
-  Scratch() {
-    std::string base = std::filesystem::temp_directory_path() / "ampli-spawn-XXXXXX";
-    std::vector<char> buf(base.begin(), base.end());
-    buf.push_back(0);
-    path = ::mkdtemp(buf.data());
-  }
-  ~Scratch() { std::filesystem::remove_all(path); }
-};
 
 // The text of a file once its writer has closed it with a last line "end".
 std::string WaitForReport(const std::string& path) {
@@ -59,7 +50,7 @@ SpawnRequest Reporter(const std::string& out) { return {"/bin/sh", {"sh", "-c", 
 }  // namespace
 
 TEST(Spawn, StartedProgramGetsDescriptors0To2AndCleanSignals) {
-  Scratch dir;
+  TempDir dir;
   const int stray = ::dup(0);  // inheritable: no close-on-exec
   sigset_t usr1, old;
   sigemptyset(&usr1);
@@ -67,28 +58,28 @@ TEST(Spawn, StartedProgramGetsDescriptors0To2AndCleanSignals) {
   ::sigprocmask(SIG_BLOCK, &usr1, &old);
   auto oldUsr2 = ::signal(SIGUSR2, SIG_IGN);
   pid_t pid = 0;
-  const int result = SpawnProgram(Reporter(dir.path + "/out"), &pid);
+  const int result = SpawnProgram(Reporter(dir.File("out")), &pid);
   ::signal(SIGUSR2, oldUsr2);
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   ::close(stray);
   ASSERT_EQ(result, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);  // a child of this process
-  const std::string report = WaitForReport(dir.path + "/out");
+  const std::string report = WaitForReport(dir.File("out"));
   EXPECT_NE(report.find("fds\n0\n1\n2\nSig"), std::string::npos) << report;
   EXPECT_EQ(StandardSignals(report, "SigBlk"), 0u) << report;
   EXPECT_EQ(StandardSignals(report, "SigIgn"), 0u) << report;
 }
 
 TEST(Spawn, FailuresAreReported) {
-  Scratch dir;
-  const std::string plain = dir.path + "/plain";
+  TempDir dir;
+  const std::string plain = dir.File("plain");
   std::ofstream(plain) << "#!/bin/sh\n";  // not executable
   const struct {
     std::string program;
     int error;
   } cases[] = {
-      {dir.path + "/missing", ENOENT},
+      {dir.File("missing"), ENOENT},
       {plain, EACCES},
       {"no-such-program-anywhere", ENOENT},
   };
@@ -98,15 +89,18 @@ TEST(Spawn, FailuresAreReported) {
     EXPECT_EQ(SpawnDetached({c.program, {"x"}}), c.error) << c.program;
   }
   EXPECT_EQ(SpawnDetached({"/bin/true", {}}), EINVAL);
+  // One argument longer than the system takes.
+  pid_t pid = 0;
+  EXPECT_EQ(SpawnProgram({"/bin/true", {"true", std::string(200000, 'a')}}, &pid), E2BIG);
   // Nothing is left to reap.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(Spawn, DetachedProgramRunsInItsOwnSessionAndLeavesNoChild) {
-  Scratch dir;
-  ASSERT_EQ(SpawnDetached(Reporter(dir.path + "/out")), 0);
-  const std::string report = WaitForReport(dir.path + "/out");
+  TempDir dir;
+  ASSERT_EQ(SpawnDetached(Reporter(dir.File("out"))), 0);
+  const std::string report = WaitForReport(dir.File("out"));
   std::istringstream ids(report.substr(report.find("ids ")));
   std::string word;
   pid_t parent = 0, session = 0, self = 0;
