@@ -1,27 +1,288 @@
 #include "platform/quickdraw/Regions.h"
 
+#include "platform/toolbox/Memory.h"
+
+#include <algorithm>
+#include <cmath>
 #include <new>
 
-RgnHandle NewRgn() { return new (std::nothrow) Region{}; }
-void DisposeRgn(RgnHandle rgn) { delete rgn; }
+namespace {
+
+thread_local OSErr gQDError = noErr;
+
+// The plane of 16-bit coordinates; every result is cut to it.
+constexpr int32_t kMinCoord = -32768;
+constexpr int32_t kMaxCoord = 32767;
+
+void UpdateBounds(RgnHandle rgn) {
+  const pixman_box32_t* e = pixman_region32_extents(&rgn->area);
+  if (!pixman_region32_not_empty(&rgn->area)) {
+    rgn->bounds = Rect{};
+    return;
+  }
+  rgn->bounds = Rect{int16_t(e->y1), int16_t(e->x1), int16_t(e->y2), int16_t(e->x2)};
+}
+
+// A region whose header comes from the Memory Manager, freed on every path.
+class TempRgn {
+ public:
+  TempRgn() : fRgn(NewRgn()) {}
+  ~TempRgn() {
+    if (fRgn) DisposeRgn(fRgn);
+  }
+  TempRgn(const TempRgn&) = delete;
+  TempRgn& operator=(const TempRgn&) = delete;
+  explicit operator bool() const { return fRgn != nullptr; }
+  pixman_region32_t* area() { return &fRgn->area; }
+
+ private:
+  RgnHandle fRgn;
+};
+
+// A pixman region that is finished on every path.
+struct Scratch {
+  pixman_region32_t r;
+  Scratch() { pixman_region32_init(&r); }
+  ~Scratch() { pixman_region32_fini(&r); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+};
+
+// Moves a finished result into `dst`, cut to the coordinate plane. On
+// failure `dst` keeps its old contents and QDError says memFullErr.
+bool Commit(pixman_region32_t* result, RgnHandle dst) {
+  const pixman_box32_t* e = pixman_region32_extents(result);
+  if (e->x1 < kMinCoord || e->y1 < kMinCoord || e->x2 > kMaxCoord || e->y2 > kMaxCoord) {
+    Scratch cut;
+    if (!pixman_region32_intersect_rect(&cut.r, result, kMinCoord, kMinCoord, uint32_t(kMaxCoord - kMinCoord),
+                                        uint32_t(kMaxCoord - kMinCoord))) {
+      gQDError = memFullErr;
+      return false;
+    }
+    std::swap(cut.r, *result);
+  }
+  std::swap(*result, dst->area);
+  UpdateBounds(dst);
+  gQDError = noErr;
+  return true;
+}
+
+// Runs one operation into a temporary region taken from the heap, then
+// moves the result into `dst`; a failure at any step leaves `dst` as it was.
+template <typename Op>
+void Apply(RgnHandle dst, Op op) {
+  TempRgn temp;
+  if (!temp || !op(temp.area())) {
+    gQDError = memFullErr;
+    return;
+  }
+  Commit(temp.area(), dst);
+}
+
+// Grows every box by d along one axis and unions the results.
+bool Dilate(pixman_region32_t* out, const pixman_region32_t* in, int32_t d, bool horizontal) {
+  int n = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(in), &n);
+  std::vector<pixman_box32_t> grown(boxes, boxes + n);
+  for (pixman_box32_t& b : grown) {
+    if (horizontal) {
+      b.x1 -= d;
+      b.x2 += d;
+    } else {
+      b.y1 -= d;
+      b.y2 += d;
+    }
+  }
+  pixman_region32_fini(out);
+  return pixman_region32_init_rects(out, grown.data(), int(grown.size()));
+}
+
+// Shrinks by d along one axis: the region less the dilation of its
+// complement (taken within its extents grown by d + 1, which is all the
+// complement that can reach it).
+bool Erode(pixman_region32_t* out, pixman_region32_t* in, int32_t d, bool horizontal) {
+  const pixman_box32_t e = *pixman_region32_extents(in);
+  Scratch frame, outside, reach;
+  pixman_region32_fini(&frame.r);
+  pixman_region32_init_rect(&frame.r, e.x1 - d - 1, e.y1 - d - 1, uint32_t(e.x2 - e.x1 + 2 * d + 2),
+                            uint32_t(e.y2 - e.y1 + 2 * d + 2));
+  if (!pixman_region32_subtract(&outside.r, &frame.r, in)) return false;
+  if (!Dilate(&reach.r, &outside.r, d, horizontal)) return false;
+  return pixman_region32_subtract(out, in, &reach.r);
+}
+
+bool InsetAxis(pixman_region32_t* out, pixman_region32_t* in, int32_t d, bool horizontal) {
+  if (d == 0) return pixman_region32_copy(out, in);
+  if (!pixman_region32_not_empty(in)) return pixman_region32_copy(out, in);
+  return d > 0 ? Erode(out, in, d, horizontal) : Dilate(out, in, -d, horizontal);
+}
+
+// The region recorder: outlines in the coordinates of the port that
+// opened it.
+struct Edge {
+  int32_t x0, y0, x1, y1;
+};
+bool gRecording = false;
+std::vector<Edge> gEdges;
+
+}  // namespace
+
+OSErr QDError() { return gQDError; }
+
+namespace qdraw {
+void SetQDError(OSErr err) { gQDError = err; }
+bool RecordingRegion() { return gRecording; }
+void AddRegionEdge(Point from, Point to) {
+  if (from.v != to.v) gEdges.push_back(Edge{from.h, from.v, to.h, to.v});
+}
+void AddRegionRect(const Rect& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  AddRegionEdge(Point{r.top, r.left}, Point{r.bottom, r.left});
+  AddRegionEdge(Point{r.top, r.right}, Point{r.bottom, r.right});
+}
+void AddRegionOutline(RgnHandle rgn) {
+  for (const Rect& r : RegionRects(rgn)) AddRegionRect(r);
+}
+}  // namespace qdraw
+
+RgnHandle NewRgn() {
+  Ptr p = NewPtr(Size(sizeof(Region)));
+  if (!p) {
+    gQDError = memFullErr;
+    return nullptr;
+  }
+  RgnHandle rgn = new (p) Region{};
+  pixman_region32_init(&rgn->area);
+  gQDError = noErr;
+  return rgn;
+}
+
+void DisposeRgn(RgnHandle rgn) {
+  if (!rgn) return;
+  pixman_region32_fini(&rgn->area);
+  rgn->~Region();
+  DisposePtr(reinterpret_cast<Ptr>(rgn));
+}
+
+void CopyRgn(RgnHandle src, RgnHandle dst) {
+  if (src == dst) return;
+  Apply(dst, [&](pixman_region32_t* out) { return pixman_region32_copy(out, &src->area); });
+}
+
+void SetEmptyRgn(RgnHandle rgn) {
+  pixman_region32_clear(&rgn->area);
+  rgn->bounds = Rect{};
+  gQDError = noErr;
+}
 
 void SetRectRgn(RgnHandle rgn, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   // An empty rectangle gives the empty region (0, 0, 0, 0).
+  pixman_region32_fini(&rgn->area);
   if (right <= left || bottom <= top)
-    rgn->bounds = Rect{};
+    pixman_region32_init(&rgn->area);
   else
-    rgn->bounds = Rect{top, left, bottom, right};
+    pixman_region32_init_rect(&rgn->area, left, top, uint32_t(right - left), uint32_t(bottom - top));
+  UpdateBounds(rgn);
+  gQDError = noErr;
 }
 
 void RectRgn(RgnHandle rgn, const Rect* r) { SetRectRgn(rgn, r->left, r->top, r->right, r->bottom); }
-void CopyRgn(RgnHandle src, RgnHandle dst) { dst->bounds = src->bounds; }
 
-void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
-  if (EmptyRgn(rgn)) return;
-  rgn->bounds.left = int16_t(rgn->bounds.left + dh);
-  rgn->bounds.right = int16_t(rgn->bounds.right + dh);
-  rgn->bounds.top = int16_t(rgn->bounds.top + dv);
-  rgn->bounds.bottom = int16_t(rgn->bounds.bottom + dv);
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  Apply(dst, [&](pixman_region32_t* out) { return pixman_region32_union(out, &a->area, &b->area); });
 }
 
-bool EmptyRgn(RgnHandle rgn) { return rgn->bounds.right <= rgn->bounds.left || rgn->bounds.bottom <= rgn->bounds.top; }
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  Apply(dst, [&](pixman_region32_t* out) { return pixman_region32_intersect(out, &a->area, &b->area); });
+}
+
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  Apply(dst, [&](pixman_region32_t* out) { return pixman_region32_subtract(out, &a->area, &b->area); });
+}
+
+void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  Apply(dst, [&](pixman_region32_t* out) {
+    Scratch ab, ba;
+    return pixman_region32_subtract(&ab.r, &a->area, &b->area) &&
+           pixman_region32_subtract(&ba.r, &b->area, &a->area) && pixman_region32_union(out, &ab.r, &ba.r);
+  });
+}
+
+void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+  if (!pixman_region32_not_empty(&rgn->area)) return;
+  Apply(rgn, [&](pixman_region32_t* out) {
+    if (!pixman_region32_copy(out, &rgn->area)) return false;
+    pixman_region32_translate(out, dh, dv);
+    return true;
+  });
+}
+
+void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+  Apply(rgn, [&](pixman_region32_t* out) {
+    Scratch across;
+    return InsetAxis(&across.r, &rgn->area, dh, true) && InsetAxis(out, &across.r, dv, false);
+  });
+}
+
+bool EmptyRgn(RgnHandle rgn) { return !pixman_region32_not_empty(&rgn->area); }
+
+bool EqualRgn(RgnHandle a, RgnHandle b) { return pixman_region32_equal(&a->area, &b->area); }
+
+bool PtInRgn(Point pt, RgnHandle rgn) { return pixman_region32_contains_point(&rgn->area, pt.h, pt.v, nullptr); }
+
+bool RectInRgn(const Rect* r, RgnHandle rgn) {
+  if (r->right <= r->left || r->bottom <= r->top) return false;
+  pixman_box32_t box{r->left, r->top, r->right, r->bottom};
+  return pixman_region32_contains_rectangle(&rgn->area, &box) != PIXMAN_REGION_OUT;
+}
+
+std::vector<Rect> RegionRects(RgnHandle rgn) {
+  int n = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(&rgn->area, &n);
+  std::vector<Rect> out;
+  out.reserve(size_t(n));
+  for (int i = 0; i < n; ++i)
+    out.push_back(Rect{int16_t(boxes[i].y1), int16_t(boxes[i].x1), int16_t(boxes[i].y2), int16_t(boxes[i].x2)});
+  return out;
+}
+
+void OpenRgn() {
+  gEdges.clear();
+  gRecording = true;
+}
+
+void CloseRgn(RgnHandle dst) {
+  gRecording = false;
+  std::vector<Edge> edges;
+  edges.swap(gEdges);
+  Apply(dst, [&](pixman_region32_t* out) {
+    if (edges.empty()) return true;
+    int32_t top = kMaxCoord, bottom = kMinCoord;
+    for (const Edge& e : edges) {
+      top = std::min({top, e.y0, e.y1});
+      bottom = std::max({bottom, e.y0, e.y1});
+    }
+    // Each row is sampled along its centre line y + 1/2, which never meets
+    // a vertex; a pixel is inside when its centre lies between an odd
+    // crossing and the next.
+    std::vector<pixman_box32_t> boxes;
+    std::vector<double> xs;
+    for (int32_t y = top; y < bottom; ++y) {
+      xs.clear();
+      const double cy = y + 0.5;
+      for (const Edge& e : edges) {
+        if ((cy > e.y0) == (cy > e.y1)) continue;
+        xs.push_back(e.x0 + (cy - e.y0) * double(e.x1 - e.x0) / double(e.y1 - e.y0));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+        // Pixels x with xs[i] <= x + 1/2 < xs[i + 1].
+        const int32_t x1 = int32_t(std::ceil(xs[i] - 0.5));
+        const int32_t x2 = int32_t(std::ceil(xs[i + 1] - 0.5));
+        if (x2 > x1) boxes.push_back(pixman_box32_t{x1, y, x2, y + 1});
+      }
+    }
+    pixman_region32_fini(out);
+    return bool(pixman_region32_init_rects(out, boxes.data(), int(boxes.size())));
+  });
+}

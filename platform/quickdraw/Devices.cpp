@@ -1,0 +1,77 @@
+#include "platform/quickdraw/Devices.h"
+
+#include <memory>
+
+namespace {
+
+std::vector<std::unique_ptr<GDevice>> gScreens;
+GDHandle gCurrentDevice = nullptr;
+
+void Link() {
+  for (size_t i = 0; i < gScreens.size(); ++i) {
+    GDevice& d = *gScreens[i];
+    d.gdNextGD = i + 1 < gScreens.size() ? gScreens[i + 1].get() : nullptr;
+    d.isMain = i == 0;
+  }
+}
+
+void EnsureScreens() {
+  if (gScreens.empty()) ConfigureScreens({ScreenSpec{Rect{0, 0, 768, 1024}, 32}});
+}
+
+}  // namespace
+
+void ConfigureScreens(const std::vector<ScreenSpec>& screens) {
+  gScreens.clear();
+  gCurrentDevice = nullptr;
+  for (const ScreenSpec& spec : screens) {
+    auto d = std::make_unique<GDevice>();
+    d->gdRect = spec.bounds;
+    d->isScreen = true;
+    d->isActive = true;
+    const int32_t w = spec.bounds.right - spec.bounds.left, h = spec.bounds.bottom - spec.bounds.top;
+    d->pixels.assign(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0), 0xFFFFFF);
+    d->gdPMap.baseAddr = d->pixels.data();
+    d->gdPMap.rowWords = w;
+    d->gdPMap.bounds = spec.bounds;
+    d->gdPMap.pixelSize = spec.depth;
+    gScreens.push_back(std::move(d));
+  }
+  Link();
+}
+
+GDHandle GetDeviceList() {
+  EnsureScreens();
+  return gScreens.empty() ? nullptr : gScreens.front().get();
+}
+
+GDHandle GetNextDevice(GDHandle device) { return device ? device->gdNextGD : nullptr; }
+
+GDHandle GetMainDevice() { return GetDeviceList(); }
+
+GDHandle GetMaxDevice(const Rect* globalRect) {
+  GDHandle best = nullptr;
+  for (GDHandle d = GetDeviceList(); d; d = d->gdNextGD) {
+    Rect common;
+    if (!SectRect(&d->gdRect, globalRect, &common)) continue;
+    if (!best || d->gdPMap.pixelSize > best->gdPMap.pixelSize) best = d;
+  }
+  return best;
+}
+
+bool TestDeviceAttribute(GDHandle device, int16_t attribute) {
+  if (!device) return false;
+  switch (attribute) {
+    case mainScreen:
+      return device->isMain;
+    case screenDevice:
+      return device->isScreen;
+    case screenActive:
+      return device->isActive;
+    default:
+      return false;
+  }
+}
+
+GDHandle GetGDevice() { return gCurrentDevice ? gCurrentDevice : GetMainDevice(); }
+void SetGDevice(GDHandle device) { gCurrentDevice = device; }

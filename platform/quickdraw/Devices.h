@@ -1,0 +1,44 @@
+// Graphics devices: the screens, in a list whose first entry is the main
+// screen (the one holding the menu bar, with its top-left corner at global
+// 0,0), each with its global bounds, pixel depth and 32-bit pixels. The
+// display back end describes its screens once at start-up; until then, one
+// 1024 x 768 screen of 32 bits stands in. Offscreen worlds have devices of
+// their own that are not in the list.
+#pragma once
+
+#include "platform/quickdraw/QuickDraw.h"
+
+#include <memory>
+#include <vector>
+
+// TestDeviceAttribute's attributes.
+enum : int16_t { mainScreen = 11, screenDevice = 13, screenActive = 15 };
+
+struct GDevice {
+  Rect gdRect;
+  PixMap gdPMap;
+  GDHandle gdNextGD = nullptr;
+  bool isScreen = false;
+  bool isActive = false;
+  bool isMain = false;
+  std::vector<uint32_t> pixels;
+};
+
+struct ScreenSpec {
+  Rect bounds;         // global; the first screen's top-left must be 0,0
+  int16_t depth = 32;  // 1, 4, 8 or 32
+};
+// Replaces the screen list (every pixel white). Ports opened over the old
+// screens must be closed first.
+void ConfigureScreens(const std::vector<ScreenSpec>& screens);
+
+GDHandle GetDeviceList();
+GDHandle GetNextDevice(GDHandle device);
+GDHandle GetMainDevice();
+// The deepest screen that the global rectangle meets (the first of equals);
+// null when it meets none.
+GDHandle GetMaxDevice(const Rect* globalRect);
+bool TestDeviceAttribute(GDHandle device, int16_t attribute);
+// The device drawing goes to: the current GWorld's, else the main screen.
+GDHandle GetGDevice();
+void SetGDevice(GDHandle device);

@@ -1,0 +1,94 @@
+// The pixel engine under the drawing calls (not for callers outside this
+// folder): colours as pixels, the colours each depth can show, the visible
+// area of a port, and the painting of an area with a pattern, a 1-bit
+// source or a 32-bit source under a transfer mode.
+#pragma once
+
+#include "platform/quickdraw/QuickDraw.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qdraw {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000;
+
+inline uint32_t ToPixel(const RGBColor& c) {
+  return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
+}
+inline RGBColor FromPixel(uint32_t p) {
+  return RGBColor{uint16_t(((p >> 16) & 0xFF) * 0x101), uint16_t(((p >> 8) & 0xFF) * 0x101),
+                  uint16_t((p & 0xFF) * 0x101)};
+}
+
+// The nearest colour a pixel map of `depth` bits can show.
+uint32_t Quantise(uint32_t pixel, int16_t depth);
+// Colour `index` of the standard table of 4 or 8 bits (and of 1 bit:
+// 0 white, 1 black).
+uint32_t StandardColor(int16_t depth, uint32_t index);
+
+// The current port; null when none is set.
+GrafPtr Port();
+
+// The colours a drawing call uses, already brought to the target's depth.
+struct Colors {
+  uint32_t fore = kBlack;
+  uint32_t back = kWhite;
+  uint32_t op = kBlack;
+  uint32_t hilite = kWhite;
+};
+Colors PortColors(GrafPtr port);
+
+// Where the pixels go: the buffer and the local coordinates of its
+// top-left pixel.
+struct Surface {
+  uint32_t* base = nullptr;
+  int32_t stride = 0;
+  int32_t left = 0, top = 0;
+  int32_t width = 0, height = 0;
+  int16_t depth = 32;
+};
+Surface SurfaceOf(const PixMap& pm);
+
+// The part of a port's plane that drawing may touch, in local
+// coordinates: its buffer, its clip region and its visible region.
+// False when there is no memory for it.
+bool VisibleArea(GrafPtr port, pixman_region32_t* out);
+
+// A 1-bit source for the painter: a pattern (aligned to the buffer's
+// pixels) or a bitmap mapped from a destination rectangle.
+struct BitSource {
+  const Pattern* pattern = nullptr;
+  const BitMap* bits = nullptr;
+  // For a bitmap: the source column and row of each destination column
+  // and row of the destination rectangle whose top-left is (dstLeft, dstTop).
+  std::vector<int32_t> cols, rows;
+  int32_t dstLeft = 0, dstTop = 0;
+};
+struct PixelSource {
+  const PixMap* pix = nullptr;
+  std::vector<int32_t> cols, rows;
+  int32_t dstLeft = 0, dstTop = 0;
+};
+
+// Paints `area` (local coordinates, already clipped) of `surface`.
+void PaintBits(const Surface& surface, const pixman_region32_t* area, int16_t mode, const Colors& colors,
+               const BitSource& source);
+void PaintPixels(const Surface& surface, const pixman_region32_t* area, int16_t mode, const Colors& colors,
+                 const PixelSource& source);
+
+// Paints a shape (local coordinates) into the current port with a pattern,
+// after clipping it to the port's visible area.
+void DrawShape(GrafPtr port, pixman_region32_t* shape, int16_t mode, const Pattern& pattern);
+// The same with the current port's colours replaced.
+void DrawShape(GrafPtr port, pixman_region32_t* shape, int16_t mode, const Pattern& pattern,
+               const Colors& colors);
+
+// The call recorder.
+bool RecordingCalls();
+void Record(const char* name, std::vector<int32_t> args);
+inline std::vector<int32_t> RectArgs(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+}  // namespace qdraw

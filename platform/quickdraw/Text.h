@@ -1,0 +1,67 @@
+// Text in bitmap faces: Mac Roman bytes drawn with the current port's font,
+// size, face and mode, the baseline at the pen, the pen moved on by the
+// text's width.
+//
+// The faces are drawn from fonts of Debian packages, rasterised by FreeType
+// without anti-aliasing:
+//   "monaco" (4), monospaced: misc-fixed 6x10 for sizes up to 10, 7x13 above
+//   "geneva" (3) and the application font (1): DejaVu Sans at the size in
+//     pixels
+//   the system font "chicago" (0): DejaVu Sans Bold at the size in pixels
+// Size 0 means 12. Bold is the plain glyph drawn twice, one pixel apart,
+// and one pixel wider; italic slants rows above the baseline to the right
+// by one pixel every two rows; underline draws the row below the baseline.
+// Neither italic nor underline changes a width.
+#pragma once
+
+#include "platform/quickdraw/QuickDraw.h"
+
+#include <array>
+
+struct FontInfo {
+  int16_t ascent = 0;
+  int16_t descent = 0;
+  int16_t widMax = 0;
+  int16_t leading = 0;
+};
+
+// The figures of every face at the sizes the program uses: what GetFontInfo
+// answers and StringWidth("W") measures.
+struct FontFigures {
+  int16_t font;
+  int16_t size;
+  uint8_t face;
+  int16_t ascent, descent, leading, widMax, widthW;
+};
+inline constexpr std::array<FontFigures, 10> kFontFigures = {{
+    // font      size  face  ascent descent leading widMax "W"
+    {monaco, 9, normal, 8, 2, 0, 6, 6},
+    {monaco, 9, bold, 8, 2, 0, 7, 7},
+    {monaco, 12, normal, 11, 2, 0, 7, 7},
+    {monaco, 12, bold, 11, 2, 0, 8, 8},
+    {geneva, 9, normal, 9, 3, 0, 17, 7},
+    {geneva, 9, bold, 9, 3, 0, 18, 8},
+    {geneva, 12, normal, 12, 3, 0, 22, 11},
+    {geneva, 12, bold, 12, 3, 0, 23, 12},
+    {systemFont, 12, normal, 12, 3, 0, 24, 14},
+    {systemFont, 12, bold, 12, 3, 0, 25, 15},
+}};
+
+void TextFont(int16_t font);
+void TextSize(int16_t size);
+void TextFace(uint8_t face);
+void TextMode(int16_t mode);
+
+// The number of a font by name (any case); 0 (the system font) when there is
+// no such font.
+void GetFNum(ConstStr255Param name, int16_t* fontNum);
+// The name of a font number; empty when none.
+void GetFontName(int16_t fontNum, Str255 name);
+void GetFontInfo(FontInfo* info);
+
+int16_t CharWidth(int16_t ch);
+int16_t StringWidth(ConstStr255Param text);
+int16_t TextWidth(const void* text, int16_t firstByte, int16_t byteCount);
+void DrawChar(int16_t ch);
+void DrawString(ConstStr255Param text);
+void DrawText(const void* text, int16_t firstByte, int16_t byteCount);

@@ -1,0 +1,148 @@
+#include "platform/quickdraw/PngOutput.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/quickdraw/tests/QuickDrawTestKit.h"
+#include "platform/toolbox/TextUtils.h"
+
+namespace {
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetDrawing(); }
+};
+
+const unsigned char kW[] = {1, 'W'};
+
+}  // namespace
+
+// Every face of the table measures as written there; italic and underline
+// change no figure.
+TEST_F(TextTest, FiguresMatchTheTable) {
+  TestWorld w;
+  for (const FontFigures& f : kFontFigures) {
+    for (uint8_t extra : {uint8_t(0), uint8_t(italic), uint8_t(underline), uint8_t(italic | underline)}) {
+      SCOPED_TRACE(testing::Message() << "font " << f.font << " size " << f.size << " face " << int(f.face | extra));
+      TextFont(f.font);
+      TextSize(f.size);
+      TextFace(uint8_t(f.face | extra));
+      FontInfo fi;
+      GetFontInfo(&fi);
+      EXPECT_EQ(fi.ascent, f.ascent);
+      EXPECT_EQ(fi.descent, f.descent);
+      EXPECT_EQ(fi.leading, f.leading);
+      EXPECT_EQ(fi.widMax, f.widMax);
+      EXPECT_EQ(StringWidth(kW), f.widthW);
+      EXPECT_EQ(CharWidth('W'), f.widthW);
+    }
+  }
+}
+
+TEST_F(TextTest, FontNamesAndNumbers) {
+  int16_t n = -1;
+  Str255 name;
+  PStrFromBytes(name, "monaco");
+  GetFNum(name, &n);
+  EXPECT_EQ(n, monaco);
+  PStrFromBytes(name, "Geneva");
+  GetFNum(name, &n);
+  EXPECT_EQ(n, geneva);
+  PStrFromBytes(name, "no such font");
+  GetFNum(name, &n);
+  EXPECT_EQ(n, 0);
+  GetFontName(monaco, name);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "monaco");
+  GetFontName(applFont, name);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "geneva");
+}
+
+// Widths add up, the pen moves by the width, and monaco is monospaced.
+TEST_F(TextTest, WidthsAndPen) {
+  TestWorld w(32, Rect{0, 0, 20, 200});
+  TextFont(monaco);
+  TextSize(9);
+  const unsigned char text[] = {5, 'i', 'W', 0xA1, '.', 0xC9};
+  EXPECT_EQ(StringWidth(text), 30);
+  EXPECT_EQ(TextWidth(text + 1, 1, 3), 18);
+  TextFace(bold);
+  EXPECT_EQ(StringWidth(text), 35);
+  TextFace(normal);
+  MoveTo(10, 12);
+  DrawString(text);
+  Point pen;
+  GetPen(&pen);
+  EXPECT_EQ(pen, (Point{12, 40}));
+  // Ink lies on the line: between ascent above and descent below the
+  // baseline, within the advance.
+  for (int32_t v = 0; v < 20; ++v)
+    for (int32_t h = 0; h < 200; ++h)
+      if (w.At(h, v) != 0xFFFFFF) {
+        EXPECT_GE(v, 12 - 8);
+        EXPECT_LT(v, 12 + 2);
+        EXPECT_GE(h, 10);
+        EXPECT_LT(h, 40);
+      }
+}
+
+// The degree sign (0xA1), the registered sign (0xA8) and the ellipsis
+// (0xC9) of the program's texts draw their glyphs. The golden file
+// tests/data/text_marks.png was written once by this test (monaco 9 and
+// geneva 12, black on white, into a 32-bit world of 120 x 34) and looked
+// at: it shows "37.5°C Ampli® ..." in both faces with a real degree ring,
+// circled R and three-dot ellipsis.
+TEST_F(TextTest, MarksDrawTheirGlyphs) {
+  TestWorld w(32, Rect{0, 0, 34, 120});
+  const unsigned char text[] = {15, '3', '7', '.', '5', 0xA1, 'C', ' ', 'A', 'm', 'p', 'l', 'i', 0xA8, ' ', 0xC9};
+  TextFont(monaco);
+  TextSize(9);
+  MoveTo(2, 10);
+  DrawString(text);
+  TextFont(geneva);
+  TextSize(12);
+  MoveTo(2, 28);
+  DrawString(text);
+  const std::string out = ScratchPath("text_marks.png");
+  ASSERT_EQ(WritePixMapPNG(w.world()->portBits, out), noErr);
+  int32_t gw = 0, gh = 0;
+  std::vector<uint32_t> golden;
+  ASSERT_TRUE(ReadPNG(GoldenPath("text_marks.png"), &gw, &gh, &golden)) << "drawn: " << out;
+  ASSERT_EQ(gw, 120);
+  ASSERT_EQ(gh, 34);
+  EXPECT_EQ(w.Pixels(), golden) << "drawn: " << out;
+  // Each mark draws something other than the missing-glyph box of an
+  // unmapped byte.
+  TextFont(monaco);
+  TextSize(9);
+  for (unsigned char mark : {0xA1, 0xA8, 0xC9}) {
+    TestWorld a(32, Rect{0, 0, 12, 12}), b(32, Rect{0, 0, 12, 12});
+    SetGWorld(a.world(), nullptr);
+    TextFont(monaco);
+    TextSize(9);
+    MoveTo(2, 9);
+    DrawChar(mark);
+    SetGWorld(b.world(), nullptr);
+    TextFont(monaco);
+    TextSize(9);
+    MoveTo(2, 9);
+    DrawChar(0x7F);
+    EXPECT_NE(a.Pixels(), b.Pixels()) << int(mark);
+  }
+}
+
+// Text modes: srcOr leaves the paper, srcCopy paints the line's box in the
+// background colour, srcBic clears ink.
+TEST_F(TextTest, Modes) {
+  TestWorld w(32, Rect{0, 0, 16, 40});
+  const RGBColor grey{0x8888, 0x8888, 0x8888};
+  RGBBackColor(&grey);
+  TextFont(monaco);
+  TextSize(9);
+  TextMode(srcOr);
+  MoveTo(2, 10);
+  DrawChar('-');
+  EXPECT_EQ(w.At(2, 2), 0xFFFFFFu);
+  TextMode(srcCopy);
+  MoveTo(2, 10);
+  DrawChar('-');
+  EXPECT_EQ(w.At(2, 2), 0x888888u);
+  EXPECT_EQ(w.At(1, 2), 0xFFFFFFu);
+  EXPECT_EQ(w.At(8, 2), 0xFFFFFFu);
+}
