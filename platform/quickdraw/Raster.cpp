@@ -281,7 +281,7 @@ void PaintPixels(const Surface& s, const pixman_region32_t* area, int16_t rawMod
   const int16_t mode = Effective(rawMode, s.depth);
   const PixMap& pm = *src.pix;
   // Unscaled copies between 32-bit maps move whole rows.
-  bool straight = mode == srcCopy && s.depth >= 16;
+  bool straight = mode == srcCopy && s.depth >= 16 && !src.mask;
   for (size_t i = 1; straight && i < src.cols.size(); ++i) straight = src.cols[i] == src.cols[i - 1] + 1;
   ForEachBox(s, area, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     for (int32_t y = y1; y < y2; ++y) {
@@ -293,8 +293,10 @@ void PaintPixels(const Surface& s, const pixman_region32_t* area, int16_t rawMod
         std::memmove(row, srow + sx, size_t(x2 - x1) * sizeof(uint32_t));
         continue;
       }
+      const uint8_t* mrow = src.mask ? src.mask + size_t(sy) * size_t(pm.rowWords) : nullptr;
       for (int32_t x = x1; x < x2; ++x, ++row) {
         const int32_t sx = src.cols[size_t(x - src.dstLeft)] - pm.bounds.left;
+        if (mrow && !mrow[sx]) continue;
         ApplyPixel(*row, srow[sx] & kWhite, mode, c, s.depth);
       }
     }
@@ -316,6 +318,39 @@ void DrawShape(GrafPtr port, pixman_region32_t* shape, int16_t mode, const Patte
   } else {
     SetQDError(memFullErr);
   }
+  pixman_region32_fini(&visible);
+}
+
+std::vector<int32_t> MapAxis(int32_t dst0, int32_t dst1, int32_t src0, int32_t src1) {
+  const int64_t dn = dst1 - dst0, sn = src1 - src0;
+  std::vector<int32_t> map(size_t(std::max<int64_t>(dn, 0)));
+  for (int64_t i = 0; i < dn; ++i) map[size_t(i)] = int32_t(src0 + (2 * i + 1) * sn / (2 * dn));
+  return map;
+}
+
+void DrawImage(const Image& image, const Rect& dstRect, int16_t mode) {
+  GrafPtr port = Port();
+  if (!port || image.width <= 0 || image.height <= 0 || EmptyRect(&dstRect)) return;
+  PixMap pm;
+  pm.baseAddr = const_cast<uint32_t*>(image.pixels.data());
+  pm.rowWords = image.width;
+  pm.bounds = Rect{0, 0, int16_t(image.height), int16_t(image.width)};
+  PixelSource src;
+  src.pix = &pm;
+  src.mask = image.mask.empty() ? nullptr : image.mask.data();
+  src.cols = MapAxis(dstRect.left, dstRect.right, 0, image.width);
+  src.rows = MapAxis(dstRect.top, dstRect.bottom, 0, image.height);
+  src.dstLeft = dstRect.left;
+  src.dstTop = dstRect.top;
+  pixman_region32_t area, visible;
+  pixman_region32_init_rect(&area, dstRect.left, dstRect.top, uint32_t(dstRect.right - dstRect.left),
+                            uint32_t(dstRect.bottom - dstRect.top));
+  pixman_region32_init(&visible);
+  if (VisibleArea(port, &visible) && pixman_region32_intersect(&area, &area, &visible))
+    PaintPixels(SurfaceOf(port->portBits), &area, mode, PortColors(port), src);
+  else
+    SetQDError(memFullErr);
+  pixman_region32_fini(&area);
   pixman_region32_fini(&visible);
 }
 

@@ -69,6 +69,9 @@ struct BitSource {
 };
 struct PixelSource {
   const PixMap* pix = nullptr;
+  // Optional: one byte a source pixel (rowWords a row); 0 leaves the
+  // destination pixel alone.
+  const uint8_t* mask = nullptr;
   std::vector<int32_t> cols, rows;
   int32_t dstLeft = 0, dstTop = 0;
 };
@@ -85,6 +88,21 @@ void DrawShape(GrafPtr port, pixman_region32_t* shape, int16_t mode, const Patte
 // The same with the current port's colours replaced.
 void DrawShape(GrafPtr port, pixman_region32_t* shape, int16_t mode, const Pattern& pattern,
                const Colors& colors);
+
+// The source column (row) of every destination column (row): the
+// destination span's pixels mapped onto the source span, centre to centre.
+std::vector<int32_t> MapAxis(int32_t dst0, int32_t dst1, int32_t src0, int32_t src1);
+
+// An image of 32-bit pixels with an optional mask (one byte a pixel, 0 for
+// transparent; empty for none).
+struct Image {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> mask;
+};
+// Draws the image scaled into dstRect of the current port with a source
+// mode, within the port's visible area.
+void DrawImage(const Image& image, const Rect& dstRect, int16_t mode);
 
 // The call recorder.
 bool RecordingCalls();

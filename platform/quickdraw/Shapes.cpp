@@ -217,16 +217,6 @@ void FillRgn(RgnHandle rgn, const Pattern* pat) { DrawRgn("FillRgn", rgn, patCop
 
 namespace {
 
-// The source column (row) of every destination column (row): the
-// destination rectangle's pixels mapped onto the source rectangle, pixel
-// centre to pixel centre.
-std::vector<int32_t> MapAxis(int32_t dst0, int32_t dst1, int32_t src0, int32_t src1) {
-  const int64_t dn = dst1 - dst0, sn = src1 - src0;
-  std::vector<int32_t> map(size_t(std::max<int64_t>(dn, 0)));
-  for (int64_t i = 0; i < dn; ++i) map[size_t(i)] = int32_t(src0 + (2 * i + 1) * sn / (2 * dn));
-  return map;
-}
-
 // The destination area of a copy: dstRect, limited to the destination's
 // buffer, to the part whose source pixels exist, to the mask and, for the
 // current port's pixels, to its clip and visible regions.
@@ -285,8 +275,8 @@ bool PrepareCopy(const Rect& srcBounds, bool hasPixels, const PixMap* dst, const
   qdraw::Record("CopyBits", {srcRect->top, srcRect->left, srcRect->bottom, srcRect->right, dstRect->top,
                              dstRect->left, dstRect->bottom, dstRect->right, mode});
   if (!hasPixels || !dst->baseAddr || EmptyRect(srcRect) || EmptyRect(dstRect)) return false;
-  s->cols = MapAxis(dstRect->left, dstRect->right, srcRect->left, srcRect->right);
-  s->rows = MapAxis(dstRect->top, dstRect->bottom, srcRect->top, srcRect->bottom);
+  s->cols = qdraw::MapAxis(dstRect->left, dstRect->right, srcRect->left, srcRect->right);
+  s->rows = qdraw::MapAxis(dstRect->top, dstRect->bottom, srcRect->top, srcRect->bottom);
   s->dstLeft = dstRect->left;
   s->dstTop = dstRect->top;
   if (CopyArea(dst, srcBounds, *dstRect, maskRgn, s->cols, s->rows, area)) return true;
