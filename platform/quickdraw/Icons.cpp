@@ -1,6 +1,6 @@
 #include "platform/quickdraw/Icons.h"
 
-#include "platform/quickdraw/DataReader.h"
+#include "platform/quickdraw/PixelData.h"
 #include "platform/quickdraw/Raster.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-using qdraw::DataReader;
+using namespace qdraw;
 
 struct MemberKind {
   ResType type;
@@ -30,16 +30,6 @@ const MemberKind kMembers[] = {
 size_t MemberBytes(const MemberKind& k) {
   const size_t plane = size_t(k.width) * size_t(k.height) * size_t(k.depth) / 8;
   return k.depth == 1 ? 2 * plane : plane;
-}
-
-bool Bit(const uint8_t* rows, int32_t rowBytes, int32_t x, int32_t y) {
-  return (rows[y * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1;
-}
-
-// Pixel x of a row of `depth`-bit indexes.
-uint32_t Index(const uint8_t* row, int32_t depth, int32_t x) {
-  const int32_t bit = x * depth;
-  return (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
 }
 
 // Lightens (disabled) or darkens (selected) an image; below 4 bits a
@@ -149,10 +139,10 @@ OSErr PlotIconSuite(const Rect* rect, int16_t alignment, int16_t transform, Icon
   for (int32_t y = 0; y < img.height; ++y)
     for (int32_t x = 0; x < img.width; ++x) {
       const size_t i = size_t(y * img.width + x);
-      img.mask[i] = Bit(m.data() + plane, rowBytes1, x, y);
-      img.pixels[i] = image->depth == 1 ? (Bit(im.data(), rowBytes1, x, y) ? qdraw::kBlack : qdraw::kWhite)
+      img.mask[i] = BitAt(m.data() + plane, rowBytes1, x, y);
+      img.pixels[i] = image->depth == 1 ? (BitAt(im.data(), rowBytes1, x, y) ? qdraw::kBlack : qdraw::kWhite)
                                         : qdraw::StandardColor(int16_t(image->depth),
-                                                               Index(im.data() + y * rowBytes, image->depth, x));
+                                                               IndexAt(im.data() + y * rowBytes, image->depth, x));
     }
   Transform(&img, transform, depth);
   qdraw::DrawImage(img, Place(*rect, img.width, img.height, alignment), srcCopy);
@@ -163,47 +153,19 @@ OSErr PlotIconSuite(const Rect* rect, int16_t alignment, int16_t transform, Icon
 
 namespace {
 
-struct PixMapHeader {
-  int32_t rowBytes = 0;
-  Rect bounds;
-  int16_t pixelSize = 0;
-  uint32_t table = 0;
-};
-
-PixMapHeader ReadPixMapHeader(DataReader& r) {
-  PixMapHeader h;
+// A pixel map record as a 'cicn' or 'crsr' holds it: 4 unused bytes, the
+// row bytes, then the fields.
+PixMapFields ReadIconPixMap(DataReader& r) {
+  PixMapFields f;
   r.skip(4);
-  h.rowBytes = r.u16() & 0x3FFF;
-  h.bounds = r.rect();
-  r.skip(2 + 2 + 4 + 4 + 4 + 2);
-  h.pixelSize = r.s16();
-  r.skip(2 + 2 + 4);
-  h.table = r.u32();
-  r.skip(4);
-  return h;
+  f.rowBytes = r.u16() & 0x3FFF;
+  ReadPixMapAfterRowBytes(r, &f);
+  return f;
 }
 
 bool SaneImage(const Rect& b, int32_t rowBytes, int32_t depth) {
   const int32_t w = b.right - b.left, h = b.bottom - b.top;
   return w > 0 && h > 0 && w <= 256 && h <= 256 && int64_t(rowBytes) * 8 >= int64_t(w) * depth;
-}
-
-// A colour table: (entries - 1), then per entry a value and an RGB colour;
-// index -> pixel. Entries name their index (or, with the device flag, their
-// position does).
-bool ReadColorTable(DataReader& r, std::vector<uint32_t>* table) {
-  r.skip(4);
-  const uint16_t flags = r.u16();
-  const int32_t count = int32_t(r.s16()) + 1;
-  if (count < 0 || count > 256 || !r.has(size_t(count) * 8)) return false;
-  table->assign(256, 0);
-  for (int32_t i = 0; i < count; ++i) {
-    const uint16_t value = r.u16();
-    const RGBColor c = r.rgb();
-    const uint32_t index = (flags & 0x8000) ? uint32_t(i) : value & 0xFF;
-    (*table)[index] = qdraw::ToPixel(c);
-  }
-  return r.ok();
 }
 
 }  // namespace
@@ -215,7 +177,7 @@ CIconHandle GetCIcon(int16_t id) {
     return nullptr;
   }
   DataReader r(reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSize(h)));
-  const PixMapHeader pm = ReadPixMapHeader(r);
+  const PixMapFields pm = ReadIconPixMap(r);
   r.skip(4);
   const int32_t maskRowBytes = r.u16();
   const Rect maskBounds = r.rect();
@@ -224,7 +186,7 @@ CIconHandle GetCIcon(int16_t id) {
   const Rect bwBounds = r.rect();
   r.skip(4);
   const int32_t w = pm.bounds.right - pm.bounds.left, ht = pm.bounds.bottom - pm.bounds.top;
-  const bool depthOk = pm.pixelSize == 1 || pm.pixelSize == 2 || pm.pixelSize == 4 || pm.pixelSize == 8;
+  const bool depthOk = IndexedDepth(pm.pixelSize);
   if (!r.ok() || !depthOk || !SaneImage(pm.bounds, pm.rowBytes, pm.pixelSize) ||
       !SaneImage(maskBounds, maskRowBytes, 1) || maskBounds.right - maskBounds.left != w ||
       maskBounds.bottom - maskBounds.top != ht ||
@@ -254,9 +216,9 @@ CIconHandle GetCIcon(int16_t id) {
   for (int32_t y = 0; y < ht; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const size_t i = size_t(y * w + x);
-      icon->maskPixels[i] = Bit(maskRows, maskRowBytes, x, y);
-      if (bwRowBytes) icon->bwPixels[i] = Bit(bwRows, bwRowBytes, x, y);
-      icon->colorPixels[i] = table[Index(pixelRows + y * pm.rowBytes, pm.pixelSize, x)];
+      icon->maskPixels[i] = BitAt(maskRows, maskRowBytes, x, y);
+      if (bwRowBytes) icon->bwPixels[i] = BitAt(bwRows, bwRowBytes, x, y);
+      icon->colorPixels[i] = table[IndexAt(pixelRows + y * pm.rowBytes, pm.pixelSize, x)];
     }
   qdraw::SetQDError(noErr);
   return icon.release();
@@ -386,8 +348,8 @@ CCrsrHandle GetCCursor(int16_t id) {
   cursor->bw = ReadBWCursor(r);
   if (!r.ok() || type != 0x8001 || !HotSpotInside(cursor->bw.hotSpot)) return fail();
   r.seek(mapOffset);
-  const PixMapHeader pm = ReadPixMapHeader(r);
-  const bool depthOk = pm.pixelSize == 1 || pm.pixelSize == 2 || pm.pixelSize == 4 || pm.pixelSize == 8;
+  const PixMapFields pm = ReadIconPixMap(r);
+  const bool depthOk = IndexedDepth(pm.pixelSize);
   if (!r.ok() || !depthOk || pm.bounds.bottom - pm.bounds.top != 16 || pm.bounds.right - pm.bounds.left != 16 ||
       !SaneImage(pm.bounds, pm.rowBytes, pm.pixelSize))
     return fail();
@@ -399,7 +361,7 @@ CCrsrHandle GetCCursor(int16_t id) {
   r.skip(size_t(pm.rowBytes) * 16);
   if (!r.ok()) return fail();
   for (int v = 0; v < 16; ++v)
-    for (int x = 0; x < 16; ++x) cursor->pixels[v * 16 + x] = table[Index(rows + v * pm.rowBytes, pm.pixelSize, x)];
+    for (int x = 0; x < 16; ++x) cursor->pixels[v * 16 + x] = table[IndexAt(rows + v * pm.rowBytes, pm.pixelSize, x)];
   return cursor.release();
 }
 

@@ -1,0 +1,619 @@
+#include "platform/quickdraw/Pictures.h"
+
+#include "platform/quickdraw/PixelData.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace qdraw;
+
+constexpr int32_t kMaxImageSide = 4096;
+
+// Expands PackBits data of `n` bytes into exactly `want` bytes of `out`,
+// in units of one byte or one 16-bit word: a flag byte f < 128 copies
+// f + 1 units, f > 128 repeats the next unit 257 - f times, 128 does
+// nothing. False when the data ends early or would overfill the row.
+bool UnpackBits(const uint8_t* in, size_t n, uint8_t* out, size_t want, size_t unit) {
+  size_t i = 0, o = 0;
+  while (i < n) {
+    const uint8_t f = in[i++];
+    if (f < 128) {
+      const size_t len = (size_t(f) + 1) * unit;
+      if (len > n - i || len > want - o) return false;
+      std::memcpy(out + o, in + i, len);
+      i += len;
+      o += len;
+    } else if (f > 128) {
+      const size_t times = 257 - size_t(f);
+      if (unit > n - i || times * unit > want - o) return false;
+      for (size_t t = 0; t < times; ++t) std::memcpy(out + o + t * unit, in + i, unit);
+      i += unit;
+      o += times * unit;
+    }
+  }
+  return o == want;
+}
+
+// Reads one picture: checks it to its end and, when drawing, draws it.
+class PictureReader {
+ public:
+  PictureReader(const uint8_t* data, size_t size, const Rect* dst, bool draw)
+      : r(data, size), fDst(dst ? *dst : Rect{}), fDraw(draw) {}
+
+  // noErr when the picture reads to its end marker.
+  OSErr Run() {
+    r.skip(2);
+    fFrame = r.rect();
+    if (!r.ok() || EmptyRect(&fFrame)) return pictDataErr;
+    const uint16_t first = r.u16();
+    if (first == 0x1101) {
+      // Version 1: not read; a placeholder stands for it.
+      Placeholder(fFrame);
+      return noErr;
+    }
+    if (first != 0x0011 || r.u16() != 0x02FF) return pictDataErr;
+    while (true) {
+      if (r.pos() & 1) r.skip(1);
+      const uint16_t op = r.u16();
+      if (!r.ok()) return pictDataErr;
+      if (op == 0x00FF) return noErr;
+      if (!Opcode(op) || !r.ok()) return pictDataErr;
+    }
+  }
+
+ private:
+  DataReader r;
+  Rect fFrame;
+  Rect fDst;
+  bool fDraw;
+  Point fPen, fText;  // picture coordinates
+  Point fOrigin;
+  Rect fLastRect;
+  Pattern fFill = qd.black;
+
+  // Picture coordinates to port coordinates.
+  int16_t MapH(int32_t h) const {
+    const int64_t fw = fFrame.right - fFrame.left, dw = fDst.right - fDst.left;
+    return int16_t(std::clamp<int64_t>(fDst.left + (int64_t(h) - fOrigin.h - fFrame.left) * dw / fw, -32768, 32767));
+  }
+  int16_t MapV(int32_t v) const {
+    const int64_t fh = fFrame.bottom - fFrame.top, dh = fDst.bottom - fDst.top;
+    return int16_t(std::clamp<int64_t>(fDst.top + (int64_t(v) - fOrigin.v - fFrame.top) * dh / fh, -32768, 32767));
+  }
+  Rect Map(const Rect& rc) const { return Rect{MapV(rc.top), MapH(rc.left), MapV(rc.bottom), MapH(rc.right)}; }
+  int16_t ScaleV(int32_t n) const {
+    return int16_t(std::clamp<int64_t>(int64_t(n) * (fDst.bottom - fDst.top) / (fFrame.bottom - fFrame.top), 0, 32767));
+  }
+  int16_t ScaleH(int32_t n) const {
+    return int16_t(std::clamp<int64_t>(int64_t(n) * (fDst.right - fDst.left) / (fFrame.right - fFrame.left), 0, 32767));
+  }
+
+  // A shape this reader does not draw: its bounds, framed.
+  void Placeholder(const Rect& bounds) {
+    if (!fDraw) return;
+    PenState pen;
+    GetPenState(&pen);
+    PenNormal();
+    const Rect m = Map(bounds);
+    FrameRect(&m);
+    SetPenState(&pen);
+  }
+
+  Pattern ReadPattern() {
+    Pattern p;
+    for (uint8_t& b : p.pat) b = r.u8();
+    return p;
+  }
+
+  // A region as stored: 2 size (10 for a rectangle), 8 bounds, the rest.
+  bool ReadRegion(Rect* bounds, bool* rectangular) {
+    const uint16_t size = r.u16();
+    *bounds = r.rect();
+    if (!r.ok() || size < 10) return false;
+    *rectangular = size == 10;
+    r.skip(size - 10u);
+    return r.ok();
+  }
+
+  void SetClip(const Rect& pictureClip) {
+    if (!fDraw) return;
+    const Rect m = Map(pictureClip);
+    ClipRect(&m);
+    // The port's own clip still limits the picture.
+    SectRgn(qd.thePort->clipRgn, fPortClip, qd.thePort->clipRgn);
+  }
+
+  void RectVerb(int verb, const Rect& rc) {
+    fLastRect = rc;
+    if (!fDraw) return;
+    const Rect m = Map(rc);
+    switch (verb) {
+      case 0:
+        FrameRect(&m);
+        break;
+      case 1:
+        PaintRect(&m);
+        break;
+      case 2:
+        EraseRect(&m);
+        break;
+      case 3:
+        InvertRect(&m);
+        break;
+      case 4:
+        FillRect(&m, &fFill);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Text(uint8_t count) {
+    const uint8_t* text = r.here();
+    r.skip(count);
+    if (!fDraw || !r.ok()) return;
+    MoveTo(MapH(fText.h), MapV(fText.v));
+    DrawText(text, 0, count);
+  }
+
+  void LineToPicture(Point to) {
+    if (fDraw) {
+      MoveTo(MapH(fPen.h), MapV(fPen.v));
+      LineTo(MapH(to.h), MapV(to.v));
+    }
+    fPen = to;
+  }
+
+  bool Opcode(uint16_t op);
+  bool Bits(uint16_t op);
+
+ public:
+  RgnHandle fPortClip = nullptr;
+};
+
+bool PictureReader::Opcode(uint16_t op) {
+  if (op >= 0x0030 && op <= 0x0037) {
+    RectVerb(op - 0x0030, r.rect());
+    return true;
+  }
+  if (op >= 0x0038 && op <= 0x003F) {
+    RectVerb(op - 0x0038, fLastRect);
+    return true;
+  }
+  if (op >= 0x0040 && op <= 0x006F) {
+    // Rounded rectangles, ovals and arcs (arcs carry two angles more);
+    // the "same" forms use the last rectangle.
+    const bool same = (op & 0x0F) >= 0x08;
+    const bool arc = op >= 0x0060;
+    if (!same) fLastRect = r.rect();
+    if (arc) r.skip(4);
+    if (r.ok()) Placeholder(fLastRect);
+    return true;
+  }
+  if ((op >= 0x0075 && op <= 0x0077) || (op >= 0x0085 && op <= 0x0087)) {
+    r.skip(r.u16());  // reserved: a length, then that many bytes
+    return true;
+  }
+  if (op >= 0x0070 && op <= 0x007F) {
+    if (op >= 0x0078) return true;  // the same polygon: nothing kept
+    Rect bounds;
+    bool rectangular;
+    if (!ReadRegion(&bounds, &rectangular)) return false;
+    Placeholder(bounds);
+    return true;
+  }
+  if (op >= 0x0080 && op <= 0x008F) {
+    if (op >= 0x0088) return true;
+    Rect bounds;
+    bool rectangular;
+    if (!ReadRegion(&bounds, &rectangular)) return false;
+    if (rectangular && op <= 0x0084)
+      RectVerb(op - 0x0080, bounds);
+    else
+      Placeholder(bounds);
+    return true;
+  }
+  switch (op) {
+    case 0x0000:
+    case 0x001C:
+    case 0x001E:
+      return true;
+    case 0x0001: {
+      Rect bounds;
+      bool rectangular;
+      if (!ReadRegion(&bounds, &rectangular)) return false;
+      SetClip(bounds);
+      return true;
+    }
+    case 0x0002: {
+      const Pattern p = ReadPattern();
+      if (fDraw) BackPat(&p);
+      return true;
+    }
+    case 0x0003: {
+      const int16_t font = r.s16();
+      if (fDraw) TextFont(font);
+      return true;
+    }
+    case 0x0004: {
+      const uint8_t face = r.u8();
+      if (fDraw) TextFace(face);
+      return true;
+    }
+    case 0x0005: {
+      const int16_t mode = r.s16();
+      if (fDraw) TextMode(mode);
+      return true;
+    }
+    case 0x0007: {
+      const Point size = r.point();
+      if (fDraw) PenSize(ScaleH(size.h), ScaleV(size.v));
+      return true;
+    }
+    case 0x0008: {
+      const int16_t mode = r.s16();
+      if (fDraw) PenMode(mode);
+      return true;
+    }
+    case 0x0009: {
+      const Pattern p = ReadPattern();
+      if (fDraw) PenPat(&p);
+      return true;
+    }
+    case 0x000A:
+      fFill = ReadPattern();
+      return true;
+    case 0x000C: {
+      const int16_t dh = r.s16(), dv = r.s16();
+      fOrigin.h = int16_t(fOrigin.h + dh);
+      fOrigin.v = int16_t(fOrigin.v + dv);
+      return true;
+    }
+    case 0x000D: {
+      const int16_t size = r.s16();
+      if (fDraw) TextSize(ScaleV(size));
+      return true;
+    }
+    case 0x000E:
+    case 0x000F: {
+      const int32_t color = int32_t(r.u32());
+      if (fDraw) op == 0x000E ? ForeColor(color) : BackColor(color);
+      return true;
+    }
+    case 0x0011:
+      r.skip(2);
+      return true;
+    case 0x0012:
+    case 0x0013:
+    case 0x0014: {
+      // A pixel pattern: its type, the 1-bit pattern QuickDraw draws with
+      // here, then (type 1) an image or (type 2) an RGB colour.
+      const uint16_t type = r.u16();
+      const Pattern p = ReadPattern();
+      if (type == 1) {
+        if (!Bits(0x0012)) return false;
+      } else if (type == 2) {
+        r.skip(6);
+      } else {
+        return false;
+      }
+      if (fDraw && op == 0x0012) BackPat(&p);
+      if (fDraw && op == 0x0013) PenPat(&p);
+      if (op == 0x0014) fFill = p;
+      return true;
+    }
+    case 0x001A:
+    case 0x001B: {
+      const RGBColor c = r.rgb();
+      if (fDraw) op == 0x001A ? RGBForeColor(&c) : RGBBackColor(&c);
+      return true;
+    }
+    case 0x001F: {
+      const RGBColor c = r.rgb();
+      if (fDraw) OpColor(&c);
+      return true;
+    }
+    case 0x0020: {
+      fPen = r.point();
+      LineToPicture(r.point());
+      return true;
+    }
+    case 0x0021:
+      LineToPicture(r.point());
+      return true;
+    case 0x0022: {
+      fPen = r.point();
+      const int8_t dh = int8_t(r.u8()), dv = int8_t(r.u8());
+      LineToPicture(Point{int16_t(fPen.v + dv), int16_t(fPen.h + dh)});
+      return true;
+    }
+    case 0x0023: {
+      const int8_t dh = int8_t(r.u8()), dv = int8_t(r.u8());
+      LineToPicture(Point{int16_t(fPen.v + dv), int16_t(fPen.h + dh)});
+      return true;
+    }
+    case 0x0028:
+      fText = r.point();
+      Text(r.u8());
+      return true;
+    case 0x0029:
+      fText.h = int16_t(fText.h + r.u8());
+      Text(r.u8());
+      return true;
+    case 0x002A:
+      fText.v = int16_t(fText.v + r.u8());
+      Text(r.u8());
+      return true;
+    case 0x002B:
+      fText.h = int16_t(fText.h + r.u8());
+      fText.v = int16_t(fText.v + r.u8());
+      Text(r.u8());
+      return true;
+    case 0x0090:
+    case 0x0091:
+    case 0x0098:
+    case 0x0099:
+    case 0x009A:
+    case 0x009B:
+      return Bits(op);
+    case 0x00A0:
+      r.skip(2);
+      return true;
+    case 0x00A1:
+      r.skip(2);
+      r.skip(r.u16());
+      return true;
+    default:
+      break;
+  }
+  // Everything else is skipped by the lengths the format gives each range.
+  if (op == 0x0006 || op == 0x0015 || op == 0x0016) r.skip(op == 0x0006 ? 4 : 2);
+  else if (op == 0x000B) r.skip(4);
+  else if (op == 0x0010) r.skip(8);
+  else if (op == 0x001D) r.skip(6);
+  else if (op >= 0x0017 && op <= 0x0019) {
+  } else if ((op >= 0x0024 && op <= 0x0027) || (op >= 0x002C && op <= 0x002F) || (op >= 0x0092 && op <= 0x0097) ||
+             (op >= 0x009C && op <= 0x009F) || (op >= 0x00A2 && op <= 0x00AF))
+    r.skip(r.u16());
+  else if (op >= 0x00B0 && op <= 0x00CF) {
+  } else if (op >= 0x00D0 && op <= 0x00FE)
+    r.skip(r.u32());
+  else if (op >= 0x0100 && op <= 0x7FFF)
+    r.skip(size_t(op >> 8) * 2);
+  else if (op >= 0x8000 && op <= 0x80FF) {
+  } else if (op >= 0x8100)
+    r.skip(r.u32());
+  else
+    return false;
+  return true;
+}
+
+// An image opcode (and the image of a pixel pattern, op 0x0012):
+//   direct forms: 4 unused bytes first
+//   2 row bytes (0x8000: a pixel map follows; else a 1-bit bitmap)
+//   8 bounds, and for a pixel map its other fields (PixelData.h) and, for
+//   indexed pixels, a colour table
+//   8 source rectangle, 8 destination rectangle, 2 mode (not for patterns)
+//   region forms: the mask region
+//   the rows: unpacked when the row bytes are under 8 or the form is
+//   unpacked; else each row's packed length (1 byte, 2 when the row bytes
+//   pass 250) and its PackBits data; direct 32-bit rows by pack type:
+//   1 unpacked, 2 three bytes a pixel, 4 (or 0) packed planes; 16-bit rows:
+//   1 unpacked, 3 (or 0) packed words.
+bool PictureReader::Bits(uint16_t op) {
+  const bool pattern = op == 0x0012, direct = op == 0x009A || op == 0x009B;
+  const bool region = op == 0x0091 || op == 0x0099 || op == 0x009B;
+  const bool packedForm = op != 0x0090 && op != 0x0091;
+  if (direct) r.skip(4);
+  const uint16_t rowBytesField = r.u16();
+  PixMapFields f;
+  f.rowBytes = rowBytesField & 0x3FFF;
+  const bool pixMap = (rowBytesField & 0x8000) != 0;
+  std::vector<uint32_t> table = {kWhite, kBlack};
+  if (pixMap) {
+    ReadPixMapAfterRowBytes(r, &f);
+    if (!direct && !ReadColorTable(r, &table)) return false;
+  } else {
+    if (direct) return false;
+    f.bounds = r.rect();
+    f.pixelSize = 1;
+  }
+  Rect srcRect = f.bounds, dstRect = f.bounds;
+  int16_t mode = srcCopy;
+  if (!pattern) {
+    srcRect = r.rect();
+    dstRect = r.rect();
+    mode = r.s16();
+  }
+  Rect mask{-32768, -32768, 32767, 32767};
+  if (region) {
+    bool rectangular;
+    if (!ReadRegion(&mask, &rectangular)) return false;
+  }
+  const int32_t w = f.bounds.right - f.bounds.left, h = f.bounds.bottom - f.bounds.top;
+  const int16_t depth = f.pixelSize;
+  const bool depthOk = direct ? (depth == 16 || depth == 32) : IndexedDepth(depth);
+  if (!r.ok() || !depthOk || w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
+      int64_t(f.rowBytes) * 8 < int64_t(w) * depth)
+    return false;
+
+  Image image;
+  if (fDraw) {
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(size_t(w) * size_t(h));
+  }
+  const bool packed = packedForm && f.rowBytes >= 8;
+  int16_t packType = f.packType;
+  if (direct && depth == 32 && packType == 0) packType = 4;
+  if (direct && depth == 16 && packType == 0) packType = 3;
+  if (!packed) packType = 1;
+  if (direct && depth == 32 && packType != 1 && packType != 2 && packType != 4) return false;
+  if (direct && depth == 16 && packType != 1 && packType != 3) return false;
+  const int32_t planes = f.cmpCount == 4 ? 4 : 3;
+  // The bytes one row unpacks to.
+  const size_t rowSize = !direct || packType == 1 ? size_t(f.rowBytes)
+                         : packType == 2          ? size_t(w) * 3
+                         : packType == 4          ? size_t(w) * size_t(planes)
+                                                  : size_t(f.rowBytes);
+  if (direct && depth == 16 && packType == 3 && rowSize % 2) return false;
+  std::vector<uint8_t> row(rowSize);
+  for (int32_t y = 0; y < h; ++y) {
+    const bool rowPacked = packed && packType != 1 && packType != 2;
+    if (rowPacked) {
+      const size_t count = f.rowBytes > 250 ? r.u16() : r.u8();
+      const uint8_t* data = r.here();
+      r.skip(count);
+      if (!r.ok() || !UnpackBits(data, count, row.data(), rowSize, direct && depth == 16 ? 2 : 1)) return false;
+    } else {
+      const uint8_t* data = r.here();
+      r.skip(rowSize);
+      if (!r.ok()) return false;
+      std::memcpy(row.data(), data, rowSize);
+    }
+    if (!fDraw) continue;
+    uint32_t* out = image.pixels.data() + size_t(y) * size_t(w);
+    for (int32_t x = 0; x < w; ++x) {
+      if (!direct) {
+        out[x] = table[IndexAt(row.data(), depth, x)];
+      } else if (depth == 16) {
+        const uint32_t v = uint32_t(row[size_t(2 * x)]) << 8 | row[size_t(2 * x + 1)];
+        const uint32_t r5 = v >> 10 & 31, g5 = v >> 5 & 31, b5 = v & 31;
+        out[x] = (r5 << 3 | r5 >> 2) << 16 | (g5 << 3 | g5 >> 2) << 8 | (b5 << 3 | b5 >> 2);
+      } else if (packType == 1) {
+        out[x] = uint32_t(row[size_t(4 * x + 1)]) << 16 | uint32_t(row[size_t(4 * x + 2)]) << 8 | row[size_t(4 * x + 3)];
+      } else if (packType == 2) {
+        out[x] = uint32_t(row[size_t(3 * x)]) << 16 | uint32_t(row[size_t(3 * x + 1)]) << 8 | row[size_t(3 * x + 2)];
+      } else {
+        const size_t first = planes == 4 ? size_t(w) : 0;  // an alpha plane leads
+        out[x] = uint32_t(row[first + size_t(x)]) << 16 | uint32_t(row[first + size_t(w) + size_t(x)]) << 8 |
+                 row[first + 2 * size_t(w) + size_t(x)];
+      }
+    }
+  }
+  if (!fDraw || pattern) return true;
+  // The source rectangle's part of the image, drawn into the destination
+  // rectangle, within the mask's bounds.
+  Rect part;
+  if (!SectRect(&srcRect, &f.bounds, &part)) return true;
+  Image cut;
+  cut.width = part.right - part.left;
+  cut.height = part.bottom - part.top;
+  cut.pixels.resize(size_t(cut.width) * size_t(cut.height));
+  for (int32_t y = 0; y < cut.height; ++y)
+    std::memcpy(cut.pixels.data() + size_t(y) * size_t(cut.width),
+                image.pixels.data() + size_t(part.top - f.bounds.top + y) * size_t(w) + size_t(part.left - f.bounds.left),
+                size_t(cut.width) * sizeof(uint32_t));
+  // The destination of the part: dstRect scaled as srcRect maps onto it.
+  const int64_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+  const int64_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
+  auto clamp16 = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); };
+  const Rect partDst{clamp16(dstRect.top + (part.top - srcRect.top) * dh / sh),
+                     clamp16(dstRect.left + (part.left - srcRect.left) * dw / sw),
+                     clamp16(dstRect.top + (part.bottom - srcRect.top) * dh / sh),
+                     clamp16(dstRect.left + (part.right - srcRect.left) * dw / sw)};
+  RgnHandle saved = NewRgn();
+  if (!saved) return true;
+  GetClip(saved);
+  if (region) {
+    const Rect m = Map(mask);
+    RgnHandle maskRgn = NewRgn();
+    if (maskRgn) {
+      RectRgn(maskRgn, &m);
+      SectRgn(qd.thePort->clipRgn, maskRgn, qd.thePort->clipRgn);
+      DisposeRgn(maskRgn);
+    }
+  }
+  DrawImage(cut, Map(partDst), mode);
+  ::SetClip(saved);
+  DisposeRgn(saved);
+  return true;
+}
+
+OSErr Read(PicHandle picture, const Rect* dst, bool draw, RgnHandle portClip) {
+  if (!picture || !*picture) return pictDataErr;
+  PictureReader reader(reinterpret_cast<const uint8_t*>(*picture), size_t(GetHandleSize(picture)), dst, draw);
+  reader.fPortClip = portClip;
+  return reader.Run();
+}
+
+}  // namespace
+
+PicHandle GetPicture(int16_t id) { return GetResource(FourCharCode("PICT"), id); }
+
+Rect GetPictureFrame(PicHandle picture) {
+  if (!picture || !*picture) return Rect{};
+  DataReader r(reinterpret_cast<const uint8_t*>(*picture), size_t(GetHandleSize(picture)));
+  r.skip(2);
+  const Rect frame = r.rect();
+  return r.ok() ? frame : Rect{};
+}
+
+OSErr CheckPicture(PicHandle picture) { return Read(picture, nullptr, false, nullptr); }
+
+OSErr NewPictureFromFile(const void* data, size_t length, PicHandle* picture) {
+  *picture = nullptr;
+  if (length <= kPictureFileHeaderBytes) return pictDataErr;
+  const size_t size = length - kPictureFileHeaderBytes;
+  if (size > size_t(INT32_MAX)) return pictDataErr;
+  Handle h = NewHandle(Size(size));
+  if (!h) return memFullErr;
+  std::memcpy(*h, static_cast<const uint8_t*>(data) + kPictureFileHeaderBytes, size);
+  const OSErr err = CheckPicture(h);
+  if (err != noErr) {
+    DisposeHandle(h);
+    return err;
+  }
+  *picture = h;
+  return noErr;
+}
+
+void DrawPicture(PicHandle picture, const Rect* dstRect) {
+  GrafPtr port = qdraw::Port();
+  if (!port || !dstRect) return;
+  qdraw::Record("DrawPicture", qdraw::RectArgs(*dstRect));
+  // The port's drawing state, kept across the picture.
+  PenState pen;
+  GetPenState(&pen);
+  const int16_t font = port->txFont, size = port->txSize, mode = port->txMode;
+  const uint8_t face = port->txFace;
+  const RGBColor fore = port->rgbFgColor, back = port->rgbBkColor, op = port->rgbOpColor;
+  const Pattern bkPat = port->bkPat;
+  RgnHandle clip = NewRgn();
+  if (!clip) return;
+  GetClip(clip);
+
+  OSErr err = CheckPicture(picture);
+  if (err == noErr && !EmptyRect(dstRect)) {
+    PenNormal();
+    TextFont(systemFont);
+    TextSize(0);
+    TextFace(normal);
+    TextMode(srcOr);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    err = Read(picture, dstRect, true, clip);
+  }
+  if (err != noErr) {
+    PenNormal();
+    FrameRect(dstRect);
+  }
+
+  ::SetClip(clip);
+  DisposeRgn(clip);
+  SetPenState(&pen);
+  port->txFont = font;
+  port->txSize = size;
+  port->txMode = mode;
+  port->txFace = face;
+  port->rgbFgColor = fore;
+  port->rgbBkColor = back;
+  port->rgbOpColor = op;
+  port->bkPat = bkPat;
+  qdraw::SetQDError(err);
+}
