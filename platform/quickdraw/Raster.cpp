@@ -250,6 +250,7 @@ void PaintBits(const Surface& s, const pixman_region32_t* area, int16_t rawMode,
     if (solidOff && mode == srcCopy) plain = true, fill = c.back;
     if (solidOff && (mode == srcOr || mode == srcXor || mode == srcBic || mode == hilite)) return;
     ForEachBox(s, area, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      if (plain && pixman_fill(s.base, s.stride, 32, x1 - s.left, y1 - s.top, x2 - x1, y2 - y1, fill)) return;
       for (int32_t y = y1; y < y2; ++y) {
         uint32_t* row = RowOf(s, y) + (x1 - s.left);
         if (plain) {
@@ -263,11 +264,30 @@ void PaintBits(const Surface& s, const pixman_region32_t* area, int16_t rawMode,
     return;
   }
   const BitMap& bm = *src.bits;
+  // An unscaled source under a mode that leaves the destination alone where
+  // a bit is clear passes over clear bytes eight pixels at a time.
+  bool identity = !src.cols.empty() && src.cols.back() - src.cols.front() == int32_t(src.cols.size()) - 1;
+  const bool clearKeeps = mode == srcOr || mode == srcXor || mode == srcBic || mode == hilite;
   ForEachBox(s, area, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     for (int32_t y = y1; y < y2; ++y) {
       const int32_t sy = src.rows[size_t(y - src.dstTop)] - bm.bounds.top;
       const uint8_t* srow = bm.baseAddr + size_t(sy) * size_t(bm.rowBytes);
       uint32_t* row = RowOf(s, y) + (x1 - s.left);
+      if (identity && clearKeeps) {
+        const int32_t shift = src.cols.front() - bm.bounds.left - src.dstLeft;  // source column of x is x + shift
+        for (int32_t x = x1; x < x2;) {
+          const int32_t sx = x + shift;
+          if ((sx & 7) == 0 && x + 8 <= x2 && srow[sx >> 3] == 0) {
+            x += 8;
+            row += 8;
+            continue;
+          }
+          ApplyBit(*row, (srow[sx >> 3] >> (7 - (sx & 7))) & 1, mode, c, s.depth);
+          ++x;
+          ++row;
+        }
+        continue;
+      }
       for (int32_t x = x1; x < x2; ++x, ++row) {
         const int32_t sx = src.cols[size_t(x - src.dstLeft)] - bm.bounds.left;
         ApplyBit(*row, (srow[sx >> 3] >> (7 - (sx & 7))) & 1, mode, c, s.depth);

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -38,7 +39,7 @@ struct Glyph {
 struct Strike {
   FT_Face face = nullptr;
   FontInfo info;
-  std::map<uint8_t, Glyph> glyphs;
+  std::array<std::unique_ptr<Glyph>, 256> glyphs;
   ~Strike() {
     if (face) FT_Done_Face(face);
   }
@@ -53,7 +54,10 @@ FT_Library Library() {
   return library;
 }
 
-int16_t PlainSize(int16_t size) { return size <= 0 ? 12 : size; }
+// Size 0 is 12; sizes above 127 draw at 127, which keeps glyphs and the
+// strike cache bounded whatever size a picture or caller asks for.
+constexpr int16_t kMaxTextSize = 127;
+int16_t PlainSize(int16_t size) { return size <= 0 ? 12 : std::min(size, kMaxTextSize); }
 
 // The file and pixel size that draw a font number at a size.
 std::string FontFile(int16_t font, int16_t size) {
@@ -94,8 +98,7 @@ Strike* StrikeFor(int16_t font, int16_t size) {
 }
 
 const Glyph& GlyphFor(Strike* s, uint8_t ch) {
-  auto found = s->glyphs.find(ch);
-  if (found != s->glyphs.end()) return found->second;
+  if (s->glyphs[ch]) return *s->glyphs[ch];
   Glyph g;
   if (s->face) {
     const FT_UInt index = FT_Get_Char_Index(s->face, FT_ULong(MacRomanToUnicode(ch)));
@@ -121,7 +124,8 @@ const Glyph& GlyphFor(Strike* s, uint8_t ch) {
         }
     }
   }
-  return s->glyphs.emplace(ch, std::move(g)).first->second;
+  s->glyphs[ch] = std::make_unique<Glyph>(std::move(g));
+  return *s->glyphs[ch];
 }
 
 struct TextStyle {
@@ -162,16 +166,24 @@ void Draw(const uint8_t* text, int32_t count) {
   auto set = [&](int32_t x, int32_t y) {
     if (x >= 0 && x < mapW && y >= 0 && y < mapH) map[size_t(y * rowBytes + (x >> 3))] |= uint8_t(0x80 >> (x & 7));
   };
+  // Ors `bits` into row y of the map with its first pixel at column x.
+  auto orByte = [&](int32_t x, int32_t y, uint8_t bits) {
+    if (!bits || y < 0 || y >= mapH || x < 0) return;
+    const size_t at = size_t(y * rowBytes + (x >> 3));
+    const int32_t off = x & 7;
+    if ((x >> 3) < rowBytes) map[at] |= uint8_t(bits >> off);
+    if (off && (x >> 3) + 1 < rowBytes) map[at + 1] |= uint8_t(bits << (8 - off));
+  };
   int32_t x = extraLeft;
   for (int32_t i = 0; i < count; ++i) {
     const Glyph& g = GlyphFor(st.strike, text[i]);
     for (int32_t gy = 0; gy < g.rows; ++gy) {
       const int32_t y = ascent - g.top + gy;  // row in the map
       const int32_t shift = slant ? (ascent - y) / 2 : 0;
-      for (int32_t gx = 0; gx < g.width; ++gx) {
-        if (!((g.bits[size_t(gy * g.pitch + (gx >> 3))] >> (7 - (gx & 7))) & 1)) continue;
-        set(x + g.left + gx + shift, y);
-        if (st.face & bold) set(x + g.left + gx + shift + 1, y);
+      for (int32_t b = 0; b < g.pitch; ++b) {
+        const uint8_t bits = g.bits[size_t(gy * g.pitch + b)];
+        orByte(x + g.left + shift + 8 * b, y, bits);
+        if (st.face & bold) orByte(x + g.left + shift + 8 * b + 1, y, bits);
       }
     }
     x += g.advance + ((st.face & bold) ? 1 : 0);

@@ -8,7 +8,7 @@
 //   "geneva" (3) and the application font (1): DejaVu Sans at the size in
 //     pixels
 //   the system font "chicago" (0): DejaVu Sans Bold at the size in pixels
-// Size 0 means 12. Bold is the plain glyph drawn twice, one pixel apart,
+// Size 0 means 12; sizes above 127 draw as 127. Bold is the plain glyph drawn twice, one pixel apart,
 // and one pixel wider; italic slants rows above the baseline to the right
 // by one pixel every two rows; underline draws the row below the baseline.
 // Neither italic nor underline changes a width.
