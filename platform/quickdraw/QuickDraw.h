@@ -206,6 +206,9 @@ uint8_t LMGetHiliteMode();
 void LMSetHiliteMode(uint8_t mode);
 
 // --- patterns ---------------------------------------------------------------
+// Pattern resources: 'PAT ' holds one pattern, 8 bytes, the top row first,
+// the leftmost pixel in each byte's high bit; 'PAT#' holds a 16-bit
+// big-endian count and then that many 8-byte patterns.
 // 'PAT ' resource `id`; null when missing or shorter than 8 bytes.
 PatHandle GetPattern(int16_t id);
 // Pattern `index` (1-based) of 'PAT#' `listID`; left as it was when missing.

@@ -2,6 +2,7 @@
 #include "platform/quickdraw/PngOutput.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
+#include "platform/toolbox/Resources.h"
 
 #include <functional>
 #include <random>
@@ -452,4 +453,24 @@ TEST_F(DrawingTest, PngOutput) {
   EXPECT_EQ(height, 3);
   EXPECT_EQ(pixels, w.Pixels());
   EXPECT_EQ(WritePixMapPNG(w.world()->portBits, "/nonexistent/folder/x.png"), ioErr);
+}
+
+// Pattern resources: a list read by index, a single pattern by id; short
+// or missing data gives nothing.
+TEST_F(DrawingTest, PatternResources) {
+  RegisterBuiltInResource(FourCharCode("PAT#"), 300, "", {0, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  RegisterBuiltInResource(FourCharCode("PAT#"), 301, "", {0, 3, 1, 1, 1, 1, 1, 1, 1, 1});
+  RegisterBuiltInResource(FourCharCode("PAT "), 302, "", {1, 2, 3, 4, 5, 6, 7});
+  Pattern p = qd.gray;
+  GetIndPattern(&p, 300, 2);
+  EXPECT_EQ(p, (Pattern{{2, 3, 4, 5, 6, 7, 8, 9}}));
+  for (const auto& [list, index] : {std::pair{300, 3}, std::pair{300, 0}, std::pair{301, 2}, std::pair{399, 1}}) {
+    Pattern q = qd.gray;
+    GetIndPattern(&q, int16_t(list), int16_t(index));
+    EXPECT_EQ(q, qd.gray) << list << " " << index;
+  }
+  EXPECT_EQ(GetPattern(302), nullptr);
+  RemoveBuiltInResource(FourCharCode("PAT#"), 300);
+  RemoveBuiltInResource(FourCharCode("PAT#"), 301);
+  RemoveBuiltInResource(FourCharCode("PAT "), 302);
 }
