@@ -276,6 +276,40 @@ int16_t TextWidth(const void* text, int16_t firstByte, int16_t byteCount) {
       std::clamp<int32_t>(WidthOf(CurrentStyle(), static_cast<const uint8_t*>(text) + firstByte, byteCount), 0, 32767));
 }
 
+int16_t TruncString(int16_t width, Str255 text, int16_t truncWhere) {
+  const TextStyle st = CurrentStyle();
+  const int32_t length = text[0];
+  if (WidthOf(st, text + 1, length) <= width) return notTruncated;
+  const uint8_t ellipsis = 0xC9;
+  const int32_t room = width - WidthOf(st, &ellipsis, 1);
+  if (room < 0) return truncErr;
+  // The most characters that fit with the ellipsis: a head, and for the
+  // middle form a tail of about the same width.
+  std::vector<uint8_t> kept;
+  if (truncWhere == truncMiddle) {
+    int32_t head = 0, tail = 0, used = 0;
+    while (head + tail < length) {
+      const bool front = WidthOf(st, text + 1, head) <= WidthOf(st, text + 1 + length - tail, tail);
+      const uint8_t c = front ? text[1 + head] : text[length - tail];
+      const int32_t w = WidthOf(st, &c, 1);
+      if (used + w > room) break;
+      used += w;
+      (front ? head : tail) += 1;
+    }
+    kept.assign(text + 1, text + 1 + head);
+    kept.push_back(ellipsis);
+    kept.insert(kept.end(), text + 1 + length - tail, text + 1 + length);
+  } else {
+    int32_t head = 0, used = 0;
+    while (head < length && used + WidthOf(st, text + 1 + head, 1) <= room) used += WidthOf(st, text + 1 + head++, 1);
+    kept.assign(text + 1, text + 1 + head);
+    kept.push_back(ellipsis);
+  }
+  text[0] = uint8_t(kept.size());
+  std::memcpy(text + 1, kept.data(), kept.size());
+  return truncated;
+}
+
 void DrawChar(int16_t ch) {
   const uint8_t c = uint8_t(ch);
   Draw(&c, 1);

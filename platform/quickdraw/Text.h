@@ -62,6 +62,13 @@ void GetFontInfo(FontInfo* info);
 int16_t CharWidth(int16_t ch);
 int16_t StringWidth(ConstStr255Param text);
 int16_t TextWidth(const void* text, int16_t firstByte, int16_t byteCount);
+// Shortens `text` in place to fit `width` pixels in the current font,
+// putting an ellipsis (0xC9) where characters were taken out: at the end
+// (truncEnd) or in the middle (truncMiddle). Answers notTruncated or
+// truncated; truncErr (text unchanged) when not even the ellipsis fits.
+enum : int16_t { truncEnd = 0, truncMiddle = 0x4000 };
+enum : int16_t { notTruncated = 0, truncated = 1, truncErr = -1 };
+int16_t TruncString(int16_t width, Str255 text, int16_t truncWhere);
 void DrawChar(int16_t ch);
 void DrawString(ConstStr255Param text);
 void DrawText(const void* text, int16_t firstByte, int16_t byteCount);

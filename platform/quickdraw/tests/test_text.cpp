@@ -146,3 +146,33 @@ TEST_F(TextTest, Modes) {
   EXPECT_EQ(w.At(1, 2), 0xFFFFFFu);
   EXPECT_EQ(w.At(8, 2), 0xFFFFFFu);
 }
+
+// TruncString keeps what fits with an ellipsis, at the end or in the
+// middle; a string that fits is left alone; a width under the ellipsis's
+// is an error.
+TEST_F(TextTest, Truncation) {
+  TestWorld w;
+  TextFont(monaco);
+  TextSize(9);  // 6 pixels a character
+  struct Case {
+    const char* text;
+    int16_t width;
+    int16_t where;
+    int16_t result;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"primer pair", 66, truncEnd, notTruncated, "primer pair"},
+      {"primer pair", 65, truncEnd, truncated, "primer pa\xC9"},
+      {"primer pair", 36, truncMiddle, truncated, "pri\xC9ir"},
+      {"primer pair", 5, truncEnd, truncErr, "primer pair"},
+      {"", 0, truncEnd, notTruncated, ""},
+  };
+  for (const Case& c : cases) {
+    Str255 s;
+    PStrFromBytes(s, c.text);
+    EXPECT_EQ(TruncString(c.width, s, c.where), c.result) << c.text << " in " << c.width;
+    EXPECT_EQ(PStrToString(s), c.after) << c.text << " in " << c.width;
+    EXPECT_LE(StringWidth(s), c.result == truncErr ? 66 : c.width);
+  }
+}
