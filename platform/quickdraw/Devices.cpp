@@ -1,5 +1,8 @@
 #include "platform/quickdraw/Devices.h"
 
+#include "platform/display/Display.h"
+#include "platform/toolbox/Seams.h"
+
 #include <memory>
 
 namespace {
@@ -15,9 +18,21 @@ void Link() {
   }
 }
 
+// Until screens are configured, one screen of 32 bits the size of the
+// display's frame (1024 x 768 without a display).
 void EnsureScreens() {
-  if (gScreens.empty()) ConfigureScreens({ScreenSpec{Rect{0, 0, 768, 1024}, 32}});
+  if (!gScreens.empty()) return;
+  Point size{768, 1024};
+  if (DisplayBackEnd* display = CurrentDisplay(); display && display->FrameSize().h > 0 && display->FrameSize().v > 0)
+    size = display->FrameSize();
+  ConfigureScreens({ScreenSpec{Rect{0, 0, size.v, size.h}, 32}});
 }
+
+// Seam: back to no configured screens and the main screen as the device.
+const SeamReset kScreenSeam(2, [] {
+  gScreens.clear();
+  gCurrentDevice = nullptr;
+});
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 // Graphics devices: the screens, in a list whose first entry is the main
 // screen (the one holding the menu bar, with its top-left corner at global
-// 0,0), each with its global bounds, pixel depth and 32-bit pixels. The
-// display back end describes its screens once at start-up; until then, one
-// 1024 x 768 screen of 32 bits stands in. Offscreen worlds have devices of
-// their own that are not in the list.
+// 0,0), each with its global bounds, pixel depth and 32-bit pixels. Unless
+// screens are configured, there is one screen of 32 bits the size of the
+// display's frame. Offscreen worlds have devices of their own that are not
+// in the list.
 #pragma once
 
 #include "platform/quickdraw/QuickDraw.h"
@@ -28,7 +28,8 @@ struct ScreenSpec {
   Rect bounds;         // global; the first screen's top-left must be 0,0
   int16_t depth = 32;  // 1, 4, 8 or 32
 };
-// Replaces the screen list (every pixel white). Ports opened over the old
+// Replaces the screen list (every pixel white): for a display of several
+// screens or of fewer colours, and for tests. Ports opened over the old
 // screens must be closed first.
 void ConfigureScreens(const std::vector<ScreenSpec>& screens);
 

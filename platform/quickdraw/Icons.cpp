@@ -4,6 +4,7 @@
 #include "platform/quickdraw/Raster.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 #include <memory>
@@ -301,6 +302,9 @@ CursorImage& CursorState() {
   static CursorImage image = ImageOf(ArrowCursor());
   return image;
 }
+
+// Seam: the arrow.
+const SeamReset kCursorSeam(2, [] { InitCursor(); });
 }  // namespace
 
 void InitCursor() { SetCursor(&ArrowCursor()); }

@@ -4,6 +4,7 @@
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,8 @@ constexpr Pattern Solid(uint8_t even, uint8_t odd) {
   return Pattern{{even, odd, even, odd, even, odd, even, odd}};
 }
 
-RGBColor gHiliteRGB{0xCCCC, 0xCCCC, 0xFFFF};
+constexpr RGBColor kDefaultHiliteRGB{0xCCCC, 0xCCCC, 0xFFFF};
+RGBColor gHiliteRGB = kDefaultHiliteRGB;
 uint8_t gHiliteMode = 0xFF;
 
 // The state every new port starts with.
@@ -38,6 +40,15 @@ void InitPortState(GrafPtr port) {
   if (port->clipRgn) SetRectRgn(port->clipRgn, -32768, -32768, 32767, 32767);
 }
 
+}  // namespace
+
+namespace {
+// Seam: no current port, the usual highlight colour, the highlight bit set.
+const SeamReset kPortSeam(2, [] {
+  qd.thePort = nullptr;
+  gHiliteRGB = kDefaultHiliteRGB;
+  gHiliteMode = 0xFF;
+});
 }  // namespace
 
 QDGlobals qd = {nullptr,         Solid(0x00, 0x00), Solid(0xFF, 0xFF), Solid(0xAA, 0x55),

@@ -1,6 +1,7 @@
 #include "platform/quickdraw/Raster.h"
 
 #include "platform/quickdraw/Devices.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 #include <array>
@@ -378,6 +379,12 @@ namespace {
 bool gRecordingCalls = false;
 std::vector<RecordedCall> gCalls;
 }  // namespace
+
+// Seam: the call recorder off and empty.
+const SeamReset kRecorderSeam(2, [] {
+  gRecordingCalls = false;
+  gCalls.clear();
+});
 
 bool RecordingCalls() { return gRecordingCalls; }
 void Record(const char* name, std::vector<int32_t> args) {

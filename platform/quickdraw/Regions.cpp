@@ -1,6 +1,7 @@
 #include "platform/quickdraw/Regions.h"
 
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,13 @@ struct Edge {
 };
 bool gRecording = false;
 std::vector<Edge> gEdges;
+
+// Seam: no region being recorded, no error.
+const SeamReset kRegionSeam(2, [] {
+  gRecording = false;
+  gEdges.clear();
+  gQDError = noErr;
+});
 
 }  // namespace
 

@@ -15,16 +15,6 @@
 #include <vector>
 #include <string>
 
-// The drawing state a test starts from: one 1024 x 768 screen of 32 bits,
-// no port, the highlight bit set.
-inline void ResetDrawing() {
-  ConfigureScreens({ScreenSpec{Rect{0, 0, 768, 1024}, 32}});
-  SetPort(nullptr);
-  LMSetHiliteMode(0xFF);
-  const RGBColor hiliteColor{0xCCCC, 0xCCCC, 0xFFFF};
-  LMSetHiliteRGB(&hiliteColor);
-}
-
 // An offscreen world of the given depth and port rectangle, current for
 // its lifetime.
 class TestWorld {

@@ -5,10 +5,7 @@
 
 namespace {
 
-class BitsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetDrawing(); }
-};
+using BitsTest = ::testing::Test;
 
 // A 16 x 16 small icon, 2 bytes a row: a frame with a diagonal.
 std::array<uint8_t, 32> SmallIcon() {

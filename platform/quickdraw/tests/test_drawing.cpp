@@ -10,10 +10,7 @@
 
 namespace {
 
-class DrawingTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetDrawing(); }
-};
+using DrawingTest = ::testing::Test;
 
 Rect R(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   Rect r;

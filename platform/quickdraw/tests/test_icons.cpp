@@ -8,7 +8,6 @@ namespace {
 // again after each test.
 class IconTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetDrawing(); }
   void TearDown() override {
     for (const auto& [type, id] : fAdded) RemoveBuiltInResource(type, id);
   }

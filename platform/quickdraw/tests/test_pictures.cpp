@@ -8,10 +8,7 @@
 
 namespace {
 
-class PictureTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetDrawing(); }
-};
+using PictureTest = ::testing::Test;
 
 // A handle holding the bytes, freed with the owner.
 struct PicOwner {

@@ -160,11 +160,7 @@ void RandomRegion(std::mt19937& rng, RgnHandle dst, int depth = 0) {
   }
 }
 
-class RegionTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetDrawing(); }
-  void TearDown() override { SetAllocationFailureCountdown(0); }
-};
+using RegionTest = ::testing::Test;
 
 }  // namespace
 

@@ -5,10 +5,7 @@
 
 namespace {
 
-class TextTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetDrawing(); }
-};
+using TextTest = ::testing::Test;
 
 const unsigned char kW[] = {1, 'W'};
 
