@@ -13,6 +13,7 @@
 #include "converter/documents/SchedulerDocument.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
+#include "converter/import/SequenceImport.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDoc.h"
@@ -201,6 +202,9 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     delete gImportFiles;
     gImportFiles = new TList;
   });
+  // The sequence import's placeholders, intron lists and temporary
+  // documents.
+  Step("import classes", [] { RegisterImportClasses(); });
   Step("RegisterArchiveSchema", [] { RegisterArchiveSchema(); });
   Step("document kinds", [] {
     // The kinds' makers, the file-type table and the database documents'

@@ -70,7 +70,7 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // The file object of a command: the main type for 0, 9896, 9994 and
   // 9996, a preference file for 9985 and 9986, a text file for 10014, a
   // database for any other command. Trace files (9993) are not made yet.
-  TFile* MakeFileForCommand(CommandNumber command);
+  TFile* MakeFileForCommand(CommandNumber command) override;
 
   // ---- opening documents
   // 41 does nothing; a stored document's command (10101-10114) opens the

@@ -2,13 +2,107 @@
 
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Lists.h"
+#include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
+#include <cstring>
+
+MTempDataSource::~MTempDataSource() {
+  if (fBases) DisposeHandle(fBases);
+  if (fFeatureList) {
+    fFeatureList->FreeAll();
+    fFeatureList->Free();
+  }
+  if (fIntronList) {
+    fIntronList->FreeAll();
+    fIntronList->Free();
+  }
+}
+
+const uint8_t* MTempDataSource::GetBases() const {
+  return fBases ? reinterpret_cast<const uint8_t*>(*fBases) : nullptr;
+}
+
+int16_t MTempDataSource::GetFeatureCount() const {
+  return fFeatureList ? int16_t(std::min<ArrayIndex>(fFeatureList->GetSize(), INT16_MAX)) : 0;
+}
+
+CImportFeatureItem MTempDataSource::GetFeatureAt(int16_t index) const {
+  if (index < 1 || index > GetFeatureCount()) RaiseFailure(paramErr);
+  const auto* holder = static_cast<const TFeaturePlaceHolder*>(fFeatureList->At(index));
+  return {uint32_t(holder->fKind), holder->fStart, holder->fStop};
+}
+
+void MTempDataSource::GetRepeatMotif(StringPtr motif) const { PStrCopy(motif, fTargetMotif); }
+
+bool MTempDataSource::TakeFirstIntron(CImportIntron& intron) {
+  if (!fIntronList || fIntronList->IsEmpty()) return false;
+  TObjectOwner<TFeaturePlaceHolder> first(static_cast<TFeaturePlaceHolder*>(fIntronList->First()));
+  fIntronList->DeleteElementsAt(1, 1);
+  intron = {first->fStart, first->fStop};
+  return true;
+}
+
+void MTempDataSource::GetSequenceName(StringPtr name) const { PStrCopy(name, fEntryName); }
+
+void MTempDataSource::SetBases(Handle bases, int32_t length) {
+  if (fBases && fBases != bases) DisposeHandle(fBases);
+  fBases = bases;
+  fLength = length;
+}
+
+TSortedList& MTempDataSource::GetFeatureList() {
+  if (!fFeatureList) fFeatureList = new TSortedList;
+  return *fFeatureList;
+}
+
+TIntronList& MTempDataSource::GetIntronList() {
+  if (!fIntronList) fIntronList = new TIntronList;
+  return *fIntronList;
+}
+
+void MTempDataSource::AddPlaceHolder(int32_t kind, int32_t start, int32_t stop) {
+  TSortedList& list = GetFeatureList();
+  TObjectOwner<TFeaturePlaceHolder> holder = MakePlaceHolder(kind, start, stop);
+  list.Insert(holder.get());
+  holder.release();
+}
+
+void MTempDataSource::AddIntronPlaceHolder(int32_t start, int32_t stop) {
+  TIntronList& list = GetIntronList();
+  TObjectOwner<TFeaturePlaceHolder> holder = MakePlaceHolder(kOpenReadingFrameKind, start, stop);
+  list.Insert(holder.get());
+  holder.release();
+}
+
+void MTempDataSource::SetTargetMotif(ConstStr255Param motif) {
+  fTargetFlag = 1;
+  PStrCopy(fTargetMotif, motif);
+}
+
+void MTempDataSource::SetEntryName(ConstStr255Param name) { PStrCopy(fEntryName, name); }
+
+void MTempDataSource::CopySequenceFrom(const MTempDataSource& source) {
+  const int32_t length = source.GetBaseCount();
+  if (length < 0) RaiseFailure(paramErr);
+  Handle block = NewHandle(length);
+  FailNIL(block);
+  if (length > 0) std::memcpy(*block, source.GetBases(), size_t(length));
+  SetBases(block, length);
+  Str255 name;
+  source.GetSequenceName(name);
+  SetEntryName(name);
+}
+
+// ---- the in-memory data source -------------------------------------------------
+
 CMemoryDataSource::CMemoryDataSource(const std::string& name, const std::string& letters) : fName(name) {
-  fBases.reserve(letters.size());
+  fMemoryBases.reserve(letters.size());
   for (const char c : letters) {
     const uint8_t code = GetIUPACIndex(static_cast<unsigned char>(c));
-    if (code != kNotIUPAC) fBases.push_back(code);
+    if (code != kNotIUPAC) fMemoryBases.push_back(code);
   }
 }
 

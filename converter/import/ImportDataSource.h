@@ -1,20 +1,33 @@
 // The import data source: what a sequence or trace file reader took out of
-// one entry of a file, as a design document loads it (LoadFromDataSource):
-// the entry's name, its base codes, its feature items (kind, start, stop),
-// an optional repeat motif, and a list of introns that the reader found
-// (first and last position, 1-based) which an RT-PCR document cuts out.
+// one entry of a file, as a design document loads it (LoadFromDataSource).
+// Fields, in this order:
+//   bases          a block of one-byte base codes 1..15 (0 may occur in a
+//                  binary sequence document); owned; none when nothing was
+//                  read
+//   length         the number of bases (0 when nothing was read)
+//   feature list   a TSortedList of TFeaturePlaceHolder; owned
+//   intron list    a TIntronList of TFeaturePlaceHolder, ordered by stop;
+//                  owned; may be absent
+//   target flag    1 when a target motif was read
+//   target motif   at most 255 characters
+//   entry name     the name the file gives the entry, at most 255
+//                  characters (empty when the format gives none)
+// A new data source has every field empty; destruction frees the block and
+// both lists with their placeholders.
 //
-// The readers of the file formats fill their own data sources; the
-// in-memory data source below holds the same values for the import
-// documents made without a file (and for tests).
+// The in-memory data source below holds the same values without a file
+// (import documents made in memory, and tests).
 #pragma once
 
+#include "converter/import/FeaturePlaceHolder.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
+
+class TSortedList;
 
 struct CImportFeatureItem {
   uint32_t kind = 0;
@@ -29,20 +42,50 @@ struct CImportIntron {
 
 class MTempDataSource {
  public:
-  virtual ~MTempDataSource() = default;
+  MTempDataSource() = default;
+  MTempDataSource(const MTempDataSource&) = delete;
+  MTempDataSource& operator=(const MTempDataSource&) = delete;
+  virtual ~MTempDataSource();
 
   // The entry's base codes (one IUPAC code a base) and their count.
-  virtual const uint8_t* GetBases() const = 0;
-  virtual int32_t GetBaseCount() const = 0;
-  // Feature items, 1 to GetFeatureCount().
-  virtual int16_t GetFeatureCount() const = 0;
-  virtual CImportFeatureItem GetFeatureAt(int16_t index) const = 0;
-  virtual bool HasRepeatMotif() const = 0;
-  virtual void GetRepeatMotif(StringPtr motif) const = 0;
-  // Removes the first intron of the list into `intron`; false when the
-  // list is empty.
-  virtual bool TakeFirstIntron(CImportIntron& intron) = 0;
-  virtual void GetSequenceName(StringPtr name) const = 0;
+  virtual const uint8_t* GetBases() const;
+  virtual int32_t GetBaseCount() const { return fLength; }
+  // Feature items, 1 to GetFeatureCount(), in the feature list's order.
+  virtual int16_t GetFeatureCount() const;
+  // An index outside 1 .. count raises paramErr.
+  virtual CImportFeatureItem GetFeatureAt(int16_t index) const;
+  virtual bool HasRepeatMotif() const { return fTargetFlag != 0; }
+  virtual void GetRepeatMotif(StringPtr motif) const;
+  // Removes the first intron of the list (the one that stops first) into
+  // `intron`; false when there is no intron list or it is empty.
+  virtual bool TakeFirstIntron(CImportIntron& intron);
+  virtual void GetSequenceName(StringPtr name) const;
+
+  // ---- filled by the readers
+  // Takes over the block (a handle of at least `length` bytes).
+  void SetBases(Handle bases, int32_t length);
+  // The lists, made when missing (a new data source has none).
+  TSortedList& GetFeatureList();
+  TIntronList& GetIntronList();
+  TSortedList* FindFeatureList() const { return fFeatureList; }
+  TIntronList* FindIntronList() const { return fIntronList; }
+  void AddPlaceHolder(int32_t kind, int32_t start, int32_t stop);
+  void AddIntronPlaceHolder(int32_t start, int32_t stop);
+  void SetTargetMotif(ConstStr255Param motif);
+  void SetEntryName(ConstStr255Param name);
+  // Copies the length, the bases (into a block of exactly that size) and
+  // the entry name of another data source; features, introns and the
+  // target are not copied.
+  void CopySequenceFrom(const MTempDataSource& source);
+
+ private:
+  Handle fBases = nullptr;
+  int32_t fLength = 0;
+  TSortedList* fFeatureList = nullptr;
+  TIntronList* fIntronList = nullptr;
+  uint8_t fTargetFlag = 0;
+  Str255 fTargetMotif = {0};
+  Str255 fEntryName = {0};
 };
 
 class CMemoryDataSource : public MTempDataSource {
@@ -51,8 +94,8 @@ class CMemoryDataSource : public MTempDataSource {
   // The letters' IUPAC codes (other characters are skipped) under `name`.
   CMemoryDataSource(const std::string& name, const std::string& letters);
 
-  const uint8_t* GetBases() const override { return fBases.data(); }
-  int32_t GetBaseCount() const override { return int32_t(fBases.size()); }
+  const uint8_t* GetBases() const override { return fMemoryBases.data(); }
+  int32_t GetBaseCount() const override { return int32_t(fMemoryBases.size()); }
   int16_t GetFeatureCount() const override { return int16_t(fFeatures.size()); }
   // An index outside 1 .. count raises paramErr.
   CImportFeatureItem GetFeatureAt(int16_t index) const override;
@@ -68,7 +111,7 @@ class CMemoryDataSource : public MTempDataSource {
 
  private:
   std::string fName;
-  std::vector<uint8_t> fBases;
+  std::vector<uint8_t> fMemoryBases;
   std::vector<CImportFeatureItem> fFeatures;
   std::deque<CImportIntron> fIntrons;
   bool fHasRepeatMotif = false;

@@ -50,6 +50,8 @@ TApplication::~TApplication() {
 
 TFile* TApplication::DoMakeFile(OSType fileType) { return new TFile(fileType, fCreator); }
 
+TFile* TApplication::MakeFileForCommand(CommandNumber) { return DoMakeFile(fMainFileType); }
+
 // ---- documents -------------------------------------------------------------
 
 TDocument* TApplication::DocumentAt(ArrayIndex index) const { return static_cast<TDocument*>(fDocuments.At(index)); }

@@ -55,6 +55,9 @@ class TApplication : public TEventHandler {
 
   // A new file object for a document of `fileType`, owned by the caller.
   virtual TFile* DoMakeFile(OSType fileType);
+  // A new file object for the document kind a command makes, owned by the
+  // caller; the base makes one of the main file type.
+  virtual TFile* MakeFileForCommand(CommandNumber command);
 
   // ---- documents
   // The open documents, in the order they were made (1-based).

@@ -159,6 +159,8 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
   EXPECT_EQ(gDuplicateNameCount, 2);
   EXPECT_TRUE(AEIsCurrentProcessAddress(gTargetAddress));
   ASSERT_NE(gImportFiles, nullptr);
+  for (const char* name : {"TFeaturePlaceHolder", "TIntronList", "TTempDNADocument", "TPreflightTempDNADocument"})
+    EXPECT_NE(FindClassInfo(name), nullptr) << name;
   EXPECT_EQ(app->GetIdleFreq(), 1u);
   // The start-up chose the display back end.
   ASSERT_NE(CurrentDisplay(), nullptr);
@@ -170,7 +172,7 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
   }
   EXPECT_EQ(ran, (std::vector<std::string>{"FCacheSize", "gStockSolutions", "TOVWindow", "OpenPreferenceFile",
                                            "globals", "gUserName", "flags", "gFloatingWndMgr", "TSequenceView",
-                                           "TMemMonitorView", "gImportFiles", "RegisterArchiveSchema",
+                                           "TMemMonitorView", "gImportFiles", "import classes", "RegisterArchiveSchema",
                                            "document kinds", "idle frequency"}));
   // The view classes in their order, offered or waiting.
   std::vector<std::string> views;

@@ -1,0 +1,303 @@
+#include "converter/import/SequenceReaders.h"
+
+#include "converter/import/BaseFilter.h"
+#include "converter/import/ImportContents.h"
+#include "converter/import/TempDNADocument.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Lists.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Memory.h"
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kLF = 10;
+
+std::string_view Text(ConstStr255Param line) { return {reinterpret_cast<const char*>(line + 1), line[0]}; }
+
+// The 1-based position of the first occurrence of `what` in the line, 0
+// when there is none.
+size_t Find(ConstStr255Param line, std::string_view what, size_t from = 1) {
+  const size_t at = Text(line).find(what, from - 1);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+bool StartsWith(ConstStr255Param line, char c) { return line[0] > 0 && line[1] == uint8_t(c); }
+
+// Characters first..last (1-based, inclusive) of the line as a new string;
+// empty when first > last.
+void SubLine(ConstStr255Param line, size_t first, size_t last, StringPtr out) {
+  out[0] = 0;
+  if (first < 1 || first > last || first > line[0]) return;
+  last = std::min<size_t>(last, line[0]);
+  out[0] = uint8_t(last - first + 1);
+  std::memcpy(out + 1, line + first, out[0]);
+}
+
+// A whole number: at least one decimal digit, nothing else, below 2^31.
+std::optional<int32_t> WholeNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return std::nullopt;
+  }
+  return int32_t(value);
+}
+
+// ---- GenBank and EMBL ----------------------------------------------------------------
+
+enum class FeatureLine { kNone, kCodingOrExon, kIntron };
+
+// The keyword of a feature line and its position k (1-based).
+FeatureLine FeatureKeyword(ConstStr255Param line, size_t& k) {
+  struct Pattern {
+    std::string_view pattern;
+    std::string_view keyword;
+    FeatureLine kind;
+  };
+  static constexpr Pattern kPatterns[] = {
+      {"CDS           ", "CDS", FeatureLine::kCodingOrExon},
+      {"exon          ", "exon", FeatureLine::kCodingOrExon},
+      {"intron        ", "intron", FeatureLine::kIntron},
+  };
+  for (const Pattern& p : kPatterns) {
+    if (Find(line, p.pattern) == 0) continue;
+    k = Find(line, p.keyword);
+    return p.kind;
+  }
+  return FeatureLine::kNone;
+}
+
+// The location of a feature line whose keyword stands at k: start text
+// from k + 16 up to the first "..", stop text after it to the line's end.
+bool ReadLocation(ConstStr255Param line, size_t k, int32_t& start, int32_t& stop) {
+  const std::string_view text = Text(line);
+  const size_t dots = text.find("..");
+  const size_t from = k + 15;  // 0-based column of k + 16
+  if (dots == std::string_view::npos || dots < from) return false;
+  std::string_view startText = text.substr(from, dots - from);
+  std::string_view stopText = text.substr(dots + 2);
+  if (!startText.empty() && startText.front() == '<') startText.remove_prefix(1);
+  if (!stopText.empty() && stopText.front() == '>') stopText.remove_prefix(1);
+  const std::optional<int32_t> first = WholeNumber(startText);
+  const std::optional<int32_t> last = WholeNumber(stopText);
+  if (!first || !last) return false;
+  start = *first;
+  stop = *last;
+  return true;
+}
+
+// ---- entries of the multi-entry formats ----------------------------------------------
+
+// The further entries one read adds to the list; when the read fails, its
+// own entries are taken off the list again and freed.
+class CFurtherEntries {
+ public:
+  explicit CFurtherEntries(TList& list) : fList(list), fFirstAdded(list.GetSize() + 1) {}
+  CFurtherEntries(const CFurtherEntries&) = delete;
+  CFurtherEntries& operator=(const CFurtherEntries&) = delete;
+  ~CFurtherEntries() {
+    if (fKept) return;
+    while (fList.GetSize() >= fFirstAdded) {
+      TObject* entry = fList.Last();
+      fList.DeleteElementsAt(fList.GetSize(), 1);
+      entry->Free();
+    }
+  }
+
+  TTempDNADocument& Add(bool igFlag) {
+    TObjectOwner<TTempDNADocument> entry(new TTempDNADocument);
+    entry->ITempDNADocument(nullptr, kDetectFormatCode);
+    entry->SetIGFlag(igFlag);
+    fList.InsertLast(entry.get());
+    return *entry.release();
+  }
+  void Keep() { fKept = true; }
+
+ private:
+  TList& fList;
+  ArrayIndex fFirstAdded;
+  bool fKept = false;
+};
+
+using EntryReader = void (*)(CImportContents&, TTempDNADocument&);
+
+void ReadEntries(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries, EntryReader read,
+                 bool igFlag) {
+  CFurtherEntries added(furtherEntries);
+  TTempDNADocument* current = &document;
+  for (bool first = true;; first = false) {
+    read(contents, *current);
+    if (first) {
+      Str255 name;
+      current->GetSequenceName(name);
+      if (name[0] > 0) document.SetTitle(name);
+    }
+    if (!contents.RestHasContent()) break;
+    current = &added.Add(igFlag);
+  }
+  added.Keep();
+}
+
+void ReadIGEntry(CImportContents& contents, TTempDNADocument& entry) {
+  Str255 line;
+  do {
+    contents.ReadLine(line);
+  } while (StartsWith(line, ';'));
+  entry.SetEntryName(line);
+  RunBaseFilter(contents, true, entry);
+  // The rest of the terminator's line is no part of the entry.
+  if (!contents.AtEnd()) contents.SkipLine();
+}
+
+void ReadFASTAEntry(CImportContents& contents, TTempDNADocument& entry) {
+  Str255 line;
+  contents.ReadLine(line);
+  if (StartsWith(line, '>')) {
+    const size_t comma = Find(line, ",");
+    Str255 name = {0};
+    if (comma > 0) SubLine(line, 2, comma - 1, name);
+    entry.SetEntryName(name);
+  }
+  RunBaseFilter(contents, false, entry);
+}
+
+void ReadStarSeqEntry(CImportContents& contents, TTempDNADocument& entry) {
+  Str255 line;
+  contents.ReadLine(line);
+  if (Find(line, "*seq: ") > 0) {
+    Str255 name;
+    SubLine(line, 7, line[0], name);
+    entry.SetEntryName(name);
+  }
+  const int32_t remembered = contents.GetPosition();
+  contents.ReadLine(line);
+  if (!StartsWith(line, '*')) {
+    contents.SetPosition(remembered);  // a line of bases
+  } else if (Find(line, "*target: (") > 0) {
+    const size_t close = Find(line, ")", 11);
+    Str255 motif;
+    SubLine(line, 11, close > 0 ? close - 1 : line[0], motif);
+    entry.SetTargetMotif(motif);
+  }
+  RunBaseFilter(contents, false, entry);
+}
+
+}  // namespace
+
+void ReadGenBankOrEMBL(CImportContents& contents, TTempDNADocument& document, const char* endMarker) {
+  bool markerSeen = false;
+  Str255 line;
+  while (!contents.AtEnd()) {
+    contents.ReadLine(line);
+    if (Find(line, endMarker) > 0) {
+      markerSeen = true;
+      break;
+    }
+    size_t k = 0;
+    const FeatureLine kind = FeatureKeyword(line, k);
+    if (kind == FeatureLine::kNone || Find(line, "join") > 0) continue;
+    int32_t start = 0, stop = 0;
+    if (!ReadLocation(line, k, start, stop)) continue;
+    if (kind == FeatureLine::kIntron) {
+      document.AddIntronPlaceHolder(start, stop);
+    } else {
+      document.AddPlaceHolder(kOpenReadingFrameKind, start, stop);
+    }
+  }
+  if (markerSeen) RunBaseFilter(contents, false, document);
+  DropPlaceHoldersOutside(document.GetFeatureList(), document.GetBaseCount());
+  DropPlaceHoldersOutside(document.GetIntronList(), document.GetBaseCount());
+}
+
+void ReadGCG(CImportContents& contents, TTempDNADocument& document) {
+  // One pass: the last ".." of the contents, and the first line holding
+  // "Check:" that ends with ".." (then only blanks).
+  static constexpr std::string_view kCheck = "Check:";
+  int32_t lastDots = -1;
+  int32_t checkLineDots = -1;  // the answer, once found
+  int32_t lineDots = -1;       // the current line's ".." that only blanks follow
+  size_t checkMatched = 0;     // characters of "Check:" matched so far
+  bool lineHasCheck = false;
+  int previous = -1;
+  while (checkLineDots < 0) {
+    const std::span<const uint8_t> bytes = contents.Available();
+    const int32_t base = contents.GetPosition();
+    for (size_t j = 0; j < bytes.size() && checkLineDots < 0; ++j) {
+      const uint8_t c = bytes[j];
+      const int32_t at = base + int32_t(j);
+      if (c == kCR || c == kLF) {
+        if (lineHasCheck && lineDots >= 0) checkLineDots = lineDots;
+        lineHasCheck = false;
+        lineDots = -1;
+        checkMatched = 0;
+        previous = c;
+        continue;
+      }
+      if (c == '.') {
+        if (previous == '.') {
+          lastDots = at - 1;
+          lineDots = at - 1;
+        } else {
+          lineDots = -1;  // a single dot so far: nothing ends the line yet
+        }
+      } else if (c != ' ' && c != '\t') {
+        lineDots = -1;
+      }
+      checkMatched = c == uint8_t(kCheck[checkMatched]) ? checkMatched + 1 : (c == 'C' ? 1 : 0);
+      if (checkMatched == kCheck.size()) {
+        lineHasCheck = true;
+        checkMatched = 0;
+      }
+      previous = c;
+    }
+    if (bytes.empty()) {
+      // The last line ends with the contents.
+      if (lineHasCheck && lineDots >= 0) checkLineDots = lineDots;
+      break;
+    }
+    contents.Advance(int32_t(bytes.size()));
+  }
+  contents.SetPosition(checkLineDots >= 0 ? checkLineDots : (lastDots >= 0 ? lastDots : 0));
+  RunBaseFilter(contents, false, document);
+}
+
+void ReadIG(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries) {
+  document.SetIGFlag(true);
+  ReadEntries(contents, document, furtherEntries, &ReadIGEntry, true);
+}
+
+void ReadFASTA(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries) {
+  ReadEntries(contents, document, furtherEntries, &ReadFASTAEntry, false);
+}
+
+void ReadStarSeq(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries) {
+  ReadEntries(contents, document, furtherEntries, &ReadStarSeqEntry, false);
+}
+
+void ReadPlainText(CImportContents& contents, TTempDNADocument& document) {
+  contents.SetPosition(0);
+  RunBaseFilter(contents, false, document);
+}
+
+void ReadBinarySequence(TFile& file, TTempDNADocument& document) {
+  FailIfTooLarge(file.GetFileSpec());
+  int32_t length = 0;
+  FailOSErr(file.GetDataLength(length));
+  Handle block = NewHandle(length);
+  FailNIL(block);
+  document.SetBases(block, 0);  // owned by the document from here on
+  FailOSErr(file.SetDataMark(0));
+  int32_t count = length;
+  FailOSErr(file.ReadData(*block, count));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*block);
+  for (int32_t i = 0; i < length; ++i)
+    if (bytes[i] > 15) RaiseFailure(kBadBaseCodeErr);
+  document.SetBases(block, length);
+}

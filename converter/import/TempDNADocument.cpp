@@ -1,0 +1,209 @@
+#include "converter/import/TempDNADocument.h"
+
+#include "converter/import/FileTypes.h"
+#include "converter/import/ImportContents.h"
+#include "converter/import/ImportFiles.h"
+#include "converter/import/SequenceReaders.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Lists.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Files.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr uint8_t kTab = 9, kLF = 10, kCR = 13;
+constexpr size_t kFirstBytesCount = 10;
+
+std::string_view Text(ConstStr255Param s) { return {reinterpret_cast<const char*>(s + 1), s[0]}; }
+
+bool NameHolds(ConstStr255Param name, std::string_view what) {
+  return Text(name).find(what) != std::string_view::npos;
+}
+
+// The first bytes of a file as the detections see them: the bytes up to
+// the first NUL.
+void CutAtNul(const uint8_t* bytes, size_t count, StringPtr out) {
+  const size_t n = size_t(std::find(bytes, bytes + count, 0) - bytes);
+  out[0] = uint8_t(n);
+  std::copy_n(bytes, n, out + 1);
+}
+
+// The tests both detections make on the first bytes.
+struct CFirstBytesTests {
+  bool emblStart, locusSeen, starSeqSeen, fastaStart;
+};
+CFirstBytesTests TestFirstBytes(ConstStr255Param first) {
+  const std::string_view text = Text(first);
+  return {text.starts_with("ID   "), text.find("LOCUS") != std::string_view::npos,
+          text.find("*seq:") != std::string_view::npos, text.starts_with('>')};
+}
+
+TList& FurtherEntryList() {
+  FailNIL(gImportFiles);
+  return *gImportFiles;
+}
+
+}  // namespace
+
+// ---- TTempDNADocument --------------------------------------------------------------------
+
+void TTempDNADocument::ITempDNADocument(TFile* file, int16_t formatCode) {
+  if (file) {
+    IFileBasedDocument(file, kImportDocumentType, kImportDocumentType);
+    SetTitle(file->GetFileSpec().name);
+  } else {
+    SetScrapType(kImportDocumentType);
+  }
+  // The importer only reads.
+  SetOpenPermission(fsRdPerm);
+  fIGFlag = 0;
+  GetFeatureList();
+  GetIntronList();
+  fFormatCode = formatCode;
+}
+
+void TTempDNADocument::DoRead(TFile* file, bool) {
+  FailNIL(file);
+  int16_t code = fFormatCode;
+  if (code == kDetectFormatCode) {
+    const FSSpec& spec = file->GetFileSpec();
+    code = DetectFormatWhileReading(*file, spec.name, ImportFileType(spec));
+  }
+  if (code == kBinarySequenceFormat) {
+    ReadBinarySequence(*file, *this);
+    return;
+  }
+  if (code < kGCGFormat || code > kPlainTextFormat) return;
+  CImportContents contents(*file);
+  switch (code) {
+    case kGCGFormat: ReadGCG(contents, *this); break;
+    case kIGFormat: ReadIG(contents, *this, FurtherEntryList()); break;
+    case kEMBLFormat: ReadGenBankOrEMBL(contents, *this, kEMBLEndMarker); break;
+    case kGenBankFormat: ReadGenBankOrEMBL(contents, *this, kGenBankEndMarker); break;
+    case kStarSeqFormat: ReadStarSeq(contents, *this, FurtherEntryList()); break;
+    case kFASTAFormat: ReadFASTA(contents, *this, FurtherEntryList()); break;
+    default: ReadPlainText(contents, *this); break;
+  }
+}
+
+// ---- detection inside the read -------------------------------------------------------
+
+int16_t DetectFormatWhileReading(TFile& file, ConstStr255Param leafName, OSType fileType) {
+  if (NameHolds(leafName, ".gcg")) return kGCGFormat;
+  if (NameHolds(leafName, ".ig")) return kIGFormat;
+  if (fileType != kTextFileType) return kBinarySequenceFormat;
+  // A file shorter than ten bytes is sniffed on the bytes it has.
+  FailIfTooLarge(file.GetFileSpec());
+  int32_t length = 0;
+  FailOSErr(file.GetDataLength(length));
+  uint8_t bytes[kFirstBytesCount];
+  int32_t count = std::min<int32_t>(length, int32_t(kFirstBytesCount));
+  FailOSErr(file.SetDataMark(0));
+  FailOSErr(file.ReadData(bytes, count));
+  FailOSErr(file.SetDataMark(0));
+  Str255 first;
+  CutAtNul(bytes, size_t(count), first);
+  const CFirstBytesTests tests = TestFirstBytes(first);
+  if (tests.emblStart) return kEMBLFormat;
+  if (tests.locusSeen) return kGenBankFormat;
+  if (tests.starSeqSeen) return kStarSeqFormat;
+  if (tests.fastaStart) return kFASTAFormat;
+  return kPlainTextFormat;
+}
+
+OSType ImportFileType(const FSSpec& spec) {
+  FInfo info;
+  if (FSpGetFInfo(&spec, &info) == noErr && info.fdType != 0) return info.fdType;
+  const OSType byExtension = FileTypeFromName(Text(spec.name));
+  return byExtension != 0 ? byExtension : kTextFileType;
+}
+
+// ---- TPreflightTempDNADocument ----------------------------------------------------------
+
+void TPreflightTempDNADocument::IPreflightTempDNADocument(TFile* file) {
+  IFileBasedDocument(file, kImportDocumentType, kImportDocumentType);
+  // Pre-reading never writes.
+  SetOpenPermission(fsRdPerm);
+}
+
+void TPreflightTempDNADocument::RunTraceTest(TFile& file) {
+  try {
+    FailNIL(gApplication);
+    // Until the trace-file kind is built the application refuses to make
+    // its file object (kTraceNotBuiltErr), and the flags stay clear.
+    TObjectOwner<TFile> trace(gApplication->MakeFileForCommand(kTraceFileKind));
+    FailNIL(trace.get());
+    trace->Specify(file.GetFileSpec());
+    FInfo info;
+    if (FSpGetFInfo(&file.GetFileSpec(), &info) == noErr) {
+      fIsNRV1Type = info.fdType == kNRV1FileType;
+      fIsNRVIType = info.fdType == kNRVIFileType;
+    }
+  } catch (const Failure&) {
+    // A file that is no trace file: its flags stay clear, and the other
+    // tests decide.
+  }
+}
+
+void TPreflightTempDNADocument::DoRead(TFile* file, bool) {
+  FailNIL(file);
+  // The contents first, as one pass: the first ten bytes and whether every
+  // byte is a base code 0..15. The flags are then set in their order.
+  CImportContents contents(*file);
+  uint8_t first[kFirstBytesCount];
+  size_t firstCount = 0;
+  bool allCodes = true;
+  bool onlyLineEnds = true;
+  for (;;) {
+    const std::span<const uint8_t> bytes = contents.Available();
+    if (bytes.empty()) break;
+    if (contents.GetPosition() == 0) {
+      firstCount = std::min(kFirstBytesCount, bytes.size());
+      std::copy_n(bytes.data(), firstCount, first);
+    }
+    for (const uint8_t c : bytes) {
+      if (c > 15) {
+        allCodes = false;
+        break;
+      }
+      if (c != kTab && c != kLF && c != kCR) onlyLineEnds = false;
+    }
+    if (!allCodes) break;
+    contents.Advance(int32_t(bytes.size()));
+  }
+  CutAtNul(first, firstCount, fFirstBytes);
+  const bool binary = allCodes && !(contents.GetSize() > 0 && onlyLineEnds);
+
+  RunTraceTest(*file);
+  const FSSpec& spec = file->GetFileSpec();
+  fGCGName = NameHolds(spec.name, ".gcg");
+  fIGName = NameHolds(spec.name, ".ig");
+  const CFirstBytesTests tests = TestFirstBytes(fFirstBytes);
+  fEMBLStart = tests.emblStart;
+  fLOCUSSeen = tests.locusSeen;
+  fStarSeqSeen = tests.starSeqSeen;
+  fFASTAStart = tests.fastaStart;
+  fBinaryContents = binary;
+}
+
+int16_t TPreflightTempDNADocument::GetFormatCode() {
+  try {
+    ReadFromFile(false);
+  } catch (...) {
+    // Pre-reading never fails: the flags set before the failure decide.
+  }
+  if (fHasPBASEntry) return kPBASTraceFormat;
+  if (fHasSSEQEntry) return kSSEQTraceFormat;
+  if (fBinaryContents) return kBinarySequenceFormat;
+  if (fEMBLStart) return kEMBLFormat;
+  if (fLOCUSSeen) return kGenBankFormat;
+  if (fStarSeqSeen) return kStarSeqFormat;
+  if (fFASTAStart) return kFASTAFormat;
+  if (fGCGName) return kGCGFormat;
+  if (fIGName) return kIGFormat;
+  return kPlainTextFormat;
+}

@@ -1,0 +1,187 @@
+// seqimport-json FILE...: imports each file as a design document does
+// (through the import road) and prints one JSON object on standard output:
+//
+//   {"files": {"<argument>": {
+//     "detect_preread": 1..10,            the pre-reading's code
+//     "detect_read": code or null,        detection inside the read with
+//     "detect_read_error": null or code,  the file taken as 'TEXT'
+//     "error": null or code,              the read with the pre-read code
+//     "title": "...",
+//     "entries": [{"name", "bases", "placeholders": [[kind, start, stop]],
+//                  "introns": [[start, stop]], "target": null or "..."}]}}}
+//
+// entries[0] is the document read, the others the further entries in list
+// order (none when the read failed). Names and motifs are Mac bytes written
+// as the characters of the same numbers (Latin-1); bases are the letters
+// of the code table, code 0 as '0'. Failure codes are the 16-bit codes
+// signed, except the refused binary byte, written as its alert number
+// 45530, and a trace file, written "kind not built" until the trace-file
+// document exists. The exit status is 0 whenever every file was
+// processed; 2 for bad usage, 1 when the output cannot be written.
+#include "converter/import/BaseFilter.h"
+#include "converter/import/FileTypes.h"
+#include "converter/import/ImportFiles.h"
+#include "converter/import/ImportFormats.h"
+#include "converter/import/SequenceImport.h"
+#include "converter/import/TempDNADocument.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Lists.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Files.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void PutString(std::string& out, std::string_view bytes) {
+  out += '"';
+  for (const char ch : bytes) {
+    const auto c = uint8_t(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else if (c < 0x80) {
+          out += char(c);
+        } else {
+          out += char(0xC0 | (c >> 6));
+          out += char(0x80 | (c & 0x3F));
+        }
+    }
+  }
+  out += '"';
+}
+
+void PutPString(std::string& out, ConstStr255Param s) {
+  PutString(out, std::string_view(reinterpret_cast<const char*>(s + 1), s[0]));
+}
+
+void PutError(std::string& out, OSErr error) {
+  if (error == kTraceNotBuiltErr) {
+    out += "\"kind not built\"";
+  } else if (error == kBadBaseCodeErr) {
+    out += std::to_string(uint16_t(error));
+  } else {
+    out += std::to_string(error);
+  }
+}
+
+// One entry; its introns are taken off its list as they are written.
+void PutEntry(std::string& out, MTempDataSource& entry) {
+  out += "{\"name\": ";
+  Str255 text;
+  entry.GetSequenceName(text);
+  PutPString(out, text);
+  out += ", \"bases\": \"";
+  const uint8_t* bases = entry.GetBases();
+  for (int32_t i = 0; i < entry.GetBaseCount(); ++i) out += bases[i] == 0 ? '0' : kBaseLetters[(bases[i] - 1) & 15];
+  out += "\", \"placeholders\": [";
+  for (int16_t i = 1; i <= entry.GetFeatureCount(); ++i) {
+    const CImportFeatureItem item = entry.GetFeatureAt(i);
+    if (i > 1) out += ", ";
+    out += "[" + std::to_string(item.kind) + ", " + std::to_string(item.start) + ", " + std::to_string(item.stop) + "]";
+  }
+  out += "], \"introns\": [";
+  CImportIntron intron;
+  for (bool first = true; entry.TakeFirstIntron(intron); first = false)
+    out += std::string(first ? "" : ", ") + "[" + std::to_string(intron.first) + ", " + std::to_string(intron.last) + "]";
+  out += "], \"target\": ";
+  if (entry.HasRepeatMotif()) {
+    entry.GetRepeatMotif(text);
+    PutPString(out, text);
+  } else {
+    out += "null";
+  }
+  out += "}";
+}
+
+void PutFile(std::string& out, const std::string& argument) {
+  EmptyFurtherEntries();
+  FSSpec spec;
+  (void)FSMakeFSSpec(argument, &spec);  // a missing file fails when it is read
+  out += "\"detect_preread\": " + std::to_string(PreReadFormatCode(spec));
+
+  std::optional<OSErr> detectError;
+  int16_t detected = 0;
+  try {
+    TFile file;
+    file.Specify(spec);
+    FailOSErr(file.OpenFile(fsRdPerm));
+    detected = DetectFormatWhileReading(file, spec.name, kTextFileType);
+    FailOSErr(file.CloseFile());
+  } catch (const Failure& failure) {
+    detectError = failure.GetError();
+  }
+  out += ", \"detect_read\": " + (detectError ? std::string("null") : std::to_string(detected));
+  out += ", \"detect_read_error\": ";
+  if (detectError) {
+    PutError(out, *detectError);
+  } else {
+    out += "null";
+  }
+
+  std::optional<CImportedSequence> imported;
+  std::optional<OSErr> readError;
+  try {
+    imported = ImportSequenceFile(spec);
+  } catch (const Failure& failure) {
+    readError = failure.GetError();
+  }
+  out += ", \"error\": ";
+  if (readError) {
+    PutError(out, *readError);
+  } else {
+    out += "null";
+  }
+  out += ", \"title\": ";
+  PutPString(out, imported ? imported->title : spec.name);
+  out += ", \"entries\": [";
+  if (imported) {
+    PutEntry(out, *imported->document);
+    gImportFiles->Each([&](TObject* entry) {
+      out += ", ";
+      PutEntry(out, *static_cast<TTempDNADocument*>(entry));
+    });
+  }
+  out += "]";
+  EmptyFurtherEntries();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: seqimport-json FILE...\n");
+    return 2;
+  }
+  // The program's start-up: the class registrations and the list of
+  // further entries.
+  RegisterImportClasses();
+  gImportFiles = new TList;
+  std::string out = "{\"files\": {";
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) out += ", ";
+    PutString(out, argv[i]);
+    out += ": {";
+    PutFile(out, argv[i]);
+    out += "}";
+  }
+  out += "}}\n";
+  delete gImportFiles;
+  gImportFiles = nullptr;
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::perror("seqimport-json");
+    return 1;
+  }
+  return 0;
+}
