@@ -22,6 +22,7 @@ def main(tool, folder):
     with open(os.path.join(folder, "golden.json"), encoding="utf-8") as fh:
         golden = json.load(fh)
     names = list(golden["files"])
+    tool = os.path.abspath(tool)
     run = subprocess.run([tool] + names, cwd=folder, capture_output=True, check=False)
     if run.returncode != 0:
         print(f"exit status {run.returncode}: {run.stderr.decode(errors='replace')}")
