@@ -1,0 +1,163 @@
+#include "core/krnLib/LogError.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/krnLib/AppPaths.h"
+#include "core/krnLib/InfoStrings.h"
+#include "core/krnLib/KrnHooks.h"
+#include "core/krnLib/KrnTerminate.h"
+#include "core/krnLib/MutexMgt.h"
+#include "core/krnLib/OSEnv.h"
+
+namespace {
+
+struct LogState {
+  MutexMgt lock;
+  MString host = krn::computerName();
+  // The XML log.
+  MString path;
+  std::FILE* file = nullptr;
+  bool open = false;
+  long closingAt = -1;  // where "</logfile>" starts
+};
+
+LogState& logState() {
+  static LogState* state = new LogState;  // lives as long as the process
+  return *state;
+}
+
+void openLog(LogState& s) {
+  if (s.open) return;
+  if (s.path.isEmpty()) {
+    s.path = AppPaths(true).logDir() + "/" + krn::loginName() + "$Unknown$" + s.host + "$" +
+             krn::formatTime("%Y%m%d%H%M%S") + ".xml";
+  }
+  if (Debug::isOn()) Debug::write((MString("Log File: ") + s.path).c_str(), 2);
+  s.file = std::fopen(s.path.c_str(), "w");
+  if (!s.file) return;
+  std::fputs("<?xml version=\"1.0\"?>\n<logfile>\n", s.file);
+  s.closingAt = std::ftell(s.file);
+  s.open = true;
+}
+
+void writeEntry(LogState& s, const MString& cls, const MString& method, const MString& first, const MString* second) {
+  if (!s.open || !s.file || std::ferror(s.file)) return;
+  if (s.closingAt >= 0) std::fseek(s.file, s.closingAt, SEEK_SET);
+  MString text = "(" + krn::xmlEscaped(cls.c_str()) + "." + krn::xmlEscaped(method.c_str()) + ")" +
+                 krn::xmlEscaped(first.c_str());
+  if (second) text += " " + krn::xmlEscaped(second->c_str());
+  MString entry = "<errmsg>\n<hostName>" + krn::xmlEscaped(s.host.c_str()) + "</hostName>\n<excptMsg>" + text +
+                  "</excptMsg>\n<timeStamp>" + krn::xmlEscaped(krn::formatTime("%x|%X").c_str()) +
+                  "</timeStamp>\n<stackTrace></stackTrace>\n</errmsg>\n";
+  std::fputs(entry.c_str(), s.file);
+  s.closingAt = std::ftell(s.file);
+  std::fputs("</logfile>\n", s.file);
+  std::fflush(s.file);
+}
+
+}  // namespace
+
+namespace krn {
+MString xmlEscaped(const char* text) {
+  MString out;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    switch (*p) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += *p; break;
+    }
+  }
+  return out;
+}
+}  // namespace krn
+
+InfoStrings& LogError::sharedInfoStrings() {
+  static InfoStrings* shared = new InfoStrings("InfoStrings");  // never destroyed
+  return *shared;
+}
+
+LogError& LogError::setClassName(const char* name) {
+  fClass = name;
+  return *this;
+}
+
+LogError& LogError::setMethodName(const char* name) {
+  fMethod = name;
+  return *this;
+}
+
+LogError& LogError::setKey(const char* key) {
+  MutexHold hold(logState().lock);
+  sharedInfoStrings().setKey(key);
+  return *this;
+}
+
+LogError& LogError::addParam(const char* text) {
+  MutexHold hold(logState().lock);
+  sharedInfoStrings().addParam(text);
+  return *this;
+}
+
+LogError& LogError::setMessage(const char* text) {
+  MutexHold hold(logState().lock);
+  fMessage = text;
+  return *this;
+}
+
+LogError& LogError::setOSError(uint32_t code) {
+  fOSError = code == 0xFFFFFFFFu ? uint32_t(errno) : code;
+  return *this;
+}
+
+bool LogError::checkNames() const {
+  if (fClass.isEmpty()) KRN_REPORT("Class Name is blank.");
+  if (fMethod.isEmpty()) KRN_REPORT("Method Name is blank.");
+  return true;
+}
+
+void LogError::report(const MString& first, const MString* second) {
+  LogState& s = logState();
+  if (krn::logToFile()) {
+    if (Debug::isOn()) Debug::write("Open LOG file for error logging.", 2);
+    openLog(s);
+    writeEntry(s, fClass, fMethod, first, second);
+    return;
+  }
+  MString out;
+  if (!krn::briefConsole()) out += krn::formatTime("%c") + "\nClass: " + fClass + "  Method: " + fMethod + "\n";
+  out += first + "\n";
+  if (second) out += *second + "\n";
+  if (!krn::briefConsole()) out += "\n";
+  // Standard output is flushed at once: a Java virtual machine's System.out
+  // keeps a buffer of its own.
+  std::fputs(out.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void LogError::logAppError() {
+  checkNames();
+  LogState& s = logState();
+  MutexHold hold(s.lock);
+  MString text = !fMessage.isEmpty() ? fMessage : sharedInfoStrings().message();
+  report(text, nullptr);
+  fMessage = "";
+}
+
+void LogError::logOSError(uint32_t code) {
+  int saved = errno;
+  checkNames();
+  LogState& s = logState();
+  MutexHold hold(s.lock);
+  fOSError = code == 0xFFFFFFFFu ? uint32_t(saved) : code;
+  MString osText = krn::osErrorText(fOSError);
+  // The system's text on one line (a text that begins with a line feed is
+  // kept as it is).
+  if (osText.charAt(0) != '\n') osText.removeChar('\n');
+  MString second = sharedInfoStrings().message();
+  report(osText, second.isEmpty() ? nullptr : &second);
+  fMessage = "";
+  fOSError = 0;
+}

@@ -1,0 +1,69 @@
+// LogError: the error report of Kestrix. A report has a class name, a method
+// name, a text (a message key with parameters, resolved through the shared
+// InfoStrings named "InfoStrings", or a literal message) and optionally an
+// operating-system error. It is written to standard output, or, with the
+// log-to-file switch (off for users, see KrnHooks.h), as an entry of an XML
+// log file in the log folder. Every report runs under one process-wide log
+// lock, which also guards the shared InfoStrings.
+//
+// Console report:
+//   <local date and time, "%c">
+//   Class: <class>  Method: <method>
+//   <first text>
+//   <second text, when there is one>
+//   <empty line>
+// (the brief-console switch leaves out the first two lines and the last).
+//
+// XML log "<login>$Unknown$<host>$<%Y%m%d%H%M%S>.xml": a declaration line,
+// "<logfile>", one <errmsg> element per report and "</logfile>", which each
+// new entry overwrites and writes again, so the file is always complete.
+// Texts are written with &, <, > and " escaped.
+#pragma once
+
+#include <cstdint>
+
+#include "core/krnLib/Debug.h"
+#include "core/krnLib/MString.h"
+
+class InfoStrings;
+
+class LogError {
+ public:
+  LogError() = default;
+  LogError(const char* className, const char* methodName) : fClass(className), fMethod(methodName) {}
+  virtual ~LogError() = default;
+
+  LogError& setClassName(const char* name);
+  LogError& setMethodName(const char* name);
+  // Set the key of, or add a parameter to, the shared InfoStrings.
+  LogError& setKey(const char* key);
+  LogError& addParam(const char* text);
+  // A literal message, used instead of the key.
+  LogError& setMessage(const char* text);
+  // 0xFFFFFFFF stands for the calling thread's last error.
+  LogError& setOSError(uint32_t code);
+
+  // Reports the literal message, else the shared InfoStrings' message.
+  void logAppError();
+  // Reports the system's text of `code`, then the shared InfoStrings' message.
+  void logOSError(uint32_t code);
+
+  // The shared InfoStrings, made once and never destroyed.
+  static InfoStrings& sharedInfoStrings();
+
+ private:
+  bool checkNames() const;
+  void report(const MString& first, const MString* second);
+
+  MString fClass;
+  MString fMethod;
+  int32_t fStatus = 0;
+  uint32_t fOSError = 0;
+  MString fMessage;
+  Debug fDebug{2};
+};
+
+namespace krn {
+// Escapes &, <, > and " for XML text.
+MString xmlEscaped(const char* text);
+}  // namespace krn
