@@ -152,16 +152,6 @@ void Linker::detach(Node* node) {
   node->next = node->prev = nullptr;
 }
 
-void Linker::appendNode(Node* node) {
-  node->next = nullptr;
-  node->prev = fTail;
-  if (fTail) fTail->next = node;
-  fTail = node;
-  if (!fHead) fHead = node;
-  fCursor = nullptr;
-  fPrevious = node;
-}
-
 void* Linker::unlinkNode() {
   if (!fCursor) {
     KRN_REPORT("unlinkNode: Unlink with NULL node.");
@@ -468,6 +458,29 @@ int32_t nextPrime(int32_t n) {
 
 // --- MHashTable
 
+namespace {
+const MString* keyOf(const Linker::Node* n) { return static_cast<const HashCntr*>(n->datum)->key(); }
+const char* textOf(const MString* s) { return s && s->c_str() ? s->c_str() : ""; }
+}  // namespace
+
+template <class K, class D>
+void MHashTable<K, D>::Chain::clear() {
+  for (Linker::Node* n = head; n;) {
+    Linker::Node* next = n->next;
+    delete static_cast<HashCntr*>(n->datum);
+    delete n;
+    n = next;
+  }
+  head = tail = nullptr;
+}
+
+template <class K, class D>
+int32_t MHashTable<K, D>::Chain::count() const {
+  int32_t c = 0;
+  for (const Linker::Node* n = head; n; n = n->next) ++c;
+  return c;
+}
+
 template <class K, class D>
 MHashTable<K, D>::MHashTable() : MHashTable(25) {}
 
@@ -485,7 +498,7 @@ MHashTable<K, D>::~MHashTable() {
 template <class K, class D>
 void MHashTable<K, D>::build(int32_t size) {
   fCount = nextPrime(std::max(size, 25));
-  fBuckets = new Bucket[size_t(fCount)];
+  fBuckets = new Chain[size_t(fCount)];
   fEntries = 0;
   fResizes = 0;
   fStatus = kHashOk;
@@ -493,7 +506,8 @@ void MHashTable<K, D>::build(int32_t size) {
 
 template <class K, class D>
 void MHashTable<K, D>::release() {
-  delete[] fBuckets;  // each bucket deletes its pairs
+  for (int32_t i = 0; fBuckets && i < fCount; ++i) fBuckets[i].clear();
+  delete[] fBuckets;
   fBuckets = nullptr;
   delete[] fKeys;
   fKeys = nullptr;
@@ -508,13 +522,12 @@ void MHashTable<K, D>::newTable(int32_t size) {
 }
 
 template <class K, class D>
-const Linker::Node* MHashTable<K, D>::findNode(const K& key) const {
+Linker::Node* MHashTable<K, D>::findNode(const K& key, int32_t hash) const {
   if (!fBuckets) return nullptr;
-  const char* k = key.c_str() ? key.c_str() : "";
-  const Bucket& bucket = fBuckets[key.hashCode() % fCount];
-  for (const Linker::Node* n = bucket.fHead; n; n = n->next) {
-    const MString* stored = static_cast<const HashCntr*>(n->datum)->key();
-    if (stored && std::strcmp(stored->c_str() ? stored->c_str() : "", k) == 0) return n;
+  const char* k = textOf(&key);
+  for (Linker::Node* n = fBuckets[hash % fCount].head; n; n = n->next) {
+    const MString* stored = keyOf(n);
+    if (stored && std::strcmp(textOf(stored), k) == 0) return n;
   }
   return nullptr;
 }
@@ -523,15 +536,16 @@ template <class K, class D>
 void MHashTable<K, D>::grow() {
   int32_t count = nextPrime(int32_t(fCount * 1.5));
   if (count <= fCount) KRN_REPORT("Resize must create larger hash table.");
-  Bucket* fresh = new Bucket[size_t(count)];
+  Chain* fresh = new Chain[size_t(count)];
   ++fResizes;
+  // Old buckets in index order, each from its head: every pair goes to the
+  // end of its new bucket.
   for (int32_t i = 0; i < fCount; ++i) {
-    Bucket& old = fBuckets[i];
-    while (Linker::Node* n = old.fHead) {
-      old.detach(n);
-      const MString* key = static_cast<const HashCntr*>(n->datum)->key();
-      int32_t h = key ? key->hashCode() : 0;
-      fresh[h % count].appendNode(n);
+    for (Linker::Node* n = fBuckets[i].head; n;) {
+      Linker::Node* next = n->next;
+      const MString* key = keyOf(n);
+      fresh[(key ? key->hashCode() : 0) % count].append(n);
+      n = next;
     }
   }
   delete[] fBuckets;
@@ -542,12 +556,13 @@ void MHashTable<K, D>::grow() {
 template <class K, class D>
 void MHashTable<K, D>::insertElement(const K& key, D* data) {
   if (key.isEmpty()) KRN_REPORT("Insert with empty key value.");
-  if (findNode(key)) {
+  int32_t hash = key.hashCode();
+  if (findNode(key, hash)) {
     fStatus = kHashDuplicate;
     return;
   }
   if (fEntries + 1 > int32_t(float(fCount) * 0.8f)) grow();
-  fBuckets[key.hashCode() % fCount].insertAtEnd(new HashCntr(new K(key), data));
+  fBuckets[hash % fCount].append(new Linker::Node{nullptr, nullptr, new HashCntr(new K(key), data)});
   ++fEntries;
   fStatus = kHashOk;
 }
@@ -555,14 +570,15 @@ void MHashTable<K, D>::insertElement(const K& key, D* data) {
 template <class K, class D>
 void MHashTable<K, D>::deleteElement(const K& key) {
   if (key.isEmpty()) KRN_REPORT("Delete with empty key.");
-  const Linker::Node* n = findNode(key);
+  int32_t hash = key.hashCode();
+  Linker::Node* n = findNode(key, hash);
   if (!n) {
     fStatus = kHashNotFound;
     return;
   }
-  Bucket& bucket = fBuckets[key.hashCode() % fCount];
-  bucket.placeCursor(const_cast<Linker::Node*>(n));
-  bucket.remove();
+  fBuckets[hash % fCount].unlink(n);
+  delete static_cast<HashCntr*>(n->datum);
+  delete n;
   --fEntries;
   fStatus = kHashDeleted;
 }
@@ -570,7 +586,7 @@ void MHashTable<K, D>::deleteElement(const K& key) {
 template <class K, class D>
 void MHashTable<K, D>::replaceData(const K& key, D* data) {
   if (key.isEmpty()) KRN_REPORT("Replace with empty key value.");
-  const Linker::Node* n = findNode(key);
+  Linker::Node* n = findNode(key, key.hashCode());
   if (!n) {
     fStatus = kHashNotFound;
     return;
@@ -581,14 +597,14 @@ void MHashTable<K, D>::replaceData(const K& key, D* data) {
 
 template <class K, class D>
 D* MHashTable<K, D>::item(const K& key) {
-  const Linker::Node* n = findNode(key);
+  Linker::Node* n = findNode(key, key.hashCode());
   fStatus = n ? kHashFound : kHashNotFound;
   return n ? static_cast<HashCntr*>(n->datum)->data() : nullptr;
 }
 
 template <class K, class D>
 bool MHashTable<K, D>::keyExists(const K& key) const {
-  return findNode(key) != nullptr;
+  return findNode(key, key.hashCode()) != nullptr;
 }
 
 template <class K, class D>
@@ -607,8 +623,8 @@ K* MHashTable<K, D>::currentKeys() {
   fKeys = new K[size_t(fEntries)];
   int32_t k = 0;
   for (int32_t i = 0; i < fCount; ++i) {
-    for (const Linker::Node* n = fBuckets[i].fHead; n && k < fEntries; n = n->next) {
-      const MString* key = static_cast<const HashCntr*>(n->datum)->key();
+    for (const Linker::Node* n = fBuckets[i].head; n && k < fEntries; n = n->next) {
+      const MString* key = keyOf(n);
       fKeys[k++] = key ? *key : K();
     }
   }
@@ -618,8 +634,13 @@ K* MHashTable<K, D>::currentKeys() {
 template <class K, class D>
 bool MHashTable<K, D>::operator==(const MHashTable& other) const {
   if (fCount != other.fCount || fEntries != other.fEntries) return false;
+  if (same(other)) return true;
   for (int32_t i = 0; i < fCount; ++i) {
-    if (fBuckets[i] != other.fBuckets[i]) return false;
+    const Linker::Node *a = fBuckets[i].head, *b = other.fBuckets[i].head;
+    for (; a && b; a = a->next, b = b->next) {
+      if (*static_cast<const HashCntr*>(a->datum) != *static_cast<const HashCntr*>(b->datum)) return false;
+    }
+    if (a || b) return false;
   }
   return true;
 }
@@ -650,13 +671,13 @@ void MHashTable<K, D>::dump(const char* title, int32_t indent, std::ostream& out
   stats(title, indent, out);
   std::string pad(size_t(std::max(indent, 0)), ' ');
   for (int32_t i = 0; fBuckets && i < fCount; ++i) {
-    if (fBuckets[i].isEmpty()) continue;
+    if (!fBuckets[i].head) continue;
     out << pad << "Hash Table Index(hash code): " << i << '\n';
     out << pad << std::string(60, '-') << '\n';
-    for (const Linker::Node* n = fBuckets[i].fHead; n; n = n->next) {
+    for (const Linker::Node* n = fBuckets[i].head; n; n = n->next) {
       const HashCntr* pair = static_cast<const HashCntr*>(n->datum);
-      out << pad << (pair->key() ? *pair->key() : MString()) << '\n';
-      out << (pair->data() ? *pair->data() : MString()) << '\n';
+      out << pad << textOf(pair->key()) << '\n';
+      out << textOf(pair->data()) << '\n';
     }
   }
   out << '\n';

@@ -71,8 +71,6 @@ class KRN_EXPORT Linker {
   }
   // Takes the node at the cursor out of the list without freeing it.
   void detach(Node* node);
-  // Appends an existing node at the tail; the cursor moves off right.
-  void appendNode(Node* node);
 
  private:
   Node* fHead;
@@ -82,9 +80,6 @@ class KRN_EXPORT Linker {
   Node* fSavedNode;  // no operation sets the saved position; removing its node clears it
   Node* fSavedPrevious;
   int32_t fChange;
-
-  template <class K, class D>
-  friend class MHashTable;
 };
 
 template <class T>
@@ -192,7 +187,8 @@ enum : int32_t {
 // A chained hash table of string keys and string data. Bucket of a key:
 // hashCode of the key modulo the bucket count (always a prime, at least 29).
 // The table grows when an insert would take the entries above 80% of the
-// buckets.
+// buckets. Each bucket is a chain of list nodes (head and tail), each holding
+// a pair, in the order the pairs were appended.
 template <class K, class D>
 class KRN_EXPORT MHashTable {
  public:
@@ -229,13 +225,29 @@ class KRN_EXPORT MHashTable {
   bool operator!=(const MHashTable& other) const { return !(*this == other); }
 
  private:
-  using Bucket = pLinkedList<HashCntr>;
+  struct Chain {
+    Linker::Node* head = nullptr;
+    Linker::Node* tail = nullptr;
+    void append(Linker::Node* n) {
+      n->next = nullptr;
+      n->prev = tail;
+      (tail ? tail->next : head) = n;
+      tail = n;
+    }
+    void unlink(Linker::Node* n) {
+      (n->prev ? n->prev->next : head) = n->next;
+      (n->next ? n->next->prev : tail) = n->prev;
+    }
+    // Deletes every pair and node.
+    void clear();
+    int32_t count() const;
+  };
   void build(int32_t size);
   void release();
-  const Linker::Node* findNode(const K& key) const;
+  Linker::Node* findNode(const K& key, int32_t hash) const;
   void grow();
 
-  Bucket* fBuckets;
+  Chain* fBuckets;
   K* fKeys;
   int32_t fKeyCount;
   int32_t fStatus;

@@ -196,12 +196,34 @@ int32_t MString::compareNoCase(const char* t) const {
 }
 
 int32_t MString::hashCode(const char* bytes, int32_t n) {
-  uint32_t h = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    // Bytes count as signed (-128..127) whatever the platform's char is.
-    h = uint32_t(int32_t(int8_t(bytes[i]))) + (h % 8388593u) * 256u;
+  // h = b + (h mod P) * 256 modulo 2^32 for each byte b taken as signed. Only
+  // the residue r = h mod P carries from byte to byte, and h itself is needed
+  // after the last byte only. Four bytes below 0x80 in a row cannot make the
+  // sum negative (no wrap modulo 2^32), so they join the residue in one step:
+  // r = (r * 2^32 + the four bytes read most significant first) mod P.
+  if (n <= 0) return 0;
+  constexpr uint64_t kP = 8388593;
+  const auto* u = reinterpret_cast<const uint8_t*>(bytes);
+  const int32_t last = n - 1;
+  uint64_t r = 0;
+  int32_t i = 0;
+  while (i < last) {
+    if (i + 4 <= last) {
+      uint32_t w = uint32_t(u[i]) << 24 | uint32_t(u[i + 1]) << 16 | uint32_t(u[i + 2]) << 8 | u[i + 3];
+      if ((w & 0x80808080u) == 0) {
+        r = ((r << 32) + w) % kP;
+        i += 4;
+        continue;
+      }
+    }
+    int64_t t = int64_t(r) * 256 + int8_t(u[i]);
+    if (t < 0) t += int64_t(1) << 32;  // the sum wraps modulo 2^32
+    r = uint64_t(t) % kP;
+    ++i;
   }
-  return int32_t(h & 0x7FFFFFFFu);
+  int64_t t = int64_t(r) * 256 + int8_t(u[last]);
+  if (t < 0) t += int64_t(1) << 32;
+  return int32_t(uint32_t(t) & 0x7FFFFFFFu);
 }
 
 int32_t MString::hashCode() const { return hashCode(fBuffer, length()); }

@@ -2,6 +2,7 @@
 // the test hook selects.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "core/krnLib/KrnHooks.h"
@@ -87,6 +88,26 @@ TEST(MString, HashCode) {
     int32_t want;
   } cases[] = {{"", 0}, {"a", 97}, {"ab", 24930}, {"\xFF", 2147483647}, {"hello", 1702403183}};
   for (const auto& c : cases) EXPECT_EQ(MString(c.s).hashCode(), c.want) << c.s;
+}
+
+// The recurrence as it is stated, one byte at a time.
+int32_t literalHash(const std::string& s) {
+  uint32_t h = 0;
+  for (char c : s) h = uint32_t(int32_t(int8_t(c))) + (h % 8388593u) * 256u;
+  return int32_t(h & 0x7FFFFFFFu);
+}
+
+TEST(MString, HashCodeMatchesTheLiteralRecurrence) {
+  std::mt19937 random(17);
+  for (int i = 0; i < 5000; ++i) {
+    std::string s(random() % 40, 'a');
+    int kind = i % 3;  // plain text, any byte, plain text with a few high bytes
+    for (char& c : s) {
+      uint32_t r = random();
+      c = char(kind == 1 ? 1 + r % 255 : (kind == 2 && r % 7 == 0) ? 0x80 + r % 128 : 1 + r % 127);
+    }
+    ASSERT_EQ(MString(s.c_str()).hashCode(), literalHash(s)) << i;
+  }
 }
 
 TEST(MString, Changes) {
