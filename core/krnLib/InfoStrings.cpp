@@ -9,6 +9,7 @@
 
 #include "core/krnLib/AppPaths.h"
 #include "core/krnLib/LogError.h"
+#include "core/krnLib/OSEnv.h"
 
 // --- InfoStrings
 
@@ -181,14 +182,11 @@ StringTable* StringMap::table() {
 }
 
 bool StringMap::readOne(const MString& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  fStatus = 0;
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (!probe) return false;  // a file counts as read when it opens
+  std::fclose(probe);
   std::string contents;
-  char chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) contents.append(chunk, got);
-  if (std::ferror(f)) fStatus = -1;
-  std::fclose(f);
+  fStatus = krn::readWholeFile(path.c_str(), contents) ? 0 : -1;
   parseStringLines(contents.data(), contents.size(), [&](const MString& key, const MString& text) {
     MString* data = new MString(text);
     fTable->insertElement(key, data);

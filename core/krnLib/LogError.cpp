@@ -152,7 +152,16 @@ void LogError::logOSError(uint32_t code) {
   LogState& s = logState();
   MutexHold hold(s.lock);
   fOSError = code == 0xFFFFFFFFu ? uint32_t(saved) : code;
-  MString osText = krn::osErrorText(fOSError);
+  logWithSystemText(krn::osErrorText(fOSError));
+}
+
+void LogError::logOSError(const char* systemText) {
+  checkNames();
+  MutexHold hold(logState().lock);
+  logWithSystemText(MString(systemText));
+}
+
+void LogError::logWithSystemText(MString osText) {
   // The system's text on one line (a text that begins with a line feed is
   // kept as it is).
   if (osText.charAt(0) != '\n') osText.removeChar('\n');

@@ -47,12 +47,15 @@ class LogError {
   void logAppError();
   // Reports the system's text of `code`, then the shared InfoStrings' message.
   void logOSError(uint32_t code);
+  // The same with a system text that is no error number (PAM's).
+  void logOSError(const char* systemText);
 
   // The shared InfoStrings, made once and never destroyed.
   static InfoStrings& sharedInfoStrings();
 
  private:
   bool checkNames() const;
+  void logWithSystemText(MString systemText);
   void report(const MString& first, const MString* second);
 
   MString fClass;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/krnLib/MString.h"
 
@@ -49,5 +50,8 @@ int32_t osMajorVersion();
 MString osErrorText(uint32_t code);
 // The temporary folder: TEMP, else TMPDIR, else /tmp.
 MString tempDir();
+// Appends the whole file to `out`; false when it cannot be opened, or when a
+// read fails (what was read stays in `out`).
+bool readWholeFile(const char* path, std::string& out);
 
 }  // namespace krn

@@ -1,7 +1,10 @@
 // kestrix-driver: answers the line protocol of tests/DRIVER.md on standard
 // input and output, on the library's static core (no Java virtual machine).
+// It works on bytes; the Java-string rules are checked through Java.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -13,11 +16,17 @@
 #include <vector>
 
 #include "core/krnLib/AppPaths.h"
+#include "core/krnLib/CipherTables.h"
 #include "core/krnLib/Containers.h"
+#include "core/krnLib/Cypher.h"
 #include "core/krnLib/InfoStrings.h"
+#include "core/krnLib/KrnDigest.h"
 #include "core/krnLib/KrnHooks.h"
 #include "core/krnLib/MString.h"
 #include "core/krnLib/OSEnv.h"
+#include "core/krnLib/RandNum.h"
+#include "core/krnLib/Settings.h"
+#include "core/krnLib/UniqueId.h"
 #include "core/krnLib/tests/ListState.h"
 
 namespace {
@@ -97,6 +106,9 @@ void expect(const Args& a, size_t n) {
 struct Session {
   std::unique_ptr<StringTable> table = std::make_unique<StringTable>();
   std::unique_ptr<LinkedList<MString>> list = std::make_unique<LinkedList<MString>>();
+  std::unique_ptr<KrnDigest> digest = std::make_unique<KrnDigest>();
+  std::unique_ptr<RandNum> rand, rand2;
+  std::unique_ptr<Cypher> cypher = std::make_unique<Cypher>();
 };
 
 // --- Strings
@@ -301,6 +313,203 @@ std::string messageCommand(const std::string& cmd, const Args& a) {
   return "na";
 }
 
+// --- Checksums, identifiers, random numbers and the cipher
+
+uint32_t uint32Arg(const std::string& token) {
+  int64_t v = integer(token);
+  if (v < 0 || v > int64_t(UINT32_MAX)) throw BadRequest("not an unsigned 32-bit value: " + token);
+  return uint32_t(v);
+}
+
+std::string hexBytes(const uint8_t* p, size_t n) { return hex(reinterpret_cast<const char*>(p), n); }
+std::string hexSecret(const SecretBytes& b) { return hexBytes(b.data(), b.size()); }
+SecretBytes secretArg(const std::string& token) { return secretOf(bytes(token)); }
+
+std::string checksumCommand(Session& s, const std::string& cmd, const Args& a) {
+  auto feed = [](const std::string& b) { return reinterpret_cast<const uint8_t*>(b.data()); };
+  if (cmd == "md5") {
+    expect(a, 1);
+    std::string b = bytes(a[0]);
+    return hex(std::string(KrnDigest().checksum(feed(b), b.size())));
+  }
+  if (cmd == "short") {
+    expect(a, 1);
+    std::string b = bytes(a[0]);
+    return hex(std::string(KrnDigest().shortChecksum(feed(b), b.size())));
+  }
+  if (cmd == "ck.new") {
+    expect(a, 1);
+    std::string salt = bytes(a[0]);
+    krn::test::setChecksumSalt(salt.empty() ? nullptr : salt.c_str());
+    s.digest = std::make_unique<KrnDigest>();
+    krn::test::setChecksumSalt(nullptr);
+    return "ok";
+  }
+  KrnDigest& d = *s.digest;
+  if (cmd == "ck.initUpdate") return expect(a, 0), d.initUpdate(), "ok";
+  if (cmd == "ck.update") {
+    expect(a, 1);
+    std::string b = bytes(a[0]);
+    d.update(feed(b), b.size());
+    return "ok";
+  }
+  if (cmd == "ck.updateInt") return expect(a, 1), d.updateInt(int32(a[0])), "ok";
+  if (cmd == "ck.updateLong") return expect(a, 1), d.updateLong(integer(a[0])), "ok";
+  if (cmd == "ck.updateDouble") {
+    expect(a, 1);
+    std::string b = bytes(a[0]);
+    if (b.size() != 8) throw BadRequest("a double is 8 bytes");
+    uint64_t bits = 0;
+    for (char c : b) bits = bits << 8 | static_cast<unsigned char>(c);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    d.updateDouble(v);
+    return "ok";
+  }
+  if (cmd == "ck.endUpdate") return expect(a, 0), d.endUpdate(), "ok";
+  if (cmd == "ck.checksum") return expect(a, 0), hex(std::string(d.text()));
+  if (cmd == "ck.checksumOf") {
+    expect(a, 1);
+    std::string b = bytes(a[0]);
+    return hex(std::string(d.checksum(feed(b), b.size())));
+  }
+  if (cmd == "ck.short") return expect(a, 0), hex(std::string(d.shortChecksum()));
+  if (cmd == "ck.shortOf") {
+    expect(a, 1);
+    std::string b = bytes(a[0]);
+    return hex(std::string(d.shortChecksum(feed(b), b.size())));
+  }
+  if (cmd == "ck.secureGet") return expect(a, 0), d.secureChecksum() ? "1" : "0";
+  if (cmd == "ck.salt") return expect(a, 1), d.secureChecksum(bytes(a[0]).c_str()), "ok";
+  if (cmd == "ck.secure") return expect(a, 1), d.secureChecksum(int32(a[0])), "ok";
+  return "na";
+}
+
+// The 16 bytes of a GID argument, or false when it is not 16 bytes long.
+bool gidArg(const std::string& token, uint8_t out[16]) {
+  std::string b = bytes(token);
+  if (b.size() != 16) return false;
+  std::memcpy(out, b.data(), 16);
+  return true;
+}
+
+std::string identifierCommand(const std::string& cmd, const Args& a) {
+  expect(a, 1);
+  uint8_t gid[16];
+  if (cmd == "id.validateUUID") {
+    auto text = bytesOrNull(a[0]);
+    return text && validateUuidText(text->c_str()) ? "1" : "0";
+  }
+  if (cmd == "id.gidFromString") {
+    UniqueId id;
+    id.fromText(bytes(a[0]).c_str());
+    if (id.status() != 0) return "-";
+    id.copyGid(gid);
+    return hexBytes(gid, 16);
+  }
+  if (cmd == "id.stringFromGID") return gidArg(a[0], gid) ? hex(gidToText(gid)) : "-";
+  if (cmd == "id.getHashCode") return std::to_string(gidArg(a[0], gid) ? gidHashCode(gid) : 0);
+  if (cmd == "id.validateGID") return gidArg(a[0], gid) && validateGid(gid) ? "1" : "0";
+  return "na";
+}
+
+std::string randomCommand(Session& s, const std::string& cmd, const Args& a) {
+  if (cmd == "rnd.seedFromTime") return expect(a, 1), std::to_string(krn::seedFromTime(integer(a[0])));
+  if (cmd == "rnd.seed") return expect(a, 1), krn::test::seedRandom(uint32Arg(a[0])), "ok";
+  if (cmd == "rnd.new") return expect(a, 0), s.rand = std::make_unique<RandNum>(), "ok";
+  if (cmd == "rnd.new2") return expect(a, 0), s.rand2 = std::make_unique<RandNum>(), "ok";
+  RandNum* r = cmd.size() && cmd.back() == '2' ? s.rand2.get() : s.rand.get();
+  if (!r) throw BadRequest("no random object yet");
+  if (cmd == "rnd.limit" || cmd == "rnd.limit2") return expect(a, 2), r->limit(uint32Arg(a[0]), uint32Arg(a[1])), "ok";
+  if (cmd == "rnd.lower") return expect(a, 1), r->lower(uint32Arg(a[0])), "ok";
+  if (cmd == "rnd.upper") return expect(a, 1), r->upper(uint32Arg(a[0])), "ok";
+  if (cmd == "rnd.next" || cmd == "rnd.next2") return expect(a, 0), std::to_string(r->rVal());
+  return "na";
+}
+
+// A test-only reader of the JSON tables file: two arrays of byte values.
+std::vector<int> jsonNumbersOf(const std::string& json, const std::string& key) {
+  size_t at = json.find("\"" + key + "\"");
+  if (at == std::string::npos) throw BadRequest("no " + key + " in the tables file");
+  at = json.find('[', at);
+  std::vector<int> out;
+  int depth = 0;
+  for (size_t i = at; i < json.size(); ++i) {
+    char c = json[i];
+    if (c == '[') ++depth;
+    if (c == ']' && --depth == 0) break;
+    if (c >= '0' && c <= '9') {
+      int v = 0;
+      while (i < json.size() && json[i] >= '0' && json[i] <= '9') v = v * 10 + (json[i++] - '0');
+      --i;
+      out.push_back(v);
+    }
+  }
+  return out;
+}
+
+std::string cipherCommand(Session& s, const std::string& cmd, const Args& a) {
+  if (cmd == "cy.tables") {
+    expect(a, 1);
+    std::ifstream in(a[0]);
+    if (!in) throw BadRequest("cannot read " + a[0]);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<int> keys = jsonNumbersOf(text.str(), "key_alphabet");
+    std::vector<int> rows = jsonNumbersOf(text.str(), "substitution");
+    std::vector<uint8_t> stored;
+    for (int v : keys) stored.push_back(uint8_t(v));
+    for (int v : rows) stored.push_back(uint8_t(v));
+    auto tables = std::make_shared<CipherTables>();
+    std::string why;
+    if (!tables->fromBytes(stored.data(), stored.size(), why)) throw BadRequest(why);
+    krn::test::setCipherTables(tables);
+    s.cypher = std::make_unique<Cypher>();
+    return "ok";
+  }
+  if (cmd == "cy.fillers") {
+    expect(a, 1);
+    std::vector<uint8_t> list;
+    if (a[0] != "-") {
+      std::stringstream in(a[0]);
+      for (std::string v; std::getline(in, v, ',');) list.push_back(uint8_t(uint32Arg(v) & 0xFF));
+    }
+    krn::test::setFillers(list);
+    return "ok";
+  }
+  if (cmd == "cy.fillerFromR") return expect(a, 1), std::to_string(krn::fillerFromR(uint32Arg(a[0])));
+  if (cmd == "cy.length") {
+    expect(a, 1);
+    std::string b = bytes(a[0]);
+    return std::to_string(Cypher::length(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
+  }
+  if (cmd == "cy.erasePw") return expect(a, 1), hex(Cypher::erasePw(bytes(a[0]).size()));
+  if (cmd == "cy.escape") return expect(a, 1), hexSecret(Cypher::escape(secretArg(a[0])));
+  if (cmd == "cy.unescape") {
+    expect(a, 1);
+    SecretBytes out;
+    Cypher::unescape(secretArg(a[0]), out);
+    return hexSecret(out);
+  }
+  Cypher& c = *s.cypher;
+  SecretBytes out;
+  if (cmd == "cy.encrypt") return expect(a, 1), hexSecret(c.encrypt(secretArg(a[0])));
+  if (cmd == "cy.decrypt") return expect(a, 1), c.decrypt(secretArg(a[0]), out), hexSecret(out);
+  if (cmd == "cy.encryptPw") return expect(a, 1), hexSecret(c.encryptPw(secretArg(a[0])));
+  if (cmd == "cy.decryptPw") {
+    expect(a, 1);
+    int32_t result = c.decryptPw(secretArg(a[0]), out);
+    return std::to_string(result) + " " + hexSecret(out);
+  }
+  if (cmd == "cy.encryptUnPw") return expect(a, 2), hexSecret(c.encryptUnPw(secretArg(a[0]), secretArg(a[1])));
+  if (cmd == "cy.decryptUnPw") {
+    expect(a, 1);
+    c.decryptUnPw(secretArg(a[0]));
+    return hexSecret(c.userName()) + " " + hexSecret(c.password());
+  }
+  return "na";
+}
+
 std::string answer(Session& session, const std::string& line) {
   Args tokens;
   std::string token;
@@ -314,6 +523,10 @@ std::string answer(Session& session, const std::string& line) {
   if (cmd == "nextPrime") return expect(a, 1), std::to_string(nextPrime(int32(a[0])));
   if (group("ht.")) return tableCommand(session, cmd.substr(3), a);
   if (group("ll.")) return listCommand(session, cmd.substr(3), a);
+  if (cmd == "md5" || cmd == "short" || group("ck.")) return checksumCommand(session, cmd, a);
+  if (group("id.")) return identifierCommand(cmd, a);
+  if (group("rnd.")) return randomCommand(session, cmd, a);
+  if (group("cy.")) return cipherCommand(session, cmd, a);
   return messageCommand(cmd, a);
 }
 

@@ -3,8 +3,10 @@
 
 The case file holds requests, each followed by its expected answer on a line
 beginning with "= " ("= error" accepts any answer beginning with "error");
-lines beginning with '#' and empty lines are skipped. The driver must answer
-exactly one line per request."""
+lines beginning with '#' and empty lines are skipped; @DIR@ in a request
+stands for the case file's folder. The driver must answer exactly one line
+per request."""
+import os
 import subprocess
 import sys
 
@@ -19,7 +21,7 @@ def main(driver, cases_path):
             if line.startswith("= "):
                 expected.append(line[2:])
             else:
-                requests.append(line)
+                requests.append(line.replace("@DIR@", os.path.dirname(os.path.abspath(cases_path))))
     if len(requests) != len(expected):
         print(f"case file: {len(requests)} requests but {len(expected)} answers")
         return 1

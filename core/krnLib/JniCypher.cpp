@@ -1,0 +1,106 @@
+// com.norvco.core.util.jni.NativeCypher: one Cypher per handle. Cipher texts
+// cross as byte arrays of n + 1 bytes ending in a 0.
+#include <jni.h>
+
+#include <memory>
+
+#include "core/krnLib/Cypher.h"
+#include "core/krnLib/HandleTable.h"
+#include "core/krnLib/JniSupport.h"
+
+namespace {
+
+std::shared_ptr<Cypher> cypher(jint handle) { return krn::hold<Cypher>(handle, HandleClass::kCypher); }
+
+jstring emptyText(JNIEnv* env) { return env->NewStringUTF(""); }
+
+jstring secretText(JNIEnv* env, const SecretBytes& bytes) { return krn::newJavaString(env, bytes.data(), bytes.size()); }
+
+}  // namespace
+
+#define CYPHER(name) Java_com_norvco_core_util_jni_NativeCypher_##name
+
+extern "C" {
+
+JNIEXPORT jint JNICALL CYPHER(open)(JNIEnv*, jclass) {
+  return krn::openHandle(HandleClass::kCypher, std::make_shared<Cypher>());
+}
+
+JNIEXPORT void JNICALL CYPHER(close)(JNIEnv*, jclass, jint handle) { krn::closeHandle(handle, HandleClass::kCypher); }
+
+JNIEXPORT jbyteArray JNICALL CYPHER(encrypt)(JNIEnv* env, jclass, jint handle, jstring text) {
+  auto c = cypher(handle);
+  if (!c) return nullptr;
+  krn::JavaText t(env, text);
+  if (t.failed()) return nullptr;
+  return krn::newZeroEndedArray(env, c->encrypt(secretOf(t.c_str(), t.size())));
+}
+
+JNIEXPORT jbyteArray JNICALL CYPHER(encryptPw)(JNIEnv* env, jclass, jint handle, jstring password) {
+  auto c = cypher(handle);
+  if (!c) return nullptr;
+  krn::JavaText p(env, password);
+  if (p.failed()) return nullptr;
+  return krn::newZeroEndedArray(env, c->encryptPw(secretOf(p.c_str(), p.size())));
+}
+
+JNIEXPORT jbyteArray JNICALL CYPHER(encryptUnPw)(JNIEnv* env, jclass, jint handle, jstring user, jstring password) {
+  auto c = cypher(handle);
+  if (!c) return nullptr;
+  krn::JavaText u(env, user);
+  if (u.failed()) return nullptr;
+  krn::JavaText p(env, password);
+  if (p.failed()) return nullptr;
+  return krn::newZeroEndedArray(env, c->encryptUnPw(secretOf(u.c_str(), u.size()), secretOf(p.c_str(), p.size())));
+}
+
+JNIEXPORT jstring JNICALL CYPHER(decrypt)(JNIEnv* env, jclass, jint handle, jbyteArray cipher) {
+  auto c = cypher(handle);
+  if (!c) return emptyText(env);
+  SecretBytes in, out;
+  if (!krn::readBytes(env, cipher, true, in)) return nullptr;
+  c->decrypt(in, out);
+  return secretText(env, out);
+}
+
+JNIEXPORT jstring JNICALL CYPHER(decryptPw)(JNIEnv* env, jclass, jint handle, jbyteArray block) {
+  auto c = cypher(handle);
+  if (!c) return emptyText(env);
+  SecretBytes in, out;
+  if (!krn::readBytes(env, block, true, in)) return nullptr;
+  c->decryptPw(in, out);
+  return secretText(env, out);
+}
+
+JNIEXPORT void JNICALL CYPHER(decryptUnPw)(JNIEnv* env, jclass, jint handle, jbyteArray cipher) {
+  auto c = cypher(handle);
+  if (!c) return;
+  SecretBytes in;
+  if (!krn::readBytes(env, cipher, true, in)) return;
+  c->decryptUnPw(in);
+}
+
+JNIEXPORT jstring JNICALL CYPHER(password)(JNIEnv* env, jclass, jint handle) {
+  auto c = cypher(handle);
+  return c ? secretText(env, c->password()) : nullptr;
+}
+
+JNIEXPORT jstring JNICALL CYPHER(userName)(JNIEnv* env, jclass, jint handle) {
+  auto c = cypher(handle);
+  return c ? secretText(env, c->userName()) : nullptr;
+}
+
+// Needs no object: any handle works.
+JNIEXPORT jstring JNICALL CYPHER(erasePw)(JNIEnv* env, jclass, jint, jstring text) {
+  krn::JavaText t(env, text);
+  if (t.failed()) return nullptr;
+  return krn::newJavaString(env, Cypher::erasePw(t.size()));
+}
+
+JNIEXPORT jint JNICALL CYPHER(length)(JNIEnv* env, jclass, jbyteArray array) {
+  SecretBytes all;
+  if (!krn::readBytes(env, array, false, all)) return 0;
+  return Cypher::length(all.data(), all.size());
+}
+
+}  // extern "C"
