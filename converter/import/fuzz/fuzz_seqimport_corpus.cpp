@@ -2,6 +2,7 @@
 // each format the readers know, with features, targets, several entries
 // and each kind of line end.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_seqimport_corpus DIR\n");
     return 2;
   }
+  std::filesystem::create_directories(argv[1]);
   const std::vector<std::string> seeds = {
       "LOCUS       demo  24 bp\nFEATURES             Location/Qualifiers\n     CDS             3..20\n"
       "     exon            <1..>8\n     intron          9..12\n     intron          2..5\n"
