@@ -619,7 +619,7 @@ K* MHashTable<K, D>::currentKeys() {
   delete[] fKeys;
   fKeys = nullptr;
   fKeyCount = fEntries;
-  if (fEntries == 0) return nullptr;
+  if (fEntries <= 0) return nullptr;
   fKeys = new K[size_t(fEntries)];
   int32_t k = 0;
   for (int32_t i = 0; i < fCount; ++i) {

@@ -235,9 +235,12 @@ SecretBytes Cypher::encryptUnPw(const SecretBytes& user, const SecretBytes& pass
   if (u.size() >= 100) return SecretBytes();
   SecretBytes p = encryptPw(password);
   if (p.empty()) return SecretBytes();
-  SecretBytes joined{uint8_t('0' + u.size() / 10), uint8_t('0' + u.size() % 10)};
-  joined.insert(joined.end(), u.begin(), u.end());
-  joined.insert(joined.end(), p.begin(), p.end());
+  SecretBytes joined;
+  joined.reserve(2 + u.size() + p.size());
+  joined.push_back(uint8_t('0' + u.size() / 10));
+  joined.push_back(uint8_t('0' + u.size() % 10));
+  for (uint8_t b : u) joined.push_back(b);
+  for (uint8_t b : p) joined.push_back(b);
   return encrypt(joined);
 }
 

@@ -1,6 +1,7 @@
 #include "core/krnLib/MString.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -72,20 +73,23 @@ MString::MString() : fBuffer(newBuffer(0)), fCapacity(0) {}
 
 MString::MString(const char* text) : fCapacity(textLength(text)) {
   fBuffer = newBuffer(fCapacity);
-  if (fCapacity) std::memcpy(fBuffer, text, size_t(fCapacity));
+  if (fCapacity > 0) std::memcpy(fBuffer, text, size_t(fCapacity));
 }
 
 MString::MString(const MString& other) : MString(other.c_str()) {}
 
 MString::MString(unsigned int ch, int32_t count) : fBuffer(nullptr), fCapacity(0) {
   std::string one = charText(ch);
-  if (count < 1 || ch == 0) {
+  if (count < 1 || ch == 0 || count > INT32_MAX / 2) {
     fBuffer = newBuffer(0);
     return;
   }
-  fCapacity = count * int32_t(one.size());
+  std::string all;
+  all.reserve(size_t(count) * one.size());
+  for (int32_t i = 0; i < count; ++i) all += one;
+  fCapacity = int32_t(all.size());
   fBuffer = newBuffer(fCapacity);
-  for (int32_t i = 0; i < count; ++i) std::memcpy(fBuffer + i * one.size(), one.data(), one.size());
+  std::memcpy(fBuffer, all.data(), all.size());
 }
 
 MString::~MString() { delete[] fBuffer; }

@@ -487,7 +487,9 @@ void ProcessMgt::stats(int32_t indent, std::ostream& out) const {
   };
   std::string flags;
   for (const auto& [bit, name] : flagNames) {
-    if (fCreationFlags & bit) flags += (flags.empty() ? "" : ", ") + std::string(name);
+    if (!(fCreationFlags & bit)) continue;
+    if (!flags.empty()) flags += ", ";
+    flags += name;
   }
   const char* priority = fPriority == kIdlePriority           ? "IDLE_PRIORITY_CLASS(ppIdle)"
                          : fPriority == kBelowNormalPriority  ? "BELOW_NORMAL_PRIORITY_CLASS(ppBelowNormal)"
