@@ -6,6 +6,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Memory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -34,17 +35,22 @@ constexpr std::array<uint8_t, 256> MakeClassTable() {
 constexpr std::array<uint8_t, 256> kClass = MakeClassTable();
 
 constexpr int32_t kExtraRoom = 100;
-// The block's first room; it then doubles as bases come.
-constexpr int32_t kFirstRoom = 4096;
+// The block's first room: the rest of the contents, but at least 4 KB and
+// at most 1 MB; it then doubles as bases come. Room never written to takes
+// no memory, and the block shrinks to the bases when the filter stops; an
+// entry of up to a million bases is filled without a copy of a block grown
+// from small.
+constexpr int32_t kLeastFirstRoom = 4096;
+constexpr int32_t kMostFirstRoom = 1024 * 1024;
 
 // The filter's block: a handle whose room grows by doubling; the handle is
 // freed unless it was handed over.
 class CGrowingBlock {
  public:
-  CGrowingBlock() {
-    fHandle = NewHandle(kFirstRoom);
+  explicit CGrowingBlock(int32_t room) {
+    fHandle = NewHandle(room);
     FailNIL(fHandle);
-    fRoom = kFirstRoom;
+    fRoom = room;
   }
   CGrowingBlock(const CGrowingBlock&) = delete;
   CGrowingBlock& operator=(const CGrowingBlock&) = delete;
@@ -78,7 +84,8 @@ class CGrowingBlock {
 uint8_t BaseCodeOf(uint8_t ch) { return kClass[ch] <= 15 ? kClass[ch] : 0; }
 
 void RunBaseFilter(CImportContents& contents, bool igFlag, MTempDataSource& entry) {
-  CGrowingBlock block;
+  CGrowingBlock block(
+      std::clamp(contents.GetSize() - contents.GetPosition(), kLeastFirstRoom, kMostFirstRoom));
   int32_t count = 0;
   int32_t startMark = -1;
   int32_t stopMark = -1;
