@@ -22,10 +22,6 @@ constexpr NeoTag kHeaderTags[6] = {FourCharCode("sign"), FourCharCode("free"), F
                                    FourCharCode("cnum"), FourCharCode("next"), FourCharCode("vers")};
 
 bool SameFile(const FSSpec& a, const FSSpec& b) { return a.path == b.path; }
-
-// The header's format version, set to 0 while a commit rewrites records in
-// place (a second guard beside the journal).
-constexpr uint32_t kVersionMark = 20;
 }  // namespace
 
 void NeoSetEngineEventProc(NeoEngineEventProc proc) { gEngineEventProc = proc; }
@@ -641,7 +637,7 @@ void CNeoDatabase::cutFileAndWriteHeader(bool anyMoved) {
     fStream->setLength(getLength(), true);
     if (fStream->hasHeldWrites()) setDirty(true);
     writeHeader();
-    fStream->finishCommitWrites(kNeoDatabaseHeadSpace, kVersionMark);
+    fStream->finishCommitWrites(kNeoDatabaseHeadSpace);
     return;
   }
   if (anyMoved) fStream->setLength(getLength(), true);
@@ -653,6 +649,8 @@ void CNeoDatabase::cutFileAndWriteHeader(bool anyMoved) {
 
 void CNeoDatabase::markCommitFailed() {
   fCommitFailed = true;
+  // Readers come in again unless the file still holds bytes of the commit.
+  if (fStream) fStream->settleCommitLock();
   // The next commit writes the header again.
   setDirty(true);
 }

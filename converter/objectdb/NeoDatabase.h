@@ -42,20 +42,33 @@
 //
 // Writing: a commit in place holds every record it writes over the file's
 // old bytes in memory, then puts the old bytes it is about to overwrite or
-// cut off, and the old length, into a rollback journal beside the file
-// (NeoJournal.h) made durable; it writes the records in file order and
-// makes them durable, then writes the header and makes it durable, cuts the
-// file last, and deletes the journal. Records placed past the old end go
-// to the file as they are written, in large writes, once a journal with
-// the old length is durable (NeoStream.h). Opening a file with a complete journal rolls it back
-// first (a read-only opening reads the journal's bytes laid over the file
-// instead), so a commit cut short at any point leaves the file as before
-// it; a commit that fails on the way (a full disk, a write error) rolls
-// back at once and keeps its records for the next commit. As a second
-// guard, while records are rewritten the header's format version is 0, so
-// that a copy of the file taken without its journal fails to open. A file
-// written whole (a save into another file, a compaction) is written beside
-// its target and renamed over it only when complete.
+// cut off, the old length and header, and the header it will write, into a
+// rollback journal beside the file (NeoJournal.h) made durable; it writes
+// a mark naming the commit over the header's format version and makes it
+// durable; it writes the records in file order and makes them durable,
+// then writes the header and makes it durable, cuts the file last, and
+// deletes the journal. Records placed past the old end go to the file as
+// they are written, in large writes, once a journal with the old length
+// and header, and the mark, are durable (NeoStream.h). Opening a file with
+// a complete journal that fits it torn rolls it back first (a read-only
+// opening reads the journal's bytes laid over the file instead), so a
+// commit cut short at any point leaves the file as before it or, once its
+// header is durable, as after it; a journal made for another file or for
+// another state of this one is never rolled in: the open fails with -32768
+// and writes nothing. A commit that fails on the way (a full disk, a write
+// error) rolls back at once and keeps its records for the next commit. As
+// a second guard, while records are rewritten the header's format version
+// holds the mark, so that a copy of the file taken without its journal
+// fails to open. A file written whole (a save into another file, a
+// compaction) is written beside its target and renamed over it only when
+// complete.
+//
+// Between processes (NeoStream.h): any number of read-only openings of a
+// file, and at most one read-write opening, which a second one is refused
+// at once with opWrErr (-49), the File Manager's answer to a second open
+// for writing; a commit waits for the read-only openings already in to
+// close, and new ones wait for the commit, at most five seconds, then fail
+// with fBsyErr (-47).
 #pragma once
 
 #include "converter/objectdb/NeoFileSpace.h"

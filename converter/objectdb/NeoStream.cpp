@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -338,12 +340,14 @@ void CNeoFileStream::close() {
     forgetReadAhead();
     FSClose(fRefNum);
     fRefNum = 0;
+    fCommitLock = false;
     throw;
   }
   dropBuffers();
   forgetReadAhead();
-  OSErr err = FSClose(fRefNum);
+  OSErr err = FSClose(fRefNum);  // its locks go with it
   fRefNum = 0;
+  fCommitLock = false;
   FailOSErr(err);
 }
 
@@ -354,8 +358,7 @@ void CNeoFileStream::discardPendingWrites() {
     // The bytes past the old end go; when they cannot, the journal left
     // beside the file cuts them off at the next open.
     NeoQuietly([&] {
-      FailOSErr(SetEOF(fRefNum, int32_t(fHeldBase)));
-      FailOSErr(FSFlushFile(fRefNum));
+      NeoRollBack(fRefNum, fEarly);
       NeoDeleteJournal(fSpec);
     });
   }
@@ -368,6 +371,7 @@ void CNeoFileStream::discardPendingWrites() {
   fFreshEnd = 0;
   fWritten.clear();
   fWritesLost = false;
+  settleCommitLock();
 }
 
 void CNeoFileStream::flush(bool flushVolume) {
@@ -692,32 +696,103 @@ int32_t CNeoFileStream::getEOF() const {
 
 void CNeoFileStream::getName(Str255 name) const { std::memcpy(name, fSpec.name, size_t(fSpec.name[0]) + 1); }
 
+namespace {
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Takes a lock, trying again while another opening holds one in its way,
+// until `deadline`; then fails with fBsyErr.
+void LockWaiting(int16_t refNum, int64_t at, FileLockKind kind, int64_t deadline) {
+  for (int pause = 1;; pause = std::min(pause * 2, 20)) {
+    const OSErr err = FSLockRange(refNum, at, 1, kind);
+    if (err != fBsyErr || NowMs() >= deadline) return FailOSErr(err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  }
+}
+}  // namespace
+
+int32_t CNeoFileStream::FBusyWaitMs = 5000;
+
+void CNeoFileStream::takeReaderLock(int64_t deadline) {
+  // Through the pending lock, which a commit holds while it waits for the
+  // readers already in: new ones wait behind it. It is let go again once
+  // the reader's lock is taken, or not (letting go never fails).
+  LockWaiting(fRefNum, kPendingLockAt, FileLockKind::kShared, deadline);
+  struct LetGo {
+    int16_t fRef;
+    ~LetGo() { FSLockRange(fRef, kPendingLockAt, 1, FileLockKind::kNone); }
+  } pending{fRefNum};
+  LockWaiting(fRefNum, kReaderLockAt, FileLockKind::kShared, deadline);
+}
+
+void CNeoFileStream::takeCommitLock(int64_t deadline) {
+  if (fCommitLock) return;
+  LockWaiting(fRefNum, kPendingLockAt, FileLockKind::kExclusive, deadline);
+  fCommitLock = true;
+  // Without the reader's lock the pending one goes again.
+  struct Undo {
+    CNeoFileStream* fStream;
+    bool fArmed = true;
+    ~Undo() {
+      if (fArmed) fStream->releaseCommitLock();
+    }
+  } undo{this};
+  LockWaiting(fRefNum, kReaderLockAt, FileLockKind::kExclusive, deadline);
+  undo.fArmed = false;
+}
+
+void CNeoFileStream::releaseCommitLock() {
+  if (!fCommitLock) return;
+  fCommitLock = false;
+  // Going back to shared never conflicts, and letting go never fails.
+  FSLockRange(fRefNum, kReaderLockAt, 1, FileLockKind::kShared);
+  FSLockRange(fRefNum, kPendingLockAt, 1, FileLockKind::kNone);
+}
+
+void CNeoFileStream::settleCommitLock() {
+  if (isOpen() && !fJournaled && !fRollbackOwed) releaseCommitLock();
+}
+
 void CNeoFileStream::open(int8_t permission) {
   dropBuffers();
   fReadOnly = (permission & fsWrPerm) == 0;
   FSSpec target = getPhysicalSpec();
   if (fStaged && !FSpExists(target)) FailOSErr(FSpCreate(&target, getFileCreator(), getFileType(), -2));
   FailOSErr(FSpOpenDF(&target, permission, &fRefNum));
-  int32_t eof = 0;
-  OSErr err = GetEOF(fRefNum, &eof);
-  if (err) {
-    forgetReadAhead();
-    FSClose(fRefNum);
-    fRefNum = 0;
-    FailOSErr(err);
-  }
-  fLength = uint32_t(eof);
-  fMark = 0;
-  if (!fStaged) {
-    try {
-      recoverJournal();
-    } catch (...) {
-      discardPendingWrites();
-      forgetReadAhead();
-      FSClose(fRefNum);
-      fRefNum = 0;
-      throw;
+  fCommitLock = false;
+  try {
+    // A second writer is refused before it waits for anything.
+    bool writing = false;
+    if (!fReadOnly) FailOSErr(FSRangeLockedByOther(fRefNum, kWriterLockAt, 1, FileLockKind::kExclusive, &writing));
+    if (writing) FailOSErr(opWrErr);
+    const int64_t deadline = NowMs() + FBusyWaitMs;
+    for (int pause = 1;; pause = std::min(pause * 2, 20)) {
+      takeReaderLock(deadline);
+      // Taking the lock read the file's length again.
+      int32_t eof = 0;
+      FailOSErr(GetEOF(fRefNum, &eof));
+      fLength = uint32_t(eof);
+      fMark = 0;
+      if (fStaged || recoverJournal(deadline)) break;
+      // Another opening rolls the journal back: this one starts again.
+      FSLockRange(fRefNum, kReaderLockAt, 1, FileLockKind::kNone);
+      if (NowMs() >= deadline) FailOSErr(fBsyErr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
+    releaseCommitLock();
+    if (!fReadOnly) {
+      const OSErr err = FSLockRange(fRefNum, kWriterLockAt, 1, FileLockKind::kExclusive);
+      FailOSErr(err == fBsyErr ? OSErr(opWrErr) : err);
+    }
+  } catch (...) {
+    discardPendingWrites();
+    forgetReadAhead();
+    fCommitLock = false;
+    FSClose(fRefNum);  // its locks go with it
+    fRefNum = 0;
+    throw;
   }
 }
 
@@ -959,6 +1034,8 @@ void CNeoFileStream::holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count
 }
 
 void CNeoFileStream::beginCommitWrites() {
+  // No other opening reads the file while the commit writes it.
+  takeCommitLock(NowMs() + FBusyWaitMs);
   if (!fHolding) {
     int32_t eof = 0;
     FailOSErr(GetEOF(fRefNum, &eof));
@@ -1086,10 +1163,15 @@ void CNeoFileStream::journalEarly() {
     for (const auto& [start, extent] : fHeld)
       if (start < fHeldBase) save(start, uint32_t(std::min<uint64_t>(fHeldBase, uint64_t(start) + extent.size())));
   }
+  image.fCommitMark = NeoNewCommitMark();
+  image.fBefore = NeoReadHeaderBytes(fRefNum);
   fCacheCount = 0;
   NeoWriteJournal(fSpec, NeoEncodeJournal(image));
   fEarly = std::move(image);
   fJournaled = true;
+  // From here a failure rolls the file back under fEarly.
+  NeoWriteCommitMark(fRefNum, fEarly);
+  fFileEnd = std::max(fFileEnd, kNeoCommitMarkAt + 4);
 }
 
 void CNeoFileStream::absorbPastEnd() {
@@ -1175,34 +1257,63 @@ void CNeoFileStream::overlayHeld(uint32_t at, uint8_t* out, uint32_t count) {
   forEachHeld(at, count, [&](uint32_t into, const uint8_t* held, uint32_t n) { std::memcpy(out + into, held, n); });
 }
 
-void CNeoFileStream::recoverJournal() {
+bool CNeoFileStream::recoverJournal(int64_t deadline) {
   fWritesLost = false;
   NeoJournalImage image;
-  switch (NeoReadJournal(fSpec, image)) {
-    case NeoJournalState::kNone:
-      return;
-    case NeoJournalState::kIncomplete:
-      // The commit that wrote it never reached the file.
+  const NeoJournalState state = NeoReadJournal(fSpec, image);
+  if (state == NeoJournalState::kNone) return true;
+  // An opening that holds the writer's lock has no commit under way (this
+  // one holds the reader's lock): what is beside the file is none of its
+  // commits, and the file is read as it is.
+  bool writing = false;
+  FailOSErr(FSRangeLockedByOther(fRefNum, kWriterLockAt, 1, FileLockKind::kExclusive, &writing));
+  if (writing) return true;
+  if (state == NeoJournalState::kIncomplete) {
+    // The commit that wrote it never reached the file.
+    if (!fReadOnly) NeoDeleteJournal(fSpec);
+    return true;
+  }
+  switch (NeoFitJournal(image, fRefNum)) {
+    case NeoJournalFit::kForeign:
+      // Never rolled into a file or a state it was not made for; left where
+      // it is for whoever knows what it belongs to.
+      FailAssert(false, "journal of another file or commit");
+      break;
+    case NeoJournalFit::kUntouched:
+    case NeoJournalFit::kWritten:
+      // Nothing to undo: the file is whole as it is.
       if (!fReadOnly) NeoDeleteJournal(fSpec);
-      return;
-    case NeoJournalState::kComplete:
+      return true;
+    case NeoJournalFit::kTorn:
       break;
   }
-  if (!fReadOnly) {
-    NeoRollBack(fRefNum, image);
-    NeoDeleteJournal(fSpec);
+  if (fReadOnly) {
+    // A read-only opening never writes: it reads the file as it was before
+    // the commit, the journal's bytes and old header laid over it.
+    fHolding = true;
+    fHeld.clear();
+    for (NeoJournalRange& range : image.fRanges)
+      holdBytes(range.fOffset, range.fBytes.data(), uint32_t(range.fBytes.size()));
+    holdBytes(0, image.fBefore.data(), std::min(image.fOldLength, kNeoJournalHeaderBytes));
+    fHeldLength = image.fOldLength;
+    cutHeld(fHeldLength);
     fLength = image.fOldLength;
-    return;
+    return true;
   }
-  // A read-only opening never writes: it reads the file as it was before
-  // the commit, the journal's bytes laid over it.
-  fHolding = true;
-  fHeld.clear();
-  for (NeoJournalRange& range : image.fRanges)
-    holdBytes(range.fOffset, range.fBytes.data(), uint32_t(range.fBytes.size()));
-  fHeldLength = image.fOldLength;
-  cutHeld(fHeldLength);
+  if (!fCommitLock) {
+    // The rollback writes the file: the readers already in leave first, and
+    // of two openings rolling back the same journal one goes first; the
+    // other lets go of its reader's lock and starts again.
+    if (FSLockRange(fRefNum, kPendingLockAt, 1, FileLockKind::kExclusive) != noErr) return false;
+    fCommitLock = true;
+    LockWaiting(fRefNum, kReaderLockAt, FileLockKind::kExclusive, deadline);
+    // Read again: the journal may have changed before the lock was taken.
+    return recoverJournal(deadline);
+  }
+  NeoRollBack(fRefNum, image);
+  NeoDeleteJournal(fSpec);
   fLength = image.fOldLength;
+  return true;
 }
 
 void CNeoFileStream::putBytes(uint32_t at, const uint8_t* bytes, uint32_t count) {
@@ -1219,8 +1330,8 @@ void CNeoFileStream::putHeld(uint32_t from, uint32_t to) {
   }
 }
 
-void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark) {
-  if (!fHolding) return;
+void CNeoFileStream::finishCommitWrites(uint32_t headerSpace) {
+  if (!fHolding) return settleCommitLock();
   // Bytes of this commit were lost on the way: nothing may name them.
   if (fWritesLost) FailOSErr(ioErr);
   flush(false);  // the write block and the queue join the held bytes
@@ -1249,13 +1360,20 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
   const uint32_t length = fHeldLength;
   if (fHeld.empty() && length == base && fileEnd == base && !fJournaled) {
     fHolding = false;
-    return;
+    return settleCommitLock();
   }
 
   // The journal: the old bytes of every held range inside the old file and
-  // of the part a shorter file loses.
+  // of the part a shorter file loses; the old header and the commit's mark
+  // (those of the journal written before the bytes past the old end, when
+  // there is one), and, sealed, the header the commit writes.
   NeoJournalImage image;
   image.fOldLength = base;
+  image.fCommitMark = fJournaled ? fEarly.fCommitMark : NeoNewCommitMark();
+  image.fBefore = fJournaled ? fEarly.fBefore : NeoReadHeaderBytes(fRefNum);
+  image.fSealed = true;
+  image.fNewLength = length;
+  readThrough(0, image.fAfter.data(), std::min(length, kNeoJournalHeaderBytes));
   bool recordsOverwritten = length < base;
   auto save = [&](uint32_t from, uint32_t to) {
     NeoJournalRange range{from, std::vector<uint8_t>(to - from)};
@@ -1279,22 +1397,23 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
   const bool covered = fJournaled && std::all_of(image.fRanges.begin(), image.fRanges.end(), inEarly);
   bool touched = false;
   try {
-    if (!covered) {
-      if (fJournaled)
-        NeoReplaceJournal(fSpec, NeoEncodeJournal(image));
-      else
-        NeoWriteJournal(fSpec, NeoEncodeJournal(image));
+    if (covered) {
+      NeoJournalImage sealed = fEarly;
+      sealed.fSealed = true;
+      sealed.fNewLength = image.fNewLength;
+      sealed.fAfter = image.fAfter;
+      NeoSealJournal(fSpec, sealed);
+    } else if (fJournaled) {
+      NeoReplaceJournal(fSpec, NeoEncodeJournal(image));
+    } else {
+      NeoWriteJournal(fSpec, NeoEncodeJournal(image));
     }
     touched = true;
-    // A copy of the file taken without its journal fails to open until the
-    // header, held with the records, is written again.
-    auto held = fHeld.upper_bound(tornMark);
-    const bool versionHeld = held != fHeld.begin() && uint64_t(std::prev(held)->first) + std::prev(held)->second.size() >=
-                                                          uint64_t(tornMark) + 4;
-    if (recordsOverwritten && versionHeld && uint64_t(tornMark) + 4 <= headerSpace) {
-      static const uint8_t kTorn[4] = {0, 0, 0, 0};
-      putBytes(tornMark, kTorn, 4);
-    }
+    // The mark names this commit in the file before anything else of it
+    // reaches the file (the journal written early has put it there
+    // already); a copy of the file taken without its journal fails to open
+    // until the header, held with the records, is written again.
+    if (!fJournaled) NeoWriteCommitMark(fRefNum, image);
     const bool records = length > base || recordsOverwritten || fJournaled ||
                          (!fHeld.empty() && uint64_t(fHeld.rbegin()->first) + fHeld.rbegin()->second.size() > headerSpace);
     if (length > base ? fileEnd != length : length == base && fileEnd > base)
@@ -1330,6 +1449,7 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
       }
     }
     fCacheCount = 0;
+    settleCommitLock();
     throw;
   }
   fHeld.clear();
@@ -1339,6 +1459,7 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace, uint32_t tornMark)
   fDirect = false;
   fWritten.clear();
   fLength = length;
+  settleCommitLock();
 }
 
 void CNeoFileStream::copyFileFrom(CNeoFileStream& source) {

@@ -293,11 +293,12 @@ class CNeoFileStream : public CNeoContainerStream {
   // every byte the stream hands to the file, and every change of its end,
   // is held in memory (reads see them laid over the file); finish writes
   // them under the rollback journal (NeoJournal.h): the old bytes of every
-  // range about to be overwritten, of a range about to be cut off, and the
-  // old length go to the journal, made durable; then, while the records
-  // are rewritten, 4 zero bytes at `tornMark` (the header's format
-  // version) mark the file torn for a reader that has no journal; the
-  // bytes from `headerSpace` on are written in file order, made durable,
+  // range about to be overwritten, of a range about to be cut off, the old
+  // length and header, and the header and length the commit writes go to
+  // the journal, made durable; then the commit's mark takes the place of
+  // the header's format version, made durable (it names the commit for
+  // the journal, and marks the file torn for a reader that has no
+  // journal); the bytes from `headerSpace` on are written in file order, made durable,
   // then the header bytes below it, made durable; the file is cut only
   // after that, and the journal deleted. A failure on the way writes the
   // journal's bytes back, so the file is as before the commit, and keeps
@@ -308,18 +309,40 @@ class CNeoFileStream : public CNeoContainerStream {
   // the file held, so they go to the file at once, gathered in a window of
   // kFreshWindow bytes that reaches the file in one write. Before the first
   // of them the journal is written (the whole old file when it is small,
-  // else the old bytes of the ranges held so far, and the old length), so
-  // that a crash at any point cuts them off again; when the commit then
-  // holds ranges that journal lacks, a complete one replaces it in one step
-  // (NeoReplaceJournal) before the first byte over old content. A failure
+  // else the old bytes of the ranges held so far, the old length and
+  // header) and then the mark, so that a crash at any point cuts them off
+  // again; when the commit then holds ranges that journal lacks, a complete
+  // one replaces it in one step (NeoReplaceJournal) before the first byte
+  // over old content, else the journal is sealed with the header the
+  // commit writes (NeoSealJournal). A failure
   // reads them back into the held bytes before the file is rolled back.
   void beginCommitWrites();
   bool isHoldingWrites() const { return fHolding; }
   bool hasHeldWrites() const;
-  void finishCommitWrites(uint32_t headerSpace, uint32_t tornMark);
+  void finishCommitWrites(uint32_t headerSpace);
+  // Lets other openings of the file in again after a commit, unless the
+  // file is not yet back in a committed state (bytes of a failed commit
+  // still in it, or a rollback owed).
+  void settleCommitLock();
   // Drops bytes written but not yet passed to the file, and those held for
   // a commit (after a failed commit, closing must not complete part of it).
   void discardPendingWrites();
+
+  // Locks between processes (and between openings in one process), on
+  // bytes past the end of any database file: a read-write opening holds
+  // the writer's byte for as long as it is open, and a second one is
+  // refused at once with opWrErr; every opening holds the reader's byte
+  // shared while it is open, and a commit in place (or a rollback) holds it
+  // exclusive, after taking the pending byte that keeps new openings out
+  // while it waits for those already open to close. An opening or a commit
+  // waits at most FBusyWaitMs for another to finish, then fails with
+  // fBsyErr. A journal beside the file is hot (rolled back, or laid over
+  // the file by a read-only opening) only when no opening holds the
+  // writer's byte: one that does has no commit under way.
+  static constexpr int64_t kWriterLockAt = int64_t(1) << 31;
+  static constexpr int64_t kPendingLockAt = kWriterLockAt + 1;
+  static constexpr int64_t kReaderLockAt = kWriterLockAt + 2;
+  static int32_t FBusyWaitMs;
 
   // Sizes of the read cache's window and of the write queue.
   static constexpr uint32_t kMinReadWindow = 2048;
@@ -402,9 +425,19 @@ class CNeoFileStream : public CNeoContainerStream {
   // Reads count bytes at `at` as the stream sees them: the file's bytes
   // (zeros past its end) with the held ones laid over them.
   void readThrough(uint32_t at, void* buffer, uint32_t count);
-  // The journal beside the file, at open: rolled back (or laid over the
-  // file when read-only) when complete, dropped when incomplete.
-  void recoverJournal();
+  // The journal beside the file, at open, holding the reader's lock: a hot
+  // one is rolled back (or laid over the file when read-only) when it fits
+  // the file torn, dropped when incomplete or when nothing is left to undo,
+  // and refused when it belongs to another file or state. False when the
+  // rollback's lock is taken by another opening (the open starts again).
+  bool recoverJournal(int64_t deadline);
+  // Takes the reader's lock, waiting at most until `deadline` (steady clock,
+  // milliseconds).
+  void takeReaderLock(int64_t deadline);
+  // Takes the pending and then the reader's lock exclusive.
+  void takeCommitLock(int64_t deadline);
+  void releaseCommitLock();
+  bool fCommitLock = false;  // the pending and the reader's lock held exclusive
   // Writes at `at` straight to the file.
   void putBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
   // Writes the held bytes [from, to) in file order.

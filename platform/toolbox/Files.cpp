@@ -335,6 +335,50 @@ OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes) {
 
 void SetFileFaultHook(FileFaultHook* hook) { gFaultHook = hook; }
 
+namespace {
+struct flock LockRecord(int64_t offset, int64_t count, FileLockKind kind) {
+  struct flock lock {};
+  lock.l_type = kind == FileLockKind::kExclusive ? F_WRLCK : kind == FileLockKind::kShared ? F_RDLCK : F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = off_t(offset);
+  lock.l_len = off_t(count);
+  lock.l_pid = 0;  // open-file-description locks name no process
+  return lock;
+}
+}  // namespace
+
+OSErr FSLockRange(int16_t refNum, int64_t offset, int64_t count, FileLockKind kind) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (offset < 0 || count <= 0) return paramErr;
+  if (kind == FileLockKind::kExclusive && !f->writable) return wrPermErr;
+  struct flock lock = LockRecord(offset, count, kind);
+  // F_OFD_SETLK never waits: a conflicting lock answers at once.
+  while (::fcntl(f->fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EACCES ? OSErr(fBsyErr) : FromErrno(errno);
+  }
+  // Another process may have changed the file before the lock was granted:
+  // its length is read again, and readers holding copies of its bytes see
+  // a change.
+  struct stat st;
+  if (kind != FileLockKind::kNone && ::fstat(f->fd, &st) == 0) {
+    f->shared->eof = st.st_size;
+    ++f->shared->changes;
+  }
+  return noErr;
+}
+
+OSErr FSRangeLockedByOther(int16_t refNum, int64_t offset, int64_t count, FileLockKind kind, bool* locked) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (offset < 0 || count <= 0 || !locked || kind == FileLockKind::kNone) return paramErr;
+  struct flock lock = LockRecord(offset, count, kind);
+  if (::fcntl(f->fd, F_OFD_GETLK, &lock) != 0) return FromErrno(errno);
+  *locked = lock.l_type != F_UNLCK;
+  return noErr;
+}
+
 OSErr FSpFlushFolder(const FSSpec* spec) {
   if (!spec || spec->path.empty()) return paramErr;
   const size_t slash = spec->path.find_last_of('/');

@@ -55,6 +55,25 @@ OSErr FSFlushFile(int16_t refNum);
 // deleted or renamed survives a power cut as it is now); `spec` itself need
 // not exist. A file system that cannot sync a folder counts as done.
 OSErr FSpFlushFolder(const FSSpec* spec);
+// Advisory locks between processes on a range of bytes of an open file
+// (open-file-description locks). A lock belongs to the reference number it
+// was taken through: a lock taken through another reference number
+// conflicts with it, in this process as in any other, and closing the
+// reference number lets its locks go (so does the end of the process). The
+// range may lie past the end of the file; locks change no byte of it.
+enum class FileLockKind : uint8_t { kNone, kShared, kExclusive };
+// Takes, changes (shared to exclusive and back) or lets go of the lock on
+// [offset, offset + count) without ever waiting: fBsyErr when a lock held
+// through another reference number is in the way (nothing changes then);
+// wrPermErr for an exclusive lock through a reference number open
+// read-only.
+// Taking a lock reads the file's length again (another process may have
+// changed it) and counts as a change of the file.
+OSErr FSLockRange(int16_t refNum, int64_t offset, int64_t count, FileLockKind kind);
+// Whether a lock held through another reference number would keep `kind`
+// from being taken on the range now; takes nothing.
+OSErr FSRangeLockedByOther(int16_t refNum, int64_t offset, int64_t count, FileLockKind kind, bool* locked);
+
 // Free bytes on the volume that holds the file.
 OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes);
 

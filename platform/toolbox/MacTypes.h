@@ -35,6 +35,7 @@ enum : OSErr {
   dskFulErr = -34,
   wPrErr = -44,
   fLckdErr = -45,
+  fBsyErr = -47,
   vLckdErr = -46,
   wrPermErr = -61,
   bdNamErr = -37,

@@ -132,12 +132,17 @@ TEST_F(RealExportTest, AFileWithACompleteJournalConvertsItsCommittedState) {
 
   NeoJournalImage image;
   image.fOldLength = uint32_t(committed.size());
+  image.fCommitMark = 0x7E57C0DE;
+  std::copy(committed.begin(), committed.begin() + kNeoJournalHeaderBytes, image.fBefore.begin());
   image.fRanges.push_back({0, std::vector<uint8_t>(committed.begin(), committed.end())});
   const std::vector<uint8_t> journal = NeoEncodeJournal(image);
   const std::string name = "samples/" + std::filesystem::path(path).filename().string();
   const std::string journalPath = dir.Put(name + "-journal", std::string(journal.begin(), journal.end()));
+  // The commit marked the header first and wrote it last: its first bytes
+  // are the old ones, then the commit's mark.
   std::string torn = committed;
-  for (size_t i = 0; i < torn.size(); i += 3) torn[i] = char(0xA5);
+  for (size_t i = kNeoJournalHeaderBytes; i < torn.size(); i += 3) torn[i] = char(0xA5);
+  torn.replace(kNeoCommitMarkAt, 4, "\x7E\x57\xC0\xDE");
   torn += std::string(512, 'Z');
   ASSERT_EQ(dir.Put(name, torn), path);
 

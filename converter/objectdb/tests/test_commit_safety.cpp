@@ -299,6 +299,30 @@ TEST(Journal, OnlyAWholeJournalIsRolledBack) {
     damaged[at] ^= 0x10;
     EXPECT_EQ(NeoDecodeJournal(damaged, read), NeoJournalState::kIncomplete) << at;
   }
+  // The seal: whole, it is read; cut short or damaged, the journal reads as
+  // unsealed, never as incomplete.
+  image.fCommitMark = 0x12345678;
+  image.fBefore.fill(3);
+  image.fSealed = true;
+  image.fNewLength = 5000;
+  image.fAfter.fill(4);
+  const std::vector<uint8_t> sealed = NeoEncodeJournal(image);
+  ASSERT_EQ(sealed.size(), whole.size() + 40);
+  ASSERT_EQ(NeoDecodeJournal(sealed, read), NeoJournalState::kComplete);
+  EXPECT_TRUE(read.fSealed);
+  EXPECT_EQ(read.fCommitMark, 0x12345678u);
+  EXPECT_EQ(read.fBefore, image.fBefore);
+  EXPECT_EQ(read.fNewLength, 5000u);
+  EXPECT_EQ(read.fAfter, image.fAfter);
+  for (size_t cut : {whole.size() + 1, whole.size() + 39}) {
+    ASSERT_EQ(NeoDecodeJournal(std::vector<uint8_t>(sealed.begin(), sealed.begin() + ptrdiff_t(cut)), read),
+              NeoJournalState::kComplete);
+    EXPECT_FALSE(read.fSealed) << cut;
+  }
+  std::vector<uint8_t> damaged = sealed;
+  damaged[whole.size() + 10] ^= 1;
+  ASSERT_EQ(NeoDecodeJournal(damaged, read), NeoJournalState::kComplete);
+  EXPECT_FALSE(read.fSealed);
   image.fOldLength = 1200;  // the second range now reaches past it
   EXPECT_EQ(FailureOf([&] { NeoDecodeJournal(NeoEncodeJournal(image), read); }), -32768);
 }

@@ -238,9 +238,9 @@ TEST_F(DatabaseTest, CommitMakesRecordsDurableBeforeTheHeader) {
   RecordingHook hook;
   SetFileFaultHook(&hook);
   db.commit(false);
-  // Only the header changed: the journal written and made durable, then
-  // the header written and made durable.
-  EXPECT_EQ(hook.log, "wfwf");
+  // Only the header changed: the journal written and made durable, the
+  // commit's mark, then the header written and made durable.
+  EXPECT_EQ(hook.log, "wfwfwf");
 
   // A failing first flush (the journal's): the header is not written and
   // the failure passes on.

@@ -287,7 +287,7 @@ TEST_F(FileStreamTest, HeldWritesReachTheFileInOrderKeepingTheBytesBetween) {
   stream.setLength(3000, true);  // the commit ends shorter after all
   file.resize(3000);
   SetFileFaultHook(&hook);
-  stream.finishCommitWrites(256, 20);
+  stream.finishCommitWrites(256);
   SetFileFaultHook(nullptr);
   // The journal; the version mark, the joined 290-318, 2000, the header; the cut.
   EXPECT_EQ(hook.writes, 6);

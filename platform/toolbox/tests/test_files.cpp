@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +169,54 @@ TEST(Files, EndOfFileIsSharedByEveryRefNumOfAFile) {
   struct stat st;
   ASSERT_EQ(::stat(spec.path.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 5);
+}
+
+// Range locks: shared ones share, an exclusive one is refused at once
+// while another reference number (here or in another process) holds any
+// lock on the range, and closing or ending the process lets them go.
+TEST(Files, RangeLocksShareReadersAndRefuseAConflictAtOnce) {
+  TempDir dir;
+  FSSpec spec = MakeFSSpec(dir.File("locked"));
+  ASSERT_EQ(FSpCreate(&spec, 0, 0), noErr);
+  int16_t a = 0, b = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &a), noErr);
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &b), noErr);
+  constexpr int64_t kFar = int64_t(1) << 31;  // past the end of any file here
+  EXPECT_EQ(FSLockRange(a, kFar, 1, FileLockKind::kShared), noErr);
+  EXPECT_EQ(FSLockRange(b, kFar, 1, FileLockKind::kShared), noErr);
+  EXPECT_EQ(FSLockRange(a, kFar, 1, FileLockKind::kExclusive), fBsyErr);
+  bool locked = false;
+  ASSERT_EQ(FSRangeLockedByOther(a, kFar, 1, FileLockKind::kExclusive, &locked), noErr);
+  EXPECT_TRUE(locked);
+  ASSERT_EQ(FSRangeLockedByOther(a, kFar, 1, FileLockKind::kShared, &locked), noErr);
+  EXPECT_FALSE(locked);
+  EXPECT_EQ(FSLockRange(b, kFar, 1, FileLockKind::kNone), noErr);
+  EXPECT_EQ(FSLockRange(a, kFar, 1, FileLockKind::kExclusive), noErr);  // the upgrade
+  EXPECT_EQ(FSLockRange(b, kFar, 1, FileLockKind::kShared), fBsyErr);
+  EXPECT_EQ(FSLockRange(a, kFar + 1, 1, FileLockKind::kExclusive), noErr);  // another byte
+  ASSERT_EQ(FSRangeLockedByOther(b, kFar + 1, 1, FileLockKind::kShared, &locked), noErr);
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(FSLockRange(b, kFar + 2, 1, FileLockKind::kExclusive), wrPermErr);  // b only reads
+  EXPECT_EQ(FSLockRange(a, kFar, 0, FileLockKind::kShared), paramErr);
+  EXPECT_EQ(FSLockRange(-1, kFar, 1, FileLockKind::kShared), rfNumErr);
+
+  // Another process: refused while a holds its lock, granted once a closes.
+  const auto childTakes = [&](FileLockKind kind) {
+    const pid_t child = fork();
+    if (child == 0) {
+      int16_t ref = 0;
+      if (FSpOpenDF(&spec, fsRdWrPerm, &ref) != noErr) _exit(3);
+      _exit(FSLockRange(ref, kFar, 1, kind) == noErr ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(childTakes(FileLockKind::kShared), 1);
+  ASSERT_EQ(FSClose(a), noErr);
+  EXPECT_EQ(childTakes(FileLockKind::kExclusive), 0);
+  EXPECT_EQ(FSLockRange(b, kFar, 1, FileLockKind::kShared), noErr);
+  FSClose(b);
 }
 
 TEST(Files, ReplaceRenamesOverTarget) {
