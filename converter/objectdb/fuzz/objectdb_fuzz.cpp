@@ -38,8 +38,12 @@ void Walk(int8_t permission) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gClasses = new SampleClasses;
   (void)NeoDefaultFormat();
+  // The scratch file lives in memory where it can (a commit's rollback and
+  // a journal's deletion make the file and its folder durable, which on a
+  // disk would cost more than the rest of a run).
   const char* tmp = std::getenv("TMPDIR");
-  gPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/objectdb-fuzz-" + std::to_string(::getpid()) + ".ovx";
+  const std::string folder = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  gPath = folder + "/objectdb-fuzz-" + std::to_string(::getpid()) + ".ovx";
   return 0;
 }
 
