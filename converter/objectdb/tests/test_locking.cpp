@@ -152,7 +152,10 @@ TEST_F(Locking, ASecondWriterIsRefusedAtOnceAndNoCommitIsLost) {
       const auto start = std::chrono::steady_clock::now();
       const OSErr err = FailureOf([&] { db.open(fsRdWrPerm); });
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      if (err == opWrErr) return ms.count() < 250 ? kRefused : 100 + int(std::min<int64_t>(ms.count() / 100, 100));
+      // At once: never after waiting for the lock (a loaded machine may
+      // still take its time over the open itself).
+      if (err == opWrErr)
+        return ms.count() < CNeoFileStream::FBusyWaitMs / 2 ? kRefused : 100 + int(std::min<int64_t>(ms.count() / 100, 100));
       if (err) return kOtherFailure;
       const int result = AddAndCommit(db, second);
       NeoQuietly([&] { db.close(false); });
