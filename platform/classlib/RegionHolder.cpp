@@ -12,6 +12,12 @@ void CRegionHolder::SetRect(int16_t left, int16_t top, int16_t right, int16_t bo
   SetRectRgn(fRegion, left, top, right, bottom);
 }
 
-void CRegionHolder::CopyFrom(const CRegionHolder& other) { CopyRgn(other.fRegion, fRegion); }
+void CRegionHolder::CopyFrom(const CRegionHolder& other) {
+  CopyRgn(other.fRegion, fRegion);
+  FailOSErr(QDError());
+}
 
-void CRegionHolder::Offset(int16_t dh, int16_t dv) { OffsetRgn(fRegion, dh, dv); }
+void CRegionHolder::Offset(int16_t dh, int16_t dv) {
+  OffsetRgn(fRegion, dh, dv);
+  FailOSErr(QDError());
+}

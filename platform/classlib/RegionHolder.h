@@ -17,6 +17,8 @@ class CRegionHolder {
   CRegionHolder& operator=(const CRegionHolder&) = delete;
 
   void SetRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
+  // Copying and moving need memory for the result; without it they raise
+  // memFullErr and the region stays as it was.
   void CopyFrom(const CRegionHolder& other);
   void Offset(int16_t dh, int16_t dv);
   Rect GetBounds() const { return fRegion->bounds; }
