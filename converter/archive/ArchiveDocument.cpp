@@ -5,8 +5,10 @@
 #include "converter/archive/ResultRecords.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoIterator.h"
+#include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
@@ -129,6 +131,9 @@ TOVDatabaseDocument::~TOVDatabaseDocument() {
     ReleaseCurrentResults();
     DropResultsIterator();
   } catch (...) {
+    // A destructor has no caller to tell. What these steps give back is a
+    // reference and an iterator's memory; every stored change was
+    // committed or rolled back before the document went.
   }
   if (gDatabaseDocument == this) gDatabaseDocument = nullptr;
 }
@@ -191,13 +196,8 @@ void TOVDatabaseDocument::RememberDatabaseAlias(const FSSpec& spec, bool current
   if (!gArchiveHost) return;
   AliasHandle alias = nullptr;
   FailOSErr(NewAlias(nullptr, &spec, &alias));
-  try {
-    gArchiveHost->WriteDatabaseAlias(alias, current);
-  } catch (...) {
-    DisposeHandle(alias);
-    throw;
-  }
-  DisposeHandle(alias);
+  CHandleOwner aliasOwner(alias);
+  gArchiveHost->WriteDatabaseAlias(alias, current);
 }
 
 FSSpec TOVDatabaseDocument::GetArchiveSpec() const {
@@ -310,17 +310,12 @@ void TOVDatabaseDocument::OpenStoredDocument(NeoID id) {
     ShowAlert(kMissingRecordAlert);
     return;
   }
-  try {
-    if (MOpenDocument* open = record->GetOpenDocument()) {
-      if (gArchiveHost) gArchiveHost->ShowOpenDocument(open);
-    } else if (gArchiveHost) {
-      gArchiveHost->OpenDocumentOnRecord(record->GetDocType(), record);
-    }
-  } catch (...) {
-    record->decRefCnt();
-    throw;
+  CRecordRef<COVDocData> found(record);  // FindDocument's reference
+  if (MOpenDocument* open = record->GetOpenDocument()) {
+    if (gArchiveHost) gArchiveHost->ShowOpenDocument(open);
+  } else if (gArchiveHost) {
+    gArchiveHost->OpenDocumentOnRecord(record->GetDocType(), record);
   }
-  record->decRefCnt();  // FindDocument's reference
 }
 
 bool TOVDatabaseDocument::ConfirmDelete(ConstStr255Param name, bool isDocument) {
@@ -339,15 +334,11 @@ void TOVDatabaseDocument::DeleteSelectedDocument() {
   const int16_t newRow = int16_t(std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1));
   // A reference of this operation keeps the record alive while the open
   // document lets it go and while it is removed.
-  record->incRefCnt();
-  try {
+  {
+    CNeoRefHolder hold(record);
     record->NotifyOpenDocument();
     RemoveRecord(record);
-  } catch (...) {
-    record->decRefCnt();
-    throw;
   }
-  record->decRefCnt();
   SetSelectedRow(newRow);
   CommitChanges();
 }
@@ -379,12 +370,8 @@ void TOVDatabaseDocument::BuildResultsIterator() {
   fResultsSelect = NewResultsSortSelect(fResultsSortKey);
   fResultsIterator =
       new CNeoIndexIterator(fDatabase, kResultsClassID, fResultsSelect, true, fResultsAscending != 0, false);
-  try {
-    fResultsIterator->reset();
-  } catch (...) {
-    DropResultsIterator();
-    throw;
-  }
+  CUndoOnFailure drop([this] { DropResultsIterator(); });
+  fResultsIterator->reset();
 }
 
 int32_t TOVDatabaseDocument::CountResults() {
@@ -480,14 +467,10 @@ void TOVDatabaseDocument::DeleteSelectedResults() {
   record->GetAmpliconText(name);
   if (!ConfirmDelete(name, false)) return;
   const int16_t newRow = int16_t(std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1));
-  record->incRefCnt();
-  try {
+  {
+    CNeoRefHolder hold(record);
     RemoveRecord(record);
-  } catch (...) {
-    record->decRefCnt();
-    throw;
   }
-  record->decRefCnt();
   SetSelectedResultsRow(newRow);
   CommitResults();
 }

@@ -53,6 +53,7 @@
 #include "converter/objectdb/NeoNode.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoString.h"
+#include "platform/classlib/Owners.h"
 
 #include <cstdint>
 #include <cstring>
@@ -210,14 +211,14 @@ class CArchiveNIDSelect : public CNeoComplexSelect {
 
   CArchiveNIDSelect(const Key& key, NeoID id) : CNeoComplexSelect(nullptr, kNeoListSelect) {
     addTerm(ArchiveNewValueSelect(Kind::kTag, key));
-    try {
-      addTerm(new CNeoIDSelect(id));
-    } catch (...) {
+    // A failed second term takes the first out again: the select owns
+    // its terms only once it is made.
+    CUndoOnFailure dropFirst([this] {
       CNeoSelect* first = getTerm(0);
       removeTerm(0);
       delete first;
-      throw;
-    }
+    });
+    addTerm(new CNeoIDSelect(id));
   }
   // Takes both terms out, then destroys them.
   ~CArchiveNIDSelect() override {

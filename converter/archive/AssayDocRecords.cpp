@@ -2,6 +2,7 @@
 
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/search/PrimerPair.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 
@@ -286,18 +287,14 @@ void CMultiplexPCRDBData::StorePairs(CPCRResults& anyResults) {
     if (setSize * fNumPrimerPairs > INT32_MAX) RaiseFailure(memFullErr);
     const auto length = int32_t(setSize * fNumPrimerPairs);
     Handle block = NewBlobBlock(length);
-    try {
-      auto* out = reinterpret_cast<uint8_t*>(*block);
-      for (int32_t i = 1; i <= fNumPrimerPairs; ++i) {
-        const CPrimerPair* set = results.GetListedPair(i);
-        RecordCheck(set && set->GetRecordLength() == setSize, "set->GetRecordLength() == a * 60");
-        set->ToRecord(out + size_t(i - 1) * size_t(setSize), RecordOrder::kArchive);
-      }
-    } catch (...) {
-      DisposeHandle(block);
-      throw;
+    CHandleOwner blockOwner(block);
+    auto* out = reinterpret_cast<uint8_t*>(*block);
+    for (int32_t i = 1; i <= fNumPrimerPairs; ++i) {
+      const CPrimerPair* set = results.GetListedPair(i);
+      RecordCheck(set && set->GetRecordLength() == setSize, "set->GetRecordLength() == a * 60");
+      set->ToRecord(out + size_t(i - 1) * size_t(setSize), RecordOrder::kArchive);
     }
-    StoreBlob(fPairsBlob, block, length);
+    StoreBlob(fPairsBlob, blockOwner.HandOn(), length);
   }
 
   // 4. The profiles of every sequence, when sequence 0 has a %GC profile.

@@ -6,8 +6,10 @@
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/NeoLengthIndex.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/TextUtils.h"
@@ -109,6 +111,9 @@ TOVDatabaseParent::~TOVDatabaseParent() {
     ReleaseCurrentRecord();
     DropDocumentIterator();
   } catch (...) {
+    // A destructor has no caller to tell. What these steps give back is a
+    // reference and an iterator's memory; every stored change was
+    // committed or rolled back before the document went.
   }
 }
 
@@ -205,12 +210,8 @@ void TOVDatabaseParent::BuildDocumentIterator() {
   if (!HoldsClass(fDatabase, kDocumentClassID)) return;
   fDocumentSelect = GetSortSelect();
   fDocumentIterator = new CNeoIndexIterator(fDatabase, kDocumentClassID, fDocumentSelect, true, fAscending != 0, false);
-  try {
-    fDocumentIterator->reset();
-  } catch (...) {
-    DropDocumentIterator();
-    throw;
-  }
+  CUndoOnFailure drop([this] { DropDocumentIterator(); });
+  fDocumentIterator->reset();
 }
 
 void TOVDatabaseParent::SetSelectedRow(int16_t row) {
@@ -304,14 +305,8 @@ namespace {
 CNeoPersist* VerifyEntry(CNeoNode* node, int16_t offset, int16_t, void*) {
   CNeoPersist* object = node->getEntryObject(offset);
   FailNIL(object);
-  object->incRefCnt();
-  try {
-    object->verify(0);
-  } catch (...) {
-    object->decRefCnt();
-    throw;
-  }
-  object->decRefCnt();
+  CNeoRefHolder hold(object);
+  object->verify(0);
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoLengthIndex.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
@@ -287,19 +288,15 @@ void CPCRDocData::StorePairElements(CPCRResults& results, int32_t elementSize) {
   if (n > 0) {
     fSelectedPrimerPair = int16_t(results.GetSelectedPairIndex());
     Handle block = NewElementBlock(n, elementSize);
-    try {
-      auto* out = reinterpret_cast<uint8_t*>(*block);
-      for (int32_t i = 1; i <= n; ++i) {
-        const CPrimerPair* pair = results.GetPair(i);
-        // A pair of another kind would not fill its element exactly.
-        RecordCheck(pair && pair->GetRecordLength() == elementSize, "pair->GetRecordLength() == elementSize");
-        pair->ToRecord(out + size_t(i - 1) * size_t(elementSize), RecordOrder::kArchive);
-      }
-    } catch (...) {
-      DisposeHandle(block);
-      throw;
+    CHandleOwner blockOwner(block);
+    auto* out = reinterpret_cast<uint8_t*>(*block);
+    for (int32_t i = 1; i <= n; ++i) {
+      const CPrimerPair* pair = results.GetPair(i);
+      // A pair of another kind would not fill its element exactly.
+      RecordCheck(pair && pair->GetRecordLength() == elementSize, "pair->GetRecordLength() == elementSize");
+      pair->ToRecord(out + size_t(i - 1) * size_t(elementSize), RecordOrder::kArchive);
     }
-    StoreBlob(fPairsBlob, block, n * elementSize);
+    StoreBlob(fPairsBlob, blockOwner.HandOn(), n * elementSize);
   }
   StoreProfiles(results);
   StoreStatistics(results);

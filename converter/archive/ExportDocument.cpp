@@ -2,7 +2,10 @@
 
 #include "converter/objectdb/NeoDatabase.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/TextUtils.h"
+
+#include <memory>
 
 Str255 gExportFileName = {0};
 
@@ -14,24 +17,15 @@ void TExportDocument::IExportDocument(TFile* file, bool hide) {
     if (!file) return;
   }
   if (hide) SetHidden();
-  try {
-    OpenDatabase(getDatabase());
-    VerifyAllRecords();
-  } catch (...) {
-    AbandonDatabase();
-    throw;
-  }
+  CUndoOnFailure abandon([this] { AbandonDatabase(); });
+  OpenDatabase(getDatabase());
+  VerifyAllRecords();
 }
 
 TExportDocument* TExportDocument::MakeExportDocument(TFile* file, bool hide) {
-  auto* document = new TExportDocument;
-  try {
-    document->IExportDocument(file, hide);
-  } catch (...) {
-    delete document;
-    throw;
-  }
-  return document;
+  auto document = std::make_unique<TExportDocument>();
+  document->IExportDocument(file, hide);
+  return document.release();
 }
 
 void TExportDocument::GetNewFileInfo(int16_t command, NewFileInfo& info) {

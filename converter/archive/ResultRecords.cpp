@@ -1,6 +1,7 @@
 #include "converter/archive/ResultRecords.h"
 
 #include "converter/model/base/TextHelpers.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -214,44 +215,40 @@ void CResultsData::AppendCommentsReport(Handle report) {
 Handle CResultsData::GetReportText() {
   Handle report = NewHandle(0);
   FailNIL(report);
-  try {
-    AppendHeaderReport(report);
-    AppendPrimerReport(report, "\r\rForward Primer:  ", fForwardPrimer, fForwardPrimerStart, fForwardPrimerStop,
-                       fForwardPrimerTm);
-    AppendPrimerReport(report, "\rReverse Primer:  ", fReversePrimer, fReversePrimerStart, fReversePrimerStop,
-                       fReversePrimerTm);
-    AppendKindReport(report);
-    AppendReactionReport(report);
-    AppendReportText(report, fNumSteps == 2 ? "A two step PCR" : "A three step PCR");
-    if (fHotStart) AppendReportText(report, ", with Hot Start,");
-    AppendReportText(report, " was performed for ");
-    AppendReportNumber(report, fNumCycles);
-    AppendReportText(report, " cycles.\rDenaturation was at ");
-    AppendReportNumber(report, fDenatureTemp);
+  CHandleOwner reportOwner(report);
+  AppendHeaderReport(report);
+  AppendPrimerReport(report, "\r\rForward Primer:  ", fForwardPrimer, fForwardPrimerStart, fForwardPrimerStop,
+                     fForwardPrimerTm);
+  AppendPrimerReport(report, "\rReverse Primer:  ", fReversePrimer, fReversePrimerStart, fReversePrimerStop,
+                     fReversePrimerTm);
+  AppendKindReport(report);
+  AppendReactionReport(report);
+  AppendReportText(report, fNumSteps == 2 ? "A two step PCR" : "A three step PCR");
+  if (fHotStart) AppendReportText(report, ", with Hot Start,");
+  AppendReportText(report, " was performed for ");
+  AppendReportNumber(report, fNumCycles);
+  AppendReportText(report, " cycles.\rDenaturation was at ");
+  AppendReportNumber(report, fDenatureTemp);
+  AppendReportText(report, "\xA1 for ");
+  AppendReportNumber(report, fDenatureTime);
+  AppendReportText(report, fNumSteps == 2 ? " seconds.  Combined Annealing and Extension was performed at "
+                                          : " seconds.  Annealing was performed at ");
+  AppendReportNumber(report, fAnnealTemp);
+  AppendReportText(report, "\xA1 for ");
+  AppendReportNumber(report, fAnnealTime);
+  if (fNumSteps != 2) {
+    AppendReportText(report, " seconds.  Extension was performed at ");
+    AppendReportNumber(report, fExtendTemp);
     AppendReportText(report, "\xA1 for ");
-    AppendReportNumber(report, fDenatureTime);
-    AppendReportText(report, fNumSteps == 2 ? " seconds.  Combined Annealing and Extension was performed at "
-                                            : " seconds.  Annealing was performed at ");
-    AppendReportNumber(report, fAnnealTemp);
-    AppendReportText(report, "\xA1 for ");
-    AppendReportNumber(report, fAnnealTime);
-    if (fNumSteps != 2) {
-      AppendReportText(report, " seconds.  Extension was performed at ");
-      AppendReportNumber(report, fExtendTemp);
-      AppendReportText(report, "\xA1 for ");
-      AppendReportNumber(report, fExtendTime);
-    }
-    AppendReportText(report, " seconds.\r");
-    AppendReportText(report, "\rThe PCR yield was ");
-    static const char* const kYields[] = {"very good.", "average.", "poor.", "undetectable."};
-    if (fYield >= 1 && fYield <= 4) AppendReportText(report, kYields[fYield - 1]);
-    AppendCommentsReport(report);
-    AppendReportTail(report);
-  } catch (...) {
-    DisposeHandle(report);
-    throw;
+    AppendReportNumber(report, fExtendTime);
   }
-  return report;
+  AppendReportText(report, " seconds.\r");
+  AppendReportText(report, "\rThe PCR yield was ");
+  static const char* const kYields[] = {"very good.", "average.", "poor.", "undetectable."};
+  if (fYield >= 1 && fYield <= 4) AppendReportText(report, kYields[fYield - 1]);
+  AppendCommentsReport(report);
+  AppendReportTail(report);
+  return reportOwner.HandOn();
 }
 
 void CResultsData::AppendKindReport(Handle) {}
@@ -403,21 +400,17 @@ void CSequencingPrimerResultsData::GetNumberedAmpliconText(int32_t n, StringPtr 
 Handle CSequencingPrimerResultsData::GetReportText() {
   Handle report = NewHandle(0);
   FailNIL(report);
-  try {
-    AppendHeaderReport(report);
-    AppendPrimerReport(report, "\r\rSequencing Primer:  ", fForwardPrimer, fForwardPrimerStart,
-                       fForwardPrimerStop, fForwardPrimerTm);
-    AppendReactionReport(report);
-    AppendCommentsReport(report);
-    if (Handle text = fHasSequenceText ? GetSequenceText() : nullptr) {
-      AppendReportText(report, "\rSequence:\r");
-      AppendBytes(report, *text, size_t(GetHandleSize(text)));
-    }
-  } catch (...) {
-    DisposeHandle(report);
-    throw;
+  CHandleOwner reportOwner(report);
+  AppendHeaderReport(report);
+  AppendPrimerReport(report, "\r\rSequencing Primer:  ", fForwardPrimer, fForwardPrimerStart,
+                     fForwardPrimerStop, fForwardPrimerTm);
+  AppendReactionReport(report);
+  AppendCommentsReport(report);
+  if (Handle text = fHasSequenceText ? GetSequenceText() : nullptr) {
+    AppendReportText(report, "\rSequence:\r");
+    AppendBytes(report, *text, size_t(GetHandleSize(text)));
   }
-  return report;
+  return reportOwner.HandOn();
 }
 
 void CSequencingPrimerResultsData::SetSequenceText(Handle text) {

@@ -3,6 +3,7 @@
 #include "converter/documents/DocumentFiles.h"
 #include "converter/import/FileTypes.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Memory.h"
@@ -415,6 +416,8 @@ void CAlignmentChecks::Run(TStream& stream, ConstStr255Param fileName, OSType fi
     while (line[0] == 0 || line[1] != '>');
     fFastaHeader = std::memchr(line + 1, ',', line[0]) != nullptr;
   } catch (const Failure&) {
+    // No header line could be read: the check answers no. The checks only
+    // read the file; nothing is changed or lost.
   }
 
   fPhylipHeader = false;
@@ -432,6 +435,8 @@ void CAlignmentChecks::Run(TStream& stream, ConstStr255Param fileName, OSType fi
       fPhylipName = PStringEqualIgnoringCase(tail, kPhylipExtension);
     }
   } catch (const Failure&) {
+    // The file could not be read this far: the check answers no (only
+    // read, nothing lost).
   }
 
   fStrandscopeMarkers = false;
@@ -443,6 +448,8 @@ void CAlignmentChecks::Run(TStream& stream, ConstStr255Param fileName, OSType fi
     fStrandscopeMarkers = true;
     fStrandscopeType = fileType == kLayoutFileType;
   } catch (const Failure&) {
+    // A marker is missing: not a layout file, the flags stay clear (only
+    // read, nothing lost).
   }
 }
 
@@ -487,15 +494,11 @@ Handle TTempAlignmentDocument::ReadWholeFile(TFile* file, int32_t extra) {
   FailOSErr(file->GetDataLength(length));
   Handle data = NewHandle(length + extra);
   FailNIL(data);
-  try {
-    FailOSErr(file->SetDataMark(0));
-    int32_t count = length;
-    FailOSErr(file->ReadData(*data, count));
-  } catch (...) {
-    DisposeHandle(data);
-    throw;
-  }
-  return data;
+  CHandleOwner dataOwner(data);
+  FailOSErr(file->SetDataMark(0));
+  int32_t count = length;
+  FailOSErr(file->ReadData(*data, count));
+  return dataOwner.HandOn();
 }
 
 void TTempAlignmentDocument::ReadAlignment(TStream& stream) {
@@ -534,6 +537,8 @@ int16_t TPreflightTempAlignmentDocument::DecideFormat() {
   try {
     ReadFromFile(false);
   } catch (const Failure&) {
+    // The decision is made from what the pre-read could take in; the
+    // reader proper reports a file it cannot read.
   }
   return fChecks.Decide();
 }

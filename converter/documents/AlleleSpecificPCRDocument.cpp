@@ -11,6 +11,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairRecord.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/TAppleEvent.h"
 #include "platform/classlib/TFile.h"
@@ -212,13 +213,8 @@ void TAlleleSpecificPCRDocument::SortByColumn(int32_t column) {
 void TAlleleSpecificPCRDocument::ChooseAlignmentFile() {
   AliasHandle alias = PoseAlignmentFileDialog();
   if (!alias) return;
-  try {
-    ImportAlignmentFile(alias);
-  } catch (...) {
-    DisposeHandle(alias);
-    throw;
-  }
-  DisposeHandle(alias);
+  CHandleOwner aliasOwner(alias);
+  ImportAlignmentFile(alias);
 }
 
 void TAlleleSpecificPCRDocument::ReadAlignmentFile(AliasHandle alias) {
@@ -265,20 +261,20 @@ void TAlleleSpecificPCRDocument::ImportAlignmentFile(AliasHandle alias) {
   for (int32_t i = 1; i <= GetAlignedSequenceCount(); ++i) before.push_back(fAlignment->At(i));
   Str255 name;
   PStrCopy(name, fAlignmentName);
-  try {
+  {
+    CUndoOnFailure restore([&] {
+      for (int32_t i = GetAlignedSequenceCount(); i >= 1; --i) {
+        TObject* item = fAlignment->At(i);
+        if (std::find(before.begin(), before.end(), item) != before.end()) continue;
+        fAlignment->Delete(item);
+        item->Free();
+      }
+      PStrCopy(fAlignmentName, name);
+    });
     ReadAlignmentFile(alias);
     if (GetAlignedSequenceCount() > 0 &&
         fAlignment->SequenceAt(1)->GetLength() > CASPCRResults::kMaxAlignedLength)
       RaiseFailure(kBadAlignmentErr);
-  } catch (...) {
-    for (int32_t i = GetAlignedSequenceCount(); i >= 1; --i) {
-      TObject* item = fAlignment->At(i);
-      if (std::find(before.begin(), before.end(), item) != before.end()) continue;
-      fAlignment->Delete(item);
-      item->Free();
-    }
-    PStrCopy(fAlignmentName, name);
-    throw;
   }
 
   // Every imported sequence starts included. The counters are counted from
@@ -307,20 +303,16 @@ Handle TAlleleSpecificPCRDocument::MakeAlignmentData() const {
   if (size > INT32_MAX) RaiseFailure(memFullErr);
   Handle data = NewHandleClear(Size(size));
   if (!data) RaiseFailure(memFullErr);
-  try {
-    THandleStream stream(data);
-    stream.WriteLong(count);
-    stream.WriteLong(fAlignmentLength);
-    Str255 name;
-    PStrCopy(name, fAlignmentName);
-    if (name[0] > kAlignmentNameMax) name[0] = uint8_t(kAlignmentNameMax);
-    stream.WriteString(name);
-    for (int32_t i = 1; i <= count; ++i) fAlignment->SequenceAt(i)->WriteTo(stream);
-  } catch (...) {
-    DisposeHandle(data);
-    throw;
-  }
-  return data;
+  CHandleOwner dataOwner(data);
+  THandleStream stream(data);
+  stream.WriteLong(count);
+  stream.WriteLong(fAlignmentLength);
+  Str255 name;
+  PStrCopy(name, fAlignmentName);
+  if (name[0] > kAlignmentNameMax) name[0] = uint8_t(kAlignmentNameMax);
+  stream.WriteString(name);
+  for (int32_t i = 1; i <= count; ++i) fAlignment->SequenceAt(i)->WriteTo(stream);
+  return dataOwner.HandOn();
 }
 
 void TAlleleSpecificPCRDocument::ReadAlignmentData(Handle data) {

@@ -20,6 +20,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
@@ -249,44 +250,40 @@ void TAmpliScribeApplication::OpenPreferenceFile() {
   FSSpec preferences;
   FailOSErr(FindFolder(kPreferencesFolderType, true, &preferences));
   TFile* file = DoMakeFile(kPreferenceFileType);
-  try {
-    FSSpec folder;
-    FSMakeFSSpec(preferences.path + "/" + kPreferenceFolderName, &folder);
-    bool isDirectory = false;
-    OSErr err = FSpGetCatInfo(&folder, &isDirectory);
-    if (err == fnfErr) {
-      if (FSpDirCreate(&folder) != noErr) folder = preferences;
-    } else if (err != noErr || !isDirectory) {
-      folder = preferences;
-    }
-    FSSpec spec;
-    bool exists = FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec) == noErr;
-    if (exists) {
-      int16_t ref = HOpenResFile(folder, name, fsRdWrPerm);
-      if (ref == -1 && ResError() != noErr) {
-        // Not a resource file: kept aside under ".damaged" (the user's
-        // settings are not lost without a trace), and a new one is made.
-        FSSpec aside;
-        FSMakeFSSpec(spec.path + ".damaged", &aside);
-        if (FSpReplace(&spec, &aside) != noErr) (void)FSpDelete(&spec);
-        exists = false;
-      } else if (ref != -1) {
-        CloseResFile(ref);
-      }
-    }
-    if (!exists) {
-      if (name[0] > 63) RaiseFailure(bdNamErr);
-      (void)FSpDelete(&spec);
-      FSpCreateResFile(&spec, GetCreator(), kPreferenceFileType);
-      FailOSErr(ResError());
-    }
-    file->Specify(spec);
-  } catch (...) {
-    file->Free();
-    throw;
+  CObjectOwner<TFile> fileOwner(file);
+  FSSpec folder;
+  FSMakeFSSpec(preferences.path + "/" + kPreferenceFolderName, &folder);
+  bool isDirectory = false;
+  OSErr err = FSpGetCatInfo(&folder, &isDirectory);
+  if (err == fnfErr) {
+    if (FSpDirCreate(&folder) != noErr) folder = preferences;
+  } else if (err != noErr || !isDirectory) {
+    folder = preferences;
   }
+  FSSpec spec;
+  bool exists = FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec) == noErr;
+  if (exists) {
+    int16_t ref = HOpenResFile(folder, name, fsRdWrPerm);
+    if (ref == -1 && ResError() != noErr) {
+      // Not a resource file: kept aside under ".damaged" (the user's
+      // settings are not lost without a trace), and a new one is made.
+      FSSpec aside;
+      FSMakeFSSpec(spec.path + ".damaged", &aside);
+      if (FSpReplace(&spec, &aside) != noErr) (void)FSpDelete(&spec);
+      exists = false;
+    } else if (ref != -1) {
+      CloseResFile(ref);
+    }
+  }
+  if (!exists) {
+    if (name[0] > 63) RaiseFailure(bdNamErr);
+    (void)FSpDelete(&spec);
+    FSpCreateResFile(&spec, GetCreator(), kPreferenceFileType);
+    FailOSErr(ResError());
+  }
+  file->Specify(spec);
   TList files;
-  files.InsertLast(file);
+  files.InsertLast(fileOwner.HandOn());
   OpenOld(kOpenPreferencesCommand, &files);
 }
 
@@ -325,13 +322,9 @@ bool TAmpliScribeApplication::purgeDocuments(int32_t& bytes) {
 TDocument* TAmpliScribeApplication::DoMakeDocument(CommandNumber command, TFile* file) {
   if (command == kNewPreferencesCommand || command == kOpenPreferencesCommand) {
     auto* preferences = new TOVPreferenceDocument;
-    try {
-      preferences->IOVPreferenceDocument(file);
-    } catch (...) {
-      preferences->Free();
-      throw;
-    }
-    return preferences;
+    CObjectOwner<TOVPreferenceDocument> owner(preferences);
+    preferences->IOVPreferenceDocument(file);
+    return owner.HandOn();
   }
   const DocumentMaker* maker = FindDocumentMaker(command);
   if (!maker) RaiseFailure(paramErr);
@@ -439,19 +432,15 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
   if (IsStoredKindCommand(command)) {
     TDocument* document = DoMakeDocument(command, nullptr);
     FailNIL(document);
-    try {
-      if (auto* design = dynamic_cast<TDNAPCRDocument*>(document)) design->LoadFromCurrentArchiveRecord(0);
-      Str255 title;
-      document->GetTitle(title);
-      MakeTitleUnique(title, ShownTitlesBeside(*this, document));
-      document->SetTitle(title);
-      document->MakeWindows();
-      document->ShowWindows();
-    } catch (...) {
-      document->Free();
-      throw;
-    }
-    return document;
+    CObjectOwner<TDocument> owner(document);
+    if (auto* design = dynamic_cast<TDNAPCRDocument*>(document)) design->LoadFromCurrentArchiveRecord(0);
+    Str255 title;
+    document->GetTitle(title);
+    MakeTitleUnique(title, ShownTitlesBeside(*this, document));
+    document->SetTitle(title);
+    document->MakeWindows();
+    document->ShowWindows();
+    return owner.HandOn();
   }
   if (command != kOpenFilesCommand) {
     CNeoAppMA::OpenOld(command, files);
@@ -495,17 +484,14 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
       TDocument* typed = DoMakeDocument(exportDocument->GetSelectedDocumentType(), nullptr);
       FailNIL(typed);
       auto* design = dynamic_cast<TOVDocument*>(typed);
-      try {
-        FailNIL(design);
-        document = nullptr;  // a failed import closes and frees it itself
-        design->ImportFromExportDocument(exportDocument);
-        document = exportDocument;
-        design->MakeWindows();
-        design->ShowWindows();
-      } catch (...) {
-        typed->Free();
-        throw;
-      }
+      CObjectOwner<TDocument> typedOwner(typed);
+      FailNIL(design);
+      document = nullptr;  // a failed import closes and frees it itself
+      design->ImportFromExportDocument(exportDocument);
+      document = exportDocument;
+      design->MakeWindows();
+      design->ShowWindows();
+      typedOwner.HandOn();
       exportDocument->Close();
       exportDocument->Free();
       document = nullptr;
@@ -517,6 +503,8 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
         try {
           document->Close();
         } catch (const Failure&) {
+          // The open's own failure is the one reported; the half-made
+          // document wrote nothing, and it is freed just below.
         }
         document->Free();
       } else if (!fileTaken) {
@@ -545,15 +533,13 @@ bool TAmpliScribeApplication::ListChosenFiles(const std::vector<FSSpec>& chosen,
   files = nullptr;
   if (chosen.empty()) return false;
   auto list = std::make_unique<TList>();
-  try {
+  {
+    CUndoOnFailure freeFiles([&list] { list->FreeAll(); });
     for (const FSSpec& spec : chosen) {
       TFile* file = MakeFileForCommand(fileCommand);
       list->InsertLast(file);
       file->Specify(spec);
     }
-  } catch (...) {
-    list->FreeAll();
-    throw;
   }
   files = list.release();
   return true;
@@ -681,15 +667,10 @@ void TAmpliScribeQuitCommand::DoIt() {
 TAmpliScribeApplication* StartAmpliScribeApplication() {
   // The display back end is chosen once, before anything can draw.
   StartDisplay();
-  auto* application = new TAmpliScribeApplication;
-  try {
-    application->IAmpliScribeApplication();
-    application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);
-  } catch (...) {
-    delete application;
-    throw;
-  }
-  return application;
+  auto application = std::make_unique<TAmpliScribeApplication>();
+  application->IAmpliScribeApplication();
+  application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);
+  return application.release();
 }
 
 void ApplicationMain() {

@@ -4,6 +4,7 @@
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Memory.h"
@@ -67,16 +68,13 @@ void TApplicationArchiveHost::OpenDocumentOnRecord(int16_t kind, CNeoPersist* re
     if (made) made->Free();
     RaiseFailure(kKindNotBuiltErr);
   }
-  try {
-    document->OpenFromRecord(record);
-    document->MakeWindows();
-    Str255 title;
-    if (document->MakeUntitledName(title)) document->SetTitle(title);
-    document->ShowDocumentWindow();
-  } catch (...) {
-    document->Free();
-    throw;
-  }
+  CObjectOwner<TDNAPCRDocument> owner(document);
+  document->OpenFromRecord(record);
+  document->MakeWindows();
+  Str255 title;
+  if (document->MakeUntitledName(title)) document->SetTitle(title);
+  document->ShowDocumentWindow();
+  owner.HandOn();  // the document stays open
 }
 
 bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param, ConstStr255Param) {

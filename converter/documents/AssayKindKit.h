@@ -5,6 +5,7 @@
 
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/model/params/PenaltyParams.h"
+#include "platform/classlib/Owners.h"
 
 #include <cstddef>
 #include <memory>
@@ -22,14 +23,9 @@ T* MakeInitialised(void (T::*init)()) {
 // reference the making gave.
 template <class T>
 T* MakeRecord(void (T::*init)()) {
-  auto* record = new T;
-  try {
-    (record->*init)();
-  } catch (...) {
-    record->decRefCnt();
-    throw;
-  }
-  return record;
+  CRecordRef<T> record(new T);
+  (record.Get()->*init)();
+  return record.HandOn();
 }
 
 // The template with "<<<>>>" replaced by the counter (which then grows).

@@ -16,6 +16,7 @@
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/TextUtils.h"
@@ -96,7 +97,14 @@ void TDNAPCRDocument::ImportFromExportDocument(TExportDocument* exportDocument) 
   params.CopyFrom(*GetParamRecord());
   Str255 title;
   GetTitle(title);
-  try {
+  {
+    // On a failure nothing half-read stays behind, and the export document
+    // goes: the caller must not close it again.
+    CUndoOnFailure undo([&] {
+      DiscardPartialRead(params, title);
+      exportDocument->Close();
+      exportDocument->Free();
+    });
     ArchiveDatabaseScope scope(exportDocument);
     CPCRDocData* record = AsDesignRecord(exportDocument->GetSelectedDocument());
     if (!record) RaiseFailure(kNotArchiveErr);
@@ -104,13 +112,6 @@ void TDNAPCRDocument::ImportFromExportDocument(TExportDocument* exportDocument) 
     CheckPrimersAgainstSequence(record);
     TFile* file = exportDocument->GetFile();
     if (file) SetTitle(file->GetFileSpec().name);
-  } catch (...) {
-    // Nothing half-read stays behind, and the export document goes: the
-    // caller must not close it again.
-    DiscardPartialRead(params, title);
-    exportDocument->Close();
-    exportDocument->Free();
-    throw;
   }
   PostZeroChangeCount();
 }
@@ -177,13 +178,9 @@ void TDNAPCRDocument::OpenRecord(CPCRDocData* record) {
   Str255 title;
   GetTitle(title);
   AttachRecord(record, true);
-  try {
-    ReadFromRecord(record);
-    CheckPrimersAgainstSequence(record);
-  } catch (...) {
-    DiscardPartialRead(params, title);
-    throw;
-  }
+  CUndoOnFailure discard([&] { DiscardPartialRead(params, title); });
+  ReadFromRecord(record);
+  CheckPrimersAgainstSequence(record);
   fResults->SetLocked(true);
   PostZeroChangeCount();
 }
@@ -192,25 +189,15 @@ void TDNAPCRDocument::OpenRecord(CPCRDocData* record) {
 // Writing.
 
 CPCRDocData* TDNAPCRDocument::DoMakeDocRecord() {
-  auto* record = new CPCRDocData;
-  try {
-    record->IPCRDocData();
-  } catch (...) {
-    record->decRefCnt();
-    throw;
-  }
-  return record;
+  CRecordRef<CPCRDocData> record(new CPCRDocData);
+  record->IPCRDocData();
+  return record.HandOn();
 }
 
 CResultsData* TDNAPCRDocument::DoMakeResultsRecord() {
-  auto* record = new CResultsData;
-  try {
-    record->IResultsData();
-  } catch (...) {
-    record->decRefCnt();
-    throw;
-  }
-  return record;
+  CRecordRef<CResultsData> record(new CResultsData);
+  record->IResultsData();
+  return record.HandOn();
 }
 
 void TDNAPCRDocument::GetExportName(StringPtr name) const {
@@ -251,17 +238,13 @@ void TDNAPCRDocument::WriteRecord(CPCRDocData* record) {
   // pairs while they are written, without announcing it.
   const bool showedOptimal = fResults->IsShowingOptimalPairs();
   SetIgnoredChange(kPairListsChange);
-  try {
-    SetShowOptimalPairs(false);
-    record->StorePairs(*fResults);
-    WriteKindExtras(record);
-  } catch (...) {
+  CScopeExit restore([this, showedOptimal] {
     SetShowOptimalPairs(showedOptimal);
     ClearIgnoredChange();
-    throw;
-  }
-  SetShowOptimalPairs(showedOptimal);
-  ClearIgnoredChange();
+  });
+  SetShowOptimalPairs(false);
+  record->StorePairs(*fResults);
+  WriteKindExtras(record);
 }
 
 bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
@@ -339,35 +322,24 @@ void TDNAPCRDocument::DoExport() {
   GetSequenceName(sequenceName);
   std::string exportName = Text(sequenceName) + " Primers";
   PStrFromBytes(gExportFileName, exportName);
-  TOVDatabaseParent* exportDocument = nullptr;
-  try {
-    exportDocument = dynamic_cast<TOVDatabaseParent*>(MakeDocumentForCommand(kNewExportCommand, nullptr));
-    FailNIL(exportDocument);
-    ArchiveDatabaseScope scope(exportDocument);
-    CPCRDocData* record = GetRecordFor(kRecordForExport);
-    try {
-      record->SetDocumentName(gExportFileName);
-      Str255 user;
-      GetUserName(user);
-      record->SetUserName(user);
-      WriteRecord(record);
-      exportDocument->AddRecord(record);
-      record->setDirty(kNeoChanged);
-    } catch (...) {
-      record->decRefCnt();
-      throw;
-    }
-    record->decRefCnt();
-    exportDocument->CommitChanges();
-    exportDocument->Close();
-  } catch (...) {
-    if (exportDocument) {
-      exportDocument->Close();
-      exportDocument->Free();
-    }
-    throw;
+  auto* exportDocument = dynamic_cast<TOVDatabaseParent*>(MakeDocumentForCommand(kNewExportCommand, nullptr));
+  FailNIL(exportDocument);
+  // Freed on every path; closed here, or by the undo when writing fails.
+  CObjectOwner<TOVDatabaseParent> owner(exportDocument);
+  CUndoOnFailure close([exportDocument] { exportDocument->Close(); });
+  ArchiveDatabaseScope scope(exportDocument);
+  {
+    CRecordRef<CPCRDocData> record(GetRecordFor(kRecordForExport));
+    record->SetDocumentName(gExportFileName);
+    Str255 user;
+    GetUserName(user);
+    record->SetUserName(user);
+    WriteRecord(record.Get());
+    exportDocument->AddRecord(record.Get());
+    record->setDirty(kNeoChanged);
   }
-  exportDocument->Free();
+  exportDocument->CommitChanges();
+  exportDocument->Close();
 }
 
 bool TDNAPCRDocument::PoseNamesDialog(StringPtr, StringPtr) {

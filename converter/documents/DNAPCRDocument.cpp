@@ -8,7 +8,10 @@
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/TextUtils.h"
+
+#include <memory>
 
 int16_t gDNAPCRUntitledCount = 1;
 TOVDocument* gScriptDocument = nullptr;
@@ -63,12 +66,8 @@ void TDNAPCRDocument::Save(int32_t command) {
 
 void TDNAPCRDocument::MakeWindows() {
   TNotebookView* notebook = MakeNotebookWindow(this);
-  try {
-    notebook->InstallPages(GetNotebookPages());
-  } catch (...) {
-    notebook->GetWindow()->Close();
-    throw;
-  }
+  CUndoOnFailure close([notebook] { notebook->GetWindow()->Close(); });
+  notebook->InstallPages(GetNotebookPages());
 }
 
 void TDNAPCRDocument::SetTitle(ConstStr255Param title) {
@@ -140,14 +139,9 @@ void TDNAPCRDocument::ResetParams() { fParams->SetDefaults(); }
 void TDNAPCRDocument::DoMakeResults() {
   delete fResults;
   fResults = nullptr;
-  auto* results = new CPCRResults;
-  try {
-    results->IPCRResults();
-  } catch (...) {
-    delete results;
-    throw;
-  }
-  AdoptResults(results);
+  auto results = std::make_unique<CPCRResults>();
+  results->IPCRResults();
+  AdoptResults(results.release());
 }
 
 void TDNAPCRDocument::AdoptResults(CPCRResults* results) {

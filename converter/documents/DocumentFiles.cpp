@@ -2,6 +2,7 @@
 
 #include "converter/objectdb/NeoJournal.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/TextUtils.h"
@@ -117,22 +118,18 @@ void LayJournalOver(const FSSpec& spec, uint8_t (&header)[16], int32_t& length) 
 void ReadFileData(const FSSpec& spec) {
   int16_t refNum = 0;
   FailOSErr(FSpOpenDF(&spec, fsRdPerm, &refNum));
-  try {
-    int32_t length = 0;
-    FailOSErr(GetEOF(refNum, &length));
-    if (length < kHeaderMinimum) RaiseFailure(kNotArchiveErr);
-    uint8_t header[16];
-    for (int i = 0; i < 4; ++i) {
-      int32_t count = 4;
-      FailOSErr(FSRead(refNum, &count, header + 4 * i));
-    }
-    LayJournalOver(spec, header, length);
-    if (!IsArchiveHeader(header, length)) RaiseFailure(kNotArchiveErr);
-  } catch (...) {
-    (void)FSClose(refNum);
-    throw;
+  CFileOwner file(refNum);
+  int32_t length = 0;
+  FailOSErr(GetEOF(refNum, &length));
+  if (length < kHeaderMinimum) RaiseFailure(kNotArchiveErr);
+  uint8_t header[16];
+  for (int i = 0; i < 4; ++i) {
+    int32_t count = 4;
+    FailOSErr(FSRead(refNum, &count, header + 4 * i));
   }
-  FailOSErr(FSClose(refNum));
+  LayJournalOver(spec, header, length);
+  if (!IsArchiveHeader(header, length)) RaiseFailure(kNotArchiveErr);
+  FailOSErr(FSClose(file.HandOn()));
 }
 
 bool ReplaceCounterMarker(StringPtr title, int16_t& counter) {

@@ -13,6 +13,7 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 
@@ -43,15 +44,10 @@ constexpr std::array<DocumentKindRow, 18> kKinds = {{
 // document the scripting commands address.
 template <class T>
 TDocument* MakeDesignDocument(void (T::*init)()) {
-  auto* document = new T;
-  try {
-    (document->*init)();
-  } catch (...) {
-    delete document;
-    throw;
-  }
-  gScriptDocument = document;
-  return document;
+  auto document = std::make_unique<T>();
+  (document.get()->*init)();
+  gScriptDocument = document.get();
+  return document.release();
 }
 
 struct DesignMaker {
@@ -82,14 +78,9 @@ const DesignMaker* FindDesignMaker(std::string_view className) {
 }
 
 TDocument* MakeArchiveDocument(TFile* file) {
-  auto* document = new TOVDatabaseDocument;
-  try {
-    document->IOVDatabaseDocument(file);
-  } catch (...) {
-    delete document;
-    throw;
-  }
-  return document;
+  auto document = std::make_unique<TOVDatabaseDocument>();
+  document->IOVDatabaseDocument(file);
+  return document.release();
 }
 
 TDocument* MakeRequestQueue() {

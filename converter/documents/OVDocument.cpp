@@ -4,6 +4,7 @@
 #include "converter/documents/PPClientCommands.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
@@ -174,50 +175,40 @@ void TOVDocument::WriteTextFile(const FSSpec& spec, Handle text) {
   FailOSErr(FSpCreate(&target, FourCharCode("ttxt"), FourCharCode("TEXT")));
   int16_t refNum = 0;
   FailOSErr(FSpOpenDF(&target, fsRdWrPerm, &refNum));
-  try {
-    int32_t count = text ? GetHandleSize(text) : 0;
-    if (count > 0) FailOSErr(FSWrite(refNum, &count, *text));
-  } catch (...) {
-    (void)FSClose(refNum);
-    throw;
-  }
-  FailOSErr(FSClose(refNum));
+  CFileOwner file(refNum);
+  int32_t count = text ? GetHandleSize(text) : 0;
+  if (count > 0) FailOSErr(FSWrite(refNum, &count, *text));
+  FailOSErr(FSClose(file.HandOn()));
 }
 
 void TOVDocument::SavePrimerDataAsText(bool ask) {
-  Handle text = ExportPrimerTable();
-  try {
-    Str255 name = {0};
-    GetSequenceName(name);
-    FSSpec target;
-    if (ask) {
-      FailOSErr(AskToInteractWithUser(-2));
-      FileDialogRequest request;
-      request.kind = FileDialogKind::kPutFile;
-      request.dialogID = kPrimerDataPutFileDialog;
-      request.prompt = "Save Primer Data as";
-      request.suggestedName = PStrToString(name) + " Primers";
-      request.fileType = FourCharCode("TEXT");
-      const std::vector<FSSpec> chosen = RunFileDialog(request);
-      if (chosen.empty()) RaiseFailure(noErr);  // cancelled: a silent failure
-      target = chosen.front();
-    } else {
-      std::string date, time;
-      DateAndTimeTexts(date, time);
-      const std::string fileName = PrimerTextFileName(PStrToString(name), date, time);
-      FSSpec sequenceFile;
-      FailOSErr(ResolveAlias(nullptr, fSequenceFileAlias, &sequenceFile, nullptr));
-      const std::filesystem::path folder = std::filesystem::path(sequenceFile.path).parent_path();
-      // The date's '/' would name a folder here: the name is made safe for
-      // the file system as every file name the program makes.
-      Str255 leaf;
-      PStrFromBytes(leaf, fileName.substr(0, 63));
-      target = MakeFSSpec((folder / SafeFileName(leaf, "")).string());
-    }
-    WriteTextFile(target, text);
-  } catch (...) {
-    if (text) DisposeHandle(text);
-    throw;
+  CHandleOwner text(ExportPrimerTable());
+  Str255 name = {0};
+  GetSequenceName(name);
+  FSSpec target;
+  if (ask) {
+    FailOSErr(AskToInteractWithUser(-2));
+    FileDialogRequest request;
+    request.kind = FileDialogKind::kPutFile;
+    request.dialogID = kPrimerDataPutFileDialog;
+    request.prompt = "Save Primer Data as";
+    request.suggestedName = PStrToString(name) + " Primers";
+    request.fileType = FourCharCode("TEXT");
+    const std::vector<FSSpec> chosen = RunFileDialog(request);
+    if (chosen.empty()) RaiseFailure(noErr);  // cancelled: a silent failure
+    target = chosen.front();
+  } else {
+    std::string date, time;
+    DateAndTimeTexts(date, time);
+    const std::string fileName = PrimerTextFileName(PStrToString(name), date, time);
+    FSSpec sequenceFile;
+    FailOSErr(ResolveAlias(nullptr, fSequenceFileAlias, &sequenceFile, nullptr));
+    const std::filesystem::path folder = std::filesystem::path(sequenceFile.path).parent_path();
+    // The date's '/' would name a folder here: the name is made safe for
+    // the file system as every file name the program makes.
+    Str255 leaf;
+    PStrFromBytes(leaf, fileName.substr(0, 63));
+    target = MakeFSSpec((folder / SafeFileName(leaf, "")).string());
   }
-  if (text) DisposeHandle(text);
+  WriteTextFile(target, text.Get());
 }

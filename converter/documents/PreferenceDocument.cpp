@@ -1,6 +1,7 @@
 #include "converter/documents/PreferenceDocument.h"
 
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Memory.h"
@@ -66,29 +67,24 @@ template <class Write>
 Handle StreamedHandle(Write write) {
   Handle h = NewHandle(0);
   FailNIL(h);
-  try {
-    THandleStream stream(h);
-    write(stream);
-  } catch (...) {
-    DisposeHandle(h);
-    throw;
-  }
-  return h;
+  CHandleOwner owner(h);
+  THandleStream stream(h);
+  write(stream);
+  return owner.HandOn();
 }
+
+struct ReleaseResourceStep {
+  void operator()(Handle h) const { ReleaseResource(h); }
+};
 
 // Reads a resource of the chain through a handle stream; false when absent.
 template <class Read>
 bool ReadResource(ResType type, int16_t id, Read read) {
   Handle h = GetResource(type, id);
   if (!h) return false;
-  try {
-    THandleStream stream(h);
-    read(stream);
-  } catch (...) {
-    ReleaseResource(h);
-    throw;
-  }
-  ReleaseResource(h);
+  COwner<Handle, ReleaseResourceStep> resource(h);
+  THandleStream stream(h);
+  read(stream);
   return true;
 }
 

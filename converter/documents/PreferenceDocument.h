@@ -43,6 +43,7 @@
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/params/RXNParams.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/Resources.h"
@@ -197,17 +198,9 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   // closing after it would hide the first and is dropped).
   template <class Body>
   void WithResourceAccess(Body body) {
-    int16_t saved = BeginResourceAccess();
-    try {
-      body();
-    } catch (...) {
-      try {
-        EndResourceAccess(saved);
-      } catch (...) {
-      }
-      throw;
-    }
-    EndResourceAccess(saved);
+    const int16_t saved = BeginResourceAccess();
+    CScopeExit end([this, saved] { EndResourceAccess(saved); });
+    body();
   }
 
  protected:

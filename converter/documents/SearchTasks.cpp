@@ -11,6 +11,7 @@
 #include "converter/model/search/SequencingEngine.h"
 #include "converter/model/search/TaqManEngine.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -64,50 +65,46 @@ void TPPTask::Bind(TSchedulerDocument* queue) {
 }
 
 void TPPTask::ReadRequest(const TAppleEvent& event, TAppleEvent& reply, bool direct) {
-  try {
-    fSearchSerial = event.ReadLong(keySearchSerial);
-    event.ReadText(keyUserName, fUserName);
-    event.ReadText(keySequenceName, fSequenceName);
+  CUndoOnFailure free([this] { FreeParts(); });
+  fSearchSerial = event.ReadLong(keySearchSerial);
+  event.ReadText(keyUserName, fUserName);
+  event.ReadText(keySequenceName, fSequenceName);
 
-    const AEDescList sequences = event.ReadList(keySequences);
-    const AEDescList lengths = event.ReadList(keySequenceLengths);
-    const AEDescList regions = event.ReadList(keyRegionsList);
-    const int32_t n = CountListItems(sequences);
-    if (n < 1 || n > kMaxRequestItems || CountListItems(lengths) < n || CountListItems(regions) < n) FailDamaged();
-    fDescriptions.clear();
-    for (int32_t i = 1; i <= n; ++i) {
-      auto d = std::make_unique<TAmpliconDescription>();
-      d->fLength = ReadListLong(lengths, i);
-      if (d->fLength < 1 || d->fLength > kMaxRequestSequenceLength) FailDamaged();
-      if (ListItemSize(sequences, i, typeDNA) != d->fLength) FailDamaged();
-      d->fSequence.assign(size_t(d->fLength) + 1, 0);
-      ReadListBlock(sequences, i, typeDNA, d->fSequence.data(), d->fLength);
-      uint8_t block[CSearchRegions::kSize];
-      ReadListBlock(regions, i, typeSearchRegions, block, CSearchRegions::kSize);
-      d->fRegions = CSearchRegions();
-      d->fRegions.SetFromBlock(block, CSearchRegions::kSize);
-      fDescriptions.push_back(std::move(d));
-    }
-
-    CStoredPCRParamRecord stored;
-    uint8_t paramBytes[CStoredPCRParamRecord::kSize];
-    event.ReadBlock(keySearchParams, typeSearchParams, paramBytes, CStoredPCRParamRecord::kSize);
-    stored.SetBytes(paramBytes, CStoredPCRParamRecord::kSize);
-    auto params = std::make_unique<CPCRParamRecord>();
-    params->SetFromStored(stored);
-
-    CExtendedPenaltyParams extended;
-    event.ReadBlock(keyPenaltySet, typePenaltySet, extended.GetBytes(), CExtendedPenaltyParams::kSize);
-    auto penalties = std::make_unique<CPenaltyParams>();
-    penalties->SetFromExtended(extended);
-
-    ReadKindParameters(event);
-    fParams = std::move(params);
-    fPenalties = std::move(penalties);
-  } catch (...) {
-    FreeParts();
-    throw;
+  const AEDescList sequences = event.ReadList(keySequences);
+  const AEDescList lengths = event.ReadList(keySequenceLengths);
+  const AEDescList regions = event.ReadList(keyRegionsList);
+  const int32_t n = CountListItems(sequences);
+  if (n < 1 || n > kMaxRequestItems || CountListItems(lengths) < n || CountListItems(regions) < n) FailDamaged();
+  fDescriptions.clear();
+  for (int32_t i = 1; i <= n; ++i) {
+    auto d = std::make_unique<TAmpliconDescription>();
+    d->fLength = ReadListLong(lengths, i);
+    if (d->fLength < 1 || d->fLength > kMaxRequestSequenceLength) FailDamaged();
+    if (ListItemSize(sequences, i, typeDNA) != d->fLength) FailDamaged();
+    d->fSequence.assign(size_t(d->fLength) + 1, 0);
+    ReadListBlock(sequences, i, typeDNA, d->fSequence.data(), d->fLength);
+    uint8_t block[CSearchRegions::kSize];
+    ReadListBlock(regions, i, typeSearchRegions, block, CSearchRegions::kSize);
+    d->fRegions = CSearchRegions();
+    d->fRegions.SetFromBlock(block, CSearchRegions::kSize);
+    fDescriptions.push_back(std::move(d));
   }
+
+  CStoredPCRParamRecord stored;
+  uint8_t paramBytes[CStoredPCRParamRecord::kSize];
+  event.ReadBlock(keySearchParams, typeSearchParams, paramBytes, CStoredPCRParamRecord::kSize);
+  stored.SetBytes(paramBytes, CStoredPCRParamRecord::kSize);
+  auto params = std::make_unique<CPCRParamRecord>();
+  params->SetFromStored(stored);
+
+  CExtendedPenaltyParams extended;
+  event.ReadBlock(keyPenaltySet, typePenaltySet, extended.GetBytes(), CExtendedPenaltyParams::kSize);
+  auto penalties = std::make_unique<CPenaltyParams>();
+  penalties->SetFromExtended(extended);
+
+  ReadKindParameters(event);
+  fParams = std::move(params);
+  fPenalties = std::move(penalties);
   fState = kWaiting;
   GetDateTime(&fTimeQueued);
   ReturnTaskID(event, reply, direct);

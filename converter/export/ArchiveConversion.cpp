@@ -3,18 +3,14 @@
 #include "converter/archive/ExportDocument.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
 
 namespace {
 
 // Closes the database document and frees it, also when closing fails.
 void CloseAndFree(TExportDocument* database) {
-  try {
-    database->Close();
-  } catch (...) {
-    database->Free();
-    throw;
-  }
-  database->Free();
+  CObjectOwner<TExportDocument> owner(database);
+  database->Close();
 }
 
 }  // namespace
@@ -32,12 +28,12 @@ std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::OpenStoredD
   TExportDocument* database = TExportDocument::MakeExportDocument(file, true);
   bool databaseGone = false;
   std::unique_ptr<CConvertibleDocument> typed;
-  try {
+  {
+    CUndoOnFailure close([&] {
+      if (!databaseGone) CloseAndFree(database);
+    });
     database->SetSelectedRow(1);
     typed = MakeTypedDocument(database->GetSelectedDocumentType(), *database, databaseGone);
-  } catch (...) {
-    if (!databaseGone) CloseAndFree(database);
-    throw;
   }
   CloseAndFree(database);
   return typed;

@@ -8,6 +8,8 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 
+#include <memory>
+
 CAssayDocumentSource::CAssayDocumentSource(TDNAPCRDocument* document)
     : fDocument(document), fAlleleSpecific(dynamic_cast<TAlleleSpecificPCRDocument*>(document)) {}
 
@@ -62,13 +64,9 @@ std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedD
 }
 
 CHeadlessConverter::CHeadlessConverter() {
-  if (!gApplication) fApplication = StartAmpliScribeApplication();
-  try {
-    fConversion = MakeProgramConversionApplication();
-  } catch (...) {
-    delete fApplication;
-    throw;
-  }
+  std::unique_ptr<TAmpliScribeApplication> started(gApplication ? nullptr : StartAmpliScribeApplication());
+  fConversion = MakeProgramConversionApplication();
+  fApplication = started.release();
   fPrevious = SetConversionApplication(fConversion.get());
 }
 

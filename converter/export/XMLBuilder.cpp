@@ -11,6 +11,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/sequence/Feature.h"
 #include "converter/model/sequence/FeatureList.h"
+#include "platform/classlib/Owners.h"
 
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
@@ -266,21 +267,17 @@ DOMDocument* NewConverterDocument() {
 
 DOMDocument* BuildConverterDocument(const CConvertibleDocument& source) {
   DOMDocument* document = NewConverterDocument();
-  try {
-    DOMElement* root = document->getDocumentElement();
-    AddTextElement(document, root, u"VERSION", "1.0");
-    DOMElement* parameters = AppendElement(document, root, u"PARAMETERS");
-    DOMElement* results = AppendElement(document, root, u"RESULTS");
-    DOMElement* statistics = AppendElement(document, root, u"STATISTICS");
-    DOMElement* dnaList = AppendElement(document, root, u"DNA_LIST");
-    WriteParameters(source, document, parameters);
-    WriteResults(source, document, results);
-    WriteStatistics(source, document, statistics);
-    WriteDNAList(source, document, dnaList, parameters);
-  } catch (...) {
-    document->release();
-    throw;
-  }
+  CUndoOnFailure release([document] { document->release(); });
+  DOMElement* root = document->getDocumentElement();
+  AddTextElement(document, root, u"VERSION", "1.0");
+  DOMElement* parameters = AppendElement(document, root, u"PARAMETERS");
+  DOMElement* results = AppendElement(document, root, u"RESULTS");
+  DOMElement* statistics = AppendElement(document, root, u"STATISTICS");
+  DOMElement* dnaList = AppendElement(document, root, u"DNA_LIST");
+  WriteParameters(source, document, parameters);
+  WriteResults(source, document, results);
+  WriteStatistics(source, document, statistics);
+  WriteDNAList(source, document, dnaList, parameters);
   return document;
 }
 
