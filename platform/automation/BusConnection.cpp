@@ -28,6 +28,19 @@ void CBusConnection::RequestName(const std::string& name) {
   }
 }
 
+bool CBusConnection::ClaimName(const std::string& name) {
+  // The bus's answers to RequestName.
+  constexpr uint32_t kDoNotQueue = 4, kPrimaryOwner = 1, kAlreadyOwner = 4;
+  uint32_t reply = 0;
+  try {
+    auto bus = sdbus::createProxy(*fConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    bus->callMethod("RequestName").onInterface("org.freedesktop.DBus").withArguments(name, kDoNotQueue).storeResultsTo(reply);
+  } catch (const sdbus::Error&) {
+    RaiseFailure(connectionInvalid);
+  }
+  return reply == kPrimaryOwner || reply == kAlreadyOwner;
+}
+
 void CBusConnection::ReleaseName(const std::string& name) {
   try {
     fConnection->releaseName(name);

@@ -29,6 +29,12 @@ class CBusConnection {
   // Owns a well-known name; a name another connection owns raises
   // dupFNErr (-48).
   void RequestName(const std::string& name);
+  // Claims a well-known name in one step, never queued behind its owner
+  // (the bus's do-not-queue flag): true when this connection owns it now
+  // (or already did), false when another connection owns it. Of copies
+  // claiming at once exactly one gets true. A bus that cannot answer
+  // raises connectionInvalid.
+  bool ClaimName(const std::string& name);
   void ReleaseName(const std::string& name);
   // Whether some connection owns a well-known name (asked of the bus);
   // a bus that cannot answer raises connectionInvalid.

@@ -3,12 +3,19 @@
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cerrno>
+#include <ctime>
 #include <map>
+#include <thread>
 #include <utility>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -78,6 +85,59 @@ void SetLeafName(FSSpec* spec) {
 
 constexpr const char* kTypeAttr = "user.mac.finfo";
 
+// The folder part of a path ("." for a bare name).
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The home folder of the account running the program (its passwd entry);
+// empty when it has none that is absolute.
+std::string AccountHomeFolder() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+      found->pw_dir[0] != '/')
+    return std::string();
+  return found->pw_dir;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Enters an open descriptor in the table of reference numbers (closing it
+// on failure). Only regular files are entered; the descriptor becomes
+// blocking again.
+OSErr AdoptOpenFile(int fd, bool writable, int16_t* refNum) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    return folder ? fnfErr : notAFileErr;
+  }
+  if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  size_t slot = 0;
+  while (slot < gFiles.size() && gFiles[slot].fd >= 0) ++slot;
+  if (slot == gFiles.size()) {
+    if (gFiles.size() >= 30000) {
+      ::close(fd);
+      return tmfoErr;
+    }
+    gFiles.emplace_back();
+  }
+  const FileKey key{st.st_dev, st.st_ino};
+  auto [it, added] = gShared.try_emplace(key);
+  if (added) it->second.eof = st.st_size;
+  ++it->second.users;
+  gFiles[slot] = OpenFile{fd, writable, 0, &it->second, key};
+  *refNum = int16_t(kFirstRefNum + int(slot));
+  return noErr;
+}
+
 }  // namespace
 
 OSErr FSMakeFSSpec(const std::string& path, FSSpec* spec) {
@@ -127,34 +187,19 @@ OSErr FSpReplace(const FSSpec* from, const FSSpec* to) {
 OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum) {
   if (!spec || !refNum) return paramErr;
   *refNum = 0;
+  // A node that is not a regular file is refused before it is opened:
+  // opening a device may act on it, and a FIFO would wait for a peer.
+  if (OSErr err = FSpCheckRegularFile(spec)) return err == notAFileErr && IsFolder(spec->path) ? OSErr(fnfErr) : err;
   bool wantWrite = permission == fsWrPerm || permission == fsRdWrPerm || permission == fsCurPerm;
-  int fd = ::open(spec->path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Never blocking, in case the path was swapped for another node since.
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(spec->path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | kFlags);
   if (fd < 0 && wantWrite && permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
     wantWrite = false;
-    fd = ::open(spec->path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(spec->path.c_str(), O_RDONLY | kFlags);
   }
   if (fd < 0) return FromErrno(errno);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fnfErr;
-  }
-  size_t slot = 0;
-  while (slot < gFiles.size() && gFiles[slot].fd >= 0) ++slot;
-  if (slot == gFiles.size()) {
-    if (gFiles.size() >= 30000) {
-      ::close(fd);
-      return tmfoErr;
-    }
-    gFiles.emplace_back();
-  }
-  const FileKey key{st.st_dev, st.st_ino};
-  auto [it, added] = gShared.try_emplace(key);
-  if (added) it->second.eof = st.st_size;
-  ++it->second.users;
-  gFiles[slot] = OpenFile{fd, wantWrite, 0, &it->second, key};
-  *refNum = int16_t(kFirstRefNum + int(slot));
-  return noErr;
+  return AdoptOpenFile(fd, wantWrite, refNum);
 }
 
 OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
@@ -324,9 +369,7 @@ OSErr FSFlushFile(int16_t refNum) {
 
 OSErr FSGetVolumeFreeBytes(const FSSpec* spec, int64_t* freeBytes) {
   if (!spec || !freeBytes) return paramErr;
-  std::string dir = spec->path;
-  auto slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+  const std::string dir = FolderOfPath(spec->path);
   struct statvfs vfs;
   if (::statvfs(dir.c_str(), &vfs) != 0) return FromErrno(errno);
   *freeBytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
@@ -381,8 +424,7 @@ OSErr FSRangeLockedByOther(int16_t refNum, int64_t offset, int64_t count, FileLo
 
 OSErr FSpFlushFolder(const FSSpec* spec) {
   if (!spec || spec->path.empty()) return paramErr;
-  const size_t slash = spec->path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : spec->path.substr(0, slash);
+  const std::string folder = FolderOfPath(spec->path);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno);
   const int result = ::fsync(fd);
@@ -419,9 +461,12 @@ OSErr FindFolder(OSType folderType, bool create, FSSpec* folder) {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
     path = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') return fnfErr;
-    path = std::string(home) + "/.config";
+    // A relative or missing HOME names no folder of its own: the account's
+    // home folder stands in, as the XDG rules' base does.
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (home.empty() || home[0] != '/') home = AccountHomeFolder();
+    if (home.empty()) return fnfErr;
+    path = home + "/.config";
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st;
@@ -476,3 +521,184 @@ namespace {
 // Seam: no injected file faults.
 const SeamReset kFileFaultSeam(0, [] { gFaultHook = nullptr; });
 }  // namespace
+
+// ---- files shared with other processes --------------------------------------------
+
+namespace {
+
+// Takes the whole-file write lock of an open-file-description lock on the
+// descriptor without waiting: it belongs to this open of the file, so it
+// goes when the descriptor is closed or the process ends.
+bool TryLockWhole(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+constexpr const char kTemporaryPrefix[] = ".~";
+constexpr const char kTemporarySuffix[] = ".tmp";
+constexpr size_t kTemporaryDigits = 16;
+
+std::string NewTemporaryLeaf() {
+  uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value)) {
+    static uint64_t counter = 0;
+    value = (uint64_t(::getpid()) << 32) ^ uint64_t(::time(nullptr)) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  }
+  char digits[kTemporaryDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
+  return std::string(kTemporaryPrefix) + digits + kTemporarySuffix;
+}
+
+// Removes the temporary files in the folder that no process holds: their
+// writer ended before renaming them into place. A file is removed only
+// while this process holds its lock and the name still names it.
+void RemoveStaleTemporaries(const std::string& folder) {
+  static std::map<std::string, std::chrono::steady_clock::time_point> lastSweep;
+  const auto now = std::chrono::steady_clock::now();
+  auto [at, fresh] = lastSweep.try_emplace(folder, now);
+  if (!fresh && now - at->second < std::chrono::seconds(10)) return;
+  at->second = now;
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsTemporaryFileName(entry->d_name)) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& leaf : stale) {
+    const int fd = ::openat(dirFd, leaf.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && TryLockWhole(fd) &&
+        ::fstatat(dirFd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      ::unlinkat(dirFd, leaf.c_str(), 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+struct BesideLock {
+  int fd = -1;
+  int depth = 0;
+};
+std::map<std::string, BesideLock> gBesideLocks;
+
+}  // namespace
+
+OSErr FSpCheckRegularFile(const FSSpec* spec) {
+  if (!spec || spec->path.empty()) return paramErr;
+  struct stat st;
+  if (::stat(spec->path.c_str(), &st) != 0) return FromErrno(errno);
+  return S_ISREG(st.st_mode) ? noErr : notAFileErr;
+}
+
+OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target) {
+  if (!spec || !target || spec->path.empty()) return paramErr;
+  struct stat st;
+  if (::lstat(spec->path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return FromErrno(errno);
+    return FSMakeFSSpec(spec->path, target) == paramErr ? paramErr : noErr;
+  }
+  if (!S_ISLNK(st.st_mode)) {
+    *target = *spec;
+    return noErr;
+  }
+  // realpath also resolves the folders on the way, which names the same
+  // file.
+  char* resolved = ::realpath(spec->path.c_str(), nullptr);
+  if (!resolved) return FromErrno(errno);
+  const std::string path = resolved;
+  std::free(resolved);
+  (void)FSMakeFSSpec(path, target);
+  return noErr;
+}
+
+bool FSpSameFile(const FSSpec* a, const FSSpec* b) {
+  if (!a || !b) return false;
+  struct stat sa, sb;
+  return ::stat(a->path.c_str(), &sa) == 0 && ::stat(b->path.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool IsTemporaryFileName(const std::string& leaf) {
+  constexpr size_t prefix = sizeof kTemporaryPrefix - 1, suffix = sizeof kTemporarySuffix - 1;
+  if (leaf.size() != prefix + kTemporaryDigits + suffix || leaf.compare(0, prefix, kTemporaryPrefix) != 0 ||
+      leaf.compare(prefix + kTemporaryDigits, suffix, kTemporarySuffix) != 0)
+    return false;
+  return std::all_of(leaf.begin() + prefix, leaf.begin() + prefix + kTemporaryDigits,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+OSErr FSpCreateTemporaryBeside(const FSSpec* beside, OSType creator, OSType fileType, FSSpec* temporary,
+                               int16_t* refNum) {
+  if (!beside || !temporary || !refNum || beside->path.empty()) return paramErr;
+  *refNum = 0;
+  const std::string folder = FolderOfPath(beside->path);
+  RemoveStaleTemporaries(folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = folder + "/" + NewTemporaryLeaf();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return FromErrno(errno);
+    }
+    // Held from here on. Another process sweeping the folder may have
+    // taken the new file for a stale one in the moment before: then it is
+    // gone (or going) and another name is tried.
+    struct stat held, named;
+    if (!TryLockWhole(fd) || ::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    if (OSErr err = AdoptOpenFile(fd, true, refNum)) {
+      (void)::unlink(path.c_str());
+      return err;
+    }
+    (void)FSMakeFSSpec(path, temporary);
+    FInfo info{fileType, creator, 0};
+    FSpSetFInfo(temporary, &info);
+    return noErr;
+  }
+  return dupFNErr;
+}
+
+OSErr FSpLockBeside(const FSSpec* spec, int32_t timeoutMs) {
+  if (!spec || spec->path.empty()) return paramErr;
+  const std::string lockPath = spec->path + ".lock";
+  if (auto it = gBesideLocks.find(lockPath); it != gBesideLocks.end()) {
+    ++it->second.depth;
+    return noErr;
+  }
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return FromErrno(errno);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0));
+  auto pause = std::chrono::microseconds(200);
+  while (!TryLockWhole(fd)) {
+    if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() >= deadline) {
+      const int e = errno;
+      ::close(fd);
+      return e == EAGAIN || e == EACCES ? OSErr(fBsyErr) : FromErrno(e);
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+  }
+  gBesideLocks[lockPath] = BesideLock{fd, 1};
+  return noErr;
+}
+
+void FSpUnlockBeside(const FSSpec* spec) {
+  if (!spec) return;
+  auto it = gBesideLocks.find(spec->path + ".lock");
+  if (it == gBesideLocks.end() || --it->second.depth > 0) return;
+  ::close(it->second.fd);  // closing the descriptor releases its lock
+  gBesideLocks.erase(it);
+}

@@ -1,7 +1,8 @@
 // File Manager over POSIX: data forks only, files named by FSSpec (a path),
 // open files by 16-bit reference numbers, results as Mac error codes
 // (-39 short read, -43 missing file, -34 disk full, -61 write on a file
-// opened read-only).
+// opened read-only, -1302 a path that names a folder, device, FIFO or
+// socket where a file is wanted).
 //
 // The logical end of file is kept by this layer for each open file and
 // shared by every reference number open on it (same device and inode), so
@@ -30,6 +31,9 @@ OSErr FSpReplace(const FSSpec* from, const FSSpec* to);
 // exist: dupFNErr) through this layer's reads and writes; a failed copy
 // removes what it made of `to`.
 OSErr FSpCopyFile(const FSSpec* from, const FSSpec* to);
+// Opens a regular file only: a folder answers fnfErr, a device, FIFO or
+// socket notAFileErr, and such a node is never opened for real (nor waited
+// on: the open does not block).
 OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum);
 OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
 OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info);
@@ -89,10 +93,50 @@ OSErr FSpRename(const FSSpec* from, const FSSpec* to);
 // Folder types of FindFolder.
 constexpr OSType kPreferencesFolderType = 0x70726566;  // 'pref'
 // The folder of a type: 'pref' is the user's configuration folder
-// ($XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config), made
+// ($XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config, with
+// the account's home folder from its passwd entry when HOME is missing or
+// relative), made
 // (with its parents) when `create` is set and it is missing. paramErr for
 // other types, fnfErr when the folder is missing and not to be made.
 OSErr FindFolder(OSType folderType, bool create, FSSpec* folder);
+
+// ---- Files shared with other processes ----------------------------------------
+
+// Whether the path names a regular file, following symbolic links: noErr;
+// fnfErr when nothing is there (also a link to nothing); notAFileErr for a
+// folder, device, FIFO or socket.
+OSErr FSpCheckRegularFile(const FSSpec* spec);
+// The file a path stands for: the path itself, or, when it is a symbolic
+// link, the end of its chain of links (an absolute path). A path that does
+// not exist stands for itself; a link whose target is missing answers
+// fnfErr.
+OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target);
+// Whether two paths name one file (the same device and inode, through
+// links: the same path, another path to it, or a hard link). A missing
+// path is no file: false.
+bool FSpSameFile(const FSSpec* a, const FSSpec* b);
+
+// A new empty file with a short name of its own (".~" 16 hex digits
+// ".tmp", 22 bytes whatever the length of the neighbour's name) in the
+// folder of `beside`, of the given kind, open for reading and writing.
+// While it stays open this process holds it; a file of such a name in that
+// folder that no process holds (left by a process that ended before
+// renaming it into place) is removed on the way, at most every 10 seconds
+// per folder. Rename it into place before closing it.
+OSErr FSpCreateTemporaryBeside(const FSSpec* beside, OSType creator, OSType fileType, FSSpec* temporary,
+                               int16_t* refNum);
+// Whether a name is one that FSpCreateTemporaryBeside gives.
+bool IsTemporaryFileName(const std::string& leaf);
+
+// A lock between processes over a file that is replaced by rename (a lock
+// on the file itself would stay with the copy renamed away): one process at
+// a time holds the lock file beside it (its path plus ".lock", made when
+// missing). Nested locks of one process count; another process is waited
+// for at most timeoutMs, then fBsyErr. A process that ends releases its
+// lock.
+OSErr FSpLockBeside(const FSSpec* spec, int32_t timeoutMs);
+// Releases one nesting; the lock goes with the last.
+void FSpUnlockBeside(const FSSpec* spec);
 
 // Fault injection for tests: a hook asked before every write and flush;
 // a non-zero answer fails that call with that code and nothing is done.

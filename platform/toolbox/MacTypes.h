@@ -44,6 +44,7 @@ enum : OSErr {
   nilHandleErr = -109,
   memWZErr = -111,
   userCanceledErr = -128,
+  notAFileErr = -1302,  // the path names a folder, device, FIFO or socket, not a file
   errAECoercionFail = -1700,
   errAEDescNotFound = -1701,
   errAEWrongDataType = -1703,

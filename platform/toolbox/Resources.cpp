@@ -287,27 +287,25 @@ OSErr ReadWholeFile(const FSSpec& spec, std::vector<uint8_t>* out) {
   return err != noErr ? err : closeErr;
 }
 
-// Writes the bytes beside the file and puts them in its place in one step.
+// Writes the bytes beside the file and puts them in its place in one step:
+// a reader sees the old file or the new one, never a part. The temporary
+// file has a name of its own, so that processes writing the same file at
+// once never take each other's; it is durable before the rename and held
+// until it has been renamed.
 OSErr ReplaceFile(const FSSpec& spec, const std::vector<uint8_t>& b) {
   FInfo info;
   if (FSpGetFInfo(&spec, &info) != noErr) info = FInfo{};
   FSSpec temp;
-  FSMakeFSSpec(spec.path + ".new~", &temp);
-  (void)FSpDelete(&temp);
-  OSErr err = FSpCreate(&temp, info.fdCreator, info.fdType);
-  if (err != noErr) return err;
   int16_t ref = 0;
-  err = FSpOpenDF(&temp, fsRdWrPerm, &ref);
-  if (err == noErr) {
-    int32_t count = int32_t(b.size());
-    err = FSWrite(ref, &count, b.data());
-    if (err == noErr) err = FSFlushFile(ref);
-    OSErr closeErr = FSClose(ref);
-    if (err == noErr) err = closeErr;
-  }
+  OSErr err = FSpCreateTemporaryBeside(&spec, info.fdCreator, info.fdType, &temp, &ref);
+  if (err != noErr) return err;
+  int32_t count = int32_t(b.size());
+  err = FSWrite(ref, &count, b.data());
+  if (err == noErr) err = FSFlushFile(ref);
   if (err == noErr) err = FSpReplace(&temp, &spec);
   if (err != noErr) (void)FSpDelete(&temp);
-  return err;
+  const OSErr closeErr = FSClose(ref);
+  return err != noErr ? err : closeErr;
 }
 
 void Forget(ResFile* file) {

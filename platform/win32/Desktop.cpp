@@ -2,7 +2,9 @@
 
 #include "platform/toolbox/Seams.h"
 
+#include <atomic>
 #include <climits>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +20,9 @@ struct Desktop {
   RunningCopyFinder* finder = nullptr;
 };
 Desktop gDesktop;
+// Set by the signal handler: only a lock-free atomic store is safe there.
+std::atomic<bool> gEndRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 int32_t* MetricSlot(SystemMetric metric) {
   switch (metric) {
@@ -78,3 +83,13 @@ namespace {
 // Seams: the notional desktop, no shell service, no finder of running copies.
 const SeamReset kDesktopSeams(4, [] { gDesktop = Desktop{}; });
 }  // namespace
+
+void WatchForEndRequest() {
+  struct sigaction action {};
+  action.sa_handler = [](int) { gEndRequested.store(true); };
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool IsEndRequested() { return gEndRequested.load(); }

@@ -64,3 +64,11 @@ std::unique_ptr<RunningCopy> FindRunningCopy(const std::string& windowClass);
 
 // The process's current directory (the start-up folder of the entry).
 std::string GetCurrentDirectoryPath();
+
+// A request from outside to end the program, as the session's end closes
+// a Windows program: once WatchForEndRequest has run, SIGTERM no longer
+// ends the process at once but is noted (system calls it interrupts go on),
+// so that the program can finish its current work and quit in order.
+void WatchForEndRequest();
+// Whether SIGTERM has arrived since the watch began.
+bool IsEndRequested();

@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +80,49 @@ TEST(AutomationObject, MethodsAndPropertiesByNameWithTypedArguments) {
   } catch (const Failure& f) {
     EXPECT_EQ(f.GetError(), procNotFound);
   }
+}
+
+TEST(BusConnection, OfCopiesClaimingANameAtOnceExactlyOneGetsIt) {
+  // Each round, eight processes claim the name together (released by a
+  // pipe) and report through their exit status; the owner holds the name
+  // until the others have answered.
+  for (int round = 0; round < 5; ++round) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int k = 0; k < 8; ++k) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(go[1]);
+        auto bus = CBusConnection::OpenSession();
+        char c;
+        (void)::read(go[0], &c, 1);
+        const bool claimed = bus->ClaimName(kName);
+        // A second claim by the owner keeps it.
+        const bool again = claimed && bus->ClaimName(kName);
+        if (claimed) ::usleep(300000);
+        ::_exit(claimed ? (again ? 10 : 11) : 20);
+      }
+      children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // every child reads end of file at once
+    int owners = 0, others = 0;
+    for (pid_t pid : children) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      owners += code == 10;
+      others += code == 20;
+    }
+    EXPECT_EQ(owners, 1) << "round " << round;
+    EXPECT_EQ(others, 7) << "round " << round;
+  }
+  // Once released, the name can be claimed again.
+  auto bus = CBusConnection::OpenSession();
+  EXPECT_TRUE(bus->ClaimName(kName));
+  bus->ReleaseName(kName);
+  EXPECT_FALSE(bus->NameHasOwner(kName));
 }
 
 // A served copy: 'ECHO' answers its 'valu' + 1 and the event source it saw;

@@ -1,12 +1,19 @@
 #include "platform/toolbox/Files.h"
 
+#include "SpecialNodes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace special_nodes;
 
 namespace {
 
@@ -236,6 +243,204 @@ TEST(Files, ReplaceRenamesOverTarget) {
   GetEOF(ref, &eof);
   EXPECT_EQ(eof, 3);
   FSClose(ref);
+}
+
+// Runs `body` in a child process; answers its exit status.
+template <class Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Files, OnlyRegularFilesOpenAndNothingElseIsWaitedOn) {
+  TempDir dir;
+  NoteDevicesSkipped();
+  std::ofstream(dir.File("file")) << "bytes";
+  std::filesystem::create_directory(dir.File("folder"));
+  std::filesystem::create_symlink(dir.File("file"), dir.File("link-to-file"));
+  std::filesystem::create_symlink(dir.File("gone"), dir.File("link-to-nothing"));
+  ASSERT_TRUE(MakeFifo(dir.File("fifo")));  // no writer: a blocking open would wait for ever
+  ASSERT_TRUE(MakeSocket(dir.File("socket")));
+  std::filesystem::create_symlink(dir.File("fifo"), dir.File("link-to-fifo"));
+  const struct {
+    std::string name;
+    OSErr check, open;
+  } cases[] = {
+      {"file", noErr, noErr},
+      {"link-to-file", noErr, noErr},
+      {"missing", fnfErr, fnfErr},
+      {"link-to-nothing", fnfErr, fnfErr},
+      {"folder", notAFileErr, fnfErr},
+      {"fifo", notAFileErr, notAFileErr},
+      {"link-to-fifo", notAFileErr, notAFileErr},
+      {"socket", notAFileErr, notAFileErr},
+      {"char-device", notAFileErr, notAFileErr},
+      {"block-device", notAFileErr, notAFileErr},
+  };
+  const bool devices = MakeDevice(dir.File("char-device"), false) && MakeDevice(dir.File("block-device"), true);
+  for (const auto& c : cases) {
+    if (!devices && c.name.find("device") != std::string::npos) continue;
+    SCOPED_TRACE(c.name);
+    const FSSpec spec = MakeFSSpec(dir.File(c.name));
+    const std::string before = NodeState(spec.path);
+    EXPECT_EQ(FSpCheckRegularFile(&spec), c.check);
+    for (int8_t permission : {fsRdPerm, fsRdWrPerm}) {
+      int16_t ref = 0;
+      EXPECT_EQ(FSpOpenDF(&spec, permission, &ref), c.open);
+      if (ref) FSClose(ref);
+      EXPECT_EQ(ref != 0, c.open == noErr);
+    }
+    EXPECT_EQ(NodeState(spec.path), before);
+  }
+}
+
+TEST(Files, LinksResolveAndTheSameFileIsFoundByInode) {
+  TempDir dir;
+  std::ofstream(dir.File("file")) << "bytes";
+  std::ofstream(dir.File("other")) << "bytes";
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_hard_link(dir.File("file"), dir.File("hard"));
+  std::filesystem::create_symlink("file", dir.File("link"));
+  std::filesystem::create_symlink(dir.File("link"), dir.File("sub/link-to-link"));
+  std::filesystem::create_symlink("gone", dir.File("dangling"));
+  const FSSpec file = MakeFSSpec(dir.File("file"));
+  const std::string real = std::filesystem::canonical(dir.File("file")).string();
+  FSSpec target;
+  for (const char* name : {"link", "sub/link-to-link"}) {
+    const FSSpec link = MakeFSSpec(dir.File(name));
+    ASSERT_EQ(FSpResolveLinks(&link, &target), noErr) << name;
+    EXPECT_EQ(target.path, real) << name;
+  }
+  for (const char* name : {"file", "missing"}) {
+    const FSSpec plain = MakeFSSpec(dir.File(name));
+    ASSERT_EQ(FSpResolveLinks(&plain, &target), noErr) << name;
+    EXPECT_EQ(target.path, plain.path) << name;
+  }
+  const FSSpec dangling = MakeFSSpec(dir.File("dangling"));
+  EXPECT_EQ(FSpResolveLinks(&dangling, &target), fnfErr);
+
+  const struct {
+    std::string path;
+    bool same;
+  } cases[] = {
+      {dir.File("file"), true},        {dir.File("./file"), true}, {dir.File("sub/../file"), true},
+      {dir.File("hard"), true},        {dir.File("link"), true},   {dir.File("other"), false},
+      {dir.File("missing"), false},    {dir.File("dangling"), false},
+  };
+  for (const auto& c : cases) {
+    const FSSpec spec = MakeFSSpec(c.path);
+    EXPECT_EQ(FSpSameFile(&file, &spec), c.same) << c.path;
+  }
+}
+
+TEST(Files, TemporaryFilesHaveShortNamesAndOnlyUnheldOnesAreSwept) {
+  TempDir dir;
+  // Beside a name of 255 bytes, the longest a folder takes.
+  const FSSpec target = MakeFSSpec(dir.File(std::string(251, 'n') + ".xml"));
+  // A writer still at work: it holds its file until told through the pipe.
+  int release[2], ready[2];
+  ASSERT_EQ(::pipe(release), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(release[1]);
+    FSSpec temporary;
+    int16_t ref = 0;
+    const char made = FSpCreateTemporaryBeside(&target, 0, 0, &temporary, &ref) == noErr ? 'y' : 'n';
+    (void)::write(ready[1], &made, 1);
+    char c;
+    (void)::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  char made = 0;
+  ASSERT_EQ(::read(ready[0], &made, 1), 1);
+  ASSERT_EQ(made, 'y');
+  // A writer that ended without renaming its file (its own sweep keeps the
+  // file the working one holds).
+  ASSERT_EQ(InChild([&] {
+              FSSpec temporary;
+              int16_t ref = 0;
+              return FSpCreateTemporaryBeside(&target, 0, 0, &temporary, &ref) == noErr ? 0 : 1;
+            }),
+            0);
+  std::vector<std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) before.push_back(e.path().filename());
+  ASSERT_EQ(before.size(), 2u);
+  for (const std::string& leaf : before) {
+    EXPECT_TRUE(IsTemporaryFileName(leaf)) << leaf;
+    EXPECT_EQ(leaf.size(), 22u);
+  }
+
+  FSSpec temporary;
+  int16_t ref = 0;
+  ASSERT_EQ(FSpCreateTemporaryBeside(&target, FourCharCode("OVXC"), FourCharCode("TEXT"), &temporary, &ref), noErr);
+  int32_t count = 3;
+  ASSERT_EQ(FSWrite(ref, &count, "xml"), noErr);
+  ASSERT_EQ(FSpReplace(&temporary, &target), noErr);
+  FSClose(ref);
+  // The ended writer's file went; the working one's stayed.
+  std::vector<std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) after.push_back(e.path().filename());
+  EXPECT_EQ(after.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(target.path));
+  EXPECT_EQ(std::count(before.begin(), before.end(), after[0]) + std::count(before.begin(), before.end(), after[1]), 1);
+  ::close(release[1]);
+  ::waitpid(holder, nullptr, 0);
+  for (const char* leaf : {".~0123456789abcdef.tmp", ".~0123456789abcdeF.tmp", ".~0123456789abcdef.tmp~", "x.tmp"})
+    EXPECT_EQ(IsTemporaryFileName(leaf), leaf[17] == 'f' && std::string(leaf).size() == 22) << leaf;
+}
+
+TEST(Files, ALockBesideIsHeldByOneProcessAtATime) {
+  TempDir dir;
+  const FSSpec file = MakeFSSpec(dir.File("shared.ovp"));
+  ASSERT_EQ(FSpLockBeside(&file, 0), noErr);
+  ASSERT_EQ(FSpLockBeside(&file, 0), noErr);  // nested in this process
+  // Another process (it names the file its own way, as another program
+  // would: what this process holds does not count as its own).
+  auto other = [&](int32_t timeoutMs) {
+    return InChild([&] {
+      const FSSpec same = MakeFSSpec(dir.File("./shared.ovp"));
+      const OSErr err = FSpLockBeside(&same, timeoutMs);
+      return err == noErr ? 0 : err == fBsyErr ? 1 : 2;
+    });
+  };
+  EXPECT_EQ(other(0), 1);
+  EXPECT_EQ(other(100), 1);
+  FSpUnlockBeside(&file);
+  EXPECT_EQ(other(0), 1);  // one nesting is still held
+  FSpUnlockBeside(&file);
+  EXPECT_EQ(other(0), 0);
+  EXPECT_TRUE(std::filesystem::exists(file.path + ".lock"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Files, ARelativeHomeFallsBackToTheAccountsHomeFolder) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedXdg = xdg ? xdg : "";
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string expected = std::string(account->pw_dir) + "/.config";
+  if (!std::filesystem::is_directory(expected)) GTEST_SKIP() << expected << " is missing (not made by a test)";
+  // A relative XDG_CONFIG_HOME is ignored; a relative HOME names no folder.
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  ::setenv("HOME", "relative/home", 1);
+  FSSpec folder;
+  const OSErr err = FindFolder(kPreferencesFolderType, false, &folder);
+  ::setenv("HOME", home.c_str(), 1);
+  if (xdg) {
+    ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  ASSERT_EQ(err, noErr);
+  EXPECT_EQ(folder.path, expected);
 }
 
 }  // namespace

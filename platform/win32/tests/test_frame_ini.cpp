@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,13 @@ TEST(Desktop, ServicesDoNothingUntilInstalled) {
   ShellOpen("/nonexistent");  // no service: nothing happens
   EXPECT_FALSE(GetModulePath().empty());
   EXPECT_FALSE(GetCurrentDirectoryPath().empty());
+}
+
+TEST(Desktop, AnEndRequestIsNotedOnceWatched) {
+  WatchForEndRequest();
+  EXPECT_FALSE(IsEndRequested());
+  ASSERT_EQ(::raise(SIGTERM), 0);  // the process goes on
+  EXPECT_TRUE(IsEndRequested());
 }
 
 }  // namespace
