@@ -10,7 +10,9 @@
 # the user's session bus (a private one through dbus-run-session when there
 # is none), calls Initialize and Convert for each document, prints each
 # result ("IN -> OUT: code message"), and calls Quit at the end. A converter
-# already running on the bus is used as it is and left running.
+# already running on the bus is used as it is and left running: Quit goes
+# only to a converter this script started. Paths are made absolute here,
+# since the converter refuses relative paths over the bus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${AMPLI_BUILD:-$root/build/debug}
@@ -70,7 +72,11 @@ fi
 status=0
 "$python" "$root/scripts/ovx_client.py" convert "${pairs[@]}" || status=$?
 if [ -n "$server" ]; then
-  "$python" "$root/scripts/ovx_client.py" call Quit >/dev/null
+  # The copy started here may have found another one starting at the same
+  # moment and ended: that other one is not this script's to quit.
+  if [ "$("$python" "$root/scripts/ovx_client.py" owner 2>/dev/null)" = "$server" ]; then
+    "$python" "$root/scripts/ovx_client.py" call Quit >/dev/null
+  fi
   wait "$server"
   server=""
 fi

@@ -2,6 +2,9 @@
 """A client of the converter's automation server on the session bus.
 
   ovx_client.py wait [SECONDS]          waits until the converter owns its name
+                                        (0: looks once)
+  ovx_client.py owner                   prints the process id of the converter
+                                        that owns the name
   ovx_client.py convert IN OUT [IN OUT ...]
                                         Initialize and Convert for each pair,
                                         printing "IN -> OUT: code message";
@@ -43,11 +46,18 @@ def plain(value):
 
 def wait(bus, seconds):
     end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    while True:
         if bus.name_has_owner(NAME):
             return True
+        if time.monotonic() >= end:
+            return False
         time.sleep(0.05)
-    return False
+
+
+def owner_pid(bus):
+    daemon = dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
+                            "org.freedesktop.DBus")
+    return int(daemon.GetConnectionUnixProcessID(NAME))
 
 
 def main(argv):
@@ -58,6 +68,9 @@ def main(argv):
     command, rest = argv[1], argv[2:]
     if command == "wait":
         return 0 if wait(bus, float(rest[0]) if rest else 10.0) else 1
+    if command == "owner":
+        print(owner_pid(bus))
+        return 0
     if command == "convert":
         if not rest or len(rest) % 2:
             print("convert needs pairs of IN OUT", file=sys.stderr)

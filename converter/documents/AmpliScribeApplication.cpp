@@ -242,6 +242,32 @@ void TAmpliScribeApplication::BuildMenus() {
   bar.AddMenu(edit);
 }
 
+namespace {
+
+// The damaged preference file is kept aside under ".damaged" (the user's
+// settings are not lost without a trace), replacing an older one.
+void MovePreferenceFileAside(const FSSpec& spec) {
+  FSSpec aside;
+  FSMakeFSSpec(spec.path + ".damaged", &aside);
+  if (FSpReplace(&spec, &aside) != noErr) (void)FSpDelete(&spec);
+}
+
+// Releases the preference file's lock however the opening ends.
+class PreferenceFileLock {
+ public:
+  explicit PreferenceFileLock(const FSSpec& spec) : fSpec(spec) {
+    FailOSErr(FSpLockBeside(&fSpec, kPreferenceLockTimeoutMs));
+  }
+  ~PreferenceFileLock() { FSpUnlockBeside(&fSpec); }
+  PreferenceFileLock(const PreferenceFileLock&) = delete;
+  PreferenceFileLock& operator=(const PreferenceFileLock&) = delete;
+
+ private:
+  FSSpec fSpec;
+};
+
+}  // namespace
+
 void TAmpliScribeApplication::OpenPreferenceFile() {
   if (gPreferenceDocument) return;
   Str255 name;
@@ -249,42 +275,58 @@ void TAmpliScribeApplication::OpenPreferenceFile() {
   if (name[0] == 0) RaiseFailure(resNotFound);
   FSSpec preferences;
   FailOSErr(FindFolder(kPreferencesFolderType, true, &preferences));
-  TFile* file = DoMakeFile(kPreferenceFileType);
-  CObjectOwner<TFile> fileOwner(file);
   FSSpec folder;
   FSMakeFSSpec(preferences.path + "/" + kPreferenceFolderName, &folder);
   bool isDirectory = false;
   OSErr err = FSpGetCatInfo(&folder, &isDirectory);
   if (err == fnfErr) {
-    if (FSpDirCreate(&folder) != noErr) folder = preferences;
+    // Another copy starting at the same moment may make it first.
+    err = FSpDirCreate(&folder);
+    if (err == dupFNErr) err = FSpGetCatInfo(&folder, &isDirectory) == noErr && isDirectory ? OSErr(noErr) : err;
+    if (err != noErr) folder = preferences;
   } else if (err != noErr || !isDirectory) {
     folder = preferences;
   }
   FSSpec spec;
-  bool exists = FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec) == noErr;
-  if (exists) {
-    int16_t ref = HOpenResFile(folder, name, fsRdWrPerm);
-    if (ref == -1 && ResError() != noErr) {
-      // Not a resource file: kept aside under ".damaged" (the user's
-      // settings are not lost without a trace), and a new one is made.
-      FSSpec aside;
-      FSMakeFSSpec(spec.path + ".damaged", &aside);
-      if (FSpReplace(&spec, &aside) != noErr) (void)FSpDelete(&spec);
-      exists = false;
-    } else if (ref != -1) {
-      CloseResFile(ref);
+  FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec);
+  // Copies starting at once look at the file one at a time: a damaged file
+  // is moved aside once, by the copy that found it, and the others find the
+  // new one.
+  PreferenceFileLock lock(spec);
+  for (int attempt = 0;; ++attempt) {
+    bool exists = FSpExists(spec);
+    if (exists) {
+      int16_t ref = HOpenResFile(folder, name, fsRdWrPerm);
+      if (ref == -1 && ResError() != noErr) {
+        // Not a resource file: a new one is made.
+        MovePreferenceFileAside(spec);
+        exists = false;
+      } else if (ref != -1) {
+        CloseResFile(ref);
+      }
+    }
+    if (!exists) {
+      if (name[0] > 63) RaiseFailure(bdNamErr);
+      (void)FSpDelete(&spec);
+      FSpCreateResFile(&spec, GetCreator(), kPreferenceFileType);
+      FailOSErr(ResError());
+    }
+    TFile* file = DoMakeFile(kPreferenceFileType);
+    CObjectOwner<TFile> fileOwner(file);
+    file->Specify(spec);
+    TList files;
+    files.InsertLast(fileOwner.HandOn());
+    try {
+      OpenOld(kOpenPreferencesCommand, &files);
+      return;
+    } catch (const Failure& failure) {
+      // A resource shorter than its layout: the file is as damaged as one
+      // that is not a resource file, and is moved aside the same way (once:
+      // a new file that fails too is a fault of its own).
+      if (failure.GetError() != eofErr || attempt > 0) throw;
+      MovePreferenceFileAside(spec);
     }
   }
-  if (!exists) {
-    if (name[0] > 63) RaiseFailure(bdNamErr);
-    (void)FSpDelete(&spec);
-    FSpCreateResFile(&spec, GetCreator(), kPreferenceFileType);
-    FailOSErr(ResError());
-  }
-  file->Specify(spec);
-  TList files;
-  files.InsertLast(fileOwner.HandOn());
-  OpenOld(kOpenPreferencesCommand, &files);
 }
 
 void TAmpliScribeApplication::OpenStartupDocuments() {

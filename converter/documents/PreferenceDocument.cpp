@@ -4,10 +4,12 @@
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/TFile.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,9 +140,17 @@ int16_t TOVPreferenceDocument::BeginResourceAccess() {
   TFile* file = GetFile();
   FailNIL(file);
   FSSpec spec = file->GetFileSpec();
+  // Other copies of the program share the file: each read-modify-write
+  // holds its lock from the read to the write.
+  FailOSErr(FSpLockBeside(&spec, kPreferenceLockTimeoutMs));
   int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
-  if (ref == -1) RaiseFailure(ResError() ? ResError() : OSErr(resFNotFound));
+  if (ref == -1) {
+    const OSErr err = ResError() ? ResError() : OSErr(resFNotFound);
+    FSpUnlockBeside(&spec);
+    RaiseFailure(err);
+  }
   fResRefNum = ref;
+  fLockedSpec = spec;
   fAccessDepth = 1;
   return saved;
 }
@@ -156,15 +166,25 @@ void TOVPreferenceDocument::EndResourceAccess(int16_t saved) {
   CloseResFile(fResRefNum);
   if (err == noErr) err = ResError();
   fResRefNum = 0;
+  FSpUnlockBeside(&fLockedSpec);
   UseResFile(saved);
   FailOSErr(err);
 }
 
 void TOVPreferenceDocument::StoreResource(Handle h, ResType type, int16_t id, ConstStr255Param name) {
-  SetResLoad(false);
   Handle old = Get1Resource(type, id);
-  SetResLoad(true);
   if (old) {
+    // The same bytes under the same name change nothing: the file is not
+    // written again (nor synced and renamed) for them.
+    Str255 oldName;
+    GetResInfo(old, nullptr, nullptr, oldName);
+    const Size size = GetHandleSize(h);
+    if (GetHandleSize(old) == size && (size == 0 || std::memcmp(*old, *h, size_t(size)) == 0) &&
+        PStrToString(oldName) == (name ? PStrToString(name) : std::string())) {
+      ReleaseResource(old);
+      DisposeHandle(h);
+      return;
+    }
     RemoveResource(old);
     DisposeHandle(old);
   }

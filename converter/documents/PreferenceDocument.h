@@ -37,7 +37,15 @@
 //   'STR#'  27000 + kind, no name                   hidden primer-table columns
 //
 // A resource that is absent leaves the default; one shorter than its
-// layout fails the read with eofErr (-39) after the bytes there are.
+// layout fails the read with eofErr (-39) after the bytes there are (the
+// start-up then treats the file as damaged).
+//
+// Copies of the program running at once share the file: every access
+// (BeginResourceAccess to EndResourceAccess) holds the lock file beside it
+// ("... Preferences.ovp.lock"), so a read-modify-write never loses another
+// copy's change; the file is replaced whole by rename, so a reader never
+// sees a part of it; and a resource whose bytes and name do not change is
+// not stored again, so the file is written only when it changes.
 #pragma once
 
 #include "converter/model/params/PCRParamRecord.h"
@@ -76,6 +84,8 @@ struct PreferenceKindInfo {
 const PreferenceKindInfo& GetPreferenceKindInfo(PreferenceKind kind);
 
 constexpr int16_t kPreferenceResID = 1000;
+// How long an access waits for another copy's (fBsyErr after).
+constexpr int32_t kPreferenceLockTimeoutMs = 10000;
 constexpr int16_t kBackupAliasResID = 1001;
 constexpr int16_t kFindNamesListID = 26000;
 constexpr int16_t kFindSequencesListID = 26001;
@@ -107,11 +117,12 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   // A close command that does nothing: the preferences stay open.
   TCommand* MakeCloseCommand(CommandNumber command) override;
 
-  // Opens the file's resources and makes them current; answers the
-  // resource file current before. Nested accesses share one opening.
+  // Takes the file's lock, opens its resources and makes them current;
+  // answers the resource file current before. Nested accesses share one
+  // opening and one lock.
   int16_t BeginResourceAccess();
-  // Writes the file, closes it, makes `saved` current again; a write error
-  // raises.
+  // Writes the file when it changed, closes it, releases the lock, makes
+  // `saved` current again; a write error raises.
   void EndResourceAccess(int16_t saved);
 
   virtual void WriteParamRecord(const CPCRParamRecord& record, ResType type, int16_t id, ConstStr255Param name);
@@ -236,6 +247,7 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   bool fNoG = true;
   int16_t fResRefNum = 0;
   int32_t fAccessDepth = 0;
+  FSSpec fLockedSpec;
 };
 
 // The batch document's private snapshot of the parameter sets: it reads no

@@ -6,7 +6,9 @@ bool PathToFileSpec(std::string_view path, FSSpec& spec) {
   if (path.empty()) return false;
   FSSpec made;
   (void)FSMakeFSSpec(std::string(path), &made);  // a missing file still gets its FSSpec
-  if (!FileSpecExists(made)) return false;
+  // Only a regular file is an archive: a folder, a FIFO or a device is no
+  // file (a FIFO would wait for a writer).
+  if (!FileSpecExists(made) || FSpCheckRegularFile(&made) != noErr) return false;
   spec = made;
   return true;
 }

@@ -16,8 +16,8 @@ enum EOpenArchiveResult : int32_t {
   kArchiveNotOpened = 3,    // "Unknown error trying to open the file."
 };
 
-// True when the path is not empty and names an existing file; the
-// FSSpec is written only then. The path is used whole.
+// True when the path is not empty and names an existing regular file
+// (through links); the FSSpec is written only then. The path is used whole.
 bool PathToFileSpec(std::string_view path, FSSpec& spec);
 // True when the file's Finder information can be read.
 bool FileSpecExists(const FSSpec& spec);

@@ -15,17 +15,23 @@
 
 namespace {
 
-// Server state: the object and its bus form; the name is owned while
-// registered. `releasePending` is set by Quit: the object leaves the bus
-// once Quit's answer has gone out.
+// Server state: the object and its bus form. `releasePending` is set by
+// Quit: the object leaves the bus once Quit's answer has gone out. The name
+// is owned from its claim (at the single-instance check, or at
+// registration) until the server is revoked.
 struct ServerState {
   std::unique_ptr<ConverterApplication> application;
   std::unique_ptr<CAutomationObject> object;
-  bool nameOwned = false;
   bool releasePending = false;
 };
 ServerState gServer;
 std::unique_ptr<CBusConnection> gBus;
+bool gNameOwned = false;
+
+bool ClaimConverterName(CBusConnection& bus) {
+  if (!gNameOwned) gNameOwned = bus.ClaimName(kConverterBusName);
+  return gNameOwned;
+}
 
 // The program's bus connection, opened on first use; null without a bus.
 CBusConnection* ProgramBus() {
@@ -130,8 +136,18 @@ class BusTrafficHandler : public TEventHandler {
   bool DoIdle(IdlePhase) override {
     // Waits about a tick for traffic, as the loop's own pause would.
     ProcessAutomationTraffic(16);
+    // SIGTERM quits as Quit does, between calls: a conversion under way has
+    // finished (its output whole), and the shut-down releases the name.
+    if (IsEndRequested() && !fQuitting) {
+      fQuitting = true;
+      gServer.object.reset();
+      (void)GuardedQuit();
+    }
     return false;
   }
+
+ private:
+  bool fQuitting = false;
 };
 
 // Another copy of the converter, reached over the bus: bringing it forward
@@ -153,13 +169,17 @@ class BusRunningCopy : public RunningCopy {
   }
 };
 
+// Step 5 over the bus: the look for another copy is the claim of the name
+// itself, in one step, so that of copies started at once exactly one runs.
+// The copy that gets the name keeps it for its server (step 8); the others
+// find the owner running.
 class BusRunningCopyFinder : public RunningCopyFinder {
  public:
   std::unique_ptr<RunningCopy> Find(const std::string& windowClass) override {
     if (windowClass != kMainWindowClass) return nullptr;
     CBusConnection* bus = ProgramBus();
     try {
-      if (!bus || !bus->NameHasOwner(kConverterBusName)) return nullptr;
+      if (!bus || ClaimConverterName(*bus)) return nullptr;
     } catch (const Failure&) {
       return nullptr;
     }
@@ -219,6 +239,13 @@ int32_t ConverterApplication::Finish(std::string& message) {
 
 int32_t ConverterApplication::Convert(const std::string& inputPath, const std::string& outputPath,
                                       std::string& message) {
+  // The server's folder is not its client's: a relative path would name
+  // another file than the client meant. Refused as an invalid path.
+  auto relative = [](const std::string& path) { return !path.empty() && path[0] != '/'; };
+  if (relative(inputPath) || relative(outputPath)) {
+    message = kConvertMessages[kArchiveBadPath];
+    return kArchiveBadPath;
+  }
   char buffer[kConverterMessageSize] = {};
   const int32_t code = GuardedConvert(inputPath.c_str(), outputPath.c_str(), buffer);
   message = buffer;
@@ -228,15 +255,17 @@ int32_t ConverterApplication::Convert(const std::string& inputPath, const std::s
 int32_t ConverterApplication::Quit() { return GuardedQuit(); }
 
 int32_t RegisterAutomationServer(FrameWindow& mainWindow) {
-  RevokeAutomationServer();
+  // A name claimed at the single-instance check is kept.
+  gServer.object.reset();
+  gServer = ServerState();
   CBusConnection* bus = ProgramBus();
   if (!bus) return connectionInvalid;
   try {
     gServer.application = std::make_unique<ConverterApplication>(mainWindow, GetModulePath().substr(0, 259),
                                                                   LoadProgramString(kApplicationNameString).substr(0, 199));
     gServer.object = PublishConverterObject(*bus, *gServer.application);
-    bus->RequestName(kConverterBusName);
-    gServer.nameOwned = true;
+    // Owned already when the single-instance check claimed it.
+    if (!ClaimConverterName(*bus)) RaiseFailure(dupFNErr);
   } catch (const Failure& failure) {
     RevokeAutomationServer();
     return failure.GetError();
@@ -249,7 +278,8 @@ int32_t RegisterAutomationServer(FrameWindow& mainWindow) {
 
 void RevokeAutomationServer() {
   gServer.object.reset();
-  if (gServer.nameOwned && gBus) gBus->ReleaseName(kConverterBusName);
+  if (gNameOwned && gBus) gBus->ReleaseName(kConverterBusName);
+  gNameOwned = false;
   gServer = ServerState();
 }
 
@@ -277,6 +307,7 @@ EntryServices MakeConverterEntryServices() {
   services.revokeAutomationServer = [] { RevokeAutomationServer(); };
   services.applicationMain = [] {
     SetHideMainWindowProc([] { HideMainWindow(); });
+    WatchForEndRequest();
     BusTrafficHandler traffic;
     ApplicationMain();
   };

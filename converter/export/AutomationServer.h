@@ -64,7 +64,9 @@ class ConverterApplication {
   int32_t Initialize(std::string& message);
   int32_t Finish(std::string& message);
   // The paths reach the converter whole: a path cut short could name
-  // another file.
+  // another file. A relative path (not starting with "/") answers 1,
+  // "Supplied file path is invalid.": it would be taken in the server's
+  // folder, not the client's.
   int32_t Convert(const std::string& inputPath, const std::string& outputPath, std::string& message);
   int32_t Quit();
 
@@ -75,8 +77,11 @@ class ConverterApplication {
 };
 
 // Step 8: publishes the object and claims the well-known name on the
-// program's bus connection (opened on first use). Answers 0, or the
-// failure's error; on a failure nothing stays registered.
+// program's bus connection (opened on first use), unless step 5 claimed it
+// already. Answers 0, or the failure's error (dupFNErr when another copy
+// owns the name); on a failure nothing stays registered. No bus traffic is
+// handled between the claim and the publication, so a client never finds
+// the name without the object.
 int32_t RegisterAutomationServer(FrameWindow& mainWindow);
 // Step 10: the object leaves the bus and the name is released; harmless
 // when nothing is registered.
@@ -93,6 +98,8 @@ void ProcessAutomationTraffic(int timeoutMs);
 // the event loop's idle time, the single-instance check over the bus, and
 // the application's main entry with the frame hidden.
 EntryServices MakeConverterEntryServices();
-// Step 5 over the bus: another copy is running when the well-known name
-// has an owner; bringing it forward calls its Raise.
+// Step 5 over the bus: the copy claims the well-known name in one step
+// (never queued); another copy is running when it owns the name already,
+// and bringing it forward calls its Raise. Of copies started at once
+// exactly one gets the name and runs; the others end with 0.
 void InstallBusRunningCopyFinder();

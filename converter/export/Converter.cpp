@@ -5,6 +5,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
 
 #include <cstring>
 #include <new>
@@ -96,17 +97,29 @@ int32_t OpenArchiveDocument(std::string_view path, std::unique_ptr<CConvertibleD
   return document ? kArchiveOpened : kArchiveNotOpened;
 }
 
+OSErr CheckConversionOutput(const FSSpec& input, std::string_view outputPath) {
+  FSSpec target;
+  if (OSErr err = ResolveOutputFile(std::string(outputPath), &target)) return err;
+  return FSpSameFile(&input, &target) ? OSErr(fBsyErr) : OSErr(noErr);
+}
+
 int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message) {
   SilentAlerts silent;
-  std::unique_ptr<CConvertibleDocument> opened;
-  const int32_t result = OpenArchiveDocument(inputPath, opened);
-  if (result != kArchiveOpened) {
+  auto answer = [message](int32_t result) {
     if (message) {
       std::strncpy(message, kConvertMessages[result], kConverterMessageSize - 1);
       message[kConverterMessageSize - 1] = 0;
     }
     return result;
-  }
+  };
+  // The output is judged before the input is opened: a node that is not a
+  // file, or the input itself, is refused before anything is written.
+  FSSpec input;
+  if (!PathToFileSpec(inputPath, input)) return answer(kArchiveBadPath);
+  if (OSErr err = CheckConversionOutput(input, outputPath)) return err;
+  std::unique_ptr<CConvertibleDocument> opened;
+  const int32_t result = OpenArchiveDocument(inputPath, opened);
+  if (result != kArchiveOpened) return answer(result);
   DocumentHolder document(std::move(opened));
   // A conversion never uses a terminated library: with no Initialize in
   // force, it starts the library for itself.

@@ -8,7 +8,15 @@
 //   3  "Unknown error trying to open the file."  the document could not be
 //                                                opened or copied
 //   a negative file-system error: the output could not be written (no
-//   file is left under its name); the message stays empty.
+//   file is left under its name); the message stays empty. Among them,
+//   before anything is written or the input opened:
+//     -1302 (notAFileErr)  the output names a folder, device, FIFO or
+//                          socket (or a link to one); it is not touched
+//     -43 (fnfErr)         the output is a symbolic link to nothing
+//     -47 (fBsyErr)        the output is the input (the same path, another
+//                          path to it, or a hard link)
+// An input must be a regular file (through links): anything else, a folder
+// or a FIFO included, gives 1 at once.
 // A failure raised elsewhere (making the file object, building the tree)
 // reaches the caller as a Failure; its error becomes the caller's code.
 //
@@ -62,6 +70,9 @@ CConversionApplication* GetConversionApplication();
 int32_t OpenArchiveDocument(std::string_view path, std::unique_ptr<CConvertibleDocument>& document);
 
 int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message);
+// The output check of a conversion: ResolveOutputFile's answer, or fBsyErr
+// when the output's file is the input's.
+OSErr CheckConversionOutput(const FSSpec& input, std::string_view outputPath);
 
 // The command-line road (OVXToXML --convert IN OUT): the same conversion in
 // one process. Answers the conversion's code (a failure's error when one

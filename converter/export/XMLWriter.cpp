@@ -167,36 +167,41 @@ std::string PrintDocument(const DOMDocument* document) {
   return target.GetText();
 }
 
+OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target) {
+  FSSpec named;
+  OSErr err = FSMakeFSSpec(outputPath, &named);
+  if (err != noErr && err != fnfErr) return err;
+  if ((err = FSpResolveLinks(&named, target)) != noErr) return err;
+  err = FSpCheckRegularFile(target);
+  return err == fnfErr ? OSErr(noErr) : err;
+}
+
 OSErr WriteDocumentFile(const DOMDocument* document, const std::string& outputPath) {
   const std::string text = document ? PrintDocument(document) : std::string();
   if (text.size() > size_t(INT32_MAX)) return dskFulErr;
   FSSpec target;
-  OSErr err = FSMakeFSSpec(outputPath, &target);
-  if (err != noErr && err != fnfErr) return err;
-
-  // A new file beside the target, renamed over it once complete, so that a
-  // failed write never leaves a cut file under the target's name.
-  static std::atomic<uint32_t> serial{0};
-  FSSpec temporary;
-  for (int attempt = 0;; ++attempt) {
-    err = FSMakeFSSpec(outputPath + ".part" + std::to_string(serial++), &temporary);
-    if (err == noErr) continue;  // that name is taken
-    if (err != fnfErr) return err;
-    err = FSpCreate(&temporary, FourCharCode("OVXC"), FourCharCode("TEXT"));
-    if (err != dupFNErr || attempt >= 100) break;
-  }
+  OSErr err = ResolveOutputFile(outputPath, &target);
   if (err != noErr) return err;
+
+  // A new file beside the target, durable, then renamed over it, so that a
+  // failed or killed write never leaves a cut file under the target's name.
+  FSSpec temporary;
   int16_t refNum = 0;
-  err = FSpOpenDF(&temporary, fsWrPerm, &refNum);
+  err = FSpCreateTemporaryBeside(&target, FourCharCode("OVXC"), FourCharCode("TEXT"), &temporary, &refNum);
+  if (err != noErr) return err;
+  int32_t count = int32_t(text.size());
+  err = count > 0 ? FSWrite(refNum, &count, text.data()) : OSErr(noErr);
+  if (err == noErr) err = FSFlushFile(refNum);
+  // The target is looked at once more just before it is replaced: a node
+  // put there meanwhile is never replaced either.
   if (err == noErr) {
-    int32_t count = int32_t(text.size());
-    err = count > 0 ? FSWrite(refNum, &count, text.data()) : OSErr(noErr);
-    OSErr closeErr = FSClose(refNum);
-    if (err == noErr) err = closeErr;
+    err = FSpCheckRegularFile(&target);
+    if (err == fnfErr) err = noErr;
   }
   if (err == noErr) err = FSpReplace(&temporary, &target);
   if (err != noErr) (void)FSpDelete(&temporary);
-  return err;
+  const OSErr closeErr = FSClose(refNum);
+  return err != noErr ? err : closeErr;
 }
 
 std::u16string MacRomanToXMLText(std::string_view macRoman) {

@@ -56,9 +56,17 @@ void LowerConverterLibraryUse();
 // and lowers the library's use count once. Answers WriteDocumentFile's
 // result.
 OSErr FinishConversion(xercesc::DOMDocument* document, const std::string& outputPath);
-// Prints the document and writes its bytes to outputPath through a
-// temporary file beside it, renamed over the target once complete: noErr,
-// or the file system's error (nothing of the new file is then left).
+// The file an output path names: the path itself, or the file at the end
+// of a symbolic link (the link stays; its target is replaced). Missing is
+// fine (it will be made); anything there but a regular file is refused
+// with notAFileErr (a folder, device, FIFO or socket, never touched), a
+// link to nothing with fnfErr.
+OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target);
+// Prints the document and writes its bytes to the output file
+// (ResolveOutputFile) through a temporary file beside it, made durable and
+// renamed over the target once complete: noErr, or the file system's error
+// (nothing of the new file is then left; a killed write leaves a temporary
+// file that a later write into the folder removes).
 OSErr WriteDocumentFile(const xercesc::DOMDocument* document, const std::string& outputPath);
 // The document's bytes as WriteDocumentFile writes them.
 std::string PrintDocument(const xercesc::DOMDocument* document);

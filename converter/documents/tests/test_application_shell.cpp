@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr ResType kSTRL = FourCharCode("STR#");
@@ -402,15 +406,96 @@ TEST_F(ShellFixture, ReadingTheFileHandlesOddAndShortResources) {
   EXPECT_FALSE(gPreferenceDocument->IsDatabaseOpen());
   EXPECT_EQ(gPreferenceDocument->GetProbeTmOffset(), 10.5);
   EXPECT_FALSE(gPreferenceDocument->GetNoGFlag());
-  // A parameter set shorter than its layout fails the start with eofErr.
-  Stop();
-  put(FourCharCode("DPPP"), std::vector<uint8_t>(100, 0));
-  try {
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ShellFixture, AFileWithAShortResourceIsMovedAsideAsDamagedAndMadeAgain) {
+  // Each resource shorter than its layout: a parameter set under 176
+  // bytes, one whose 5' tail runs past its end, the three extras, the
+  // stocks and a penalty set.
+  std::vector<uint8_t> longTail(176, 0);
+  longTail[174] = 20;
+  const struct {
+    ResType type;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {FourCharCode("DPPP"), std::vector<uint8_t>(100, 0)}, {FourCharCode("TPPP"), longTail},
+      {FourCharCode("MXTR"), {0, 1, 0, 0}},                 {FourCharCode("TXTR"), {0, 0}},
+      {FourCharCode("AXTR"), {0, 0, 8}},                    {FourCharCode("STOK"), std::vector<uint8_t>(10, 0)},
+      {FourCharCode("D PS"), std::vector<uint8_t>(30, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
     Start();
-    ADD_FAILURE() << "a short parameter set was read";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.GetError(), eofErr);
+    Stop();
+    FSSpec spec = MakeFSSpec(PrefsFile());
+    int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    Handle h = NewHandle(Size(c.bytes.size()));
+    std::memcpy(*h, c.bytes.data(), c.bytes.size());
+    AddResource(h, c.type, 1000, nullptr);
+    CloseResFile(ref);
+    const std::vector<char> damaged = FileBytes(PrefsFile());
+    Start();
+    ASSERT_NE(gPreferenceDocument, nullptr);
+    EXPECT_EQ(FileBytes(PrefsFile() + ".damaged"), damaged);
+    EXPECT_FALSE(Has(c.type, 1000));
+    EXPECT_TRUE(Has(kSTRL, kFindNamesListID));
+    Stop();
+    std::filesystem::remove_all(PrefsFolder());
   }
+}
+
+TEST_F(ShellFixture, TheFileIsWrittenOnlyWhenItsBytesChange) {
+  Start();
+  TOVPreferenceDocument* prefs = gPreferenceDocument;
+  gStockSolutions->SetDefaults();
+  auto storeAll = [&] {
+    prefs->SetDatabaseIsOpen(false);
+    prefs->SetDNAPCRParams(*prefs->GetDNAPCRParams());
+    prefs->SetTaqManPenalty(*prefs->GetTaqManPenalty());
+    prefs->WriteStocks();
+  };
+  storeAll();
+  struct stat before, after;
+  ASSERT_EQ(::stat(PrefsFile().c_str(), &before), 0);
+  const std::vector<char> bytes = FileBytes(PrefsFile());
+  // The same values again: the file is not written (a write replaces it by
+  // rename, which would give it another inode).
+  storeAll();
+  ASSERT_EQ(::stat(PrefsFile().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(FileBytes(PrefsFile()), bytes);
+  // A change is written.
+  prefs->SetDatabaseIsOpen(true);
+  EXPECT_EQ(Resource(FourCharCode("DBop"), 1000), std::vector<uint8_t>{'1'});
+  ASSERT_EQ(::stat(PrefsFile().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+}
+
+TEST_F(ShellFixture, AnAccessHoldsTheFilesLockAgainstOtherCopies) {
+  Start();
+  // Another copy trying for the lock without waiting, as a child process
+  // naming the file its own way.
+  auto otherCopyGetsIt = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const FSSpec same = MakeFSSpec(PrefsFolder() + "/./XMLToOVX Preferences.ovp");
+      ::_exit(FSpLockBeside(&same, 0) == noErr ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_TRUE(otherCopyGetsIt());
+  const int16_t saved = gPreferenceDocument->BeginResourceAccess();
+  EXPECT_FALSE(otherCopyGetsIt());
+  gPreferenceDocument->EndResourceAccess(saved);
+  EXPECT_TRUE(otherCopyGetsIt());
 }
 
 TEST_F(ShellFixture, ADamagedPreferenceFileIsMovedAsideAndMadeAgain) {

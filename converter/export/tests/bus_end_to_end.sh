@@ -5,9 +5,11 @@
 #   (OVXToXML --convert), the XML byte for byte; codes and messages of the
 #   failed opens; Visible read and written; the same Name and FullName for
 #   two clients; concurrent clients served one call at a time; a second
-#   start ends with 0 within 2 s and raises the first one's frame; another
-#   user cannot reach the server (needs root); the server exits 0 and its
-#   name is gone after Quit.
+#   start ends with 0 within 2 s and raises the first one's frame; a FIFO
+#   input and a relative path answer 1 at once; scripts/convert.sh leaves a
+#   converter it did not start running; another user cannot reach the
+#   server (needs root); the server exits 0 and its name is gone after Quit,
+#   and after SIGTERM.
 # Usage (under dbus-run-session): bus_end_to_end.sh OVXToXML make_sample_exports ovx_client.py TMPDIR
 set -euo pipefail
 program=$1 samples=$2 client=$3
@@ -112,6 +114,20 @@ else
   echo "another user: not tested (needs root and runuser)"
 fi
 
+# A FIFO as the input answers 1 at once (the server never waits for a
+# writer); a relative path is refused.
+mkfifo "$work/fifo.ovx"
+expect "$(timeout 10 "$python" "$client" call Convert "$work/fifo.ovx" "$work/f.xml")" "1 Supplied file path is invalid." "FIFO input"
+expect "$(py call Convert "samples/$(ls "$work/samples" | head -n 1)" "$work/r.xml")" "1 Supplied file path is invalid." "relative input"
+
+# scripts/convert.sh beside a running converter converts through it and
+# leaves it running.
+sample=$(ls "$work"/samples/* | head -n 1)
+AMPLI_CONVERT_BUILT=1 AMPLI_BUILD=$(cd "$(dirname "$program")/../.." && pwd) \
+  "$(dirname "$client")/convert.sh" "$sample" "$work/via-script.xml" >/dev/null || fail "convert.sh beside a running converter"
+[ -s "$work/via-script.xml" ] || fail "convert.sh wrote no XML"
+kill -0 "$server" 2>/dev/null || fail "convert.sh quit a converter it did not start"
+
 # Quit: answered 0, then the server exits 0 and its name is gone.
 expect "$(py call Quit)" "0" "Quit"
 set +e
@@ -121,4 +137,18 @@ set -e
 server=""
 expect "$status" "0" "the server's exit status"
 py wait 0 && fail "the name is still owned after Quit"
+
+# SIGTERM: the server ends as after Quit, with 0, its name released.
+"$program" &
+server=$!
+py wait 10 || fail "the server did not start again"
+kill -TERM "$server"
+set +e
+timeout 10 tail --pid="$server" -f /dev/null
+wait "$server"
+status=$?
+set -e
+server=""
+expect "$status" "0" "the exit status after SIGTERM"
+py wait 0 && fail "the name is still owned after SIGTERM"
 echo "ok"

@@ -147,6 +147,30 @@ TEST_F(AutomationServerTest, LongPathsReachTheConverterWhole) {
   EXPECT_FALSE(std::filesystem::exists(output.substr(0, 259)));
 }
 
+TEST_F(AutomationServerTest, RelativePathsAreRefusedAsInvalid) {
+  TApplication application(FourCharCode("PCR "), FourCharCode("OVEX"));
+  // The server's own folder holds what the relative names would find.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  Put("doc.ovx", "ok");
+  const struct {
+    std::string input, output;
+  } cases[] = {
+      {"doc.ovx", dir.File("out.xml")},
+      {"./doc.ovx", dir.File("out.xml")},
+      {dir.File("doc.ovx"), "out.xml"},
+      {dir.File("doc.ovx"), "sub/../out.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.output);
+    std::string message;
+    EXPECT_EQ(object.Convert(c.input, c.output, message), 1);
+    EXPECT_EQ(message, "Supplied file path is invalid.");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.xml")));
+  }
+  std::filesystem::current_path(previous);
+}
+
 TEST_F(AutomationServerTest, PropertiesVisibleNamesAndRaise) {
   EXPECT_EQ(object.GetName(), "OVXToXML");
   EXPECT_EQ(object.GetFullName(), "/opt/ampliscribe/OVXToXML");

@@ -8,6 +8,7 @@
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/tests/SpecialNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +66,15 @@ class ConverterTest : public ::testing::Test {
 
 TEST_F(ConverterTest, FailedOpensGiveTheirCodeAndMessageAndNoOutput) {
   std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_TRUE(special_nodes::MakeFifo(dir.File("fifo")));
   const struct {
     std::string input;
     int32_t code;
   } cases[] = {
       {"", 1},
       {dir.File("missing.ovx"), 1},
-      {dir.File("folder"), 2},
+      {dir.File("folder"), 1},
+      {dir.File("fifo"), 1},  // no writer: opening it to read would wait for ever
       {Put("short.ovx", ArchiveBytes(1).substr(0, 255)), 2},
       {Put("header.ovx", std::string(300, 'x')), 2},
       {Put("damaged.ovx", ArchiveBytes(1, true)), 3},
@@ -144,6 +147,38 @@ TEST_F(ConverterTest, AnUnwritableOutputIsAFailureCodeAndTheDocumentIsReleased) 
   EXPECT_STREQ(message, "");
   EXPECT_EQ(application.released, 1);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ovx"});
+}
+
+TEST_F(ConverterTest, AnOutputThatIsTheInputOrNoFileIsRefusedBeforeTheInputIsOpened) {
+  const std::string input = Put("in.ovx", ArchiveBytes(2));
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_hard_link(input, dir.File("hard.ovx"));
+  std::filesystem::create_symlink(input, dir.File("link.ovx"));
+  ASSERT_TRUE(special_nodes::MakeFifo(dir.File("fifo")));
+  const struct {
+    std::string output;
+    int32_t code;
+  } cases[] = {
+      {input, fBsyErr},
+      {dir.File("./in.ovx"), fBsyErr},
+      {dir.File("sub/../in.ovx"), fBsyErr},
+      {dir.File("hard.ovx"), fBsyErr},
+      {dir.File("link.ovx"), fBsyErr},
+      {dir.File("fifo"), notAFileErr},
+      {dir.File("sub"), notAFileErr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string before = special_nodes::NodeState(c.output);
+    char message[kConverterMessageSize] = "";
+    InitializeConverter(nullptr);
+    EXPECT_EQ(ConvertFileToXML(input, c.output, message), c.code);
+    EXPECT_STREQ(message, "");
+    EXPECT_EQ(ReadFile(input), ArchiveBytes(2));
+    EXPECT_EQ(special_nodes::NodeState(c.output), before);
+  }
+  EXPECT_EQ(application.opened, 0);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fifo", "hard.ovx", "in.ovx", "link.ovx", "sub"}));
 }
 
 TEST_F(ConverterTest, WithoutAnApplicationTheDocumentCannotBeOpened) {

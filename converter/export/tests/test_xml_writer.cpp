@@ -4,10 +4,14 @@
 #include "ConvertTestKit.h"
 #include "converter/export/XMLBuilder.h"
 #include "converter/export/XMLWriter.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/tests/SpecialNodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +94,78 @@ TEST_F(XMLWriterTest, AnOutputThatCannotBeWrittenIsAFailureCode) {
   doc->release();
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "locked"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
+}
+
+TEST_F(XMLWriterTest, OutputNodesThatAreNotFilesAreRefusedAndNeverTouched) {
+  using namespace special_nodes;
+  NoteDevicesSkipped();
+  std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_TRUE(MakeFifo(dir.File("fifo")));
+  ASSERT_TRUE(MakeSocket(dir.File("socket")));
+  const bool devices = MakeDevice(dir.File("char-device"), false) && MakeDevice(dir.File("block-device"), true);
+  std::filesystem::create_symlink(dir.File("fifo"), dir.File("link-to-fifo"));
+  std::filesystem::create_symlink(dir.File("char-device"), dir.File("link-to-device"));
+  std::filesystem::create_symlink(dir.File("gone.xml"), dir.File("link-to-nothing"));
+  const struct {
+    std::string name;
+    OSErr code;
+  } cases[] = {
+      {"folder", notAFileErr},          {"fifo", notAFileErr},          {"socket", notAFileErr},
+      {"char-device", notAFileErr},     {"block-device", notAFileErr},  {"link-to-fifo", notAFileErr},
+      {"link-to-device", notAFileErr},  {"link-to-nothing", fnfErr},
+  };
+  const std::vector<std::string> entries = dir.Entries();
+  DOMDocument* doc = NewConverterDocument();
+  for (const auto& c : cases) {
+    if (!devices && c.name.find("device") != std::string::npos) continue;
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    std::string target = path;
+    if (std::filesystem::is_symlink(path)) target = std::filesystem::read_symlink(path);
+    const std::string before = NodeState(path), targetBefore = NodeState(target);
+    EXPECT_EQ(WriteDocumentFile(doc, path), c.code);
+    EXPECT_EQ(NodeState(path), before);
+    EXPECT_EQ(NodeState(target), targetBefore);
+  }
+  doc->release();
+  EXPECT_EQ(dir.Entries(), entries);  // and no temporary file left
+}
+
+TEST_F(XMLWriterTest, ALinkAsTheOutputNamesItsTargetWhichIsReplaced) {
+  std::filesystem::create_directory(dir.File("sub"));
+  std::ofstream(dir.File("sub/target.xml")) << "old";
+  std::filesystem::create_symlink("sub/target.xml", dir.File("out.xml"));
+  DOMDocument* doc = NewConverterDocument();
+  ASSERT_EQ(WriteDocumentFile(doc, dir.File("out.xml")), noErr);
+  doc->release();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out.xml")));
+  EXPECT_EQ(ReadFile(dir.File("sub/target.xml")), "<PCR_ELEMENT/>");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"out.xml", "sub"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("sub")), {}), 1);
+}
+
+// Fails every flush: a write that skipped making its file durable would
+// still succeed.
+struct FailingFlush : FileFaultHook {
+  OSErr BeforeWrite(int16_t) override { return noErr; }
+  OSErr BeforeFlush(int16_t) override { return ioErr; }
+};
+
+TEST_F(XMLWriterTest, TheOutputIsMadeDurableBeforeItIsRenamedAndLongNamesFit) {
+  // A name of 255 bytes, the longest a folder takes: the temporary name
+  // beside it must not be longer.
+  const std::string out = dir.File(std::string(251, 'x') + ".xml");
+  DOMDocument* doc = NewConverterDocument();
+  ASSERT_EQ(WriteDocumentFile(doc, out), noErr);
+  EXPECT_EQ(ReadFile(out), "<PCR_ELEMENT/>");
+  AddTextElement(doc, doc->getDocumentElement(), u"NAME", "new");
+  FailingFlush hook;
+  SetFileFaultHook(&hook);
+  EXPECT_EQ(WriteDocumentFile(doc, out), ioErr);
+  SetFileFaultHook(nullptr);
+  doc->release();
+  EXPECT_EQ(ReadFile(out), "<PCR_ELEMENT/>");
+  EXPECT_EQ(dir.Entries().size(), 1u);
 }
 
 TEST(XMLLibraryCount, EachConversionLowersTheCountOnce) {
