@@ -18,7 +18,7 @@ class CPCRParamRecord;
 class CPCRResults;
 class CPenaltyParams;
 class CPrimerPair;
-class CSearchStatistics;
+struct CSearchStatistics;
 class TOVDocument;
 
 using RequestWriter = std::function<void(TAppleEvent& request)>;
