@@ -390,7 +390,7 @@ TEST(Files, TemporaryFilesHaveShortNamesAndOnlyUnheldOnesAreSwept) {
   ::close(release[1]);
   ::waitpid(holder, nullptr, 0);
   for (const char* leaf : {".~0123456789abcdef.tmp", ".~0123456789abcdeF.tmp", ".~0123456789abcdef.tmp~", "x.tmp"})
-    EXPECT_EQ(IsTemporaryFileName(leaf), leaf[17] == 'f' && std::string(leaf).size() == 22) << leaf;
+    EXPECT_EQ(IsTemporaryFileName(leaf), std::string(leaf).size() == 22 && leaf[17] == 'f') << leaf;
 }
 
 TEST(Files, ALockBesideIsHeldByOneProcessAtATime) {
