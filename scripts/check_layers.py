@@ -31,10 +31,13 @@ LAYERS = [
     # the display back end: pixel surfaces, events, ticks, clipboard, frame
     ("platform/display/", 1),
     ("platform/quickdraw/", 2),
-    ("platform/classlib/", 3),
-    ("platform/win32/", 4),
-    ("platform/automation/", 4),
-    ("platform/", 5),
+    # the drawn managers: windows and the screen, menus, controls, dialogs,
+    # cursors, TextEdit, scrap, drag
+    ("platform/managers/", 3),
+    ("platform/classlib/", 4),
+    ("platform/win32/", 5),
+    ("platform/automation/", 5),
+    ("platform/", 6),
     ("converter/model/base/", 10),
     ("converter/model/sequence/", 11),
     ("converter/model/thermo/", 12),
@@ -264,6 +267,12 @@ SELF_TEST_CASES = [
     ("quickdraw lies below the class library",
      {"platform/quickdraw/Q.cpp": '#include "platform/classlib/C.h"\n',
       "platform/classlib/C.h": ""}, True),
+    ("the managers lie below the class library",
+     {"platform/managers/M.cpp": '#include "platform/classlib/C.h"\n',
+      "platform/classlib/C.h": ""}, True),
+    ("the managers draw with quickdraw",
+     {"platform/managers/M.cpp": '#include "platform/quickdraw/Q.h"\n',
+      "platform/quickdraw/Q.h": ""}, False),
 ]
 
 
