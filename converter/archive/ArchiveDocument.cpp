@@ -267,8 +267,6 @@ bool TOVDatabaseDocument::IsCommandEnabled(int32_t command) const {
   return command != kSaveCommand && command != kSaveAsCommand;
 }
 
-void TOVDatabaseDocument::NotifyDependents(int32_t change) { fNotifiedChanges.push_back(change); }
-
 // ---------------------------------------------------------------------------
 // Document rows
 

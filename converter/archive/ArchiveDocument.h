@@ -187,15 +187,6 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   void RemoveResultsDocument(MResultsDocument* document);
   void DeleteSelectedResults();
 
- protected:
-  // Tells the dependents of a change (2007, 2015, 2018, 2019); the changes
-  // are counted for the windows to read.
-  void NotifyDependents(int32_t change) override;
-
- public:
-  // The changes told so far, oldest first (what the windows redraw on).
-  std::vector<int32_t> fNotifiedChanges;
-
  private:
   // The document record at a row (a design-document record answers its
   // kind's values; a bare class-20 record the empty ones).

@@ -181,8 +181,11 @@ class TOVDatabaseParent : public CNeoDocMA {
   uint8_t fHidden = 0;
 
  protected:
-  // Tells the document's dependents of a change (2007, 2015).
-  virtual void NotifyDependents(int32_t change);
+  // Tells the document's dependents (the class library's dependents, each
+  // through its DoUpdate, with this document as the changer) of a change:
+  // 2007 and 2015 here, 2018 and 2019 from the archive document. The
+  // document's change count stays as it is.
+  void NotifyDependents(int32_t change);
   // Lets go of the held record.
   void ReleaseCurrentRecord();
   // After a failed initialisation: the held record and the iterator go and

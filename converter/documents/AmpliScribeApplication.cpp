@@ -8,6 +8,7 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
+#include "converter/documents/PPClientCommands.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/SchedulerDocument.h"
@@ -28,6 +29,7 @@
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 
@@ -49,6 +51,13 @@ std::function<void()>& HideMainWindowProc() {
   static std::function<void()> proc;
   return proc;
 }
+
+// Before start-up no view class is offered and the main window has no
+// hiding step.
+const SeamReset kApplicationSeams(40, [] {
+  OfferedViewClasses().clear();
+  HideMainWindowProc() = nullptr;
+});
 
 std::vector<uint8_t> StringList(const std::vector<std::string>& strings) { return MakeStringList(strings); }
 
@@ -163,6 +172,11 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   Step("globals", [] {
     AEDisposeDesc(&gTargetAddress);
     FailOSErr(AECreateCurrentProcessAddress(&gTargetAddress));
+    // Failed replies to the design requests are shown to the user.
+    gReportAppleEventError = [](int32_t command, int16_t error, const std::string& text) {
+      if (auto* application = dynamic_cast<TAmpliScribeApplication*>(gApplication))
+        application->ReportAppleEventError(command, error, text);
+    };
     gEngineTimeSlice = 10;
     // The document kinds' untitled counters start at 1 with their own
     // definitions (the archive exchange's documents set them).
@@ -221,6 +235,14 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   });
   Step("idle frequency", [this] { SetIdleFreq(1); });
   BuildMenus();
+}
+
+void TAmpliScribeApplication::ReportAppleEventError(int32_t, int16_t error, const std::string& text) {
+  Str255 number;
+  NumToString(error, number);
+  Str255 message;
+  PStrFromBytes(message, text);
+  ShowAlert(kErrorAlertID, number, message);
 }
 
 void TAmpliScribeApplication::BuildMenus() {

@@ -111,6 +111,10 @@ class TAmpliScribeApplication : public CNeoAppMA {
 
   // Help for a topic: this application shows alert 1007 whatever the topic.
   void ShowHelpTopic(int16_t topic);
+  // The Apple-event error report (gReportAppleEventError, installed by the
+  // start-up): a reply to one of the requester's commands carried an error
+  // number or text, shown in the error alert (^0 the number, ^1 the text).
+  void ReportAppleEventError(int32_t command, int16_t error, const std::string& text);
 
   // The steps of the initialisation as they ran ("-" marks a waiting one).
   const std::vector<std::string>& GetStartupLog() const { return fStartupLog; }

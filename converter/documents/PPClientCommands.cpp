@@ -3,6 +3,7 @@
 #include "converter/documents/OVDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 std::function<void(int32_t, int16_t, const std::string&)> gReportAppleEventError;
 
 namespace {
+
+// Before start-up nothing is reported.
+const SeamReset kReportSeam(40, [] { gReportAppleEventError = nullptr; });
 
 std::vector<TPPClientCommand*>& LiveCommands() {
   static std::vector<TPPClientCommand*> commands;

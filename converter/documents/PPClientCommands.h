@@ -20,7 +20,8 @@ class TDocument;
 class TOVDocument;
 
 // The application's Apple-event error report: command number, error number
-// and text (Mac Roman). Tests and the application replace it.
+// and text (Mac Roman). The application's start-up installs its report
+// (TAmpliScribeApplication::ReportAppleEventError); a test may replace it.
 extern std::function<void(int32_t command, int16_t error, const std::string& text)> gReportAppleEventError;
 
 class TPPClientCommand : public TClientCommand {

@@ -2,7 +2,9 @@
 
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/export/Converter.h"
+#include "converter/export/ProgramStartup.h"
 #include "converter/export/XMLWriter.h"
+#include "platform/automation/AppleEventTransport.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/BusConnection.h"
 #include "platform/classlib/Failure.h"
@@ -11,6 +13,7 @@
 #include "platform/win32/Desktop.h"
 
 #include <cstring>
+#include <exception>
 #include <new>
 
 namespace {
@@ -187,6 +190,29 @@ class BusRunningCopyFinder : public RunningCopyFinder {
   }
 };
 
+// This copy's service to other copies while its application runs: the
+// design requests they send (Apple events on the program's bus) reach this
+// copy's request queue under the bus name kCopyNamePrefix + "p<pid>", and
+// this copy's own requests to another copy leave by the same transport.
+class CopyRequestService {
+ public:
+  CopyRequestService() {
+    CBusConnection* bus = ProgramBus();
+    if (!bus) return;
+    fTransport = std::make_unique<CAppleEventTransport>(*bus);
+    try {
+      fTransport->Serve(CAppleEventTransport::DefaultCopyName());
+    } catch (const std::exception&) {
+      // The copy's name is taken or the bus refused the object: other
+      // copies cannot send to this one, which still designs and converts
+      // on its own (nothing is lost).
+    }
+  }
+
+ private:
+  std::unique_ptr<CAppleEventTransport> fTransport;
+};
+
 }  // namespace
 
 int32_t GuardedQuit() {
@@ -307,8 +333,10 @@ EntryServices MakeConverterEntryServices() {
   services.revokeAutomationServer = [] { RevokeAutomationServer(); };
   services.applicationMain = [] {
     SetHideMainWindowProc([] { HideMainWindow(); });
+    OfferProgramViewClasses();
     WatchForEndRequest();
     BusTrafficHandler traffic;
+    CopyRequestService copies;
     ApplicationMain();
   };
   return services;

@@ -5,6 +5,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
+#include "converter/export/ProgramStartup.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 
@@ -64,7 +65,7 @@ std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedD
 }
 
 CHeadlessConverter::CHeadlessConverter() {
-  std::unique_ptr<TAmpliScribeApplication> started(gApplication ? nullptr : StartAmpliScribeApplication());
+  std::unique_ptr<TAmpliScribeApplication> started(gApplication ? nullptr : StartProgramApplication());
   fConversion = MakeProgramConversionApplication();
   fApplication = started.release();
   fPrevious = SetConversionApplication(fConversion.get());

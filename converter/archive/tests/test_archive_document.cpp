@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -180,6 +183,42 @@ TEST_F(ArchiveDocumentTest, OpeningAStoredDocumentAndAMissingOne) {
   archive->Close();
 }
 
+// What a browser view of the archive hears as its dependent: each change of
+// the lists and selected rows once, with the archive as the changed object.
+struct ChangeListener : TObject {
+  void DoUpdate(ChangeID change, TObject* changed, TObject*) override { heard.emplace_back(change, changed); }
+  std::vector<std::pair<ChangeID, TObject*>> heard;
+};
+
+TEST_F(ArchiveDocumentTest, DependentsHearEveryChangeOfTheListsAndSelectedRows) {
+  auto archive = open();
+  add(*archive, MakeDocumentRecord(kPCRDocDataID, 1));
+  ChangeListener view;
+  archive->AddDependent(&view);
+  TOVDatabaseDocument& a = *archive;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    ChangeID heard;
+  } cases[] = {
+      {"commit", [&] { a.CommitChanges(); }, kDocumentListChanged},
+      {"sort", [&] { a.SortByKey(kSortByName); }, kDocumentListChanged},
+      {"toggle order", [&] { a.ToggleSortOrder(); }, kDocumentListChanged},
+      {"select row", [&] { a.SetSelectedRow(1); }, kSelectedDocumentChanged},
+      {"commit results", [&] { a.CommitResults(); }, kResultsListChanged},
+      {"sort results", [&] { a.SortResultsByKey(kSortResultsByUser); }, kResultsListChanged},
+      {"toggle results order", [&] { a.ToggleResultsSortOrder(); }, kResultsListChanged},
+      {"select results row", [&] { a.SetSelectedResultsRow(0); }, kSelectedResultsChanged},
+  };
+  for (const auto& c : cases) {
+    view.heard.clear();
+    c.change();
+    EXPECT_EQ(view.heard, (std::vector<std::pair<ChangeID, TObject*>>{{c.heard, archive.get()}})) << c.what;
+  }
+  archive->RemoveDependent(&view);
+  archive->Close();
+}
+
 TEST_F(ArchiveDocumentTest, WindowsAreMadeOnceAndSaveIsNeverEnabled) {
   auto archive = open();
   archive->MakeWindows();
@@ -276,7 +315,6 @@ TEST_F(ArchiveDocumentTest, ResultsFollowTheirSortKeysAndDeleteLikeDocuments) {
   archive->SortResultsByKey(kSortResultsByType);  // no select: object-ID order
   EXPECT_EQ(users(), "cab");
   EXPECT_EQ(archive->GetResultsRowKindName(1), "DNA PCR");
-  EXPECT_EQ(archive->fNotifiedChanges.back(), kResultsListChanged);
 
   archive->SetSelectedResultsRow(3);
   archive->DeleteSelectedResults();

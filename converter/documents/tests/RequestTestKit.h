@@ -5,6 +5,7 @@
 #pragma once
 
 #include "converter/documents/OVDocument.h"
+#include "converter/documents/PPClientCommands.h"
 #include "converter/documents/PrimerRequests.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/SchedulerDocument.h"
@@ -20,10 +21,14 @@
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // A document that asks for primers as the DNA PCR document does, through
 // the shared requester steps, and records its status changes and the
@@ -132,3 +137,32 @@ class RequestBench {
   TSchedulerDocument* fQueue;
   uint32_t fTick = 1000;
 };
+
+// A search by the request queue of another copy: asks until a job id comes
+// back (a copy still starting answers with an error, which the requester
+// reports and forgets), then runs until the search is done and no progress
+// question is left on its way (its command is freed when the reply comes).
+// `pump` handles the bus's traffic, waiting at most the milliseconds given.
+inline void RunSearchOfAnotherCopy(RequestBench& bench, TTestRequester& doc, const std::function<void(int)>& pump) {
+  std::vector<TOVDocument*> docs{&doc};
+  gReportAppleEventError = [](int32_t, int16_t, const std::string&) {};
+  for (int attempt = 0; attempt < 200 && doc.GetJobID() < 1; ++attempt) {
+    doc.fResults.SetStatus(CStatus::eShouldCalculate);
+    doc.FindPrimers();
+    bench.DriveUntil(docs, [&] { return doc.GetJobID() >= 1; }, 20);
+    if (doc.GetJobID() < 1) ::usleep(50000);
+    pump(0);
+  }
+  // An attempt whose answer was lost while the copy started may have used
+  // up an id; the search itself runs under the id that came back.
+  ASSERT_GE(doc.GetJobID(), 1);
+  auto pass = [&] {
+    pump(2);
+    bench.Pass(docs);
+  };
+  for (int i = 0; i < 20000 && doc.fResults.GetStatus() != CStatus::eDoneCalculating; ++i) pass();
+  ASSERT_EQ(doc.fResults.GetStatus(), CStatus::eDoneCalculating);
+  for (int i = 0; i < 20000 && doc.IsProgressPending(); ++i) pass();
+  EXPECT_FALSE(doc.IsProgressPending());
+  gReportAppleEventError = nullptr;
+}

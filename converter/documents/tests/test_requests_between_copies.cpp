@@ -9,28 +9,14 @@
 #include "platform/automation/AppleEventTransport.h"
 #include "platform/automation/BusConnection.h"
 #include "platform/automation/tests/BusChild.h"
+#include "platform/automation/tests/PrivateBus.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-bool OnPrivateBus() { return std::getenv("AMPLI_PRIVATE_BUS") != nullptr; }
-
-// Runs the current test again in a new process under its own session bus.
-void RerunOnPrivateBus() {
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  self[n] = 0;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string cmd = std::string("AMPLI_PRIVATE_BUS=1 dbus-run-session -- ") + self + " --gtest_filter=" +
-                          info->test_suite_name() + "." + info->name() + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-}
 
 // The server copy: the queue and the protocol on the bus name "…Copy.queue".
 void ServeQueue(CBusConnection& bus) {
@@ -55,32 +41,9 @@ TEST(RequestsBetweenCopies, ASearchByAnotherCopyEqualsTheInProcessOne) {
   gTargetAddress = CAppleEventTransport::AddressOf(std::string(kCopyNamePrefix) + "queue");
 
   TTestRequester doc(RandomTemplate(21, 600));
-  std::vector<TOVDocument*> docs{&doc};
-  // The server may still be starting: until its name is owned the find
-  // fails with an error reply, which the requester reports and forgets.
-  gReportAppleEventError = [](int32_t, int16_t, const std::string&) {};
-  for (int attempt = 0; attempt < 100 && doc.GetJobID() < 1; ++attempt) {
-    doc.fResults.SetStatus(CStatus::eShouldCalculate);
-    doc.FindPrimers();
-    bench.DriveUntil(docs, [&] { return doc.GetJobID() >= 1; }, 20);
-    if (doc.GetJobID() < 1) ::usleep(50000);
-    bus->ProcessPending();
-  }
-  // An attempt whose answer was lost while the server started may have
-  // used up an id; the search itself runs under the id that came back.
-  ASSERT_GE(doc.GetJobID(), 1);
-  auto pass = [&] {
-    bus->WaitAndProcess(2);
-    bench.Pass(docs);
-  };
-  for (int i = 0; i < 20000 && doc.fResults.GetStatus() != CStatus::eDoneCalculating; ++i) pass();
-  ASSERT_EQ(doc.fResults.GetStatus(), CStatus::eDoneCalculating);
+  RunSearchOfAnotherCopy(bench, doc, [&](int waitMs) { bus->WaitAndProcess(waitMs); });
   EXPECT_GT(doc.fResults.GetPairCount(), 0);
   EXPECT_EQ(RecordsOf(*doc.fResults.GetAllPairs()), DirectSearch(doc));
-  // A progress question sent just before the last answer is still on its
-  // way; its command is freed when the reply comes.
-  for (int i = 0; i < 20000 && doc.IsProgressPending(); ++i) pass();
-  EXPECT_FALSE(doc.IsProgressPending());
 
   // A malformed block is refused with an error reply and no job.
   TAppleEvent bad;

@@ -1,0 +1,172 @@
+// The hooks the program's behaviour runs through, as its own start-up
+// installs them (no test sets them here): the notebook's view class at its
+// place in the registration order, the report of failed replies, the
+// archive's change notices to its dependents, and, in the shipped program,
+// the design requests that another copy sends over the bus.
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/PPClientCommands.h"
+#include "converter/documents/tests/RequestTestKit.h"
+#include "converter/export/AutomationServer.h"
+#include "converter/export/DocumentConversion.h"
+#include "platform/automation/AppleEventTransport.h"
+#include "platform/automation/AutomationObject.h"
+#include "platform/automation/BusConnection.h"
+#include "platform/automation/tests/PrivateBus.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <variant>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The one-process converter's start-up in a configuration folder of its own.
+struct StartedConverter : ::testing::Test {
+  TempDir config;
+  StartedConverter() {
+    ::setenv("XDG_CONFIG_HOME", config.File("").c_str(), 1);
+    ClearRecordedAlerts();
+  }
+  ~StartedConverter() override { ::unsetenv("XDG_CONFIG_HOME"); }
+  TAmpliScribeApplication& App() { return *static_cast<TAmpliScribeApplication*>(gApplication); }
+};
+
+TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
+  CHeadlessConverter converter;
+  ASSERT_NE(FindClassInfo("TNotebookView"), nullptr);
+  EXPECT_TRUE(IsClassMemberOf("TNotebookView", "TView"));
+  const std::vector<std::string>& log = App().GetStartupLog();
+  const auto at = std::find(log.begin(), log.end(), "TNotebookView");
+  ASSERT_NE(at, log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "-TNotebookView"), log.end());
+  // Between its neighbours of the order, which are not built yet.
+  EXPECT_EQ(*(at - 1), "-TDocListView");
+  EXPECT_EQ(*(at + 1), "-TFloatNumberText2");
+}
+
+TEST_F(StartedConverter, AFailedReplyIsShownInTheErrorAlert) {
+  CHeadlessConverter converter;
+  TAppleEvent request;
+  request.IAppleEvent(kPCRSEventClass, kGetProgressEvent, gTargetAddress, kAEQueueReply, kRequestTimeout);
+  for (const auto& [error, text] : std::vector<std::pair<int16_t, std::string>>{{errAEDescNotFound, ""},
+                                                                                 {0, "queue is busy"}}) {
+    TGetProgressInfoClientCommand command;
+    command.IPPClientCommand(nullptr, request);
+    TAppleEvent reply;
+    reply.IAppleEvent(kCoreEventClass, kAEAnswer, gTargetAddress, kAENoReply, kRequestTimeout);
+    if (error) reply.WriteLong(keyErrorNumber, error);
+    if (!text.empty()) {
+      Str255 p;
+      PStrFromBytes(p, text);
+      reply.WriteText(keyErrorString, p);
+    }
+    ClearRecordedAlerts();
+    command.HandleReply(reply.Event());
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << text;
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kErrorAlertID);
+    EXPECT_EQ(alert.params[0], std::to_string(error));
+    EXPECT_EQ(alert.params[1], text);
+  }
+}
+
+struct ChangeListener : TObject {
+  void DoUpdate(ChangeID change, TObject* changed, TObject*) override { heard.emplace_back(change, changed); }
+  std::vector<std::pair<ChangeID, TObject*>> heard;
+};
+
+TEST_F(StartedConverter, TheStartupArchiveTellsItsDependents) {
+  CHeadlessConverter converter;
+  App().OpenStartupDocuments();
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  ChangeListener view;
+  gDatabaseDocument->AddDependent(&view);
+  gDatabaseDocument->SetSelectedRow(0);
+  gDatabaseDocument->SortResultsByKey(kSortResultsByUser);
+  EXPECT_EQ(view.heard, (std::vector<std::pair<ChangeID, TObject*>>{{kSelectedDocumentChanged, gDatabaseDocument},
+                                                                    {kResultsListChanged, gDatabaseDocument}}));
+  gDatabaseDocument->RemoveDependent(&view);
+}
+
+// The shipped program, started as a user starts it, in a folder of its own.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::string& home) {
+    const std::string homeVar = "HOME=" + home, config = "XDG_CONFIG_HOME=" + home + "/.config";
+    std::vector<std::string> env{homeVar, config};
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("HOME=", 0) != 0 && std::string_view(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
+        env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = AMPLI_OVXTOXML_PROGRAM;
+    char* argv[] = {program, nullptr};
+    if (::posix_spawn(&fPid, program, nullptr, nullptr, argv, envp.data()) != 0) fPid = -1;
+  }
+  ~RunningProgram() {
+    if (fPid > 0) {
+      ::kill(fPid, SIGKILL);
+      ::waitpid(fPid, nullptr, 0);
+    }
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  pid_t Pid() const { return fPid; }
+  // The exit status once it has ended within the time, else -1.
+  int WaitForExit(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      int status = 0;
+      if (::waitpid(fPid, &status, WNOHANG) == fPid) {
+        fPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t fPid = -1;
+};
+
+TEST(ShippedProgram, ServesTheDesignRequestsOfAnotherCopy) {
+  if (!OnPrivateBus()) return RerunOnPrivateBus();
+  TempDir home;
+  RunningProgram program(home.File(""));
+  ASSERT_GT(program.Pid(), 0);
+  auto bus = CBusConnection::OpenSession();
+  RequestBench bench(false);
+  CAppleEventTransport transport(*bus);
+  gTargetAddress = CAppleEventTransport::AddressOf(kCopyNamePrefix + std::string("p") + std::to_string(program.Pid()));
+
+  TTestRequester doc(RandomTemplate(31, 300));
+  RunSearchOfAnotherCopy(bench, doc, [&](int waitMs) { bus->WaitAndProcess(waitMs); });
+  EXPECT_GT(doc.fResults.GetPairCount(), 0);
+  EXPECT_EQ(RecordsOf(*doc.fResults.GetAllPairs()), DirectSearch(doc));
+
+  // Quit over the automation interface ends it in order.
+  CAutomationClient client(*bus, kConverterBusName, kConverterObjectPath, kConverterInterface);
+  const CAutomationValues answer = client.Call("Quit", {}, 5000);
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_EQ(std::get<int32_t>(answer[0]), 0);
+  EXPECT_EQ(program.WaitForExit(20), 0);
+}
+
+}  // namespace
