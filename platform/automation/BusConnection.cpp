@@ -2,8 +2,11 @@
 
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/Seams.h"
 
 #include <sdbus-c++/sdbus-c++.h>
+
+#include <optional>
 
 #include <poll.h>
 #include <unistd.h>
@@ -77,4 +80,15 @@ bool CBusConnection::WaitAndProcess(int timeoutMs) {
   return ProcessPending();
 }
 
-bool IsSameUserCaller(uid_t callerUid) { return callerUid == ::getuid(); }
+namespace {
+
+// The user the bus reports for every caller, when a test stands in for
+// another user's process; none: the bus's own report.
+std::optional<uid_t> gInjectedCallerUid;
+const SeamReset kCallerUidSeam(4, [] { gInjectedCallerUid.reset(); });
+
+}  // namespace
+
+void InjectCallerUid(std::optional<uid_t> uid) { gInjectedCallerUid = uid; }
+
+bool IsSameUserCaller(uid_t callerUid) { return gInjectedCallerUid.value_or(callerUid) == ::getuid(); }

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sdbus {
@@ -55,3 +56,7 @@ class CBusConnection {
 
 // Whether a method call came from a process of this user.
 bool IsSameUserCaller(uid_t callerUid);
+// Makes every caller seem to be of user `uid` (the bus admits no other
+// user, so that only this shows the objects' own check at work); none
+// gives back the bus's report.
+void InjectCallerUid(std::optional<uid_t> uid);

@@ -279,3 +279,43 @@ TEST(AppleEventTransport, AnotherUserCannotReachTheCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objects' own check of the caller's user. The bus admits no other
+// user, so the serving copy is told that every caller is of another one:
+// its automation object's method and its Apple-event entry both refuse the
+// call with permErr (the same calls of this user are answered in the tests
+// above).
+TEST(BusGuards, AutomationObjectsAndCopiesRefuseACallerOfAnotherUser) {
+  BusChild child([](CBusConnection& bus) {
+    InjectCallerUid(::getuid() + 1);
+    static CAutomationObject object(bus, kPath, kName);
+    object.AddMethod("Ping", [](const CAutomationValues&) { return CAutomationValues{int32_t(1)}; });
+    object.Publish();
+    bus.RequestName(kName);
+    ServeEvents(bus);
+  });
+  auto bus = CBusConnection::OpenSession();
+  CAutomationClient client(*bus, kName, kPath, kName);
+  OSErr called = noErr;
+  try {
+    Retry([&] { return client.Call("Ping", {}); });
+  } catch (const Failure& failure) {
+    called = failure.GetError();
+  }
+  EXPECT_EQ(called, permErr);
+
+  CAppleEventTransport transport(*bus);
+  const AEAddressDesc server = CAppleEventTransport::AddressOf(std::string(kCopyNamePrefix) + "server");
+  AppleEvent e, reply;
+  AECreateAppleEvent(kTest, FourCharCode("ECHO"), &server, kAutoGenerateReturnID, 0, &e);
+  OSErr sent = procNotFound;
+  for (int i = 0; i < 100 && sent == procNotFound; ++i) {
+    sent = AESend(&e, &reply, kAEWaitReply, 0, 600);
+    if (sent == procNotFound) ::usleep(50000);
+  }
+  EXPECT_EQ(sent, permErr);
+}
+
+}  // namespace

@@ -231,6 +231,13 @@ TEST(ResourceFile, DamagedFilesDoNotOpen) {
          bytes::PutBE16(b.data() + map + 28 + 26 + 2, 0x6000);
          return b;
        }()},
+      // The second 'STR#' (27001) made a second 26000: which of the two a
+      // search would find is not defined.
+      {"two resources of one type and id", [&] {
+         auto b = good;
+         bytes::PutBE16(b.data() + map + 28 + 26 + 12, 26000);
+         return b;
+       }()},
   };
   for (const auto& c : cases) {
     std::string path = dir.File("damaged");
