@@ -13,6 +13,16 @@ std::unique_ptr<DisplayBackEnd>& Installed() {
   return display;
 }
 
+// The installed display as the Toolbox's input source.
+class DisplayInput : public InputSource {
+ public:
+  void Pump() override { PumpDisplayEvents(); }
+  Point Mouse() const override { return CurrentDisplay() ? CurrentDisplay()->MouseLocation() : Point{}; }
+  uint16_t Modifiers() const override { return CurrentDisplay() ? CurrentDisplay()->Modifiers() : 0; }
+  void Wait(uint32_t ticks) override { WaitForDisplayEvent(ticks); }
+};
+DisplayInput gDisplayInput;
+
 }  // namespace
 
 std::unique_ptr<PixelSurface> PixelSurface::Make(int32_t width, int32_t height) {
@@ -31,6 +41,7 @@ void InstallDisplay(std::unique_ptr<DisplayBackEnd> display) {
     SetTickSource([installed] { return installed->Ticks(); });
   else
     SetTickSource(nullptr);
+  SetInputSource(installed ? &gDisplayInput : nullptr);
 }
 
 DisplayBackEnd* CurrentDisplay() { return Installed().get(); }

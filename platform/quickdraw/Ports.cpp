@@ -156,14 +156,14 @@ void GetClip(RgnHandle rgn) {
 
 void LocalToGlobal(Point* pt) {
   if (!qd.thePort) return;
-  pt->h = int16_t(pt->h - qd.thePort->portBits.bounds.left);
-  pt->v = int16_t(pt->v - qd.thePort->portBits.bounds.top);
+  pt->h = int16_t(pt->h - qd.thePort->portBits.bounds.left + qd.thePort->screenOffset.h);
+  pt->v = int16_t(pt->v - qd.thePort->portBits.bounds.top + qd.thePort->screenOffset.v);
 }
 
 void GlobalToLocal(Point* pt) {
   if (!qd.thePort) return;
-  pt->h = int16_t(pt->h + qd.thePort->portBits.bounds.left);
-  pt->v = int16_t(pt->v + qd.thePort->portBits.bounds.top);
+  pt->h = int16_t(pt->h + qd.thePort->portBits.bounds.left - qd.thePort->screenOffset.h);
+  pt->v = int16_t(pt->v + qd.thePort->portBits.bounds.top - qd.thePort->screenOffset.v);
 }
 
 // --- offscreen worlds --------------------------------------------------------

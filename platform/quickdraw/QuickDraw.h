@@ -102,6 +102,10 @@ struct GrafPort {
   int16_t txSize = 0;
   // The device a GWorld draws for; null for a port opened over a screen.
   GDHandle device = nullptr;
+  // Where the buffer's top-left pixel lies on the screen: a window's
+  // content place when the window keeps pixels of its own; 0,0 for ports
+  // over a screen and for offscreen worlds. LocalToGlobal adds it.
+  Point screenOffset;
   // A GWorld's own pixels.
   std::vector<uint32_t> pixels;
 };

@@ -1,22 +1,85 @@
 #include "platform/toolbox/Events.h"
 
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/Time.h"
 
+#include <bitset>
 #include <deque>
 
 namespace {
 
-std::deque<EventRecord>& Queue() {
-  static std::deque<EventRecord> queue;
-  return queue;
+struct EventState {
+  std::deque<EventRecord> queue;
+  InputSource* input = nullptr;
+  WindowEventSource* windows = nullptr;
+  // Held by the events taken so far.
+  bool buttonDown = false;
+  std::bitset<128> keysDown;
+};
+
+EventState& State() {
+  static EventState state;
+  return state;
+}
+
+// Seam: an empty queue, nothing held, no sources (the display's start
+// installs its source again).
+const SeamReset kEventSeam(0, [] { State() = EventState{}; });
+
+void Pump() {
+  if (InputSource* input = State().input) input->Pump();
 }
 
 std::deque<EventRecord>::iterator FindEvent(EventMask mask) {
-  auto& queue = Queue();
+  auto& queue = State().queue;
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (mask & EventMaskOf(it->what)) return it;
   }
   return queue.end();
+}
+
+// What the program holds once it has taken `event`.
+void NoteTaken(const EventRecord& event) {
+  EventState& state = State();
+  const size_t code = (event.message & keyCodeMask) >> 8;
+  switch (event.what) {
+    case mouseDown: state.buttonDown = true; break;
+    case mouseUp: state.buttonDown = false; break;
+    case keyDown:
+    case autoKey: state.keysDown.set(code & 127); break;
+    case keyUp: state.keysDown.reset(code & 127); break;
+    default: break;
+  }
+}
+
+EventRecord NullEvent() { return EventRecord{nullEvent, 0, TickCount(), GetGlobalMouse(), GetHeldModifiers()}; }
+
+// The next event of `mask`: a pending activate, a queued event, then an
+// update; taken out when `take`.
+bool NextEvent(EventMask mask, EventRecord* event, bool take) {
+  EventState& state = State();
+  Pump();
+  EventRecord found;
+  if ((mask & EventMaskOf(activateEvt)) && state.windows && state.windows->NextActivate(&found, take)) {
+    if (event) *event = found;
+    return true;
+  }
+  auto it = FindEvent(mask);
+  if (it != state.queue.end()) {
+    found = *it;
+    if (take) {
+      state.queue.erase(it);
+      NoteTaken(found);
+    }
+    if (event) *event = found;
+    return true;
+  }
+  if ((mask & EventMaskOf(updateEvt)) && state.windows && state.windows->NextUpdate(&found, take)) {
+    if (event) *event = found;
+    return true;
+  }
+  if (event) *event = NullEvent();
+  return false;
 }
 
 }  // namespace
@@ -24,33 +87,76 @@ std::deque<EventRecord>::iterator FindEvent(EventMask mask) {
 void PostEventRecord(const EventRecord& event) {
   EventRecord copy = event;
   if (copy.when == 0) copy.when = TickCount();
-  Queue().push_back(copy);
+  State().queue.push_back(copy);
 }
 
-bool GetNextEvent(EventMask mask, EventRecord* event) {
-  auto it = FindEvent(mask);
-  if (it == Queue().end()) {
-    if (event) *event = EventRecord{nullEvent, 0, TickCount(), {}, 0};
-    return false;
-  }
-  if (event) *event = *it;
-  Queue().erase(it);
-  return true;
-}
+bool GetNextEvent(EventMask mask, EventRecord* event) { return NextEvent(mask, event, true); }
 
-bool EventAvail(EventMask mask, EventRecord* event) {
-  auto it = FindEvent(mask);
-  if (it == Queue().end()) {
-    if (event) *event = EventRecord{nullEvent, 0, TickCount(), {}, 0};
-    return false;
-  }
-  if (event) *event = *it;
-  return true;
-}
+bool EventAvail(EventMask mask, EventRecord* event) { return NextEvent(mask, event, false); }
 
 void FlushEvents(EventMask mask) {
-  auto& queue = Queue();
+  auto& queue = State().queue;
   for (auto it = queue.begin(); it != queue.end();) {
     it = (mask & EventMaskOf(it->what)) ? queue.erase(it) : it + 1;
   }
 }
+
+Point GetGlobalMouse() {
+  const InputSource* input = State().input;
+  return input ? input->Mouse() : Point{};
+}
+
+uint16_t GetHeldModifiers() {
+  const InputSource* input = State().input;
+  return input ? input->Modifiers() & (cmdKey | shiftKey | alphaLock | optionKey | controlKey) : 0;
+}
+
+bool Button() {
+  Pump();
+  return State().buttonDown;
+}
+
+bool StillDown() {
+  if (!Button()) return false;
+  return FindEvent(EventMaskOf(mouseDown) | EventMaskOf(mouseUp)) == State().queue.end();
+}
+
+bool WaitMouseUp() {
+  if (!Button()) return false;
+  auto it = FindEvent(EventMaskOf(mouseDown) | EventMaskOf(mouseUp));
+  if (it == State().queue.end()) return true;
+  if (it->what == mouseUp) {
+    NoteTaken(*it);
+    State().queue.erase(it);
+  }
+  return false;
+}
+
+void GetKeys(KeyMap keys) {
+  for (size_t i = 0; i < 16; ++i) keys[i] = 0;
+  const EventState& state = State();
+  for (size_t code = 0; code < 128; ++code) {
+    if (state.keysDown.test(code)) keys[code >> 3] = uint8_t(keys[code >> 3] | (1u << (code & 7)));
+  }
+  const uint16_t held = GetHeldModifiers();
+  const std::pair<uint16_t, uint8_t> modifierKeys[] = {{shiftKey, kShiftKeyCode},
+                                                       {optionKey, kOptionKeyCode},
+                                                       {cmdKey, kCommandKeyCode},
+                                                       {controlKey, kControlKeyCode},
+                                                       {alphaLock, kCapsLockKeyCode}};
+  for (const auto& [bit, code] : modifierKeys) {
+    if (held & bit) keys[code >> 3] = uint8_t(keys[code >> 3] | (1u << (code & 7)));
+  }
+}
+
+void SetInputSource(InputSource* source) { State().input = source; }
+
+void WaitForInput(uint32_t ticks) {
+  if (InputSource* input = State().input) {
+    input->Wait(ticks);
+    return;
+  }
+  SleepTicks(ticks);
+}
+
+void SetWindowEventSource(WindowEventSource* source) { State().windows = source; }

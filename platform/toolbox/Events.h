@@ -1,6 +1,17 @@
 // Event Manager: the queue of low-level events that the class library's
-// event loop takes its events from. Headless: events reach the queue only
-// through PostEventRecord (a display back end, or a test acting as the user).
+// event loop takes its events from. Events reach the queue through
+// PostEventRecord (the program, a test acting as the user) and from the
+// input source: the display back end installs itself as the source, and
+// its waiting events are moved into the queue whenever the queue is read.
+//
+// Activate and update events are not queued: the window layer answers them
+// when the queue is read (activates before any queued event, updates when
+// no queued event is waiting), as the Toolbox does.
+//
+// What is held now (the mouse button, keys) follows the events the program
+// has taken: the button is down from a taken mouse-down to the next
+// mouse-up, a key from its key-down to its key-up. The modifier keys and
+// the mouse's place are what the input source reports.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -32,6 +43,10 @@ enum : uint16_t {
   controlKey = 0x1000,
 };
 
+// Key codes of the modifier keys (GetKeys).
+enum : uint8_t { kShiftKeyCode = 56, kOptionKeyCode = 58, kCommandKeyCode = 55, kControlKeyCode = 59,
+                 kCapsLockKeyCode = 57 };
+
 // Parts of a key event's message.
 enum : uint32_t { charCodeMask = 0x000000FF, keyCodeMask = 0x0000FF00 };
 
@@ -56,3 +71,51 @@ bool GetNextEvent(EventMask mask, EventRecord* event);
 bool EventAvail(EventMask mask, EventRecord* event);
 // Removes every queued event of `mask`.
 void FlushEvents(EventMask mask);
+
+// ---- what is held now
+// The mouse's place in global coordinates.
+Point GetGlobalMouse();
+// Whether the mouse button is held.
+bool Button();
+// The button is held and no mouse event waits in the queue: the click
+// being tracked goes on.
+bool StillDown();
+// As StillDown; a waiting mouse-up is taken out of the queue.
+bool WaitMouseUp();
+// Keys held, one bit a key code: bit (code & 7) of byte (code >> 3).
+using KeyMap = uint8_t[16];
+void GetKeys(KeyMap keys);
+// The modifier bits (cmdKey, shiftKey, optionKey, controlKey, alphaLock)
+// held now.
+uint16_t GetHeldModifiers();
+// Whether `code` is held in a key map.
+inline bool KeyIsDown(const KeyMap keys, uint8_t code) { return (keys[code >> 3] >> (code & 7)) & 1; }
+
+// The source of input: the display back end installs one when it starts.
+// Without one nothing arrives by itself, the mouse is at 0,0 and no
+// modifier is held.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Moves the events the source holds into the queue.
+  virtual void Pump() = 0;
+  virtual Point Mouse() const = 0;
+  virtual uint16_t Modifiers() const = 0;
+  // Returns when the source holds an event or `ticks` ticks have passed.
+  virtual void Wait(uint32_t ticks) = 0;
+};
+// Installs the source (not owned); null for none.
+void SetInputSource(InputSource* source);
+// The source's wait, or a sleep of `ticks` without one.
+void WaitForInput(uint32_t ticks);
+
+// The window layer's events: activate and update events that are made when
+// asked rather than queued. `take` removes what is answered.
+class WindowEventSource {
+ public:
+  virtual ~WindowEventSource() = default;
+  virtual bool NextActivate(EventRecord* event, bool take) = 0;
+  virtual bool NextUpdate(EventRecord* event, bool take) = 0;
+};
+// Installs the window layer's source (not owned); null for none.
+void SetWindowEventSource(WindowEventSource* source);

@@ -1,0 +1,265 @@
+#include "platform/managers/Screen.h"
+
+#include "platform/managers/ManagerInternals.h"
+#include "platform/quickdraw/Devices.h"
+#include "platform/quickdraw/PngOutput.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Seams.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+namespace {
+
+struct ScreenLayer {
+  Rect place;
+  const PixMap* pixels;
+};
+
+struct ScreenState {
+  Point size;  // 0,0: the display's frame size
+  std::unique_ptr<PixelSurface> composed;
+  std::unique_ptr<PixelSurface> presented;
+  std::map<int32_t, ScreenLayer> layers;
+};
+
+ScreenState& State() {
+  static ScreenState state;
+  return state;
+}
+
+// Seam: the display's size, nothing composed or presented, no layers.
+const SeamReset kScreenSeam(3, [] { State() = ScreenState{}; });
+
+std::unique_ptr<PixelSurface> MakeSurface(Point size) {
+  auto surface = PixelSurface::Make(size.h, size.v);
+  if (!surface) throw std::bad_alloc();
+  return surface;
+}
+
+// Frame colours (the desktop's 3-D face).
+constexpr RGBColor kFace{0xC0C0, 0xC0C0, 0xC0C0};
+constexpr RGBColor kLight{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kShadow{0x8080, 0x8080, 0x8080};
+constexpr RGBColor kDark{0x4040, 0x4040, 0x4040};
+constexpr RGBColor kActiveCaption{0x0000, 0x0000, 0x8080};
+constexpr RGBColor kInactiveCaption{0x8080, 0x8080, 0x8080};
+constexpr RGBColor kCaptionText{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kInactiveCaptionText{0xC0C0, 0xC0C0, 0xC0C0};
+constexpr RGBColor kBlack{0, 0, 0};
+
+void Fill(const Rect& r, const RGBColor& color) {
+  RGBForeColor(&color);
+  PaintRect(&r);
+}
+
+// A raised edge: light at the top and left, dark at the bottom and right.
+void RaisedEdge(const Rect& r) {
+  RGBForeColor(&kLight);
+  MoveTo(r.left, int16_t(r.bottom - 1));
+  LineTo(r.left, r.top);
+  LineTo(int16_t(r.right - 1), r.top);
+  RGBForeColor(&kDark);
+  LineTo(int16_t(r.right - 1), int16_t(r.bottom - 1));
+  LineTo(r.left, int16_t(r.bottom - 1));
+}
+
+// The frame of a window, drawn into the screen's port (clipped already).
+void DrawFrame(WindowPtr w) {
+  const Rect structure = WindowStructureRect(w);
+  const Rect content = WindowContentRect(w);
+  PenNormal();
+  if (w->procID == plainDBox) {
+    RGBForeColor(&kBlack);
+    FrameRect(&structure);
+    return;
+  }
+  Fill(structure, kFace);
+  RaisedEdge(structure);
+  const Rect caption{int16_t(structure.top + kFrameWidth), content.left, content.top, content.right};
+  if (caption.bottom <= caption.top) return;
+  Fill(caption, w->hilited ? kActiveCaption : kInactiveCaption);
+  const bool small = IsFloatingVariant(w->procID);
+  TextFont(small ? geneva : systemFont);
+  TextSize(small ? 9 : 12);
+  TextFace(small ? bold : normal);
+  TextMode(srcOr);
+  RGBForeColor(w->hilited ? &kCaptionText : &kInactiveCaptionText);
+  FontInfo info;
+  GetFontInfo(&info);
+  const int16_t height = int16_t(caption.bottom - caption.top);
+  MoveTo(int16_t(caption.left + 4), int16_t(caption.top + (height + info.ascent - info.descent) / 2));
+  Str255 title;
+  GetWTitle(w, title);
+  int16_t room = int16_t(caption.right - caption.left - 8 - (w->goAwayFlag ? kCaptionBoxSize + 4 : 0));
+  if (room > 0 && TruncString(room, title, truncEnd) != truncErr) DrawString(title);
+  if (w->goAwayFlag) {
+    const int16_t top = int16_t(caption.top + (height - kCaptionBoxSize) / 2);
+    const Rect box{top, int16_t(caption.right - kCaptionBoxSize - 2), int16_t(top + kCaptionBoxSize),
+                   int16_t(caption.right - 2)};
+    Fill(box, kFace);
+    RaisedEdge(box);
+    RGBForeColor(&kBlack);
+    MoveTo(int16_t(box.left + 3), int16_t(box.top + 3));
+    LineTo(int16_t(box.right - 5), int16_t(box.bottom - 5));
+    MoveTo(int16_t(box.right - 5), int16_t(box.top + 3));
+    LineTo(int16_t(box.left + 3), int16_t(box.bottom - 5));
+  }
+  // The shadow line between the frame and the content.
+  RGBForeColor(&kShadow);
+  const Rect around{int16_t(content.top - 1), int16_t(content.left - 1), int16_t(content.bottom + 1),
+                    int16_t(content.right + 1)};
+  FrameRect(&around);
+}
+
+void Compose(PixelSurface& screen) {
+  GrafPort port;
+  const Rect bounds{0, 0, int16_t(screen.Height()), int16_t(screen.Width())};
+  mgr::OpenPixelPort(&port, screen.Row(0), screen.Width(), bounds);
+  GrafPtr saved = qd.thePort;
+  SetPort(&port);
+  RgnHandle covered = NewRgn();
+  RgnHandle visible = NewRgn();
+  RgnHandle area = NewRgn();
+  if (covered && visible && area) {
+    // The menu bar and then each window, front to back, take what lies in
+    // front of the rest.
+    const Rect bar{0, 0, kMenuBarHeight, bounds.right};
+    SetRectRgn(covered, 0, 0, bounds.right, kMenuBarHeight);
+    std::vector<std::pair<WindowPtr, RgnHandle>> shown;
+    for (WindowPtr w : mgr::Windows()) {
+      if (!w->visible) continue;
+      const Rect structure = WindowStructureRect(w);
+      RectRgn(area, &structure);
+      RgnHandle mine = NewRgn();
+      if (!mine) break;
+      DiffRgn(area, covered, mine);
+      UnionRgn(covered, area, covered);
+      shown.emplace_back(w, mine);
+    }
+    RectRgn(area, &bounds);
+    DiffRgn(area, covered, visible);
+    SetClip(visible);
+    Fill(bounds, kDesktopColor);
+    for (auto& [w, mine] : shown) {
+      if (!EmptyRgn(mine)) {
+        SetClip(mine);
+        DrawFrame(w);
+        const Rect content = WindowContentRect(w);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        CopyBits(&w->portBits, &port.portBits, &w->portRect, &content, srcCopy, mine);
+      }
+      DisposeRgn(mine);
+    }
+    ClipRect(&bar);
+    PenNormal();
+    mgr::PaintMenuBar(bar);
+    ClipRect(&bounds);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    for (const auto& [id, layer] : State().layers) {
+      CopyBits(layer.pixels, &port.portBits, &layer.pixels->bounds, &layer.place, srcCopy, nullptr);
+    }
+  }
+  DisposeRgn(covered);
+  DisposeRgn(visible);
+  DisposeRgn(area);
+  SetPort(saved);
+  ClosePort(&port);
+}
+
+// The rectangles where two surfaces of one size differ: the changed spans
+// of bands of rows, each band's span a rectangle.
+std::vector<Rect> Differences(const PixelSurface& a, const PixelSurface& b) {
+  constexpr int32_t kBand = 16;
+  std::vector<Rect> out;
+  for (int32_t top = 0; top < a.Height(); top += kBand) {
+    const int32_t bottom = std::min(a.Height(), top + kBand);
+    int32_t left = a.Width(), right = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint32_t* ra = a.Row(y);
+      const uint32_t* rb = b.Row(y);
+      int32_t x0 = 0;
+      while (x0 < a.Width() && ra[x0] == rb[x0]) ++x0;
+      if (x0 == a.Width()) continue;
+      int32_t x1 = a.Width();
+      while (ra[x1 - 1] == rb[x1 - 1]) --x1;
+      left = std::min(left, x0);
+      right = std::max(right, x1);
+    }
+    if (left < right) out.push_back(Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
+  }
+  return out;
+}
+
+}  // namespace
+
+void SetScreenSize(int16_t width, int16_t height) {
+  width = std::max<int16_t>(width, 1);
+  height = std::max<int16_t>(height, 1);
+  State().size = Point{height, width};
+  if (DisplayBackEnd* display = CurrentDisplay()) display->SetFrameSize(State().size);
+  GDHandle main = GetMainDevice();
+  const int16_t depth = main ? main->gdPMap.pixelSize : 32;
+  ConfigureScreens({ScreenSpec{Rect{0, 0, height, width}, depth}});
+}
+
+Point GetScreenSize() {
+  const Point size = State().size;
+  if (size.h > 0 && size.v > 0) return size;
+  if (DisplayBackEnd* display = CurrentDisplay(); display && display->FrameSize().h > 0)
+    return display->FrameSize();
+  return Point{768, 1024};
+}
+
+Rect GetScreenBounds() {
+  const Point size = GetScreenSize();
+  return Rect{0, 0, size.v, size.h};
+}
+
+const PixelSurface& ComposeScreen() {
+  ScreenState& state = State();
+  const Point size = GetScreenSize();
+  if (!state.composed || state.composed->Width() != size.h || state.composed->Height() != size.v)
+    state.composed = MakeSurface(size);
+  Compose(*state.composed);
+  return *state.composed;
+}
+
+int32_t PresentScreen() {
+  ScreenState& state = State();
+  const PixelSurface& screen = ComposeScreen();
+  std::vector<Rect> damaged;
+  if (!state.presented || state.presented->Width() != screen.Width() ||
+      state.presented->Height() != screen.Height()) {
+    state.presented = MakeSurface(Point{int16_t(screen.Height()), int16_t(screen.Width())});
+    damaged.push_back(Rect{0, 0, int16_t(screen.Height()), int16_t(screen.Width())});
+  } else {
+    damaged = Differences(screen, *state.presented);
+  }
+  for (const Rect& r : damaged) {
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      std::copy(screen.Row(y) + r.left, screen.Row(y) + r.right, state.presented->Row(y) + r.left);
+  }
+  if (!damaged.empty()) {
+    if (DisplayBackEnd* display = CurrentDisplay()) display->Present(screen, damaged);
+  }
+  return int32_t(damaged.size());
+}
+
+OSErr WriteScreenPNG(const std::string& path) {
+  const PixelSurface& screen = ComposeScreen();
+  PixMap pm;
+  pm.baseAddr = const_cast<uint32_t*>(screen.Row(0));
+  pm.rowWords = screen.Width();
+  pm.bounds = Rect{0, 0, int16_t(screen.Height()), int16_t(screen.Width())};
+  return WritePixMapPNG(pm, path);
+}
+
+void SetScreenLayer(int32_t id, const Rect& place, const PixMap* pixels) {
+  State().layers[id] = ScreenLayer{place, pixels};
+}
+
+void RemoveScreenLayer(int32_t id) { State().layers.erase(id); }

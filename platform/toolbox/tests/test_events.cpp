@@ -1,0 +1,108 @@
+#include "platform/toolbox/Events.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+EventRecord Mouse(int16_t what, int16_t h, int16_t v) { return EventRecord{what, 0, 1, Point{v, h}, 0}; }
+EventRecord Key(int16_t what, uint8_t code, char ch) {
+  return EventRecord{what, uint32_t(code) << 8 | uint8_t(ch), 1, Point{}, 0};
+}
+
+// A source reporting fixed modifiers, with nothing to pump.
+class HeldModifiers : public InputSource {
+ public:
+  explicit HeldModifiers(uint16_t held) : fHeld(held) {}
+  void Pump() override {}
+  Point Mouse() const override { return Point{5, 7}; }
+  uint16_t Modifiers() const override { return fHeld; }
+  void Wait(uint32_t) override {}
+
+ private:
+  uint16_t fHeld;
+};
+
+TEST(HeldState, TheButtonIsHeldFromATakenMouseDownToItsMouseUp) {
+  SetInputSource(nullptr);
+  EXPECT_FALSE(Button());
+  EXPECT_FALSE(StillDown());
+  EXPECT_FALSE(WaitMouseUp());
+  PostEventRecord(Mouse(mouseDown, 10, 20));
+  EXPECT_FALSE(Button()) << "queued, not yet taken";
+  EventRecord event;
+  ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+  EXPECT_TRUE(Button());
+  EXPECT_TRUE(StillDown());
+  EXPECT_TRUE(WaitMouseUp());
+  // A waiting mouse-up ends the click: StillDown leaves it queued,
+  // WaitMouseUp takes it.
+  PostEventRecord(Mouse(mouseUp, 12, 20));
+  EXPECT_FALSE(StillDown());
+  EXPECT_TRUE(EventAvail(EventMaskOf(mouseUp), nullptr));
+  EXPECT_FALSE(WaitMouseUp());
+  EXPECT_FALSE(EventAvail(everyEvent, nullptr));
+  EXPECT_FALSE(Button());
+}
+
+TEST(HeldState, KeysAndModifiersShowInTheKeyMap) {
+  HeldModifiers source(optionKey | shiftKey);
+  SetInputSource(&source);
+  PostEventRecord(Key(keyDown, 0x00, 'a'));
+  PostEventRecord(Key(keyDown, 0x7E, 0x1E));
+  EventRecord event;
+  while (GetNextEvent(everyEvent, &event)) {
+  }
+  EXPECT_EQ(event.modifiers, optionKey | shiftKey) << "a null event carries what is held";
+  EXPECT_EQ(event.where, (Point{5, 7}));
+  KeyMap keys;
+  GetKeys(keys);
+  EXPECT_TRUE(KeyIsDown(keys, 0x00));
+  EXPECT_TRUE(KeyIsDown(keys, 0x7E));
+  EXPECT_TRUE(KeyIsDown(keys, kOptionKeyCode));
+  EXPECT_TRUE(KeyIsDown(keys, kShiftKeyCode));
+  EXPECT_FALSE(KeyIsDown(keys, kCommandKeyCode));
+  EXPECT_FALSE(KeyIsDown(keys, kControlKeyCode));
+  EXPECT_EQ(keys[kOptionKeyCode >> 3] >> (kOptionKeyCode & 7) & 1, 1) << "key code 58: byte 7, bit 2";
+  PostEventRecord(Key(keyUp, 0x00, 'a'));
+  GetNextEvent(everyEvent, &event);
+  GetKeys(keys);
+  EXPECT_FALSE(KeyIsDown(keys, 0x00));
+  EXPECT_TRUE(KeyIsDown(keys, 0x7E));
+  SetInputSource(nullptr);
+}
+
+// Activates come before queued events, updates after them.
+class FakeWindows : public WindowEventSource {
+ public:
+  int activates = 1;
+  bool NextActivate(EventRecord* event, bool take) override {
+    if (activates == 0) return false;
+    if (take) --activates;
+    *event = EventRecord{activateEvt, 77, 0, Point{}, activeFlag};
+    return true;
+  }
+  bool NextUpdate(EventRecord* event, bool) override {
+    *event = EventRecord{updateEvt, 78, 0, Point{}, 0};
+    return true;
+  }
+};
+
+TEST(WindowEvents, ActivatesComeFirstAndUpdatesWhenTheQueueIsEmpty) {
+  FakeWindows windows;
+  SetWindowEventSource(&windows);
+  PostEventRecord(Key(keyDown, 1, 's'));
+  EventRecord event;
+  ASSERT_TRUE(EventAvail(everyEvent, &event));
+  EXPECT_EQ(event.what, activateEvt);
+  ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+  EXPECT_EQ(event.what, activateEvt);
+  EXPECT_EQ(event.message, 77u);
+  ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+  EXPECT_EQ(event.what, keyDown);
+  ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+  EXPECT_EQ(event.what, updateEvt);
+  EXPECT_FALSE(GetNextEvent(EventMaskOf(keyDown), &event)) << "the mask leaves updates out";
+  SetWindowEventSource(nullptr);
+}
+
+}  // namespace
