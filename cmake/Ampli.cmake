@@ -45,3 +45,22 @@ function(ampli_folder name)
     ampli_tests(${name}_tests SOURCES ${tests} DEPS ${name} ${A_TEST_DEPS} LAUNCHER ${A_TEST_LAUNCHER})
   endif()
 endfunction()
+
+# ampli_resources(<target> <description> <symbol>): compiles a resource
+# description (platform/classlib/ResourceText.h) with the host tool
+# ampli-rez into a resource file in the build folder and into a source of
+# the target that holds its bytes as `symbol` and `symbolSize`. Images the
+# description names beside it are dependencies too.
+function(ampli_resources target description symbol)
+  get_filename_component(src ${description} ABSOLUTE)
+  get_filename_component(dir ${src} DIRECTORY)
+  get_filename_component(stem ${src} NAME_WE)
+  file(GLOB images CONFIGURE_DEPENDS ${dir}/*.png)
+  set(rsrc ${CMAKE_CURRENT_BINARY_DIR}/${stem}.rsrc)
+  set(cpp ${CMAKE_CURRENT_BINARY_DIR}/${stem}_resources.cpp)
+  add_custom_command(OUTPUT ${rsrc} ${cpp}
+    COMMAND ampli-rez ${src} ${rsrc} --cpp ${cpp} ${symbol}
+    DEPENDS ampli-rez ${src} ${images}
+    COMMENT "Compiling the resources of ${description}")
+  target_sources(${target} PRIVATE ${cpp})
+endfunction()

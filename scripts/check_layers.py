@@ -97,10 +97,11 @@ FLOOR_TABLES = {
         "ArchiveDocument ExportDocument ArchiveRegistration",
     ],
     "converter/documents/": [
-        # 0: the application-wide globals and document makers, file rules,
+        # 0: the program's built-in resources, the application-wide globals
+        #    and document makers, file rules,
         #    the preference document, floating windows, editor parameters
         #    and notebook pages
-        "ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook",
+        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook",
         # 1: the request protocol, alignment import
         "RequestProtocol AlignmentImport",
         # 2: the base document with its commands and client commands, the

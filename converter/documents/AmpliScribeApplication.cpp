@@ -9,6 +9,7 @@
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PPClientCommands.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/SchedulerDocument.h"
@@ -59,20 +60,6 @@ const SeamReset kApplicationSeams(40, [] {
   HideMainWindowProc() = nullptr;
 });
 
-std::vector<uint8_t> StringList(const std::vector<std::string>& strings) { return MakeStringList(strings); }
-
-// The program's own resources that these steps ask for.
-void RegisterShellResources() {
-  constexpr ResType kSTRL = FourCharCode("STR#");
-  RegisterBuiltInResource(kSTRL, kPreferenceFileNameListID, "", StringList({"XMLToOVX Preferences.ovp"}));
-  // The find dialog's first lists: common feature names and the sites of
-  // the commonest restriction enzymes.
-  RegisterBuiltInResource(kSTRL, kFindNamesListID, "names", StringList({"Target", "Exon", "Intron", "Promoter"}));
-  RegisterBuiltInResource(kSTRL, kFindSequencesListID, "sequences",
-                          StringList({"GAATTC", "GGATCC", "AAGCTT", "CTGCAG"}));
-  RegisterBuiltInResource(kSTRL, 130, "", StringList({"The program could not start."}));
-}
-
 }  // namespace
 
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
@@ -112,7 +99,7 @@ void MakeUserName(ConstStr255Param owner, StringPtr userName) {
 
 // ---- the application ------------------------------------------------------------
 
-TAmpliScribeApplication::TAmpliScribeApplication() : CNeoAppMA(kCreator, kCreator) { RegisterShellResources(); }
+TAmpliScribeApplication::TAmpliScribeApplication() : CNeoAppMA(kCreator, kCreator) { RegisterProgramResources(); }
 
 TAmpliScribeApplication::~TAmpliScribeApplication() {
   // Documents still open go with the application.

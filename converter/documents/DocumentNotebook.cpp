@@ -1,5 +1,6 @@
 #include "converter/documents/DocumentNotebook.h"
 
+#include "converter/documents/ProgramResources.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
@@ -20,11 +21,7 @@ void InstallDocumentWindowDescription() {
     ReleaseResource(given);
     return;
   }
-  const Rect window{40, 40, 560, 760};
-  const Rect book{0, 0, 520, 720};
-  RegisterBuiltInResource(kViewResourceType, kDocumentWindowViewID, "document window",
-                          MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, window, false, ""},
-                                            {1, TNotebookView::kClassName, kNotebookID, book, true, ""}}));
+  RegisterProgramResources();
 }
 
 }  // namespace

@@ -291,6 +291,15 @@ bool HotSpotInside(const Point& p) { return p.h >= 0 && p.h < 16 && p.v >= 0 && 
 
 }  // namespace
 
+uint8_t StandardColorIndex(uint32_t pixel, int16_t depth) {
+  const uint32_t nearest = qdraw::Quantise(pixel, depth);
+  const uint32_t count = depth <= 4 ? 16 : 256;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (qdraw::StandardColor(depth, i) == nearest) return uint8_t(i);
+  }
+  return 0;
+}
+
 const Cursor& ArrowCursor() {
   static const Cursor arrow = MakeArrow();
   return arrow;

@@ -75,6 +75,9 @@ OSErr DisposeIconSuite(IconSuiteRef suite, bool disposeData);
 // 4 at 4), else the 1-bit image; always through the size's mask.
 // noMaskFoundErr when the suite has no 1-bit member.
 OSErr PlotIconSuite(const Rect* rect, int16_t alignment, int16_t transform, IconSuiteRef suite);
+// The index, in the standard table of `depth` (4 or 8) bits, of the colour
+// nearest a 0x00RRGGBB pixel: what a colour member stores for that pixel.
+uint8_t StandardColorIndex(uint32_t pixel, int16_t depth);
 
 // A colour icon: a pixel map of 1 to 8 bits with its colour table, a mask
 // and a 1-bit image for screens of few colours.

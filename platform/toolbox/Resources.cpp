@@ -699,6 +699,14 @@ void RegisterBuiltInResource(ResType type, int16_t id, std::string_view name, st
   file->resources.push_back(std::move(r));
 }
 
+OSErr RegisterBuiltInResourceFile(const uint8_t* b, size_t size) {
+  ResFile parsed;
+  parsed.refNum = kBuiltInResFile;
+  if (!Parse(std::vector<uint8_t>(b, b + size), &parsed)) return mapReadErr;
+  for (auto& r : parsed.resources) RegisterBuiltInResource(r->type, r->id, r->name, std::move(r->bytes));
+  return noErr;
+}
+
 void RemoveBuiltInResource(ResType type, int16_t id) {
   ResFile* file = FileOf(kBuiltInResFile);
   if (Resource* old = FindIn(file, type, id)) {

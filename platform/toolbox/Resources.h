@@ -150,6 +150,10 @@ bool ReadStringList(Handle list, std::vector<std::string>* strings);
 // The program's own resources.
 void RegisterBuiltInResource(ResType type, int16_t id, std::string_view name, std::vector<uint8_t> bytes);
 void RemoveBuiltInResource(ResType type, int16_t id);
+// Enters every resource of a resource file's bytes (the layout above) into
+// the program's own resources, replacing those of the same type and id;
+// mapReadErr, and nothing entered, when the bytes break the layout.
+OSErr RegisterBuiltInResourceFile(const uint8_t* bytes, size_t size);
 
 // System resource 'STR ' -16096, the owner name: the account's full name
 // (the passwd entry's first comment field, as Mac Roman), empty when it has

@@ -1,0 +1,55 @@
+// The program's built-in resources come from its compiled description
+// files; they hold the very bytes the program built in code before they
+// moved there (lists and the document window's view description).
+#include "converter/documents/DocumentNotebook.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/ProgramResources.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> BuiltIn(ResType type, int16_t id, std::string* name) {
+  const int16_t saved = CurResFile();
+  UseResFile(kBuiltInResFile);
+  Handle h = Get1Resource(type, id);
+  UseResFile(saved);
+  if (!h) return {};
+  int16_t resID;
+  ResType resType;
+  Str255 resName;
+  GetResInfo(h, &resID, &resType, resName);
+  name->assign(reinterpret_cast<const char*>(resName + 1), resName[0]);
+  auto* p = reinterpret_cast<const uint8_t*>(*h);
+  return {p, p + GetHandleSize(h)};
+}
+
+TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
+  RegisterProgramResources();
+  const ResType kSTRL = FourCharCode("STR#");
+  struct Case {
+    ResType type;
+    int16_t id;
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {kSTRL, kPreferenceFileNameListID, "", MakeStringList({"XMLToOVX Preferences.ovp"})},
+      {kSTRL, kFindNamesListID, "names", MakeStringList({"Target", "Exon", "Intron", "Promoter"})},
+      {kSTRL, kFindSequencesListID, "sequences", MakeStringList({"GAATTC", "GGATCC", "AAGCTT", "CTGCAG"})},
+      {kSTRL, 130, "", MakeStringList({"The program could not start."})},
+      {kViewResourceType, kDocumentWindowViewID, "document window",
+       MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
+                         {1, TNotebookView::kClassName, kNotebookID, Rect{0, 0, 520, 720}, true, ""}})},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(BuiltIn(c.type, c.id, &name), c.bytes) << c.id;
+    EXPECT_EQ(name, c.name) << c.id;
+  }
+}
+
+}  // namespace
