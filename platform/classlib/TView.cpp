@@ -5,9 +5,36 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/classlib/RegionHolder.h"
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>
+#include <limits>
+
+VRect VRect::Sect(const VRect& o) const {
+  VRect r{std::max(top, o.top), std::max(left, o.left), std::min(bottom, o.bottom), std::min(right, o.right)};
+  return r.IsEmpty() ? VRect{} : r;
+}
+
+namespace {
+int16_t Clamp16(int64_t v) {
+  return int16_t(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+// Views whose place in the window and extent stay within this draw in
+// their own coordinates; others in the window's.
+constexpr int32_t kOwnCoordinateLimit = 0x3FFF;
+
+// The shift T with QuickDraw point = view point - T, for a view at
+// `offset` in its window.
+VPoint QDTranslation(const VPoint& offset, const VRect& extent) {
+  auto fits = [](int32_t v) { return v >= -kOwnCoordinateLimit && v <= kOwnCoordinateLimit; };
+  if (fits(offset.v) && fits(offset.h) && fits(extent.bottom) && fits(extent.right)) return {};
+  return {-offset.v, -offset.h};
+}
+}  // namespace
+
+Rect ToRect(const VRect& r) { return {Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)}; }
 
 TView::~TView() {
   std::vector<TView*> subviews;
@@ -16,6 +43,8 @@ TView::~TView() {
     v->fSuperView = nullptr;
     v->Free();
   }
+  for (Adornment& a : fAdorners) a.adorner->Free();
+  fAdorners.clear();
   if (fSuperView) fSuperView->RemoveSubView(this);
 }
 
@@ -57,7 +86,13 @@ bool TView::IsVisible() const {
   return true;
 }
 
-void TView::Show(bool state, bool) { fShown = state; }
+void TView::Show(bool state, bool redraw) {
+  if (state == fShown) return;
+  // Hidden, the view can no longer invalidate itself: it does so first.
+  if (redraw && !state) ForceRedraw();
+  fShown = state;
+  if (redraw && state) ForceRedraw();
+}
 
 void TView::Activate(bool entering) {
   fActive = entering;
@@ -72,6 +107,258 @@ TWindow* TView::GetWindow() const {
 
 void TView::DoPostCreate(TDocument*) {}
 
+// ---- frames ----------------------------------------------------------------
+
+void TView::SetFrame(const Rect& frame, bool invalidate) {
+  if (frame == fFrame) return;
+  const Rect old = fFrame;
+  if (invalidate) ForceRedraw();
+  fFrame = frame;
+  if (invalidate) ForceRedraw();
+  FrameChanged(old, frame, invalidate);
+}
+
+void TView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {
+  const VRect oldExtent{0, 0, oldFrame.bottom - oldFrame.top, oldFrame.right - oldFrame.left};
+  const VRect newExtent = GetExtent();
+  if (oldExtent == newExtent) return;
+  (void)newFrame;
+  for (TView* v : std::vector<TView*>(fSubViews)) v->Resize(oldExtent, newExtent, invalidate);
+}
+
+void TView::Resize(const VRect&, const VRect&, bool) {}
+
+// ---- coordinates --------------------------------------------------------------
+
+VPoint TView::GetOffsetInWindow() const {
+  VPoint o;
+  for (const TView* v = this; v->fSuperView; v = v->fSuperView) {
+    const VPoint t = v->fSuperView->GetTranslation();
+    o.v += v->fFrame.top - t.v;
+    o.h += v->fFrame.left - t.h;
+  }
+  return o;
+}
+
+VRect TView::GetVisibleRect() const {
+  if (!IsVisible() || !GetWindow()) return {};
+  VRect visible = GetExtent();
+  // Each superview's extent, brought into this view's coordinates.
+  VPoint shift;  // this view's (0, 0) in the coordinates of `v`'s superview
+  for (const TView* v = this; v->fSuperView; v = v->fSuperView) {
+    const VPoint t = v->fSuperView->GetTranslation();
+    shift.v += v->fFrame.top - t.v;
+    shift.h += v->fFrame.left - t.h;
+    visible = visible.Sect(v->fSuperView->GetExtent().Offset(-shift.v, -shift.h));
+  }
+  return visible;
+}
+
+Point TView::ViewToQDPt(const VPoint& p) const {
+  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  return {Clamp16(int64_t(p.v) - t.v), Clamp16(int64_t(p.h) - t.h)};
+}
+
+Rect TView::ViewToQDRect(const VRect& r) const {
+  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  return ToRect(r.Offset(-t.v, -t.h));
+}
+
+VPoint TView::QDToViewPt(Point p) const {
+  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  return {p.v + t.v, p.h + t.h};
+}
+
+VRect TView::QDToViewRect(const Rect& r) const {
+  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  return ToVRect(r).Offset(t.v, t.h);
+}
+
+VPoint TView::SubViewPoint(const TView* sub, const VPoint& p) const {
+  const VPoint t = GetTranslation();
+  return {p.v - sub->fFrame.top + t.v, p.h - sub->fFrame.left + t.h};
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+bool TView::Focus() {
+  TWindow* window = GetWindow();
+  if (!window || !IsVisible()) return false;
+  GrafPtr port = window->GetGrafPort();
+  if (!port) return false;
+  SetPort(port);
+  const VPoint offset = GetOffsetInWindow();
+  const VPoint t = QDTranslation(offset, GetExtent());
+  // Local = window - (offset + t).
+  const int16_t originH = Clamp16(-(int64_t(offset.h) + t.h)), originV = Clamp16(-(int64_t(offset.v) + t.v));
+  SetOrigin(originH, originV);
+  Rect visible = ViewToQDRect(GetVisibleRect());
+  if (RgnHandle drawing = window->GetDrawingRegion()) {
+    CRegionHolder clip;
+    CRegionHolder waiting;
+    waiting.CopyFrom(CRegionHolder(drawing));
+    waiting.Offset(originH, originV);
+    RectRgn(clip.GetRegion(), &visible);
+    SectRgn(clip.GetRegion(), waiting.GetRegion(), clip.GetRegion());
+    SetClip(clip.GetRegion());
+  } else {
+    ClipRect(&visible);
+  }
+  return true;
+}
+
+void TView::Draw(const VRect&) {}
+
+void TView::DrawContents(const VRect& area) {
+  if (!fShown) return;
+  const VRect here = area.Sect(GetExtent());
+  if (here.IsEmpty() || !Focus()) return;
+  size_t next = 0;
+  for (; next < fAdorners.size() && fAdorners[next].priority < kDrawView; ++next) {
+    fAdorners[next].adorner->Draw(this, here);
+    Focus();
+  }
+  Draw(here);
+  for (; next < fAdorners.size(); ++next) {
+    Focus();
+    fAdorners[next].adorner->Draw(this, here);
+  }
+  const VPoint t = GetTranslation();
+  for (TView* v : fSubViews) {
+    if (!v->fShown) continue;
+    const VRect inSub = here.Offset(t.v - v->fFrame.top, t.h - v->fFrame.left);
+    if (inSub.Sect(v->GetExtent()).IsEmpty()) continue;
+    v->DrawContents(inSub);
+  }
+}
+
+void TView::InvalidateRect(const VRect& r) {
+  TWindow* window = GetWindow();
+  if (!window || !IsVisible()) return;
+  const VRect shown = r.Sect(GetVisibleRect());
+  if (shown.IsEmpty()) return;
+  const VPoint o = GetOffsetInWindow();
+  window->InvalidateWindowRect(ToRect(shown.Offset(o.v, o.h)));
+}
+
+void TView::ForceRedraw() { InvalidateRect(GetExtent()); }
+
+void TView::ValidateRect(const VRect& r) {
+  TWindow* window = GetWindow();
+  if (!window) return;
+  const VPoint o = GetOffsetInWindow();
+  window->ValidateWindowRect(ToRect(r.Offset(o.v, o.h)));
+}
+
+void TView::Update() {
+  if (TWindow* window = GetWindow()) window->UpdateNow();
+}
+
+void TView::RevealRect(const VRect& r, Point minToSee, bool redraw) {
+  if (!fSuperView) return;
+  const VPoint t = fSuperView->GetTranslation();
+  fSuperView->RevealRect(r.Offset(fFrame.top - t.v, fFrame.left - t.h), minToSee, redraw);
+}
+
+// ---- adorners -------------------------------------------------------------------
+
+void TAdorner::Draw(TView*, const VRect&) {}
+
+void TView::AddAdorner(TAdorner* adorner, int16_t priority, bool invalidate) {
+  FailNIL(adorner);
+  auto at = std::find_if(fAdorners.begin(), fAdorners.end(), [&](const Adornment& a) { return a.priority > priority; });
+  fAdorners.insert(at, Adornment{adorner, priority});
+  if (invalidate) ForceRedraw();
+}
+
+void TView::RemoveAdorner(TAdorner* adorner, bool invalidate) {
+  std::erase_if(fAdorners, [&](const Adornment& a) { return a.adorner == adorner; });
+  if (invalidate) ForceRedraw();
+}
+
+void TView::DeleteAdorner(IDType identifier, bool invalidate) {
+  std::vector<TAdorner*> gone;
+  std::erase_if(fAdorners, [&](const Adornment& a) {
+    if (a.adorner->GetIdentifier() != identifier) return false;
+    gone.push_back(a.adorner);
+    return true;
+  });
+  for (TAdorner* a : gone) a->Free();
+  if (invalidate && !gone.empty()) ForceRedraw();
+}
+
+TAdorner* TView::FindAdorner(IDType identifier) const {
+  for (const Adornment& a : fAdorners) {
+    if (a.adorner->GetIdentifier() == identifier) return a.adorner;
+  }
+  return nullptr;
+}
+
+// ---- mouse ----------------------------------------------------------------------
+
+bool TView::ContainsMouse(const VPoint& p) const {
+  return p.v >= fFrame.top && p.v < fFrame.bottom && p.h >= fFrame.left && p.h < fFrame.right;
+}
+
+bool TView::HandleMouseDown(const VPoint& where, const EventRecord& event) {
+  if (!fShown) return false;
+  const VPoint t = GetTranslation();
+  const VPoint inSuper{where.v + t.v, where.h + t.h};
+  // The last added subview lies on top.
+  for (auto it = fSubViews.rbegin(); it != fSubViews.rend(); ++it) {
+    TView* v = *it;
+    if (v->fShown && v->ContainsMouse(inSuper) && v->HandleMouseDown(SubViewPoint(v, where), event)) return true;
+  }
+  if (WantsToBeTarget() && !IsTarget()) BecomeTarget();
+  DoMouseCommand(where, event);
+  return true;
+}
+
+void TView::DoMouseCommand(const VPoint&, const EventRecord&) {}
+
+// ---- control events ----------------------------------------------------------------
+
+void TView::HandleEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
+  DoEvent(eventNumber, source, event);
+}
+
+void TView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord*) {
+  TView* origin = source && source->IsMemberClass(TView::kClassName) ? static_cast<TView*>(source) : nullptr;
+  DoChoice(origin, eventNumber);
+}
+
+void TView::DoChoice(TView* origin, EventNumber eventNumber) {
+  for (TEventHandler* h = GetNextHandler(); h; h = h->GetNextHandler()) {
+    if (h->IsMemberClass(TView::kClassName)) {
+      static_cast<TView*>(h)->HandleEvent(eventNumber, origin, nullptr);
+      return;
+    }
+  }
+}
+
+// ---- the target -------------------------------------------------------------------
+
+bool TView::IsTarget() const {
+  TWindow* window = GetWindow();
+  return window && window->GetTarget() == this;
+}
+
+bool TView::BecomeTarget() {
+  TWindow* window = GetWindow();
+  if (!window) return false;
+  TEventHandler* current = window->GetTarget();
+  if (current == this) return true;
+  if (current != window && current->IsMemberClass(TView::kClassName)) {
+    auto* old = static_cast<TView*>(current);
+    if (!old->ResignTarget()) return false;
+    window->SetTarget(nullptr);
+    old->HandleEvent(mResignedTarget, old, nullptr);
+  }
+  window->SetTarget(this);
+  HandleEvent(mBecameTarget, this, nullptr);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 
 TWindow::TWindow() { TView::Show(false, false); }
@@ -79,6 +366,9 @@ TWindow::TWindow() { TView::Show(false, false); }
 TWindow::~TWindow() {
   if (gApplication) gApplication->ForgetWindow(this);
   if (TDocument* document = GetDocument()) document->ForgetWindow(this);
+  if (qd.thePort == fWorld) SetPort(nullptr);
+  DisposeGWorld(fWorld);
+  if (fUpdateRgn) DisposeRgn(fUpdateRgn);
 }
 
 void TWindow::IWindow(TDocument* document, const std::string& title, const Rect& frame) {
@@ -142,6 +432,62 @@ Point TWindow::GetSize() const {
 void TWindow::Locate(Point location, bool) {
   Point size = GetSize();
   SetFrame({location.v, location.h, int16_t(location.v + size.v), int16_t(location.h + size.h)});
+}
+
+GrafPtr TWindow::GetGrafPort() {
+  const Rect content{0, 0, int16_t(GetFrame().bottom - GetFrame().top), int16_t(GetFrame().right - GetFrame().left)};
+  if (fWorld) {
+    // Focusing moves the port's origin, not its size.
+    const Rect& b = fWorld->portBits.bounds;
+    if (b.right - b.left == content.right && b.bottom - b.top == content.bottom) return fWorld;
+  }
+  // The contents at another size: a new port, all of it waiting.
+  if (fWorld) {
+    if (qd.thePort == fWorld) SetPort(nullptr);
+    DisposeGWorld(fWorld);
+    fWorld = nullptr;
+  }
+  if (EmptyRect(&content) || NewGWorld(&fWorld, 32, &content, nullptr, nullptr, 0) != noErr) return nullptr;
+  if (!fUpdateRgn) fUpdateRgn = NewRgn();
+  if (fUpdateRgn) RectRgn(fUpdateRgn, &content);
+  return fWorld;
+}
+
+void TWindow::InvalidateWindowRect(const Rect& r) {
+  if (!fUpdateRgn) fUpdateRgn = NewRgn();
+  FailNIL(fUpdateRgn);
+  CRegionHolder add;
+  RectRgn(add.GetRegion(), &r);
+  UnionRgn(fUpdateRgn, add.GetRegion(), fUpdateRgn);
+}
+
+void TWindow::ValidateWindowRect(const Rect& r) {
+  if (!fUpdateRgn) return;
+  CRegionHolder drop;
+  RectRgn(drop.GetRegion(), &r);
+  DiffRgn(fUpdateRgn, drop.GetRegion(), fUpdateRgn);
+}
+
+void TWindow::UpdateNow() {
+  if (!IsShown() || !GetGrafPort() || !fUpdateRgn || EmptyRgn(fUpdateRgn) || fDrawing) return;
+  CRegionHolder drawing;
+  CopyRgn(fUpdateRgn, drawing.GetRegion());
+  SetEmptyRgn(fUpdateRgn);
+  const Rect bounds = drawing.GetBounds();
+  GrafPtr saved;
+  GetPort(&saved);
+  // The region being drawn is the window's only while this update runs.
+  struct Drawing {
+    RgnHandle& slot;
+    ~Drawing() { slot = nullptr; }
+  } scope{fDrawing};
+  fDrawing = drawing.GetRegion();
+  DrawContents(ToVRect(bounds));
+  SetPort(saved);
+}
+
+void TWindow::HandleContentClick(Point where, const EventRecord& event) {
+  HandleMouseDown(VPoint{where.v, where.h}, event);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,27 +1,88 @@
-// The headless view tree of the class library.
+// The view tree of the class library, and how it draws.
 //
 //   TEventHandler
-//    └ TView               identifier, frame, shown state, subviews (owned)
+//    └ TView               identifier, frame, shown state, subviews (owned),
+//       │                  adorners; draws, takes clicks, invalidates
 //       └ TWindow          title, document, place in the application's
-//                          front-to-back window list
+//          │               front-to-back window list; its port and the
+//          │               region waiting to be drawn
 //          └ TFloatWindow  a palette that floats above document windows
 //
-// Nothing draws yet: views keep the state that drawing would use, and a
-// drawing back end joins later under the same interfaces. A view's next
-// handler is its superview; a window's is its document, else the
-// application.
+// Coordinates. A view's frame lies in its superview's coordinates; its own
+// coordinates start at (0, 0) at its top-left (its extent). A superview may
+// translate its subviews (a scroller scrolls them): a subview's point p
+// lies at p + frame.topLeft - translation in the superview. Inside a window
+// these sums are kept in 32 bits (VPoint, VRect), so that a long view can
+// scroll past what 16-bit QuickDraw coordinates hold; Focus converts them to
+// 16-bit QuickDraw coordinates of the window's port (ViewToQDPt): a view
+// whose place in the window fits 16 bits draws in its own coordinates, one
+// that does not draws in the window's coordinates.
+//
+// Drawing. Invalidating a rectangle adds it to the window's update region;
+// updating draws that region: each shown view whose frame meets it is
+// focused (port, origin and clip set to the part of the view that is both
+// visible and waiting) and told to Draw the area, with its adorners before
+// and after, then its subviews in order. Views that do not meet the region
+// are not visited, so a small invalidation costs a small update.
+//
+// Events. A click goes to the deepest shown subview under it (last added
+// first, as the last added is drawn on top), which gets DoMouseCommand;
+// control events travel the handler chain by number (DoEvent, DoChoice);
+// keys go to the window's target, which a view becomes when it wants to
+// (WantsToBeTarget) and the old target resigns.
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
+#include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <string>
 #include <vector>
 
+class TAdorner;
 class TDocument;
 class TWindow;
 
 constexpr IDType kNoIdentifier = 0x3F3F3F3F;  // '????'
+
+// 32-bit view coordinates.
+struct VPoint {
+  int32_t v = 0;
+  int32_t h = 0;
+  friend bool operator==(const VPoint&, const VPoint&) = default;
+};
+struct VRect {
+  int32_t top = 0;
+  int32_t left = 0;
+  int32_t bottom = 0;
+  int32_t right = 0;
+  friend bool operator==(const VRect&, const VRect&) = default;
+  bool IsEmpty() const { return bottom <= top || right <= left; }
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool Contains(const VPoint& p) const { return p.v >= top && p.v < bottom && p.h >= left && p.h < right; }
+  VRect Offset(int32_t dv, int32_t dh) const { return {top + dv, left + dh, bottom + dv, right + dh}; }
+  // The intersection (empty when they do not meet).
+  VRect Sect(const VRect& o) const;
+};
+inline VRect ToVRect(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+// A rectangle cut to what 16 bits hold.
+Rect ToRect(const VRect& r);
+
+// Event numbers of control events (DoEvent, DoChoice).
+using EventNumber = int32_t;
+constexpr EventNumber mButtonHit = 3;
+constexpr EventNumber mCheckBoxHit = 4;
+constexpr EventNumber mRadioHit = 5;
+constexpr EventNumber mScrollBarHit = 6;
+constexpr EventNumber mPopupHit = 11;
+constexpr EventNumber mBecameTarget = 26;
+constexpr EventNumber mResignedTarget = 27;
+constexpr EventNumber mDismiss = 34;
+
+// Adorner priorities: below kDrawView they draw before the view, above it
+// after the view (and before its subviews).
+constexpr int16_t kDrawView = 128;
 
 class TView : public TEventHandler {
   CL_DECLARE_CLASS(TView, TEventHandler)
@@ -36,7 +97,19 @@ class TView : public TEventHandler {
   IDType GetIdentifier() const { return fIdentifier; }
   void SetIdentifier(IDType identifier) { fIdentifier = identifier; }
   const Rect& GetFrame() const { return fFrame; }
+  // Sets the frame without drawing or notices (for building views).
   void SetFrame(const Rect& frame) { fFrame = frame; }
+  // Changes the frame: the old and new areas are invalidated when asked,
+  // then FrameChanged tells the view.
+  void SetFrame(const Rect& frame, bool invalidate);
+  // Told after the frame changed; the base tells each subview that its
+  // superview's extent changed (Resize) when the size changed.
+  virtual void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate);
+  // Told when the superview's extent changed size; the base keeps the
+  // frame as it is.
+  virtual void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate);
+  // (0, 0, height, width).
+  VRect GetExtent() const { return {0, 0, fFrame.bottom - fFrame.top, fFrame.right - fFrame.left}; }
   // The view's text (a window's title, a field's contents), Mac Roman.
   const std::string& GetText() const { return fText; }
   virtual void SetText(const std::string& text) { fText = text; }
@@ -67,6 +140,84 @@ class TView : public TEventHandler {
   // Told once the whole tree of a view description has been made.
   virtual void DoPostCreate(TDocument* document);
 
+  // ---- coordinates
+  // How the view shifts its subviews' coordinates (a scroller's scroll
+  // position); none by default.
+  virtual VPoint GetTranslation() const { return {}; }
+  // Where the view's (0, 0) lies in its window's coordinates.
+  VPoint GetOffsetInWindow() const;
+  // The part of the view that its superviews let show, in its own
+  // coordinates; empty when it or a superview is hidden or it has no window.
+  VRect GetVisibleRect() const;
+  // Between the view's coordinates and the QuickDraw coordinates it is
+  // focused in.
+  Point ViewToQDPt(const VPoint& p) const;
+  Rect ViewToQDRect(const VRect& r) const;
+  VPoint QDToViewPt(Point p) const;
+  VRect QDToViewRect(const Rect& r) const;
+  // A point of this view in a subview's coordinates, and back.
+  VPoint SubViewPoint(const TView* sub, const VPoint& p) const;
+
+  // ---- drawing
+  // Sets the window's port as the current port, with the origin and clip of
+  // this view; false when the view cannot draw (hidden, no window).
+  bool Focus();
+  // Draws the view's own contents in `area` (view coordinates); nothing by
+  // default. The view is focused.
+  virtual void Draw(const VRect& area);
+  // Draws the view, its adorners and its subviews that meet `area`.
+  void DrawContents(const VRect& area);
+  // The area of the view waits for the next update.
+  void InvalidateRect(const VRect& r);
+  // The whole view waits for the next update.
+  void ForceRedraw();
+  // The area no longer waits.
+  void ValidateRect(const VRect& r);
+  // Draws whatever waits in the view's window now.
+  void Update();
+  // Scrolls the nearest scroller above so that `r` (view coordinates)
+  // shows, at least `minToSee` of it (h, v); the base passes the request to
+  // the superview.
+  virtual void RevealRect(const VRect& r, Point minToSee, bool redraw);
+
+  // ---- adorners: drawn before (priority below kDrawView) or after the view
+  // The view owns them.
+  void AddAdorner(TAdorner* adorner, int16_t priority, bool invalidate);
+  // Takes the adorner off (not freed).
+  void RemoveAdorner(TAdorner* adorner, bool invalidate);
+  // Frees every adorner with the identifier.
+  void DeleteAdorner(IDType identifier, bool invalidate);
+  TAdorner* FindAdorner(IDType identifier) const;
+  int32_t CountAdorners() const { return int32_t(fAdorners.size()); }
+
+  // ---- mouse
+  // Whether a point of the superview's coordinates lies in the view.
+  virtual bool ContainsMouse(const VPoint& inSuperView) const;
+  // Finds the deepest shown view under `where` (view coordinates) and gives
+  // it the click; answers whether some view took it.
+  virtual bool HandleMouseDown(const VPoint& where, const EventRecord& event);
+  // A click in the view (view coordinates); nothing by default.
+  virtual void DoMouseCommand(const VPoint& where, const EventRecord& event);
+
+  // ---- control events
+  // Behaviours see the event first, then DoEvent.
+  void HandleEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event);
+  // The view's event step: DoChoice with the source view.
+  virtual void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event);
+  // A choice made in a control of this view; the base passes the event on
+  // to the next handler.
+  virtual void DoChoice(TView* origin, EventNumber eventNumber);
+
+  // ---- the target
+  virtual bool WantsToBeTarget() { return false; }
+  // Makes this view its window's target when the present one resigns;
+  // answers whether it did. Both are told (mResignedTarget,
+  // mBecameTarget).
+  bool BecomeTarget();
+  // Whether the view gives up being the target; true by default.
+  virtual bool ResignTarget() { return true; }
+  bool IsTarget() const;
+
  private:
   IDType fIdentifier = kNoIdentifier;
   Rect fFrame;
@@ -76,6 +227,26 @@ class TView : public TEventHandler {
   TDocument* fDocument = nullptr;
   bool fShown = true;
   bool fActive = false;
+  struct Adornment {
+    TAdorner* adorner;
+    int16_t priority;
+  };
+  std::vector<Adornment> fAdorners;  // by priority, in the order added
+};
+
+// Draws on a view, before or after it (TView::AddAdorner).
+class TAdorner : public TObject {
+  CL_DECLARE_CLASS(TAdorner, TObject)
+
+ public:
+  TAdorner() = default;
+  void IAdorner(IDType identifier) { fIdentifier = identifier; }
+  IDType GetIdentifier() const { return fIdentifier; }
+  // Draws on `view` (focused) in `area`; nothing by default.
+  virtual void Draw(TView* view, const VRect& area);
+
+ private:
+  IDType fIdentifier = kNoIdentifier;
 };
 
 class TWindow : public TView {
@@ -122,9 +293,30 @@ class TWindow : public TView {
   TEventHandler* GetTarget() { return fTarget ? fTarget : this; }
   void SetTarget(TEventHandler* target) { fTarget = target; }
 
+  // ---- drawing
+  // The port the window's views draw into: the window's contents, (0, 0)
+  // at the top-left of its frame; made when first asked for, null when
+  // there is no memory for it.
+  GrafPtr GetGrafPort();
+  // The region waiting to be drawn (window coordinates).
+  RgnHandle GetUpdateRegion() const { return fUpdateRgn; }
+  void InvalidateWindowRect(const Rect& r);
+  void ValidateWindowRect(const Rect& r);
+  // Draws the update region and empties it.
+  void UpdateNow();
+  // While an update runs: the region being drawn (null otherwise).
+  RgnHandle GetDrawingRegion() const { return fDrawing; }
+
+  // A click in the window's contents (window coordinates).
+  void HandleContentClick(Point where, const EventRecord& event);
+
+
  private:
   bool fOpened = false;
   TEventHandler* fTarget = nullptr;
+  GWorldPtr fWorld = nullptr;
+  RgnHandle fUpdateRgn = nullptr;
+  RgnHandle fDrawing = nullptr;
 };
 
 class TFloatWindow : public TWindow {
