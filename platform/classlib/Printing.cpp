@@ -2,14 +2,58 @@
 
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/TDocument.h"
 #include "platform/classlib/TView.h"
+#include "platform/quickdraw/PngOutput.h"
 #include "platform/toolbox/Seams.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 bool gPrintingAvailable = true;
 bool gPrintingBusy = false;
+
+std::string DefaultDestination() {
+  std::error_code ec;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) temp = "/tmp";
+  return (temp / "ampliscribe-print").string();
+}
+std::string& Destination() {
+  static std::string destination = DefaultDestination();
+  return destination;
+}
+
+constexpr Rect kDefaultMargins{36, 36, 36, 36};
+
+// The current port and device, given back when the scope ends.
+class PortSaver {
+ public:
+  PortSaver() { GetGWorld(&fPort, &fDevice); }
+  ~PortSaver() { SetGWorld(fPort, fDevice); }
+  PortSaver(const PortSaver&) = delete;
+  PortSaver& operator=(const PortSaver&) = delete;
+
+ private:
+  CGrafPtr fPort;
+  GDHandle fDevice;
+};
+
+// An offscreen world, disposed when the scope ends.
+class WorldOwner {
+ public:
+  explicit WorldOwner(const Rect& bounds) { FailOSErr(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0)); }
+  ~WorldOwner() { DisposeGWorld(fWorld); }
+  WorldOwner(const WorldOwner&) = delete;
+  WorldOwner& operator=(const WorldOwner&) = delete;
+  GWorldPtr Get() const { return fWorld; }
+
+ private:
+  GWorldPtr fWorld = nullptr;
+};
 }  // namespace
 
 bool PrintingAvailable() { return gPrintingAvailable; }
@@ -17,17 +61,58 @@ void SetPrintingAvailable(bool available) { gPrintingAvailable = available; }
 bool PrintingBusy() { return gPrintingBusy; }
 void SetPrintingBusy(bool busy) { gPrintingBusy = busy; }
 
-FontInfo TPrintPort::GetFontInfo() const {
+std::string GetPrintDestination() { return Destination(); }
+void SetPrintDestination(const std::string& folder) { Destination() = folder; }
+
+// ---- the print port ------------------------------------------------------------
+
+TPrintPort::~TPrintPort() { DisposeGWorld(fMeasure); }
+
+GrafPtr TPrintPort::UsePort() {
+  GrafPtr port = fPage;
+  if (!port) {
+    if (!fMeasure) {
+      const Rect one{0, 0, 1, 1};
+      FailOSErr(NewGWorld(&fMeasure, 32, &one, nullptr, nullptr, 0));
+    }
+    port = fMeasure;
+  }
+  SetPort(port);
+  SetOrigin(0, 0);
+  ::TextFont(fFont);
+  ::TextFace(uint8_t(fFace));
+  ::TextSize(fSize);
+  return port;
+}
+
+FontInfo TPrintPort::GetFontInfo() {
+  PortSaver saved;
+  UsePort();
   FontInfo info;
-  info.ascent = int16_t((3 * fSize + 3) / 4);
-  info.descent = int16_t(std::max(1, fSize - info.ascent));
-  info.widMax = fSize;
+  ::GetFontInfo(&info);
   return info;
 }
 
 void TPrintPort::TextBox(const std::string& text, const Rect& box, TextJustification justification) {
   fTexts.push_back(DrawnText{text, fFont, fFace, fSize, box, justification});
+  if (!fPage) return;
+  PortSaver saved;
+  UsePort();
+  FontInfo info;
+  ::GetFontInfo(&info);
+  const int16_t n = int16_t(std::min<size_t>(text.size(), 255));
+  const int16_t width = TextWidth(text.data(), 0, n);
+  int16_t h = box.left;
+  if (justification == teJustCenter) h = int16_t(box.left + (box.right - box.left - width) / 2);
+  if (justification == teJustRight) h = int16_t(box.right - width);
+  ClipRect(&box);
+  MoveTo(h, int16_t(box.top + info.ascent));
+  DrawText(text.data(), 0, n);
+  const Rect all{-32768, -32768, 32767, 32767};
+  ClipRect(&all);
 }
+
+// ---- the standard print handler ------------------------------------------------
 
 void TStdPrintHandler::IStdPrintHandler(TDocument* document, TView* view) {
   fDocument = document;
@@ -35,18 +120,105 @@ void TStdPrintHandler::IStdPrintHandler(TDocument* document, TView* view) {
   if (view) view->AddBehavior(this);
 }
 
+void TStdPrintHandler::GetMargins(Rect* margins) const {
+  margins->top = int16_t(fPageInterior.top - fPaperRect.top);
+  margins->left = int16_t(fPageInterior.left - fPaperRect.left);
+  margins->bottom = int16_t(fPaperRect.bottom - fPageInterior.bottom);
+  margins->right = int16_t(fPaperRect.right - fPageInterior.right);
+}
+
+void TStdPrintHandler::SetMargins(const Rect& margins) {
+  fPageInterior = {int16_t(fPaperRect.top + margins.top), int16_t(fPaperRect.left + margins.left),
+                   int16_t(fPaperRect.bottom - margins.bottom), int16_t(fPaperRect.right - margins.right)};
+}
+
+void TStdPrintHandler::ResetMargins() { SetMargins(kDefaultMargins); }
+
+int32_t TStdPrintHandler::BreakFollowing(bool vertical, int32_t previousBreak) {
+  const int32_t page = vertical ? fPageInterior.bottom - fPageInterior.top : fPageInterior.right - fPageInterior.left;
+  const VRect extent = fView ? fView->GetExtent() : VRect{};
+  return std::min(previousBreak + std::max(page, 1), vertical ? extent.bottom : extent.right);
+}
+
+std::vector<int32_t> TStdPrintHandler::Breaks(bool vertical, int32_t end) {
+  std::vector<int32_t> breaks{0};
+  while (breaks.back() < end) {
+    int32_t next = BreakFollowing(vertical, breaks.back());
+    // A hook that does not move on ends the view there, never loops.
+    if (next <= breaks.back() || next > end) next = end;
+    breaks.push_back(next);
+  }
+  if (breaks.size() == 1) breaks.push_back(0);  // an empty view still prints one page
+  return breaks;
+}
+
+std::string TStdPrintHandler::JobName() const {
+  Str255 title;
+  title[0] = 0;
+  if (fDocument) fDocument->GetTitle(title);
+  std::string name = PStrToString(title);
+  if (name.empty() && fView && fView->GetWindow()) name = fView->GetWindow()->GetTitle();
+  if (name.empty()) name = "Untitled";
+  name = MacRomanToUTF8(name);
+  // The name stays one file inside the destination folder.
+  std::replace(name.begin(), name.end(), '/', '_');
+  if (name[0] == '.') name[0] = '_';
+  return name;
+}
+
 void TStdPrintHandler::Print() {
   CL_ASSERT(!gPrintingBusy);
   fPort.Clear();
+  fPrintedPages.clear();
   gPrintingBusy = true;
-  try {
-    for (fCurrentPage = 1; fCurrentPage <= fPageCount; ++fCurrentPage) DrawPageHeader();
-  } catch (...) {
-    gPrintingBusy = false;
-    throw;
+  CScopeExit notBusy([] { gPrintingBusy = false; });
+  CScopeExit noPage([this] {
+    fPort.SetPage(nullptr);
+    fCurrentPage = 0;
+  });
+  PortSaver savedPort;
+
+  std::vector<int32_t> rows{0, 0}, columns{0, 0};
+  if (fView) {
+    const VRect extent = fView->GetExtent();
+    rows = Breaks(true, extent.bottom);
+    columns = Breaks(false, extent.right);
+    fPageCount = int32_t((rows.size() - 1) * (columns.size() - 1));
   }
-  gPrintingBusy = false;
-  fCurrentPage = 0;
+  const std::string folder = GetPrintDestination();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string job = JobName();
+
+  WorldOwner page(fPaperRect);
+  fPort.SetPage(page.Get());
+  for (fCurrentPage = 1; fCurrentPage <= fPageCount; ++fCurrentPage) {
+    SetGWorld(page.Get(), nullptr);
+    SetOrigin(fPaperRect.left, fPaperRect.top);
+    const Rect all{-32768, -32768, 32767, 32767};
+    ClipRect(&all);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    EraseRect(&fPaperRect);
+    DrawPageHeader();
+    if (fView) {
+      // Down the view first, then across.
+      const size_t perColumn = rows.size() - 1;
+      const size_t row = size_t(fCurrentPage - 1) % perColumn, column = size_t(fCurrentPage - 1) / perColumn;
+      const VRect area{rows[row], columns[column], rows[row + 1], columns[column + 1]};
+      const Rect clip{fPageInterior.top, fPageInterior.left,
+                      int16_t(std::min<int32_t>(fPageInterior.bottom, fPageInterior.top + area.Height())),
+                      int16_t(std::min<int32_t>(fPageInterior.right, fPageInterior.left + area.Width()))};
+      TDrawingRedirect redirect(fView, page.Get(), VPoint{fPageInterior.top - area.top, fPageInterior.left - area.left},
+                                clip);
+      fView->DrawContents(area);
+    }
+    SetGWorld(page.Get(), nullptr);
+    SetOrigin(fPaperRect.left, fPaperRect.top);
+    const std::string path = folder + "/" + job + "-page-" + std::to_string(fCurrentPage) + ".png";
+    FailOSErr(WritePixMapPNG(page.Get()->portBits, path));
+    fPrintedPages.push_back(path);
+  }
 }
 
 void TStdPrintHandler::DrawPageHeader() {}
@@ -76,9 +248,10 @@ bool TStdPrintHandler::DoMenuCommand(CommandNumber command) {
 }
 
 namespace {
-// Seams: a printer is there and idle.
+// Seams: a printer is there and idle; pages go to the default folder.
 const SeamReset kPrintingSeams(3, [] {
   gPrintingAvailable = true;
   gPrintingBusy = false;
+  Destination() = DefaultDestination();
 });
 }  // namespace

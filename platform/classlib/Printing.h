@@ -1,13 +1,20 @@
-// Printing, headless: a print handler is a behaviour of the view that
-// prints; printing a job draws each page's header (DrawPageHeader) and the
-// view's page into a print port, which records what was drawn (texts with
-// their font and box) instead of sending it to a printer.
-//
-// Headless font metrics: a font of size s has an ascent of (3s + 3) / 4
-// and a descent of s - ascent (at least 1) points, whatever its number.
+// Printing: a print handler is a behaviour of the view that prints. A job
+// spreads the view over pages: the view's extent is cut at page breaks
+// (BreakFollowing: by default a page interior's height or width at a
+// time), and each page, down the view first and then across, is drawn into
+// an offscreen port of the paper's size (one point a pixel, white): the
+// page header first (DrawPageHeader), then the view's part of the page in
+// the page interior, clipped to it. Each page is saved as a PNG file
+// "<job>-page-<n>.png" in the print destination folder, where <job> is the
+// document's title (else the printed window's, else "Untitled") with every
+// character that could leave the folder ('/', and '.' at its start) made
+// '_'. The print port also records the texts the header draws (with their
+// font and box). While a job runs, PrintingBusy() says so: views draw
+// their plain variants then.
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <string>
@@ -27,31 +34,44 @@ struct DrawnText {
   TextJustification justification = teJustLeft;
 };
 
-struct FontInfo {
-  int16_t ascent = 0;
-  int16_t descent = 0;
-  int16_t widMax = 0;
-  int16_t leading = 0;
-};
-
 // The port a page is printed into.
 class TPrintPort {
  public:
+  TPrintPort() = default;
+  ~TPrintPort();
+  TPrintPort(const TPrintPort&) = delete;
+  TPrintPort& operator=(const TPrintPort&) = delete;
+
   void TextFont(int16_t font) { fFont = font; }
   void TextFace(int16_t face) { fFace = face; }
   void TextSize(int16_t size) { fSize = size; }
-  FontInfo GetFontInfo() const;
-  // Draws a text inside a box, justified.
+  // The metrics of the port's font as QuickDraw draws it.
+  FontInfo GetFontInfo();
+  // Draws a text inside a box, justified, its baseline the font's ascent
+  // below the box's top, clipped to the box; and records it.
   void TextBox(const std::string& text, const Rect& box, TextJustification justification);
   const std::vector<DrawnText>& GetTexts() const { return fTexts; }
   void Clear() { fTexts.clear(); }
 
+  // The page being printed (page coordinates), null between pages.
+  void SetPage(GrafPtr page) { fPage = page; }
+  GrafPtr GetPage() const { return fPage; }
+
  private:
+  // Makes the page (or a small port for measuring) current, with the font.
+  GrafPtr UsePort();
   int16_t fFont = 0;
   int16_t fFace = 0;
   int16_t fSize = 12;
   std::vector<DrawnText> fTexts;
+  GrafPtr fPage = nullptr;
+  GWorldPtr fMeasure = nullptr;
 };
+
+// Where printed pages are saved (a folder, made when missing); by default
+// the folder "ampliscribe-print" in the system's temporary folder.
+std::string GetPrintDestination();
+void SetPrintDestination(const std::string& folder);
 
 // Whether the system can print, and whether a print job is under way.
 bool PrintingAvailable();
@@ -84,17 +104,35 @@ class TStdPrintHandler : public TPrintHandler {
   // view.
   void IStdPrintHandler(TDocument* document, TView* view);
 
-  // Page geometry (page coordinates): the paper and its printable interior.
+  // Page geometry (page coordinates): the paper and its printable interior,
+  // the paper less the margins.
   Rect fPaperRect{0, 0, 792, 612};
   Rect fPageInterior{36, 36, 756, 576};
+  // The margins as insets from the paper's edges (top, left, bottom,
+  // right); setting them sets the interior.
+  void GetMargins(Rect* margins) const;
+  void SetMargins(const Rect& margins);
+  // Margins of half an inch all round.
+  void ResetMargins();
+
+  // The pages of the last job (at least 1); a handler without a view
+  // prints the pages it is set to.
   int32_t fPageCount = 1;
   int32_t GetCurrentPage() const { return fCurrentPage; }
 
-  // Prints every page into the handler's port (which is cleared first).
+  // The break after `previousBreak` along the view (vertical: rows, else
+  // columns); by default a page interior's height (or width) further, at
+  // most the view's end. A break not past the previous one is taken as the
+  // view's end.
+  virtual int32_t BreakFollowing(bool vertical, int32_t previousBreak);
+
+  // Prints every page (the port's record is cleared first).
   virtual void Print();
   // Draws the header of the current page; the base draws none.
   virtual void DrawPageHeader();
   TPrintPort& GetPort() { return fPort; }
+  // The files of the pages the last job saved.
+  const std::vector<std::string>& GetPrintedPages() const { return fPrintedPages; }
 
   // Page setup and printing (176, 177, 178) when printing is available and
   // not busy; command 201 shows or hides the page breaks.
@@ -104,4 +142,9 @@ class TStdPrintHandler : public TPrintHandler {
  protected:
   int32_t fCurrentPage = 0;
   TPrintPort fPort;
+  std::vector<std::string> fPrintedPages;
+
+ private:
+  std::vector<int32_t> Breaks(bool vertical, int32_t end);
+  std::string JobName() const;
 };

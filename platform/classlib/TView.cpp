@@ -25,8 +25,32 @@ int16_t Clamp16(int64_t v) {
 // their own coordinates; others in the window's.
 constexpr int32_t kOwnCoordinateLimit = 0x3FFF;
 
+// The drawing redirected to another port (printing), when one is.
+struct Redirect {
+  const TView* root = nullptr;
+  GrafPtr port = nullptr;
+  VPoint rootOrigin;
+  Rect clip;
+};
+Redirect gRedirect;
+
+bool IsRedirected(const TView* view) {
+  if (!gRedirect.root) return false;
+  for (const TView* v = view; v; v = v->GetSuperView()) {
+    if (v == gRedirect.root) return true;
+  }
+  return false;
+}
+
+// Where a view's (0, 0) lies in the port it draws into.
+VPoint DrawingOffset(const TView* view) {
+  if (!IsRedirected(view)) return view->GetOffsetInWindow();
+  VPoint o = view->GetOffsetIn(gRedirect.root);
+  return {o.v + gRedirect.rootOrigin.v, o.h + gRedirect.rootOrigin.h};
+}
+
 // The shift T with QuickDraw point = view point - T, for a view at
-// `offset` in its window.
+// `offset` in its port.
 VPoint QDTranslation(const VPoint& offset, const VRect& extent) {
   auto fits = [](int32_t v) { return v >= -kOwnCoordinateLimit && v <= kOwnCoordinateLimit; };
   if (fits(offset.v) && fits(offset.h) && fits(extent.bottom) && fits(extent.right)) return {};
@@ -130,9 +154,9 @@ void TView::Resize(const VRect&, const VRect&, bool) {}
 
 // ---- coordinates --------------------------------------------------------------
 
-VPoint TView::GetOffsetInWindow() const {
+VPoint TView::GetOffsetIn(const TView* ancestor) const {
   VPoint o;
-  for (const TView* v = this; v->fSuperView; v = v->fSuperView) {
+  for (const TView* v = this; v != ancestor && v->fSuperView; v = v->fSuperView) {
     const VPoint t = v->fSuperView->GetTranslation();
     o.v += v->fFrame.top - t.v;
     o.h += v->fFrame.left - t.h;
@@ -140,12 +164,14 @@ VPoint TView::GetOffsetInWindow() const {
   return o;
 }
 
-VRect TView::GetVisibleRect() const {
-  if (!IsVisible() || !GetWindow()) return {};
+VPoint TView::GetOffsetInWindow() const { return GetOffsetIn(nullptr); }
+
+VRect TView::GetVisibleRectIn(const TView* ancestor) const {
   VRect visible = GetExtent();
   // Each superview's extent, brought into this view's coordinates.
   VPoint shift;  // this view's (0, 0) in the coordinates of `v`'s superview
-  for (const TView* v = this; v->fSuperView; v = v->fSuperView) {
+  for (const TView* v = this; v != ancestor && v->fSuperView; v = v->fSuperView) {
+    if (!v->fShown) return {};
     const VPoint t = v->fSuperView->GetTranslation();
     shift.v += v->fFrame.top - t.v;
     shift.h += v->fFrame.left - t.h;
@@ -154,23 +180,28 @@ VRect TView::GetVisibleRect() const {
   return visible;
 }
 
+VRect TView::GetVisibleRect() const {
+  if (!IsVisible() || !GetWindow()) return {};
+  return GetVisibleRectIn(nullptr);
+}
+
 Point TView::ViewToQDPt(const VPoint& p) const {
-  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  const VPoint t = QDTranslation(DrawingOffset(this), GetExtent());
   return {Clamp16(int64_t(p.v) - t.v), Clamp16(int64_t(p.h) - t.h)};
 }
 
 Rect TView::ViewToQDRect(const VRect& r) const {
-  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  const VPoint t = QDTranslation(DrawingOffset(this), GetExtent());
   return ToRect(r.Offset(-t.v, -t.h));
 }
 
 VPoint TView::QDToViewPt(Point p) const {
-  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  const VPoint t = QDTranslation(DrawingOffset(this), GetExtent());
   return {p.v + t.v, p.h + t.h};
 }
 
 VRect TView::QDToViewRect(const Rect& r) const {
-  const VPoint t = QDTranslation(GetOffsetInWindow(), GetExtent());
+  const VPoint t = QDTranslation(DrawingOffset(this), GetExtent());
   return ToVRect(r).Offset(t.v, t.h);
 }
 
@@ -182,6 +213,21 @@ VPoint TView::SubViewPoint(const TView* sub, const VPoint& p) const {
 // ---- drawing --------------------------------------------------------------------
 
 bool TView::Focus() {
+  if (IsRedirected(this)) {
+    const VRect shown = GetVisibleRectIn(gRedirect.root);
+    if (shown.IsEmpty()) return false;
+    SetPort(gRedirect.port);
+    const VPoint offset = DrawingOffset(this);
+    const VPoint t = QDTranslation(offset, GetExtent());
+    const int16_t originH = Clamp16(-(int64_t(offset.h) + t.h)), originV = Clamp16(-(int64_t(offset.v) + t.v));
+    SetOrigin(originH, originV);
+    Rect visible = ViewToQDRect(shown);
+    Rect limit = gRedirect.clip;
+    OffsetRect(&limit, originH, originV);
+    SectRect(&visible, &limit, &visible);
+    ClipRect(&visible);
+    return true;
+  }
   TWindow* window = GetWindow();
   if (!window || !IsVisible()) return false;
   GrafPtr port = window->GetGrafPort();
@@ -259,6 +305,13 @@ void TView::RevealRect(const VRect& r, Point minToSee, bool redraw) {
   const VPoint t = fSuperView->GetTranslation();
   fSuperView->RevealRect(r.Offset(fFrame.top - t.v, fFrame.left - t.h), minToSee, redraw);
 }
+
+TDrawingRedirect::TDrawingRedirect(const TView* root, GrafPtr port, VPoint rootOrigin, const Rect& clip) {
+  CL_ASSERT(gRedirect.root == nullptr);
+  gRedirect = Redirect{root, port, rootOrigin, clip};
+}
+
+TDrawingRedirect::~TDrawingRedirect() { gRedirect = Redirect{}; }
 
 // ---- adorners -------------------------------------------------------------------
 

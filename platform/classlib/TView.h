@@ -144,11 +144,16 @@ class TView : public TEventHandler {
   // How the view shifts its subviews' coordinates (a scroller's scroll
   // position); none by default.
   virtual VPoint GetTranslation() const { return {}; }
+  // Where the view's (0, 0) lies in the coordinates of `ancestor` (this
+  // view or one above it).
+  VPoint GetOffsetIn(const TView* ancestor) const;
   // Where the view's (0, 0) lies in its window's coordinates.
   VPoint GetOffsetInWindow() const;
   // The part of the view that its superviews let show, in its own
   // coordinates; empty when it or a superview is hidden or it has no window.
   VRect GetVisibleRect() const;
+  // The same, with `ancestor` as the outermost view that limits it.
+  VRect GetVisibleRectIn(const TView* ancestor) const;
   // Between the view's coordinates and the QuickDraw coordinates it is
   // focused in.
   Point ViewToQDPt(const VPoint& p) const;
@@ -325,6 +330,18 @@ class TFloatWindow : public TWindow {
  public:
   TFloatWindow() = default;
   bool IsFloating() const override { return true; }
+};
+
+// Drawing a view somewhere else than its window (a printed page): while it
+// lives, Focus of `root` and its subviews targets `port`, with the root's
+// (0, 0) at `rootOrigin` of the port's coordinates and drawing limited to
+// `clip` (port coordinates).
+class TDrawingRedirect {
+ public:
+  TDrawingRedirect(const TView* root, GrafPtr port, VPoint rootOrigin, const Rect& clip);
+  ~TDrawingRedirect();
+  TDrawingRedirect(const TDrawingRedirect&) = delete;
+  TDrawingRedirect& operator=(const TDrawingRedirect&) = delete;
 };
 
 // Screen geometry of the headless display, settable so that placement is

@@ -187,11 +187,13 @@ TEST(PrintHandler, PageHeaderAndPageBreakItem) {
   auto* doc = new TDocument;
   auto* window = new TWindow;
   window->IWindow(doc, "Window title", {});
+  // A view twelve page interiors (720 points each) tall.
   auto* view = new TView;
-  view->IView(doc, window, FourCharCode("prnt"), {});
+  view->IView(doc, window, FourCharCode("prnt"), {0, 0, 12 * 720, 540});
   auto* handler = new TKTWStdPrintHandler;
   handler->IStdPrintHandler(doc, view);
-  handler->fPageCount = 12;
+  const char* scratch = std::getenv("AMPLI_TEST_TMP");
+  SetPrintDestination(std::string(scratch ? scratch : "/tmp") + "/print-header");
   Str255 title;
   PStrFromBytes(title, "Assay 7");
   doc->SetTitle(title);
@@ -202,9 +204,10 @@ TEST(PrintHandler, PageHeaderAndPageBreakItem) {
   GetDateTime(&now);
   Str255 date;
   IUDateString(now, shortDate, date);
-  // Page 12: baseline 8 points above the interior (top 36), ascent 7 and
-  // descent 2 at size 9.
-  const Rect line{21, 36, 30, 576};
+  ASSERT_EQ(handler->fPageCount, 12);
+  // Page 12: baseline 8 points above the interior (top 36), ascent 9 and
+  // descent 3 for the header's font at size 9.
+  const Rect line{19, 36, 31, 576};
   const DrawnText& number = texts[33];
   EXPECT_EQ(number.text, "-12-");
   EXPECT_EQ(number.justification, teJustCenter);
@@ -220,7 +223,7 @@ TEST(PrintHandler, PageHeaderAndPageBreakItem) {
   // Without a document title, the window's.
   title[0] = 0;
   doc->SetTitle(title);
-  handler->fPageCount = 1;
+  view->SetFrame({0, 0, 720, 540});
   handler->Print();
   EXPECT_EQ(handler->GetPort().GetTexts()[1].text, "Window title");
 
