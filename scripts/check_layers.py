@@ -100,7 +100,7 @@ FLOOR_TABLES = {
         # 0: the program's built-in resources, the application-wide globals
         #    and document makers, file rules,
         #    the preference document, floating windows, editor parameters
-        #    and notebook pages
+        #    and the notebook as the documents reach it
         "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook",
         # 1: the request protocol, alignment import
         "RequestProtocol AlignmentImport",

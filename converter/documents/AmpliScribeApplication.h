@@ -37,6 +37,19 @@ class TList;
 // size and creation function); start-up installs each at its place in the
 // registration order, and logs the ones not offered as waiting.
 void ProvideViewClass(const ClassInfo& info);
+// Offers view class T (made with `new T`); its ancestors are registered now,
+// so that its class membership holds once it is installed.
+template <class T>
+void ProvideViewClass() {
+  using Parent = typename T::Inherited;
+  if (!FindClassInfo(Parent::kClassName)) RegisterClass<Parent>();
+  ClassInfo info;
+  info.name = T::kClassName;
+  info.instanceSize = int32_t(sizeof(T));
+  info.parentName = Parent::kClassName;
+  info.factory = [] { return static_cast<TObject*>(new T); };
+  ProvideViewClass(info);
+}
 // The 68 view classes of the main registration step, in their order.
 const std::vector<std::string>& GetStartupViewClassOrder();
 

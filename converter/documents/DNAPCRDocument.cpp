@@ -65,7 +65,7 @@ void TDNAPCRDocument::Save(int32_t command) {
 }
 
 void TDNAPCRDocument::MakeWindows() {
-  TNotebookView* notebook = MakeNotebookWindow(this);
+  TDocumentNotebook* notebook = MakeNotebookWindow(this);
   CUndoOnFailure close([notebook] { notebook->GetWindow()->Close(); });
   notebook->InstallPages(GetNotebookPages());
 }
@@ -75,25 +75,25 @@ void TDNAPCRDocument::SetTitle(ConstStr255Param title) {
   for (int32_t i = 0; i < CountWindows(); ++i) WindowAt(i)->SetTitle(PStrToString(title));
 }
 
-TNotebookView* TDNAPCRDocument::GetNotebook() const { return FindNotebook(this); }
+TDocumentNotebook* TDNAPCRDocument::GetNotebook() const { return FindNotebook(this); }
 
 void TDNAPCRDocument::ShowDocumentWindow() { BringWindowToFront(); }
 
 void TDNAPCRDocument::BringWindowToFront() {
-  if (TNotebookView* notebook = GetNotebook()) notebook->BringWindowToFront();
+  if (TDocumentNotebook* notebook = GetNotebook()) notebook->BringWindowToFront();
 }
 
 void TDNAPCRDocument::SetStatusText(ConstStr255Param text) {
-  if (TNotebookView* notebook = GetNotebook()) notebook->SetStatusText(text);
+  if (TDocumentNotebook* notebook = GetNotebook()) notebook->SetStatusText(text);
 }
 
 int16_t TDNAPCRDocument::GetCurrentPage() const {
-  if (TNotebookView* notebook = GetNotebook()) return notebook->GetCurrentPage();
+  if (TDocumentNotebook* notebook = GetNotebook()) return notebook->GetCurrentPage();
   return fCurrentPage;
 }
 
 void TDNAPCRDocument::SetCurrentPage(int16_t page) {
-  if (TNotebookView* notebook = GetNotebook()) {
+  if (TDocumentNotebook* notebook = GetNotebook()) {
     notebook->ShowPage(page);
     return;
   }

@@ -29,7 +29,7 @@ class CResultsData;
 class TExportDocument;
 class TOVDatabaseParent;
 class TOVPreferenceDocument;
-class TNotebookView;
+class TDocumentNotebook;
 class TCommand;
 class TAppleEvent;
 class TFeature;
@@ -104,7 +104,7 @@ class TDNAPCRDocument : public TOVDocument,
   void SetStatusText(ConstStr255Param text) override;
   // The notebook of the document window (found among the document's
   // windows, so a closed window leaves nothing behind), or null.
-  TNotebookView* GetNotebook() const;
+  TDocumentNotebook* GetNotebook() const;
   void SetBatch(MBatchOwner* batch) override;
   bool HasSequence() const override;
   CPrimerPairsData* GetPrimerPairsData() const override;

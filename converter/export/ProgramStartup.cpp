@@ -1,16 +1,9 @@
 #include "converter/export/ProgramStartup.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
-#include "converter/documents/DocumentNotebook.h"
+#include "converter/notebook/NotebookView.h"
 
-void OfferProgramViewClasses() {
-  ClassInfo notebook;
-  notebook.name = TNotebookView::kClassName;
-  notebook.instanceSize = int32_t(sizeof(TNotebookView));
-  notebook.parentName = TView::kClassName;
-  notebook.factory = []() -> TObject* { return new TNotebookView; };
-  ProvideViewClass(notebook);
-}
+void OfferProgramViewClasses() { OfferNotebookViewClasses(); }
 
 TAmpliScribeApplication* StartProgramApplication() {
   OfferProgramViewClasses();

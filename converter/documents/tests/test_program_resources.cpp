@@ -43,7 +43,7 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
       {kSTRL, 130, "", MakeStringList({"The program could not start."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
-                         {1, TNotebookView::kClassName, kNotebookID, Rect{0, 0, 520, 720}, true, ""}})},
+                         {1, "TNotebookView", kNotebookID, Rect{0, 0, 520, 720}, true, ""}})},
   };
   for (const Case& c : cases) {
     std::string name;

@@ -5,8 +5,8 @@
 // failure ends the walk), and the open dialogs with their settings.
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DocumentFiles.h"
-#include "converter/documents/DocumentNotebook.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/notebook/NotebookView.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Alerts.h"
@@ -24,8 +24,9 @@
 
 namespace {
 
-// The application started in a configuration folder of its own, with its
-// start-up documents (the archive and the request queue) open.
+// The application started in a configuration folder of its own, with the
+// notebook offered as the program offers it and the start-up documents
+// (the archive and the request queue) open.
 struct OpenFixture : ::testing::Test {
   TempDir config;
   TAmpliScribeApplication* app = nullptr;
@@ -36,6 +37,7 @@ struct OpenFixture : ::testing::Test {
     ClearRecordedAlerts();
     ClearRecordedFileDialogs();
     ClearScriptedFileDialogs();
+    OfferNotebookViewClasses();
     app = StartAmpliScribeApplication();
     app->OpenStartupDocuments();
   }

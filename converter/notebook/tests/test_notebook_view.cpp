@@ -1,8 +1,8 @@
 // The design document's window and its notebook: the kind's pages, the
 // current page that the menus test, the swapped parameter pages, the
 // status bar, the window brought forward, and a window that goes.
-#include "converter/documents/DocumentNotebook.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/notebook/NotebookView.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/ViewServer.h"
@@ -15,13 +15,19 @@
 
 namespace {
 
-std::string PageOf(TNotebookView& notebook, int16_t page) {
+// A design document's window with the notebook installed as the program's
+// start-up installs it.
+struct DNAPCRWindows : ::testing::Test {
+  DNAPCRWindows() { RegisterClass<TNotebookView>(); }
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+};
+
+std::string PageOf(TDocumentNotebook& notebook, int16_t page) {
   TView* view = notebook.GetPageView(page);
   return view ? view->GetText() : "none";
 }
 
-TEST(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
-  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
+TEST_F(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
   std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
   Str255 title;
   PStrFromBytes(title, "Gene");
@@ -32,7 +38,7 @@ TEST(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
   TWindow* window = document->WindowAt(0);
   EXPECT_EQ(window->GetTitle(), "Gene");
   EXPECT_FALSE(window->IsShown());
-  TNotebookView* notebook = document->GetNotebook();
+  auto* notebook = dynamic_cast<TNotebookView*>(document->GetNotebook());
   ASSERT_NE(notebook, nullptr);
   EXPECT_EQ(notebook->GetWindow(), window);
   EXPECT_EQ(notebook->GetPageTable(), document->GetNotebookPages());
@@ -78,8 +84,7 @@ TEST(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
   document->SetStatusText(title);
 }
 
-TEST(DNAPCRWindows, ADescriptionWithoutTheNotebookFailsAndLeavesNoWindow) {
-  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
+TEST_F(DNAPCRWindows, ADescriptionWithoutTheNotebookFailsAndLeavesNoWindow) {
   std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
   RegisterBuiltInResource(kViewResourceType, kDocumentWindowViewID, "",
                           MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, Rect{0, 0, 100, 100}, false, ""}}));
