@@ -1,6 +1,7 @@
 #include "converter/model/results/ASPResults.h"
 
 #include "converter/model/results/KindColumnModels.h"
+#include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/TextUtils.h"
@@ -53,17 +54,17 @@ void CASPCRResults::GetReverseSequence(int32_t i, StringPtr out) const {
 
 int32_t CASPCRResults::GetForwardLengthOf(int32_t i) const {
   const CPrimerPair* pair = GetPair(i);
-  return ToUngappedPosition(pair->GetForwardStop()) - ToUngappedPosition(pair->GetForwardStart()) + 1;
+  return SpanLength(ToUngappedPosition(pair->GetForwardStart()), ToUngappedPosition(pair->GetForwardStop()));
 }
 
 int32_t CASPCRResults::GetReverseLengthOf(int32_t i) const {
   const CPrimerPair* pair = GetPair(i);
-  return ToUngappedPosition(pair->GetReverseStop()) - ToUngappedPosition(pair->GetReverseStart()) + 1;
+  return SpanLength(ToUngappedPosition(pair->GetReverseStart()), ToUngappedPosition(pair->GetReverseStop()));
 }
 
 int32_t CASPCRResults::GetAmpliconLengthOf(int32_t i) const {
   const CPrimerPair* pair = GetPair(i);
-  return ToUngappedPosition(pair->GetReverseStop()) - ToUngappedPosition(pair->GetForwardStart()) + 1;
+  return SpanLength(ToUngappedPosition(pair->GetForwardStart()), ToUngappedPosition(pair->GetReverseStop()));
 }
 
 // ---------------------------------------------------------------------------

@@ -192,11 +192,11 @@ int32_t CPCRResults::GetReverseStart(int32_t i) const { return GetPair(i)->GetRe
 int32_t CPCRResults::GetReverseStop(int32_t i) const { return GetPair(i)->GetReverseStop(); }
 
 int32_t CPCRResults::GetForwardLengthOf(int32_t i) const {
-  return GetPair(i)->GetForwardLength() + GetForwardTailLength();
+  return PinToLong(int64_t(GetPair(i)->GetForwardLength()) + GetForwardTailLength());
 }
 
 int32_t CPCRResults::GetReverseLengthOf(int32_t i) const {
-  return GetPair(i)->GetReverseLength() + GetReverseTailLength();
+  return PinToLong(int64_t(GetPair(i)->GetReverseLength()) + GetReverseTailLength());
 }
 
 int32_t CPCRResults::GetForwardTmOf(int32_t i) const { return RoundToLong(GetPair(i)->GetForwardTm()); }
@@ -212,7 +212,7 @@ int32_t CPCRResults::GetReverseSortKey(int32_t i) const {
   return GetSequenceObject()->GetReverseOctamerCode(GetReverseStop(i));
 }
 
-int32_t CPCRResults::GetAmpliconLengthOf(int32_t i) const { return GetReverseStop(i) - GetForwardStartOf(i) + 1; }
+int32_t CPCRResults::GetAmpliconLengthOf(int32_t i) const { return SpanLength(GetForwardStartOf(i), GetReverseStop(i)); }
 int32_t CPCRResults::GetAmpliconTmOf(int32_t i) const { return RoundToLong(GetPair(i)->GetAmpliconTm()); }
 int32_t CPCRResults::GetAmpliconGCOf(int32_t i) const { return RoundToLong(GetPair(i)->GetAmpliconGC()); }
 int32_t CPCRResults::GetAnnealingTempOf(int32_t i) const { return RoundToLong(GetPair(i)->GetAnnealingTemp()); }

@@ -2,6 +2,7 @@
 
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/base/TextHelpers.h"
+#include "converter/model/search/PrimerCandidate.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
@@ -93,14 +94,14 @@ int16_t CPrimerPairsData::GetMaxForwardLength() const {
   const int32_t n = fResults->GetPairCount();
   int32_t longest = 0;
   for (int32_t i = 1; i <= n; ++i) longest = std::max(longest, fResults->GetForwardLengthOf(i));
-  return n == 0 ? 0 : int16_t(longest + fResults->GetForwardTailLength());
+  return n == 0 ? 0 : int16_t(PinToLong(int64_t(longest) + fResults->GetForwardTailLength()));
 }
 
 int16_t CPrimerPairsData::GetMaxReverseLength() const {
   const int32_t n = fResults->GetPairCount();
   int32_t longest = 0;
   for (int32_t i = 1; i <= n; ++i) longest = std::max(longest, fResults->GetReverseLengthOf(i));
-  return n == 0 ? 0 : int16_t(longest + fResults->GetReverseTailLength());
+  return n == 0 ? 0 : int16_t(PinToLong(int64_t(longest) + fResults->GetReverseTailLength()));
 }
 
 int16_t CPrimerPairsData::GetMaxPrimerLength() const {

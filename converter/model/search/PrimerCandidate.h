@@ -5,11 +5,23 @@
 // of the stretch) its start.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 class CDNA;
+
+// A 64-bit figure pinned to the 32-bit range. Positions of stored pairs come
+// from files and may hold any value: lengths and sums derived from them are
+// taken in 64 bits and pinned, never overflowed.
+inline int32_t PinToLong(int64_t value) {
+  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The length of the stretch first..last, both included.
+inline int32_t SpanLength(int32_t first, int32_t last) { return PinToLong(int64_t(last) - first + 1); }
 
 class CPrimerCandidate {
  public:
@@ -21,7 +33,7 @@ class CPrimerCandidate {
 
   int32_t GetStart() const { return fStart; }
   int32_t GetStop() const { return fStop; }
-  int32_t GetLength() const { return fStop - fStart + 1; }
+  int32_t GetLength() const { return SpanLength(fStart, fStop); }
   double GetTm() const { return fTm; }
   double GetGC() const { return fGC; }
 

@@ -131,7 +131,7 @@ double CPrimerPair::GetForwardTm() const { return ValueOf(fForwardPrimer, &CPrim
 double CPrimerPair::GetReverseTm() const { return ValueOf(fReversePrimer, &CPrimerCandidate::GetTm); }
 double CPrimerPair::GetForwardGC() const { return ValueOf(fForwardPrimer, &CPrimerCandidate::GetGC); }
 double CPrimerPair::GetReverseGC() const { return ValueOf(fReversePrimer, &CPrimerCandidate::GetGC); }
-int32_t CPrimerPair::GetAmpliconLength() const { return GetReverseStop() - GetForwardStart() + 1; }
+int32_t CPrimerPair::GetAmpliconLength() const { return SpanLength(GetForwardStart(), GetReverseStop()); }
 
 void CPrimerPair::ComputeAmpliconTm() { fAmpliconTm = fEngine->GetSimpleTm(GetForwardStart(), GetReverseStop()); }
 

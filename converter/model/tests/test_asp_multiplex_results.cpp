@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,40 @@ TEST(ASPResults, LengthsAndTextsLeaveOutTheGaps) {
   EXPECT_FALSE(r->ForwardDiscriminatesOf(2));
   r->RebuildRows();
   EXPECT_EQ(r->GetSortedRowList()->GetSortColumn(), 17);
+}
+
+TEST(ASPResults, LengthsOfStoredPairsWithWildPositionsArePinned) {
+  // A damaged or hostile file can store any 32-bit positions; the lengths
+  // derived from them (and the column widths built from those) are pinned
+  // to the 32-bit range instead of overflowing.
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const struct {
+    int32_t start, stop;
+    int32_t length;
+  } cases[] = {
+      {-1285331597, 1667183455, kMax},  // the stretch a fuzzer stored
+      {kMin, kMax, kMax},
+      {0, kMax, kMax},
+      {kMax, kMin, kMin},
+      {5, 9, 5},
+  };
+  for (const auto& c : cases) {
+    auto r = Aligned("ACGTACGTAC");
+    r->BuildGapMaps();
+    r->AddPair(new CASPPrimerPair(new CASPPrimerCandidate(c.start, c.stop, 60.0, 50.0),
+                                  new CASPPrimerCandidate(c.start, c.stop, 60.0, 50.0), nullptr));
+    EXPECT_EQ(r->GetForwardLengthOf(1), c.length) << c.start << ".." << c.stop;
+    EXPECT_EQ(r->GetReverseLengthOf(1), c.length);
+    EXPECT_EQ(r->GetAmpliconLengthOf(1), c.length);
+    r->RebuildRows();
+  }
+  auto plain = Make(&CPCRResults::IPCRResults, "ACGTACGTAC");
+  plain->SetPrimerTails(PStr("AAAA").s, PStr("").s);
+  plain->AddPair(new CPrimerPair(Oligo(0, kMax), Oligo(kMin, kMax), nullptr));
+  EXPECT_EQ(plain->GetForwardLengthOf(1), kMax);  // the tail cannot push it over
+  EXPECT_EQ(plain->GetAmpliconLengthOf(1), kMax);
+  plain->RebuildRows();
 }
 
 TEST(ASPResults, ReadingFramesAreTheAllelicKind) {
