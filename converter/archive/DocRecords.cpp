@@ -232,6 +232,8 @@ void CPCRDocData::SetSequence(const uint8_t* bases, int32_t length) {
   StoreBlob(fSequenceBlob, block, length);
 }
 
+void CPCRDocData::CheckSequence(int32_t length) { CheckedBlobBytes(fSequenceBlob, length, 1); }
+
 void CPCRDocData::GetSequence(uint8_t* buffer, int32_t length) {
   const uint8_t* codes = CheckedBlobBytes(fSequenceBlob, length, 1);
   for (int32_t i = 0; i < length; ++i) {

@@ -206,6 +206,10 @@ class CPCRDocData : public COVDocData {
   // out; -39 when the blob holds fewer, -32768 for a code above 15.
   void SetSequence(const uint8_t* bases, int32_t length);
   void GetSequence(uint8_t* buffer, int32_t length);
+  // -39 when the blob holds fewer than `length` codes: a reader checks the
+  // stored length against the bytes before it makes room for them, so a
+  // damaged length never asks for gigabytes.
+  void CheckSequence(int32_t length);
 
   template <class Self, class V>
   static void VisitOwnFields(Self& self, V& v) {

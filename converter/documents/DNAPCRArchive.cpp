@@ -127,6 +127,7 @@ void TDNAPCRDocument::ReadFromRecord(CPCRDocData* record) {
   const int32_t length = record->GetLength();
   fResults->SetStatus(record->GetDocStatus());
   if (length > 0) {
+    record->CheckSequence(length);
     std::unique_ptr<uint8_t[]> bases(new uint8_t[size_t(length)]);
     record->GetSequence(bases.get(), length);
     fResults->SetSequenceCodes(bases.get(), length);

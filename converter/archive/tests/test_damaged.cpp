@@ -53,6 +53,9 @@ TEST(DamagedRecords, SingleSequenceBlobsAreCheckedBeforeUse) {
       {"allele-specific pairs one byte short", 41, [](CPCRDocData& r) { r.fNumPrimerPairs = 1; PutBlob(r.fPairsBlob, Bytes(57)); }, LoadPairs, eofErr},
       {"sequence shorter than its length", 21, [](CPCRDocData& r) { r.fLength = 12; PutBlob(r.fSequenceBlob, Bytes(11, 1)); }, GetSequence, eofErr},
       {"sequence without a blob", 21, [](CPCRDocData& r) { r.fLength = 12; }, GetSequence, eofErr},
+      // A reader checks before it makes room for the bases: a damaged length
+      // never asks for gigabytes.
+      {"length of 2^31 - 1 over 11 bytes", 21, [](CPCRDocData& r) { r.fLength = 0x7FFFFFFF; PutBlob(r.fSequenceBlob, Bytes(11, 1)); }, [](CPCRDocData& r, CPCRResults&) { r.CheckSequence(r.GetLength()); }, eofErr},
       {"base code above 15", 21, [](CPCRDocData& r) { r.fLength = 3; PutBlob(r.fSequenceBlob, {1, 16, 2}); }, GetSequence, kAssertionFailed},
       {"%GC profile short of the sequence", 21, [](CPCRDocData& r) { r.fHasProfiles = true; PutBlob(r.fGCProfileBlob, Bytes(23)); }, LoadPairs, eofErr},
       {"Tm profile short of the sequence", 21, [](CPCRDocData& r) { r.fHasProfiles = true; PutBlob(r.fTmProfileBlob, Bytes(2)); }, LoadPairs, eofErr},
