@@ -326,7 +326,9 @@ Damage Relayout(TERec& te, int32_t from, int32_t removed, int32_t inserted) {
     d.lastLine = syncLine - 1;
   } else {
     d.lastLine = te.nLines - 1;
-    d.below = true;
+    // Below the text was blank; only a text that got shorter leaves lines
+    // to erase.
+    d.below = te.lineTops.back() < oldTops.back();
   }
   // Typing on a left-aligned line that kept its place: only what follows
   // the change moves (unless an italic character before it leans over).

@@ -1,0 +1,91 @@
+// The desk scrap: items by type, its count, and the display's clipboard as
+// the meeting place with other programs.
+#include "platform/managers/Scrap.h"
+#include "platform/display/Display.h"
+#include "platform/quickdraw/Pictures.h"
+#include "platform/quickdraw/tests/PictureBytes.h"
+#include "platform/toolbox/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr ResType kText = FourCharCode("TEXT");
+constexpr ResType kPict = FourCharCode("PICT");
+
+std::vector<uint8_t> Read(ResType type, int32_t* result, int32_t* offset = nullptr) {
+  Handle h = NewHandle(0);
+  int32_t off = 0;
+  *result = GetScrap(h, type, offset ? offset : &off);
+  std::vector<uint8_t> out(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+  DisposeHandle(h);
+  return out;
+}
+
+TEST(Scrap, TextAndPictureRoundTrip) {
+  const std::vector<uint8_t> picture = SamplePicture();
+  const std::string text = "ACGT\r\xA1";  // Mac Roman: the degree sign
+  EXPECT_EQ(ZeroScrap(), noErr);
+  EXPECT_EQ(PutScrap(int32_t(text.size()), kText, text.data()), noErr);
+  EXPECT_EQ(PutScrap(int32_t(picture.size()), kPict, picture.data()), noErr);
+  int32_t n = 0, offset = 0;
+  EXPECT_EQ(Read(kText, &n, &offset), std::vector<uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(n, int32_t(text.size()));
+  EXPECT_EQ(offset, 8);
+  const std::vector<uint8_t> back = Read(kPict, &n, &offset);
+  EXPECT_EQ(back, picture);
+  // The text's item is padded to an even length before the picture's.
+  EXPECT_EQ(offset, 8 + 6 + 8);
+  PicHandle pic = NewHandle(int32_t(back.size()));
+  std::copy(back.begin(), back.end(), *pic);
+  EXPECT_EQ(CheckPicture(pic), noErr);
+  DisposeHandle(pic);
+  // Both are on the display's clipboard for other programs.
+  EXPECT_EQ(CurrentDisplay()->GetClipboard().text, text);
+  EXPECT_EQ(CurrentDisplay()->GetClipboard().picture, picture);
+  EXPECT_EQ(InfoScrap()->scrapSize, 8 + 6 + 8 + int32_t((picture.size() + 1) & ~size_t(1)));
+}
+
+TEST(Scrap, CountsAndErrors) {
+  // Not emptied since start-up: the program does not own the scrap.
+  EXPECT_EQ(PutScrap(1, kText, "a"), noScrapErr);
+  const int16_t count = InfoScrap()->scrapCount;
+  ZeroScrap();
+  EXPECT_EQ(InfoScrap()->scrapCount, count + 1);
+  int32_t n = 0;
+  Read(kText, &n);
+  EXPECT_EQ(n, noTypeErr);
+  EXPECT_EQ(PutScrap(-1, kText, "a"), paramErr);
+  // Private types stay inside the program; the display's clipboard is not
+  // touched by them.
+  EXPECT_EQ(PutScrap(3, FourCharCode("OBJ "), "xyz"), noErr);
+  EXPECT_EQ(Read(FourCharCode("OBJ "), &n), (std::vector<uint8_t>{'x', 'y', 'z'}));
+  EXPECT_EQ(CurrentDisplay()->GetClipboard(), ClipboardContents{});
+  // A null destination asks only the length.
+  int32_t offset = 0;
+  EXPECT_EQ(GetScrap(nullptr, FourCharCode("OBJ "), &offset), 3);
+}
+
+// Text copied in another program arrives through the display; the scrap
+// changed hands, so its count moves and the program must empty it before
+// putting again.
+TEST(Scrap, AnotherProgramsTextArrives) {
+  ZeroScrap();
+  PutScrap(3, FourCharCode("OBJ "), "xyz");
+  const int16_t count = InfoScrap()->scrapCount;
+  CurrentDisplay()->SetClipboard(ClipboardContents{"from elsewhere", {}});
+  int32_t n = 0;
+  EXPECT_EQ(Read(kText, &n), (std::vector<uint8_t>{'f', 'r', 'o', 'm', ' ', 'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'}));
+  EXPECT_EQ(InfoScrap()->scrapCount, count + 1);
+  Read(FourCharCode("OBJ "), &n);
+  EXPECT_EQ(n, noTypeErr);
+  EXPECT_EQ(PutScrap(1, kText, "a"), noScrapErr);
+  // Reading again changes nothing more.
+  Read(kText, &n);
+  EXPECT_EQ(InfoScrap()->scrapCount, count + 1);
+}
+
+}  // namespace
