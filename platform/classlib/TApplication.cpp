@@ -28,9 +28,11 @@ void TApplication::GetProcessName(Str255 name) {
 
 TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creator), fMainFileType(mainFileType) {
   gApplication = this;
+  gClipboardMgr = &fClipboardMgr;
 }
 
 TApplication::~TApplication() {
+  if (gClipboardMgr == &fClipboardMgr) gClipboardMgr = nullptr;
   for (TCommand* c : fCommands) c->Free();
   fCommands.clear();
   if (fLastCommand) fLastCommand->Free();

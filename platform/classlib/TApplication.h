@@ -20,6 +20,7 @@
 // stands (tests drive the clock through SetTickSource).
 #pragma once
 
+#include "platform/classlib/Clipboard.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TEventHandler.h"
@@ -154,6 +155,8 @@ class TApplication : public TEventHandler {
   std::deque<TCommand*> fCommands;
   TCommand* fLastCommand = nullptr;
   TMenuBar fMenuBar;
+  // The clipboard manager (gClipboardMgr) lives as long as the application.
+  TClipboardMgr fClipboardMgr;
   std::vector<FSSpec> fStartupFiles;
   bool fDone = false;
   bool fStarted = false;
