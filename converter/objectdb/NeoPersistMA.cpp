@@ -2,6 +2,7 @@
 
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoStreamMA.h"
+#include "platform/managers/Scrap.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 
@@ -49,8 +50,18 @@ void CNeoPersistMA::WriteToStream(TStream& stream) const {
   const_cast<CNeoPersistMA*>(this)->writeObject(gSharedStream, kNeoObjectTag);
 }
 
-void CNeoPersistMA::readScrap(OSType, Handle& handle, int32_t& offset) {
-  if (!handle) return;  // no scrap of that type on this platform
+void CNeoPersistMA::readScrap(OSType scrapType, Handle& handle, int32_t& offset) {
+  if (!handle) {
+    handle = NewHandle(0);
+    FailNIL(handle);
+    offset = 0;
+    int32_t scrapOffset = 0;
+    if (GetScrap(handle, scrapType, &scrapOffset) < 0) {
+      DisposeHandle(handle);
+      handle = nullptr;
+      return;
+    }
+  }
   NEO_ASSERT(offset >= 0 && int64_t(offset) + kScrapRecordSize <= GetHandleSize(handle));
   const auto* p = reinterpret_cast<const uint8_t*>(*handle) + offset;
   fID = NeoID(bytes::GetHost32(p));

@@ -25,10 +25,10 @@ class CNeoPersistMA : public CNeoPersist {
   // in this platform's memory order. Records of several objects follow one
   // another in one handle.
   //
-  // With `handle` nil the scrap of scrapType would be read into a new
-  // handle; this platform keeps no scrap, so the handle stays nil and the
-  // object unchanged. Otherwise the record at `offset` is taken (the record
-  // must lie inside the handle) and offset grows by 6.
+  // With `handle` nil the desk scrap's data of scrapType is read into a new
+  // handle from offset 0; when the scrap holds none, the handle is freed
+  // and stays nil and the object is unchanged. Then the record at `offset`
+  // is taken (the record must lie inside the handle) and offset grows by 6.
   virtual void readScrap(OSType scrapType, Handle& handle, int32_t& offset);
   // Appends this object's record at offset (growing the handle to offset +
   // extra + 6, or making one of extra + 6 bytes with offset 0); answers the

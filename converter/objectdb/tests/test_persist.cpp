@@ -2,6 +2,7 @@
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoPersistMA.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
+#include "platform/managers/Scrap.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 
@@ -334,12 +335,26 @@ TEST(PersistClipboard, ScrapRecordsFollowOneAnother) {
   // A record beyond the handle is refused.
   EXPECT_EQ(FailureOf([&] { a.readScrap(T("OBJ "), h, offset); }), kAssertionFailed);
   DisposeHandle(h);
-  // No scrap on this platform: the handle stays nil, the object unchanged.
+  // With a nil handle the records come from the desk scrap; with no scrap
+  // data of the type the handle stays nil and the object unchanged.
   Handle none = nullptr;
   offset = 0;
+  ZeroScrap();
   a.readScrap(T("OBJ "), none, offset);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(a.fID, 11);
+  Handle records = nullptr;
+  offset = 0;
+  second.writeScrap(records, offset, 0);
+  PutScrap(GetHandleSize(records), T("OBJ "), *records);
+  DisposeHandle(records);
+  Handle fromScrap = nullptr;
+  offset = 0;
+  a.readScrap(T("OBJ "), fromScrap, offset);
+  ASSERT_NE(fromScrap, nullptr);
+  EXPECT_EQ(offset, 6);
+  EXPECT_EQ(a.fID, 22);
+  DisposeHandle(fromScrap);
 }
 
 TEST(PersistClone, AFreshObject) {
