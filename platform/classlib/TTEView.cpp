@@ -1,0 +1,348 @@
+#include "platform/classlib/TTEView.h"
+
+#include "platform/classlib/Clipboard.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/managers/Scrap.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr ResType kText = FourCharCode("TEXT");
+
+// The record's text as a string.
+std::string TextOf(TEHandle te) { return std::string(*TEGetText(te), size_t(te->teLength)); }
+}  // namespace
+
+// ---- TTEView -------------------------------------------------------------
+
+TTEView::~TTEView() {
+  for (TTECommand* c : fCommands) c->fView = nullptr;
+  TEDispose(fHTE);
+}
+
+void TTEView::ITEView(TDocument* document, TView* superView, IDType identifier, const Rect& frame, bool styled,
+                      int16_t justification, int32_t maxChars, bool wrap) {
+  IView(document, superView, identifier, frame);
+  const Rect r{0, 0, int16_t(frame.bottom - frame.top), int16_t(frame.right - frame.left)};
+  fHTE = styled ? TEStyleNew(&r, &r) : TENew(&r, &r);
+  FailNIL(fHTE);
+  fHTE->drawingOff = true;
+  fHTE->just = justification;
+  fHTE->crOnly = !wrap;
+  fMaxChars = std::clamp<int32_t>(maxChars, 0, kTEMaxLength);
+  TECalText(fHTE);
+  fHTE->drawingOff = false;
+}
+
+void TTEView::SetMaxChars(int32_t maxChars) { fMaxChars = std::clamp<int32_t>(maxChars, 0, kTEMaxLength); }
+
+void TTEView::SetWrap(bool wrap, bool redraw) {
+  if (fHTE->crOnly == !wrap) return;
+  fHTE->crOnly = !wrap;
+  TECalText(fHTE);
+  if (redraw) ForceRedraw();
+}
+
+bool TTEView::FocusTE() const {
+  auto* self = const_cast<TTEView*>(this);
+  const bool focused = self->Focus();
+  fHTE->drawingOff = !focused;
+  if (!focused) return false;
+  GetPort(&fHTE->inPort);
+  const Rect dest = ViewToQDRect(GetExtent());
+  const Rect view = ViewToQDRect(GetVisibleRect());
+  // A new width lays the text out again; a move only shifts it.
+  const bool widthChanged = dest.right - dest.left != fHTE->destRect.right - fHTE->destRect.left;
+  const int16_t dh = int16_t(dest.left - fHTE->destRect.left), dv = int16_t(dest.top - fHTE->destRect.top);
+  OffsetRect(&fHTE->destRect, dh, dv);
+  fHTE->destRect.right = dest.right;
+  fHTE->viewRect = view;
+  if (widthChanged) TECalText(fHTE);
+  return true;
+}
+
+std::string TTEView::GetTEText() const { return TextOf(fHTE); }
+
+void TTEView::SyncText() { TView::SetText(TextOf(fHTE)); }
+
+void TTEView::SetText(const std::string& text) { SetText(text, false); }
+
+void TTEView::SetText(const std::string& text, bool redraw) {
+  const auto n = int32_t(std::min<size_t>(text.size(), size_t(fMaxChars)));
+  fHTE->drawingOff = true;
+  TESetText(text.data(), n, fHTE);
+  fHTE->drawingOff = false;
+  SyncText();
+  if (redraw) ForceRedraw();
+}
+
+void TTEView::GetSelection(int16_t* selStart, int16_t* selEnd) const {
+  *selStart = fHTE->selStart;
+  *selEnd = fHTE->selEnd;
+}
+
+void TTEView::SetSelection(int32_t selStart, int32_t selEnd, bool redraw) {
+  if (redraw && FocusTE())
+    TESetSelect(selStart, selEnd, fHTE);
+  else {
+    fHTE->drawingOff = true;
+    TESetSelect(selStart, selEnd, fHTE);
+    fHTE->drawingOff = false;
+  }
+}
+
+void TTEView::SetJustification(int16_t just, bool redraw) {
+  TESetAlignment(just, fHTE);
+  if (redraw) ForceRedraw();
+}
+
+void TTEView::SetStyle(int32_t start, int32_t end, const TextStyle& style, int16_t mode, bool redraw) {
+  const int16_t a = fHTE->selStart, b = fHTE->selEnd;
+  fHTE->drawingOff = true;
+  TESetSelect(start, end, fHTE);
+  TESetStyle(mode, &style, false, fHTE);
+  TESetSelect(a, b, fHTE);
+  fHTE->drawingOff = false;
+  if (redraw) ForceRedraw();
+}
+
+TTEView::State TTEView::GetState() const {
+  State s;
+  s.text = TextOf(fHTE);
+  s.runs = TEGetStyleRuns(0, fHTE->teLength, fHTE);
+  s.selStart = fHTE->selStart;
+  s.selEnd = fHTE->selEnd;
+  return s;
+}
+
+void TTEView::SetState(const State& s) {
+  fHTE->drawingOff = true;
+  TESetText(s.text.data(), int32_t(s.text.size()), fHTE);
+  TESetStyleRuns(s.runs, fHTE);
+  TESetSelect(s.selStart, s.selEnd, fHTE);
+  fHTE->drawingOff = false;
+  SyncText();
+  ForceRedraw();
+}
+
+void TTEView::Draw(const VRect& area) {
+  if (!FocusTE()) return;
+  const Rect r = ViewToQDRect(area);
+  TEUpdate(&r, fHTE);
+}
+
+void TTEView::DoMouseCommand(const VPoint& where, const EventRecord& event) {
+  if (!IsTarget()) BecomeTarget();
+  if (!FocusTE()) return;
+  TEClick(ViewToQDPt(where), (event.modifiers & shiftKey) != 0, fHTE);
+}
+
+void TTEView::DoEditCommand(CommandNumber number, void (*edit)(TTEView*), bool causesChange) {
+  auto* command = new TTECommand;
+  command->ITECommand(number, this, edit, causesChange);
+  if (gApplication)
+    gApplication->PerformCommand(command);
+  else {
+    command->DoIt();
+    command->Free();
+  }
+}
+
+bool TTEView::DoKeyEvent(const EventRecord& event) {
+  if (event.modifiers & cmdKey) return TView::DoKeyEvent(event);
+  const auto c = uint8_t(event.message & charCodeMask);
+  const bool moves = c >= kLeftArrowChar && c <= kDownArrowChar;
+  if (moves) {
+    if (FocusTE()) TEKey(c, fHTE);
+    return true;
+  }
+  const bool removes = c == kBackspaceChar || c == kDeleteChar;
+  const int32_t selected = fHTE->selEnd - fHTE->selStart;
+  if (!removes && fHTE->teLength - selected + 1 > fMaxChars) {
+    SysBeep(1);
+    return true;
+  }
+  // Typing goes on in the open typing command while it is the last one.
+  if (!(fTyping && gApplication && gApplication->GetLastCommand() == fTyping && fTyping->IsDone())) {
+    fTyping = nullptr;
+    auto* command = new TTECommand;
+    command->ITECommand(cTyping, this, nullptr, true);
+    fTyping = command;
+    if (gApplication)
+      gApplication->PerformCommand(command);
+    else
+      command->DoIt();
+  }
+  fTyping->AddKey(event);
+  return true;
+}
+
+void TTEView::CopyToClipboard() {
+  const int32_t n = fHTE->selEnd - fHTE->selStart;
+  TECopy(fHTE);  // the styles, for a paste into a styled view
+  FailNIL(gClipboardMgr);
+  gClipboardMgr->PutData(kText, *TEGetText(fHTE) + fHTE->selStart, n);
+}
+
+void TTEView::PasteFromClipboard() {
+  FailNIL(gClipboardMgr);
+  Handle h = NewHandle(0);
+  FailNIL(h);
+  const int32_t n = gClipboardMgr->GetDataToPaste(kText, h);
+  const std::string text(*h, size_t(n));
+  DisposeHandle(h);
+  if (fHTE->teLength - (fHTE->selEnd - fHTE->selStart) + n > fMaxChars) {
+    SysBeep(1);
+    return;
+  }
+  // The private scrap keeps styles when it holds what the clipboard holds.
+  const Handle scrap = TEScrapHandle();
+  const bool ours = GetHandleSize(scrap) == n && std::memcmp(*scrap, text.data(), size_t(n)) == 0;
+  if (!ours) {
+    SetHandleSize(scrap, n);
+    FailMemError();
+    std::memcpy(*scrap, text.data(), size_t(n));
+    TEFromScrap();  // the text alone
+    SetHandleSize(scrap, n);
+    std::memcpy(*scrap, text.data(), size_t(n));
+  }
+  if (ours && IsStyled())
+    TEStylePaste(fHTE);
+  else
+    TEPaste(fHTE);
+}
+
+bool TTEView::DoMenuCommand(CommandNumber command) {
+  switch (command) {
+    case cCut:
+      DoEditCommand(cCut, [](TTEView* v) {
+        v->CopyToClipboard();
+        TEDelete(v->fHTE);
+      }, true);
+      return true;
+    case cCopy:
+      CopyToClipboard();
+      return true;
+    case cPaste:
+      DoEditCommand(cPaste, [](TTEView* v) { v->PasteFromClipboard(); }, true);
+      return true;
+    case cClear:
+      DoEditCommand(cClear, [](TTEView* v) { TEDelete(v->fHTE); }, true);
+      return true;
+    case cSelectAll:
+      SetSelection(0, kTEMaxLength, true);
+      return true;
+    default:
+      return TView::DoMenuCommand(command);
+  }
+}
+
+void TTEView::DoSetupMenus() {
+  TView::DoSetupMenus();
+  const bool selection = fHTE->selStart != fHTE->selEnd;
+  Enable(cCut, selection);
+  Enable(cCopy, selection);
+  Enable(cClear, selection);
+  Enable(cPaste, gClipboardMgr && gClipboardMgr->CanPaste(kText));
+  Enable(cSelectAll, fHTE->teLength > 0);
+}
+
+bool TTEView::DoIdle(IdlePhase phase) {
+  if (phase == idleContinue && FocusTE()) TEIdle(fHTE);
+  return false;
+}
+
+void TTEView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
+  if (source == this && (eventNumber == mBecameTarget || eventNumber == mResignedTarget)) {
+    const bool on = eventNumber == mBecameTarget;
+    FocusTE();
+    if (on)
+      TEActivate(fHTE);
+    else
+      TEDeactivate(fHTE);
+    SetIdleFreq(on ? GetCaretTime() : kMaxIdleTime);
+  }
+  TView::DoEvent(eventNumber, source, event);
+}
+
+void TTEView::Activate(bool entering) {
+  TView::Activate(entering);
+  if (!IsTarget()) return;
+  FocusTE();
+  if (entering)
+    TEActivate(fHTE);
+  else
+    TEDeactivate(fHTE);
+}
+
+void TTEView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {
+  TView::FrameChanged(oldFrame, newFrame, invalidate);
+  fHTE->destRect.right = int16_t(fHTE->destRect.left + newFrame.right - newFrame.left);
+  fHTE->destRect.bottom = int16_t(fHTE->destRect.top + newFrame.bottom - newFrame.top);
+  TECalText(fHTE);
+}
+
+TCommand* TTEView::DoMakeStyleCommand(CommandNumber number, const TextStyle& style, int16_t mode) {
+  auto* command = new TTEStyleCommand;
+  command->ITEStyleCommand(number, this, style, mode);
+  return command;
+}
+
+// ---- commands --------------------------------------------------------------
+
+TTECommand::~TTECommand() {
+  if (fView) {
+    auto& list = fView->fCommands;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (fView->fTyping == this) fView->fTyping = nullptr;
+  }
+}
+
+void TTECommand::ITECommand(CommandNumber number, TTEView* view, void (*edit)(TTEView*), bool causesChange) {
+  ICommand(number, view, true, causesChange);
+  fView = view;
+  fEdit = edit;
+  view->fCommands.push_back(this);
+}
+
+void TTECommand::Edit() {
+  if (fEdit) fEdit(fView);
+}
+
+void TTECommand::DoIt() {
+  if (!fView) return;
+  fBefore = fView->GetState();
+  fView->FocusTE();
+  Edit();
+  fView->SyncText();
+}
+
+void TTECommand::AddKey(const EventRecord& event) {
+  if (!fView) return;
+  fView->FocusTE();
+  TEKey(int16_t(event.message & charCodeMask), fView->fHTE);
+  fView->SyncText();
+}
+
+void TTECommand::UndoIt() {
+  if (!fView) return;
+  fAfter = fView->GetState();
+  fView->SetState(fBefore);
+  if (fView->fTyping == this) fView->fTyping = nullptr;
+}
+
+void TTECommand::RedoIt() {
+  if (fView) fView->SetState(fAfter);
+}
+
+void TTEStyleCommand::ITEStyleCommand(CommandNumber number, TTEView* view, const TextStyle& style, int16_t mode) {
+  ITECommand(number, view, nullptr, true);
+  fStyle = style;
+  fMode = mode;
+}
+
+void TTEStyleCommand::Edit() { TESetStyle(fMode, &fStyle, true, GetView()->GetHTE()); }

@@ -1,0 +1,157 @@
+// The class library's text view: typing with undo, the clipboard's
+// commands and notices, the most characters, styles.
+#include "platform/classlib/Clipboard.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TTEView.h"
+#include "platform/classlib/TView.h"
+#include "platform/toolbox/Alerts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+EventRecord Key(char c, uint16_t modifiers = 0) {
+  return EventRecord{keyDown, uint32_t(uint8_t(c)), 0, Point{}, modifiers};
+}
+
+// An application with one open window holding a text view.
+struct TextWindow {
+  TApplication app{FourCharCode("test"), FourCharCode("TEXT")};
+  TWindow* window = new TWindow;
+  TTEView* view = new TTEView;
+  explicit TextWindow(bool styled = true, int32_t maxChars = kTEMaxLength) {
+    window->IWindow(nullptr, "Text", Rect{40, 40, 240, 340});
+    view->ITEView(nullptr, window, FourCharCode("TEVW"), Rect{10, 10, 190, 290}, styled, teFlushDefault, maxChars,
+                  true);
+    window->Open();
+    view->BecomeTarget();
+  }
+  ~TextWindow() { window->Close(); }
+  void Type(const std::string& keys) {
+    for (char c : keys) window->GetTarget()->HandleKeyEvent(Key(c));
+  }
+  void Menu(CommandNumber command) { app.MenuCommand(command); }
+};
+
+TEST(TTEView, TypingIsOneCommandThatUndoes) {
+  TextWindow w;
+  w.Type("primer");
+  EXPECT_EQ(w.view->GetTEText(), "primer");
+  EXPECT_EQ(w.view->GetText(), "primer");
+  w.Menu(cUndo);
+  EXPECT_EQ(w.view->GetTEText(), "");
+  w.Menu(cUndo);  // redo
+  EXPECT_EQ(w.view->GetTEText(), "primer");
+  // After another command, typing starts a new one.
+  w.view->SetSelection(0, 6, false);
+  w.Menu(cCut);
+  w.Type("ab");
+  w.Menu(cUndo);
+  EXPECT_EQ(w.view->GetTEText(), "");
+}
+
+// Cut tells the clipboard's dependents before and after it changes hands;
+// paste brings the text back, and undoing the cut restores it.
+TEST(TTEView, CutAndPasteThroughTheClipboard) {
+  TextWindow w;
+  w.Type("ACGTACGTAC");
+  struct Listener : TObject {
+    std::vector<ChangeID> heard;
+    void DoUpdate(ChangeID change, TObject*, TObject*) override { heard.push_back(change); }
+  } listener;
+  gClipboardMgr->AddDependent(&listener);
+  w.view->SetSelection(2, 7, false);
+  w.Menu(cCut);
+  EXPECT_EQ(w.view->GetTEText(), "ACTAC");
+  EXPECT_EQ(listener.heard, (std::vector<ChangeID>{cClipboardChanging, cClipboardChanged}));
+  w.view->SetSelection(5, 5, false);
+  w.Menu(cPaste);
+  EXPECT_EQ(w.view->GetTEText(), "ACTACGTACG");
+  w.Menu(cUndo);
+  EXPECT_EQ(w.view->GetTEText(), "ACTAC");
+  // Copy changes nothing in the text; with nothing selected the menu
+  // offers no cut or copy.
+  w.view->SetSelection(0, 2, false);
+  w.Menu(cCopy);
+  EXPECT_EQ(listener.heard.size(), 4u);
+  gClipboardMgr->RemoveDependent(&listener);
+}
+
+TEST(TTEView, TheMostCharactersBeep) {
+  TextWindow w(false, 4);
+  ClearRecordedAlerts();
+  w.Type("ACGTA");
+  EXPECT_EQ(w.view->GetTEText(), "ACGT");
+  ASSERT_FALSE(GetRecordedAlerts().empty());
+  EXPECT_EQ(GetRecordedAlerts().back().kind, RecordedAlert::kBeep);
+  // A paste that would pass the limit is refused whole.
+  gClipboardMgr->PutData(FourCharCode("TEXT"), "GG", 2);
+  w.view->SetSelection(0, 1, false);
+  w.Menu(cPaste);
+  EXPECT_EQ(w.view->GetTEText(), "ACGT");
+}
+
+TEST(TTEView, StyleCommandUndoes) {
+  TextWindow w;
+  w.Type("abcdef");
+  w.view->SetSelection(1, 3, false);
+  TextStyle b;
+  b.tsFace = bold;
+  w.app.PerformCommand(w.view->DoMakeStyleCommand(cStyleChange, b, doFace | doToggle));
+  TextStyle got;
+  TEGetStyle(1, &got, nullptr, nullptr, w.view->GetHTE());
+  EXPECT_EQ(got.tsFace, bold);
+  w.Menu(cUndo);
+  TEGetStyle(1, &got, nullptr, nullptr, w.view->GetHTE());
+  EXPECT_EQ(got.tsFace, 0);
+}
+
+// Typing draws in the window at once; an update draws the same.
+TEST(TTEView, DrawsInItsWindow) {
+  TextWindow w(false);
+  w.Type("WWWW");
+  GrafPtr port = w.window->GetGrafPort();
+  ASSERT_NE(port, nullptr);
+  auto inked = [&] {
+    int32_t n = 0;
+    for (int16_t v = 10; v < 40; ++v)
+      for (int16_t h = 10; h < 100; ++h) n += port->portBits.baseAddr[size_t(v) * size_t(port->portBits.rowWords) + size_t(h)] == 0;
+    return n;
+  };
+  const int32_t typed = inked();
+  EXPECT_GT(typed, 20);
+  w.view->ForceRedraw();
+  w.window->UpdateNow();
+  EXPECT_EQ(inked(), typed);
+}
+
+// The in-place field of a renaming: one centred line that breaks only at
+// returns, its text in one style, all of it selected.
+TEST(TTEView, InPlaceField) {
+  TextWindow w;
+  auto* field = new TTEView;
+  field->ITEView(nullptr, w.window, FourCharCode("flot"), Rect{50, 40, 66, 140}, true, teCenter, 255, false);
+  field->SetText("exon 1", false);
+  TextStyle s;
+  s.tsFont = geneva;
+  s.tsSize = 9;
+  field->SetStyle(0, kTEMaxLength, s, doAll, false);
+  field->SetSelection(0, kTEMaxLength, false);
+  field->BecomeTarget();
+  EXPECT_TRUE(field->IsTarget());
+  // Centred: the short text starts well right of the field's left edge.
+  EXPECT_GT(TEGetPoint(0, field->GetHTE()).h, field->GetHTE()->destRect.left + 20);
+  int16_t a = 0, b = 0;
+  field->GetSelection(&a, &b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 6);
+  w.Type("intron two is a long name");
+  EXPECT_EQ(field->GetTEText(), "intron two is a long name");
+  EXPECT_EQ(field->GetHTE()->nLines, 1);  // no wrapping
+  EXPECT_EQ(TEGetStyleRuns(0, 25, field->GetHTE()).size(), 1u);
+}
+
+}  // namespace
