@@ -121,6 +121,20 @@ void Kill(std::unique_lock<std::mutex>& lock, Thread* t) {
   lock.lock();
 }
 
+// Joins the OS threads of threads whose run has ended, so that their stacks
+// go back to the system; their records stay (an ID keeps answering until it
+// is disposed of). The finishing thread releases the lock as its last step,
+// so the joins run with the lock released.
+void ReapFinished(std::unique_lock<std::mutex>& lock) {
+  std::vector<std::thread> ended;
+  for (auto& t : S().threads)
+    if (t->finished && t->os.joinable()) ended.push_back(std::move(t->os));
+  if (ended.empty()) return;
+  lock.unlock();
+  for (std::thread& os : ended) os.join();
+  lock.lock();
+}
+
 Scheduler::~Scheduler() {
   // Threads still alive at the end of the program unwind now.
   std::unique_lock<std::mutex> lock(mu);
@@ -139,8 +153,10 @@ OSErr NewThread(ThreadStyle style, ThreadEntryProcPtr entry, void* param, Size, 
   if (threadMade) *threadMade = kNoThreadID;
   if (result) *result = nullptr;
   std::unique_lock<std::mutex> lock(S().mu);
-  // Finished threads that nobody disposed of yet still count.
-  if (int32_t(S().threads.size()) >= S().limit) return threadTooManyReqsErr;
+  ReapFinished(lock);
+  // Only threads that have not finished their run count.
+  const auto running = std::count_if(S().threads.begin(), S().threads.end(), [](auto& t) { return !t->finished; });
+  if (running >= S().limit) return threadTooManyReqsErr;
   auto t = std::make_unique<Thread>();
   t->id = ++S().nextID;
   t->entry = entry;
@@ -159,6 +175,7 @@ OSErr NewThread(ThreadStyle style, ThreadEntryProcPtr entry, void* param, Size, 
 OSErr YieldToAnyThread() {
   if (S().hook) S().hook();
   std::unique_lock<std::mutex> lock(S().mu);
+  ReapFinished(lock);
   SwitchTo(lock, NextAfter(tCurrent));
   return noErr;
 }

@@ -67,8 +67,10 @@ OSErr GetThreadState(ThreadID thread, ThreadState* state);
 OSErr DisposeThread(ThreadID thread, void* threadResult, Boolean recycleThread);
 OSErr GetCurrentThread(ThreadID* thread);
 
-// The number of threads that may exist at once (tests lower it to see
-// NewThread fail); 256 at start.
+// The number of threads that may run at once (tests lower it to see
+// NewThread fail); 256 at start. A thread whose entry has returned no
+// longer counts, whether or not it was disposed of, and its stack goes back
+// to the system at the next NewThread or yield.
 void SetThreadLimit(int32_t limit);
 // Called at every YieldToAnyThread before the switch (tests and the engine
 // tests watch yields with it).

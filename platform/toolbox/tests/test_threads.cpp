@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,41 @@ TEST(Threads, TheLimitAndBadArgumentsFail) {
   EXPECT_EQ(NewThread(kPreemptiveThread, Work, nullptr, 0, 0, nullptr, &t), paramErr);
   EXPECT_EQ(DisposeThread(kApplicationThreadID, nullptr, false), threadProtocolErr);
   EXPECT_EQ(SetThreadState(12345, kStoppedThreadState, kNoThreadID), threadNotFoundErr);
+}
+
+// Threads whose run ended count no more against the limit, disposed of or
+// not, and their system threads are gone at the next yield; each ID still
+// answers as a finished thread until it is disposed of.
+TEST(Threads, FinishedThreadsLeaveTheLimitAndReleaseTheirStacks) {
+  auto systemThreads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+  };
+  const auto before = systemThreads();
+  SetThreadLimit(4);
+  std::vector<std::string> log;
+  int inside = 0;
+  std::vector<Worker> workers(12, Worker{"w", 1, &log, &inside});
+  std::vector<ThreadID> made;
+  for (Worker& w : workers) {
+    ThreadID t = kNoThreadID;
+    ASSERT_EQ(NewThread(kCooperativeThread, Work, &w, 0, 0, nullptr, &t), noErr) << made.size();
+    made.push_back(t);
+    YieldToAnyThread();  // it runs its one step
+    YieldToAnyThread();  // and ends
+  }
+  EXPECT_EQ(log.size(), 12u);
+  YieldToAnyThread();
+  EXPECT_EQ(systemThreads(), before);
+  // Four that never get to run fill the limit.
+  std::vector<Worker> waiting(5, Worker{"x", 1, &log, &inside});
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(NewThread(kCooperativeThread, Work, &waiting[size_t(i)], 0, kNewSuspend, nullptr, &made.emplace_back()), noErr);
+  ThreadID none = 0;
+  EXPECT_EQ(NewThread(kCooperativeThread, Work, &waiting[4], 0, 0, nullptr, &none), threadTooManyReqsErr);
+  ThreadState s;
+  EXPECT_EQ(GetThreadState(made.front(), &s), threadNotFoundErr);
+  for (ThreadID t : made) EXPECT_EQ(DisposeThread(t, nullptr, false), noErr);
+  SetThreadLimit(256);
 }
 
 TEST(Threads, YieldCallsTheInstalledHook) {
