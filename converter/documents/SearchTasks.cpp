@@ -96,6 +96,9 @@ void TPPTask::ReadRequest(const TAppleEvent& event, TAppleEvent& reply, bool dir
   stored.SetBytes(paramBytes, CStoredPCRParamRecord::kSize);
   auto params = std::make_unique<CPCRParamRecord>();
   params->SetFromStored(stored);
+  // A record from outside that the preference pages would refuse never
+  // reaches an engine: the request fails as a damaged one.
+  if (params->ValidationCode() != CPCRParamRecord::kValid) FailDamaged();
 
   CExtendedPenaltyParams extended;
   event.ReadBlock(keyPenaltySet, typePenaltySet, extended.GetBytes(), CExtendedPenaltyParams::kSize);

@@ -219,6 +219,19 @@ TEST(RequestQueue, ADirectRequestMissingItsParametersFailsButUsesUpItsID) {
   EXPECT_EQ(bench.fQueue->NextTaskID(), 2);
 }
 
+// A parameter record that the preference pages would refuse (an optimum
+// length of INT_MIN) fails the request as a damaged one; no task runs.
+TEST(RequestQueue, ARequestWithARecordOutOfRangeIsRefused) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(8, 300));
+  doc.fParams.fOptimalPrimerLength = INT32_MIN;
+  AppleEvent find = CaptureFindRequest(bench, doc);
+  AppleEvent reply;
+  ASSERT_EQ(AESend(&find, &reply, kAEWaitReply, 0, kRequestTimeout), noErr);
+  EXPECT_EQ(LongOf(reply, keyErrorNumber), errAEWrongDataType);
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
+}
+
 TEST(RequestQueue, AThreadThatCannotBeMadeRemovesItsTaskAndFailsTheRequest) {
   RequestBench bench;
   TTestRequester doc(RandomTemplate(9, 300));

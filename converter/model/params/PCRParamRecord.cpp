@@ -6,6 +6,8 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -337,3 +339,24 @@ int32_t CPCRParams::GetMinDistanceFromEnd() const { return fParams->fMinDistance
 int32_t CPCRParams::GetMaxDistanceFromEnd() const { return fParams->fMaxDistanceFromEnd; }
 void CPCRParams::GetForwardTail(StringPtr tail) const { PStrCopy(tail, fParams->fForwardTail); }
 void CPCRParams::GetReverseTail(StringPtr tail) const { PStrCopy(tail, fParams->fReverseTail); }
+
+int16_t CPCRParamRecord::ValidationCode() const {
+  // Reals compare as whole numbers, as the pages' fields hold them.
+  auto whole = [](double v) { return std::trunc(v); };
+  for (double v : {double(fMinPrimerTm), double(fMaxPrimerTm), double(fOptimalPrimerTm), double(fMinPrimerGC),
+                   double(fMaxPrimerGC), double(fMinAmpliconTm), double(fMaxAmpliconTm)})
+    if (!std::isfinite(v)) return kTooLarge;
+  for (int32_t v : {fMinPrimerLength, fMaxPrimerLength, fOptimalPrimerLength, fMinAmpliconLength, fMaxAmpliconLength})
+    if (v < 0) return kTooSmall;
+  for (int32_t v : {fMinDistanceFromEnd, fMaxDistanceFromEnd})
+    if (v < -1) return kTooSmall;
+  auto ordered = [](double low, double middle, double high) { return low <= middle && low <= high && middle <= high; };
+  if (!ordered(whole(fMinPrimerTm), whole(fOptimalPrimerTm), whole(fMaxPrimerTm))) return kTooLarge;
+  if (!ordered(fMinPrimerLength, fOptimalPrimerLength, fMaxPrimerLength)) return kTooLarge;
+  if (whole(fMinPrimerGC) > whole(fMaxPrimerGC)) return kTooLarge;
+  if (whole(fMinAmpliconTm) > whole(fMaxAmpliconTm)) return kTooLarge;
+  if (fMinAmpliconLength > fMaxAmpliconLength) return kTooLarge;
+  if (fMinDistanceFromEnd >= 0 && fMaxDistanceFromEnd >= 0 && fMinDistanceFromEnd > fMaxDistanceFromEnd)
+    return kTooLarge;
+  return kValid;
+}

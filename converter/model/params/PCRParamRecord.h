@@ -55,6 +55,16 @@ class CPCRParamRecord {
   static constexpr int32_t GetStoredLength() { return 682; }
   static constexpr int32_t kMaxStoredTailLength = 253;
 
+  // The preference pages' rules over the whole record, for a record that
+  // comes from outside (a request of another copy): the class library's
+  // validation codes, 0 valid, 2 a value too small (a negative length or
+  // distance), 3 a value too large (a minimum above its optimum or maximum,
+  // an optimum above its maximum; reals compared as whole numbers, a real
+  // that is not finite counting as too large). Distances of -1 mean no
+  // limit.
+  enum : int16_t { kValid = 0, kTooSmall = 2, kTooLarge = 3 };
+  int16_t ValidationCode() const;
+
   // Defaults: the base set, then the changes of each assay kind.
   void SetDefaults();
   void SetDNAPCRDefaults();

@@ -49,9 +49,11 @@ void AppendCandidateFields(StringPtr text, const CPrimerCandidate* c) {
   AppendNumber(text, c ? RoundToLong(c->GetGC()) : 0);
 }
 
+// The length difference is taken in 64 bits: a parameter record from
+// outside may hold any 32-bit optimum.
 bool NearOptimum(const CPrimerCandidate* c, double optimalTm, int32_t optimalLength) {
   if (c == nullptr) return true;
-  return std::fabs(c->GetTm() - optimalTm) < 2.0 && std::abs(c->GetLength() - optimalLength) < 2;
+  return std::fabs(c->GetTm() - optimalTm) < 2.0 && std::abs(int64_t(c->GetLength()) - optimalLength) < 2;
 }
 
 // The four figures of a candidate for a record; -1 in all four when absent.
@@ -193,9 +195,11 @@ bool CPrimerPair::NoPrimerDimer3Prime() const {
 
 int32_t CPrimerPair::CountAmbiguous(int32_t start, int32_t stop) const { return fEngine->CountAmbiguous(start, stop); }
 
+// Differences of lengths are taken in 64 bits: a parameter record from
+// outside may hold any 32-bit optimum or amplicon limit.
 double CPrimerPair::PairPenalty(const CPenaltyParams& w, const CPCRParamRecord& p) const {
   const double optimalTm = p.fOptimalPrimerTm;
-  const int32_t optimalLength = p.fOptimalPrimerLength;
+  const int64_t optimalLength = p.fOptimalPrimerLength;
   double penalty = 0.0;
   penalty += w.fTmWeight * std::fabs(GetForwardTm() - optimalTm);
   penalty += w.fTmWeight * std::fabs(GetReverseTm() - optimalTm);
@@ -206,8 +210,8 @@ double CPrimerPair::PairPenalty(const CPenaltyParams& w, const CPCRParamRecord& 
     penalty += w.fAmbiguityWeight * double(CountAmbiguous(GetReverseStart(), GetReverseStop()));
   }
   penalty += w.fTmDifferenceWeight * std::fabs(GetForwardTm() - GetReverseTm());
-  penalty += w.fMinAmpliconWeight * double(GetAmpliconLength() - p.fMinAmpliconLength);
-  penalty += w.fMaxAmpliconWeight * double(p.fMaxAmpliconLength - GetAmpliconLength());
+  penalty += w.fMinAmpliconWeight * double(int64_t(GetAmpliconLength()) - p.fMinAmpliconLength);
+  penalty += w.fMaxAmpliconWeight * double(int64_t(p.fMaxAmpliconLength) - GetAmpliconLength());
   return penalty;
 }
 

@@ -328,3 +328,44 @@ TEST(StoredPCRParamRecord, HostileBlocksReadSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind's defaults pass the pages' rules; a record from outside with a
+// minimum above its optimum or maximum, a negative length or a real that is
+// not a number is refused with the code of the field that is out of place.
+TEST(PCRParamRecord, ValidationCodesOfRecordsFromOutside) {
+  for (void (CPCRParamRecord::*defaults)() :
+       {&CPCRParamRecord::SetDNAPCRDefaults, &CPCRParamRecord::SetRTPCRDefaults, &CPCRParamRecord::SetNestedDefaults,
+        &CPCRParamRecord::SetTaqManDefaults, &CPCRParamRecord::SetTaqManMGBDefaults,
+        &CPCRParamRecord::SetSequencingDefaults, &CPCRParamRecord::SetCycleSequencingDefaults,
+        &CPCRParamRecord::SetMultiplexDefaults, &CPCRParamRecord::SetAlleleSpecificDefaults}) {
+    CPCRParamRecord p;
+    (p.*defaults)();
+    EXPECT_EQ(p.ValidationCode(), CPCRParamRecord::kValid);
+  }
+  struct Case {
+    const char* label;
+    void (*change)(CPCRParamRecord&);
+    int16_t code;
+  };
+  const Case cases[] = {
+      {"optimum length INT_MIN", [](CPCRParamRecord& p) { p.fOptimalPrimerLength = INT32_MIN; }, 2},
+      {"optimum length above the maximum", [](CPCRParamRecord& p) { p.fOptimalPrimerLength = p.fMaxPrimerLength + 1; }, 3},
+      {"minimum Tm above the optimum", [](CPCRParamRecord& p) { p.fMinPrimerTm = p.fOptimalPrimerTm + 1.0; }, 3},
+      {"minimum Tm a fraction above the optimum", [](CPCRParamRecord& p) { p.fMinPrimerTm = p.fOptimalPrimerTm + 0.1; }, 0},
+      {"maximum %GC below the minimum", [](CPCRParamRecord& p) { p.fMaxPrimerGC = p.fMinPrimerGC - 1.0; }, 3},
+      {"amplicon minimum above the maximum", [](CPCRParamRecord& p) { p.fMinAmpliconLength = p.fMaxAmpliconLength + 1; }, 3},
+      {"amplicon maximum INT_MAX", [](CPCRParamRecord& p) { p.fMaxAmpliconLength = INT32_MAX; }, 0},
+      {"Tm not a number", [](CPCRParamRecord& p) { p.fMaxAmpliconTm = std::nan(""); }, 3},
+      {"distance below -1", [](CPCRParamRecord& p) { p.fMinDistanceFromEnd = -2; }, 2},
+  };
+  for (const Case& c : cases) {
+    CPCRParamRecord p;
+    p.SetDNAPCRDefaults();
+    c.change(p);
+    EXPECT_EQ(p.ValidationCode(), c.code) << c.label;
+  }
+}
+
+}  // namespace

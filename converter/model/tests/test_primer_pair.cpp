@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,25 @@ TEST(PrimerPair, AnnealingTemperatureAndOptimalFlag) {
   CSequencingPrimer forwardOnly(Cand(1, 21, 61.9), nullptr, nullptr);
   forwardOnly.UpdateOptimal(60.0, 20);
   EXPECT_TRUE(forwardOnly.IsOptimal());
+}
+
+// A record from outside may hold any 32-bit length: the differences are
+// exact, and the optimal test answers without overflow.
+TEST(PrimerPair, ExtremeLengthsOfTheRecordGiveExactPenalties) {
+  CPenaltyParams w(0, 2, 0, 0, 1, 1, 0);
+  CPCRParamRecord p;
+  p.SetDefaults();
+  p.fOptimalPrimerTm = 60.0;
+  p.fOptimalPrimerLength = INT_MIN;
+  p.fMinAmpliconLength = INT_MIN;
+  p.fMaxAmpliconLength = INT_MAX;
+  CPrimerPair pair(Cand(1, 20, 61.0), Cand(229, 250, 58.0), nullptr);  // 20 and 22 bases, amplicon 250
+  pair.ComputePenalty(w, p);
+  const double lengths = 2.0 * ((20.0 - INT_MIN) + (22.0 - INT_MIN));
+  const double amplicon = (250.0 - INT_MIN) + (double(INT_MAX) - 250.0);
+  EXPECT_DOUBLE_EQ(pair.GetPenalty(), lengths + amplicon);
+  pair.UpdateOptimal(60.0, INT_MIN);
+  EXPECT_FALSE(pair.IsOptimal());
 }
 
 TEST(PrimerPair, PenaltiesOfEachKind) {
