@@ -9,6 +9,7 @@
 
 namespace {
 std::function<uint32_t()> gTickSource;
+std::function<uint32_t()> gDateTimeSource;
 
 }  // namespace
 
@@ -30,7 +31,13 @@ uint32_t TickCount() { return gTickSource ? gTickSource() : MonotonicTicks(); }
 
 void SetTickSource(std::function<uint32_t()> source) { gTickSource = std::move(source); }
 
+void SetDateTimeSource(std::function<uint32_t()> source) { gDateTimeSource = std::move(source); }
+
 void GetDateTime(uint32_t* secs) {
+  if (gDateTimeSource) {
+    *secs = gDateTimeSource();
+    return;
+  }
   constexpr int64_t kUnixTo1904 = 2082844800;  // seconds from 1904-01-01 to 1970-01-01
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -71,6 +78,9 @@ void IUDateString(uint32_t dateTime, DateForm, unsigned char* result) {
 }
 
 namespace {
-// Seam: the real clock again.
-const SeamReset kTickSourceSeam(0, [] { gTickSource = nullptr; });
+// Seams: the real clocks again.
+const SeamReset kTickSourceSeam(0, [] {
+  gTickSource = nullptr;
+  gDateTimeSource = nullptr;
+});
 }  // namespace

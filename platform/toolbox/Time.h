@@ -40,3 +40,7 @@ void IUDateString(uint32_t dateTime, DateForm form, unsigned char* result);
 // Replaces the tick source (tests use a fake clock); an empty function
 // restores the real one.
 void SetTickSource(std::function<uint32_t()> source);
+// Replaces the calendar clock of GetDateTime (a program that must write the
+// same bytes on every run sets a fixed date); an empty function restores
+// the real one.
+void SetDateTimeSource(std::function<uint32_t()> source);

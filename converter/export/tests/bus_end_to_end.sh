@@ -62,6 +62,9 @@ for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
   expect "$((code & 255))" "$ref_code" "code of $sample"
   case "$code" in
     0) cmp -s "$out" "$ref" || fail "the XML of $sample differs from the one-process conversion"
+       # Every sample is a design: its XML lists pairs with their positions, Tm and %GC.
+       grep -Eq '<RESULT>(<[A-Z_]+>)*<START>[0-9]+</START><STOP>[0-9]+</STOP><TM>[0-9.]+</TM><GC>[0-9.]+</GC>' "$out" ||
+         fail "the XML of $sample lists no pair with positions, Tm and %GC"
        converted=$((converted + 1)) ;;
     1) expect "$message" "Supplied file path is invalid." "message 1" ;;
     2) expect "$message" "Supplied file is not a valid OVX file." "message 2" ;;

@@ -59,3 +59,19 @@ TEST(Time, ShortDateHasNoLeadingZerosAndTwoYearDigits) {
   IUDateString(3029529600u + 86400u * 365, shortDate, text);
   EXPECT_EQ(PStrToString(text), "12/31/00");
 }
+
+namespace {
+
+// A program that must write the same bytes on every run holds the calendar
+// clock at a fixed date; an empty source gives the real clock back.
+TEST(Time, TheCalendarClockCanBeHeldAtADate) {
+  SetDateTimeSource([] { return 3061152000u; });
+  uint32_t secs = 0;
+  GetDateTime(&secs);
+  EXPECT_EQ(secs, 3061152000u);
+  SetDateTimeSource(nullptr);
+  GetDateTime(&secs);
+  EXPECT_GT(secs, 3061152000u);
+}
+
+}  // namespace
