@@ -2,6 +2,7 @@
 
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/ResultRecords.h"
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
@@ -15,6 +16,7 @@
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/TAppleEvent.h"
 #include "platform/classlib/TFile.h"
+#include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -215,6 +217,17 @@ void TAlleleSpecificPCRDocument::ChooseAlignmentFile() {
   if (!alias) return;
   CHandleOwner aliasOwner(alias);
   ImportAlignmentFile(alias);
+}
+
+// The application's open dialog of the alignment file command (text and
+// layout files, the alignment filter): an alias of the first chosen file,
+// or none when the user cancelled.
+AliasHandle TAlleleSpecificPCRDocument::PoseAlignmentFileDialog() {
+  const std::vector<FSSpec> chosen = ChooseFilesForCommand(kAlignmentFileCommand);
+  if (chosen.empty()) return nullptr;
+  AliasHandle alias = nullptr;
+  FailOSErr(NewAlias(nullptr, &chosen.front(), &alias));
+  return alias;
 }
 
 void TAlleleSpecificPCRDocument::ReadAlignmentFile(AliasHandle alias) {

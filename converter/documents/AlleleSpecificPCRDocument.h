@@ -157,10 +157,10 @@ class TAlleleSpecificPCRDocument : public TDNAPCRDocument, public MAlignmentTarg
   void ReadAlignmentData(Handle data);
 
  protected:
-  // The file the user chooses in the alignment-file dialog, as a new
-  // alias; null when the user cancels. Nobody answers a dialog on this
-  // layer: it counts as cancelled.
-  virtual AliasHandle PoseAlignmentFileDialog() { return nullptr; }
+  // The file the user chooses in the application's alignment-file dialog
+  // (command 9994), as a new alias; null when the user cancels or no
+  // application offers the dialog.
+  virtual AliasHandle PoseAlignmentFileDialog();
 
  private:
   CASPCRResults* ASPResults() const;

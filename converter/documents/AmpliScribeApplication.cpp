@@ -114,6 +114,7 @@ TAmpliScribeApplication::~TAmpliScribeApplication() {
   gStockSolutions = nullptr;
   gDatabaseDocument = nullptr;
   gSchedulerDocument = nullptr;
+  SetFileChooser(nullptr);
   AEDisposeDesc(&gTargetAddress);
 }
 
@@ -208,7 +209,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   // documents.
   Step("import classes", [] { RegisterImportClasses(); });
   Step("RegisterArchiveSchema", [] { RegisterArchiveSchema(); });
-  Step("document kinds", [] {
+  Step("document kinds", [this] {
     // The kinds' makers, the file-type table and the database documents'
     // host (one for the program's life).
     static TApplicationArchiveHost host;
@@ -219,6 +220,16 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     // The Apple-event table of the design requests: the queue's events and
     // the answers that travel as events of their own.
     InstallRequestHandlers();
+    // The documents' file choices go through the application's dialogs.
+    SetFileChooser([this](CommandNumber command) {
+      std::vector<FSSpec> chosen;
+      TList* files = nullptr;
+      if (!ChooseFiles(command, files)) return chosen;
+      for (ArrayIndex i = 1; i <= files->GetSize(); ++i) chosen.push_back(static_cast<TFile*>(files->At(i))->GetFileSpec());
+      files->FreeAll();
+      delete files;
+      return chosen;
+    });
   });
   Step("idle frequency", [this] { SetIdleFreq(1); });
   BuildMenus();

@@ -17,7 +17,18 @@ std::map<CommandNumber, DocumentMaker>& Makers() {
   return makers;
 }
 
+FileChooser& Chooser() {
+  static FileChooser chooser;
+  return chooser;
+}
+
 }  // namespace
+
+void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
+
+std::vector<FSSpec> ChooseFilesForCommand(CommandNumber command) {
+  return Chooser() ? Chooser()(command) : std::vector<FSSpec>{};
+}
 
 void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker) { Makers()[command] = std::move(maker); }
 

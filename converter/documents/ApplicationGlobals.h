@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TDocument;
 class TFile;
@@ -48,3 +49,12 @@ void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker);
 bool HasDocumentMaker(CommandNumber command);
 // The maker of a command, or null.
 const DocumentMaker* FindDocumentMaker(CommandNumber command);
+
+// The application's open dialog of a command (its file types and filters,
+// answered by a script in tests): the files the user chose, none when the
+// user cancelled. The application installs it at start-up, so that a
+// document can ask for a file without knowing the application; without one
+// nothing is chosen.
+using FileChooser = std::function<std::vector<FSSpec>(CommandNumber command)>;
+void SetFileChooser(FileChooser chooser);
+std::vector<FSSpec> ChooseFilesForCommand(CommandNumber command);

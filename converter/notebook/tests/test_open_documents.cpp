@@ -3,8 +3,10 @@
 // over as a list (export files open as their typed document, the archive's
 // own file brings the archive back, another archive is refused, the first
 // failure ends the walk), and the open dialogs with their settings.
+#include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/notebook/NotebookView.h"
 #include "platform/classlib/Failure.h"
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +150,28 @@ TEST_F(OpenFixture, ListsOfFilesOpenExportsAndTheArchiveAndStopAtTheFirstFailure
     EXPECT_EQ(files->GetSize(), 1);
     files->FreeAll();
     EXPECT_EQ(app->GetDocumentCount(), before + 1);
+  }
+}
+
+// The allele-specific page's import button: the application's alignment
+// dialog (text and layout files) offers the file, and the chosen one is
+// imported; a cancel changes nothing.
+TEST_F(OpenFixture, TheAlignmentImportAsksTheApplicationsAlignmentDialog) {
+  const std::string path = config.File("alleles.fasta");
+  std::ofstream(path) << ">a,x\nACGTACGTAC\n>b,x\nACGTTCGTAC\n";
+  const FSSpec chosen = MakeFSSpec(path);
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "choose");
+    std::unique_ptr<TDocument> made(MakeDocumentForCommand(10004, nullptr));
+    auto* document = dynamic_cast<TAlleleSpecificPCRDocument*>(made.get());
+    ASSERT_NE(document, nullptr);
+    ClearRecordedFileDialogs();
+    ScriptFileDialog([&](const FileDialogRequest&) { return cancel ? std::vector<FSSpec>{} : std::vector<FSSpec>{chosen}; });
+    document->ChooseAlignmentFile();
+    ASSERT_EQ(GetRecordedFileDialogs().size(), 1u);
+    EXPECT_EQ(GetRecordedFileDialogs()[0].request.types, (std::vector<OSType>{kTextFileType, kLayoutFileType}));
+    EXPECT_EQ(document->GetAlignedSequenceCount(), cancel ? 0 : 2);
+    EXPECT_EQ(document->GetIncludedCount(), cancel ? 0 : 2);
   }
 }
 
