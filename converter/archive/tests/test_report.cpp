@@ -1,5 +1,12 @@
 // Report texts of every result kind against golden files (Macintosh text:
 // CR line ends, 0xA1 degree signs), amplicon texts and amplicon keys.
+//
+// The goldens in tests/golden/report_<class>_<kind>.txt were written once by
+// this code from the fixture records below (FillKindResult and each case's
+// changes) and then read line by line against the report wording of the
+// result records and the fixture's values. Each case keeps one line of that
+// check, worked out by hand from the fixture: it must appear in the report
+// whatever the golden holds.
 #include "converter/archive/tests/RecordSamples.h"
 
 #include <fstream>
@@ -30,31 +37,49 @@ TEST(ResultReport, EveryKindMatchesItsGoldenText) {
     NeoID id;
     const char* file;
     std::function<void(CResultsData&)> adjust;
+    const char* worked;  // worked out by hand from the fixture's values
   } cases[] = {
-      {30, "report_30_dna_pcr.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); }},
-      {35, "report_35_taqman.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); }},
-      {50, "report_50_taqman_mgb.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); }},
-      {38, "report_38_nested.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); }},
+      // Forward primer 10 to 19 at 60 degrees.
+      {30, "report_30_dna_pcr.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); },
+       "Forward Primer:  ACGTACGTAC\rAnneals between residues 10 and 19 with a Tm of 60\xA1.\r"},
+      // The probe TTTGGGCCC, 100 to 108 at 65 degrees.
+      {35, "report_35_taqman.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); },
+       "TaqMan Probe:  TTTGGGCCC\rAnneals between residues 100 and 108 with a Tm of 65\xA1.\r"},
+      {50, "report_50_taqman_mgb.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); },
+       "TaqMan Probe:  TTTGGGCCC\rAnneals between residues 100 and 108 with a Tm of 65\xA1.\r"},
+      // The internal reverse primer runs from 200 down to 195, at 51 degrees.
+      {38, "report_38_nested.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); },
+       "Internal Reverse Primer:  GGGTTT\rAnneals between residues 200 and 195 with a Tm of 51\xA1.\r"},
+      // Two steps without hot start; yield 0 has no word.
       {40, "report_40_rt_pcr.txt",
        [](CResultsData& r) {
          r.SetNumSteps(2);
          r.SetHotStart(false);
          r.SetYield(0);
-       }},
+       },
+       "A two step PCR was performed for 35 cycles.\r"},
+      // A step count other than 2 reads as three steps; yield 5 has no word.
       {42, "report_42_allele_specific.txt",
        [](CResultsData& r) {
          r.SetNumSteps(0);
          r.SetHotStart(false);
          r.SetYield(5);
          GiveComments(r, "");
-       }},
+       },
+       "A three step PCR was performed for 35 cycles.\r"},
+      // The sequence text closes the report.
       {44, "report_44_sequencing.txt",
        [](CResultsData& r) {
          GiveComments(r, "Worked.\rWell.");
          static_cast<CSequencingPrimerResultsData&>(r).SetSequenceText(HandleOf("ACGTTGCA"));
-       }},
-      {46, "report_46_cycle_sequencing.txt", [](CResultsData&) {}},
-      {48, "report_48_multiplex.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); }},
+       },
+       "Sequence:\rACGTTGCA"},
+      {46, "report_46_cycle_sequencing.txt", [](CResultsData&) {},
+       "Sequencing Primer:  ACGTACGTAC\rAnneals between residues 10 and 19 with a Tm of 60\xA1.\r"},
+      // The second stored amplicon (the first is the record's own pair) is
+      // "Amplicon #3": FWD2 from 2000 to 2019 at 57 + 2 degrees.
+      {48, "report_48_multiplex.txt", [](CResultsData& r) { GiveComments(r, "Worked.\rWell."); },
+       "Amplicon #3\rForward Primer:  FWD2\rAnneals between residues 2000 and 2019 with a Tm of 59\xA1.\r"},
   };
   for (const auto& c : cases) {
     CResultsData* r = MakeResult(c.id);
@@ -63,6 +88,7 @@ TEST(ResultReport, EveryKindMatchesItsGoldenText) {
     const std::vector<uint8_t> text = HandleBytes(report);
     const std::vector<uint8_t> golden = GoldenFile(c.file);
     EXPECT_EQ(text, golden) << c.file << ": " << FirstDifference(text, golden);
+    EXPECT_NE(std::string(text.begin(), text.end()).find(c.worked), std::string::npos) << c.file;
     DisposeHandle(report);
     r->decRefCnt();
   }

@@ -310,6 +310,12 @@ const AssayKind kDNAPCR{"DNA PCR", 10001, 10101,
                           return std::make_unique<CPrimerEngine>(c, n);
                         }};
 
+// The goldens tests/golden/report_<kind>.txt were written by this code
+// (AMPLI_WRITE_GOLDEN set) from the designs below, each kind's engine run
+// on the same template, and then read against the report's wording and the
+// results they came from (counts, best pair, positions, Tm and %GC); the
+// first line of each is worked out again here from the results' count and
+// the kind's words.
 TEST(AssayDocumentReports, EachKindsReportMatchesItsGoldenTextAndAnEmptyOneIsALineAndABlankLine) {
   std::vector<AssayKind> kinds(std::begin(kKinds), std::end(kKinds));
   kinds.push_back(kDNAPCR);
@@ -333,6 +339,10 @@ TEST(AssayDocumentReports, EachKindsReportMatchesItsGoldenTextAndAnEmptyOneIsALi
     ASSERT_GE(document->GetPCRResults()->GetPairCount(), 1);
     const std::vector<uint8_t> report = Report(*document);
     EXPECT_EQ(report, GoldenFile("report_" + FileLabel(kind.label) + ".txt", report));
+    // Worked by hand: the first line is the number of pairs the results
+    // hold, then the kind's words, as in the empty report.
+    const std::string first = std::to_string(document->GetPCRResults()->GetPairCount()) + none.substr(1, none.size() - 2);
+    EXPECT_EQ(std::string(report.begin(), report.begin() + std::min(report.size(), first.size())), first);
   }
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include <memory>
 
 namespace {
@@ -105,8 +108,46 @@ TEST(DNAPCRDocument, ExportNameAndPrimerTable) {
   EXPECT_EQ(PStrToString(name), "a sequence named wit Primers");
   Handle table = document->ExportPrimerTable();
   ASSERT_NE(table, nullptr);
-  EXPECT_GT(GetHandleSize(table), 0);
+  const std::string text(*table, size_t(GetHandleSize(table)));
   DisposeHandle(table);
+  // The headings, then one line a pair; cells split by tabs, lines ended
+  // by CR LF.
+  std::vector<std::vector<std::string>> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::string> cells;
+    std::stringstream line(text.substr(at, end - at));
+    for (std::string cell; std::getline(line, cell, '\t');) cells.push_back(cell);
+    lines.push_back(cells);
+    at = end + 2;
+  }
+  const CPCRResults& r = *document->GetPCRResults();
+  ASSERT_EQ(lines.size(), size_t(r.GetPairCount()) + 1);
+  EXPECT_EQ(lines[0], (std::vector<std::string>{"Start", "Length", "Tm", "%GC", "Primer", "Start", "Length", "Tm",
+                                                "%GC", "Primer", "Length", "Tm", "%GC", "Ta", "Penalty"}));
+  // Each pair once; each row's positions, lengths and bases are those of
+  // its pair on the template (the reverse primer's start is its 5' end).
+  const std::string bases = DesignTemplate();
+  std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> seen;
+  for (size_t row = 1; row < lines.size(); ++row) {
+    const std::vector<std::string>& cells = lines[row];
+    ASSERT_EQ(cells.size(), 15u) << row;
+    const int32_t forward = std::stoi(cells[0]), forwardLength = std::stoi(cells[1]);
+    const int32_t reverse = std::stoi(cells[5]), reverseLength = std::stoi(cells[6]);
+    EXPECT_EQ(cells[4], bases.substr(size_t(forward - 1), size_t(forwardLength))) << row;
+    EXPECT_EQ(std::stoi(cells[10]), reverse - forward + 1) << row;
+    EXPECT_EQ(cells[9].size(), size_t(reverseLength)) << row;
+    seen.insert({forward, forwardLength, reverse, reverseLength});
+    bool found = false;
+    for (int32_t i = 1; i <= r.GetPairCount(); ++i) {
+      const CPrimerPair& pair = *r.GetPair(i);
+      found = found || (pair.GetForwardStart() == forward && pair.GetReverseStop() == reverse &&
+                        pair.GetForwardLength() == forwardLength && pair.GetReverseLength() == reverseLength);
+    }
+    EXPECT_TRUE(found) << row;
+  }
+  EXPECT_EQ(seen.size(), size_t(r.GetPairCount()));
 }
 
 TEST(DocumentKinds, TheKindTable) {

@@ -235,7 +235,13 @@ TEST_F(MultiplexDocumentTest, ASearchThroughTheQueueReportsAndComesBackFromItsEx
   EXPECT_GT(results.GetAmpliconStatistics(1).fPrimersTested, 0);
   EXPECT_TRUE(results.GetSequenceAt(0).GetTmProfile());
   EXPECT_TRUE(results.GetSequenceAt(1).GetGCProfile());
-  EXPECT_EQ(Report(*document), GoldenFile("report_multiplex.txt", Report(*document)));
+  // The golden was written by this code (AMPLI_WRITE_GOLDEN set) from this
+  // search and read against the report's wording and the sets it lists;
+  // its first line is worked out again from the results' count.
+  const std::vector<uint8_t> report = Report(*document);
+  EXPECT_EQ(report, GoldenFile("report_multiplex.txt", report));
+  const std::string firstLine = std::to_string(results.GetPairCount()) + " Multiplex Primer Pairs sets found for the document plex";
+  EXPECT_EQ(std::string(report.begin(), report.begin() + std::min(report.size(), firstLine.size())), firstLine);
 
   results.SelectPair(2);
   document->DoExport();

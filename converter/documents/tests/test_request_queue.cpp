@@ -37,12 +37,13 @@ TEST(RequestQueue, ASearchRunsOnAThreadAndItsPrimersEqualTheEngines) {
     return true;
   }));
   bench.fApp.RunPendingCommands();
+  int32_t job = 0;
   for (auto& d : docs) {
     EXPECT_EQ(RecordsOf(*d->fResults.GetAllPairs()), DirectSearch(*d));
     EXPECT_GT(d->fResults.GetPairCount(), 0);
     EXPECT_EQ(d->fStatuses, (std::vector<int32_t>{CStatus::eShouldCalculate, CStatus::eCalculating,
                                                   CStatus::eDoneCalculating}));
-    EXPECT_EQ(d->GetJobID(), d->GetJobID());
+    EXPECT_EQ(d->GetJobID(), ++job);  // each keeps the id of its own job
   }
   // Progress came in slices: several texts, each "<caption> (<n>% Completed)".
   ASSERT_GE(docs[0]->fProgress.size(), 2u);

@@ -45,17 +45,27 @@ TEST(RequestsBetweenCopies, ASearchByAnotherCopyEqualsTheInProcessOne) {
   EXPECT_GT(doc.fResults.GetPairCount(), 0);
   EXPECT_EQ(RecordsOf(*doc.fResults.GetAllPairs()), DirectSearch(doc));
 
-  // A malformed block is refused with an error reply and no job.
+  // A malformed block is refused by the block reader with an error reply:
+  // every other part of the request is whole, so that the reading gets as
+  // far as the 10-byte parameter block, which the reader refuses for its
+  // size (a missing part would fail earlier, as not found).
   TAppleEvent bad;
   bad.IAppleEvent(kPCRSEventClass, kFindDNAPCREvent, gTargetAddress, kAEWaitReply, 600);
   bad.WriteLong(keySearchSerial, 1);
+  bad.WriteText(keyUserName, reinterpret_cast<ConstStr255Param>("\x04tess"));
+  bad.WriteText(keySequenceName, reinterpret_cast<ConstStr255Param>("\x08template"));
+  WriteSingleSequenceLists(bad, doc.fResults);
   const uint8_t shortBlock[10] = {};
   bad.WritePtr(keySearchParams, typeSearchParams, shortBlock, 10);
+  CExtendedPenaltyParams penalties;
+  penalties.SetFromPenaltyParams(doc.fWeights);
+  bad.WritePtr(keyPenaltySet, typePenaltySet, penalties.GetBytes(), CExtendedPenaltyParams::kSize);
+  bad.WriteBoolean(keyBatchJob, false);
   AppleEvent reply;
   ASSERT_EQ(AESend(&bad.Event(), &reply, kAEWaitReply, 0, 600), noErr);
   int32_t error = 0;
   EXPECT_EQ(AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr), noErr);
-  EXPECT_NE(error, 0);
+  EXPECT_EQ(error, errAEWrongDataType);
   gReportAppleEventError = nullptr;
 }
 
