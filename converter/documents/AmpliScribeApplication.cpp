@@ -340,10 +340,12 @@ void TAmpliScribeApplication::OpenPreferenceFile() {
       OpenOld(kOpenPreferencesCommand, &files);
       return;
     } catch (const Failure& failure) {
-      // A resource shorter than its layout: the file is as damaged as one
-      // that is not a resource file, and is moved aside the same way (once:
-      // a new file that fails too is a fault of its own).
-      if (failure.GetError() != eofErr || attempt > 0) throw;
+      // A resource shorter than its layout, or a parameter set out of the
+      // pages' range: the file is as damaged as one that is not a resource
+      // file, and is moved aside the same way (once: a new file that fails
+      // too is a fault of its own).
+      const bool damaged = failure.GetError() == eofErr || failure.GetError() == mapReadErr;
+      if (!damaged || attempt > 0) throw;
       MovePreferenceFileAside(spec);
     }
   }

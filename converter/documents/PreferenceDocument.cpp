@@ -212,7 +212,12 @@ void TOVPreferenceDocument::ReadResources() {
   }
   for (int k = 0; k < kPreferenceKindCount; ++k) {
     CPCRParamRecord* record = fParams[size_t(k)].get();
-    ReadResource(kKinds[k].info.paramType, kPreferenceResID, [&](TStream& s) { record->ReadFrom(s); });
+    ReadResource(kKinds[k].info.paramType, kPreferenceResID, [&](TStream& s) {
+      record->ReadFrom(s);
+      // Another copy or another program may have written the file: a set
+      // the preference pages would refuse never reaches an engine.
+      if (record->ValidationCode() != CPCRParamRecord::kValid) RaiseFailure(mapReadErr);
+    });
   }
   ReadResource(kMultiplexExtraType, kPreferenceResID, [&](TStream& s) {
     fThreePrimeEndChoice = s.ReadInteger();

@@ -37,8 +37,10 @@
 //   'STR#'  27000 + kind, no name                   hidden primer-table columns
 //
 // A resource that is absent leaves the default; one shorter than its
-// layout fails the read with eofErr (-39) after the bytes there are (the
-// start-up then treats the file as damaged).
+// layout fails the read with eofErr (-39) after the bytes there are, and a
+// parameter set whose values the preference pages would refuse (its
+// validation code is not 0) fails it with mapReadErr (-199); the start-up
+// treats the file as damaged for either.
 //
 // Copies of the program running at once share the file: every access
 // (BeginResourceAccess to EndResourceAccess) holds the lock file beside it

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -103,6 +104,17 @@ struct ShellFixture : ::testing::Test {
     return out;
   }
   bool Has(ResType type, int16_t id) { return Resource(type, id) != std::vector<uint8_t>{0xDE, 0xAD}; }
+  // Adds a resource of id 1000 to the preference file, apart from the
+  // document.
+  void PutResource(ResType type, const std::vector<uint8_t>& bytes) {
+    FSSpec spec = MakeFSSpec(PrefsFile());
+    int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    AddResource(h, type, 1000, nullptr);
+    CloseResFile(ref);
+  }
 };
 
 std::vector<std::string> Strings(const std::vector<uint8_t>& b) {
@@ -210,7 +222,7 @@ TEST_F(ShellFixture, EverySettingChangedIsReadBackEqualOnTheNextStart) {
   for (int k = 0; k < kPreferenceKindCount; ++k) {
     CPCRParamRecord r;
     r.CopyFrom(*prefs->GetParams(PreferenceKind(k)));
-    r.fMinPrimerLength = 15 + k;
+    r.fMinPrimerLength = 10 + k;  // below every kind's optimum, as the pages require
     r.fSaltConcentration = 40.5 + k;
     PStrFromBytes(r.fForwardTail, std::string(size_t(k), 'A'));
     prefs->SetMultiplexPCRParams(*prefs->GetMultiplexPCRParams());  // extras written with their kind
@@ -391,17 +403,8 @@ TEST_F(ShellFixture, ReadingTheFileHandlesOddAndShortResources) {
   Start();
   // A 'DBop' whose first byte is not '1' reads as false; a 'TXTR' of 1050
   // as 10.5.
-  FSSpec spec = MakeFSSpec(PrefsFile());
-  auto put = [&](ResType type, std::vector<uint8_t> b) {
-    int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
-    ASSERT_NE(ref, -1);
-    Handle h = NewHandle(Size(b.size()));
-    std::memcpy(*h, b.data(), b.size());
-    AddResource(h, type, 1000, nullptr);
-    CloseResFile(ref);
-  };
-  put(FourCharCode("DBop"), {'Y'});
-  put(FourCharCode("TXTR"), {0, 0, 0x04, 0x1A, 0});
+  PutResource(FourCharCode("DBop"), {'Y'});
+  PutResource(FourCharCode("TXTR"), {0, 0, 0x04, 0x1A, 0});
   Restart();
   EXPECT_FALSE(gPreferenceDocument->IsDatabaseOpen());
   EXPECT_EQ(gPreferenceDocument->GetProbeTmOffset(), 10.5);
@@ -411,6 +414,28 @@ TEST_F(ShellFixture, ReadingTheFileHandlesOddAndShortResources) {
 std::vector<char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A preference file made by a first start, with one resource added.
+void MakeFileWithResource(ShellFixture& shell, ResType type, const std::vector<uint8_t>& bytes) {
+  shell.Start();
+  shell.Stop();
+  shell.PutResource(type, bytes);
+}
+
+// Starts on a file with that resource and checks that the file was moved
+// aside whole as ".damaged" and made again (without that resource, with
+// the find lists). The application is left running.
+void ExpectMovedAsideAndMadeAgain(ShellFixture& shell, ResType type, const std::vector<uint8_t>& bytes) {
+  SCOPED_TRACE(type);
+  std::filesystem::remove_all(shell.PrefsFolder());
+  MakeFileWithResource(shell, type, bytes);
+  const std::vector<char> damaged = FileBytes(shell.PrefsFile());
+  shell.Start();
+  ASSERT_NE(gPreferenceDocument, nullptr);
+  EXPECT_EQ(FileBytes(shell.PrefsFile() + ".damaged"), damaged);
+  EXPECT_FALSE(shell.Has(type, 1000));
+  EXPECT_TRUE(shell.Has(kSTRL, kFindNamesListID));
 }
 
 TEST_F(ShellFixture, AFileWithAShortResourceIsMovedAsideAsDamagedAndMadeAgain) {
@@ -429,25 +454,64 @@ TEST_F(ShellFixture, AFileWithAShortResourceIsMovedAsideAsDamagedAndMadeAgain) {
       {FourCharCode("D PS"), std::vector<uint8_t>(30, 0)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
-    Start();
+    ExpectMovedAsideAndMadeAgain(*this, c.type, c.bytes);
     Stop();
-    FSSpec spec = MakeFSSpec(PrefsFile());
-    int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
-    ASSERT_NE(ref, -1);
-    Handle h = NewHandle(Size(c.bytes.size()));
-    std::memcpy(*h, c.bytes.data(), c.bytes.size());
-    AddResource(h, c.type, 1000, nullptr);
-    CloseResFile(ref);
-    const std::vector<char> damaged = FileBytes(PrefsFile());
-    Start();
-    ASSERT_NE(gPreferenceDocument, nullptr);
-    EXPECT_EQ(FileBytes(PrefsFile() + ".damaged"), damaged);
-    EXPECT_FALSE(Has(c.type, 1000));
-    EXPECT_TRUE(Has(kSTRL, kFindNamesListID));
-    Stop();
-    std::filesystem::remove_all(PrefsFolder());
   }
+}
+
+// The stream form of a parameter set.
+std::vector<uint8_t> StreamBytes(const CPCRParamRecord& r) {
+  Handle h = NewHandle(0);
+  std::vector<uint8_t> out;
+  {
+    THandleStream s(h);
+    r.WriteTo(s);
+    out.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+  }
+  DisposeHandle(h);
+  return out;
+}
+
+// A kind's default parameter set with one change.
+CPCRParamRecord Changed(void (CPCRParamRecord::*defaults)(), void (*change)(CPCRParamRecord&)) {
+  CPCRParamRecord r;
+  (r.*defaults)();
+  change(r);
+  return r;
+}
+
+TEST_F(ShellFixture, AParameterSetOutsideThePagesRulesMakesTheFileDamaged) {
+  // Whole resources whose values the preference pages would refuse: the
+  // file is treated as one with a short resource, and the new one gives
+  // the kind's defaults.
+  const struct {
+    PreferenceKind kind;
+    ResType type;
+    void (CPCRParamRecord::*defaults)();
+    void (*change)(CPCRParamRecord&);
+  } refused[] = {
+      {kPrefDNAPCR, FourCharCode("DPPP"), &CPCRParamRecord::SetDNAPCRDefaults,
+       [](CPCRParamRecord& r) { r.fOptimalPrimerLength = INT32_MIN; }},
+      {kPrefTaqMan, FourCharCode("TPPP"), &CPCRParamRecord::SetTaqManDefaults,
+       [](CPCRParamRecord& r) { r.fMinPrimerTm = r.fMaxPrimerTm + 5; }},
+      {kPrefSequencing, FourCharCode("SPPP"), &CPCRParamRecord::SetSequencingDefaults,
+       [](CPCRParamRecord& r) { r.fMaxAmpliconTm = std::nan(""); }},
+  };
+  for (const auto& c : refused) {
+    ExpectMovedAsideAndMadeAgain(*this, c.type, StreamBytes(Changed(c.defaults, c.change)));
+    CPCRParamRecord defaults;
+    (defaults.*c.defaults)();
+    EXPECT_EQ(StreamBytes(*gPreferenceDocument->GetParams(c.kind)), StreamBytes(defaults));
+    Stop();
+  }
+  // Values the pages take, however far out, are read as they are.
+  std::filesystem::remove_all(PrefsFolder());
+  MakeFileWithResource(*this, FourCharCode("DPPP"),
+                       StreamBytes(Changed(&CPCRParamRecord::SetDNAPCRDefaults,
+                                           [](CPCRParamRecord& r) { r.fMaxAmpliconLength = INT32_MAX; })));
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(PrefsFile() + ".damaged"));
+  EXPECT_EQ(gPreferenceDocument->GetDNAPCRParams()->fMaxAmpliconLength, INT32_MAX);
 }
 
 TEST_F(ShellFixture, TheFileIsWrittenOnlyWhenItsBytesChange) {
