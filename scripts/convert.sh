@@ -8,8 +8,10 @@
 #
 # Builds what it needs (build/debug, or $AMPLI_BUILD), starts OVXToXML on
 # the user's session bus (a private one through dbus-run-session when there
-# is none), calls Initialize and Convert for each document, prints each
-# result ("IN -> OUT: code message"), and calls Quit at the end. A converter
+# is none), calls Initialize() and Convert(ss) -> is for each document
+# through scripts/ovx_client.py (busctl calls them the same way, see the
+# README), prints each result ("IN -> OUT: code message"), and calls Quit
+# at the end. A converter
 # already running on the bus is used as it is and left running: Quit goes
 # only to a converter this script started. Paths are made absolute here,
 # since the converter refuses relative paths over the bus.

@@ -10,12 +10,14 @@
                                         printing "IN -> OUT: code message";
                                         exit status 1 when one did not give 0
   ovx_client.py call METHOD [TEXT ...]  one method; prints its answers
-  ovx_client.py get PROPERTY            prints a property
-  ovx_client.py set PROPERTY INTEGER    sets a property
+  ovx_client.py get PROPERTY            prints a property (a boolean as 1 or 0)
+  ovx_client.py set Visible 1|0         shows or hides the converter's frame
   ovx_client.py bench COUNT IN OUT      COUNT times Initialize + Convert;
                                         prints the seconds taken
 
-Every method of the object takes and answers an array of variants.
+The object's methods and properties are typed (Convert(ss) -> is,
+Initialize() -> i, Name s, Visible b, ...); the signatures come from the
+object's introspection data.
 """
 import sys
 import time
@@ -27,20 +29,26 @@ PATH = "/org/ampliscribe/OVXToXML/ConverterApplication"
 INTERFACE = "org.ampliscribe.OVXToXML.ConverterApplication"
 
 
+_proxies = {}
+
+
 def converter(bus):
-    return dbus.Interface(bus.get_object(NAME, PATH, introspect=False), INTERFACE)
+    """The object, introspected once."""
+    if id(bus) not in _proxies:
+        _proxies[id(bus)] = bus.get_object(NAME, PATH)
+    return _proxies[id(bus)]
 
 
 def call(bus, method, *texts):
-    args = dbus.Array([dbus.String(t) for t in texts], signature="v")
-    return [plain(v) for v in getattr(converter(bus), method)(args, timeout=600)]
+    """The method's results as a list (one result or several)."""
+    answer = getattr(converter(bus), method)(*texts, dbus_interface=INTERFACE, timeout=600)
+    results = answer if isinstance(answer, tuple) else (answer,)
+    return [plain(v) for v in results]
 
 
 def plain(value):
-    if isinstance(value, dbus.String):
+    if isinstance(value, str):
         return str(value)
-    if isinstance(value, dbus.Boolean):
-        return bool(value)
     return int(value)
 
 
@@ -86,14 +94,15 @@ def main(argv):
         print(*call(bus, rest[0], *rest[1:]))
         return 0
     if command == "get":
-        value = bus.get_object(NAME, PATH, introspect=False).Get(
-            INTERFACE, rest[0], dbus_interface=dbus.PROPERTIES_IFACE)
+        value = converter(bus).Get(INTERFACE, rest[0], dbus_interface=dbus.PROPERTIES_IFACE)
         print(plain(value))
         return 0
     if command == "set":
-        bus.get_object(NAME, PATH, introspect=False).Set(
-            INTERFACE, rest[0], dbus.Int32(int(rest[1]), variant_level=2),
-            dbus_interface=dbus.PROPERTIES_IFACE)
+        if rest[0] != "Visible" or rest[1] not in ("0", "1"):
+            print("only Visible can be set, to 1 or 0", file=sys.stderr)
+            return 64
+        converter(bus).Set(INTERFACE, "Visible", dbus.Boolean(rest[1] == "1"),
+                           dbus_interface=dbus.PROPERTIES_IFACE)
         return 0
     if command == "bench":
         count, source, target = int(rest[0]), rest[1], rest[2]

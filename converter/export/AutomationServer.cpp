@@ -76,58 +76,43 @@ int32_t GuardedOperation(char* message, F&& operation) {
   });
 }
 
-const std::string& StringArgument(const CAutomationValues& args, size_t index) {
-  if (index >= args.size() || !std::holds_alternative<std::string>(args[index])) RaiseFailure(paramErr);
-  return std::get<std::string>(args[index]);
-}
-
-CAutomationValues CodeAndMessage(int32_t code, const std::string& message) {
-  return CAutomationValues{code, message};
-}
-
 // The bus form of the object: its methods and properties over one
-// ConverterApplication.
+// ConverterApplication, each with its own signature. Initialize and Finish
+// answer their code alone: the converter leaves their message empty.
 std::unique_ptr<CAutomationObject> PublishConverterObject(CBusConnection& bus, ConverterApplication& app) {
   auto object = std::make_unique<CAutomationObject>(bus, kConverterObjectPath, kConverterInterface);
-  object->AddMethod("Initialize", [&app](const CAutomationValues&) {
+  const CAutomationParams result{{"result", "i"}};
+  object->AddMethod("Initialize", {}, result, [&app](const CAutomationValues&) {
     std::string message;
-    const int32_t code = app.Initialize(message);
-    return CodeAndMessage(code, message);
+    return CAutomationValues{app.Initialize(message)};
   });
-  object->AddMethod("Finish", [&app](const CAutomationValues&) {
+  object->AddMethod("Finish", {}, result, [&app](const CAutomationValues&) {
     std::string message;
-    const int32_t code = app.Finish(message);
-    return CodeAndMessage(code, message);
+    return CAutomationValues{app.Finish(message)};
   });
-  object->AddMethod("Convert", [&app](const CAutomationValues& args) {
-    std::string message;
-    const int32_t code = app.Convert(StringArgument(args, 0), StringArgument(args, 1), message);
-    return CodeAndMessage(code, message);
-  });
-  object->AddMethod("Quit", [&app](const CAutomationValues&) {
+  object->AddMethod("Convert", {{"input", "s"}, {"output", "s"}}, {{"result", "i"}, {"message", "s"}},
+                    [&app](const CAutomationValues& args) {
+                      std::string message;
+                      const int32_t code =
+                          app.Convert(std::get<std::string>(args[0]), std::get<std::string>(args[1]), message);
+                      return CAutomationValues{code, message};
+                    });
+  object->AddMethod("Quit", {}, result, [&app](const CAutomationValues&) {
     // The answer goes out first; the object leaves the bus afterwards.
     gServer.releasePending = true;
     return CAutomationValues{app.Quit()};
   });
-  object->AddMethod("Raise", [&app](const CAutomationValues&) {
+  object->AddMethod("Raise", {}, result, [&app](const CAutomationValues&) {
     app.Raise();
     return CAutomationValues{int32_t(0)};
   });
-  object->AddProperty("Name", [&app] { return CAutomationValue(app.GetName()); });
-  object->AddProperty("FullName", [&app] { return CAutomationValue(app.GetFullName()); });
-  object->AddProperty("Application", [&app] { return CAutomationValue(app.GetApplication()); });
-  object->AddProperty("Parent", [&app] { return CAutomationValue(app.GetApplication()); });
+  object->AddProperty("Name", "s", [&app] { return CAutomationValue(app.GetName()); });
+  object->AddProperty("FullName", "s", [&app] { return CAutomationValue(app.GetFullName()); });
+  object->AddProperty("Application", "o", [&app] { return CAutomationValue(app.GetApplication()); });
+  object->AddProperty("Parent", "o", [&app] { return CAutomationValue(app.GetApplication()); });
   object->AddProperty(
-      "Visible", [&app] { return CAutomationValue(app.GetVisible()); },
-      [&app](const CAutomationValue& v) {
-        if (const bool* b = std::get_if<bool>(&v)) {
-          app.SetVisible(*b);
-        } else if (const int32_t* n = std::get_if<int32_t>(&v)) {
-          app.SetVisible(*n != 0);
-        } else {
-          RaiseFailure(paramErr);
-        }
-      });
+      "Visible", "b", [&app] { return CAutomationValue(app.GetVisible() != 0); },
+      [&app](const CAutomationValue& v) { app.SetVisible(std::get<bool>(v)); });
   object->Publish();
   return object;
 }

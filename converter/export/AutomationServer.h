@@ -2,20 +2,23 @@
 // published on the session bus under a well-known name, for any number of
 // clients of this user (every client reaches the same object).
 //
-// On the bus (every method takes and answers "av", see AutomationObject.h):
+// On the bus (each method and property with its own signature, see
+// AutomationObject.h):
 //   name       org.ampliscribe.OVXToXML
 //   object     /org/ampliscribe/OVXToXML/ConverterApplication
 //   interface  org.ampliscribe.OVXToXML.ConverterApplication
-//   Initialize ()             -> (int32 code, string message)
-//   Finish     ()             -> (int32 code, string message)
-//   Convert    (string input, string output) -> (int32 code, string message)
-//   Quit       ()             -> (int32 code)
-//   Raise      ()             -> (int32 0): restores, shows and brings the
-//                                frame forward (a second start calls it)
-//   Name, FullName            string properties, read-only
-//   Visible                   int32 1 or 0 (read); bool or int32 (write)
-//   Application, Parent       the object's path, read-only
-// The bus's introspection data describes the interface.
+//   Initialize ()                        -> i result
+//   Finish     ()                        -> i result
+//   Convert    (s input, s output)       -> i result, s message
+//   Quit       ()                        -> i result
+//   Raise      ()                        -> i 0: restores, shows and brings
+//                                           the frame forward (a second
+//                                           start calls it)
+//   Name, FullName                       s, read-only
+//   Visible                              b, read and write
+//   Application, Parent                  o, the object's path, read-only
+// The bus's introspection data describes the interface, and busctl,
+// gdbus and python3-dbus call it as it stands (the README has an example).
 //
 // Codes: 0 success; 1, 2, 3 from Convert with their messages (see
 // Converter.h); -1 when there is no application object (the program beeps

@@ -35,6 +35,8 @@ OSErr ResultOfBusError(const sdbus::Error& e) {
       name == "org.freedesktop.DBus.Error.TimedOut")
     return errAETimeout;
   if (name == kAccessDenied) return permErr;
+  // Arguments that do not match the method's signature.
+  if (name == "org.freedesktop.DBus.Error.InvalidArgs") return paramErr;
   return connectionInvalid;
 }
 
@@ -51,30 +53,88 @@ using namespace automation_detail;
 
 namespace {
 
-sdbus::Variant ToVariant(const CAutomationValue& v) {
-  return std::visit([](const auto& x) { return sdbus::Variant(x); }, v);
+// The bus type a value holds.
+const char* TypeOf(const CAutomationValue& v) {
+  static constexpr const char* kTypes[] = {"b", "i", "d", "s", "ay"};
+  return kTypes[v.index()];
 }
 
-// A bus value of an unknown type fails as a wrong data type.
-CAutomationValue FromVariant(const sdbus::Variant& v) {
-  if (v.containsValueOfType<bool>()) return v.get<bool>();
-  if (v.containsValueOfType<int32_t>()) return v.get<int32_t>();
-  if (v.containsValueOfType<double>()) return v.get<double>();
-  if (v.containsValueOfType<std::string>()) return v.get<std::string>();
-  if (v.containsValueOfType<std::vector<uint8_t>>()) return v.get<std::vector<uint8_t>>();
+bool IsKnownType(const std::string& type) {
+  return type == "b" || type == "i" || type == "d" || type == "s" || type == "ay" || type == "o";
+}
+
+// A value of the declared type: an object path is held as a string.
+bool HoldsType(const CAutomationValue& v, const std::string& type) {
+  return type == TypeOf(v) || (type == "o" && std::holds_alternative<std::string>(v));
+}
+
+CAutomationValue Read(sdbus::Message& m, const std::string& type) {
+  if (type == "b") {
+    bool v = false;
+    m >> v;
+    return v;
+  }
+  if (type == "i") {
+    int32_t v = 0;
+    m >> v;
+    return v;
+  }
+  if (type == "d") {
+    double v = 0;
+    m >> v;
+    return v;
+  }
+  if (type == "s") {
+    std::string v;
+    m >> v;
+    return v;
+  }
+  if (type == "o") {
+    sdbus::ObjectPath v;
+    m >> v;
+    return std::string(v);
+  }
+  if (type == "ay") {
+    std::vector<uint8_t> v;
+    m >> v;
+    return v;
+  }
   throw FailureError(errAEWrongDataType, 0);
 }
 
-std::vector<sdbus::Variant> ToVariants(const CAutomationValues& values) {
-  std::vector<sdbus::Variant> out;
-  for (const CAutomationValue& v : values) out.push_back(ToVariant(v));
+// Writes a value as the declared type; one of another type fails as a
+// wrong data type.
+void Write(sdbus::Message& m, const std::string& type, const CAutomationValue& v) {
+  if (!HoldsType(v, type)) throw FailureError(errAEWrongDataType, 0);
+  if (type == "o") {
+    m << sdbus::ObjectPath(std::get<std::string>(v));
+    return;
+  }
+  std::visit([&m](const auto& x) { m << x; }, v);
+}
+
+std::string Signature(const CAutomationParams& params) {
+  std::string out;
+  for (const CAutomationParam& p : params) {
+    if (!IsKnownType(p.type)) RaiseFailure(paramErr);
+    out += p.type;
+  }
   return out;
 }
 
-CAutomationValues FromVariants(const std::vector<sdbus::Variant>& values) {
-  CAutomationValues out;
-  for (const sdbus::Variant& v : values) out.push_back(FromVariant(v));
+std::vector<std::string> Names(const CAutomationParams& params) {
+  std::vector<std::string> out;
+  for (const CAutomationParam& p : params) out.push_back(p.name);
   return out;
+}
+
+// The type of the reply's next value; empty at its end. An array of bytes
+// is "ay".
+std::string PeekType(const sdbus::Message& m) {
+  std::string type, contents;
+  m.peekType(type, contents);
+  if (type.empty() || type[0] == 0) return {};
+  return type == "a" ? type + contents : type;
 }
 
 void CheckCaller(const sdbus::Message* call) {
@@ -98,35 +158,38 @@ CAutomationObject::CAutomationObject(CBusConnection& bus, std::string objectPath
 
 CAutomationObject::~CAutomationObject() = default;
 
-void CAutomationObject::AddMethod(const std::string& name, Method method) {
-  fObject->registerMethod(fInterface, name, "av", "av", [method = std::move(method)](sdbus::MethodCall call) {
-    CheckCaller(&call);
-    std::vector<sdbus::Variant> args;
-    call >> args;
-    CAutomationValues results = Guarded([&] { return method(FromVariants(args)); });
-    auto reply = call.createReply();
-    reply << ToVariants(results);
-    reply.send();
-  });
+void CAutomationObject::AddMethod(const std::string& name, const CAutomationParams& in, const CAutomationParams& out,
+                                  Method method) {
+  fObject->registerMethod(fInterface, name, Signature(in), Names(in), Signature(out), Names(out),
+                          [in, out, method = std::move(method)](sdbus::MethodCall call) {
+                            CheckCaller(&call);
+                            CAutomationValues args;
+                            for (const CAutomationParam& p : in) args.push_back(Read(call, p.type));
+                            CAutomationValues results = Guarded([&] { return method(args); });
+                            if (results.size() != out.size()) throw FailureError(errAEWrongDataType, 0);
+                            auto reply = call.createReply();
+                            for (size_t i = 0; i < out.size(); ++i) Write(reply, out[i].type, results[i]);
+                            reply.send();
+                          });
 }
 
-void CAutomationObject::AddProperty(const std::string& name, Getter getter, Setter setter) {
+void CAutomationObject::AddProperty(const std::string& name, const std::string& type, Getter getter, Setter setter) {
+  if (!IsKnownType(type)) RaiseFailure(paramErr);
   // The bus library does not show the property call to these callbacks, so
   // properties rely on the session bus's own rule alone (no other user
   // reaches the bus).
-  auto get = [getter = std::move(getter)](sdbus::PropertyGetReply& reply) {
-    reply << Guarded([&] { return ToVariant(getter()); });
+  auto get = [type, getter = std::move(getter)](sdbus::PropertyGetReply& reply) {
+    Write(reply, type, Guarded([&] { return getter(); }));
   };
   if (!setter) {
-    fObject->registerProperty(fInterface, name, "v", std::move(get));
+    fObject->registerProperty(fInterface, name, type, std::move(get));
     return;
   }
-  fObject->registerProperty(fInterface, name, "v", std::move(get),
-                            [setter = std::move(setter)](sdbus::PropertySetCall& call) {
-                              sdbus::Variant v;
-                              call >> v;
+  fObject->registerProperty(fInterface, name, type, std::move(get),
+                            [type, setter = std::move(setter)](sdbus::PropertySetCall& call) {
+                              const CAutomationValue v = Read(call, type);
                               Guarded([&] {
-                                setter(FromVariant(v));
+                                setter(v);
                                 return 0;
                               });
                             });
@@ -144,11 +207,11 @@ CAutomationClient::~CAutomationClient() = default;
 CAutomationValues CAutomationClient::Call(const std::string& method, const CAutomationValues& args, int timeoutMs) {
   try {
     auto call = fProxy->createMethodCall(fInterface, method);
-    call << ToVariants(args);
+    for (const CAutomationValue& v : args) Write(call, TypeOf(v), v);
     auto reply = fProxy->callMethod(call, uint64_t(timeoutMs) * 1000);
-    std::vector<sdbus::Variant> results;
-    reply >> results;
-    return FromVariants(results);
+    CAutomationValues results;
+    for (std::string type = PeekType(reply); !type.empty(); type = PeekType(reply)) results.push_back(Read(reply, type));
+    return results;
   } catch (const sdbus::Error& e) {
     RaiseBusError(e);
   }
@@ -156,11 +219,14 @@ CAutomationValues CAutomationClient::Call(const std::string& method, const CAuto
 
 CAutomationValue CAutomationClient::Get(const std::string& property) {
   try {
-    // A property's value is itself a variant ("v"), inside the variant of
-    // the bus's property call.
-    sdbus::Variant v = fProxy->getProperty(property).onInterface(fInterface);
-    if (v.containsValueOfType<sdbus::Variant>()) v = v.get<sdbus::Variant>();
-    return FromVariant(v);
+    const sdbus::Variant v = fProxy->getProperty(property).onInterface(fInterface);
+    if (v.containsValueOfType<bool>()) return v.get<bool>();
+    if (v.containsValueOfType<int32_t>()) return v.get<int32_t>();
+    if (v.containsValueOfType<double>()) return v.get<double>();
+    if (v.containsValueOfType<std::string>()) return v.get<std::string>();
+    if (v.containsValueOfType<sdbus::ObjectPath>()) return std::string(v.get<sdbus::ObjectPath>());
+    if (v.containsValueOfType<std::vector<uint8_t>>()) return v.get<std::vector<uint8_t>>();
+    RaiseFailure(errAEWrongDataType);
   } catch (const sdbus::Error& e) {
     RaiseBusError(e);
   }
@@ -168,11 +234,10 @@ CAutomationValue CAutomationClient::Get(const std::string& property) {
 
 void CAutomationClient::Set(const std::string& property, const CAutomationValue& value) {
   try {
-    // Properties.Set takes a variant; ours holds a variant in turn.
     auto call = fProxy->createMethodCall("org.freedesktop.DBus.Properties", "Set");
     call << fInterface << property;
-    call.openVariant("v");
-    call << ToVariant(value);
+    call.openVariant(TypeOf(value));
+    Write(call, TypeOf(value), value);
     call.closeVariant();
     fProxy->callMethod(call);
   } catch (const sdbus::Error& e) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The converter's automation server end to end, with real clients in other
 # processes (busctl, gdbus and the python client) on a private session bus:
+#   the typed signatures in the introspection data, and a call with the
+#   wrong arguments refused by the bus without harm;
 #   Initialize, Convert and Quit; each result equal to the one-process road
 #   (OVXToXML --convert), the XML byte for byte; codes and messages of the
 #   failed opens; Visible read and written; the same Name and FullName for
@@ -38,17 +40,33 @@ printf 'not an archive at all, only text' >"$work/junk.ovx"
 server=$!
 py wait 10 || fail "the server did not claim $NAME"
 
+# The introspection data gives every method and property its own signature
+# (columns: name, kind, signature, result or value, flags).
+busctl --user introspect $NAME $OBJ $IFACE >"$work/introspect.txt"
+cat "$work/introspect.txt"
+for line in '.Convert method ss is' '.Initialize method - i' '.Finish method - i' '.Quit method - i' \
+            '.Raise method - i' '.Name property s "OVXToXML"' '.Visible property b ' \
+            ".Application property o \"$OBJ\"" ".Parent property o \"$OBJ\"" '.FullName property s '; do
+  pattern="^$(printf '%s' "$line" | sed -E 's/[.]/[.]/g; s/ +/ +/g')"
+  grep -Eq -- "$pattern" "$work/introspect.txt" || fail "introspection lacks [$line]"
+done
+awk '$3 == "av" || $3 == "v" || $4 == "av" { found = 1 } END { exit !found }' "$work/introspect.txt" &&
+  fail "an untyped signature is left"
+# Arguments of the wrong types are refused by the bus before the method
+# runs; the server goes on.
+busctl --user call $NAME $OBJ $IFACE Convert s "$work/junk.ovx" >/dev/null 2>&1 && fail "Convert took one argument"
+busctl --user call $NAME $OBJ $IFACE Convert ii 1 2 >/dev/null 2>&1 && fail "Convert took two integers"
+
 # Name and FullName: the same for two clients.
-expect "$(busctl --user get-property $NAME $OBJ $IFACE Name)" 'v s "OVXToXML"' "Name over busctl"
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Name)" 's "OVXToXML"' "Name over busctl"
 expect "$(py get Name)" "OVXToXML" "Name over python"
 expect "$(py get FullName)" "$(realpath "$program")" "FullName"
-expect "$(busctl --user get-property $NAME $OBJ $IFACE Application)" "v s \"$OBJ\"" "Application"
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Application)" "o \"$OBJ\"" "Application"
 
-# Initialize over busctl and gdbus; Convert each sample over busctl, and
-# compare with the one-process road.
-expect "$(busctl --user call $NAME $OBJ $IFACE Initialize av 0)" 'av 2 i 0 s ""' "Initialize over busctl"
-expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Initialize '@av []')" \
-  "([<0>, <''>],)" "Initialize over gdbus"
+# Initialize over busctl and gdbus; Convert each sample over busctl (as the
+# README writes it), and compare with the one-process road.
+expect "$(busctl --user call $NAME $OBJ $IFACE Initialize)" 'i 0' "Initialize over busctl"
+expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Initialize)" "(0,)" "Initialize over gdbus"
 converted=0
 for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
   out=$work/bus-$(basename "$sample").xml ref=$work/ref-$(basename "$sample").xml
@@ -56,9 +74,9 @@ for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
   ref_message=$("$program" --convert "$sample" "$ref" 2>&1)
   ref_code=$?
   set -e
-  answer=$(busctl --user call $NAME $OBJ $IFACE Convert av 2 s "$sample" s "$out")
-  code=$(echo "$answer" | sed -E 's/^av 2 i (-?[0-9]+) s .*/\1/')
-  message=$(echo "$answer" | sed -E 's/^av 2 i -?[0-9]+ s "(.*)"$/\1/')
+  answer=$(busctl --user call $NAME $OBJ $IFACE Convert ss "$sample" "$out")
+  code=$(echo "$answer" | sed -E 's/^is (-?[0-9]+) .*/\1/')
+  message=$(echo "$answer" | sed -E 's/^is -?[0-9]+ "(.*)"$/\1/')
   expect "$((code & 255))" "$ref_code" "code of $sample"
   case "$code" in
     0) cmp -s "$out" "$ref" || fail "the XML of $sample differs from the one-process conversion"
@@ -73,19 +91,30 @@ for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
   esac
   [ "$code" = 0 ] || [ ! -e "$out" ] || fail "a failed conversion left $out"
   [ "$code" = 0 ] || expect "$message" "$ref_message" "message of $sample"
-  busctl --user call $NAME $OBJ $IFACE Initialize av 0 >/dev/null
+  busctl --user call $NAME $OBJ $IFACE Initialize >/dev/null
 done
+# gdbus: a conversion and a refused one.
+sample=$(ls "$work"/samples/* | head -n 1)
+expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Convert "$sample" "$work/gdbus.xml")" \
+  "(0, '')" "Convert over gdbus"
+cmp -s "$work/gdbus.xml" "$work/ref-$(basename "$sample").xml" || fail "the XML over gdbus differs"
+busctl --user call $NAME $OBJ $IFACE Initialize >/dev/null
+expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Convert "$work/missing.ovx" "$work/g.xml")" \
+  "(1, 'Supplied file path is invalid.')" "refused Convert over gdbus"
 expect "$(py call Convert "$work/missing.ovx" "$work/x.xml")" "1 Supplied file path is invalid." "python Convert"
 expect "$(py call Convert "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f1)" \
-  "$(busctl --user call $NAME $OBJ $IFACE Convert av 2 s "$work/junk.ovx" s "$work/x.xml" | cut -d' ' -f4)" \
+  "$(busctl --user call $NAME $OBJ $IFACE Convert ss "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f2)" \
   "python and busctl agree on junk"
 expect "$converted" "$(ls "$work/samples" | wc -l)" "samples converted with result 0"
 
 # Visible: 0 once an operation hid the frame, 1 (not -1) when shown.
-expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "v i 0" "Visible after an operation"
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "b false" "Visible after an operation"
+expect "$(py get Visible)" "0" "Visible over python after an operation"
 py set Visible 1
-expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "v i 1" "Visible when shown"
-busctl --user set-property $NAME $OBJ $IFACE Visible v b false
+expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "b true" "Visible when shown"
+expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method org.freedesktop.DBus.Properties.Get $IFACE Visible)" \
+  "(<true>,)" "Visible over gdbus"
+busctl --user set-property $NAME $OBJ $IFACE Visible b false
 expect "$(py get Visible)" "0" "Visible when hidden"
 
 # Clients at once: each call is served whole, one after the other.
@@ -109,7 +138,7 @@ expect "$(py get Visible)" "1" "the first copy's frame raised"
 if [ "$(id -u)" = 0 ] && command -v runuser >/dev/null; then
   id ampli-peer >/dev/null 2>&1 || useradd -M -r -s /usr/sbin/nologin ampli-peer
   if runuser -u ampli-peer -- env DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
-      busctl --user call $NAME $OBJ $IFACE Initialize av 0 >/dev/null 2>&1; then
+      busctl --user call $NAME $OBJ $IFACE Initialize >/dev/null 2>&1; then
     fail "another user reached the server"
   fi
   echo "another user was refused"

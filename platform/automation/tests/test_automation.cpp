@@ -38,18 +38,30 @@ auto Retry(F&& f) {
   }
 }
 
-TEST(AutomationObject, MethodsAndPropertiesByNameWithTypedArguments) {
+// Each method and property with its own signature: arguments and results
+// cross as the declared types, failures as the same Failure, and the bus
+// refuses arguments that do not match before the method runs.
+TEST(AutomationObject, MethodsAndPropertiesByNameWithTypedSignatures) {
   BusChild child([](CBusConnection& bus) {
     static std::string name = "first";
+    static bool shown = false;
     static CAutomationObject object(bus, kPath, kName);
-    object.AddMethod("Add", [](const CAutomationValues& a) {
+    object.AddMethod("Add", {{"a", "i"}, {"b", "i"}}, {{"sum", "i"}}, [](const CAutomationValues& a) {
       return CAutomationValues{std::get<int32_t>(a.at(0)) + std::get<int32_t>(a.at(1))};
     });
-    object.AddMethod("Echo", [](const CAutomationValues& a) { return a; });
-    object.AddMethod("Fail", [](const CAutomationValues&) -> CAutomationValues { RaiseFailure(fnfErr, 1302); });
-    object.AddProperty("Name", [] { return CAutomationValue(name); },
+    const CAutomationParams all{{"flag", "b"}, {"count", "i"}, {"real", "d"}, {"text", "s"}, {"bytes", "ay"}};
+    object.AddMethod("Echo", all, all, [](const CAutomationValues& a) { return a; });
+    object.AddMethod("Fail", {}, {}, [](const CAutomationValues&) -> CAutomationValues { RaiseFailure(fnfErr, 1302); });
+    // A method whose result is not of its declared type fails the call.
+    object.AddMethod("Wrong", {}, {{"count", "i"}}, [](const CAutomationValues&) {
+      return CAutomationValues{std::string("text")};
+    });
+    object.AddProperty("Name", "s", [] { return CAutomationValue(name); },
                        [](const CAutomationValue& v) { name = std::get<std::string>(v); });
-    object.AddProperty("Count", [] { return CAutomationValue(int32_t(3)); });
+    object.AddProperty("Shown", "b", [] { return CAutomationValue(shown); },
+                       [](const CAutomationValue& v) { shown = std::get<bool>(v); });
+    object.AddProperty("Count", "i", [] { return CAutomationValue(int32_t(3)); });
+    object.AddProperty("Self", "o", [] { return CAutomationValue(std::string(kPath)); });
     object.Publish();
     bus.RequestName(kName);
   });
@@ -66,12 +78,49 @@ TEST(AutomationObject, MethodsAndPropertiesByNameWithTypedArguments) {
     EXPECT_EQ(f.GetError(), fnfErr);
     EXPECT_EQ(f.GetMessage(), 1302);
   }
+  // Arguments that do not match the signature: too few, of another type,
+  // none.
+  for (const CAutomationValues& args : {CAutomationValues{int32_t(2)}, CAutomationValues{int32_t(2), std::string("3")},
+                                        CAutomationValues{}}) {
+    try {
+      client.Call("Add", args);
+      ADD_FAILURE() << "arguments taken";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.GetError(), paramErr);
+    }
+  }
+  try {
+    client.Call("Wrong", {});
+    ADD_FAILURE() << "a result of another type";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.GetError(), errAEWrongDataType);
+  }
+  EXPECT_EQ(client.Call("Add", {int32_t(20), int32_t(22)}), CAutomationValues{int32_t(42)});
+
   EXPECT_EQ(client.Get("Name"), CAutomationValue(std::string("first")));
   client.Set("Name", std::string("second"));
   EXPECT_EQ(client.Get("Name"), CAutomationValue(std::string("second")));
+  EXPECT_EQ(client.Get("Shown"), CAutomationValue(false));
+  client.Set("Shown", true);
+  EXPECT_EQ(client.Get("Shown"), CAutomationValue(true));
+  EXPECT_THROW(client.Set("Shown", int32_t(1)), Failure);  // an int32 is not a "b"
+  EXPECT_EQ(client.Get("Shown"), CAutomationValue(true));
   EXPECT_EQ(client.Get("Count"), CAutomationValue(int32_t(3)));
+  EXPECT_EQ(client.Get("Self"), CAutomationValue(std::string(kPath)));
   EXPECT_THROW(client.Set("Count", int32_t(4)), Failure);
   EXPECT_THROW(client.Call("Missing", {}), Failure);
+
+  // The introspection data shows each signature with its names.
+  auto proxy = sdbus::createProxy(bus->Raw(), kName, kPath);
+  std::string xml;
+  proxy->callMethod("Introspect").onInterface("org.freedesktop.DBus.Introspectable").storeResultsTo(xml);
+  for (const char* part :
+       {R"(<method name="Add">)", R"(<arg type="i" name="a" direction="in")", R"(<arg type="i" name="sum" direction="out")",
+        R"(<arg type="ay" name="bytes" direction="in")", R"(<property name="Name" type="s" access="readwrite")",
+        R"(<property name="Shown" type="b" access="readwrite")", R"(<property name="Count" type="i" access="read")",
+        R"(<property name="Self" type="o" access="read")"})
+    EXPECT_NE(xml.find(part), std::string::npos) << part;
+  EXPECT_EQ(xml.find(R"(type="av")"), std::string::npos);
 
   CAutomationClient nobody(*bus, "org.ampliscribe.Nobody", kPath, kName);
   try {
@@ -291,7 +340,7 @@ TEST(BusGuards, AutomationObjectsAndCopiesRefuseACallerOfAnotherUser) {
   BusChild child([](CBusConnection& bus) {
     InjectCallerUid(::getuid() + 1);
     static CAutomationObject object(bus, kPath, kName);
-    object.AddMethod("Ping", [](const CAutomationValues&) { return CAutomationValues{int32_t(1)}; });
+    object.AddMethod("Ping", {}, {{"result", "i"}}, [](const CAutomationValues&) { return CAutomationValues{int32_t(1)}; });
     object.Publish();
     bus.RequestName(kName);
     ServeEvents(bus);
