@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/managers/Windows.h"
+#include "platform/quickdraw/DataReader.h"
+
+#include <string>
 
 #include <vector>
 
@@ -10,6 +13,40 @@ namespace mgr {
 
 // The window list, front to back.
 const std::vector<WindowPtr>& Windows();
+
+// Text of `length` bytes, and a Pascal string, from a resource's bytes
+// (empty, the reader failed, when the bytes end first).
+std::string ReadText(qdraw::DataReader& r, size_t length);
+std::string ReadPascal(qdraw::DataReader& r);
+
+// The colours of the drawn managers (the desktop's 3-D face).
+inline constexpr RGBColor kFace{0xC0C0, 0xC0C0, 0xC0C0};
+inline constexpr RGBColor kLight{0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr RGBColor kShadow{0x8080, 0x8080, 0x8080};
+inline constexpr RGBColor kDark{0x4040, 0x4040, 0x4040};
+inline constexpr RGBColor kBlack{0, 0, 0};
+inline constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr RGBColor kHiliteBand{0x0000, 0x0000, 0x8080};
+
+// Paints a rectangle of the current port in a colour.
+void Fill(const Rect& r, const RGBColor& color);
+// A 3-D edge: raised is light at the top and left and `dark` at the bottom
+// and right; sunken the other way round.
+void Edge(const Rect& r, bool raised, const RGBColor& dark = kShadow);
+
+// A scratch port with no pixels, current for its life, for measuring text;
+// the port before is current again afterwards.
+class MeasuringPort {
+ public:
+  MeasuringPort();
+  ~MeasuringPort();
+  MeasuringPort(const MeasuringPort&) = delete;
+  MeasuringPort& operator=(const MeasuringPort&) = delete;
+
+ private:
+  GrafPtr fSaved;
+  GrafPort fPort;
+};
 
 // Draws the menu bar into the current port (the screen's), in `bar`.
 void PaintMenuBar(const Rect& bar);

@@ -38,32 +38,12 @@ std::unique_ptr<PixelSurface> MakeSurface(Point size) {
   return surface;
 }
 
-// Frame colours (the desktop's 3-D face).
-constexpr RGBColor kFace{0xC0C0, 0xC0C0, 0xC0C0};
-constexpr RGBColor kLight{0xFFFF, 0xFFFF, 0xFFFF};
-constexpr RGBColor kShadow{0x8080, 0x8080, 0x8080};
-constexpr RGBColor kDark{0x4040, 0x4040, 0x4040};
+using namespace mgr;
+
 constexpr RGBColor kActiveCaption{0x0000, 0x0000, 0x8080};
 constexpr RGBColor kInactiveCaption{0x8080, 0x8080, 0x8080};
 constexpr RGBColor kCaptionText{0xFFFF, 0xFFFF, 0xFFFF};
 constexpr RGBColor kInactiveCaptionText{0xC0C0, 0xC0C0, 0xC0C0};
-constexpr RGBColor kBlack{0, 0, 0};
-
-void Fill(const Rect& r, const RGBColor& color) {
-  RGBForeColor(&color);
-  PaintRect(&r);
-}
-
-// A raised edge: light at the top and left, dark at the bottom and right.
-void RaisedEdge(const Rect& r) {
-  RGBForeColor(&kLight);
-  MoveTo(r.left, int16_t(r.bottom - 1));
-  LineTo(r.left, r.top);
-  LineTo(int16_t(r.right - 1), r.top);
-  RGBForeColor(&kDark);
-  LineTo(int16_t(r.right - 1), int16_t(r.bottom - 1));
-  LineTo(r.left, int16_t(r.bottom - 1));
-}
 
 // The frame of a window, drawn into the screen's port (clipped already).
 void DrawFrame(WindowPtr w) {
@@ -76,7 +56,7 @@ void DrawFrame(WindowPtr w) {
     return;
   }
   Fill(structure, kFace);
-  RaisedEdge(structure);
+  Edge(structure, true, kDark);
   const Rect caption{int16_t(structure.top + kFrameWidth), content.left, content.top, content.right};
   if (caption.bottom <= caption.top) return;
   Fill(caption, w->hilited ? kActiveCaption : kInactiveCaption);
@@ -99,7 +79,7 @@ void DrawFrame(WindowPtr w) {
     const Rect box{top, int16_t(caption.right - kCaptionBoxSize - 2), int16_t(top + kCaptionBoxSize),
                    int16_t(caption.right - 2)};
     Fill(box, kFace);
-    RaisedEdge(box);
+    Edge(box, true, kDark);
     RGBForeColor(&kBlack);
     MoveTo(int16_t(box.left + 3), int16_t(box.top + 3));
     LineTo(int16_t(box.right - 5), int16_t(box.bottom - 5));

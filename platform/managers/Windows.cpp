@@ -1,5 +1,6 @@
 #include "platform/managers/Windows.h"
 
+#include "platform/managers/Controls.h"
 #include "platform/managers/ManagerInternals.h"
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/Regions.h"
@@ -91,6 +92,7 @@ WindowManager& Manager() {
 }
 
 void FreeWindow(WindowPtr w) {
+  KillControls(w);
   ClosePort(w);
   DisposeRgn(w->updateRgn);
   DisposeRgn(w->savedVisRgn);
@@ -191,6 +193,31 @@ void mgr::OpenPixelPort(GrafPtr port, uint32_t* pixels, int32_t rowWords, const 
 }
 
 void mgr::WaitTick() { WaitForInput(1); }
+
+void mgr::Fill(const Rect& r, const RGBColor& color) {
+  RGBForeColor(&color);
+  PaintRect(&r);
+}
+
+void mgr::Edge(const Rect& r, bool raised, const RGBColor& dark) {
+  RGBForeColor(raised ? &kLight : &dark);
+  MoveTo(r.left, int16_t(r.bottom - 1));
+  LineTo(r.left, r.top);
+  LineTo(int16_t(r.right - 1), r.top);
+  RGBForeColor(raised ? &dark : &kLight);
+  LineTo(int16_t(r.right - 1), int16_t(r.bottom - 1));
+  LineTo(r.left, int16_t(r.bottom - 1));
+}
+
+mgr::MeasuringPort::MeasuringPort() : fSaved(qd.thePort) {
+  OpenPixelPort(&fPort, nullptr, 0, Rect{});
+  SetPort(&fPort);
+}
+
+mgr::MeasuringPort::~MeasuringPort() {
+  SetPort(fSaved);
+  ClosePort(&fPort);
+}
 
 bool IsFloatingVariant(int16_t procID) { return procID / 16 == floatProc / 16; }
 

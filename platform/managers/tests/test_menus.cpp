@@ -1,0 +1,141 @@
+#include "ManagerTestKit.h"
+
+#include "platform/managers/Menus.h"
+#include "platform/toolbox/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::string ItemText(MenuHandle menu, int16_t item) {
+  Str255 text;
+  GetMenuItemText(menu, item, text);
+  return std::string(reinterpret_cast<char*>(text + 1), text[0]);
+}
+
+TEST(MenuItems, TheMetacharactersSetEachItemsParts) {
+  MenuHandle menu = NewMenu(128, P(Pas("File")));
+  const std::string data = Pas("Open/O;(Save;-;Bold<B;Checked!\x12");
+  AppendMenu(menu, P(data));
+  ASSERT_EQ(CountMItems(menu), 5);
+  struct Case {
+    int16_t item;
+    std::string text;
+    bool enabled;
+    uint8_t key, mark, style;
+  };
+  const Case cases[] = {
+      {1, "Open", true, 'O', noMark, normal},  {2, "Save", false, 0, noMark, normal},
+      {3, "-", true, 0, noMark, normal},       {4, "Bold", true, 0, noMark, bold},
+      {5, "Checked", true, 0, checkMark, normal},
+  };
+  for (const Case& c : cases) {
+    const MenuItemInfo& item = menu->items[size_t(c.item - 1)];
+    EXPECT_EQ(ItemText(menu, c.item), c.text);
+    EXPECT_EQ(IsItemEnabled(menu, c.item), c.enabled) << c.text;
+    EXPECT_EQ(item.key, c.key) << c.text;
+    EXPECT_EQ(item.mark, c.mark) << c.text;
+    EXPECT_EQ(item.style, c.style) << c.text;
+  }
+  // Insertion after an item, deletion, marks, and the whole menu's state.
+  InsertMenuItem(menu, P(Pas("New")), 0);
+  EXPECT_EQ(ItemText(menu, 1), "New");
+  DeleteMenuItem(menu, 1);
+  CheckItem(menu, 1, true);
+  int16_t mark = 0;
+  GetItemMark(menu, 1, &mark);
+  EXPECT_EQ(mark, checkMark);
+  DisableItem(menu, 0);
+  EXPECT_FALSE(IsItemEnabled(menu, 1)) << "a disabled menu disables its items";
+  EnableItem(menu, 0);
+  EnableItem(menu, 2);
+  EXPECT_TRUE(IsItemEnabled(menu, 2));
+  EXPECT_EQ(ItemText(menu, 9), "") << "an item past the end is empty";
+}
+
+std::vector<uint8_t> MenuResource(int16_t id, const std::string& title, const std::vector<std::string>& items,
+                                  uint32_t enableFlags) {
+  std::vector<uint8_t> b = {uint8_t(id >> 8), uint8_t(id), 0, 0, 0, 0, 0, 0, 0, 0,
+                            uint8_t(enableFlags >> 24), uint8_t(enableFlags >> 16), uint8_t(enableFlags >> 8),
+                            uint8_t(enableFlags)};
+  b.push_back(uint8_t(title.size()));
+  b.insert(b.end(), title.begin(), title.end());
+  for (const std::string& item : items) {
+    b.push_back(uint8_t(item.size()));
+    b.insert(b.end(), item.begin(), item.end());
+    b.insert(b.end(), {0, uint8_t(item == "Copy" ? 'C' : 0), 0, 0});
+  }
+  b.push_back(0);
+  return b;
+}
+
+TEST(MenuItems, MenuResourcesAreReadAndDamagedOnesRefused) {
+  // Items 1 and 3 enabled, with the menu (bit 0).
+  RegisterBuiltInResource(FourCharCode("MENU"), 130, "", MenuResource(130, "Edit", {"Cut", "Copy", "Paste"}, 0b1011));
+  MenuHandle menu = GetMenu(130);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->menuID, 130);
+  EXPECT_EQ(menu->title, "Edit");
+  ASSERT_EQ(CountMenuItems(menu), 3);
+  EXPECT_TRUE(IsItemEnabled(menu, 1));
+  EXPECT_FALSE(IsItemEnabled(menu, 2));
+  EXPECT_TRUE(IsItemEnabled(menu, 3));
+  EXPECT_EQ(menu->items[1].key, 'C');
+  EXPECT_EQ(GetMenu(130), menu) << "made once";
+
+  std::vector<uint8_t> whole = MenuResource(131, "Edit", {"Cut", "Copy"}, 0xFFFFFFFF);
+  for (size_t cut : {size_t(3), size_t(15), size_t(20), whole.size() - 4}) {
+    RegisterBuiltInResource(FourCharCode("MENU"), 131, "", std::vector<uint8_t>(whole.begin(), whole.begin() + long(cut)));
+    EXPECT_EQ(GetMenu(131), nullptr) << "cut at " << cut;
+  }
+  RemoveBuiltInResource(FourCharCode("MENU"), 130);
+  RemoveBuiltInResource(FourCharCode("MENU"), 131);
+}
+
+TEST(MenuBar, AScriptedClickChoosesAnEnabledItem) {
+  MenuHandle file = NewMenu(128, P(Pas("File")));
+  MenuHandle edit = NewMenu(129, P(Pas("Edit")));
+  AppendMenu(file, P(Pas("New/N;Open")));
+  AppendMenu(edit, P(Pas("Undo/Z;(Cut;Copy")));
+  InsertMenu(file, 0);
+  InsertMenu(edit, 0);
+  const Rect editTitle = MenuTitleRect(129);
+  EXPECT_GT(editTitle.left, MenuTitleRect(128).right - 1);
+  EXPECT_TRUE(EmptyRect(&(const Rect&)MenuTitleRect(999)));
+  const Point title{8, int16_t(editTitle.left + 4)};
+  auto itemAt = [&](int16_t item) {
+    return Point{int16_t(kMenuBarHeight + (item - 1) * kMenuItemHeight + 8), int16_t(editTitle.left + 20)};
+  };
+  struct Case {
+    Point release;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {itemAt(3), (129 << 16) | 3},
+      {itemAt(1), (129 << 16) | 1},
+      {itemAt(2), 0},          // disabled
+      {{400, 600}, 0},         // away from the menu
+      {title, 0},              // back on the title
+  };
+  for (const Case& c : cases) {
+    PressAt(title);
+    ReleaseAt(c.release);
+    EXPECT_EQ(MenuSelect(title), c.answer) << c.release.h << "," << c.release.v;
+    HiliteMenu(0);
+  }
+  // Key equivalents find enabled items of the bar.
+  EXPECT_EQ(MenuKey('z'), (129 << 16) | 1);
+  EXPECT_EQ(MenuKey('N'), (128 << 16) | 1);
+  EXPECT_EQ(MenuKey('q'), 0);
+  // Pop-up menus are kept apart from the bar.
+  MenuHandle popup = NewMenu(200, nullptr);
+  InsertMenu(popup, hierMenu);
+  EXPECT_EQ(GetMenuHandle(200), popup);
+  EXPECT_TRUE(EmptyRect(&(const Rect&)MenuTitleRect(200)));
+  DeleteMenu(129);
+  EXPECT_EQ(GetMenuHandle(129), nullptr);
+}
+
+}  // namespace
