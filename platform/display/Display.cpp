@@ -20,6 +20,7 @@ class DisplayInput : public InputSource {
   Point Mouse() const override { return CurrentDisplay() ? CurrentDisplay()->MouseLocation() : Point{}; }
   uint16_t Modifiers() const override { return CurrentDisplay() ? CurrentDisplay()->Modifiers() : 0; }
   void Wait(uint32_t ticks) override { WaitForDisplayEvent(ticks); }
+  bool Interactive() const override { return CurrentDisplay() && CurrentDisplay()->Interactive(); }
 };
 DisplayInput gDisplayInput;
 

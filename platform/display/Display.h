@@ -62,6 +62,10 @@ class DisplayBackEnd {
  public:
   virtual ~DisplayBackEnd() = default;
   virtual std::string_view Name() const = 0;
+  // Whether events can arrive from outside the program (a person at a
+  // real display). Without, a modal loop whose queue runs dry knows that
+  // nobody will answer it.
+  virtual bool Interactive() const { return false; }
 
   // ---- the event source
   // Takes the oldest event the display holds for the program (mouse,

@@ -11,6 +11,11 @@
 
 namespace mgr {
 
+// Makes `w` (constructed, its ownsStorage set) a window as NewWindow
+// describes; on failure frees it and answers null.
+WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, ConstStr255Param title, bool visible, int16_t procID,
+                      WindowPtr behind, bool goAwayFlag, int32_t refCon);
+
 // The window list, front to back.
 const std::vector<WindowPtr>& Windows();
 

@@ -126,6 +126,9 @@ void ParseItems(MenuHandle menu, const std::string& data, size_t at) {
   menu->items.insert(menu->items.begin() + long(std::min(at, menu->items.size())), items.begin(), items.end());
 }
 
+// How an item's key equivalent is shown.
+std::string KeyText(uint8_t key) { return std::string("Ctrl+") + char(key); }
+
 // The menu's size when open.
 Point MenuSize(MenuHandle menu) {
   const mgr::MeasuringPort measuring;
@@ -133,7 +136,7 @@ Point MenuSize(MenuHandle menu) {
   int16_t width = 0;
   for (const MenuItemInfo& item : menu->items) {
     int16_t w = TextWidthOf(item.text);
-    if (item.key) w = int16_t(w + 24 + CharWidth(item.key));
+    if (item.key) w = int16_t(w + 2 * kTitleMargin + TextWidthOf(KeyText(item.key)));
     width = std::max(width, w);
   }
   return Point{int16_t(std::max<size_t>(menu->items.size(), 1) * kMenuItemHeight),
@@ -189,7 +192,7 @@ void DrawOpenMenu(OpenMenu& open) {
     DrawText(item.text.data(), 0, int16_t(std::min<size_t>(item.text.size(), 255)));
     TextFace(normal);
     if (item.key) {
-      const std::string key = std::string("Ctrl+") + char(item.key);
+      const std::string key = KeyText(item.key);
       MoveTo(int16_t(width - kTitleMargin - TextWidthOf(key)), baseline);
       DrawText(key.data(), 0, int16_t(key.size()));
     }

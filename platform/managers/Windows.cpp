@@ -230,6 +230,11 @@ WindowPtr NewWindow(void* storage, const Rect* bounds, ConstStr255Param title, b
   WindowPtr w = storage ? new (storage) WindowRecord : new (std::nothrow) WindowRecord;
   if (!w) return nullptr;
   w->ownsStorage = storage == nullptr;
+  return mgr::SetUpWindow(w, bounds, title, visible, procID, behind, goAwayFlag, refCon);
+}
+
+WindowPtr mgr::SetUpWindow(WindowPtr w, const Rect* bounds, ConstStr255Param title, bool visible, int16_t procID,
+                           WindowPtr behind, bool goAwayFlag, int32_t refCon) {
   w->procID = procID;
   w->goAwayFlag = goAwayFlag;
   w->refCon = refCon;

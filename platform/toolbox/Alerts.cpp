@@ -50,6 +50,8 @@ int16_t Alert(int16_t alertID) {
   return item;
 }
 
+std::string GetParamText(int index) { return index >= 0 && index < 4 ? State().params[index] : std::string(); }
+
 int16_t ShowAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2,
                   ConstStr255Param p3) {
   ParamText(p0, p1, p2, p3);

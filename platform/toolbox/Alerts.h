@@ -13,6 +13,9 @@
 void ParamText(ConstStr255Param p0, ConstStr255Param p1 = nullptr, ConstStr255Param p2 = nullptr,
                ConstStr255Param p3 = nullptr);
 
+// Parameter text `index` (0 .. 3) as ParamText set it; empty otherwise.
+std::string GetParamText(int index);
+
 // Shows alert `alertID` of the resource file with the current parameter
 // texts and answers the item the user chose (1 when nobody can choose).
 int16_t Alert(int16_t alertID);

@@ -159,4 +159,9 @@ void WaitForInput(uint32_t ticks) {
   SleepTicks(ticks);
 }
 
+bool InputIsInteractive() {
+  const InputSource* input = State().input;
+  return input && input->Interactive();
+}
+
 void SetWindowEventSource(WindowEventSource* source) { State().windows = source; }

@@ -103,11 +103,16 @@ class InputSource {
   virtual uint16_t Modifiers() const = 0;
   // Returns when the source holds an event or `ticks` ticks have passed.
   virtual void Wait(uint32_t ticks) = 0;
+  // Whether events can still come from outside the program.
+  virtual bool Interactive() const = 0;
 };
 // Installs the source (not owned); null for none.
 void SetInputSource(InputSource* source);
 // The source's wait, or a sleep of `ticks` without one.
 void WaitForInput(uint32_t ticks);
+// Whether anything can come but what the program posts itself: false
+// without a source or with one that nobody outside drives.
+bool InputIsInteractive();
 
 // The window layer's events: activate and update events that are made when
 // asked rather than queued. `take` removes what is answered.

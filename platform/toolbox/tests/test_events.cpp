@@ -17,6 +17,7 @@ class HeldModifiers : public InputSource {
   Point Mouse() const override { return Point{5, 7}; }
   uint16_t Modifiers() const override { return fHeld; }
   void Wait(uint32_t) override {}
+  bool Interactive() const override { return false; }
 
  private:
   uint16_t fHeld;

@@ -1,0 +1,365 @@
+#include "platform/managers/Dialogs.h"
+
+#include "platform/managers/ManagerInternals.h"
+#include "platform/managers/Screen.h"
+#include "platform/quickdraw/Icons.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/Time.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+using namespace mgr;
+
+constexpr uint8_t kReturn = 13, kEnter = 3, kEscape = 27;
+// How long the modal loop waits for a person before it looks again.
+constexpr uint32_t kModalWaitTicks = 6;
+
+std::vector<uint8_t> ResourceBytes(const char (&type)[5], int16_t id) {
+  Handle h = GetResource(FourCharCode(type), id);
+  if (!h || !*h) return {};
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(*h);
+  return std::vector<uint8_t>(p, p + GetHandleSize(h));
+}
+
+// The items of 'DITL' bytes; false when they are damaged.
+bool ReadItems(const std::vector<uint8_t>& bytes, std::vector<DialogItem>* items) {
+  qdraw::DataReader r(bytes.data(), bytes.size());
+  const int32_t count = int32_t(r.s16()) + 1;
+  if (!r.ok() || count < 0 || !r.has(size_t(count) * 14)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    DialogItem item;
+    r.skip(4);
+    item.rect = r.rect();
+    item.type = r.u8();
+    const uint8_t length = r.u8();
+    const int16_t kind = int16_t(item.type & ~itemDisable);
+    if (kind == ctrlItem + resCtrl || kind == iconItem || kind == picItem) {
+      if (length != 2) return false;
+      item.resourceID = r.s16();
+    } else {
+      item.text = ReadText(r, length);
+    }
+    if (length & 1) r.skip(1);
+    if (!r.ok()) return false;
+    items->push_back(std::move(item));
+  }
+  return r.ok();
+}
+
+// Puts the parameter texts in for ^0 .. ^3.
+std::string WithParams(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
+      out += GetParamText(text[++i] - '0');
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Makes the controls of the dialog's control items.
+bool MakeControls(DialogPtr d) {
+  for (DialogItem& item : d->items) {
+    const int16_t kind = int16_t(item.type & ~itemDisable);
+    if (kind < ctrlItem || kind > ctrlItem + resCtrl) continue;
+    if (kind == ctrlItem + resCtrl) {
+      item.control = GetNewControl(item.resourceID, d);
+      if (!item.control) return false;
+      MoveControl(item.control, item.rect.left, item.rect.top);
+    } else {
+      const std::string title = std::string(1, char(std::min<size_t>(item.text.size(), 255))) + item.text;
+      const int16_t proc = kind == ctrlItem + btnCtrl ? pushButProc : kind == ctrlItem + chkCtrl ? checkBoxProc
+                                                                                                   : radioButProc;
+      item.control = NewControl(d, &item.rect, reinterpret_cast<ConstStr255Param>(title.data()), true, 0, 0, 1,
+                                proc, 0);
+      if (!item.control) return false;
+    }
+  }
+  return true;
+}
+
+DialogItem* ItemOf(DialogPtr d, int16_t item) {
+  if (!d || item < 1 || size_t(item) > d->items.size()) return nullptr;
+  return &d->items[size_t(item) - 1];
+}
+
+void DrawItem(DialogPtr d, int16_t index) {
+  DialogItem& item = d->items[size_t(index) - 1];
+  const int16_t kind = int16_t(item.type & ~itemDisable);
+  if (item.control) {
+    Draw1Control(item.control);
+    if (index == d->defaultItem && (item.control->procID & ~useWFont) == pushButProc) {
+      // The default button's heavier outline.
+      Rect outline = item.rect;
+      InsetRect(&outline, -3, -3);
+      PenSize(2, 2);
+      RGBForeColor(&kBlack);
+      FrameRect(&outline);
+      PenNormal();
+    }
+    return;
+  }
+  switch (kind) {
+    case statText:
+    case editText: {
+      if (kind == editText) {
+        Fill(item.rect, kWhite);
+        Rect frame = item.rect;
+        InsetRect(&frame, -3, -3);
+        Edge(frame, false);
+      }
+      const std::string text = kind == statText ? WithParams(item.text) : item.text;
+      TextFont(systemFont);
+      TextSize(12);
+      RGBForeColor(&kBlack);
+      FontInfo info;
+      GetFontInfo(&info);
+      // Line by line: a return breaks, and so does the item's right edge.
+      int16_t v = int16_t(item.rect.top + info.ascent);
+      size_t at = 0;
+      const int16_t width = int16_t(item.rect.right - item.rect.left);
+      while (at < text.size() && v - info.ascent < item.rect.bottom) {
+        size_t end = at;
+        size_t lastBreak = std::string::npos;
+        while (end < text.size() && text[end] != '\r' &&
+               TextWidth(text.data(), int16_t(at), int16_t(end + 1 - at)) <= width) {
+          if (text[end] == ' ') lastBreak = end;
+          ++end;
+        }
+        if (end < text.size() && text[end] != '\r' && lastBreak != std::string::npos) end = lastBreak;
+        if (end == at) ++end;
+        MoveTo(item.rect.left, v);
+        DrawText(text.data(), int16_t(at), int16_t(end - at));
+        at = end;
+        if (at < text.size() && (text[at] == '\r' || text[at] == ' ')) ++at;
+        v = int16_t(v + info.ascent + info.descent + info.leading);
+      }
+      break;
+    }
+    case iconItem:
+      if (CIconHandle icon = GetCIcon(item.resourceID)) {
+        PlotCIcon(&item.rect, icon);
+        DisposeCIcon(icon);
+      } else if (IconSuiteRef suite = nullptr; GetIconSuite(&suite, item.resourceID, 0xFFFFFFFF) == noErr && suite) {
+        PlotIconSuite(&item.rect, 0, 0, suite);
+        DisposeIconSuite(suite, true);
+      }
+      break;
+    case userItem:
+      if (item.proc) item.proc(d, index);
+      break;
+    default: break;
+  }
+}
+
+// The dialog runs out of chances to be answered: its cancel item.
+int16_t CancelOf(DialogPtr d) { return GetDialogCancelItem(d); }
+
+// Handles one event for the dialog; answers the item it chose, 0 for none.
+int16_t HandleEvent(DialogPtr d, const EventRecord& e) {
+  switch (e.what) {
+    case mouseDown: {
+      WindowPtr hit = nullptr;
+      if (FindWindow(e.where, &hit) != inContent || hit != d) return 0;
+      GrafPtr saved;
+      GetPort(&saved);
+      SetPort(d);
+      Point local = e.where;
+      GlobalToLocal(&local);
+      SetPort(saved);
+      const int16_t index = FindDialogItem(d, local);
+      DialogItem* item = ItemOf(d, index);
+      if (!item || (item->type & itemDisable)) return 0;
+      if (item->control) return TrackControl(item->control, local, OwnActionProc()) ? index : 0;
+      return index;
+    }
+    case keyDown:
+    case autoKey: {
+      const uint8_t ch = uint8_t(e.message & charCodeMask);
+      if (ch == kReturn || ch == kEnter) return d->defaultItem;
+      if (ch == kEscape || (ch == '.' && (e.modifiers & cmdKey))) return CancelOf(d);
+      return 0;
+    }
+    case updateEvt: {
+      WindowPtr w = WindowFromEventMessage(e.message);
+      BeginUpdate(w);
+      if (w == d) DrawDialog(d);
+      EndUpdate(w);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+DialogPtr NewDialogFromItems(void* storage, const Rect* bounds, ConstStr255Param title, bool visible,
+                             int16_t procID, WindowPtr behind, bool goAwayFlag, int32_t refCon,
+                             const std::vector<uint8_t>& itemList) {
+  std::vector<DialogItem> items;
+  if (!ReadItems(itemList, &items)) return nullptr;
+  DialogPtr d = storage ? new (storage) DialogRecord : new (std::nothrow) DialogRecord;
+  if (!d) return nullptr;
+  d->ownsStorage = storage == nullptr;
+  d->items = std::move(items);
+  d->windowKind = dialogKind;
+  // Made hidden, then shown with its controls.
+  if (!SetUpWindow(d, bounds, title, false, procID, behind, goAwayFlag, refCon)) return nullptr;
+  if (!MakeControls(d)) {
+    CloseDialog(d);
+    return nullptr;
+  }
+  if (visible) ShowWindow(d);
+  return d;
+}
+
+DialogPtr GetNewDialog(int16_t dialogID, void* storage, WindowPtr behind) {
+  const std::vector<uint8_t> bytes = ResourceBytes("DLOG", dialogID);
+  qdraw::DataReader r(bytes.data(), bytes.size());
+  const Rect bounds = r.rect();
+  const int16_t procID = r.s16();
+  const bool visible = r.u8() != 0;
+  r.skip(1);
+  const bool goAway = r.u8() != 0;
+  r.skip(1);
+  const int32_t refCon = int32_t(r.u32());
+  const int16_t itemsID = r.s16();
+  const std::string title = ReadPascal(r);
+  if (bytes.empty() || !r.ok()) return nullptr;
+  const std::string pascal = std::string(1, char(title.size())) + title;
+  return NewDialogFromItems(storage, &bounds, reinterpret_cast<ConstStr255Param>(pascal.data()), visible, procID,
+                            behind, goAway, refCon, ResourceBytes("DITL", itemsID));
+}
+
+void CloseDialog(DialogPtr dialog) { CloseWindow(dialog); }
+void DisposeDialog(DialogPtr dialog) { CloseWindow(dialog); }
+
+DialogPtr GetDialogFromWindow(WindowPtr window) {
+  return window && window->windowKind == dialogKind ? static_cast<DialogPtr>(window) : nullptr;
+}
+
+int16_t CountDITL(DialogPtr dialog) { return dialog ? int16_t(dialog->items.size()) : 0; }
+
+void GetDialogItem(DialogPtr dialog, int16_t item, int16_t* type, ControlHandle* control, Rect* box) {
+  const DialogItem* i = ItemOf(dialog, item);
+  if (type) *type = i ? i->type : 0;
+  if (control) *control = i ? i->control : nullptr;
+  if (box) *box = i ? i->rect : Rect{};
+}
+
+void SetDialogItemProc(DialogPtr dialog, int16_t item, UserItemProcPtr proc) {
+  if (DialogItem* i = ItemOf(dialog, item)) i->proc = proc;
+}
+
+void GetDialogItemText(DialogPtr dialog, int16_t item, Str255 text) {
+  const DialogItem* i = ItemOf(dialog, item);
+  const std::string s = i ? i->text : std::string();
+  const size_t n = std::min<size_t>(s.size(), 255);
+  text[0] = uint8_t(n);
+  std::copy(s.begin(), s.begin() + long(n), text + 1);
+}
+
+void SetDialogItemText(DialogPtr dialog, int16_t item, ConstStr255Param text) {
+  DialogItem* i = ItemOf(dialog, item);
+  if (!i) return;
+  i->text = text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
+  GrafPtr saved;
+  GetPort(&saved);
+  SetPort(dialog);
+  Fill(i->rect, kWhite);
+  DrawItem(dialog, item);
+  SetPort(saved);
+}
+
+void SetDialogDefaultItem(DialogPtr dialog, int16_t item) {
+  if (dialog) dialog->defaultItem = item;
+}
+
+void SetDialogCancelItem(DialogPtr dialog, int16_t item) {
+  if (dialog) dialog->cancelItem = item;
+}
+
+int16_t GetDialogCancelItem(DialogPtr dialog) {
+  if (!dialog) return 0;
+  if (dialog->cancelItem) return dialog->cancelItem;
+  return dialog->items.size() >= 2 ? 2 : 1;
+}
+
+int16_t FindDialogItem(DialogPtr dialog, Point where) {
+  if (!dialog) return 0;
+  for (size_t i = 0; i < dialog->items.size(); ++i) {
+    if (PtInRect(where, &dialog->items[i].rect)) return int16_t(i + 1);
+  }
+  return 0;
+}
+
+void DrawDialog(DialogPtr dialog) {
+  if (!dialog) return;
+  GrafPtr saved;
+  GetPort(&saved);
+  SetPort(dialog);
+  PenNormal();
+  Fill(dialog->portRect, kFace);
+  for (size_t i = 1; i <= dialog->items.size(); ++i) DrawItem(dialog, int16_t(i));
+  SetPort(saved);
+}
+
+void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
+  DialogPtr d = GetDialogFromWindow(FrontWindow());
+  *itemHit = 0;
+  if (!d) return;
+  for (;;) {
+    PresentScreen();
+    EventRecord e;
+    if (!GetNextEvent(everyEvent, &e)) {
+      // Nothing waits: with nobody outside to post, nothing ever will.
+      if (!InputIsInteractive()) {
+        if (!filter || !filter(d, &e, itemHit)) *itemHit = CancelOf(d);
+        return;
+      }
+      WaitForInput(kModalWaitTicks);
+    }
+    if (filter && filter(d, &e, itemHit)) return;
+    if (const int16_t item = HandleEvent(d, e)) {
+      *itemHit = item;
+      return;
+    }
+  }
+}
+
+int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&)[4]) {
+  const std::vector<uint8_t> bytes = ResourceBytes("ALRT", alertID);
+  qdraw::DataReader r(bytes.data(), bytes.size());
+  const Rect bounds = r.rect();
+  const int16_t itemsID = r.s16();
+  if (bytes.empty() || !r.ok()) {
+    SysBeep(1);
+    return 1;
+  }
+  DialogPtr d = NewDialogFromItems(nullptr, &bounds, nullptr, true, dBoxProc, InFront(), false, 0,
+                                   ResourceBytes("DITL", itemsID));
+  if (!d) return 1;
+  int16_t item = 0;
+  ModalDialog(nullptr, &item);
+  DisposeDialog(d);
+  PresentScreen();
+  return item;
+}
+
+// The display has no sound, and the program no help viewer: both are let
+// go without a trace on the screen.
+void DrawnAlertPresenter::Beep(int16_t) {}
+
+void DrawnAlertPresenter::PresentHelpTopic(int32_t) {}
+
+void StartDrawnManagers() {
+  static DrawnAlertPresenter presenter;
+  if (InputIsInteractive()) SetAlertPresenter(&presenter);
+}

@@ -1,0 +1,278 @@
+#include "ManagerTestKit.h"
+
+#include "platform/managers/Dialogs.h"
+#include "platform/managers/Menus.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+struct Item {
+  uint8_t type;
+  Rect rect;
+  std::string data;
+};
+
+void Put16(std::vector<uint8_t>& b, int32_t v) {
+  b.push_back(uint8_t(v >> 8));
+  b.push_back(uint8_t(v));
+}
+
+std::vector<uint8_t> ItemList(const std::vector<Item>& items) {
+  std::vector<uint8_t> b;
+  Put16(b, int32_t(items.size()) - 1);
+  for (const Item& item : items) {
+    b.insert(b.end(), {0, 0, 0, 0});
+    for (int16_t v : {item.rect.top, item.rect.left, item.rect.bottom, item.rect.right}) Put16(b, v);
+    b.push_back(item.type);
+    b.push_back(uint8_t(item.data.size()));
+    b.insert(b.end(), item.data.begin(), item.data.end());
+    if (item.data.size() & 1) b.push_back(0);
+  }
+  return b;
+}
+
+// OK, Cancel, a text with a parameter, a check box and a disabled text.
+const std::vector<Item> kItems = {
+    {ctrlItem + btnCtrl, {70, 190, 90, 260}, "OK"},
+    {ctrlItem + btnCtrl, {70, 100, 90, 170}, "Cancel"},
+    {statText, {10, 10, 40, 260}, "Delete ^0?"},
+    {ctrlItem + chkCtrl, {45, 10, 61, 150}, "Keep a copy"},
+    {statText + itemDisable, {95, 10, 110, 100}, "note"},
+};
+
+std::vector<uint8_t> DialogResource(const Rect& bounds, int16_t procID, int16_t itemsID, const std::string& title) {
+  std::vector<uint8_t> b;
+  for (int16_t v : {bounds.top, bounds.left, bounds.bottom, bounds.right}) Put16(b, v);
+  Put16(b, procID);
+  b.insert(b.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+  Put16(b, itemsID);
+  b.push_back(uint8_t(title.size()));
+  b.insert(b.end(), title.begin(), title.end());
+  return b;
+}
+
+// 'DLOG' 500 over 'DITL' 500 (the items above); removed after the test.
+class DialogResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterBuiltInResource(FourCharCode("DITL"), 500, "", ItemList(kItems));
+    RegisterBuiltInResource(FourCharCode("DLOG"), 500, "",
+                            DialogResource(Rect{200, 300, 320, 580}, movableDBoxProc, 500, "Delete"));
+  }
+  void TearDown() override {
+    for (OSType type : {FourCharCode("DITL"), FourCharCode("DLOG"), FourCharCode("ALRT")})
+      for (int16_t id : {500, 501, 502}) RemoveBuiltInResource(type, id);
+  }
+};
+
+// Runs the front dialog modally and answers the item.
+int16_t RunModal(ModalFilterProcPtr filter = nullptr) {
+  int16_t item = -1;
+  ModalDialog(filter, &item);
+  return item;
+}
+
+Point ItemPoint(DialogPtr d, int16_t item) {
+  Rect r;
+  GetDialogItem(d, item, nullptr, nullptr, &r);
+  return Point{int16_t(d->place.v + (r.top + r.bottom) / 2), int16_t(d->place.h + (r.left + r.right) / 2)};
+}
+
+void Key(char ch, uint16_t modifiers = 0) {
+  Offscreen().Post(EventRecord{keyDown, uint8_t(ch), 1, Point{}, modifiers});
+}
+
+void Click(Point press, Point release) {
+  Offscreen().MoveMouse(press);
+  Offscreen().Post(EventRecord{mouseDown, 0, 1, press, 0});
+  Offscreen().Post(EventRecord{mouseUp, 0, 1, release, 0});
+}
+
+bool gFilterSawNull = false;
+bool AnswerSeven(DialogPtr, EventRecord* event, int16_t* item) {
+  if (event->what == nullEvent) gFilterSawNull = true;
+  if (event->what != keyDown || (event->message & charCodeMask) != 'x') return false;
+  *item = 7;
+  return true;
+}
+
+TEST_F(DialogResources, AModalDialogAnswersTheItemChosenAndCancelWhenNobodyAnswers) {
+  DialogPtr d = GetNewDialog(500, nullptr, InFront());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(CountDITL(d), 5);
+  EXPECT_EQ(d->title, "Delete");
+  EXPECT_EQ(FrontWindow(), d);
+  int16_t type;
+  ControlHandle control;
+  GetDialogItem(d, 4, &type, &control, nullptr);
+  EXPECT_EQ(type, ctrlItem + chkCtrl);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->procID, checkBoxProc);
+  GetDialogItem(d, 3, &type, &control, nullptr);
+  EXPECT_EQ(control, nullptr);
+
+  struct Case {
+    const char* what;
+    void (*user)(DialogPtr);
+    int16_t answer;
+  };
+  const Case cases[] = {
+      {"nothing in the queue", [](DialogPtr) {}, 2},
+      {"a click on OK", [](DialogPtr d) { Click(ItemPoint(d, 1), ItemPoint(d, 1)); }, 1},
+      {"a click on Cancel released on OK", [](DialogPtr d) { Click(ItemPoint(d, 2), ItemPoint(d, 1)); }, 2},
+      {"a click on the check box", [](DialogPtr d) { Click(ItemPoint(d, 4), ItemPoint(d, 4)); }, 4},
+      {"a click on the disabled text", [](DialogPtr d) { Click(ItemPoint(d, 5), ItemPoint(d, 5)); }, 2},
+      {"Return", [](DialogPtr) { Key(13); }, 1},
+      {"Escape", [](DialogPtr) { Key(27); }, 2},
+      {"command-period", [](DialogPtr) { Key('.', cmdKey); }, 2},
+      {"a plain period", [](DialogPtr) { Key('.'); }, 2},
+  };
+  for (const Case& c : cases) {
+    c.user(d);
+    EXPECT_EQ(RunModal(), c.answer) << c.what;
+  }
+  SetDialogCancelItem(d, 4);
+  EXPECT_EQ(RunModal(), 4) << "the cancel item set";
+  SetDialogDefaultItem(d, 2);
+  Key(3);
+  EXPECT_EQ(RunModal(), 2) << "Enter chooses the default item set";
+  // The filter sees the events first, and the null event of a dry queue.
+  Key('x');
+  EXPECT_EQ(RunModal(AnswerSeven), 7);
+  gFilterSawNull = false;
+  EXPECT_EQ(RunModal(AnswerSeven), 4);
+  EXPECT_TRUE(gFilterSawNull);
+  DisposeDialog(d);
+  EXPECT_EQ(FrontWindow(), nullptr);
+}
+
+TEST_F(DialogResources, DamagedItemListsAndMissingResourcesAreRefused) {
+  EXPECT_EQ(GetNewDialog(501, nullptr, InFront()), nullptr) << "no such dialog";
+  RegisterBuiltInResource(FourCharCode("DLOG"), 501, "", DialogResource(Rect{0, 0, 50, 50}, dBoxProc, 501, ""));
+  EXPECT_EQ(GetNewDialog(501, nullptr, InFront()), nullptr) << "no item list";
+  const std::vector<uint8_t> whole = ItemList(kItems);
+  std::vector<std::vector<uint8_t>> damaged;
+  for (size_t cut : {size_t(1), size_t(10), whole.size() - 1}) damaged.emplace_back(whole.begin(), whole.begin() + long(cut));
+  std::vector<uint8_t> tooMany = whole;
+  tooMany[1] = 40;  // 41 items in the bytes of 5
+  damaged.push_back(tooMany);
+  damaged.push_back(ItemList({{ctrlItem + resCtrl, {0, 0, 20, 20}, "abc"}}));  // a 'CNTL' id of 3 bytes
+  damaged.push_back(ItemList({{ctrlItem + resCtrl, {0, 0, 20, 20}, std::string("\x01\xF4", 2)}}));  // no 'CNTL' 500
+  for (const auto& bytes : damaged) {
+    RegisterBuiltInResource(FourCharCode("DITL"), 501, "", bytes);
+    EXPECT_EQ(GetNewDialog(501, nullptr, InFront()), nullptr) << bytes.size() << " bytes";
+  }
+  EXPECT_EQ(GetWindowList(), nullptr) << "nothing is left behind";
+}
+
+// The pixels of a window's content.
+std::vector<uint32_t> ContentPixels(WindowPtr w) { return std::vector<uint32_t>(w->pixels.begin(), w->pixels.end()); }
+
+TEST_F(DialogResources, AlertsAreDrawnWithTheirParameterTexts) {
+  // The alert's text with ^0 draws as the same text written out.
+  std::vector<Item> literal = kItems;
+  literal[2].data = "Delete Primer 7?";
+  RegisterBuiltInResource(FourCharCode("DITL"), 502, "", ItemList(literal));
+  ParamText(P(Pas("Primer 7")));
+  const Rect bounds{100, 100, 220, 380};
+  DialogPtr withParam = NewDialogFromItems(nullptr, &bounds, nullptr, true, dBoxProc, InFront(), false, 0, ItemList(kItems));
+  DialogPtr written = NewDialogFromItems(nullptr, &bounds, nullptr, true, dBoxProc, InFront(), false, 0, ItemList(literal));
+  DrawDialog(withParam);
+  DrawDialog(written);
+  EXPECT_EQ(ContentPixels(withParam), ContentPixels(written));
+  ParamText(P(Pas("Primer 8")));
+  DrawDialog(withParam);
+  EXPECT_NE(ContentPixels(withParam), ContentPixels(written));
+  DisposeDialog(withParam);
+  DisposeDialog(written);
+
+  // An alert shown by the drawn presenter: nobody answers, so it is
+  // cancelled, and it leaves no window behind.
+  std::vector<uint8_t> alert;
+  for (int16_t v : {100, 100, 220, 380, 500, 0}) Put16(alert, v);
+  RegisterBuiltInResource(FourCharCode("ALRT"), 500, "", alert);
+  DrawnAlertPresenter presenter;
+  SetAlertPresenter(&presenter);
+  EXPECT_EQ(ShowAlert(500, P(Pas("Primer 9"))), 2);
+  Key(13);
+  EXPECT_EQ(Alert(500), 1);
+  SetAlertPresenter(nullptr);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(GetWindowList(), nullptr);
+  // Without a person at the display the start-up keeps alerts recorded.
+  StartDrawnManagers();
+  EXPECT_EQ(GetAlertPresenter(), nullptr);
+}
+
+// The screen a person looks at: two document windows with text, a menu
+// pulled down from the bar and a dialog in front. Written by the test
+// below to $AMPLI_TEST_TMP/screen-windows-menu-dialog.png (the copy in
+// docs/screens/ was made by this test and looked at once: the desktop, the
+// menu bar with "File" pulled down (a check mark, a dimmed item, a
+// separator, key equivalents), both document windows with inactive
+// captions and their titles, and the active dialog with its parameter text,
+// check box and default button in front of everything).
+TEST_F(DialogResources, TheComposedScreenShowsWindowsAMenuAndADialog) {
+  MenuHandle file = NewMenu(128, P(Pas("File")));
+  AppendMenu(file, P(Pas("New/N;Open.../O;(Save;-;Quit/Q")));
+  CheckItem(file, 2, true);
+  MenuHandle edit = NewMenu(129, P(Pas("Edit")));
+  AppendMenu(edit, P(Pas("Undo/Z;Cut/X;Copy/C;Paste/V")));
+  InsertMenu(file, 0);
+  InsertMenu(edit, 0);
+  WindowPtr back = MakeWindow(Rect{80, 160, 420, 640}, documentProc, "Primer list");
+  WindowPtr front = MakeWindow(Rect{380, 300, 720, 900}, documentProc, "Sequence editor");
+  for (WindowPtr w : {back, front}) {
+    SetPort(w);
+    EraseRect(&w->portRect);
+    TextFont(monaco);
+    TextSize(12);
+    for (int16_t line = 0; line < 12; ++line) {
+      MoveTo(10, int16_t(20 + line * 16));
+      const std::string text = Pas(w == back ? "ACGTTGCA  Tm 59.8  GC 50%" : "ATGGCCAAGCTTGGATCCGAATTC");
+      DrawString(P(text));
+    }
+  }
+  ParamText(P(Pas("Primer 7")));
+  DialogPtr d = GetNewDialog(500, nullptr, InFront());
+  ASSERT_NE(d, nullptr);
+  DrawDialog(d);
+  // Held on "File" for a few ticks: the picture is taken while it is open.
+  const char* dir = std::getenv("AMPLI_TEST_TMP");
+  const std::string path = std::string(dir ? dir : "/tmp") + "/screen-windows-menu-dialog.png";
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const Rect title = MenuTitleRect(128);
+  const Point press{8, int16_t(title.left + 5)};
+  PressAt(press);
+  OSErr written = 1;
+  uint32_t now = 0;
+  SetTickSource([&]() {
+    if (++now == 3) {
+      written = WriteScreenPNG(path);
+      ReleaseAt(press);
+    }
+    return now;
+  });
+  EXPECT_EQ(MenuSelect(press), 0);
+  SetTickSource(nullptr);
+  // Each caption shows its title: pixels of the caption's text colour.
+  for (WindowPtr w : {back, front}) {
+    int32_t text = 0;
+    const Rect content = WindowContentRect(w);
+    for (int16_t v = int16_t(content.top - kCaptionHeight); v < content.top; ++v)
+      for (int16_t h = content.left; h < content.left + 100; ++h) text += ScreenPixel(h, v) == 0xC0C0C0;
+    EXPECT_GT(text, 20) << w->title;
+  }
+  EXPECT_EQ(written, noErr);
+  EXPECT_TRUE(std::filesystem::file_size(path) > 0);
+}
+
+}  // namespace
