@@ -27,6 +27,7 @@
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
 #include "platform/display/Display.h"
+#include "platform/managers/Dialogs.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
@@ -729,8 +730,10 @@ void TAmpliScribeQuitCommand::DoIt() {
 // ---- the entry ----------------------------------------------------------------------
 
 TAmpliScribeApplication* StartAmpliScribeApplication() {
-  // The display back end is chosen once, before anything can draw.
+  // The display back end is chosen once, before anything can draw; with a
+  // person at it, alerts are drawn.
   StartDisplay();
+  StartDrawnManagers();
   auto application = std::make_unique<TAmpliScribeApplication>();
   application->IAmpliScribeApplication();
   application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);

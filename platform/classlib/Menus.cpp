@@ -1,7 +1,9 @@
 #include "platform/classlib/Menus.h"
 
 #include "platform/classlib/TApplication.h"
+#include "platform/managers/Menus.h"
 
+#include <algorithm>
 #include <cctype>
 
 void TMenuBar::AddMenu(Menu menu) { fMenus.push_back(std::move(menu)); }
@@ -81,6 +83,42 @@ bool TMenuBar::DeleteCommandItem(CommandNumber command) {
     }
   }
   return false;
+}
+
+void TMenuBar::ShowInMenuBar() const {
+  // The drawn menus of the bar are kept and refilled.
+  std::vector<MenuHandle> shown;
+  for (const Menu& model : fMenus) shown.push_back(GetMenuHandle(model.menuID));
+  ClearMenuBar();
+  for (size_t i = 0; i < fMenus.size(); ++i) {
+    const Menu& model = fMenus[i];
+    MenuHandle drawn = shown[i];
+    if (!drawn) {
+      const std::string title = std::string(1, char(std::min<size_t>(model.title.size(), 255))) + model.title;
+      drawn = NewMenu(model.menuID, reinterpret_cast<ConstStr255Param>(title.data()));
+    }
+    drawn->title = model.title;
+    drawn->enabled = true;
+    drawn->items.clear();
+    for (const MenuItem& item : model.items) {
+      MenuItemInfo info;
+      info.text = item.IsSeparator() ? "-" : item.text;
+      info.enabled = !item.IsSeparator() && item.enabled;
+      info.mark = item.checked ? checkMark : noMark;
+      info.key = uint8_t(item.keyEquivalent);
+      drawn->items.push_back(std::move(info));
+    }
+    InsertMenu(drawn, 0);
+  }
+}
+
+CommandNumber TMenuBar::CommandOfChoice(int32_t choice) const {
+  const int16_t menuID = int16_t(uint32_t(choice) >> 16), item = int16_t(choice & 0xFFFF);
+  for (const Menu& menu : fMenus) {
+    if (menu.menuID == menuID && item >= 1 && size_t(item) <= menu.items.size())
+      return menu.items[size_t(item) - 1].command;
+  }
+  return cNoCommand;
 }
 
 TMenuBar& GetMenuBar() {

@@ -1,6 +1,7 @@
 // The menu bar as a model: menus of items, each item a command number with
-// its text, key equivalent and enabled and checked state. Headless: nothing
-// draws; a display back end shows the model.
+// its text, key equivalent and enabled and checked state. The drawn menu
+// bar of the screen shows the application's model (ShowInMenuBar), and a
+// choice made there comes back as the item's command (CommandOfChoice).
 //
 // Before a menu is used (a click, a key equivalent) the application sets
 // the menus up: every command item is disabled, then the target chain
@@ -57,6 +58,13 @@ class TMenuBar {
   // Removes the item of `command`, then a separator line left doubled, at
   // the top or at the bottom of its menu. Answers whether there was one.
   bool DeleteCommandItem(CommandNumber command);
+
+  // The drawn menu bar shows this model's menus, in order, with their
+  // titles and items (texts, enabling, check marks, key equivalents).
+  void ShowInMenuBar() const;
+  // The command of a drawn menu choice (menu id in the high word, item in
+  // the low word, as MenuSelect answers it); cNoCommand for none.
+  CommandNumber CommandOfChoice(int32_t choice) const;
 
  private:
   std::vector<Menu> fMenus;

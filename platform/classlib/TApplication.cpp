@@ -6,6 +6,8 @@
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
 #include "platform/display/Display.h"
+#include "platform/managers/Menus.h"
+#include "platform/managers/Windows.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Resources.h"
@@ -248,14 +250,35 @@ void TApplication::DispatchEvent(EventRecord& event) {
         GetTarget()->HandleKeyEvent(event);
       }
       break;
+    case mouseDown: {
+      WindowPtr window = nullptr;
+      if (FindWindow(event.where, &window) == inMenuBar) {
+        // The menus are set up for the target, shown, and the choice runs
+        // as its command.
+        SetupTheMenus();
+        const CommandNumber command = fMenuBar.CommandOfChoice(MenuSelect(event.where));
+        HiliteMenu(0);
+        if (command != cNoCommand) MenuCommand(command);
+      }
+      break;
+    }
+    case updateEvt: {
+      // An update nobody draws is let go, so that it is not asked for
+      // again and again; the window keeps the pixels it has.
+      WindowPtr window = WindowFromEventMessage(event.message);
+      BeginUpdate(window);
+      EndUpdate(window);
+      break;
+    }
     default:
-      break;  // nothing draws and no mouse exists yet
+      break;
   }
 }
 
 bool TApplication::RunOnce() {
   if (!fStarted) {
     fStarted = true;
+    fMenuBar.ShowInMenuBar();
     try {
       OpenStartupDocuments();
     } catch (const Failure& failure) {
@@ -317,6 +340,7 @@ void TApplication::Run() {
 void TApplication::SetupTheMenus() {
   fMenuBar.DisableAll();
   GetTarget()->HandleSetupMenus();
+  fMenuBar.ShowInMenuBar();
 }
 
 bool TApplication::MenuCommand(CommandNumber command) {

@@ -9,7 +9,8 @@
 //   1. runs every command posted so far, oldest first;
 //   2. takes the next event (GetNextEvent); a key event goes through
 //      FilterKeyEvent and then to the target (command-key equivalents to
-//      the menus), an update event to its window;
+//      the menus), an update event to its window, a click in the menu bar
+//      to the drawn menus (the item chosen runs as its command);
 //   2a. before the toolbox events, handles the pending Apple events (events
 //      of other copies, queued replies);
 //   3. with no event, gives idle time to every handler whose idle time is
