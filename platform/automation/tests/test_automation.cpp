@@ -134,28 +134,41 @@ TEST(AutomationObject, MethodsAndPropertiesByNameWithTypedSignatures) {
 TEST(BusConnection, OfCopiesClaimingANameAtOnceExactlyOneGetsIt) {
   // Each round, eight processes claim the name together (released by a
   // pipe) and report through their exit status; the owner holds the name
-  // until the others have answered.
+  // until every process has answered, however late the slowest one runs.
   for (int round = 0; round < 5; ++round) {
-    int go[2];
+    int go[2], answered[2], release[2];
     ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(answered), 0);
+    ASSERT_EQ(::pipe(release), 0);
     std::vector<pid_t> children;
     for (int k = 0; k < 8; ++k) {
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::close(go[1]);
+        ::close(answered[0]);
+        ::close(release[1]);
         auto bus = CBusConnection::OpenSession();
         char c;
         (void)::read(go[0], &c, 1);
         const bool claimed = bus->ClaimName(kName);
         // A second claim by the owner keeps it.
         const bool again = claimed && bus->ClaimName(kName);
-        if (claimed) ::usleep(300000);
+        (void)::write(answered[1], "a", 1);
+        if (claimed) (void)::read(release[0], &c, 1);  // end of file once all have answered
         ::_exit(claimed ? (again ? 10 : 11) : 20);
       }
       children.push_back(pid);
     }
     ::close(go[0]);
+    ::close(answered[1]);
+    ::close(release[0]);
     ::close(go[1]);  // every child reads end of file at once
+    char c;
+    int answers = 0;
+    while (answers < 8 && ::read(answered[0], &c, 1) == 1) ++answers;
+    EXPECT_EQ(answers, 8) << "round " << round;
+    ::close(answered[0]);
+    ::close(release[1]);  // the owner lets the name go
     int owners = 0, others = 0;
     for (pid_t pid : children) {
       int status = 0;
