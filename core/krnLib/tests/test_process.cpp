@@ -84,12 +84,16 @@ TEST(Process, FlagsOfARunWithoutWaitDoNotCarryOver) {
   TempHome home;
   std::string pgid = (home.path() / "pgid").string();
   std::string s = script(home, "group.sh", "cut -d' ' -f5 /proc/$$/stat > " + pgid);
+  // The run without wait writes nothing, so it cannot overwrite the group
+  // the waited-for run records, however late it is scheduled.
+  std::string quiet = script(home, "quiet.sh", "true");
   ProcessMgt p;
-  p.setProcessName(s.c_str());
+  p.setProcessName(quiet.c_str());
   p.runWithWait(false);
   EXPECT_EQ(p.runProcess(), 0);
   EXPECT_EQ(p.state(), ProcessState::kRunning);
   EXPECT_TRUE(p.lastCreationFlags() & 0x200);
+  p.setProcessName(s.c_str());
   p.runWithWait(true);
   EXPECT_EQ(p.runProcess(), 0);
   EXPECT_FALSE(p.lastCreationFlags() & 0x200);
