@@ -9,6 +9,7 @@
 #include "platform/automation/BusConnection.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/display/Display.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/win32/Desktop.h"
 
@@ -314,6 +315,10 @@ void InstallBusRunningCopyFinder() {
 
 EntryServices MakeConverterEntryServices() {
   EntryServices services;
+  // The desktop program's frame is a window when there is a display.
+  services.showFrame = [](FrameWindow& frame) {
+    if (StartWindowedDisplay(kMainWindowClass)) frame.ShowOnDisplay();
+  };
   services.registerAutomationServer = [](FrameWindow& frame) { return RegisterAutomationServer(frame) == 0; };
   services.revokeAutomationServer = [] { RevokeAutomationServer(); };
   services.applicationMain = [] {

@@ -97,12 +97,13 @@ ConverterApplication* GetConverterApplication();
 // loop calls it from its idle time.
 void ProcessAutomationTraffic(int timeoutMs);
 
-// The program's start-up services: the server, its bus traffic handled in
-// the event loop's idle time, the single-instance check over the bus, and
-// the application's main entry with the frame hidden, the view classes of
-// the layers above the documents offered, and the design requests of other
-// copies served (kCopyNamePrefix + "p<pid>", AppleEventTransport.h) while
-// the application runs.
+// The program's start-up services: the frame as a window when DISPLAY
+// names a display, the server, its bus traffic handled in the event loop's
+// idle time, the single-instance check over the bus, and the application's
+// main entry with the frame hidden, the view classes of the layers above
+// the documents offered, and the design requests of other copies served
+// (kCopyNamePrefix + "p<pid>", AppleEventTransport.h) while the application
+// runs.
 EntryServices MakeConverterEntryServices();
 // Step 5 over the bus: the copy claims the well-known name in one step
 // (never queued); another copy is running when it owns the name already,

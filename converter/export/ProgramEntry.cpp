@@ -268,6 +268,7 @@ int32_t ConverterWinMain(std::string_view commandLine, int16_t showCommand, cons
   if (BringForwardRunningCopy(showCommand)) return 0;
   if (!RegisterWindowClasses()) return 0;
   if (SetUpRuntimeAndFrame(showCommand) != 0) {
+    if (services.showFrame) services.showFrame(*gMainWindow);
     // The program runs on whether or not the server could be registered.
     if (services.registerAutomationServer) (void)services.registerAutomationServer(*gMainWindow);
     if (services.applicationMain) services.applicationMain();

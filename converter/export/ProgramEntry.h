@@ -89,6 +89,9 @@ FrameWindow* GetMainWindow();
 // layers above; by default nothing is registered and the application
 // returns at once.
 struct EntryServices {
+  // Puts the frame just made on the display chosen for the run (the
+  // desktop program's window); without it the frame stays headless.
+  std::function<void(FrameWindow&)> showFrame;
   std::function<bool(FrameWindow&)> registerAutomationServer;
   std::function<void()> revokeAutomationServer;
   std::function<void()> applicationMain;

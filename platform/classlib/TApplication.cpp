@@ -327,6 +327,15 @@ bool TApplication::RunUntilIdle() {
 }
 
 void TApplication::Run() {
+  // The desktop's request to quit (its frame closed) is the quit command,
+  // for as long as the loop runs.
+  AEInstallEventHandler(kCoreEventClass, kAEQuitApplication, [this](const AppleEvent*, AppleEvent*) -> OSErr {
+    DoMenuCommand(cQuit);
+    return noErr;
+  });
+  struct QuitHandlerOwner {
+    ~QuitHandlerOwner() { AERemoveEventHandler(kCoreEventClass, kAEQuitApplication); }
+  } quitHandler;
   while (!fDone) {
     if (RunOnce()) continue;
     // Nothing to do: wait for the next idle step (at most a tick), as the

@@ -5,7 +5,8 @@
 // current at a time (gApplication).
 //
 // The event loop. Run opens the start-up documents once, then until the
-// application is done repeats one pass (RunOnce):
+// application is done repeats one pass (RunOnce); while it runs, the quit
+// Apple event (the desktop closing the frame) does the quit command:
 //   1. runs every command posted so far, oldest first;
 //   2. takes the next event (GetNextEvent); a key event goes through
 //      FilterKeyEvent and then to the target (command-key equivalents to

@@ -1,9 +1,11 @@
 #include "platform/display/Display.h"
 
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/display/X11Display.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/Time.h"
 
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -24,6 +26,9 @@ class DisplayInput : public InputSource {
 };
 DisplayInput gDisplayInput;
 
+// Whether the installed back end is the window chosen at start-up.
+bool gWindowed = false;
+
 }  // namespace
 
 std::unique_ptr<PixelSurface> PixelSurface::Make(int32_t width, int32_t height) {
@@ -36,6 +41,7 @@ std::unique_ptr<PixelSurface> PixelSurface::Make(int32_t width, int32_t height) 
 }
 
 void InstallDisplay(std::unique_ptr<DisplayBackEnd> display) {
+  gWindowed = false;
   Installed() = std::move(display);
   DisplayBackEnd* installed = Installed().get();
   if (installed)
@@ -47,7 +53,26 @@ void InstallDisplay(std::unique_ptr<DisplayBackEnd> display) {
 
 DisplayBackEnd* CurrentDisplay() { return Installed().get(); }
 
-void StartDisplay() { InstallDisplay(std::make_unique<OffscreenDisplay>()); }
+bool StartWindowedDisplay(std::string_view frameClass) {
+  std::string problem;
+  if (std::unique_ptr<X11Display> window = X11Display::Open(nullptr, frameClass, problem)) {
+    InstallDisplay(std::move(window));
+    gWindowed = true;
+    return true;
+  }
+  // No display to show the frame on: the program runs headless, and says
+  // why when a display was named.
+  if (!problem.empty()) std::fprintf(stderr, "%s; running without a window\n", problem.c_str());
+  InstallDisplay(std::make_unique<OffscreenDisplay>());
+  return false;
+}
+
+void StartDisplay() {
+  if (gWindowed && Installed()) return;
+  InstallDisplay(std::make_unique<OffscreenDisplay>());
+}
+
+bool IsWindowedDisplay() { return gWindowed && Installed(); }
 
 void PumpDisplayEvents() {
   DisplayBackEnd* display = CurrentDisplay();
@@ -66,5 +91,5 @@ void WaitForDisplayEvent(uint32_t ticks) {
 
 namespace {
 // Seam: a fresh offscreen back end (tests run on it).
-const SeamReset kDisplaySeam(1, [] { StartDisplay(); });
+const SeamReset kDisplaySeam(1, [] { InstallDisplay(std::make_unique<OffscreenDisplay>()); });
 }  // namespace

@@ -6,12 +6,15 @@
 //    activate requests, and the wait of idle time;
 //  - the clock, in ticks of 1/60 s;
 //  - the clipboard: text (Mac Roman bytes) and picture bytes;
-//  - the frame the back end shows: its size, its title, and the present
-//    call that hands it the damaged rectangles of the composited screen.
+//  - the frame the back end shows: its size, place, title and show state,
+//    the cursor over it, and the present call that hands it the damaged
+//    rectangles of the composited screen.
 //
-// One back end is chosen once at start-up (StartDisplay) and installed for
-// the whole run. The offscreen back end (OffscreenDisplay.h) serves tests,
-// the converter and any run without a display.
+// One back end is chosen once at start-up and installed for the whole run:
+// the x11 back end (X11Display.h) when the desktop program starts with a
+// display to show its frame on (StartWindowedDisplay), the offscreen back
+// end (OffscreenDisplay.h) for tests, the converter and any run without a
+// display (StartDisplay).
 #pragma once
 
 #include "platform/toolbox/Events.h"
@@ -51,6 +54,16 @@ class PixelSurface {
   std::unique_ptr<uint32_t[]> fPixels;
 };
 
+// How the frame shows on the desktop.
+enum class FrameState : uint8_t { kHidden, kMinimized, kNormal, kMaximized };
+
+// A cursor: 16 x 16 pixels, 0 where transparent, else 0xFF000000 | RGB,
+// and the hot spot (v, h) inside it.
+struct DisplayCursor {
+  uint32_t pixels[256] = {0};
+  Point hotSpot;
+};
+
 // What the clipboard holds: text, picture data, or both.
 struct ClipboardContents {
   std::string text;
@@ -69,7 +82,9 @@ class DisplayBackEnd {
 
   // ---- the event source
   // Takes the oldest event the display holds for the program (mouse,
-  // keys, update, activate); false when there is none.
+  // keys, update, activate); false when there is none. A request to close
+  // the frame reaches the program as the quit Apple event ('aevt' 'quit')
+  // in the pending queue, as a session's end asks a program to quit.
   virtual bool NextEvent(EventRecord& event) = 0;
   // Idle time: returns when the display holds an event or `ticks` ticks
   // have passed.
@@ -90,7 +105,15 @@ class DisplayBackEnd {
   // The frame's client area, in pixels (h: width, v: height).
   virtual Point FrameSize() const = 0;
   virtual void SetFrameSize(Point size) = 0;
+  // The title, Mac Roman text.
   virtual void SetFrameTitle(std::string_view title) = 0;
+  // The frame's top-left corner on the desktop.
+  virtual Point FrameOrigin() const = 0;
+  virtual void SetFrameOrigin(Point where) = 0;
+  virtual FrameState GetFrameState() const = 0;
+  virtual void SetFrameState(FrameState state) = 0;
+  // The cursor shown over the frame.
+  virtual void SetCursor(const DisplayCursor& cursor) = 0;
   // Shows the rectangles of `screen` that changed since the last present.
   virtual void Present(const PixelSurface& screen, std::span<const Rect> damaged) = 0;
 };
@@ -100,8 +123,17 @@ class DisplayBackEnd {
 void InstallDisplay(std::unique_ptr<DisplayBackEnd> display);
 // The installed back end; null before start-up installed one.
 DisplayBackEnd* CurrentDisplay();
-// Start-up's choice: the offscreen back end, the only one built.
+// Start-up's choice for the desktop program, which shows its frame: the x11
+// back end on the display DISPLAY names, as a frame of class `frameClass`,
+// when that display opens; else the offscreen back end. Answers whether
+// the frame is on a display.
+bool StartWindowedDisplay(std::string_view frameClass);
+// Start-up's choice for a run without a frame of its own (the converter's
+// command, tests): the offscreen back end, unless a window was chosen for
+// the run already, which stays.
 void StartDisplay();
+// Whether the installed back end shows the frame on a display.
+bool IsWindowedDisplay();
 
 // Moves every event the display holds into the Toolbox event queue, where
 // the event loop takes it (nothing without a display).

@@ -25,6 +25,11 @@ class OffscreenDisplay : public DisplayBackEnd {
   Point FrameSize() const override { return fFrameSize; }
   void SetFrameSize(Point size) override;
   void SetFrameTitle(std::string_view title) override { fTitle = title; }
+  Point FrameOrigin() const override { return fOrigin; }
+  void SetFrameOrigin(Point where) override { fOrigin = where; }
+  FrameState GetFrameState() const override { return fState; }
+  void SetFrameState(FrameState state) override { fState = state; }
+  void SetCursor(const DisplayCursor& cursor) override { fCursor = cursor; }
   void Present(const PixelSurface& screen, std::span<const Rect> damaged) override;
 
   // ---- as the user: events, the mouse and the modifier keys
@@ -34,6 +39,7 @@ class OffscreenDisplay : public DisplayBackEnd {
 
   // ---- what the frame shows
   const std::string& Title() const { return fTitle; }
+  const DisplayCursor& Cursor() const { return fCursor; }
   // The frame's pixels as presented so far (frame-sized, 0 where nothing
   // was presented), and how many presents there were.
   const PixelSurface& Shown() const { return *fShown; }
@@ -46,6 +52,9 @@ class OffscreenDisplay : public DisplayBackEnd {
   ClipboardContents fClipboard;
   Point fFrameSize;
   std::string fTitle;
+  Point fOrigin;
+  FrameState fState = FrameState::kNormal;
+  DisplayCursor fCursor;
   std::unique_ptr<PixelSurface> fShown;
   int32_t fPresents = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/quickdraw/Icons.h"
 
+#include "platform/display/Display.h"
 #include "platform/quickdraw/PixelData.h"
 #include "platform/quickdraw/Raster.h"
 #include "platform/toolbox/Memory.h"
@@ -7,6 +8,7 @@
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -314,12 +316,23 @@ CursorImage& CursorState() {
 
 // Seam: the arrow.
 const SeamReset kCursorSeam(2, [] { InitCursor(); });
+
+// The cursor becomes the one shown, on the display too.
+void ShowCursorImage(const CursorImage& image) {
+  CursorState() = image;
+  if (DisplayBackEnd* display = CurrentDisplay()) {
+    DisplayCursor shown;
+    std::copy(std::begin(image.pixels), std::end(image.pixels), shown.pixels);
+    shown.hotSpot = image.hotSpot;
+    display->SetCursor(shown);
+  }
+}
 }  // namespace
 
 void InitCursor() { SetCursor(&ArrowCursor()); }
 
 void SetCursor(const Cursor* cursor) {
-  if (cursor) CursorState() = ImageOf(*cursor);
+  if (cursor) ShowCursorImage(ImageOf(*cursor));
 }
 
 const CursorImage& CurrentCursorImage() { return CursorState(); }
@@ -385,7 +398,7 @@ void SetCCursor(CCrsrHandle cursor) {
     for (int h = 0; h < 16; ++h)
       if ((cursor->bw.mask[v] >> (15 - h)) & 1) img.pixels[v * 16 + h] = 0xFF000000u | cursor->pixels[v * 16 + h];
   img.hotSpot = cursor->bw.hotSpot;
-  CursorState() = img;
+  ShowCursorImage(img);
 }
 
 void DisposeCCursor(CCrsrHandle cursor) { delete cursor; }

@@ -74,6 +74,8 @@ inline constexpr AEKeyword keyErrorString = FourCharCode("errs");
 
 inline constexpr AEEventClass kCoreEventClass = FourCharCode("aevt");
 inline constexpr AEEventID kAEAnswer = FourCharCode("ansr");
+// The request to quit, as the desktop sends it when the frame is closed.
+inline constexpr AEEventID kAEQuitApplication = FourCharCode("quit");
 
 inline constexpr AEReturnID kAutoGenerateReturnID = -1;
 inline constexpr AETransactionID kAnyTransactionID = 0;

@@ -8,6 +8,11 @@
 //            to the default placement), Maximized (written on shut-down)
 //
 // The frame always starts minimised, whatever the show command.
+//
+// Put on a display (ShowOnDisplay, when start-up chose a window), the frame
+// is the display's: its title, the place and size of its client area and
+// its show state go to the display, and the place and size the user gives
+// it there come back into its rectangle.
 #pragma once
 
 #include "platform/win32/IniFile.h"
@@ -41,15 +46,21 @@ class FrameWindow {
   bool IsVisible() const { return fState != State::kHidden; }
   bool IsMinimized() const { return fState == State::kMinimized; }
   // The frame's rectangle when restored.
-  const FrameRect& GetRect() const { return fRect; }
+  const FrameRect& GetRect() {
+    TakeDisplayGeometry();
+    return fRect;
+  }
   void SetRect(const FrameRect& rect) { fRect = rect; }
   // The client area (the frame's rectangle less the frame and caption).
-  FrameRect GetClientRect() const;
+  FrameRect GetClientRect();
   bool Has3DLook() const { return f3D != 0; }
   bool HasScrollBars() const { return fScrollBars != 0; }
 
   // ShowWindow: SW_HIDE, SW_MINIMIZE, SW_RESTORE, SW_SHOW...
   void Show(int16_t showCommand);
+  // Makes the installed display's frame this frame, as it stands.
+  void ShowOnDisplay();
+  bool IsOnDisplay() const { return fOnDisplay; }
   // Writes "Maximized", "left", "top", "right", "bottom" to [FRAME].
   void Destroy();
   bool IsDestroyed() const { return fDestroyed; }
@@ -64,4 +75,8 @@ class FrameWindow {
   int32_t f3D = 1;
   int32_t fScrollBars = 1;
   bool fDestroyed = false;
+  bool fOnDisplay = false;
+
+  // The rectangle from the display's frame, when on one.
+  void TakeDisplayGeometry();
 };

@@ -8,6 +8,7 @@
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Time.h"
 
@@ -329,6 +330,31 @@ TEST_F(AppFixture, QuitClosesEveryDocumentAskingToSaveChangedOnes) {
   EXPECT_TRUE(app.IsDone());
   EXPECT_EQ(app.GetDocumentCount(), 0u);
   (void)clean;
+}
+
+TEST_F(AppFixture, TheDesktopsQuitRequestQuitsTheRunningLoop) {
+  // Closing the frame sends the quit Apple event; the loop that runs takes
+  // it as the quit command (no document asks anything here).
+  AEAddressDesc self;
+  AppleEvent quit;
+  ASSERT_EQ(AECreateCurrentProcessAddress(&self), noErr);
+  ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &self, kAutoGenerateReturnID, kAnyTransactionID,
+                               &quit),
+            noErr);
+  AEPostEvent(quit);
+  new TDocument;
+  // Should the request go unheard, the clock ends the loop after a while.
+  int passes = 0;
+  SetTickSource([&] {
+    if (++passes > 300) app.SetDone(true);
+    return clock.now;
+  });
+  app.Run();
+  EXPECT_TRUE(app.IsDone());
+  EXPECT_EQ(app.GetDocumentCount(), 0u);  // the quit command closed it
+  // Outside the loop, no handler is left behind.
+  AppleEvent reply;
+  EXPECT_EQ(AEDispatchEvent(&quit, &reply), errAEEventNotHandled);
 }
 
 }  // namespace

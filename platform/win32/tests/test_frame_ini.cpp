@@ -1,5 +1,6 @@
 // INI files, the headless frame window with its geometry keys, the runtime
 // tables and the desktop services' defaults.
+#include "platform/display/OffscreenDisplay.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/FrameWindow.h"
@@ -83,6 +84,48 @@ TEST(FrameWindow, GeometryFromTheIniFileAndBackOnShutDown) {
   FrameWindow frame("c", "t", IniFile(path));
   EXPECT_EQ(frame.GetRect(), (FrameRect{0, 0, width, height}));
   EXPECT_FALSE(frame.HasScrollBars());
+}
+
+TEST(FrameWindow, OnADisplayTheFrameIsTheDisplaysAndTheUsersGeometryIsKept) {
+  Scratch dir;
+  const std::string path = dir.path + "/f.INI";
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  const int32_t frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  {
+    FrameWindow window("XMLToOVXMainWndClass", "OVXToXML", IniFile(path));
+    window.SetRect({10, 20, 410, 320});
+    window.Show(SW_MINIMIZE);
+    EXPECT_EQ(display->GetFrameState(), FrameState::kNormal);  // not on the display yet
+    window.ShowOnDisplay();
+    // The client area: inside the frame, below the caption.
+    EXPECT_EQ(display->Title(), "OVXToXML");
+    EXPECT_EQ(display->FrameOrigin(), (Point{int16_t(20 + frame + caption), int16_t(10 + frame)}));
+    EXPECT_EQ(display->FrameSize(), (Point{int16_t(300 - 2 * frame - caption), int16_t(400 - 2 * frame)}));
+    EXPECT_EQ(display->GetFrameState(), FrameState::kMinimized);
+    const struct {
+      int16_t command;
+      FrameState state;
+    } shows[] = {{SW_HIDE, FrameState::kHidden},
+                 {SW_SHOW, FrameState::kNormal},
+                 {SW_SHOWMAXIMIZED, FrameState::kMaximized},
+                 {SW_RESTORE, FrameState::kNormal}};
+    for (const auto& s : shows) {
+      window.Show(s.command);
+      EXPECT_EQ(display->GetFrameState(), s.state) << s.command;
+    }
+    // The user moves and sizes the frame on the display.
+    display->SetFrameOrigin({100, 50});
+    display->SetFrameSize({200, 300});
+    EXPECT_EQ(window.GetClientRect(), (FrameRect{0, 0, 300, 200}));
+    window.Show(SW_HIDE);  // the rectangle is the one it had when shown
+    display->SetFrameSize({10, 10});
+  }
+  IniFile ini(path);
+  EXPECT_EQ(ini.GetInt("FRAME", "left", -1), 50 - frame);
+  EXPECT_EQ(ini.GetInt("FRAME", "top", -1), 100 - frame - caption);
+  EXPECT_EQ(ini.GetInt("FRAME", "right", -1), 50 + 300 + frame);
+  EXPECT_EQ(ini.GetInt("FRAME", "bottom", -1), 100 + 200 + frame);
 }
 
 TEST(MacWinRuntime, TablesMapExtensionsWithoutCase) {

@@ -1,0 +1,614 @@
+#include "platform/display/X11Display.h"
+
+#include "platform/display/X11Input.h"
+#include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <bitset>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <poll.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kStartWidth = 1024;
+constexpr int32_t kStartHeight = 768;
+// How long the program waits for another program's clipboard text.
+constexpr auto kSelectionWait = std::chrono::seconds(1);
+// The most clipboard text taken from another program, in bytes.
+constexpr long kMaxSelectionBytes = 16 << 20;
+
+// Requests from the server that fail (a window gone before the answer to
+// it) are nothing the program has to stop for.
+int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
+
+// Mac Roman text with CR line breaks to UTF-8 with LF, and back (CR LF and
+// lone LF becoming CR).
+std::string ExportText(const std::string& macRoman) {
+  std::string text = macRoman;
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return MacRomanToUTF8(text);
+}
+
+std::string ImportText(std::string_view utf8) {
+  std::string text = UTF8ToMacRoman(utf8);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' ? '\r' : text[i];
+  }
+  return out;
+}
+
+std::string Latin1ToUTF8(std::string_view latin1) {
+  std::string out;
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string UTF8ToLatin1(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (c == 0xC2 || c == 0xC3) {
+      if (i + 1 < utf8.size()) out += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+    } else {
+      out += '?';
+    }
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct X11Display::Connection {
+  ::Display* display = nullptr;
+  int screen = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  Window window = 0;
+  GC gc = nullptr;
+  struct {
+    Atom protocols, deleteWindow, clipboard, targets, utf8, text, incr, transfer, netName, netState, maxHorz, maxVert;
+  } atom{};
+
+  // The copy of the screen the window shows, and its image.
+  std::vector<uint32_t> pixels;
+  XImage* image = nullptr;
+  Point size;
+
+  std::string title;
+  mutable Point origin;
+  mutable bool originKnown = true;
+  FrameState state = FrameState::kHidden;
+  bool mapped = false;
+  ::Cursor cursor = 0;
+
+  std::deque<EventRecord> events;
+  Point mouse;
+  uint32_t xState = 0;
+  std::bitset<256> keysDown;
+  Time lastTime = CurrentTime;
+
+  ClipboardContents clipboard;
+  bool ownsClipboard = false;
+
+  ~Connection() {
+    DropImage();
+    if (display) {
+      if (cursor) XFreeCursor(display, cursor);
+      if (gc) XFreeGC(display, gc);
+      if (window) XDestroyWindow(display, window);
+      XCloseDisplay(display);
+    }
+  }
+
+  void DropImage() {
+    if (!image) return;
+    image->data = nullptr;  // the pixels are the vector's
+    XDestroyImage(image);
+    image = nullptr;
+  }
+
+  // A new copy of the screen of `width` x `height`, keeping what the old one
+  // showed where they overlap.
+  bool Resize(int32_t width, int32_t height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    std::vector<uint32_t> fresh(size_t(width) * size_t(height), 0);
+    const int32_t w = std::min<int32_t>(width, size.h), h = std::min<int32_t>(height, size.v);
+    for (int32_t y = 0; y < h; ++y)
+      std::copy_n(pixels.data() + size_t(y) * size_t(size.h), w, fresh.data() + size_t(y) * size_t(width));
+    DropImage();
+    pixels = std::move(fresh);
+    image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
+                         unsigned(width), unsigned(height), 32, width * 4);
+    if (!image) return false;
+    // The pixels are host-order words; Xlib swaps them for a server of the
+    // other order.
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    XInitImage(image);
+    size = {int16_t(height), int16_t(width)};
+    return true;
+  }
+
+  void Put(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min<int32_t>(right, size.h);
+    bottom = std::min<int32_t>(bottom, size.v);
+    if (left >= right || top >= bottom || !mapped) return;
+    XPutImage(display, window, gc, image, left, top, left, top, unsigned(right - left), unsigned(bottom - top));
+  }
+
+  void Post(const EventRecord& event) { events.push_back(event); }
+
+  void PostQuit() {
+    AEAddressDesc self;
+    AppleEvent quit;
+    if (AECreateCurrentProcessAddress(&self) != noErr) return;
+    if (AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &self, kAutoGenerateReturnID, kAnyTransactionID,
+                           &quit) == noErr)
+      AEPostEvent(std::move(quit));
+  }
+
+  void Handle(XEvent& e) {
+    switch (e.type) {
+      case KeyPress:
+      case KeyRelease: {
+        lastTime = e.xkey.time;
+        xState = e.xkey.state;
+        mouse = {int16_t(e.xkey.y), int16_t(e.xkey.x)};
+        char buffer[16];
+        KeySym keysym = NoSymbol;
+        XLookupString(&e.xkey, buffer, sizeof buffer, &keysym, nullptr);
+        const uint8_t keycode = uint8_t(e.xkey.keycode);
+        int16_t what = keyUp;
+        if (e.type == KeyPress) {
+          what = keysDown.test(keycode) ? autoKey : keyDown;
+          keysDown.set(keycode);
+        } else {
+          keysDown.reset(keycode);
+        }
+        EventRecord event;
+        if (TranslateKey(what, uint32_t(keysym), keycode, e.xkey.state, MonotonicTicks(), event)) {
+          event.where = mouse;
+          Post(event);
+        }
+        break;
+      }
+      case ButtonPress:
+      case ButtonRelease:
+        lastTime = e.xbutton.time;
+        xState = e.xbutton.state;
+        mouse = {int16_t(e.xbutton.y), int16_t(e.xbutton.x)};
+        // The Toolbox has one button: the first.
+        if (e.xbutton.button == Button1) {
+          if (e.type == ButtonPress)
+            xState |= Button1Mask;
+          else
+            xState &= ~unsigned(Button1Mask);
+          EventRecord event;
+          event.what = e.type == ButtonPress ? mouseDown : mouseUp;
+          event.when = MonotonicTicks();
+          event.where = mouse;
+          event.modifiers = ToolboxModifiers(e.xbutton.state);
+          Post(event);
+        }
+        break;
+      case MotionNotify:
+        lastTime = e.xmotion.time;
+        xState = e.xmotion.state;
+        mouse = {int16_t(e.xmotion.y), int16_t(e.xmotion.x)};
+        break;
+      case Expose:
+        Put(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height);
+        break;
+      case MapNotify:
+        mapped = true;
+        break;
+      case UnmapNotify:
+        mapped = false;
+        break;
+      case ConfigureNotify:
+        originKnown = false;
+        if (e.xconfigure.width != size.h || e.xconfigure.height != size.v) (void)Resize(e.xconfigure.width, e.xconfigure.height);
+        break;
+      case ClientMessage:
+        if (e.xclient.message_type == atom.protocols && e.xclient.format == 32 &&
+            Atom(e.xclient.data.l[0]) == atom.deleteWindow)
+          PostQuit();
+        break;
+      case SelectionRequest:
+        Answer(e.xselectionrequest);
+        break;
+      case SelectionClear:
+        if (e.xselectionclear.selection == atom.clipboard) ownsClipboard = false;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Drain() {
+    while (XPending(display) > 0) {
+      XEvent e;
+      XNextEvent(display, &e);
+      Handle(e);
+    }
+  }
+
+  // Another program asks for the clipboard: text in the form it names, or
+  // the forms there are (TARGETS); anything else is refused.
+  void Answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+    // A client of the old conventions names no property: the target's.
+    const Atom property = request.property != None ? request.property : request.target;
+    if (request.selection == atom.clipboard && ownsClipboard && request.owner == window) {
+      if (request.target == atom.targets) {
+        const Atom forms[] = {atom.targets, atom.utf8, atom.text, XA_STRING};
+        XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(forms), int(std::size(forms)));
+        reply.property = property;
+      } else if (request.target == atom.utf8 || request.target == atom.text || request.target == XA_STRING) {
+        std::string text = ExportText(clipboard.text);
+        Atom type = atom.utf8;
+        if (request.target == XA_STRING) {
+          text = UTF8ToLatin1(text);
+          type = XA_STRING;
+        }
+        // Text too long for one request would need the incremental
+        // transfer, which is not offered: refused.
+        const long limit = std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display)) * 4 - 256;
+        if (long(text.size()) <= limit) {
+          XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+          reply.property = property;
+        }
+      }
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(display);
+  }
+
+  // The clipboard text of the program that owns CLIPBOARD, in `target`'s
+  // form; false when it gives none in time.
+  bool Request(Atom target, std::string& text) {
+    XDeleteProperty(display, window, atom.transfer);
+    XConvertSelection(display, atom.clipboard, target, atom.transfer, window, lastTime);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + kSelectionWait;
+    XEvent e;
+    while (!XCheckTypedWindowEvent(display, window, SelectionNotify, &e)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      ::poll(&fd, 1, int(std::min<long long>(left.count(), 50)));
+    }
+    if (e.xselection.property == None || e.xselection.selection != atom.clipboard) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, atom.transfer, 0, kMaxSelectionBytes / 4, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) != Success)
+      return false;
+    const bool usable = data && format == 8 && (type == atom.utf8 || type == XA_STRING);
+    if (usable) {
+      const std::string_view bytes(reinterpret_cast<const char*>(data), count);
+      text = ImportText(type == XA_STRING ? Latin1ToUTF8(bytes) : std::string(bytes));
+    }
+    if (data) XFree(data);
+    return usable;
+  }
+
+  void SendState(bool add, Atom first, Atom second) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = atom.netState;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = add ? 1 : 0;
+    e.xclient.data.l[1] = long(first);
+    e.xclient.data.l[2] = long(second);
+    e.xclient.data.l[3] = 1;
+    XSendEvent(display, RootWindow(display, screen), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  }
+};
+
+std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view frameClass, std::string& problem) {
+  problem.clear();
+  const char* named = name ? name : std::getenv("DISPLAY");
+  if (!named || !*named) return nullptr;
+  auto x = std::make_unique<Connection>();
+  x->display = XOpenDisplay(named);
+  if (!x->display) {
+    problem = std::string("cannot open display ") + named;
+    return nullptr;
+  }
+  XSetErrorHandler(IgnoreProtocolError);
+  x->screen = DefaultScreen(x->display);
+  XVisualInfo wanted{};
+  wanted.screen = x->screen;
+  wanted.depth = 24;
+  wanted.c_class = TrueColor;
+  wanted.red_mask = 0xFF0000;
+  wanted.green_mask = 0x00FF00;
+  wanted.blue_mask = 0x0000FF;
+  int found = 0;
+  XVisualInfo* info = XGetVisualInfo(x->display,
+                                     VisualScreenMask | VisualDepthMask | VisualClassMask | VisualRedMaskMask |
+                                         VisualGreenMaskMask | VisualBlueMaskMask,
+                                     &wanted, &found);
+  if (!info || found == 0) {
+    if (info) XFree(info);
+    problem = std::string("display ") + named + " has no 24-bit true-colour visual";
+    return nullptr;
+  }
+  x->visual = info->visual;
+  x->depth = info->depth;
+  XFree(info);
+
+  ::Display* d = x->display;
+  const Window root = RootWindow(d, x->screen);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0;
+  attributes.border_pixel = 0;
+  attributes.colormap = XCreateColormap(d, root, x->visual, AllocNone);
+  attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          ExposureMask | StructureNotifyMask;
+  x->window = XCreateWindow(d, root, 0, 0, kStartWidth, kStartHeight, 0, x->depth, InputOutput, x->visual,
+                            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  x->gc = XCreateGC(d, x->window, 0, nullptr);
+
+  auto intern = [d](const char* atomName) { return XInternAtom(d, atomName, False); };
+  x->atom = {intern("WM_PROTOCOLS"), intern("WM_DELETE_WINDOW"), intern("CLIPBOARD"), intern("TARGETS"),
+             intern("UTF8_STRING"), intern("TEXT"), intern("INCR"), intern("AMPLI_CLIPBOARD"),
+             intern("_NET_WM_NAME"), intern("_NET_WM_STATE"), intern("_NET_WM_STATE_MAXIMIZED_HORZ"),
+             intern("_NET_WM_STATE_MAXIMIZED_VERT")};
+  XSetWMProtocols(d, x->window, &x->atom.deleteWindow, 1);
+  std::string classText(frameClass);
+  XClassHint hint{classText.data(), classText.data()};
+  XSetClassHint(d, x->window, &hint);
+  XSizeHints sizes{};
+  sizes.flags = PPosition | PWinGravity;
+  sizes.win_gravity = StaticGravity;
+  XSetWMNormalHints(d, x->window, &sizes);
+  // Held keys repeat as presses alone, so that a repeat is told from a
+  // new press.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(d, True, &detectable);
+
+  x->origin = {0, 0};
+  if (!x->Resize(kStartWidth, kStartHeight)) {
+    problem = std::string("display ") + named + ": no image for the frame";
+    return nullptr;
+  }
+  XFlush(d);
+  return std::unique_ptr<X11Display>(new X11Display(std::move(x)));
+}
+
+X11Display::X11Display(std::unique_ptr<Connection> connection) : fX(std::move(connection)) {}
+
+X11Display::~X11Display() = default;
+
+bool X11Display::NextEvent(EventRecord& event) {
+  if (fX->events.empty()) fX->Drain();
+  if (fX->events.empty()) return false;
+  event = fX->events.front();
+  fX->events.pop_front();
+  return true;
+}
+
+void X11Display::WaitForEvent(uint32_t ticks) {
+  XFlush(fX->display);
+  if (!fX->events.empty() || XPending(fX->display) > 0) return;
+  pollfd fd{ConnectionNumber(fX->display), POLLIN, 0};
+  ::poll(&fd, 1, int(uint64_t(ticks) * 1000 / 60));
+}
+
+Point X11Display::MouseLocation() const {
+  fX->Drain();
+  return fX->mouse;
+}
+
+uint16_t X11Display::Modifiers() const {
+  fX->Drain();
+  return ToolboxModifiers(fX->xState);
+}
+
+uint32_t X11Display::Ticks() const { return MonotonicTicks(); }
+
+ClipboardContents X11Display::GetClipboard() const {
+  fX->Drain();
+  if (fX->ownsClipboard) return fX->clipboard;
+  ClipboardContents contents;
+  if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return contents;
+  if (!fX->Request(fX->atom.utf8, contents.text)) (void)fX->Request(XA_STRING, contents.text);
+  return contents;
+}
+
+void X11Display::SetClipboard(const ClipboardContents& contents) {
+  fX->clipboard = contents;
+  XSetSelectionOwner(fX->display, fX->atom.clipboard, fX->window, fX->lastTime);
+  fX->ownsClipboard = XGetSelectionOwner(fX->display, fX->atom.clipboard) == fX->window;
+}
+
+Point X11Display::FrameSize() const {
+  fX->Drain();
+  return fX->size;
+}
+
+void X11Display::SetFrameSize(Point size) {
+  const int32_t width = std::max<int32_t>(size.h, 1), height = std::max<int32_t>(size.v, 1);
+  if (!fX->Resize(width, height)) return;
+  XResizeWindow(fX->display, fX->window, unsigned(width), unsigned(height));
+  XFlush(fX->display);
+}
+
+void X11Display::SetFrameTitle(std::string_view title) {
+  fX->title = title;
+  const std::string utf8 = MacRomanToUTF8(title);
+  const std::string latin1 = UTF8ToLatin1(utf8);
+  XStoreName(fX->display, fX->window, latin1.c_str());
+  XChangeProperty(fX->display, fX->window, fX->atom.netName, fX->atom.utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  XFlush(fX->display);
+}
+
+Point X11Display::FrameOrigin() const {
+  fX->Drain();
+  if (!fX->originKnown) {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(fX->display, fX->window, RootWindow(fX->display, fX->screen), 0, 0, &x, &y, &child))
+      fX->origin = {int16_t(y), int16_t(x)};
+    fX->originKnown = true;
+  }
+  return fX->origin;
+}
+
+void X11Display::SetFrameOrigin(Point where) {
+  fX->origin = where;
+  fX->originKnown = true;
+  XSizeHints sizes{};
+  sizes.flags = USPosition | PWinGravity;
+  sizes.x = where.h;
+  sizes.y = where.v;
+  sizes.win_gravity = StaticGravity;
+  XSetWMNormalHints(fX->display, fX->window, &sizes);
+  XMoveWindow(fX->display, fX->window, where.h, where.v);
+  XFlush(fX->display);
+}
+
+FrameState X11Display::GetFrameState() const { return fX->state; }
+
+void X11Display::SetFrameState(FrameState state) {
+  Connection& x = *fX;
+  const FrameState before = x.state;
+  x.state = state;
+  if (state == FrameState::kHidden) {
+    XWithdrawWindow(x.display, x.window, x.screen);
+    x.mapped = false;
+    XFlush(x.display);
+    return;
+  }
+  const bool shown = before != FrameState::kHidden;
+  if (state == FrameState::kMinimized) {
+    if (shown) {
+      XIconifyWindow(x.display, x.window, x.screen);
+    } else {
+      XWMHints hints{};
+      hints.flags = StateHint;
+      hints.initial_state = IconicState;
+      XSetWMHints(x.display, x.window, &hints);
+      XMapWindow(x.display, x.window);
+    }
+    XFlush(x.display);
+    return;
+  }
+  const bool maximize = state == FrameState::kMaximized;
+  XWMHints hints{};
+  hints.flags = StateHint | InputHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  XSetWMHints(x.display, x.window, &hints);
+  if (shown) {
+    if (maximize || before == FrameState::kMaximized) x.SendState(maximize, x.atom.maxHorz, x.atom.maxVert);
+  } else if (maximize) {
+    const Atom both[] = {x.atom.maxHorz, x.atom.maxVert};
+    XChangeProperty(x.display, x.window, x.atom.netState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(both), 2);
+  } else {
+    XDeleteProperty(x.display, x.window, x.atom.netState);
+  }
+  // Mapping an iconic window restores it.
+  XMapRaised(x.display, x.window);
+  XFlush(x.display);
+}
+
+void X11Display::SetCursor(const DisplayCursor& cursor) {
+  Connection& x = *fX;
+  // Bitmaps of 16 rows of 2 bytes, the leftmost pixel in the lowest bit.
+  char source[32] = {}, mask[32] = {};
+  for (int y = 0; y < 16; ++y) {
+    for (int h = 0; h < 16; ++h) {
+      const uint32_t p = cursor.pixels[y * 16 + h];
+      if (p == 0) continue;
+      const int luma = int((p >> 16) & 0xFF) * 3 + int((p >> 8) & 0xFF) * 6 + int(p & 0xFF);
+      const char bit = char(1 << (h & 7));
+      mask[y * 2 + h / 8] |= bit;
+      if (luma < 128 * 10) source[y * 2 + h / 8] |= bit;
+    }
+  }
+  const Window root = RootWindow(x.display, x.screen);
+  Pixmap sourceMap = XCreateBitmapFromData(x.display, root, source, 16, 16);
+  Pixmap maskMap = XCreateBitmapFromData(x.display, root, mask, 16, 16);
+  XColor black{}, white{};
+  white.red = white.green = white.blue = 0xFFFF;
+  white.flags = black.flags = DoRed | DoGreen | DoBlue;
+  const unsigned hotH = unsigned(std::clamp<int>(cursor.hotSpot.h, 0, 15));
+  const unsigned hotV = unsigned(std::clamp<int>(cursor.hotSpot.v, 0, 15));
+  const ::Cursor made = XCreatePixmapCursor(x.display, sourceMap, maskMap, &black, &white, hotH, hotV);
+  XFreePixmap(x.display, sourceMap);
+  XFreePixmap(x.display, maskMap);
+  XDefineCursor(x.display, x.window, made);
+  if (x.cursor) XFreeCursor(x.display, x.cursor);
+  x.cursor = made;
+  XFlush(x.display);
+}
+
+void X11Display::Present(const PixelSurface& screen, std::span<const Rect> damaged) {
+  Connection& x = *fX;
+  x.Drain();
+  const int32_t width = std::min<int32_t>(screen.Width(), x.size.h);
+  const int32_t height = std::min<int32_t>(screen.Height(), x.size.v);
+  for (const Rect& r : damaged) {
+    const int32_t left = std::max<int32_t>(r.left, 0), right = std::min<int32_t>(r.right, width);
+    const int32_t top = std::max<int32_t>(r.top, 0), bottom = std::min<int32_t>(r.bottom, height);
+    if (left >= right || top >= bottom) continue;
+    for (int32_t y = top; y < bottom; ++y)
+      std::copy(screen.Row(y) + left, screen.Row(y) + right, x.pixels.data() + size_t(y) * size_t(x.size.h) + left);
+    x.Put(left, top, right, bottom);
+  }
+  XFlush(x.display);
+}
+
+unsigned long X11Display::FrameWindowID() const { return fX->window; }
+
+void X11Display::Sync() {
+  XSync(fX->display, False);
+  fX->Drain();
+}

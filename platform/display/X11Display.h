@@ -1,0 +1,73 @@
+// The x11 display back end: the program's frame is one X window on the
+// display, and the composited screen is put into it.
+//  - The frame: a top-level window of the program's frame class (its
+//    WM_CLASS), title in UTF-8, client area of FrameSize() pixels whose top
+//    left stays where FrameOrigin() says (static gravity), closed through
+//    the window manager's WM_DELETE_WINDOW, which becomes the quit Apple
+//    event. Hidden is withdrawn, minimised iconic, maximised as the window
+//    manager's maximised state (without a window manager, minimised and
+//    maximised windows simply show).
+//  - Present copies the damaged rectangles into the back end's copy of the
+//    screen and puts only those into the window (XPutImage); the copy
+//    repaints what the server loses (Expose) without the program.
+//  - Events: keys and modifiers (X11Input.h), the first mouse button (down
+//    and up), pointer motion (MouseLocation), resizing by the user (the
+//    client area follows: FrameSize changes and the new part is black until
+//    the program presents it).
+//  - The clock: the system's monotonic clock, 60 ticks a second.
+//  - The clipboard is the X selection CLIPBOARD, as text: set by the
+//    program, the frame owns the selection and answers other programs'
+//    requests (TARGETS, UTF8_STRING, TEXT, STRING) in the program's own
+//    event loop; read by the program while another program owns it, the
+//    text is asked for (UTF8_STRING, else STRING) and waited for at most a
+//    second. Text is Mac Roman with CR line breaks inside and UTF-8 (STRING:
+//    Latin-1) with LF outside; a picture stays inside the program.
+//  - Cursors: 16 x 16, two colours (dark pixels black, light ones white).
+// X protocol errors (a requestor gone before its answer) are ignored, never
+// fatal; a connection lost ends the program, as Xlib does.
+#pragma once
+
+#include "platform/display/Display.h"
+
+#include <memory>
+#include <string>
+
+class X11Display : public DisplayBackEnd {
+ public:
+  // Opens the display `name` (null: DISPLAY's) and makes the frame,
+  // withdrawn, 1024 x 768 at (0, 0). Null when no display is named, it
+  // does not open or has no 24-bit true-colour visual; `problem` then says
+  // why (empty when no display was named).
+  static std::unique_ptr<X11Display> Open(const char* name, std::string_view frameClass, std::string& problem);
+  ~X11Display() override;
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  std::string_view Name() const override { return "x11"; }
+  bool NextEvent(EventRecord& event) override;
+  void WaitForEvent(uint32_t ticks) override;
+  Point MouseLocation() const override;
+  uint16_t Modifiers() const override;
+  uint32_t Ticks() const override;
+  ClipboardContents GetClipboard() const override;
+  void SetClipboard(const ClipboardContents& contents) override;
+  Point FrameSize() const override;
+  void SetFrameSize(Point size) override;
+  void SetFrameTitle(std::string_view title) override;
+  Point FrameOrigin() const override;
+  void SetFrameOrigin(Point where) override;
+  FrameState GetFrameState() const override;
+  void SetFrameState(FrameState state) override;
+  void SetCursor(const DisplayCursor& cursor) override;
+  void Present(const PixelSurface& screen, std::span<const Rect> damaged) override;
+
+  // The frame's X window id, and a round trip that returns when the server
+  // has carried out every request sent (tests and benchmarks).
+  unsigned long FrameWindowID() const;
+  void Sync();
+
+ private:
+  struct Connection;
+  explicit X11Display(std::unique_ptr<Connection> connection);
+  std::unique_ptr<Connection> fX;
+};

@@ -1,0 +1,429 @@
+// The x11 back end on a private X server: each test program starts its own
+// Xvfb (the tests are skipped, saying so, where Xvfb is not installed), and
+// a second X client of the test's own looks at the frame as any other
+// program would.
+#include "platform/display/X11Display.h"
+#include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Seams.h"
+
+#include <gtest/gtest.h>
+
+// After gtest, whose own name None the X headers' macro would take.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool OnPath(const char* tool) {
+  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// A private Xvfb, its display number chosen by the server itself
+// (-displayfd), so that test programs run side by side.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    if (!OnPath("Xvfb")) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    fPid = ::fork();
+    if (fPid == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (fPid > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) fName = ":" + number;
+  }
+  ~PrivateXServer() {
+    if (fPid <= 0) return;
+    ::kill(fPid, SIGTERM);
+    ::waitpid(fPid, nullptr, 0);
+  }
+  const std::string& Name() const { return fName; }
+
+ private:
+  pid_t fPid = -1;
+  std::string fName;
+};
+
+class X11DisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gServer = new PrivateXServer; }
+  static void TearDownTestSuite() {
+    delete gServer;
+    gServer = nullptr;
+  }
+
+  void SetUp() override {
+    if (gServer->Name().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    std::string problem;
+    fDisplay = X11Display::Open(gServer->Name().c_str(), "XMLToOVXMainWndClass", problem);
+    ASSERT_NE(fDisplay, nullptr) << problem;
+    fClient = XOpenDisplay(gServer->Name().c_str());
+    ASSERT_NE(fClient, nullptr);
+    fWindow = fDisplay->FrameWindowID();
+  }
+  void TearDown() override {
+    if (fClient) XCloseDisplay(fClient);
+    fDisplay.reset();
+  }
+
+  // Shows the frame at (0, 0) and waits until the server has mapped it.
+  void ShowFrame(int16_t width, int16_t height) {
+    fDisplay->SetFrameOrigin({0, 0});
+    fDisplay->SetFrameSize({height, width});
+    fDisplay->SetFrameState(FrameState::kNormal);
+    ASSERT_TRUE(WaitFor([&] { return MapState() == IsViewable; }));
+  }
+
+  int MapState() {
+    fDisplay->Sync();
+    XWindowAttributes attributes;
+    XGetWindowAttributes(fClient, fWindow, &attributes);
+    return attributes.map_state;
+  }
+
+  // Polls `done` (the display pumped in between) for up to three seconds.
+  bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+      fDisplay->Sync();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // The pixels the server holds for the frame, 0x00RRGGBB.
+  std::vector<uint32_t> ReadBack(int width, int height) {
+    fDisplay->Sync();
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(fClient, fWindow, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels.push_back(uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  std::string TextProperty(Window window, const char* name) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(fClient, window, XInternAtom(fClient, name, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+      text.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return text;
+  }
+
+  static PrivateXServer* gServer;
+  std::unique_ptr<X11Display> fDisplay;
+  ::Display* fClient = nullptr;
+  Window fWindow = 0;
+};
+
+PrivateXServer* X11DisplayTest::gServer = nullptr;
+
+TEST_F(X11DisplayTest, TheFrameShowsWithItsClassTitleSizeAndPlaceAndHides) {
+  fDisplay->SetFrameTitle("OVXToXML 37\xA1");  // Mac Roman degree sign
+  fDisplay->SetFrameOrigin({40, 30});
+  fDisplay->SetFrameSize({300, 400});
+  EXPECT_EQ(MapState(), IsUnmapped);  // made withdrawn
+  fDisplay->SetFrameState(FrameState::kNormal);
+  ASSERT_TRUE(WaitFor([&] { return MapState() == IsViewable; }));
+
+  XWindowAttributes attributes;
+  XGetWindowAttributes(fClient, fWindow, &attributes);
+  EXPECT_EQ(attributes.width, 400);
+  EXPECT_EQ(attributes.height, 300);
+  EXPECT_EQ(attributes.x, 30);
+  EXPECT_EQ(attributes.y, 40);
+  EXPECT_EQ(fDisplay->FrameSize(), (Point{300, 400}));
+  EXPECT_EQ(fDisplay->FrameOrigin(), (Point{40, 30}));
+  EXPECT_EQ(TextProperty(fWindow, "_NET_WM_NAME"), "OVXToXML 37\xC2\xB0");
+  EXPECT_EQ(TextProperty(fWindow, "WM_NAME"), "OVXToXML 37\xB0");  // Latin-1
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(fClient, fWindow, &hint));
+  EXPECT_STREQ(hint.res_class, "XMLToOVXMainWndClass");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+
+  fDisplay->SetFrameState(FrameState::kHidden);
+  EXPECT_TRUE(WaitFor([&] { return MapState() == IsUnmapped; }));
+  // Minimised, it asks the window manager for the iconic state.
+  fDisplay->SetFrameState(FrameState::kMinimized);
+  fDisplay->Sync();
+  XWMHints* hints = XGetWMHints(fClient, fWindow);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_EQ(hints->initial_state, IconicState);
+  XFree(hints);
+}
+
+TEST_F(X11DisplayTest, StartUpChoosesTheWindowWhereADisplayOpensAndKeepsIt) {
+  const char* before = std::getenv("DISPLAY");
+  const std::string saved = before ? before : "";
+  const struct {
+    const char* display;  // null: unset
+    bool windowed;
+  } cases[] = {{nullptr, false}, {"", false}, {":4711", false}, {gServer->Name().c_str(), true}};
+  for (const auto& c : cases) {
+    if (c.display)
+      ::setenv("DISPLAY", c.display, 1);
+    else
+      ::unsetenv("DISPLAY");
+    EXPECT_EQ(StartWindowedDisplay("XMLToOVXMainWndClass"), c.windowed) << (c.display ? c.display : "unset");
+    EXPECT_EQ(IsWindowedDisplay(), c.windowed);
+    EXPECT_EQ(CurrentDisplay()->Name(), c.windowed ? "x11" : "offscreen");
+  }
+  // The application's own start-up keeps the window chosen for the run;
+  // the seams' reset goes back to an offscreen display.
+  DisplayBackEnd* window = CurrentDisplay();
+  StartDisplay();
+  EXPECT_EQ(CurrentDisplay(), window);
+  ResetSeams();
+  EXPECT_FALSE(IsWindowedDisplay());
+  EXPECT_EQ(CurrentDisplay()->Name(), "offscreen");
+  if (before)
+    ::setenv("DISPLAY", saved.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+}
+
+TEST_F(X11DisplayTest, PresentPutsTheDamagedRectanglesAndRepaintsWhatTheServerLost) {
+  ShowFrame(64, 48);
+  auto screen = PixelSurface::Make(100, 100);  // larger than the frame
+  ASSERT_NE(screen, nullptr);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) screen->Row(y)[x] = uint32_t(0x030000 * y + 0x000500 * x + 0x11);
+  const Rect damaged[] = {
+      {2, 3, 10, 20},    // top, left, bottom, right
+      {40, 50, 90, 90},  // runs past the frame: cut at 64 x 48
+      {5, 5, 5, 30},     // empty
+  };
+  fDisplay->Present(*screen, damaged);
+  auto inside = [](int x, int y) { return (y >= 2 && y < 10 && x >= 3 && x < 20) || (y >= 40 && x >= 50); };
+  auto check = [&](const char* when) {
+    const std::vector<uint32_t> shown = ReadBack(64, 48);
+    ASSERT_EQ(shown.size(), 64u * 48u);
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (shown[size_t(y * 64 + x)] != (inside(x, y) ? screen->Row(y)[x] : 0u)) ++wrong;
+    EXPECT_EQ(wrong, 0) << when;
+  };
+  check("presented");
+  // Unmapped and mapped again by someone else, the window's contents are
+  // gone from the server: the back end puts them back on the exposure.
+  XUnmapWindow(fClient, fWindow);
+  XSync(fClient, False);
+  XMapWindow(fClient, fWindow);
+  XSync(fClient, False);
+  ASSERT_TRUE(WaitFor([&] { return MapState() == IsViewable; }));
+  fDisplay->Sync();
+  check("exposed again");
+}
+
+TEST_F(X11DisplayTest, TheUsersResizeAndCloseReachTheProgram) {
+  ShowFrame(200, 100);
+  XResizeWindow(fClient, fWindow, 320, 240);
+  XSync(fClient, False);
+  EXPECT_TRUE(WaitFor([&] { return fDisplay->FrameSize() == Point{240, 320}; }));
+
+  // The window manager's close: the quit Apple event, pending for the loop.
+  int quits = 0;
+  AEInstallEventHandler(kCoreEventClass, kAEQuitApplication, [&](const AppleEvent*, AppleEvent*) {
+    ++quits;
+    return noErr;
+  });
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = fWindow;
+  close.xclient.message_type = XInternAtom(fClient, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = long(XInternAtom(fClient, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fClient, fWindow, False, NoEventMask, &close);
+  XSync(fClient, False);
+  EventRecord event;
+  ASSERT_TRUE(WaitFor([&] {
+    while (fDisplay->NextEvent(event)) {
+    }
+    return AEProcessPendingEvents();
+  }));
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh installs it)";
+  ShowFrame(200, 100);
+  // No window manager: the keys go to the window under the pointer.
+  const std::string command = "DISPLAY=" + gServer->Name() +
+                              " xdotool mousemove 50 20 key --delay 0 a shift+b Return Left BackSpace KP_Enter "
+                              "ctrl+q alt+x click 1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<EventRecord> events;
+  WaitFor([&] {
+    EventRecord event;
+    while (fDisplay->NextEvent(event))
+      if (event.what != keyUp) events.push_back(event);
+    return events.size() >= 10;
+  });
+  const struct {
+    int16_t what;
+    uint8_t character;
+    uint16_t modifiers;
+  } expected[] = {
+      {keyDown, 'a', 0},      {keyDown, 'B', shiftKey}, {keyDown, 13, 0},  {keyDown, 28, 0},
+      {keyDown, 8, 0},        {keyDown, 3, 0},          {keyDown, 'q', cmdKey}, {keyDown, 'x', optionKey},
+      {mouseDown, 0, 0},      {mouseUp, 0, 0},
+  };
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].what, expected[i].what) << i;
+    if (expected[i].what == keyDown) {
+      EXPECT_EQ(events[i].message & charCodeMask, expected[i].character) << i;
+    }
+    EXPECT_EQ(events[i].modifiers, expected[i].modifiers) << i;
+  }
+  EXPECT_EQ(events[8].where, (Point{20, 50}));
+  EXPECT_EQ(fDisplay->MouseLocation(), (Point{20, 50}));
+}
+
+// What the test's client reads of CLIPBOARD in the form `target`, with the
+// program's loop (NextEvent) answering meanwhile; empty when refused.
+std::string ClientPaste(::Display* client, X11Display& display, const char* target, Atom* type) {
+  const Window window = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(client, "PASTED", False);
+  XConvertSelection(client, XInternAtom(client, "CLIPBOARD", False), XInternAtom(client, target, False), property,
+                    window, CurrentTime);
+  XFlush(client);
+  std::string text;
+  XEvent e;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
+    EventRecord ignored;
+    while (display.NextEvent(ignored)) {
+    }
+    answered = XCheckTypedWindowEvent(client, window, SelectionNotify, &e);
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (answered && e.xselection.property != None) {
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(client, window, property, 0, 1 << 20, True, AnyPropertyType, type, &format, &count, &after,
+                       &data);
+    if (data) {
+      // Xlib hands 32-bit items as longs.
+      text.assign(reinterpret_cast<const char*>(data), count * (format == 32 ? sizeof(long) : size_t(format / 8)));
+      XFree(data);
+    }
+  }
+  XDestroyWindow(client, window);
+  return text;
+}
+
+TEST_F(X11DisplayTest, TheClipboardIsTheXSelectionAsText) {
+  // The program's clipboard, pasted by another program.
+  const ClipboardContents copied{"5'-ACGT\r37\xA1 C", {0x00, 0x11, 0x02, 0xFF}};
+  fDisplay->SetClipboard(copied);
+  Atom type = None;
+  EXPECT_EQ(ClientPaste(fClient, *fDisplay, "UTF8_STRING", &type), "5'-ACGT\n37\xC2\xB0 C");
+  EXPECT_EQ(type, XInternAtom(fClient, "UTF8_STRING", False));
+  EXPECT_EQ(ClientPaste(fClient, *fDisplay, "STRING", &type), "5'-ACGT\n37\xB0 C");
+  EXPECT_EQ(type, XA_STRING);
+  const std::string targets = ClientPaste(fClient, *fDisplay, "TARGETS", &type);
+  EXPECT_EQ(type, XA_ATOM);
+  ASSERT_EQ(targets.size() % sizeof(long), 0u);
+  std::vector<std::string> forms;
+  for (size_t i = 0; i < targets.size(); i += sizeof(long)) {
+    long atom;
+    std::memcpy(&atom, targets.data() + i, sizeof atom);
+    char* name = XGetAtomName(fClient, Atom(atom));
+    forms.push_back(name ? name : "");
+    if (name) XFree(name);
+  }
+  EXPECT_EQ(forms, (std::vector<std::string>{"TARGETS", "UTF8_STRING", "TEXT", "STRING"}));
+  EXPECT_EQ(ClientPaste(fClient, *fDisplay, "image/png", &type), "");  // a form it has not
+  // While it owns the selection, the program reads back all it copied,
+  // picture included.
+  EXPECT_EQ(fDisplay->GetClipboard(), copied);
+
+  // Another program copies: the program's paste asks it for the text; the
+  // other program answers from a thread of the test.
+  std::atomic<bool> stop{false};
+  ::Display* other = XOpenDisplay(gServer->Name().c_str());
+  ASSERT_NE(other, nullptr);
+  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+  XSetSelectionOwner(other, clipboard, owner, CurrentTime);
+  XSync(other, False);
+  std::thread answering([&] {
+    const std::string text = "from X\r\nsecond line \xC3\xBC \xD0\x96";  // u umlaut, Cyrillic ZHE
+    while (!stop) {
+      XEvent e;
+      if (!XCheckTypedWindowEvent(other, owner, SelectionRequest, &e)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      const XSelectionRequestEvent& r = e.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = r.requestor;
+      reply.selection = r.selection;
+      reply.target = r.target;
+      reply.time = r.time;
+      reply.property = None;
+      if (r.target == utf8) {
+        XChangeProperty(other, r.requestor, r.property, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        reply.property = r.property;
+      }
+      XSendEvent(other, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+      XFlush(other);
+    }
+  });
+  const ClipboardContents pasted = fDisplay->GetClipboard();
+  stop = true;
+  answering.join();
+  XCloseDisplay(other);
+  // CR LF becomes the Toolbox's CR; a character without a Mac Roman form
+  // becomes '?'; no picture comes from outside.
+  EXPECT_EQ(pasted.text, "from X\rsecond line \x9F ?");
+  EXPECT_TRUE(pasted.picture.empty());
+  // Its owner gone, nothing is on the clipboard.
+  EXPECT_EQ(fDisplay->GetClipboard(), ClipboardContents{});
+}
+
+}  // namespace
