@@ -144,15 +144,16 @@ struct X11Display::Connection {
     const int32_t w = std::min<int32_t>(width, size.h), h = std::min<int32_t>(height, size.v);
     for (int32_t y = 0; y < h; ++y)
       std::copy_n(pixels.data() + size_t(y) * size_t(size.h), w, fresh.data() + size_t(y) * size_t(width));
-    DropImage();
-    pixels = std::move(fresh);
-    image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
-                         unsigned(width), unsigned(height), 32, width * 4);
-    if (!image) return false;
+    XImage* made = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(fresh.data()),
+                                unsigned(width), unsigned(height), 32, width * 4);
+    if (!made) return false;  // the old copy stays
     // The pixels are host-order words; Xlib swaps them for a server of the
     // other order.
-    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    XInitImage(image);
+    made->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    XInitImage(made);
+    DropImage();
+    pixels = std::move(fresh);  // the buffer moves with its address
+    image = made;
     size = {int16_t(height), int16_t(width)};
     return true;
   }

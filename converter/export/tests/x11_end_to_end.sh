@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The desktop program on a real X server (a private Xvfb, no window
+# manager): it makes its frame on the display and, as the automation server
+# it is, hides it once the application runs; a second start brings the
+# frame forward (the way a person gets to see it), with the title and the
+# size of the frame state the INI file keeps; xdotool's keys and clicks
+# reach the program; ImageMagick's import photographs the frame; the window
+# manager's close quits the program with 0, and the frame's geometry is
+# written back to the INI file.
+# Usage (under dbus-run-session):
+#   x11_end_to_end.sh OVXToXML xframe ovx_client.py TMPDIR [SCREENSHOT.png]
+# Exit 77 (skipped) when Xvfb, xdotool or import is missing.
+set -euo pipefail
+program=$1 xframe=$2 client=$3
+mkdir -p "$4"
+work=$(mktemp -d "$4/x11-e2e.XXXXXX")
+shot=${5:-$work/frame.png}
+for tool in Xvfb xdotool import; do
+  command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed (scripts/deps.sh installs it)"; exit 77; }
+done
+xserver="" server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
+
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+
+# A private X server; it names its display when it is ready.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xserver=$!
+read -r -t 10 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$number
+
+"$program" &
+server=$!
+/usr/bin/python3 "$client" wait 10 || fail "the program did not start"
+# The application hid its frame; a second start brings it forward and ends.
+timeout 5 "$program" || fail "the second start did not end with 0"
+read -r id width height x y title < <("$xframe" find XMLToOVXMainWndClass viewable 5000) ||
+  fail "the frame did not show"
+# The frame state's defaults: the desktop's full-screen area less the
+# frame's borders and caption.
+expect "$title" "OVXToXML" "the frame's title"
+expect "$width x $height at $x,$y" "1016 x 711 at 4,23" "the frame's client area"
+
+# Keys and a click from xdotool reach the program.
+xdotool mousemove --window "$id" 200 100 click 1
+xdotool type --delay 20 "ACGT"
+
+import -window "$id" "$shot" || fail "no screenshot"
+[ -s "$shot" ] || fail "empty screenshot"
+
+# The window manager's close: the program quits with 0.
+"$xframe" close "$id"
+set +e
+for _ in $(seq 100); do
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$server"
+code=$?
+set -e
+server=""
+expect "$code" "0" "the exit status after the frame was closed"
+ini=$XDG_CONFIG_HOME/Ampliscribe/OVXToXML.INI
+grep -q '^right=1024' "$ini" || fail "the frame's geometry was not written back: $(cat "$ini" 2>&1)"
+echo "x11 end to end: frame shown, closed with 0"

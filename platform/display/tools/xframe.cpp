@@ -1,0 +1,169 @@
+// xframe: looks at a program's frame window on an X display as another
+// program would, for the end-to-end test and the start-up timing script.
+//
+//   xframe find CLASS STATE [MS]    waits (default 5000 ms) for a top-level
+//                                   window of WM_CLASS CLASS that is
+//                                   `viewable` or `unmapped` (or `any`) and
+//                                   prints "ID WIDTH HEIGHT X Y TITLE"
+//   xframe close ID                 asks the window to close, as a window
+//                                   manager does (WM_DELETE_WINDOW)
+//   xframe first-frame CLASS MS -- PROGRAM ARGS...
+//                                   starts the program and prints
+//                                   "first-frame-ms SHOWN DRAWN pid PID":
+//                                   the milliseconds until its frame shows,
+//                                   and until it shows anything but black
+//                                   ("-" when it does not within MS); the
+//                                   program is left running
+// Exit status 0 on success, 1 when the window is not found in time, 2 on
+// wrong use or no display.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+std::string ClassOf(Display* d, Window w) {
+  XClassHint hint{};
+  if (!XGetClassHint(d, w, &hint)) return {};
+  std::string name = hint.res_class ? hint.res_class : "";
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return name;
+}
+
+std::string TitleOf(Display* d, Window w) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return title;
+}
+
+// The first top-level window of the class in the state (-1: any).
+Window Find(Display* d, const std::string& windowClass, int state) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    if (ClassOf(d, children[i]) != windowClass) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a)) continue;
+    if (state < 0 || a.map_state == state) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Whether the window shows any pixel other than black at a few places.
+bool ShowsSomething(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+  const int points[][2] = {{2, 2}, {a.width / 2, a.height / 2}, {a.width - 3, a.height - 3}, {a.width / 2, 8}};
+  for (const auto& p : points) {
+    XImage* image = XGetImage(d, w, p[0], p[1], 1, 1, AllPlanes, ZPixmap);
+    if (!image) continue;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    if (pixel & 0xFFFFFF) return true;
+  }
+  return false;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: xframe find CLASS viewable|unmapped|any [MS]\n"
+               "       xframe close ID\n"
+               "       xframe first-frame CLASS MS -- PROGRAM ARGS...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "xframe: no display\n");
+    return 2;
+  }
+  XSetErrorHandler(IgnoreError);
+  const std::string command = argv[1];
+  if (command == "find" && argc >= 4) {
+    const std::string state = argv[3];
+    const int wanted = state == "viewable" ? IsViewable : state == "unmapped" ? IsUnmapped : -1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(argc >= 5 ? std::atoi(argv[4]) : 5000);
+    do {
+      if (Window w = Find(d, argv[2], wanted)) {
+        XWindowAttributes a;
+        XGetWindowAttributes(d, w, &a);
+        std::printf("%lu %d %d %d %d %s\n", w, a.width, a.height, a.x, a.y, TitleOf(d, w).c_str());
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (Clock::now() < deadline);
+    return 1;
+  }
+  if (command == "close") {
+    const Window w = std::strtoul(argv[2], nullptr, 0);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XSync(d, False);
+    return 0;
+  }
+  if (command == "first-frame" && argc >= 6 && std::strcmp(argv[4], "--") == 0) {
+    const auto limit = std::chrono::milliseconds(std::atoi(argv[3]));
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execvp(argv[5], argv + 5);
+      ::_exit(127);
+    }
+    double shown = -1, drawn = -1;
+    auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    while (Clock::now() - start < limit && drawn < 0) {
+      if (Window w = Find(d, argv[2], IsViewable)) {
+        if (shown < 0) shown = since();
+        if (ShowsSomething(d, w)) drawn = since();
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    auto print = [](double ms) {
+      if (ms < 0)
+        std::printf(" -");
+      else
+        std::printf(" %.1f", ms);
+    };
+    std::printf("first-frame-ms");
+    print(shown);
+    print(drawn);
+    std::printf(" pid %d\n", int(child));
+    return shown < 0 ? 1 : 0;
+  }
+  return Usage();
+}
