@@ -1,6 +1,10 @@
+#include "platform/display/OffscreenDisplay.h"
 #include "platform/quickdraw/Icons.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Resources.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -227,12 +231,22 @@ TEST_F(IconTest, Cursors) {
   EXPECT_EQ(CurrentCursorImage().pixels[0], 0xFF000000u);
   EXPECT_EQ(CurrentCursorImage().pixels[1], 0xFFFFFFFFu);
   EXPECT_EQ(CurrentCursorImage().pixels[2], 0u);
+  // The display shows the cursor set.
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  auto shown = [&] {
+    return std::equal(std::begin(CurrentCursorImage().pixels), std::end(CurrentCursorImage().pixels),
+                      display->Cursor().pixels) &&
+           display->Cursor().hotSpot == CurrentCursorImage().hotSpot;
+  };
+  EXPECT_TRUE(shown());
   CCrsrHandle cc = GetCCursor(801);
   ASSERT_NE(cc, nullptr);
   SetCCursor(cc);
   EXPECT_EQ(CurrentCursorImage().hotSpot, (Point{3, 2}));
   EXPECT_EQ(CurrentCursorImage().pixels[3 * 16 + 3], 0xFF00FF00u);
   EXPECT_EQ(CurrentCursorImage().pixels[4 * 16], 0u);
+  EXPECT_TRUE(shown());
   DisposeCCursor(cc);
   InitCursor();
   EXPECT_EQ(CurrentCursorImage().hotSpot, ArrowCursor().hotSpot);
