@@ -36,8 +36,7 @@ void Present(benchmark::State& state, Rect damaged) {
     display->Sync();
   }
   state.counters["pixels"] = double(pixels);
-  state.counters["ms_per_present"] =
-      benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["presents_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 

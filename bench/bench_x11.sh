@@ -2,11 +2,13 @@
 # The x11 display back end's figures on a private Xvfb (no window manager):
 #  1. presenting a full 1024 x 768 screen, and one field-sized rectangle,
 #     until the server has carried it out (bench_display, Google Benchmark);
-#  2. the first frame on screen: RUNS starts of the desktop program
-#     (OVXToXML on a private session bus, fresh configuration), each timed
-#     by xframe from the start to its frame showing, and to the frame
-#     showing anything but black; the median and the slowest of each, in
-#     milliseconds.
+#  2. the first frame on screen: RUNS runs of the desktop program (OVXToXML
+#     on a private session bus, fresh configuration), each timed by xframe
+#     from the start to its frame being mapped (the frame starts minimised,
+#     which shows it on a server without a window manager, and is hidden
+#     once the application runs), and from a second start, which brings the
+#     frame forward, to the frame mapped and drawn (anything but black);
+#     the median and the slowest of each, in milliseconds.
 # Prints the load average beside the figures (the machine may be shared).
 # Figures come from the Release build.
 # Usage: bench/bench_x11.sh BUILD_DIR [RUNS]
@@ -22,32 +24,38 @@ cleanup() {
 trap cleanup EXIT
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xserver=$!
 read -r -t 10 number <"$work/display"
 export DISPLAY=:$number
+# The number is told before the server answers: wait until it does.
+for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/bench_display" --benchmark_counters_tabular=true
+"$build/bench/bench_display" --benchmark_counters_tabular=true ${AMPLI_BENCH_FILTER:+--benchmark_filter=$AMPLI_BENCH_FILTER}
 
-# One start: a fresh home, its own bus; the program is closed as a window
-# manager would close it once measured.
+# One run: a fresh home, its own bus. The first start makes the frame
+# (minimised, then hidden by the application); a second start brings it
+# forward. Each start is timed by xframe until the frame is mapped and
+# until it shows anything but black. The program is then closed as a window
+# manager would close it.
 first_frame() {
   rm -rf "$work/home" && mkdir -p "$work/home"
   HOME=$work/home XDG_CONFIG_HOME=$work/home/.config dbus-run-session -- sh -c '
-    line=$("$1" first-frame XMLToOVXMainWndClass 3000 -- "$2")
-    echo "$line"
-    pid=${line##* }
+    "$1" first-frame XMLToOVXMainWndClass 3000 -- "$2" >"$3/first"
+    "$1" first-frame XMLToOVXMainWndClass 3000 -- "$2" >"$3/raised"
+    pid=$(sed "s/.* pid //" "$3/first")
     id=$("$1" find XMLToOVXMainWndClass any 2000 | cut -d" " -f1)
     "$1" close "$id"
-    wait "$pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill "$pid" 2>/dev/null || true' sh "$build/platform/display/xframe" "$build/converter/export/OVXToXML"
+    kill "$pid" 2>/dev/null || true' sh "$build/platform/display/xframe" "$build/converter/export/OVXToXML" "$work"
 }
-shown=() drawn=()
+first_shown=() raised_shown=() raised_drawn=()
 for _ in $(seq "$runs"); do
-  read -r _ s d _ < <(first_frame)
-  shown+=("$s") drawn+=("$d")
+  first_frame
+  read -r _ s _ <"$work/first"
+  read -r _ rs rd _ <"$work/raised"
+  first_shown+=("$s") raised_shown+=("$rs") raised_drawn+=("$rd")
 done
 summary() {
   local label=$1; shift
@@ -55,6 +63,7 @@ summary() {
   printf '%s\n' "$@" | sort -n | awk -v label="$label" '{ a[NR] = $1 } END {
     printf "%s: median %.1f ms, slowest %.1f ms (%d runs)\n", label, a[int((NR + 1) / 2)], a[NR], NR }'
 }
-summary "first frame shown" "${shown[@]}"
-summary "first frame drawn" "${drawn[@]}"
+summary "first start, frame mapped" "${first_shown[@]}"
+summary "second start, frame brought forward" "${raised_shown[@]}"
+summary "second start, frame drawn" "${raised_drawn[@]}"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -22,6 +22,7 @@
 #include <functional>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,19 +36,24 @@ bool OnPath(const char* tool) {
 }
 
 // A private Xvfb, its display number chosen by the server itself
-// (-displayfd), so that test programs run side by side.
+// (-displayfd), so that test programs run side by side. It ends with the
+// test program, even one that crashes, and does not reset when its last
+// client leaves (a reset refuses the connections of the next test).
 class PrivateXServer {
  public:
   PrivateXServer() {
     if (!OnPath("Xvfb")) return;
     int fds[2];
     if (::pipe(fds) != 0) return;
+    const pid_t parent = ::getpid();
     fPid = ::fork();
     if (fPid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
       ::close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -56,7 +62,16 @@ class PrivateXServer {
     char c;
     while (fPid > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(fds[0]);
-    if (!number.empty()) fName = ":" + number;
+    if (number.empty()) return;
+    // The number is told before the server answers: wait until it does.
+    for (int i = 0; i < 200; ++i) {
+      if (::Display* probe = XOpenDisplay((":" + number).c_str())) {
+        XCloseDisplay(probe);
+        fName = ":" + number;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   ~PrivateXServer() {
     if (fPid <= 0) return;
@@ -79,7 +94,8 @@ class X11DisplayTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (gServer->Name().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    ASSERT_FALSE(gServer->Name().empty()) << "Xvfb started but does not answer";
     std::string problem;
     fDisplay = X11Display::Open(gServer->Name().c_str(), "XMLToOVXMainWndClass", problem);
     ASSERT_NE(fDisplay, nullptr) << problem;

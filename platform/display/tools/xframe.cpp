@@ -10,8 +10,9 @@
 //   xframe first-frame CLASS MS -- PROGRAM ARGS...
 //                                   starts the program and prints
 //                                   "first-frame-ms SHOWN DRAWN pid PID":
-//                                   the milliseconds until its frame shows,
-//                                   and until it shows anything but black
+//                                   the milliseconds until a frame of the
+//                                   class is mapped (however briefly), and
+//                                   until it shows anything but black
 //                                   ("-" when it does not within MS); the
 //                                   program is left running
 // Exit status 0 on success, 1 when the window is not found in time, 2 on
@@ -24,8 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -101,7 +104,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
-  Display* d = XOpenDisplay(nullptr);
+  const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr), XCloseDisplay);
+  Display* d = connection.get();
   if (!d) {
     std::fprintf(stderr, "xframe: no display\n");
     return 2;
@@ -138,20 +142,33 @@ int main(int argc, char** argv) {
   }
   if (command == "first-frame" && argc >= 6 && std::strcmp(argv[4], "--") == 0) {
     const auto limit = std::chrono::milliseconds(std::atoi(argv[3]));
+    // Every top-level window mapped is told, however briefly it shows.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
     const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+      // The program's output goes to standard error, so that a reader of
+      // this tool's line does not wait for the program's end.
+      ::dup2(2, 1);
       ::execvp(argv[5], argv + 5);
       ::_exit(127);
     }
     double shown = -1, drawn = -1;
+    Window frame = 0;
     auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
     while (Clock::now() - start < limit && drawn < 0) {
-      if (Window w = Find(d, argv[2], IsViewable)) {
-        if (shown < 0) shown = since();
-        if (ShowsSomething(d, w)) drawn = since();
+      while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == MapNotify && ClassOf(d, e.xmap.window) == argv[2]) {
+          if (shown < 0) shown = since();
+          frame = e.xmap.window;
+        }
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      if (frame && ShowsSomething(d, frame)) drawn = since();
+      pollfd fd{ConnectionNumber(d), POLLIN, 0};
+      ::poll(&fd, 1, 1);
     }
     auto print = [](double ms) {
       if (ms < 0)
