@@ -22,6 +22,7 @@ DialogState& State() {
 
 void ScriptModalDialog(DialogScript step) { State().script.push_back(std::move(step)); }
 void ClearScriptedDialogs() { State().script.clear(); }
+bool HasScriptedDialog() { return !State().script.empty(); }
 const std::vector<RecordedDialog>& GetRecordedDialogs() { return State().recorded; }
 void ClearRecordedDialogs() { State().recorded.clear(); }
 

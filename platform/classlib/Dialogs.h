@@ -21,6 +21,8 @@ using DialogScript = std::function<IDType(TWindow& dialog)>;
 // The answer of the next modal dialog (used once, in order).
 void ScriptModalDialog(DialogScript step);
 void ClearScriptedDialogs();
+// Whether a scripted answer waits for the next modal dialog.
+bool HasScriptedDialog();
 
 struct RecordedDialog {
   std::string title;

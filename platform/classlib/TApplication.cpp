@@ -5,9 +5,11 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Menus.h"
 #include "platform/managers/Windows.h"
+#include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Resources.h"
@@ -31,6 +33,7 @@ void TApplication::GetProcessName(Str255 name) {
 TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creator), fMainFileType(mainFileType) {
   gApplication = this;
   gClipboardMgr = &fClipboardMgr;
+  RegisterLibraryViewClasses();
 }
 
 TApplication::~TApplication() {
@@ -251,28 +254,88 @@ void TApplication::DispatchEvent(EventRecord& event) {
       }
       break;
     case mouseDown: {
-      WindowPtr window = nullptr;
-      if (FindWindow(event.where, &window) == inMenuBar) {
+      WindowPtr record = nullptr;
+      const int16_t part = FindWindow(event.where, &record);
+      if (part == inMenuBar) {
         // The menus are set up for the target, shown, and the choice runs
         // as its command.
         SetupTheMenus();
         const CommandNumber command = fMenuBar.CommandOfChoice(MenuSelect(event.where));
         HiliteMenu(0);
         if (command != cNoCommand) MenuCommand(command);
+        break;
+      }
+      TWindow* window = WindowOfRecord(record);
+      if (!window) break;  // windows of other layers are not the views'
+      switch (part) {
+        case inContent: {
+          // A document window behind is brought to the front first.
+          if (!window->IsFloating() && window != FrontWindow()) window->Select();
+          const Rect& f = window->GetFrame();
+          window->HandleContentClick({int16_t(event.where.v - f.top), int16_t(event.where.h - f.left)}, event);
+          break;
+        }
+        case inDrag: {
+          const Rect limit = GetScreenRect();
+          DragWindow(record, event.where, &limit);
+          if (!window->IsFloating()) BringToFront(window);
+          window->Locate(record->place, false);
+          break;
+        }
+        case inGrow: {
+          const Rect limits{40, 40, 32767, 32767};
+          if (int32_t size = GrowWindow(record, event.where, &limits)) {
+            const Rect& f = window->GetFrame();
+            window->SetFrame({f.top, f.left, int16_t(f.top + (size >> 16)), int16_t(f.left + (size & 0xFFFF))}, true);
+          }
+          break;
+        }
+        case inGoAway:
+          window->HandleMenuCommand(cClose);
+          break;
+        default:
+          break;
       }
       break;
     }
     case updateEvt: {
-      // An update nobody draws is let go, so that it is not asked for
-      // again and again; the window keeps the pixels it has.
-      WindowPtr window = WindowFromEventMessage(event.message);
-      BeginUpdate(window);
-      EndUpdate(window);
+      WindowPtr record = WindowFromEventMessage(event.message);
+      if (TWindow* window = WindowOfRecord(record)) {
+        window->UpdateNow();
+      } else if (record) {
+        // An update nobody draws is let go, so that it is not asked for
+        // again and again; the window keeps the pixels it has.
+        BeginUpdate(record);
+        EndUpdate(record);
+      }
       break;
     }
+    case activateEvt:
+      if (TWindow* window = WindowOfRecord(WindowFromEventMessage(event.message)))
+        window->Activate((event.modifiers & activeFlag) != 0);
+      break;
     default:
       break;
   }
+}
+
+TWindow* TApplication::WindowOfRecord(WindowPtr record) const {
+  if (!record) return nullptr;
+  for (TWindow* w : fWindows) {
+    if (w->PeekWindowRecord() == record) return w;
+  }
+  return nullptr;
+}
+
+bool TApplication::UpdateWindows() {
+  bool any = false;
+  for (TWindow* w : std::vector<TWindow*>(fWindows)) {
+    RgnHandle waiting = w->GetUpdateRegion();
+    if (!w->IsShown() || !waiting || EmptyRgn(waiting)) continue;
+    w->UpdateNow();
+    any = true;
+  }
+  return any;
 }
 
 bool TApplication::RunOnce() {
@@ -310,6 +373,8 @@ bool TApplication::RunOnce() {
     return true;
   }
   try {
+    // No event: what waits to be drawn is drawn, then idle time.
+    if (UpdateWindows()) did = true;
     if (IdleDueHandlers(TickCount()) > 0) did = true;
   } catch (const Failure& failure) {
     ShowError(failure.GetError(), failure.GetMessage());

@@ -14,8 +14,9 @@
 //      to the drawn menus (the item chosen runs as its command);
 //   2a. before the toolbox events, handles the pending Apple events (events
 //      of other copies, queued replies);
-//   3. with no event, gives idle time to every handler whose idle time is
-//      due (TickCount), then yields to the cooperative threads.
+//   3. with no event, draws what waits to be drawn in the windows, gives
+//      idle time to every handler whose idle time is due (TickCount), then
+//      yields to the cooperative threads.
 // A failure that reaches the loop is reported with the error alert
 // (ShowError) and the loop goes on. RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it
@@ -36,6 +37,8 @@ class TCommand;
 class TDocument;
 class TFile;
 class TWindow;
+struct WindowRecord;
+using WindowPtr = WindowRecord*;
 
 // The class library's error alert: ^0 the error number, ^1 the message.
 constexpr int16_t kErrorAlertID = 128;
@@ -132,7 +135,12 @@ class TApplication : public TEventHandler {
   virtual bool GetNextEvent(EventMask mask, EventRecord& event);
   // Changes a key event before it is handled; the base leaves it.
   virtual void FilterKeyEvent(EventRecord& event);
+  // Keys to the target, mouse-downs to the window under them.
   virtual void DispatchEvent(EventRecord& event);
+  // Draws what waits in every shown window; answers whether any did.
+  bool UpdateWindows();
+  // The window of a Window Manager window, or null.
+  TWindow* WindowOfRecord(WindowPtr record) const;
   // Sets the menus up from the target chain (all disabled first).
   void SetupTheMenus();
   // A menu command as the user gives it: menus set up, then the command to

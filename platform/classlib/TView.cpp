@@ -2,10 +2,12 @@
 
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
-#include "platform/classlib/RegionHolder.h"
+#include "platform/managers/Windows.h"
+#include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>
@@ -301,9 +303,9 @@ void TView::Update() {
 }
 
 void TView::RevealRect(const VRect& r, Point minToSee, bool redraw) {
-  if (!fSuperView) return;
-  const VPoint t = fSuperView->GetTranslation();
-  fSuperView->RevealRect(r.Offset(fFrame.top - t.v, fFrame.left - t.h), minToSee, redraw);
+  // In the superview's coordinates before its translation: a scroller
+  // above decides what of its contents to show.
+  if (fSuperView) fSuperView->RevealRect(r.Offset(fFrame.top, fFrame.left), minToSee, redraw);
 }
 
 TDrawingRedirect::TDrawingRedirect(const TView* root, GrafPtr port, VPoint rootOrigin, const Rect& clip) {
@@ -419,9 +421,10 @@ TWindow::TWindow() { TView::Show(false, false); }
 TWindow::~TWindow() {
   if (gApplication) gApplication->ForgetWindow(this);
   if (TDocument* document = GetDocument()) document->ForgetWindow(this);
-  if (qd.thePort == fWorld) SetPort(nullptr);
-  DisposeGWorld(fWorld);
-  if (fUpdateRgn) DisposeRgn(fUpdateRgn);
+  if (fRecord) {
+    if (qd.thePort == fRecord) SetPort(nullptr);
+    DisposeWindow(fRecord);
+  }
 }
 
 void TWindow::IWindow(TDocument* document, const std::string& title, const Rect& frame) {
@@ -443,11 +446,24 @@ void TWindow::Open() {
 
 void TWindow::Select() {
   if (gApplication) gApplication->BringToFront(this);
+  if (WindowPtr w = GetWindowRecord()) SelectWindow(w);
 }
 
 void TWindow::Show(bool state, bool redraw) {
   if (state && gApplication) gApplication->AddWindow(this);
   TView::Show(state, redraw);
+  if (WindowPtr w = GetWindowRecord()) state ? ShowWindow(w) : HideWindow(w);
+}
+
+void TWindow::SetText(const std::string& text) {
+  TView::SetText(text);
+  if (fRecord) {
+    Str255 title;
+    const size_t n = std::min<size_t>(text.size(), 255);
+    title[0] = uint8_t(n);
+    std::copy(text.begin(), text.begin() + long(n), title + 1);
+    SetWTitle(fRecord, title);
+  }
 }
 
 void TWindow::Close() {
@@ -487,56 +503,90 @@ void TWindow::Locate(Point location, bool) {
   SetFrame({location.v, location.h, int16_t(location.v + size.v), int16_t(location.h + size.h)});
 }
 
-GrafPtr TWindow::GetGrafPort() {
-  const Rect content{0, 0, int16_t(GetFrame().bottom - GetFrame().top), int16_t(GetFrame().right - GetFrame().left)};
-  if (fWorld) {
-    // Focusing moves the port's origin, not its size.
-    const Rect& b = fWorld->portBits.bounds;
-    if (b.right - b.left == content.right && b.bottom - b.top == content.bottom) return fWorld;
+GrafPtr TWindow::GetGrafPort() { return GetWindowRecord(); }
+
+RgnHandle TWindow::GetUpdateRegion() const { return fRecord ? fRecord->updateRgn : nullptr; }
+
+WindowPtr TWindow::GetWindowRecord() {
+  const Rect& frame = GetFrame();
+  const int16_t width = int16_t(std::max(frame.right - frame.left, 1));
+  const int16_t height = int16_t(std::max(frame.bottom - frame.top, 1));
+  if (!fRecord) {
+    Str255 title;
+    const std::string& text = GetText();
+    const size_t n = std::min<size_t>(text.size(), 255);
+    title[0] = uint8_t(n);
+    std::copy(text.begin(), text.begin() + long(n), title + 1);
+    const Rect bounds{frame.top, frame.left, int16_t(frame.top + height), int16_t(frame.left + width)};
+    fRecord = NewCWindow(nullptr, &bounds, title, false, IsFloating() ? floatProc : documentProc, InFront(), true, 0);
+    if (!fRecord) return nullptr;
+    if (IsShown()) ShowWindow(fRecord);
+    return fRecord;
   }
-  // The contents at another size: a new port, all of it waiting.
-  if (fWorld) {
-    if (qd.thePort == fWorld) SetPort(nullptr);
-    DisposeGWorld(fWorld);
-    fWorld = nullptr;
-  }
-  if (EmptyRect(&content) || NewGWorld(&fWorld, 32, &content, nullptr, nullptr, 0) != noErr) return nullptr;
-  if (!fUpdateRgn) fUpdateRgn = NewRgn();
-  if (fUpdateRgn) RectRgn(fUpdateRgn, &content);
-  return fWorld;
+  // The view's frame leads: the window follows its place and size.
+  if (fRecord->place.v != frame.top || fRecord->place.h != frame.left) MoveWindow(fRecord, frame.left, frame.top, false);
+  const Rect& content = fRecord->portRect;
+  if (content.right - content.left != width || content.bottom - content.top != height)
+    SizeWindow(fRecord, width, height, true);
+  return fRecord;
 }
 
+namespace {
+// The current port, given back when the scope ends.
+struct PortScope {
+  GrafPtr saved;
+  PortScope() { GetPort(&saved); }
+  ~PortScope() { SetPort(saved); }
+};
+}  // namespace
+
 void TWindow::InvalidateWindowRect(const Rect& r) {
-  if (!fUpdateRgn) fUpdateRgn = NewRgn();
-  FailNIL(fUpdateRgn);
-  CRegionHolder add;
-  RectRgn(add.GetRegion(), &r);
-  UnionRgn(fUpdateRgn, add.GetRegion(), fUpdateRgn);
+  WindowPtr w = GetWindowRecord();
+  FailNIL(w);
+  PortScope scope;
+  SetPort(w);
+  // InvalRect takes the port's local coordinates.
+  Rect local = r;
+  OffsetRect(&local, w->portRect.left, w->portRect.top);
+  InvalRect(&local);
 }
 
 void TWindow::ValidateWindowRect(const Rect& r) {
-  if (!fUpdateRgn) return;
-  CRegionHolder drop;
-  RectRgn(drop.GetRegion(), &r);
-  DiffRgn(fUpdateRgn, drop.GetRegion(), fUpdateRgn);
+  WindowPtr w = GetWindowRecord();
+  if (!w) return;
+  PortScope scope;
+  SetPort(w);
+  Rect local = r;
+  OffsetRect(&local, w->portRect.left, w->portRect.top);
+  ValidRect(&local);
 }
 
 void TWindow::UpdateNow() {
-  if (!IsShown() || !GetGrafPort() || !fUpdateRgn || EmptyRgn(fUpdateRgn) || fDrawing) return;
+  WindowPtr w = GetWindowRecord();
+  if (!IsShown() || !w || EmptyRgn(w->updateRgn) || fDrawing) return;
   CRegionHolder drawing;
-  CopyRgn(fUpdateRgn, drawing.GetRegion());
-  SetEmptyRgn(fUpdateRgn);
+  CopyRgn(w->updateRgn, drawing.GetRegion());
   const Rect bounds = drawing.GetBounds();
-  GrafPtr saved;
-  GetPort(&saved);
-  // The region being drawn is the window's only while this update runs.
+  PortScope port;
+  // Between BeginUpdate and EndUpdate the window's pixels take only what
+  // waited; the region being drawn is the window's only while this update
+  // runs. Both ends see the port at the origin (0, 0), as the visible
+  // region saved at the start is given back at the end as it was.
+  SetPort(w);
+  SetOrigin(0, 0);
+  BeginUpdate(w);
   struct Drawing {
     RgnHandle& slot;
-    ~Drawing() { slot = nullptr; }
-  } scope{fDrawing};
+    WindowPtr window;
+    ~Drawing() {
+      slot = nullptr;
+      SetPort(window);
+      SetOrigin(0, 0);
+      EndUpdate(window);
+    }
+  } scope{fDrawing, w};
   fDrawing = drawing.GetRegion();
   DrawContents(ToVRect(bounds));
-  SetPort(saved);
 }
 
 void TWindow::HandleContentClick(Point where, const EventRecord& event) {

@@ -4,8 +4,8 @@
 //    └ TView               identifier, frame, shown state, subviews (owned),
 //       │                  adorners; draws, takes clicks, invalidates
 //       └ TWindow          title, document, place in the application's
-//          │               front-to-back window list; its port and the
-//          │               region waiting to be drawn
+//          │               front-to-back window list; a Window Manager
+//          │               window (its port, its update region)
 //          └ TFloatWindow  a palette that floats above document windows
 //
 // Coordinates. A view's frame lies in its superview's coordinates; its own
@@ -33,7 +33,6 @@
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
-#include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <string>
@@ -42,6 +41,15 @@
 class TAdorner;
 class TDocument;
 class TWindow;
+
+// Of QuickDraw and the Window Manager (their headers are not needed here,
+// and stay out of the many files that include this one).
+struct GrafPort;
+using GrafPtr = GrafPort*;
+struct Region;
+using RgnHandle = Region*;
+struct WindowRecord;
+using WindowPtr = WindowRecord*;
 
 constexpr IDType kNoIdentifier = 0x3F3F3F3F;  // '????'
 
@@ -180,9 +188,9 @@ class TView : public TEventHandler {
   void ValidateRect(const VRect& r);
   // Draws whatever waits in the view's window now.
   void Update();
-  // Scrolls the nearest scroller above so that `r` (view coordinates)
-  // shows, at least `minToSee` of it (h, v); the base passes the request to
-  // the superview.
+  // Scrolls the scrollers above so that `r` (view coordinates) shows, at
+  // least `minToSee` of it (v, h); the base passes the request to the
+  // superview, in its coordinates before its translation.
   virtual void RevealRect(const VRect& r, Point minToSee, bool redraw);
 
   // ---- adorners: drawn before (priority below kDrawView) or after the view
@@ -278,6 +286,7 @@ class TWindow : public TView {
   // Closes the window alone: it leaves its document and the window list
   // and is freed.
   virtual void Close();
+  void SetText(const std::string& text) override;
   // The close command: the document closes (through its close command)
   // when this window closes it, else the window alone.
   bool DoMenuCommand(CommandNumber command) override;
@@ -298,13 +307,19 @@ class TWindow : public TView {
   TEventHandler* GetTarget() { return fTarget ? fTarget : this; }
   void SetTarget(TEventHandler* target) { fTarget = target; }
 
-  // ---- drawing
+  // ---- the Window Manager's window and drawing
+  // The window on the screen: a document window, or a floating one for a
+  // floating window; made when first asked for (null without memory), its
+  // place, size, title and shown state following the view's.
+  WindowPtr GetWindowRecord();
   // The port the window's views draw into: the window's contents, (0, 0)
-  // at the top-left of its frame; made when first asked for, null when
-  // there is no memory for it.
+  // at the top-left of its frame.
   GrafPtr GetGrafPort();
-  // The region waiting to be drawn (window coordinates).
-  RgnHandle GetUpdateRegion() const { return fUpdateRgn; }
+  // The window on the screen if it was made, else null.
+  WindowPtr PeekWindowRecord() const { return fRecord; }
+  // The region waiting to be drawn (window coordinates); null before the
+  // window exists.
+  RgnHandle GetUpdateRegion() const;
   void InvalidateWindowRect(const Rect& r);
   void ValidateWindowRect(const Rect& r);
   // Draws the update region and empties it.
@@ -319,8 +334,7 @@ class TWindow : public TView {
  private:
   bool fOpened = false;
   TEventHandler* fTarget = nullptr;
-  GWorldPtr fWorld = nullptr;
-  RgnHandle fUpdateRgn = nullptr;
+  WindowPtr fRecord = nullptr;
   RgnHandle fDrawing = nullptr;
 };
 

@@ -1,6 +1,10 @@
 #include "platform/classlib/ViewServer.h"
 
+#include "platform/classlib/Controls.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/TDialogView.h"
+#include "platform/classlib/TGridView.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
@@ -84,6 +88,23 @@ std::vector<ViewDescription> ReadDescriptions(Handle h) {
 }
 
 }  // namespace
+
+void RegisterLibraryViewClasses() {
+  RegisterClass<TView>();
+  RegisterClass<TWindow>();
+  RegisterClass<TFloatWindow>();
+  RegisterClass<TControl>();
+  RegisterClass<TButton>();
+  RegisterClass<TCheckBox>();
+  RegisterClass<TRadio>();
+  RegisterClass<TScrollBar>();
+  RegisterClass<TPopup>();
+  RegisterClass<TStaticText>();
+  RegisterClass<TScroller>();
+  RegisterClass<TGridView>();
+  RegisterClass<TTextGridView>();
+  RegisterClass<TDialogView>();
+}
 
 TView* DoCreateViews(TDocument* document, TView* superView, int16_t viewID) {
   Handle h = GetResource(kViewResourceType, viewID);

@@ -43,6 +43,11 @@ struct ViewDescription {
 };
 std::vector<uint8_t> MakeViewResource(const std::vector<ViewDescription>& views);
 
+// Registers the class library's own view classes by name (views, windows,
+// controls, static text, scrollers, grids, dialog views), so that view
+// descriptions can name them; the application's start-up calls it.
+void RegisterLibraryViewClasses();
+
 // Makes the views of 'View' `viewID` under `superView` (none: the root
 // stands alone, and a root window joins `document`); answers the root.
 // Each view is told DoPostCreate once the whole tree stands.

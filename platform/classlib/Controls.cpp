@@ -1,0 +1,450 @@
+#include "platform/classlib/Controls.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TScroller.h"
+#include "platform/display/Display.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Seams.h"
+#include "platform/toolbox/Time.h"
+
+#include <algorithm>
+
+namespace {
+
+const RGBColor kBlack{0, 0, 0};
+const RGBColor kGrey{0x8888, 0x8888, 0x8888};
+const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+
+// The foreground for a control's lines and text.
+void UseControlColor(bool dimmed) { RGBForeColor(dimmed ? &kGrey : &kBlack); }
+
+// Clears a control's rectangle, with the pen normal and the colour of its
+// state; answers the rectangle (QuickDraw coordinates).
+Rect StartControlDrawing(TControl* control) {
+  Rect r = control->ViewToQDRect(control->GetExtent());
+  PenNormal();
+  RGBBackColor(&kWhite);
+  EraseRect(&r);
+  UseControlColor(control->IsDimmed());
+  return r;
+}
+
+// The 12 x 12 mark of a check box or radio button: at the left, centred
+// vertically.
+Rect MarkRect(const Rect& r) {
+  const int16_t top = int16_t((r.top + r.bottom - 12) / 2);
+  return Rect{top, r.left, int16_t(top + 12), int16_t(r.left + 12)};
+}
+
+// Draws a Mac Roman text with its baseline at v, from h.
+void DrawTextAt(const std::string& text, int16_t h, int16_t v) {
+  MoveTo(h, v);
+  DrawText(text.data(), 0, int16_t(std::min<size_t>(text.size(), 255)));
+}
+
+int16_t WidthOf(const std::string& text) {
+  return TextWidth(text.data(), 0, int16_t(std::min<size_t>(text.size(), 255)));
+}
+
+// The text beside a box or circle of a check box or radio button.
+void DrawLabel(TControl* control, const Rect& r) {
+  TextFont(systemFont);
+  TextSize(12);
+  TextFace(normal);
+  FontInfo info;
+  GetFontInfo(&info);
+  const int16_t baseline = int16_t((r.top + r.bottom + info.ascent - info.descent) / 2);
+  DrawTextAt(control->GetText(), int16_t(r.left + 18), baseline);
+}
+
+
+PopupChooser& Chooser() {
+  static PopupChooser chooser;
+  return chooser;
+}
+
+}  // namespace
+
+// ---- tracking -----------------------------------------------------------------
+
+VPoint TrackMouseInView(TView* view, const VPoint& start,
+                        const std::function<void(const VPoint& where, bool stillDown)>& step) {
+  TWindow* window = view->GetWindow();
+  auto inView = [&](Point global) {
+    const Rect frame = window ? window->GetFrame() : Rect{};
+    const VPoint o = view->GetOffsetInWindow();
+    return VPoint{global.v - frame.top - o.v, global.h - frame.left - o.h};
+  };
+  VPoint where = start;
+  // While the button is held (no mouse event waiting), each place of the
+  // mouse; the release's place ends the click.
+  while (StillDown()) {
+    step(where, true);
+    where = inView(GetGlobalMouse());
+  }
+  EventRecord up;
+  where = GetNextEvent(EventMaskOf(mouseUp), &up) ? inView(up.where) : inView(GetGlobalMouse());
+  step(where, false);
+  return where;
+}
+
+// ---- TControl -------------------------------------------------------------------
+
+void TControl::IControl(TDocument* document, TView* superView, IDType identifier, const Rect& frame) {
+  IView(document, superView, identifier, frame);
+}
+
+void TControl::SetValue(int32_t value, bool redraw) {
+  value = std::clamp(value, fMinimum, std::max(fMinimum, fMaximum));
+  if (value == fValue) return;
+  fValue = value;
+  if (redraw) ForceRedraw();
+}
+
+void TControl::SetMinimum(int32_t minimum, bool redraw) {
+  fMinimum = minimum;
+  if (fMaximum < fMinimum) fMaximum = fMinimum;
+  SetValue(fValue, redraw);
+  if (redraw) ForceRedraw();
+}
+
+void TControl::SetMaximum(int32_t maximum, bool redraw) {
+  fMaximum = std::max(maximum, fMinimum);
+  SetValue(fValue, redraw);
+  if (redraw) ForceRedraw();
+}
+
+void TControl::DimState(bool dimmed, bool redraw) {
+  if (dimmed == fDimmed) return;
+  fDimmed = dimmed;
+  if (redraw) ForceRedraw();
+}
+
+void TControl::HiliteState(bool hilited, bool redraw) {
+  if (hilited == fHilited) return;
+  fHilited = hilited;
+  if (redraw) ForceRedraw();
+}
+
+void TControl::DoMouseCommand(const VPoint& where, const EventRecord&) {
+  if (fDimmed) return;
+  const VPoint release = TrackMouseInView(this, where, [this](const VPoint& p, bool stillDown) {
+    HiliteState(stillDown && GetExtent().Contains(p), true);
+    Update();
+  });
+  if (GetExtent().Contains(release)) DoHit();
+}
+
+void TControl::DoHit() { HandleEvent(fEventNumber, this, nullptr); }
+
+// ---- buttons -----------------------------------------------------------------------
+
+void TButton::Draw(const VRect&) {
+  Rect r = StartControlDrawing(this);
+  FrameRect(&r);
+  if (fDefault) {
+    Rect inner = r;
+    InsetRect(&inner, 1, 1);
+    FrameRect(&inner);
+  }
+  TextFont(systemFont);
+  TextSize(12);
+  TextFace(normal);
+  FontInfo info;
+  GetFontInfo(&info);
+  const int16_t width = WidthOf(GetText());
+  DrawTextAt(GetText(), int16_t((r.left + r.right - width) / 2),
+             int16_t((r.top + r.bottom + info.ascent - info.descent) / 2));
+  if (fHilited) {
+    Rect inner = r;
+    InsetRect(&inner, 1, 1);
+    InvertRect(&inner);
+  }
+  RGBForeColor(&kBlack);
+}
+
+void TButton::DoHit() { HandleEvent(fDismisses ? mDismiss : fEventNumber, this, nullptr); }
+
+void TCheckBox::Draw(const VRect&) {
+  const Rect r = StartControlDrawing(this);
+  Rect box = MarkRect(r);
+  FrameRect(&box);
+  if (fHilited) PenSize(2, 2);
+  if (fHilited) FrameRect(&box);
+  PenNormal();
+  if (fValue) {
+    MoveTo(box.left, box.top);
+    LineTo(int16_t(box.right - 1), int16_t(box.bottom - 1));
+    MoveTo(int16_t(box.right - 1), box.top);
+    LineTo(box.left, int16_t(box.bottom - 1));
+  }
+  DrawLabel(this, r);
+  RGBForeColor(&kBlack);
+}
+
+void TCheckBox::DoHit() {
+  SetValue(fValue ? 0 : 1, true);
+  TControl::DoHit();
+}
+
+void TRadio::Draw(const VRect&) {
+  const Rect r = StartControlDrawing(this);
+  // A circle drawn as its outline, with a dot when on.
+  const Rect circle = MarkRect(r);
+  const int16_t rows[12] = {4, 2, 1, 1, 0, 0, 0, 0, 1, 1, 2, 4};
+  for (int16_t i = 0; i < 12; ++i) {
+    MoveTo(int16_t(circle.left + rows[i]), int16_t(circle.top + i));
+    LineTo(int16_t(circle.left + rows[i]), int16_t(circle.top + i));
+    MoveTo(int16_t(circle.right - 1 - rows[i]), int16_t(circle.top + i));
+    LineTo(int16_t(circle.right - 1 - rows[i]), int16_t(circle.top + i));
+  }
+  if (fValue || fHilited) {
+    Rect dot = circle;
+    InsetRect(&dot, 3, 3);
+    PaintRect(&dot);
+  }
+  DrawLabel(this, r);
+  RGBForeColor(&kBlack);
+}
+
+void TRadio::DoHit() {
+  // The radios of one superview form a cluster: one is on.
+  if (TView* super = GetSuperView()) {
+    for (int32_t i = 0; i < super->CountSubViews(); ++i) {
+      TView* v = super->SubViewAt(i);
+      if (v != this && v->IsMemberClass(TRadio::kClassName)) static_cast<TRadio*>(v)->SetValue(0, true);
+    }
+  }
+  SetValue(1, true);
+  TControl::DoHit();
+}
+
+// ---- scroll bars ---------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kArrowSize = 16;
+}
+
+VRect TScrollBar::ArrowRect(bool up) const {
+  const VRect e = GetExtent();
+  const int32_t a = std::min(kArrowSize, (IsVertical() ? e.Height() : e.Width()) / 2);
+  if (IsVertical()) return up ? VRect{0, 0, a, e.right} : VRect{e.bottom - a, 0, e.bottom, e.right};
+  return up ? VRect{0, 0, e.bottom, a} : VRect{0, e.right - a, e.bottom, e.right};
+}
+
+VRect TScrollBar::ThumbRect() const {
+  const VRect e = GetExtent();
+  const bool vertical = IsVertical();
+  const int32_t length = vertical ? e.Height() : e.Width();
+  const int32_t a = std::min(kArrowSize, length / 2);
+  const int32_t track = length - 2 * a - kArrowSize;
+  if (track <= 0 || fMaximum <= fMinimum) return {};
+  const int32_t at = a + int32_t(int64_t(track) * (fValue - fMinimum) / (int64_t(fMaximum) - fMinimum));
+  return vertical ? VRect{at, 0, at + kArrowSize, e.right} : VRect{0, at, e.bottom, at + kArrowSize};
+}
+
+int16_t TScrollBar::PartAt(const VPoint& p) const {
+  if (!GetExtent().Contains(p)) return kNoPart;
+  if (ArrowRect(true).Contains(p)) return inUpButton;
+  if (ArrowRect(false).Contains(p)) return inDownButton;
+  if (fDimmed || fMaximum <= fMinimum) return kNoPart;
+  const VRect thumb = ThumbRect();
+  if (thumb.Contains(p)) return inThumb;
+  const bool before = IsVertical() ? p.v < thumb.top : p.h < thumb.left;
+  return before ? inPageUp : inPageDown;
+}
+
+void TScrollBar::AddScroller(TScroller* scroller) {
+  if (!scroller || std::find(fScrollers.begin(), fScrollers.end(), scroller) != fScrollers.end()) return;
+  fScrollers.push_back(scroller);
+  scroller->AttachBar(this);
+  scroller->SyncBars();
+}
+
+void TScrollBar::RemoveScroller(TScroller* scroller) {
+  if (std::find(fScrollers.begin(), fScrollers.end(), scroller) == fScrollers.end()) return;
+  std::erase(fScrollers, scroller);
+  scroller->DetachBar(this);
+}
+
+void TScrollBar::ActionStep(int16_t part) {
+  const bool back = part == inUpButton || part == inPageUp;
+  if (part == kNoPart || (back ? fValue <= fMinimum : fValue >= fMaximum)) return;
+  if (fScrollers.empty()) {
+    const int32_t step = part == inUpButton || part == inDownButton ? fArrowStep : fPageStep;
+    SetValue(fValue + (back ? -step : step), true);
+  } else {
+    // The value follows the scrollers (they set it back when they move).
+    for (TScroller* s : std::vector<TScroller*>(fScrollers)) {
+      const int32_t d = s->StepForPart(part, IsVertical());
+      IsVertical() ? s->ScrollBy(d, 0, true) : s->ScrollBy(0, d, true);
+    }
+  }
+  HandleEvent(fEventNumber, this, nullptr);
+}
+
+bool TScrollBar::StillOnBar(const VPoint& where) const { return GetExtent().Contains(where); }
+
+void TScrollBar::DoMouseCommand(const VPoint& where, const EventRecord&) {
+  if (fDimmed) return;
+  const int16_t part = PartAt(where);
+  if (part == kNoPart) return;
+  if (part == inThumb) {
+    const VRect thumb = ThumbRect();
+    const VRect e = GetExtent();
+    const bool vertical = IsVertical();
+    const int32_t grab = vertical ? where.v - thumb.top : where.h - thumb.left;
+    const int32_t a = std::min(kArrowSize, (vertical ? e.Height() : e.Width()) / 2);
+    const int32_t track = (vertical ? e.Height() : e.Width()) - 2 * a - kArrowSize;
+    auto valueAt = [&](const VPoint& p) {
+      const int32_t at = (vertical ? p.v : p.h) - grab - a;
+      return fMinimum + int32_t(int64_t(std::clamp(at, 0, track)) * (int64_t(fMaximum) - fMinimum) / track);
+    };
+    const VPoint release = TrackMouseInView(this, where, [](const VPoint&, bool) {});
+    const int32_t value = valueAt(release);
+    if (fScrollers.empty()) {
+      SetValue(value, true);
+    } else {
+      for (TScroller* s : std::vector<TScroller*>(fScrollers)) {
+        VPoint t = s->GetTranslation();
+        (vertical ? t.v : t.h) = value;
+        s->ScrollTo(t, true);
+      }
+    }
+    HandleEvent(fEventNumber, this, nullptr);
+    return;
+  }
+  // An arrow or page part: a step at once, then one every fRepeatTicks
+  // while the button is held and the mouse stays on the part.
+  HiliteState(true, true);
+  ActionStep(part);
+  Update();
+  uint32_t last = TickCount();
+  TrackMouseInView(this, where, [&](const VPoint& p, bool stillDown) {
+    if (!stillDown) return;
+    const uint32_t now = TickCount();
+    if (now - last < fRepeatTicks) {
+      WaitForInput(fRepeatTicks - (now - last));
+      return;
+    }
+    last = now;
+    if (StillOnBar(p) && (PartAt(p) == part || !GetExtent().Contains(p))) ActionStep(part);
+    Update();
+  });
+  HiliteState(false, true);
+}
+
+void TScrollBar::Draw(const VRect&) {
+  Rect r = StartControlDrawing(this);
+  FrameRect(&r);
+  for (bool up : {true, false}) {
+    Rect arrow = ViewToQDRect(ArrowRect(up));
+    FrameRect(&arrow);
+    // A triangle pointing away from the track.
+    const int16_t ch = int16_t((arrow.left + arrow.right) / 2), cv = int16_t((arrow.top + arrow.bottom) / 2);
+    for (int16_t i = 0; i < 4; ++i) {
+      const int16_t lead = int16_t(up ? -2 + i : 2 - i);
+      if (IsVertical()) {
+        MoveTo(int16_t(ch - i), int16_t(cv + lead));
+        LineTo(int16_t(ch + i), int16_t(cv + lead));
+      } else {
+        MoveTo(int16_t(ch + lead), int16_t(cv - i));
+        LineTo(int16_t(ch + lead), int16_t(cv + i));
+      }
+    }
+  }
+  const VRect thumb = ThumbRect();
+  if (!thumb.IsEmpty() && !fDimmed) {
+    Rect t = ViewToQDRect(thumb);
+    FrameRect(&t);
+  }
+  RGBForeColor(&kBlack);
+}
+
+// ---- pop-ups ------------------------------------------------------------------------
+
+void SetPopupChooser(PopupChooser chooser) { Chooser() = std::move(chooser); }
+
+void TPopup::SetItems(const std::vector<std::string>& items, bool redraw) {
+  fItems = items;
+  fMinimum = 1;
+  fMaximum = std::max<int32_t>(1, int32_t(items.size()));
+  fValue = std::clamp(fValue, fMinimum, fMaximum);
+  if (redraw) ForceRedraw();
+}
+
+void TPopup::DoMouseCommand(const VPoint&, const EventRecord&) {
+  if (fDimmed || fItems.empty()) return;
+  const int16_t chosen = Chooser() ? Chooser()(fItems, GetCurrentItem()) : 0;
+  if (chosen < 1 || size_t(chosen) > fItems.size() || chosen == GetCurrentItem()) return;
+  SetValue(chosen, true);
+  DoHit();
+}
+
+void TPopup::Draw(const VRect&) {
+  Rect r = StartControlDrawing(this);
+  FrameRect(&r);
+  // The drop shadow and the down-pointing mark of a pop-up.
+  MoveTo(int16_t(r.left + 1), r.bottom);
+  LineTo(r.right, r.bottom);
+  LineTo(r.right, int16_t(r.top + 1));
+  const int16_t ch = int16_t(r.right - 10), cv = int16_t((r.top + r.bottom) / 2 - 2);
+  for (int16_t i = 0; i < 4; ++i) {
+    MoveTo(int16_t(ch - 3 + i), int16_t(cv + i));
+    LineTo(int16_t(ch + 3 - i), int16_t(cv + i));
+  }
+  if (fValue >= 1 && size_t(fValue) <= fItems.size()) {
+    TextFont(systemFont);
+    TextSize(12);
+    TextFace(normal);
+    FontInfo info;
+    GetFontInfo(&info);
+    Rect text = r;
+    text.right = int16_t(r.right - 18);
+    ClipRect(&text);
+    DrawTextAt(fItems[size_t(fValue - 1)], int16_t(r.left + 6), int16_t((r.top + r.bottom + info.ascent - info.descent) / 2));
+    Focus();
+  }
+  RGBForeColor(&kBlack);
+}
+
+// ---- static text ----------------------------------------------------------------------
+
+void TStaticText::SetText(const std::string& text) { TView::SetText(text); }
+
+void TStaticText::SetText(const std::string& text, bool redraw) {
+  if (text == GetText()) return;
+  TView::SetText(text);
+  if (redraw) ForceRedraw();
+}
+
+void TStaticText::Draw(const VRect&) {
+  Rect r = ViewToQDRect(GetExtent());
+  TextFont(fFont);
+  TextSize(fSize);
+  TextFace(fFace);
+  FontInfo info;
+  GetFontInfo(&info);
+  const int16_t line = int16_t(info.ascent + info.descent + info.leading);
+  int16_t baseline = int16_t(r.top + info.ascent);
+  const std::string& text = GetText();
+  size_t start = 0;
+  while (start <= text.size() && baseline - info.ascent < r.bottom) {
+    size_t end = text.find('\r', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(start, end - start);
+    const int16_t width = WidthOf(piece);
+    int16_t h = r.left;
+    if (fJustification == 1) h = int16_t((r.left + r.right - width) / 2);
+    if (fJustification == -1) h = int16_t(r.right - width);
+    DrawTextAt(piece, h, baseline);
+    baseline = int16_t(baseline + line);
+    start = end + 1;
+  }
+}
+
+namespace {
+// Seam: pop-ups answer no choice until the program installs its menus.
+const SeamReset kPopupSeam(4, [] { Chooser() = nullptr; });
+}  // namespace

@@ -1,0 +1,90 @@
+// Grids of cells:
+//
+//   TView
+//    └ TGridView      rows and columns (1-based) with their heights and
+//       │             widths, the frame following their sums; cells drawn
+//       │             by DrawCell where they meet the area; a selection of
+//       │             cells shown inverted
+//       └ TTextGridView  each cell's text (GetCellText) in the grid's font,
+//                     left-justified with a 3-pixel inset
+//
+// A cell is a GridCell: h the column, v the row.
+#pragma once
+
+#include "platform/classlib/TView.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+using GridCell = Point;
+
+class TGridView : public TView {
+  CL_DECLARE_CLASS(TGridView, TView)
+
+ public:
+  TGridView() = default;
+
+  int16_t GetNumRows() const { return int16_t(fRowHeights.size()); }
+  int16_t GetNumCols() const { return int16_t(fColWidths.size()); }
+  // Rows and columns added at the end or taken from either end; the frame
+  // follows, and the changed area is invalidated.
+  void InsRowLast(int16_t count, int16_t height);
+  void InsColLast(int16_t count, int16_t width);
+  void DelRowFirst(int16_t count);
+  void DelRowLast(int16_t count);
+  void DelColLast(int16_t count);
+  int16_t GetRowHeight(int16_t row) const;
+  int16_t GetColWidth(int16_t col) const;
+  // Sets `count` rows (columns) from `first` to a height (width).
+  void SetRowHeight(int16_t first, int16_t count, int16_t height);
+  void SetColWidth(int16_t first, int16_t count, int16_t width);
+
+  // A cell's rectangle (view coordinates); empty outside the grid.
+  VRect GetCellRect(GridCell cell) const;
+  // The cell under a point; false outside every cell.
+  bool IdentifyPoint(const VPoint& where, GridCell* cell) const;
+
+  // ---- selection
+  bool fSingleSelection = true;
+  virtual bool CanSelectCell(GridCell cell);
+  // Selects (or deselects) a cell; `extend` keeps the cells selected
+  // before (never with single selection); the changed cells are redrawn
+  // when `highlight`.
+  void SelectCell(GridCell cell, bool extend, bool highlight, bool select);
+  void SelectNone(bool highlight);
+  bool IsCellSelected(GridCell cell) const;
+  // The first selected cell, row by row; (0, 0) when none.
+  GridCell FirstSelectedCell() const;
+
+  // Draws each cell meeting the area, then inverts the selected ones.
+  void Draw(const VRect& area) override;
+  // Draws one cell; nothing by default.
+  virtual void DrawCell(GridCell cell, const VRect& rect);
+
+ private:
+  void AdjustFrame();
+  int32_t RowTop(int16_t row) const;
+  int32_t ColLeft(int16_t col) const;
+  std::vector<int16_t> fRowHeights;
+  std::vector<int16_t> fColWidths;
+  // Prefix sums: the top of row r + 1 and the left of column c + 1.
+  std::vector<int32_t> fRowEnds;
+  std::vector<int32_t> fColEnds;
+  std::set<std::pair<int16_t, int16_t>> fSelected;  // (row, column)
+  void Recount();
+};
+
+class TTextGridView : public TGridView {
+  CL_DECLARE_CLASS(TTextGridView, TGridView)
+
+ public:
+  TTextGridView() = default;
+  int16_t fFont = 3;  // geneva
+  int16_t fSize = 9;
+  uint8_t fFace = 0;
+  // The text of a cell (Mac Roman); empty by default.
+  virtual void GetCellText(GridCell cell, std::string& text);
+  // The cell's text at its inset, baseline by the font's ascent.
+  void DrawCell(GridCell cell, const VRect& rect) override;
+};

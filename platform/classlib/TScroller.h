@@ -1,0 +1,62 @@
+// TScroller: a view that shows part of its subviews, shifted by its
+// translation (the scroll position, 32-bit), which runs from (0, 0) to the
+// scroll limit. Scroll bars steer it (TScrollBar::AddScroller) and follow
+// it; another scroller may be tied to it along one or both directions and
+// then scrolls with it (a header above a table). The scroll unit is the
+// step of an arrow; a page is the scroller's size less one unit.
+#pragma once
+
+#include "platform/classlib/TView.h"
+
+#include <vector>
+
+class TScrollBar;
+
+class TScroller : public TView {
+  CL_DECLARE_CLASS(TScroller, TView)
+
+ public:
+  TScroller() = default;
+  ~TScroller() override;
+
+  VPoint GetTranslation() const override { return fTranslation; }
+  // The largest translation (v, h).
+  VPoint GetScrollLimit() const { return fScrollLimit; }
+  void SetScrollLimits(const VPoint& limit, bool redraw);
+  // The step of an arrow (v, h); at least 1.
+  VPoint fScrollUnit{16, 16};
+
+  // Scrolls to a translation, kept within (0, 0) and the limit: the
+  // contents are redrawn when asked, scroll bars and tied scrollers follow.
+  virtual void ScrollTo(const VPoint& translation, bool redraw);
+  void ScrollBy(int32_t dv, int32_t dh, bool redraw);
+  // The distance of one step of a scroll bar part (arrows and pages) along
+  // one direction, with its sign.
+  int32_t StepForPart(int16_t part, bool vertical) const;
+
+  // Scrolls as little as makes `r` (in the coordinates of the scroller's
+  // contents, that is this view's translated coordinates) show: at least
+  // `minToSee` of it (h, v), or all of it when it fits; then passes the
+  // request on so that outer scrollers show the scroller.
+  void RevealRect(const VRect& r, Point minToSee, bool redraw) override;
+
+  // Tied scrollers scroll along with this one in the tied directions.
+  void TieScroller(TScroller* other, bool vertical, bool horizontal);
+
+ private:
+  friend class TScrollBar;
+  void AttachBar(TScrollBar* bar);
+  void DetachBar(TScrollBar* bar);
+  void SyncBars();
+  VPoint fTranslation;
+  VPoint fScrollLimit;
+  std::vector<TScrollBar*> fBars;
+  struct Tie {
+    TScroller* other;
+    bool vertical;
+    bool horizontal;
+  };
+  std::vector<Tie> fTies;                // scrollers that follow this one
+  std::vector<TScroller*> fFollowing;    // scrollers this one follows
+  bool fScrolling = false;
+};
