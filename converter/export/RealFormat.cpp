@@ -1,5 +1,6 @@
 #include "converter/export/RealFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +17,17 @@ constexpr int kExactDigits = 770;
 // The significant digits of a positive finite value (`count` of them, the
 // last rounded by the C library on the exact value) into digits, without
 // the point; answers the decimal exponent of the first one.
+// (std::to_chars gives the same correctly rounded digits as printf's "%.*e"
+// without its multi-precision arithmetic.)
 int SignificantDigits(double value, int count, char* digits, size_t size) {
-  std::snprintf(digits, size, "%.*e", count - 1, value);
+  const std::to_chars_result r =
+      std::to_chars(digits, digits + size - 1, value, std::chars_format::scientific, count - 1);
+  *r.ptr = 0;
   char* e = std::strchr(digits, 'e');
-  int exponent = std::atoi(e + 1);
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
   *e = 0;
-  std::memmove(digits + 1, digits + 2, size_t(e - digits) - 1);  // drops the point
+  if (count > 1) std::memmove(digits + 1, digits + 2, size_t(e - digits) - 1);  // drops the point
   return exponent;
 }
 
@@ -84,7 +90,13 @@ size_t FormatReal(double value, char* out) {
     *p++ = kept[0];
     *p++ = '.';
     p = PutDigits(p, kept + 1, kept + kDigits, kept + 1);
-    p += std::snprintf(p, 8, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    const int magnitude = std::abs(exponent);
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    *p++ = char('0' + magnitude / 100);
+    *p++ = char('0' + magnitude / 10 % 10);
+    *p++ = char('0' + magnitude % 10);
+    *p = 0;
     return size_t(p - out);
   }
   // Fixed form: d digits before the point (one "0" for d = 0), one more

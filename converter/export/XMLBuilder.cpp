@@ -13,9 +13,13 @@
 #include "converter/model/sequence/FeatureList.h"
 #include "platform/classlib/Owners.h"
 
+#include <xercesc/dom/impl/DOMElementImpl.hpp>
+#include <xercesc/dom/impl/DOMTextImpl.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <new>
@@ -176,15 +180,61 @@ const char* const kFeatureTypeNames[13] = {
     "REQUIRED REVERSE END", "TARGET", "IGNORE", "JUNCTION", "ERASE", "PRIMER",
 };
 
+// Linking a new node into the tree. The library's appendChild checks that
+// the node belongs to the document, makes no cycle, is a kind the parent
+// may hold and moves any ranges; each check finds the node's parts by
+// cross-casting through its classes, and together they took most of the
+// time of building a tree. The nodes linked here are ones this builder has
+// just made in the parent's document and that have no parent yet: elements
+// (the library's element class) and text nodes (its text class), so every
+// check holds and the parts are reached directly. The links are the ones
+// the library's own parser makes: the parent is the child's owner, the
+// first child's previous-sibling link holds the last child.
+struct NodeLinks {
+  DOMNodeImpl* node;
+  DOMChildNode* child;
+};
+
+NodeLinks LinksOf(DOMNode* n) {
+  if (n->getNodeType() == DOMNode::ELEMENT_NODE) {
+    assert(dynamic_cast<DOMElementImpl*>(n));
+    auto* element = static_cast<DOMElementImpl*>(n);
+    return {&element->fNode, &element->fChild};
+  }
+  assert(n->getNodeType() == DOMNode::TEXT_NODE && dynamic_cast<DOMTextImpl*>(n));
+  auto* text = static_cast<DOMTextImpl*>(n);
+  return {&text->fNode, &text->fChild};
+}
+
+void AppendNewChild(DOMElement* parent, DOMNode* child) {
+  assert(dynamic_cast<DOMElementImpl*>(parent) && !child->getParentNode() &&
+         child->getOwnerDocument() == parent->getOwnerDocument());
+  DOMParentNode& children = static_cast<DOMElementImpl*>(parent)->fParent;
+  const NodeLinks links = LinksOf(child);
+  links.node->fOwnerNode = parent;
+  links.node->isOwned(true);
+  if (DOMNode* first = children.fFirstChild) {
+    DOMChildNode* firstLinks = LinksOf(first).child;
+    DOMNode* last = firstLinks->previousSibling;
+    LinksOf(last).child->nextSibling = child;
+    links.child->previousSibling = last;
+    firstLinks->previousSibling = child;
+  } else {
+    children.fFirstChild = child;
+    links.node->isFirstChild(true);
+    links.child->previousSibling = child;
+  }
+}
+
 DOMElement* AppendElement(DOMDocument* document, DOMElement* parent, const XMLCh* name) {
   DOMElement* element = document->createElement(name);
-  parent->appendChild(element);
+  AppendNewChild(parent, element);
   return element;
 }
 
 DOMElement* AddXMLTextElement(DOMDocument* document, DOMElement* parent, const XMLCh* name, const XMLCh* text) {
   DOMElement* element = AppendElement(document, parent, name);
-  element->appendChild(document->createTextNode(text));
+  AppendNewChild(element, document->createTextNode(text));
   return element;
 }
 
@@ -226,7 +276,7 @@ DOMElement* AddBoolElement(DOMDocument* document, DOMElement* parent, const XMLC
 
 DOMElement* AddIntElement(DOMDocument* document, DOMElement* parent, const XMLCh* name, int32_t value) {
   char text[16];
-  std::snprintf(text, sizeof text, "%d", int(value));
+  *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
   return AddAsciiElement(document, parent, name, text);
 }
 

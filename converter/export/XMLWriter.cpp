@@ -6,6 +6,7 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLNetAccessor.hpp>
 
 #include <atomic>
 #include <climits>
@@ -30,10 +31,8 @@ const XMLCh kAttrStart[] = u"=\"";
 const XMLCh kQuote[] = u"\"";
 const XMLCh kBlank[] = u" ";
 
-// The text with "&" and "<" escaped (and ">" after "]]").
+// Appends the text with "&" and "<" escaped (and ">" after "]]").
 void EscapeText(const XMLCh* text, XMLSize_t length, std::u16string& out) {
-  out.clear();
-  out.reserve(length + 16);
   for (XMLSize_t i = 0; i < length; ++i) {
     const XMLCh c = text[i];
     if (c == u'&') {
@@ -59,6 +58,10 @@ void StartLibrary() {
   } catch (const XMLException&) {
     RaiseFailure(memFullErr);
   }
+  // The converter reads and writes local files only: without a net
+  // accessor the library refuses any URL an input might name.
+  delete XMLPlatformUtils::fgNetAccessor;
+  XMLPlatformUtils::fgNetAccessor = nullptr;
   started = true;
   std::atexit([] { XMLPlatformUtils::Terminate(); });
 }
@@ -103,8 +106,23 @@ XMLFormatter& FormatDOMString(XMLFormatter& formatter, const XMLCh* string) {
   return formatter;
 }
 
+namespace {
+
+// The text of the tree being printed, gathered before it goes to the
+// formatter: handed over in one piece, it is transcoded once instead of a
+// few characters at a time for every tag and text.
+std::u16string gPrinted;
+
+// Hands what was gathered to the formatter, unescaped (the texts were
+// escaped as they were gathered).
+void FlushPrinted(XMLFormatter& formatter) {
+  if (!gPrinted.empty()) formatter.formatBuf(gPrinted.data(), gPrinted.size(), XMLFormatter::NoEscapes);
+  gPrinted.clear();
+}
+
+}  // namespace
+
 std::string& PrintNode(std::string& scratch, const DOMNode* node) {
-  XMLFormatter& formatter = *gFormatter;
   switch (node->getNodeType()) {
     case DOMNode::DOCUMENT_NODE:
       for (const DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
@@ -114,9 +132,12 @@ std::string& PrintNode(std::string& scratch, const DOMNode* node) {
       break;
     case DOMNode::ELEMENT_NODE: {
       const XMLCh* name = node->getNodeName();
-      formatter << XMLFormatter::NoEscapes << kOpenTag;
-      FormatDOMString(formatter, name);
-      if (const DOMNamedNodeMap* attributes = node->getAttributes()) {
+      gPrinted += kOpenTag;
+      if (name) gPrinted += name;
+      if (const DOMNamedNodeMap* attributes = node->getAttributes(); attributes && attributes->getLength()) {
+        // Attribute values take the formatter's own escapes.
+        XMLFormatter& formatter = *gFormatter;
+        FlushPrinted(formatter);
         for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
           const DOMNode* attribute = attributes->item(i);
           formatter << XMLFormatter::NoEscapes << kBlank;
@@ -127,22 +148,19 @@ std::string& PrintNode(std::string& scratch, const DOMNode* node) {
         }
       }
       if (const DOMNode* child = node->getFirstChild()) {
-        formatter << kCloseTag;
+        gPrinted += kCloseTag;
         for (; child; child = child->getNextSibling()) PrintNode(scratch, child);
-        formatter << XMLFormatter::NoEscapes << kEndTag;
-        FormatDOMString(formatter, name);
-        formatter << kCloseTag;
+        gPrinted += kEndTag;
+        if (name) gPrinted += name;
+        gPrinted += kCloseTag;
       } else {
-        formatter << kEmptyEnd;
+        gPrinted += kEmptyEnd;
       }
       break;
     }
     case DOMNode::TEXT_NODE: {
       const XMLCh* text = node->getNodeValue();
-      thread_local std::u16string escaped;
-      EscapeText(text, text ? XMLString::stringLen(text) : 0, escaped);
-      formatter << XMLFormatter::NoEscapes;
-      FormatDOMString(formatter, escaped.c_str());
+      EscapeText(text, text ? XMLString::stringLen(text) : 0, gPrinted);
       break;
     }
     default:
@@ -155,15 +173,20 @@ std::string& PrintNode(std::string& scratch, const DOMNode* node) {
 std::string PrintDocument(const DOMDocument* document) {
   DOMPrintFormatTarget target;
   std::string scratch;
+  gPrinted.clear();
   try {
     XMLFormatter formatter(kUTF8, &target, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef);
     gFormatter = &formatter;
     PrintNode(scratch, document);
     scratch += '\n';
+    FlushPrinted(formatter);
   } catch (const XMLException&) {
     // What was formatted before the library's failure is written.
   }
   gFormatter = nullptr;
+  gPrinted.clear();
+  // A large document's text is not kept for the next one.
+  if (gPrinted.capacity() > (size_t(4) << 20)) gPrinted.shrink_to_fit();
   return target.GetText();
 }
 

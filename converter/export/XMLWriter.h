@@ -71,8 +71,9 @@ OSErr WriteDocumentFile(const xercesc::DOMDocument* document, const std::string&
 // The document's bytes as WriteDocumentFile writes them.
 std::string PrintDocument(const xercesc::DOMDocument* document);
 
-// Sends one node to the formatter reachable through the program-wide
-// pointer; line ends between a document's children go to the scratch
+// Prints one node into the text gathered for the formatter reachable
+// through the program-wide pointer (PrintDocument hands the text over in
+// one piece); line ends between a document's children go to the scratch
 // stream only.
 std::string& PrintNode(std::string& scratch, const xercesc::DOMNode* node);
 // Hands the string's characters to the formatter under its current escape
