@@ -391,21 +391,34 @@ void CPrimerTests::JudgeInParallel(const std::vector<std::pair<int32_t, int32_t>
     fHelperMarks.emplace_back();
     fHelperMarks.back().marks.assign(fMarks.marks.size(), 0);
   }
-  std::vector<CompareWork> work(helpers);
-  std::atomic<size_t> next{0};
-  const auto judge = [&](ShiftMarks& marks, CompareWork& counted) {
-    for (size_t i = next++; i < count; i = next++)
-      passed[i] = PassesAtEveryShift(items[i].first, items[i].second, complement, marks, counted) ? 1 : 0;
+  // Each thread counts on cache lines of its own, and takes the stretches
+  // in runs: small against a run's work, the hand-offs stay cheap, and each
+  // thread writes its outcomes side by side.
+  struct alignas(64) Counted {
+    CompareWork work;
   };
-  {
-    std::vector<std::jthread> team;
-    team.reserve(helpers);
-    for (size_t h = 0; h < helpers; ++h) team.emplace_back(judge, std::ref(fHelperMarks[h]), std::ref(work[h]));
+  std::vector<Counted> work(helpers);
+  const size_t run = std::max<size_t>(1, count / ((helpers + 1) * 16));
+  alignas(64) std::atomic<size_t> next{0};
+  const auto judge = [&](ShiftMarks& marks, CompareWork& counted) {
+    for (size_t first = next.fetch_add(run); first < count; first = next.fetch_add(run)) {
+      const size_t last = std::min(count, first + run);
+      for (size_t i = first; i < last; ++i)
+        passed[i] = PassesAtEveryShift(items[i].first, items[i].second, complement, marks, counted) ? 1 : 0;
+    }
+  };
+  if (helpers > 0) {
+    // The team is kept for the whole search; it grows when more helpers
+    // are asked for.
+    if (!fTeam || fTeam->Size() < helpers) fTeam = std::make_unique<CHelperTeam>(helpers);
+    fTeam->Run(
+        helpers, [&](size_t h) { judge(fHelperMarks[h], work[h].work); }, [&] { judge(fMarks, fWork); });
+  } else {
     judge(fMarks, fWork);
   }
-  for (const CompareWork& w : work) {
-    fWork.compares += w.compares;
-    fWork.shiftChecks += w.shiftChecks;
+  for (const Counted& w : work) {
+    fWork.compares += w.work.compares;
+    fWork.shiftChecks += w.work.shiftChecks;
   }
   for (size_t i = 0; i < count; ++i) {
     const uint64_t bit = uint64_t(1) << (items[i].second - items[i].first);

@@ -27,7 +27,10 @@
 // places outside the template.
 #pragma once
 
+#include "converter/model/search/HelperTeam.h"
+
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -114,7 +117,8 @@ class CPrimerTests {
   bool CannotReject(int32_t n) const;
   // Shifts met during one compare: marks[shift + length] equals mark once
   // the shift was judged. One set per thread that judges compares.
-  struct ShiftMarks {
+  // Each set on cache lines of its own: the mark changes with every compare.
+  struct alignas(64) ShiftMarks {
     std::vector<uint32_t> marks;
     uint32_t mark = 0;
   };
@@ -151,6 +155,7 @@ class CPrimerTests {
   Planes fComplementPlanes;  // complement base codes
   mutable ShiftMarks fMarks;                 // the engine's own thread
   std::vector<ShiftMarks> fHelperMarks;      // the helper threads
+  std::unique_ptr<CHelperTeam> fTeam;        // started by the first parallel step
   // Outcomes of the compares of stretches of 1 to 64 bases ([0] forward,
   // [1] reverse), by start: bit n - 1 of fKnownCompares[kind][s] tells that
   // s .. s + n - 1 was judged, the same bit of fPassedCompares that it
@@ -164,5 +169,7 @@ class CPrimerTests {
   mutable std::vector<uint64_t> fKnownCompares[2];
   mutable std::vector<uint64_t> fPassedCompares[2];
   mutable CompareKey fCompareKey{};
-  mutable CompareWork fWork;
+  // On a cache line of its own: the engine's thread counts into it while
+  // helpers read the fields above.
+  alignas(64) mutable CompareWork fWork;
 };
