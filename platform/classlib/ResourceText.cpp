@@ -378,6 +378,120 @@ std::vector<uint8_t> CursorBody(const std::vector<TextLine>& body) {
   return out;
 }
 
+// The 16 rows of a cursor picture: one token of 16 characters each.
+const std::string& CursorRow(const TextLine& l) {
+  if (l.tokens.size() != 1 || l.tokens[0].kind == Token::kString || l.tokens[0].kind == Token::kCode ||
+      l.tokens[0].text.size() != 16)
+    Fail("a cursor row is 16 characters");
+  return l.tokens[0].text;
+}
+
+// A colour cursor: the hot spot, the colours its picture names, then the 16
+// rows. The bytes follow the 'crsr' layout of platform/quickdraw/Icons.h:
+//    0  2  0x8001
+//    2  4  offset of the pixel map (96)
+//    6  4  offset of the pixel rows (146)
+//   10 10  0
+//   20 32  1-bit image, 52 32 mask, 84 4 hot spot (v, h), 88 8 0
+//   96 50  pixel map: 16 x 16, the smallest depth of 1, 2, 4 or 8 bits that
+//          holds the colours, its table field the offset of the table
+//  146     pixel rows, then the colour table: white (index 0), black (1),
+//          then the named colours in the order given
+std::vector<uint8_t> ColourCursorBody(const std::vector<TextLine>& body) {
+  const int resourceLine = tCurrentLine;
+  if (body.empty()) Fail("a colour cursor starts with its hotspot");
+  TokenReader head{body[0]};
+  if (!head.Word("hotspot")) Fail("a colour cursor starts with its hotspot");
+  const int16_t hotV = int16_t(head.Number("the hotspot's v", 0, 15));
+  const int16_t hotH = int16_t(head.Number("the hotspot's h", 0, 15));
+  head.End();
+  struct Colour {
+    uint16_t r, g, b;
+  };
+  std::vector<Colour> table = {{0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0}};
+  std::map<char, uint8_t> index = {{'@', 1}, {'o', 0}};
+  size_t at = 1;
+  for (; at < body.size(); ++at) {
+    TokenReader c{body[at]};
+    if (!c.Word("colour")) break;
+    const std::string& key = c.Next("the colour's character").text;
+    if (key.size() != 1 || !std::isalnum(static_cast<unsigned char>(key[0])) || key == "o" || key == "x")
+      Fail("a colour's character is one letter or digit other than o and x");
+    if (index.count(key[0])) Fail("colour " + key + " given twice");
+    Colour colour;
+    colour.r = uint16_t(c.Number("red", 0, 0xFFFF));
+    colour.g = uint16_t(c.Number("green", 0, 0xFFFF));
+    colour.b = uint16_t(c.Number("blue", 0, 0xFFFF));
+    c.End();
+    if (table.size() == 256) Fail("a colour cursor has at most 254 colours of its own");
+    index[key[0]] = uint8_t(table.size());
+    table.push_back(colour);
+  }
+  if (body.size() - at != 16) {
+    tCurrentLine = resourceLine;
+    Fail("a colour cursor is a hotspot line, its colours and 16 rows");
+  }
+  const uint16_t depth = table.size() <= 2 ? 1 : table.size() <= 4 ? 2 : table.size() <= 16 ? 4 : 8;
+  const uint16_t rowBytes = uint16_t(2 * depth);
+  constexpr uint32_t kMapAt = 96, kRowsAt = kMapAt + 50;
+  const uint32_t tableAt = kRowsAt + 16u * rowBytes;
+  std::vector<uint8_t> out(tableAt + 8 + 8 * table.size(), 0);
+  uint8_t* p = out.data();
+  bytes::PutBE16(p, 0x8001);
+  bytes::PutBE32(p + 2, kMapAt);
+  bytes::PutBE32(p + 6, kRowsAt);
+  for (int row = 0; row < 16; ++row) {
+    const TextLine& l = body[at + size_t(row)];
+    tCurrentLine = l.number;
+    const std::string& text = CursorRow(l);
+    uint16_t data = 0, mask = 0;
+    for (int col = 0; col < 16; ++col) {
+      const uint16_t bit = uint16_t(0x8000 >> col);
+      const char ch = text[size_t(col)];
+      uint8_t pixel = 0;
+      if (ch == 'x') {
+        // Inverts the screen: no mask, set in the image, black in colour.
+        data |= bit;
+        pixel = 1;
+      } else if (ch != '.') {
+        auto found = index.find(ch);
+        if (found == index.end()) Fail(std::string("a colour cursor row holds . x @ o or a named colour, not ") + ch);
+        pixel = found->second;
+        const Colour& c = table[pixel];
+        mask |= bit;
+        // Dark colours are black on screens of two colours.
+        if ((uint32_t(c.r) + c.g + c.b) / 3 < 0x8000) data |= bit;
+      }
+      const int32_t bitAt = col * depth;
+      p[kRowsAt + size_t(row) * rowBytes + size_t(bitAt / 8)] |= uint8_t(pixel << (8 - depth - bitAt % 8));
+    }
+    bytes::PutBE16(p + 20 + 2 * row, data);
+    bytes::PutBE16(p + 52 + 2 * row, mask);
+  }
+  bytes::PutBE16(p + 84, uint16_t(hotV));
+  bytes::PutBE16(p + 86, uint16_t(hotH));
+  uint8_t* map = p + kMapAt;
+  bytes::PutBE16(map + 4, uint16_t(0x8000 | rowBytes));
+  bytes::PutBE16(map + 10, 16);  // bounds 0 0 16 16
+  bytes::PutBE16(map + 12, 16);
+  bytes::PutBE32(map + 22, 0x00480000);  // 72 dpi both ways
+  bytes::PutBE32(map + 26, 0x00480000);
+  bytes::PutBE16(map + 32, depth);  // pixel size
+  bytes::PutBE16(map + 34, 1);      // one component
+  bytes::PutBE16(map + 36, depth);  // of the pixel's size
+  bytes::PutBE32(map + 42, tableAt);
+  uint8_t* t = p + tableAt;
+  bytes::PutBE16(t + 6, uint16_t(table.size() - 1));
+  for (size_t i = 0; i < table.size(); ++i) {
+    uint8_t* e = t + 8 + 8 * i;
+    bytes::PutBE16(e, uint16_t(i));
+    bytes::PutBE16(e + 2, table[i].r);
+    bytes::PutBE16(e + 4, table[i].g);
+    bytes::PutBE16(e + 6, table[i].b);
+  }
+  return out;
+}
+
 std::vector<uint8_t> HexBody(const std::vector<TextLine>& body) {
   std::vector<uint8_t> out;
   for (const TextLine& l : body) {
@@ -541,6 +655,7 @@ ResourceTextResult CompileResourceText(std::string_view text, const std::string&
           case FourCharCode("MENU"): r.bytes = MenuBody(r.id, body); break;
           case FourCharCode("DITL"): r.bytes = DialogItemsBody(body); break;
           case FourCharCode("CURS"): r.bytes = CursorBody(body); break;
+          case FourCharCode("crsr"): r.bytes = ColourCursorBody(body); break;
           default: Fail("no text form for this type: use hex lines");
         }
       }

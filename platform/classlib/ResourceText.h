@@ -37,6 +37,12 @@
 //           item may end with `disabled`.
 //   'CURS'  `hotspot V H`, then 16 rows of 16 characters: '@' black,
 //           'o' white, '.' transparent, 'x' the screen inverted.
+//   'crsr'  `hotspot V H`, then any number of `colour C R G B` lines (C one
+//           letter or digit other than o and x; R G B 16-bit channels),
+//           then 16 rows of 16 characters: '@' black, 'o' white, '.'
+//           transparent, 'x' the screen inverted, or a colour's character.
+//           The 1-bit image of screens of two colours shows the dark
+//           colours (channel mean below 0x8000) black.
 //   any     `hex` lines of two-digit bytes (spaces between bytes allowed),
 //           for types without a text form of their own.
 //
@@ -49,7 +55,7 @@
 //
 // Byte layouts produced (big-endian), beside those of 'STR#' and 'STR '
 // (platform/toolbox/Resources.h), 'View' (ViewServer.h) and the icons and
-// 'CURS' (platform/quickdraw/Icons.h):
+// 'CURS' and 'crsr' (platform/quickdraw/Icons.h):
 //   'MENU'  0 2 menu id (the resource id), 2 2 width 0, 4 2 height 0,
 //           6 2 definition 0 (text menu), 8 2 filler 0, 10 4 enable flags
 //           (bit 0 the menu, bit n item n; items past 31 are always

@@ -5,6 +5,7 @@
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/ProgramResources.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/quickdraw/Icons.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 
@@ -49,6 +50,27 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
     std::string name;
     EXPECT_EQ(BuiltIn(c.type, c.id, &name), c.bytes) << c.id;
     EXPECT_EQ(name, c.name) << c.id;
+  }
+}
+
+// The editor's cursors: every tool's colour cursor, and the black-and-white
+// cursors of the drawing objects, the ruler's markers and a draggable
+// selection, each read back whole (a damaged one would read as null) with
+// its hot spot inside its picture and something to show.
+TEST(ProgramResources, HoldTheEditorsCursors) {
+  RegisterProgramResources();
+  for (int16_t id = 1000; id <= 1007; ++id) {
+    CCrsrHandle cursor = GetCCursor(id);
+    ASSERT_NE(cursor, nullptr) << id;
+    int shown = 0;
+    for (uint16_t row : cursor->bw.mask) shown += row != 0;
+    EXPECT_GT(shown, 0) << id;
+    DisposeCCursor(cursor);
+  }
+  for (int16_t id : {370, 1000, 1001}) {
+    CursHandle cursor = GetCursor(id);
+    ASSERT_NE(cursor, nullptr) << id;
+    EXPECT_NE((*cursor)->data[7] | (*cursor)->data[8], 0) << id;
   }
 }
 

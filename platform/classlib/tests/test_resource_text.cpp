@@ -95,6 +95,28 @@ resource 'CURS' 130
   ...............@
 end
 
+resource 'crsr' 131 "tool"
+  hotspot 3 4
+  colour r 0xFFFF 0 0
+  colour 7 0xEEEE 0xEEEE 0x0000
+  @or7x...........
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  ................
+  rrrrrrrrrrrrrrr7
+end
+
 resource 'abcd' 5
   hex 00 01 FE
   hex ff10
@@ -173,6 +195,27 @@ TEST(ResourceText, ToolOutputReadsBackThroughTheResourceManager) {
   EXPECT_EQ((*cursor)->hotSpot.v, 1);
   EXPECT_EQ((*cursor)->hotSpot.h, 2);
 
+  // The colour cursor reads back through GetCCursor: its colours inside
+  // the mask, the 1-bit image dark where the colour is dark, the inverting
+  // pixel outside the mask; four colours take 2 bits a pixel.
+  CCrsrHandle colour = GetCCursor(131);
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->bw.hotSpot, (Point{3, 4}));
+  EXPECT_EQ(colour->pixels[0], 0x000000u);
+  EXPECT_EQ(colour->pixels[1], 0xFFFFFFu);
+  EXPECT_EQ(colour->pixels[2], 0xFF0000u);
+  EXPECT_EQ(colour->pixels[3], 0xEEEE00u);
+  EXPECT_EQ(colour->pixels[255], 0xEEEE00u);
+  EXPECT_EQ(colour->pixels[254], 0xFF0000u);
+  EXPECT_EQ(colour->bw.mask[0], 0xF000);
+  EXPECT_EQ(colour->bw.data[0], 0xA800);  // black, red and the inverting pixel
+  EXPECT_EQ(colour->bw.mask[15], 0xFFFF);
+  EXPECT_EQ(colour->bw.data[15], 0xFFFE);
+  DisposeCCursor(colour);
+  const std::vector<uint8_t> crsr = BytesOf(GetResource(FourCharCode("crsr"), 131));
+  ASSERT_GE(crsr.size(), 146u);
+  EXPECT_EQ(bytes::GetBE16(crsr.data() + 96 + 32), 2);  // pixel size
+
   EXPECT_EQ(BytesOf(GetResource(FourCharCode("abcd"), 5)), (std::vector<uint8_t>{0, 1, 0xFE, 0xFF, 0x10}));
 
   // The icon: the square's rows are set in the image, the whole mask is set
@@ -225,6 +268,9 @@ TEST(ResourceText, FaultsAreRefusedWithTheirLine) {
     const char* text;
     const char* error;
   };
+  std::string kUnknownColour = "resource 'crsr' 1\n  hotspot 0 0\n";
+  for (int row = 0; row < 15; ++row) kUnknownColour += "  ................\n";
+  kUnknownColour += "  .......q........\nend\n";
   const Case cases[] = {
       {"resource 'STR#' 1\n\"a\"\n", "line 1: the resource has no end"},
       {"resource 'STR' 1\nend\n", "line 1: a four-character code needs four characters"},
@@ -240,6 +286,12 @@ TEST(ResourceText, FaultsAreRefusedWithTheirLine) {
       {"resource 'MENU' 1\n  title \"x\"\n  item \"y\" key \"ab\"\nend\n", "line 3: a key is one character"},
       {"resource 'DITL' 1\n  slider 0 0 1 1\nend\n", "line 2: unknown item kind slider"},
       {"resource 'CURS' 1\n  hotspot 0 0\nend\n", "line 1: a cursor is a hotspot line and 16 rows"},
+      {"resource 'crsr' 1\n  hotspot 0 0\nend\n", "line 1: a colour cursor is a hotspot line, its colours and 16 rows"},
+      {"resource 'crsr' 1\n  hotspot 0 16\nend\n", "line 2: the hotspot's h out of range"},
+      {"resource 'crsr' 1\n  hotspot 0 0\n  colour x 0 0 0\nend\n", "line 3: a colour's character is one letter"},
+      {"resource 'crsr' 1\n  hotspot 0 0\n  colour a 0 0 0\n  colour a 1 1 1\nend\n", "line 4: colour a given twice"},
+      {"resource 'crsr' 1\n  hotspot 0 0\n  colour a 0 0 70000\nend\n", "line 3: blue out of range"},
+      {kUnknownColour.c_str(), "line 18: a colour cursor row holds . x @ o or a named colour, not q"},
       {"resource 'PICT' 1\n  \"x\"\nend\n", "line 1: no text form for this type"},
       {"resource 'abcd' 1\n  hex 0g\nend\n", "line 2: not hexadecimal: 0g"},
       {"resource 'ICN#' 1 from \"missing.png\"\n", "line 1: cannot read the image"},
