@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xrender.h>
 
 #include <algorithm>
 #include <bit>
@@ -560,8 +561,49 @@ void X11Display::SetFrameState(FrameState state) {
   XFlush(x.display);
 }
 
+namespace {
+
+// The cursor in its own colours, through the Render extension: 0 when the
+// server has no Render (the two-colour cursor stands in).
+::Cursor MakeColourCursor(::Display* display, int screen, const DisplayCursor& cursor, unsigned hotH,
+                          unsigned hotV) {
+  int eventBase = 0, errorBase = 0;
+  if (!XRenderQueryExtension(display, &eventBase, &errorBase)) return 0;
+  XRenderPictFormat* format = XRenderFindStandardFormat(display, PictStandardARGB32);
+  if (!format) return 0;
+  // Every pixel is opaque or clear, so the pixels are already the
+  // premultiplied ARGB that Render wants, in host order.
+  uint32_t pixels[256];
+  std::memcpy(pixels, cursor.pixels, sizeof pixels);
+  XImage* image = XCreateImage(display, nullptr, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels), 16, 16, 32, 0);
+  if (!image) return 0;
+  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  const Pixmap pixmap = XCreatePixmap(display, RootWindow(display, screen), 16, 16, 32);
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, 16, 16);
+  XFreeGC(display, gc);
+  image->data = nullptr;  // the pixels are the caller's array
+  XDestroyImage(image);
+  const Picture picture = XRenderCreatePicture(display, pixmap, format, 0, nullptr);
+  const ::Cursor made = XRenderCreateCursor(display, picture, hotH, hotV);
+  XRenderFreePicture(display, picture);
+  XFreePixmap(display, pixmap);
+  return made;
+}
+
+}  // namespace
+
 void X11Display::SetCursor(const DisplayCursor& cursor) {
   Connection& x = *fX;
+  const unsigned hotH = unsigned(std::clamp<int>(cursor.hotSpot.h, 0, 15));
+  const unsigned hotV = unsigned(std::clamp<int>(cursor.hotSpot.v, 0, 15));
+  if (const ::Cursor made = MakeColourCursor(x.display, x.screen, cursor, hotH, hotV)) {
+    XDefineCursor(x.display, x.window, made);
+    if (x.cursor) XFreeCursor(x.display, x.cursor);
+    x.cursor = made;
+    XFlush(x.display);
+    return;
+  }
   // Bitmaps of 16 rows of 2 bytes, the leftmost pixel in the lowest bit.
   char source[32] = {}, mask[32] = {};
   for (int y = 0; y < 16; ++y) {
@@ -580,8 +622,6 @@ void X11Display::SetCursor(const DisplayCursor& cursor) {
   XColor black{}, white{};
   white.red = white.green = white.blue = 0xFFFF;
   white.flags = black.flags = DoRed | DoGreen | DoBlue;
-  const unsigned hotH = unsigned(std::clamp<int>(cursor.hotSpot.h, 0, 15));
-  const unsigned hotV = unsigned(std::clamp<int>(cursor.hotSpot.v, 0, 15));
   const ::Cursor made = XCreatePixmapCursor(x.display, sourceMap, maskMap, &black, &white, hotH, hotV);
   XFreePixmap(x.display, sourceMap);
   XFreePixmap(x.display, maskMap);

@@ -22,7 +22,8 @@
 //    text is asked for (UTF8_STRING, else STRING) and waited for at most a
 //    second. Text is Mac Roman with CR line breaks inside and UTF-8 (STRING:
 //    Latin-1) with LF outside; a picture stays inside the program.
-//  - Cursors: 16 x 16, two colours (dark pixels black, light ones white).
+//  - Cursors: 16 x 16 in their own colours through the Render extension;
+//    on a server without it, two colours (dark pixels black, light white).
 // X protocol errors (a requestor gone before its answer) are ignored, never
 // fatal; a connection lost ends the program, as Xlib does.
 #pragma once

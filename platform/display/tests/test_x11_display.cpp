@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <atomic>
 #include <chrono>
@@ -440,6 +441,34 @@ TEST_F(X11DisplayTest, TheClipboardIsTheXSelectionAsText) {
   EXPECT_TRUE(pasted.picture.empty());
   // Its owner gone, nothing is on the clipboard.
   EXPECT_EQ(fDisplay->GetClipboard(), ClipboardContents{});
+}
+
+// The cursor set shows over the frame in its own colours, with its hot
+// spot, as any program reading the screen's cursor sees it.
+TEST_F(X11DisplayTest, TheCursorShowsInItsColours) {
+  ShowFrame(200, 100);
+  DisplayCursor cursor;
+  for (int i = 0; i < 16; ++i) cursor.pixels[i] = 0xFFDD0000;        // a red top row
+  for (int i = 16; i < 32; ++i) cursor.pixels[i] = 0xFF000000;       // a black row
+  cursor.pixels[2 * 16 + 5] = 0xFF0000DD;                            // one blue pixel
+  cursor.hotSpot = Point{3, 4};
+  fDisplay->SetCursor(cursor);
+  XWarpPointer(fClient, None, fWindow, 0, 0, 0, 0, 50, 50);
+  XSync(fClient, False);
+  int eventBase = 0, errorBase = 0;
+  ASSERT_TRUE(XFixesQueryExtension(fClient, &eventBase, &errorBase));
+  XFixesCursorImage* image = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    if (image) XFree(image);
+    image = XFixesGetCursorImage(fClient);
+    return image && image->width == 16 && (image->pixels[0] & 0xFFFFFFFF) == 0xFFDD0000;
+  }));
+  EXPECT_EQ(image->xhot, 4);
+  EXPECT_EQ(image->yhot, 3);
+  EXPECT_EQ(image->pixels[16] & 0xFFFFFFFF, 0xFF000000u);
+  EXPECT_EQ(image->pixels[2 * 16 + 5] & 0xFFFFFFFF, 0xFF0000DDu);
+  EXPECT_EQ(image->pixels[3 * 16] & 0xFF000000, 0u);  // clear
+  XFree(image);
 }
 
 }  // namespace
