@@ -3,9 +3,11 @@
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TDialogView.h"
+#include "platform/classlib/TDocument.h"
+#include "platform/classlib/TEditText.h"
 #include "platform/classlib/TGridView.h"
 #include "platform/classlib/TScroller.h"
-#include "platform/classlib/TDocument.h"
+#include "platform/classlib/TTEView.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -104,6 +106,9 @@ void RegisterLibraryViewClasses() {
   RegisterClass<TGridView>();
   RegisterClass<TTextGridView>();
   RegisterClass<TDialogView>();
+  RegisterClass<TTEView>();
+  RegisterClass<TEditText>();
+  RegisterClass<TNumberText>();
 }
 
 TView* DoCreateViews(TDocument* document, TView* superView, int16_t viewID) {
