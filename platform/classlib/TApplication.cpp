@@ -1,5 +1,7 @@
 #include "platform/classlib/TApplication.h"
 
+#include "platform/classlib/ClipboardWindow.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
@@ -33,10 +35,13 @@ void TApplication::GetProcessName(Str255 name) {
 TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creator), fMainFileType(mainFileType) {
   gApplication = this;
   gClipboardMgr = &fClipboardMgr;
+  fClipboardMgr.AddBehavior(new TClipboardWindowBehavior);
   RegisterLibraryViewClasses();
+  InstallDragDropHandlers();
 }
 
 TApplication::~TApplication() {
+  RemoveDragDropHandlers();
   if (gClipboardMgr == &fClipboardMgr) gClipboardMgr = nullptr;
   for (TCommand* c : fCommands) c->Free();
   fCommands.clear();
@@ -455,6 +460,8 @@ bool TApplication::DoMenuCommand(CommandNumber command) {
         fLastCommand->Redo();
       }
       return true;
+    case cShowClipboard:
+      return fClipboardMgr.HandleMenuCommand(command);
     default:
       return TEventHandler::DoMenuCommand(command);
   }
@@ -462,6 +469,7 @@ bool TApplication::DoMenuCommand(CommandNumber command) {
 
 void TApplication::DoSetupMenus() {
   TEventHandler::DoSetupMenus();
+  fClipboardMgr.HandleSetupMenus();
   Enable(cQuit, true);
   if (fLastCommand) {
     Enable(cUndo, true);

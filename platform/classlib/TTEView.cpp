@@ -1,7 +1,10 @@
 #include "platform/classlib/TTEView.h"
 
 #include "platform/classlib/Clipboard.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/managers/Scrap.h"
 #include "platform/toolbox/Alerts.h"
@@ -137,6 +140,10 @@ void TTEView::Draw(const VRect& area) {
 
 void TTEView::DoMouseCommand(const VPoint& where, const EventRecord& event) {
   if (!IsTarget()) BecomeTarget();
+  if (GetDragDropBehavior(this) && (event.modifiers & shiftKey) == 0 && CanDragAt(where)) {
+    DragFromView(this, event);
+    return;
+  }
   if (!FocusTE()) return;
   TEClick(ViewToQDPt(where), (event.modifiers & shiftKey) != 0, fHTE);
 }
@@ -292,6 +299,74 @@ TCommand* TTEView::DoMakeStyleCommand(CommandNumber number, const TextStyle& sty
   return command;
 }
 
+// ---- dragging text ------------------------------------------------------------
+
+RgnHandle TTEView::GetDragRegion() {
+  if (fHTE->selStart == fHTE->selEnd || !FocusTE()) return nullptr;
+  // The selection's piece of each of its lines, in view coordinates.
+  CRegionHolder area, line;
+  const int16_t first = TELineOfOffset(fHTE->selStart, fHTE), last = TELineOfOffset(fHTE->selEnd, fHTE);
+  for (int16_t i = first; i <= last && size_t(i) + 1 < fHTE->lineTops.size(); ++i) {
+    const int32_t top = fHTE->destRect.top + fHTE->lineTops[size_t(i)];
+    const int32_t bottom = fHTE->destRect.top + fHTE->lineTops[size_t(i) + 1];
+    const int32_t left = i == first ? TEGetPoint(fHTE->selStart, fHTE).h : fHTE->destRect.left;
+    const int32_t right = i == last ? TEGetPoint(fHTE->selEnd, fHTE).h : fHTE->destRect.right;
+    const VRect r = QDToViewRect(Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
+    line.SetRect(int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom));
+    UnionRgn(area.GetRegion(), line.GetRegion(), area.GetRegion());
+  }
+  RgnHandle out = NewRgn();
+  FailNIL(out);
+  CopyRgn(area.GetRegion(), out);
+  return out;
+}
+
+bool TTEView::CanDragAt(const VPoint& where) {
+  RgnHandle area = GetDragRegion();
+  if (!area) return false;
+  const bool inside = PtInRgn(Point{int16_t(where.v), int16_t(where.h)}, area);
+  DisposeRgn(area);
+  return inside;
+}
+
+void TTEView::AddDragFlavors(DragRef drag, ItemReference item) {
+  FailOSErr(AddDragItemFlavor(drag, item, kText, nullptr, 0, 0));
+}
+
+void TTEView::ProvideDragFlavor(DragRef drag, ItemReference item, FlavorType type) {
+  if (type != kText) return;
+  const int32_t n = fHTE->selEnd - fHTE->selStart;
+  FailOSErr(SetDragItemFlavorData(drag, item, kText, *TEGetText(fHTE) + fHTE->selStart, n, 0));
+}
+
+TCommand* TTEView::DoMakeDragDropCommand(CommandNumber number, DragRef drag) {
+  if (number == cDragEnded) {
+    // Let go on the selection itself: a click there.
+    const VPoint p = GetDragMouseIn(drag, this);
+    if (GetExtent().Contains(p) && FocusTE()) TESetSelect(TEGetOffset(ViewToQDPt(p), fHTE), TEGetOffset(ViewToQDPt(p), fHTE), fHTE);
+    return nullptr;
+  }
+  if (number != cDrop) return nullptr;
+  std::string text;
+  for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+    CObjectOwner<TDragFlavorStream> stream(TDragFlavorStream::Open(drag, ItemAt(drag, i), kText));
+    if (!stream.Get()) continue;
+    std::string piece(size_t(stream->GetSize()), '\0');
+    stream->ReadBytes(piece.data(), int32_t(piece.size()));
+    text += piece;
+  }
+  if (text.empty() || !FocusTE()) return nullptr;
+  if (fHTE->teLength + int64_t(text.size()) > fMaxChars) {
+    SysBeep(1);
+    return nullptr;
+  }
+  const int16_t offset = TEGetOffset(ViewToQDPt(GetDragMouseIn(drag, this)), fHTE);
+  auto* command = new TTEDropCommand;
+  CObjectOwner<TTEDropCommand> owner(command);
+  command->ITEDropCommand(cDrop, this, std::move(text), offset);
+  return owner.HandOn();
+}
+
 // ---- commands --------------------------------------------------------------
 
 TTECommand::~TTECommand() {
@@ -346,3 +421,16 @@ void TTEStyleCommand::ITEStyleCommand(CommandNumber number, TTEView* view, const
 }
 
 void TTEStyleCommand::Edit() { TESetStyle(fMode, &fStyle, true, GetView()->GetHTE()); }
+
+void TTEDropCommand::ITEDropCommand(CommandNumber number, TTEView* view, std::string text, int16_t offset) {
+  ITECommand(number, view, nullptr, true);
+  fText = std::move(text);
+  fOffset = offset;
+}
+
+void TTEDropCommand::Edit() {
+  TEHandle te = GetView()->GetHTE();
+  TESetSelect(fOffset, fOffset, te);
+  TEInsert(fText.data(), int32_t(fText.size()), te);
+  TESetSelect(fOffset, fOffset + int32_t(fText.size()), te);
+}

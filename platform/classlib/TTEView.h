@@ -11,6 +11,7 @@
 // as one command until another command follows.
 #pragma once
 
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TView.h"
 #include "platform/managers/TextEdit.h"
@@ -23,7 +24,7 @@ constexpr CommandNumber cTyping = 90;
 constexpr CommandNumber cStyleChange = 130;
 constexpr CommandNumber cJustChange = 730;
 
-class TTEView : public TView {
+class TTEView : public TView, public MDragDropView {
   CL_DECLARE_CLASS(TTEView, TView)
 
  public:
@@ -71,6 +72,16 @@ class TTEView : public TView {
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
   void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override;
   void Activate(bool entering) override;
+
+  // ---- dragging text (with a TDragDropBehavior, DragDrop.h): a click in
+  // the selection drags a copy of it ('TEXT', its bytes given when a
+  // receiver asks); a 'TEXT' drop inserts its text where it is let go, as
+  // an edit that can be undone. The text dragged stays where it was.
+  bool CanDragAt(const VPoint& where) override;
+  RgnHandle GetDragRegion() override;
+  void AddDragFlavors(DragRef drag, ItemReference item) override;
+  void ProvideDragFlavor(DragRef drag, ItemReference item, FlavorType type) override;
+  TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override;
 
   // The record's port and rectangles follow the view's place in its
   // window: false (and nothing drawn) when the view cannot draw.
@@ -124,6 +135,7 @@ class TTECommand : public TCommand {
 
  private:
   friend class TTEView;
+  friend class TTEDropCommand;
   TTEView* fView = nullptr;
   void (*fEdit)(TTEView*) = nullptr;
   TTEView::State fBefore, fAfter;
@@ -143,4 +155,20 @@ class TTEStyleCommand : public TTECommand {
  private:
   TextStyle fStyle;
   int16_t fMode = 0;
+};
+
+// Text dropped on the view: inserted at an offset and selected.
+class TTEDropCommand : public TTECommand {
+  CL_DECLARE_CLASS(TTEDropCommand, TTECommand)
+
+ public:
+  TTEDropCommand() = default;
+  void ITEDropCommand(CommandNumber number, TTEView* view, std::string text, int16_t offset);
+
+ protected:
+  void Edit() override;
+
+ private:
+  std::string fText;
+  int16_t fOffset = 0;
 };

@@ -1,10 +1,13 @@
 // The clipboard manager: its notices around a change of hands, in order,
-// and the desk scrap behind it.
+// the desk scrap behind it, and the clipboard window.
 #include "platform/classlib/Clipboard.h"
+#include "platform/classlib/ClipboardWindow.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TView.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Scrap.h"
+#include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +68,44 @@ TEST(Clipboard, GoesWithItsApplication) {
     EXPECT_NE(gClipboardMgr, nullptr);
   }
   EXPECT_EQ(gClipboardMgr, nullptr);
+}
+
+// Command 35 as the application hands it to its clipboard manager: the
+// clipboard window shows the clipboard's text and follows it; the command
+// hides it again, and closing the window only hides it.
+TEST(Clipboard, TheShowClipboardCommandShowsAndHidesItsWindow) {
+  TApplication app(FourCharCode("test"), FourCharCode("TEXT"));
+  gClipboardMgr->PutData(FourCharCode("TEXT"), "GATTACA", 7);
+  EXPECT_TRUE(app.MenuCommand(cShowClipboard));
+  TWindow* window = nullptr;
+  for (int32_t i = 0; i < gClipboardMgr->CountBehaviors(); ++i)
+    if (auto* b = dynamic_cast<TClipboardWindowBehavior*>(gClipboardMgr->BehaviorAt(i))) window = b->GetClipboardWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsShown());
+  EXPECT_EQ(window->GetTitle(), "Clipboard");
+  // Dark pixels of the window's text.
+  auto inked = [&] {
+    app.RunUntilIdle();
+    int n = 0;
+    if (!window->Focus()) return -1;
+    for (int16_t v = 0; v < 40; ++v)
+      for (int16_t h = 0; h < 200; ++h) {
+        RGBColor c;
+        GetCPixel(h, v, &c);
+        n += c.red < 0x8000;
+      }
+    return n;
+  };
+  EXPECT_GT(inked(), 0);
+  gClipboardMgr->PutData(FourCharCode("TEXT"), "", 0);
+  EXPECT_EQ(inked(), 0);
+
+  EXPECT_TRUE(app.MenuCommand(cShowClipboard));
+  EXPECT_FALSE(window->IsShown());
+  EXPECT_TRUE(app.MenuCommand(cShowClipboard));
+  EXPECT_TRUE(window->IsShown());
+  window->Close();
+  EXPECT_FALSE(window->IsShown());
 }
 
 }  // namespace

@@ -1,0 +1,364 @@
+#include "platform/classlib/DragDrop.h"
+
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/RegionHolder.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/quickdraw/QuickDraw.h"
+#include "platform/quickdraw/Regions.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+
+void TDragDropBehavior::IDragDropBehavior(FlavorType flavor, TDocument* document) {
+  fFlavor = flavor;
+  fDocument = document;
+}
+
+TDragDropBehavior* GetDragDropBehavior(const TView* view) {
+  for (int32_t i = 0; i < view->CountBehaviors(); ++i) {
+    if (auto* b = dynamic_cast<TDragDropBehavior*>(view->BehaviorAt(i))) return b;
+  }
+  return nullptr;
+}
+
+// ---- items -----------------------------------------------------------------------
+
+uint16_t CountItems(DragRef drag) {
+  uint16_t count = 0;
+  return CountDragItems(drag, &count) == noErr ? count : 0;
+}
+
+ItemReference ItemAt(DragRef drag, uint16_t index) {
+  ItemReference item = 0;
+  return GetDragItemReferenceNumber(drag, index, &item) == noErr ? item : 0;
+}
+
+bool ItemHasFlavor(DragRef drag, ItemReference item, FlavorType type) {
+  FlavorFlags flags = 0;
+  return GetFlavorFlags(drag, item, type, &flags) == noErr;
+}
+
+bool GetItemFile(DragRef drag, ItemReference item, HFSFlavor* file) {
+  Size size = 0;
+  if (GetFlavorDataSize(drag, item, kFlavorTypeHFS, &size) != noErr || size <= 0) return false;
+  std::vector<uint8_t> bytes(size_t(size), 0);
+  if (GetFlavorData(drag, item, kFlavorTypeHFS, bytes.data(), &size, 0) != noErr) return false;
+  return UnflattenHFSFlavor(bytes.data(), size, file);
+}
+
+namespace {
+
+// A point of the screen in the window's coordinates.
+VPoint GlobalToWindow(const TWindow* window, Point global) {
+  const Rect& f = window->GetFrame();
+  return {global.v - f.top, global.h - f.left};
+}
+
+}  // namespace
+
+VPoint GetDragMouseIn(DragRef drag, const TView* view) {
+  Point mouse{0, 0};
+  GetDragMouse(drag, &mouse, nullptr);
+  TWindow* window = view->GetWindow();
+  if (!window) return {};
+  const VPoint inWindow = GlobalToWindow(window, mouse);
+  const VPoint offset = view->GetOffsetInWindow();
+  return {inWindow.v - offset.v, inWindow.h - offset.h};
+}
+
+// ---- the view's slots, by default ------------------------------------------------------
+
+bool ItemsCarryBehaviorFlavor(const TView* view, DragRef drag) {
+  const TDragDropBehavior* behavior = view ? GetDragDropBehavior(view) : nullptr;
+  const uint16_t count = CountItems(drag);
+  if (!behavior || count == 0) return false;
+  for (uint16_t i = 1; i <= count; ++i) {
+    if (!ItemHasFlavor(drag, ItemAt(drag, i), behavior->GetFlavor())) return false;
+  }
+  return true;
+}
+
+bool MDragDropView::CanDragAt(const VPoint&) { return false; }
+
+RgnHandle MDragDropView::GetDragRegion() { return nullptr; }
+
+void MDragDropView::AddDragFlavors(DragRef, ItemReference) {}
+
+void MDragDropView::ProvideDragFlavor(DragRef, ItemReference, FlavorType) {}
+
+bool MDragDropView::CanAcceptDrag(DragRef drag) {
+  return ItemsCarryBehaviorFlavor(dynamic_cast<const TView*>(this), drag);
+}
+
+RgnHandle MDragDropView::GetDragHiliteRegion() { return nullptr; }
+
+void MDragDropView::DragEnter(DragRef) {}
+
+void MDragDropView::DragWithin(DragRef, const VPoint&) {}
+
+void MDragDropView::DragLeave(DragRef) {}
+
+TCommand* MDragDropView::DoMakeDragDropCommand(CommandNumber, DragRef) { return nullptr; }
+
+// ---- tracking and dropping ---------------------------------------------------------------
+
+namespace {
+
+MDragDropView* SlotsOf(TView* view) { return dynamic_cast<MDragDropView*>(view); }
+
+// The one drag under way (drags are modal).
+struct DragState {
+  TView* source = nullptr;          // the view a drag of ours started from
+  TView* receiver = nullptr;        // the view receiving it now
+  bool leftSource = false;          // the drag has been over another view
+  bool taken = false;               // a view took the items
+  std::exception_ptr failure;       // a failure inside a handler, raised after the drag
+};
+DragState gDrag;
+
+// A region of `view` (view coordinates; null: its extent) moved into its
+// window's coordinates, held by `out`.
+void RegionInWindow(TView* view, RgnHandle region, CRegionHolder& out) {
+  if (region) {
+    CopyRgn(region, out.GetRegion());
+  } else {
+    const VRect extent = view->GetExtent();
+    out.SetRect(0, 0, int16_t(std::min(extent.right, int32_t(INT16_MAX))),
+                int16_t(std::min(extent.bottom, int32_t(INT16_MAX))));
+  }
+  const VPoint o = view->GetOffsetInWindow();
+  out.Offset(int16_t(o.h), int16_t(o.v));
+}
+
+// The hilite is drawn and taken away in the window's own coordinates, so
+// that views focused in between do not move it.
+bool FocusWindowOf(TView* view) {
+  TWindow* window = view->GetWindow();
+  return window && window->Focus();
+}
+
+void LeaveReceiver(DragRef drag) {
+  TView* view = gDrag.receiver;
+  if (!view) return;
+  gDrag.receiver = nullptr;
+  FocusWindowOf(view);
+  HideDragHilite(drag);
+  if (MDragDropView* slots = SlotsOf(view)) slots->DragLeave(drag);
+}
+
+void EnterReceiver(TView* view, DragRef drag) {
+  gDrag.receiver = view;
+  if (view != gDrag.source) gDrag.leftSource = true;
+  MDragDropView* slots = SlotsOf(view);
+  if (slots) slots->DragEnter(drag);
+  // The view a drag starts from is framed only once the drag came back to
+  // it from elsewhere.
+  if (view == gDrag.source && !gDrag.leftSource) return;
+  CRegionHolder area;
+  RgnHandle own = slots ? slots->GetDragHiliteRegion() : nullptr;
+  RegionInWindow(view, own, area);
+  if (own) DisposeRgn(own);
+  if (FocusWindowOf(view)) ShowDragHilite(drag, area.GetRegion(), true);
+}
+
+// The deepest shown view under `where` (view coordinates of `view`) that
+// has the behaviour and takes the drag; the views above are asked when the
+// one under the mouse does not.
+TView* ReceiverAt(TView* view, const VPoint& where, DragRef drag) {
+  if (!view->IsShown()) return nullptr;
+  const VPoint t = view->GetTranslation();
+  const VPoint inSuper{where.v + t.v, where.h + t.h};
+  for (int32_t i = view->CountSubViews() - 1; i >= 0; --i) {
+    TView* sub = view->SubViewAt(i);
+    if (!sub->IsShown() || !sub->ContainsMouse(inSuper)) continue;
+    if (TView* found = ReceiverAt(sub, view->SubViewPoint(sub, where), drag)) return found;
+  }
+  if (!GetDragDropBehavior(view)) return nullptr;
+  MDragDropView* slots = SlotsOf(view);
+  return (slots ? slots->CanAcceptDrag(drag) : ItemsCarryBehaviorFlavor(view, drag)) ? view : nullptr;
+}
+
+TView* ReceiverUnderMouse(TWindow* window, DragRef drag) {
+  Point mouse{0, 0};
+  GetDragMouse(drag, &mouse, nullptr);
+  const VPoint where = GlobalToWindow(window, mouse);
+  if (!window->GetExtent().Contains(where)) return nullptr;
+  return ReceiverAt(window, where, drag);
+}
+
+TWindow* WindowOf(WindowPtr record) { return gApplication ? gApplication->WindowOfRecord(record) : nullptr; }
+
+void Perform(TCommand* command) {
+  if (gApplication) {
+    gApplication->PerformCommand(command);
+  } else {
+    CObjectOwner<TCommand> owner(command);
+    command->DoIt();
+  }
+}
+
+// Runs a step of a handler: a failure is kept for after the drag (it cannot
+// unwind through the Drag Manager) and answered as an error.
+template <class Step>
+OSErr Guarded(Step step) {
+  try {
+    return step();
+  } catch (const Failure& failure) {
+    if (!gDrag.failure) gDrag.failure = std::current_exception();
+    return failure.GetError() ? failure.GetError() : OSErr(dragNotAcceptedErr);
+  }
+}
+
+void RaiseKeptFailure() {
+  if (!gDrag.failure) return;
+  std::exception_ptr failure = gDrag.failure;
+  gDrag.failure = nullptr;
+  std::rethrow_exception(failure);
+}
+
+OSErr TrackInWindow(DragTrackingMessage message, WindowPtr record, void*, DragRef drag) {
+  TWindow* window = WindowOf(record);
+  if (!window) return noErr;
+  return Guarded([&] {
+    if (message == kDragTrackingInWindow) {
+      TView* found = ReceiverUnderMouse(window, drag);
+      if (!found && gDrag.source) gDrag.leftSource = true;
+      if (found != gDrag.receiver) {
+        LeaveReceiver(drag);
+        if (found) EnterReceiver(found, drag);
+      }
+      if (MDragDropView* slots = found ? SlotsOf(found) : nullptr) slots->DragWithin(drag, GetDragMouseIn(drag, found));
+    } else if (message == kDragTrackingLeaveWindow && gDrag.receiver && gDrag.receiver->GetWindow() == window) {
+      LeaveReceiver(drag);
+    }
+    return noErr;
+  });
+}
+
+// Whether the mouse lies on the area being dragged from `view`.
+bool OnDraggedArea(TView* view, DragRef drag) {
+  MDragDropView* slots = SlotsOf(view);
+  RgnHandle own = slots ? slots->GetDragRegion() : nullptr;
+  if (!own) return true;  // the whole view is what is dragged
+  const VPoint p = GetDragMouseIn(drag, view);
+  const bool inside = PtInRgn(Point{int16_t(p.v), int16_t(p.h)}, own);
+  DisposeRgn(own);
+  return inside;
+}
+
+OSErr ReceiveInWindow(WindowPtr record, void*, DragRef drag) {
+  TWindow* window = WindowOf(record);
+  if (!window) return dragNotAcceptedErr;
+  return Guarded([&]() -> OSErr {
+    TView* view = ReceiverUnderMouse(window, drag);
+    LeaveReceiver(drag);
+    if (!view || (view == gDrag.source && OnDraggedArea(view, drag))) return dragNotAcceptedErr;
+    gDrag.taken = true;
+    MDragDropView* slots = SlotsOf(view);
+    if (TCommand* command = slots ? slots->DoMakeDragDropCommand(cDrop, drag) : nullptr) Perform(command);
+    return noErr;
+  });
+}
+
+OSErr SendFlavor(FlavorType type, void* refCon, ItemReference item, DragRef drag) {
+  return Guarded([&] {
+    static_cast<MDragDropView*>(refCon)->ProvideDragFlavor(drag, item, type);
+    return noErr;
+  });
+}
+
+}  // namespace
+
+void InstallDragDropHandlers() {
+  // Installed once: a second start-up finds them there.
+  const OSErr tracking = InstallTrackingHandler(&TrackInWindow, nullptr, nullptr);
+  const OSErr receive = InstallReceiveHandler(&ReceiveInWindow, nullptr, nullptr);
+  if (tracking != duplicateHandlerErr) FailOSErr(tracking);
+  if (receive != duplicateHandlerErr) FailOSErr(receive);
+}
+
+void RemoveDragDropHandlers() {
+  RemoveTrackingHandler(&TrackInWindow, nullptr);
+  RemoveReceiveHandler(&ReceiveInWindow, nullptr);
+}
+
+namespace {
+struct DisposeDragStep {
+  void operator()(DragRef drag) const { DisposeDrag(drag); }
+};
+}  // namespace
+
+bool DragFromView(TView* view, const EventRecord& event) {
+  MDragDropView* slots = SlotsOf(view);
+  FailNIL(slots);
+  DragRef made = nullptr;
+  FailOSErr(NewDrag(&made));
+  COwner<DragRef, DisposeDragStep> drag(made);
+  slots->AddDragFlavors(drag.Get(), 1);
+  FailOSErr(SetDragSendProc(drag.Get(), &SendFlavor, slots));
+
+  // The outline that follows the mouse: the dragged area on the screen.
+  CRegionHolder outline;
+  RgnHandle own = slots->GetDragRegion();
+  RegionInWindow(view, own, outline);
+  if (own) DisposeRgn(own);
+  if (TWindow* window = view->GetWindow()) outline.Offset(window->GetFrame().left, window->GetFrame().top);
+
+  gDrag = DragState{};
+  gDrag.source = view;
+  CScopeExit forget([] { gDrag.source = gDrag.receiver = nullptr; });
+  const OSErr err = TrackDrag(drag.Get(), &event, outline.GetRegion());
+  RaiseKeptFailure();
+  const bool taken = err == noErr && gDrag.taken;
+  if (TCommand* command = slots->DoMakeDragDropCommand(taken ? cDragMoved : cDragEnded, drag.Get()))
+    Perform(command);
+  return taken;
+}
+
+OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers) {
+  gDrag = DragState{};
+  CScopeExit forget([] { gDrag.source = gDrag.receiver = nullptr; });
+  const OSErr err = DropFromOutside(drag, where, modifiers);
+  RaiseKeptFailure();
+  return err;
+}
+
+// ---- the flavour stream --------------------------------------------------------------
+
+TDragFlavorStream* TDragFlavorStream::Open(DragRef drag, ItemReference item, FlavorType type) {
+  Size size = 0;
+  if (!ItemHasFlavor(drag, item, type) || GetFlavorDataSize(drag, item, type, &size) != noErr) return nullptr;
+  auto* stream = new TDragFlavorStream;
+  stream->fDrag = drag;
+  stream->fItem = item;
+  stream->fType = type;
+  stream->fSize = int32_t(size);
+  return stream;
+}
+
+void TDragFlavorStream::ReadBytes(void* buffer, int32_t count) {
+  if (count < 0) RaiseFailure(paramErr);
+  const int32_t have = fSize - fPosition;
+  Size n = std::min(count, have);
+  if (n > 0) FailOSErr(GetFlavorData(fDrag, fItem, fType, buffer, &n, uint32_t(fPosition)));
+  fPosition += int32_t(n);
+  if (count > have) RaiseFailure(eofErr);
+}
+
+void TDragFlavorStream::WriteBytes(const void*, int32_t) { RaiseFailure(wrPermErr); }
+
+void TDragFlavorStream::SetPosition(int32_t position) {
+  if (position < 0) RaiseFailure(posErr);
+  if (position > fSize) {
+    fPosition = fSize;
+    RaiseFailure(eofErr);
+  }
+  fPosition = position;
+}
+
+void TDragFlavorStream::SetSize(int32_t) { RaiseFailure(wrPermErr); }

@@ -1,0 +1,148 @@
+// Drag and drop between the class library's views, on the Drag Manager
+// (platform/managers/Drag.h).
+//
+// A view takes part when a TDragDropBehavior is attached to it (views
+// attach one in DoPostCreate). A view that derives from MDragDropView as
+// well says the rest through its slots:
+//
+//   dragging from the view   CanDragAt, GetDragRegion, AddDragFlavors,
+//                            ProvideDragFlavor (data asked for only when a
+//                            receiver reads them)
+//   dropping on the view     CanAcceptDrag, GetDragHiliteRegion,
+//                            DragEnter, DragWithin, DragLeave
+//   the end of a drag        DoMakeDragDropCommand with one of the command
+//                            numbers below
+// A view with the behaviour alone takes drags whose items all carry the
+// behaviour's flavour, and makes no command of them.
+//
+// While a drag moves over a window, the deepest shown view under the mouse
+// that has the behaviour and accepts the drag receives it: it is entered,
+// its hilite region is shown (a frame inside it, drawn by inversion; the
+// view the drag came from only once the drag has been elsewhere), it hears
+// where the mouse is, and the hilite is removed when the drag leaves it or
+// ends. A release over it asks it for its drop command (cDrop), which is
+// done at once, while the drag's data can still be read. Then the view the
+// drag started from is asked for its side: cDragMoved when a view of the
+// program took the items, cDragEnded when none did (released outside,
+// refused, or let go over the very area that was dragged).
+//
+// The window-wide handlers are installed with the Drag Manager by the
+// application's start-up (InstallDragDropHandlers), for every window.
+#pragma once
+
+#include "platform/classlib/Streams.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/TView.h"
+#include "platform/managers/Drag.h"
+
+// Command numbers of a drag's end (DoMakeDragDropCommand).
+constexpr CommandNumber cDragMoved = 350;  // asked of the source: the items went to another view
+constexpr CommandNumber cDrop = 351;       // asked of the view the items are dropped on
+constexpr CommandNumber cDragEnded = 352;  // asked of the source: nobody in the program took them
+
+// The drag slots of a view (points and regions in the view's coordinates).
+class MDragDropView {
+ public:
+  virtual ~MDragDropView() = default;
+  // Whether a drag may start at the point; false by default.
+  virtual bool CanDragAt(const VPoint& where);
+  // A new region of what is dragged (the caller frees it); null: the
+  // whole view.
+  virtual RgnHandle GetDragRegion();
+  // Gives the drag's item its flavours; data may be left for
+  // ProvideDragFlavor.
+  virtual void AddDragFlavors(DragRef drag, ItemReference item);
+  // Sets the data of a flavour added without them.
+  virtual void ProvideDragFlavor(DragRef drag, ItemReference item, FlavorType type);
+  // Whether the view takes the drag; by default when it has items and each
+  // carries the behaviour's flavour.
+  virtual bool CanAcceptDrag(DragRef drag);
+  // A new region (the caller frees it) framed while the view receives a
+  // drag; null: the whole view.
+  virtual RgnHandle GetDragHiliteRegion();
+  virtual void DragEnter(DragRef drag);
+  virtual void DragWithin(DragRef drag, const VPoint& where);
+  virtual void DragLeave(DragRef drag);
+  // The command of a drag's end (cDragMoved, cDrop, cDragEnded), or null;
+  // null by default.
+  virtual TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag);
+};
+
+// Marks its owner view as one that drags and accepts drags. `flavor` is the
+// flavour the owner accepts unless it says otherwise (CanAcceptDrag).
+class TDragDropBehavior : public TBehavior {
+  CL_DECLARE_CLASS(TDragDropBehavior, TBehavior)
+
+ public:
+  static constexpr IDType kIdentifier = 0x64726167;  // 'drag'
+  TDragDropBehavior() = default;
+  void IDragDropBehavior(FlavorType flavor, TDocument* document);
+  FlavorType GetFlavor() const { return fFlavor; }
+  TDocument* GetDocument() const { return fDocument; }
+
+ private:
+  FlavorType fFlavor = kFlavorTypeText;
+  TDocument* fDocument = nullptr;
+};
+
+// The behaviour attached to `view`, or null.
+TDragDropBehavior* GetDragDropBehavior(const TView* view);
+// Whether the drag has items and each carries the flavour of the view's
+// behaviour.
+bool ItemsCarryBehaviorFlavor(const TView* view, DragRef drag);
+
+// Installs the tracking and receive handlers of the views' drags with the
+// Drag Manager, for every window; done once by the application's start-up.
+void InstallDragDropHandlers();
+void RemoveDragDropHandlers();
+
+// Starts a drag from `view` (which has the behaviour, derives from
+// MDragDropView and agreed with CanDragAt) for the mouse-down `event`, and follows it to its end; then
+// the view is asked for its side (cDragMoved or cDragEnded). Answers
+// whether a view of the program took the items. Everything the drag made
+// is let go on every path; a failure of a view's slot during the drag is
+// raised once the drag is over.
+bool DragFromView(TView* view, const EventRecord& event);
+
+// A drag from another program (files from a file manager) released at
+// `where` (global) over the views: as DropFromOutside, with a failure of a
+// view's slot raised once the drop is over.
+OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
+
+// Items of a drag, asked the common questions.
+// The number of items; 0 for a damaged drag.
+uint16_t CountItems(DragRef drag);
+// Item `index` (1-based), 0 when there is none.
+ItemReference ItemAt(DragRef drag, uint16_t index);
+bool ItemHasFlavor(DragRef drag, ItemReference item, FlavorType type);
+// The file an item's 'hfs ' flavour names; false when it has none or it
+// is damaged.
+bool GetItemFile(DragRef drag, ItemReference item, HFSFlavor* file);
+// Where the mouse of the drag is, in `view`'s coordinates.
+VPoint GetDragMouseIn(DragRef drag, const TView* view);
+
+// A flavour's data read as a stream (data asked for on demand are fetched
+// when the stream is opened). Writing is refused (wrPermErr).
+class TDragFlavorStream : public TStream {
+  CL_DECLARE_CLASS(TDragFlavorStream, TStream)
+
+ public:
+  TDragFlavorStream() = default;
+  // A stream over the flavour of the item, or null when the item has no
+  // such flavour or its data cannot be had.
+  static TDragFlavorStream* Open(DragRef drag, ItemReference item, FlavorType type);
+
+  void ReadBytes(void* buffer, int32_t count) override;
+  void WriteBytes(const void* buffer, int32_t count) override;
+  int32_t GetPosition() override { return fPosition; }
+  void SetPosition(int32_t position) override;
+  int32_t GetSize() override { return fSize; }
+  void SetSize(int32_t size) override;
+
+ private:
+  DragRef fDrag = nullptr;
+  ItemReference fItem = 0;
+  FlavorType fType = 0;
+  int32_t fSize = 0;
+  int32_t fPosition = 0;
+};

@@ -1,0 +1,282 @@
+// Drags between the class library's views, driven by injected events: text
+// between two views of one window and between windows with the receiver's
+// hilite shown and taken away, drops refused, a file from another program
+// reaching the view's drop command with its path, and the flavour stream.
+#include "platform/classlib/DragDrop.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TTEView.h"
+#include "platform/classlib/tests/ErrorOf.h"
+#include "platform/quickdraw/QuickDraw.h"
+#include "platform/toolbox/Events.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+EventRecord Mouse(int16_t what, Point global) {
+  EventRecord e;
+  e.what = what;
+  e.where = global;
+  if (what == osEvt) e.message = kMouseMovedMessage << 24;
+  return e;
+}
+
+// The colour of a window's pixel (window coordinates).
+uint32_t WindowPixel(TWindow* window, int16_t h, int16_t v) {
+  if (!window->Focus()) return 0xFFFFFFFF;
+  RGBColor c;
+  GetCPixel(h, v, &c);
+  return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
+}
+
+// A text view that notes, each time the drag moves in it, whether its
+// hilite shows: the pixel just inside its right edge, half way down, which
+// its text never reaches.
+class TWatchedTEView : public TTEView {
+ public:
+  void DragWithin(DragRef drag, const VPoint& where) override {
+    TTEView::DragWithin(drag, where);
+    const VPoint o = GetOffsetInWindow();
+    const VRect e = GetExtent();
+    hiliteShown.push_back(WindowPixel(GetWindow(), int16_t(o.h + e.right - 1), int16_t(o.v + e.bottom / 2)) !=
+                          0xFFFFFF);
+  }
+  std::vector<bool> hiliteShown;
+};
+
+// Puts `view` in `super` at `frame`, taking part in drags of `flavor`.
+template <class View>
+View* TakingPart(View* view, TView* super, const Rect& frame, FlavorType flavor) {
+  if (!view->GetSuperView()) view->IView(nullptr, super, kNoIdentifier, frame);
+  auto* behavior = new TDragDropBehavior;
+  behavior->IDragDropBehavior(flavor, nullptr);
+  view->AddBehavior(behavior);
+  return view;
+}
+
+TWatchedTEView* MakeTextView(TView* super, const Rect& frame, const std::string& text) {
+  auto* view = new TWatchedTEView;
+  view->ITEView(nullptr, super, kNoIdentifier, frame, false, teFlushDefault, kTEMaxLength, true);
+  view->SetText(text);
+  return TakingPart(view, super, frame, kFlavorTypeText);
+}
+
+struct DragFixture : ::testing::Test {
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  std::vector<TWindow*> windows;
+  TWindow* MakeWindow(const Rect& frame) {
+    auto* w = new TWindow;
+    w->IWindow(nullptr, "Drag", frame);
+    w->Open();
+    windows.push_back(w);
+    return w;
+  }
+  void TearDown() override {
+    for (TWindow* w : windows) w->Free();
+  }
+  // Presses at `from`, moves through `path` and lets go at its last point
+  // (global points), as the user would.
+  void Drag(Point from, const std::vector<Point>& path) {
+    PostEventRecord(Mouse(mouseDown, from));
+    for (Point p : path) PostEventRecord(Mouse(osEvt, p));
+    PostEventRecord(Mouse(mouseUp, path.back()));
+    app.RunUntilIdle();
+  }
+  // A global point inside a view's text: the middle of character `offset`.
+  static Point AtCharacter(TTEView* view, int16_t offset) {
+    view->FocusTE();
+    const Point local = TEGetPoint(offset, view->GetHTE());
+    const Point next = TEGetPoint(int16_t(offset + 1), view->GetHTE());
+    const VPoint v = view->QDToViewPt(Point{int16_t(local.v - 3), int16_t((local.h + next.h) / 2)});
+    const VPoint o = view->GetOffsetInWindow();
+    const Rect& f = view->GetWindow()->GetFrame();
+    return Point{int16_t(f.top + o.v + v.v), int16_t(f.left + o.h + v.h)};
+  }
+  // A global point on the boundary before character `offset`, where a
+  // drop inserts at that offset.
+  static Point AtOffset(TTEView* view, int16_t offset) {
+    view->FocusTE();
+    const Point local = TEGetPoint(offset, view->GetHTE());
+    const VPoint v = view->QDToViewPt(Point{int16_t(local.v - 3), local.h});
+    const VPoint o = view->GetOffsetInWindow();
+    const Rect& f = view->GetWindow()->GetFrame();
+    return Point{int16_t(f.top + o.v + v.v), int16_t(f.left + o.h + v.h)};
+  }
+  static Point Inside(TView* view, int16_t dv, int16_t dh) {
+    const VPoint o = view->GetOffsetInWindow();
+    const Rect& f = view->GetWindow()->GetFrame();
+    return Point{int16_t(f.top + o.v + dv), int16_t(f.left + o.h + dh)};
+  }
+};
+
+// A copy of the selected text goes from one view to another of the same
+// window; the receiver's hilite shows while the drag is over it and is gone
+// afterwards; the drop is undone as an edit of the receiver.
+TEST_F(DragFixture, TextBetweenTwoViewsOfOneWindow) {
+  TWindow* window = MakeWindow({100, 100, 300, 500});
+  TWatchedTEView* source = MakeTextView(window, {10, 10, 60, 190}, "hello world");
+  TWatchedTEView* target = MakeTextView(window, {10, 210, 60, 390}, "");
+  app.RunUntilIdle();
+  source->SetSelection(6, 11, true);
+
+  Drag(AtCharacter(source, 8), {Inside(source, 30, 150), Inside(target, 20, 40), Inside(target, 25, 50)});
+
+  EXPECT_EQ(target->GetTEText(), "world");
+  EXPECT_EQ(source->GetTEText(), "hello world");
+  ASSERT_FALSE(target->hiliteShown.empty());
+  for (bool shown : target->hiliteShown) EXPECT_TRUE(shown);
+  // Neither view is framed any more.
+  app.RunUntilIdle();
+  EXPECT_EQ(WindowPixel(window, int16_t(210 + 179), 35), 0xFFFFFFu);
+  EXPECT_EQ(WindowPixel(window, int16_t(10 + 179), 35), 0xFFFFFFu);
+
+  app.MenuCommand(cUndo);
+  EXPECT_EQ(target->GetTEText(), "");
+  app.MenuCommand(cUndo);
+  EXPECT_EQ(target->GetTEText(), "world");
+}
+
+// Between windows: the text lands where it is let go, inside the text
+// there, and comes out selected.
+TEST_F(DragFixture, TextBetweenWindows) {
+  TWindow* first = MakeWindow({100, 40, 200, 300});
+  TWindow* second = MakeWindow({100, 340, 200, 600});
+  TWatchedTEView* source = MakeTextView(first, {10, 10, 60, 250}, "GATTACA");
+  TWatchedTEView* target = MakeTextView(second, {10, 10, 60, 250}, "CCCCGGGG");
+  app.RunUntilIdle();
+  source->SetSelection(1, 4, true);
+
+  Drag(AtCharacter(source, 2), {Inside(source, 20, 200), AtOffset(target, 4), AtOffset(target, 4)});
+
+  EXPECT_EQ(target->GetTEText(), "CCCCATTGGGG");
+  int16_t a = 0, b = 0;
+  target->GetSelection(&a, &b);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 7);
+  EXPECT_EQ(source->GetTEText(), "GATTACA");
+  EXPECT_FALSE(target->hiliteShown.empty());
+  EXPECT_TRUE(source->hiliteShown.empty() || !source->hiliteShown.back());
+}
+
+// Drags that nobody takes: let go on the dragged text itself (a click
+// there: the selection becomes an insertion point), over a view that takes
+// no text (no hilite, nothing dropped), and outside every window.
+TEST_F(DragFixture, DragsNobodyTakes) {
+  TWindow* window = MakeWindow({100, 100, 300, 500});
+  TWatchedTEView* source = MakeTextView(window, {10, 10, 60, 190}, "hello world");
+  TWatchedTEView* files = MakeTextView(window, {10, 210, 60, 390}, "x");
+  static_cast<TDragDropBehavior*>(files->BehaviorAt(0))->IDragDropBehavior(kFlavorTypeHFS, nullptr);
+  app.RunUntilIdle();
+
+  source->SetSelection(0, 5, true);
+  Drag(AtCharacter(source, 2), {AtCharacter(source, 3)});
+  int16_t a = 0, b = 0;
+  source->GetSelection(&a, &b);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(source->GetTEText(), "hello world");
+
+  source->SetSelection(0, 5, true);
+  Drag(AtCharacter(source, 2), {Inside(files, 20, 40), Inside(files, 20, 41)});
+  EXPECT_EQ(files->GetTEText(), "x");
+  EXPECT_TRUE(files->hiliteShown.empty());
+
+  Drag(AtCharacter(source, 2), {Point{700, 900}});
+  EXPECT_EQ(source->GetTEText(), "hello world");
+  EXPECT_EQ(files->GetTEText(), "x");
+}
+
+// Takes files: the drop command it is asked for sees each file's path.
+class TFileWell : public TView, public MDragDropView {
+ public:
+  TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override {
+    if (number != cDrop) return nullptr;
+    for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+      HFSFlavor file;
+      if (GetItemFile(drag, ItemAt(drag, i), &file)) paths.push_back(file.fileSpec.path);
+    }
+    return nullptr;
+  }
+  std::vector<std::string> paths;
+};
+
+// A file dropped from another program on a view that takes files reaches
+// its drop command with the file's path; a damaged 'hfs ' flavour is not
+// read as a file.
+TEST_F(DragFixture, FileFromAnotherProgramReachesTheView) {
+  TWindow* window = MakeWindow({100, 100, 300, 500});
+  auto* well = TakingPart(new TFileWell, window, {20, 20, 120, 220}, kFlavorTypeHFS);
+  app.RunUntilIdle();
+
+  HFSFlavor file;
+  file.fileType = FourCharCode("TEXT");
+  file.fileSpec.path = "/home/user/sequences/primer one.seq";
+  const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
+  DragRef drag = nullptr;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  AddDragItemFlavor(drag, 1, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
+  AddDragItemFlavor(drag, 2, kFlavorTypeHFS, bytes.data(), 40, 0);  // cut short
+  EXPECT_EQ(DropOnViewsFromOutside(drag, Inside(well, 50, 50), 0), noErr);
+  EXPECT_EQ(well->paths, (std::vector<std::string>{"/home/user/sequences/primer one.seq"}));
+  // Outside the view the window has nobody to take it.
+  EXPECT_EQ(DropOnViewsFromOutside(drag, Inside(well, 150, 50), 0), dragNotAcceptedErr);
+  DisposeDrag(drag);
+}
+
+// A failure in a view's drop command does not unwind through the Drag
+// Manager: it is raised once the drop is over.
+TEST_F(DragFixture, AFailingDropIsRaisedAfterTheDrop) {
+  class TFailingWell : public TView, public MDragDropView {
+   public:
+    TCommand* DoMakeDragDropCommand(CommandNumber, DragRef) override { RaiseFailure(memFullErr); }
+  };
+  TWindow* window = MakeWindow({100, 100, 300, 500});
+  auto* well = TakingPart(new TFailingWell, window, {20, 20, 120, 220}, kFlavorTypeText);
+  DragRef drag = nullptr;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  AddDragItemFlavor(drag, 1, kFlavorTypeText, "ACGT", 4, 0);
+  EXPECT_EQ(ErrorOf([&] { DropOnViewsFromOutside(drag, Inside(well, 50, 50), 0); }), memFullErr);
+  DisposeDrag(drag);
+}
+
+// The flavour stream reads an item's data, asked of the sender on demand;
+// it refuses writes and reads past the end; an item without the flavour
+// has no stream.
+TEST(DragFlavorStream, ReadsOnDemandAndRefusesWhatItCannot) {
+  DragRef drag = nullptr;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  AddDragItemFlavor(drag, 1, kFlavorTypeText, nullptr, 0, 0);
+  static int asked = 0;
+  asked = 0;
+  SetDragSendProc(
+      drag,
+      [](FlavorType type, void*, ItemReference item, DragRef d) -> OSErr {
+        ++asked;
+        return SetDragItemFlavorData(d, item, type, "TTAGGC", 6, 0);
+      },
+      nullptr);
+  EXPECT_EQ(TDragFlavorStream::Open(drag, 1, kFlavorTypePict), nullptr);
+  EXPECT_EQ(TDragFlavorStream::Open(drag, 2, kFlavorTypeText), nullptr);
+  EXPECT_EQ(asked, 0);
+  CObjectOwner<TDragFlavorStream> stream(TDragFlavorStream::Open(drag, 1, kFlavorTypeText));
+  ASSERT_NE(stream.Get(), nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(stream->GetSize(), 6);
+  char two[2];
+  stream->ReadBytes(two, 2);
+  EXPECT_EQ(std::string(two, 2), "TT");
+  char rest[8];
+  EXPECT_EQ(ErrorOf([&] { stream->ReadBytes(rest, 8); }), eofErr);
+  EXPECT_EQ(stream->GetPosition(), 6);
+  EXPECT_EQ(std::string(rest, 4), "AGGC");
+  EXPECT_EQ(ErrorOf([&] { stream->WriteBytes("x", 1); }), wrPermErr);
+  EXPECT_EQ(ErrorOf([&] { stream->SetPosition(7); }), eofErr);
+  EXPECT_EQ(ErrorOf([&] { stream->SetPosition(-1); }), posErr);
+  DisposeDrag(drag);
+}
+
+}  // namespace
