@@ -47,6 +47,8 @@ LAYERS = [
     ("converter/model/", 16),
     ("converter/objectdb/", 20),
     ("converter/archive/", 30),
+    # the trace-file format and library: platform files and memory only
+    ("converter/import/trace/", 34),
     # sequence import: the documents call it; it knows no document kind
     ("converter/import/", 35),
     ("converter/documents/", 40),

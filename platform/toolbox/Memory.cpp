@@ -1,11 +1,13 @@
 #include "platform/toolbox/Memory.h"
 
+#include "platform/toolbox/MemoryPurge.h"
 #include "platform/toolbox/Seams.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -13,6 +15,7 @@ namespace {
 struct MasterBlock {
   char* data;
   Size size;
+  bool purgeable = false;
 };
 
 // Pointers carry their size in a header before the data.
@@ -25,6 +28,11 @@ constexpr int32_t kDefaultFreeMemFigure = 8 * 1024 * 1024;
 int32_t gFreeMemFigure = kDefaultFreeMemFigure;
 GrowZoneProcPtr gGrowZone = nullptr;
 int32_t gFailCountdown = 0;
+// The purgeable handles, for PurgeMem.
+std::unordered_set<MasterBlock*>& Purgeable() {
+  static auto* set = new std::unordered_set<MasterBlock*>;
+  return *set;
+}
 
 bool InjectedFailure() {
   if (gFailCountdown > 0 && --gFailCountdown == 0) return true;
@@ -89,6 +97,7 @@ void DisposeHandle(Handle h) {
   gMemError = noErr;
   if (!h) return;
   MasterBlock* m = Master(h);
+  if (m->purgeable) Purgeable().erase(m);
   std::free(m->data);
   delete m;
 }
@@ -129,15 +138,82 @@ void SetHandleSize(Handle h, Size newSize) {
 
 void HLock(Handle) { gMemError = noErr; }
 void HUnlock(Handle) { gMemError = noErr; }
-void HPurge(Handle) { gMemError = noErr; }
-void HNoPurge(Handle) { gMemError = noErr; }
+void HPurge(Handle h) {
+  if (!h) {
+    gMemError = nilHandleErr;
+    return;
+  }
+  MasterBlock* m = Master(h);
+  if (!m->purgeable) {
+    m->purgeable = true;
+    Purgeable().insert(m);
+  }
+  gMemError = noErr;
+}
+
+void HNoPurge(Handle h) {
+  if (!h) {
+    gMemError = nilHandleErr;
+    return;
+  }
+  MasterBlock* m = Master(h);
+  if (m->purgeable) {
+    m->purgeable = false;
+    Purgeable().erase(m);
+  }
+  gMemError = noErr;
+}
+
+bool HIsPurgeable(Handle h) { return h && Master(h)->purgeable; }
+
+void EmptyHandle(Handle h) {
+  if (!h) {
+    gMemError = nilHandleErr;
+    return;
+  }
+  MasterBlock* m = Master(h);
+  std::free(m->data);
+  m->data = nullptr;
+  m->size = 0;
+  gMemError = noErr;
+}
+
+void ReallocateHandle(Handle h, Size size) {
+  if (!h) {
+    gMemError = nilHandleErr;
+    return;
+  }
+  if (size < 0) {
+    gMemError = paramErr;
+    return;
+  }
+  char* data = static_cast<char*>(RawAlloc(size_t(size), false));
+  if (!data) {
+    gMemError = memFullErr;
+    return;
+  }
+  MasterBlock* m = Master(h);
+  std::free(m->data);
+  m->data = data;
+  m->size = size;
+  HNoPurge(h);
+}
+
+void PurgeMem(Size) {
+  for (MasterBlock* m : Purgeable()) {
+    std::free(m->data);
+    m->data = nullptr;
+    m->size = 0;
+  }
+  gMemError = noErr;
+}
 
 OSErr HandToHand(Handle* h) {
   if (!h || !*h) return gMemError = nilHandleErr;
   Size n = GetHandleSize(*h);
   Handle copy = NewHandle(n);
   if (!copy) return gMemError;
-  std::memcpy(*copy, **h, size_t(n));
+  if (n > 0) std::memcpy(*copy, **h, size_t(n));
   *h = copy;
   return gMemError = noErr;
 }

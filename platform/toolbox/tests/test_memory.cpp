@@ -1,4 +1,5 @@
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/MemoryPurge.h"
 
 #include <gtest/gtest.h>
 
@@ -66,3 +67,32 @@ TEST(Memory, FreeMemIsAConfigurableFigure) {
 }
 
 }  // namespace
+
+TEST(Memory, PurgeEmptiesOnlyPurgeableHandlesWhichStay) {
+  Handle kept = NewHandle(8);
+  Handle purgeable = NewHandle(8);
+  Handle unmarked = NewHandle(8);
+  HPurge(purgeable);
+  HPurge(unmarked);
+  HNoPurge(unmarked);
+  PurgeMem(0);
+  EXPECT_NE(*kept, nullptr);
+  EXPECT_NE(*unmarked, nullptr);
+  EXPECT_EQ(*purgeable, nullptr);
+  EXPECT_EQ(GetHandleSize(purgeable), 0);
+
+  // A purged handle gets data again and is no longer purgeable.
+  ReallocateHandle(purgeable, 4);
+  ASSERT_EQ(MemError(), noErr);
+  EXPECT_EQ(GetHandleSize(purgeable), 4);
+  EXPECT_FALSE(HIsPurgeable(purgeable));
+  PurgeMem(0);
+  EXPECT_NE(*purgeable, nullptr);
+
+  // A disposed purgeable handle is not purged later.
+  HPurge(kept);
+  DisposeHandle(kept);
+  PurgeMem(0);
+  DisposeHandle(purgeable);
+  DisposeHandle(unmarked);
+}
