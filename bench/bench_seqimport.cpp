@@ -14,6 +14,8 @@
 #include "platform/classlib/Lists.h"
 #include "platform/toolbox/Files.h"
 
+#include "ProcessStatus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,20 +30,10 @@ std::string gPath;
 int64_t gPeakGrowth = 0;
 int64_t gBases = 0;
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-int64_t StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
-  return -1;
-}
-
 // Imports the file; answers the bases of every entry.
 int64_t ImportOnce() {
   CImportedSequence imported = ImportSequenceFile(MakeFSSpec(gPath));
-  int64_t bases = imported.document->GetBaseCount();
+  int64_t bases = imported.source->GetBaseCount();
   gImportFiles->Each([&](TObject* entry) { bases += static_cast<TTempDNADocument*>(entry)->GetBaseCount(); });
   EmptyFurtherEntries();
   return bases;
@@ -54,7 +46,7 @@ void MeasurePeakGrowth() {
   // The further entries stay in memory until the measurement is taken.
   CImportedSequence imported = ImportSequenceFile(MakeFSSpec(gPath));
   gPeakGrowth = StatusBytes("VmHWM") - before;
-  gBases = imported.document->GetBaseCount();
+  gBases = imported.source->GetBaseCount();
   gImportFiles->Each([&](TObject* entry) { gBases += static_cast<TTempDNADocument*>(entry)->GetBaseCount(); });
   EmptyFurtherEntries();
 }

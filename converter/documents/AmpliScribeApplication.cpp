@@ -15,7 +15,9 @@
 #include "converter/documents/SchedulerDocument.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
+#include "converter/import/MultiFileOpenDialog.h"
 #include "converter/import/SequenceImport.h"
+#include "converter/import/TraceDocuments.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDoc.h"
@@ -190,7 +192,11 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   });
   Waiting("RegisterASPViewClasses");
   Waiting("RegisterMapViewClasses");
-  Waiting("InitTraceFileTypes");
+  Step("InitTraceFileTypes", [] {
+    // The trace-file types: 'NRV1', then 'NRVI'.
+    InitTraceFileTypes();
+    AddTraceFileType(kNRVIFileType);
+  });
   // The residue weight tables are the model's constant tables: nothing to
   // fill.
   for (const std::string& name : GetStartupViewClassOrder()) InstallViewClass(name);
@@ -412,7 +418,7 @@ TFile* TAmpliScribeApplication::MakeFileForCommand(CommandNumber command) {
     case kOpenPreferencesCommand:
       return new TFile(kPreferenceFileType, GetCreator());
     case kTraceFileCommand:
-      RaiseFailure(kKindNotBuiltErr);
+      return NewUntypedNRVFFile();
     case kTextDocumentCommand:
       return new TFile(kTextFileType, kTextCreator);
     default:
@@ -629,16 +635,16 @@ bool TAmpliScribeApplication::ChooseFileSingle(CommandNumber command, TList*& fi
 }
 
 bool TAmpliScribeApplication::ChooseFilesMulti(CommandNumber command, TList*& files) {
-  FileDialogRequest request;
-  GetFileDialogSpec(command, request);
-  request.kind = FileDialogKind::kGetFiles;
+  files = nullptr;
   // The multi-file dialog adds its own last entry for every file.
-  static constexpr char kEveryFile[] = "All Files (*.*)\0*.*\0";
-  std::string filters(MultiFileFilterList());
-  filters.pop_back();
-  filters.append(kEveryFile, sizeof kEveryFile);
-  request.filterList = filters;
-  return ListChosenFiles(RunFileDialog(request), kChooseSequenceFilesCommand, files);
+  CMultiFileOpenDialog dialog("", MultiFileFilterList());
+  GetFileDialogSpec(command, dialog.SystemRequest());
+  dialog.SystemRequest().kind = FileDialogKind::kGetFiles;
+  if (!dialog.Run()) return false;
+  std::vector<FSSpec> chosen;
+  std::string path;
+  for (int32_t index = -1; CMultiFileOpenDialog::GetNextFile(index, path) >= 0;) chosen.push_back(MakeFSSpec(path));
+  return ListChosenFiles(chosen, kChooseSequenceFilesCommand, files);
 }
 
 TCommand* TAmpliScribeApplication::MakeQuitCommand(CommandNumber command) {

@@ -82,7 +82,7 @@ class TAmpliScribeApplication : public CNeoAppMA {
   TFile* DoMakeFile(OSType fileType) override;
   // The file object of a command: the main type for 0, 9896, 9994 and
   // 9996, a preference file for 9985 and 9986, a text file for 10014, a
-  // database for any other command. Trace files (9993) are not made yet.
+  // database for any other command; trace files (9993) a TUntypedNRVFFile.
   TFile* MakeFileForCommand(CommandNumber command) override;
 
   // ---- opening documents

@@ -21,6 +21,8 @@
 // Feature kinds a reader makes.
 constexpr int32_t kOpenReadingFrameKind = 2;
 constexpr int32_t kTargetKind = 8;
+// An ignored region (bases excluded from primer search).
+constexpr int32_t kIgnoreKind = 9;
 
 class TFeaturePlaceHolder : public TObject {
   CL_DECLARE_CLASS(TFeaturePlaceHolder, TObject)

@@ -31,10 +31,6 @@ enum : int16_t {
 // A binary sequence document holding a byte outside 0..15 (0xB1DA; its
 // alert number 45530 read unsigned).
 constexpr OSErr kBadBaseCodeErr = -20006;
-// A trace file: read by the trace-file document, which this program does
-// not make yet (unimpErr).
-constexpr OSErr kTraceNotBuiltErr = -4;
-
 // Document type of the temporary import documents.
 constexpr OSType kImportDocumentType = FourCharCode("PCR ");
 // The trace-file kind of the application's file maker.

@@ -1,7 +1,9 @@
 #include "converter/import/SequenceImport.h"
 
 #include "converter/import/FeaturePlaceHolder.h"
+#include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
+#include "converter/import/TraceDocuments.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/TFile.h"
@@ -42,19 +44,53 @@ int16_t PreReadFormatCode(const FSSpec& spec) {
   return preflight->GetFormatCode();
 }
 
+namespace {
+
+// A trace file read by a TTempNRVFDocument with the code: -1 (the file's
+// type decides what is read) or the pre-read 1 or 2.
+TObjectOwner<TTempNRVFDocument> ReadTraceFile(const FSSpec& spec, int16_t code) {
+  TObjectOwner<TFile> file(MakeTraceFileObject());
+  FailNIL(file.get());
+  if (!file->IsMemberClass(TUntypedNRVFFile::kClassName)) RaiseFailure(paramErr);
+  file->Specify(spec);
+  static_cast<TUntypedNRVFFile&>(*file).SetFormatCode(code);
+  TObjectOwner<TTempNRVFDocument> document(new TTempNRVFDocument);
+  document->ITempNRVFDocument(file.release(), code);
+  document->ReadFromFile(false);
+  return document;
+}
+
+}  // namespace
+
 CImportedSequence ImportSequenceFile(const FSSpec& spec) {
   EmptyFurtherEntries();
   CFurtherEntriesOnFailure emptyOnFailure;
   CImportedSequence result;
   result.formatCode = PreReadFormatCode(spec);
-  if (result.formatCode == kPBASTraceFormat || result.formatCode == kSSEQTraceFormat)
-    RaiseFailure(kTraceNotBuiltErr);
-  result.document.reset(new TTempDNADocument);
-  result.document->ITempDNADocument(MakeImportFile(spec), result.formatCode);
-  result.document->ReadFromFile(false);
+  if (result.formatCode == kPBASTraceFormat || result.formatCode == kSSEQTraceFormat) {
+    TObjectOwner<TTempNRVFDocument> document = ReadTraceFile(spec, result.formatCode);
+    result.source = document.get();
+    result.document.reset(document.release());
+  } else {
+    TObjectOwner<TTempDNADocument> document(new TTempDNADocument);
+    document->ITempDNADocument(MakeImportFile(spec), result.formatCode);
+    document->ReadFromFile(false);
+    result.source = document.get();
+    result.document.reset(document.release());
+  }
   result.document->GetTitle(result.title);
   emptyOnFailure.Done();
   return result;
+}
+
+TObjectOwner<TTempDNADocument> ReadTraceSequence(const FSSpec& spec) {
+  const OSType type = ImportFileType(spec);
+  if (type != kNRV1FileType && type != kNRVIFileType) RaiseFailure(paramErr);
+  TObjectOwner<TTempNRVFDocument> trace = ReadTraceFile(spec, kDetectFormatCode);
+  TObjectOwner<TTempDNADocument> sequence(new TTempDNADocument);
+  sequence->ITempDNADocument(nullptr, kDetectFormatCode);
+  sequence->CopySequenceFrom(*trace);
+  return sequence;
 }
 
 void RegisterImportClasses() {
@@ -62,4 +98,5 @@ void RegisterImportClasses() {
   RegisterClass<TIntronList>();
   RegisterClass<TTempDNADocument>();
   RegisterClass<TPreflightTempDNADocument>();
+  RegisterTraceClasses();
 }

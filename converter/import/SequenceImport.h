@@ -3,9 +3,11 @@
 //      documents freed);
 //   2. the file is pre-read (TPreflightTempDNADocument::GetFormatCode);
 //   3. codes 3..10 are read by a TTempDNADocument opened with that code;
-//      codes 1 and 2 are trace files, read by the trace-file document,
-//      which is not built yet (kTraceNotBuiltErr).
-// The answer is the read document, whose data source the caller loads, and
+//      codes 1 and 2 are trace files, read through a TUntypedNRVFFile
+//      (the application's file of the trace kind) given that code, by a
+//      TTempNRVFDocument opened with it.
+// The answer is the read document and its data source, which the caller
+// loads, and
 // the title: for IG, '*seq:' and FASTA files the first entry's name when
 // it is not empty, otherwise the file's leaf name. A document of length 0
 // is answered as it is: telling the user that the file held no sequence is
@@ -13,13 +15,17 @@
 #pragma once
 
 #include "converter/import/FeaturePlaceHolder.h"
+#include "converter/import/ImportDataSource.h"
 #include "converter/import/TempDNADocument.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
 
 struct CImportedSequence {
-  TObjectOwner<TTempDNADocument> document;
+  // A TTempDNADocument, or a TTempNRVFDocument for codes 1 and 2.
+  TObjectOwner<TFileBasedDocument> document;
+  // The document's import data source.
+  MTempDataSource* source = nullptr;
   int16_t formatCode = 0;
   Str255 title = {0};
 };
@@ -28,6 +34,12 @@ CImportedSequence ImportSequenceFile(const FSSpec& spec);
 
 // The format code the pre-reading gives the file (1..10; never fails).
 int16_t PreReadFormatCode(const FSSpec& spec);
+// The find-and-exclude road of a trace file (types 'NRV1' and 'NRVI'):
+// read through a TUntypedNRVFFile with code -1, its bases then copied into
+// a new TTempDNADocument without a file (CopySequenceFrom: length, bases
+// and name). paramErr for a file of another type.
+TObjectOwner<TTempDNADocument> ReadTraceSequence(const FSSpec& spec);
+
 // Frees the documents of the list of further entries and empties it.
 void EmptyFurtherEntries();
 

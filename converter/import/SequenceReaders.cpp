@@ -6,7 +6,10 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/TFile.h"
+#include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/ResourceForks.h"
+#include "platform/toolbox/Resources.h"
 
 #include <cstring>
 #include <optional>
@@ -300,4 +303,45 @@ void ReadBinarySequence(TFile& file, TTempDNADocument& document) {
   for (int32_t i = 0; i < length; ++i)
     if (bytes[i] > 15) RaiseFailure(kBadBaseCodeErr);
   document.SetBases(block, length);
+  ReadFeatureResources(file.GetFileSpec(), document);
+}
+
+namespace {
+
+// The file's resource fork, open (read only) and current while it lives;
+// the resource file current before comes back after.
+class CResourceForkScope {
+ public:
+  explicit CResourceForkScope(const FSSpec& spec) : fSaved(CurResFile()), fRefNum(FSpOpenResourceFork(&spec)) {}
+  CResourceForkScope(const CResourceForkScope&) = delete;
+  CResourceForkScope& operator=(const CResourceForkScope&) = delete;
+  ~CResourceForkScope() {
+    if (fRefNum > 0) CloseResFile(fRefNum);
+    UseResFile(fSaved);
+  }
+  bool IsOpen() const { return fRefNum > 0; }
+
+ private:
+  int16_t fSaved;
+  int16_t fRefNum;
+};
+
+}  // namespace
+
+void ReadFeatureResources(const FSSpec& spec, MTempDataSource& source) {
+  CResourceForkScope fork(spec);
+  if (!fork.IsOpen()) return;
+  const int16_t count = Count1Resources(kFeatureResourceType);
+  for (int16_t i = 1; i <= count; ++i) {
+    Handle record = Get1IndResource(kFeatureResourceType, i);
+    if (!record || *record == nullptr) continue;
+    const Size size = GetHandleSize(record);
+    if (size < kFeatureRecordSize) continue;
+    const auto* b = reinterpret_cast<const uint8_t*>(*record);
+    if (b[1] != 'C' || b[2] != 'D' || b[3] != 'S') continue;
+    const auto start = int32_t(bytes::GetBE32(b + 20));
+    const auto stop = int32_t(bytes::GetBE32(b + 26));
+    if (start < 1 || start > stop || stop > source.GetBaseCount()) continue;
+    source.AddPlaceHolder(kOpenReadingFrameKind, start, stop);
+  }
 }

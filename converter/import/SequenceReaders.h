@@ -47,11 +47,29 @@
 // Binary sequence document (9): every byte of the data fork is a base code
 // 0..15 (code 0 may occur); any other byte fails with kBadBaseCodeErr. The
 // block is the file's bytes, no further copy; an empty fork gives length 0.
+// Then its feature resources (ReadFeatureResources).
+//
+// Feature resources: type 'FT2 ' in the file's resource fork
+// (ResourceForks.h), one per feature; the first 30 bytes are examined:
+//    0  1  not examined (the name's length)
+//    1  3  name: only "CDS" is taken (a longer name beginning with it too)
+//    4 16  not examined
+//   20  4  start, 32-bit big-endian
+//   24  2  not examined
+//   26  4  stop, 32-bit big-endian
+// The records come from Macintosh-made documents, whose numbers are
+// big-endian. A "CDS" record gives an open reading frame (kind 2) from
+// start to stop. A record shorter than 30 bytes, or whose positions fall
+// outside 1..length or have start > stop, is skipped; a file without a
+// resource fork, or with a damaged one, has no features (and no failure).
 #pragma once
+
+#include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
 
 class CImportContents;
+class MTempDataSource;
 class TFile;
 class TList;
 class TTempDNADocument;
@@ -64,6 +82,10 @@ void ReadStarSeq(CImportContents& contents, TTempDNADocument& document, TList& f
 void ReadPlainText(CImportContents& contents, TTempDNADocument& document);
 // The file must be open.
 void ReadBinarySequence(TFile& file, TTempDNADocument& document);
+void ReadFeatureResources(const FSSpec& spec, MTempDataSource& source);
+
+constexpr ResType kFeatureResourceType = FourCharCode("FT2 ");
+constexpr int32_t kFeatureRecordSize = 30;
 
 // End markers of the GenBank and EMBL headers.
 constexpr const char kGenBankEndMarker[] = "ORIGIN";

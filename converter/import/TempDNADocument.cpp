@@ -4,6 +4,7 @@
 #include "converter/import/ImportContents.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceReaders.h"
+#include "converter/import/TraceDocuments.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/TApplication.h"
@@ -132,21 +133,31 @@ void TPreflightTempDNADocument::IPreflightTempDNADocument(TFile* file) {
 
 void TPreflightTempDNADocument::RunTraceTest(TFile& file) {
   try {
-    FailNIL(gApplication);
-    // Until the trace-file kind is built the application refuses to make
-    // its file object (kTraceNotBuiltErr), and the flags stay clear.
-    TObjectOwner<TFile> trace(gApplication->MakeFileForCommand(kTraceFileKind));
-    FailNIL(trace.get());
-    trace->Specify(file.GetFileSpec());
-    FInfo info;
-    if (FSpGetFInfo(&file.GetFileSpec(), &info) == noErr) {
-      fIsNRV1Type = info.fdType == kNRV1FileType;
-      fIsNRVIType = info.fdType == kNRVIFileType;
-    }
+    // The application's file object of the trace kind, opened for reading
+    // only: the trace structure of any data fork opens, a file that is no
+    // trace file fails there (and an empty one too: no structure is made
+    // in a file opened for reading).
+    TObjectOwner<TFile> made(MakeTraceFileObject());
+    FailNIL(made.get());
+    if (!made->IsMemberClass(TNRVFFile::kClassName)) RaiseFailure(paramErr);
+    auto& trace = static_cast<TNRVFFile&>(*made);
+    trace.Specify(file.GetFileSpec());
+    FailOSErr(trace.OpenFile(fsRdPerm));
+    fHasPBASEntry = trace.HasEntry(FourCharCode("PBAS"), 1);
+    fHasSSEQEntry = trace.HasEntry(FourCharCode("SSEQ"), 1);
+    const OSType type = ImportFileType(file.GetFileSpec());
+    fIsNRV1Type = type == kNRV1FileType;
+    fIsNRVIType = type == kNRVIFileType;
+    FailOSErr(trace.CloseFile());
   } catch (const Failure&) {
-    // A file that is no trace file: its flags stay clear, and the other
-    // tests decide.
+    // A file that is no trace file: the flags set so far stay, and the
+    // other tests decide.
   }
+}
+
+TFile* MakeTraceFileObject() {
+  if (gApplication) return gApplication->MakeFileForCommand(kTraceFileKind);
+  return NewUntypedNRVFFile();
 }
 
 void TPreflightTempDNADocument::DoRead(TFile* file, bool) {

@@ -53,10 +53,12 @@ class TTempDNADocument : public TFileBasedDocument, public MTempDataSource {
 // bytes (up to the first NUL among them), then runs these tests in order,
 // each setting its flags:
 //   1. trace test, in its own failure handler: the application makes a
-//      file object of the trace kind for the file and looks for the
-//      entries 'PBAS' and 'SSEQ' (flags 'PBAS', 'SSEQ' and the two
-//      file-type flags); until the trace-file kind is built the
-//      application refuses to make it and the flags stay clear;
+//      file object of the trace kind for the file (MakeTraceFileObject),
+//      opens it for reading only, which opens the trace structure of the
+//      data fork whatever the file's type, and looks for the entries
+//      ('PBAS', 1) and ('SSEQ', 1) (flags 'PBAS', 'SSEQ' and the two
+//      file-type flags); a file that is no trace file fails the open and
+//      its flags stay clear;
 //   2. ".gcg" and 3. ".ig": the leaf name holds it (case-sensitive);
 //   4. EMBL: the ten bytes begin with "ID   ";
 //   5. LOCUS: they hold "LOCUS"; 6. '*seq:': they hold "*seq:";
@@ -104,6 +106,11 @@ class TPreflightTempDNADocument : public TFileBasedDocument {
 //   10; any other type -> 9.
 // The file must be open; its data mark goes back to the start.
 int16_t DetectFormatWhileReading(TFile& file, ConstStr255Param leafName, OSType fileType);
+
+// The file object of the trace kind (kTraceFileKind) as the application
+// makes it; without an application (the inspection tool), the same
+// TUntypedNRVFFile made directly.
+TFile* MakeTraceFileObject();
 
 // The Macintosh type of a file on this platform: the stored Finder type
 // when the file has one, else the type of its extension in the program's

@@ -1,6 +1,7 @@
 #include "converter/notebook/NotebookView.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/notebook/UnsavableWindow.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -64,4 +65,7 @@ void TNotebookView::BringWindowToFront() {
   window->Select();
 }
 
-void OfferNotebookViewClasses() { ProvideViewClass<TNotebookView>(); }
+void OfferNotebookViewClasses() {
+  ProvideViewClass<TNotebookView>();
+  ProvideViewClass<TUnsavableWindow>();
+}

@@ -1,5 +1,6 @@
 #include "platform/toolbox/Files.h"
 
+#include "platform/toolbox/FileAccess.h"
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>
@@ -456,6 +457,7 @@ OSErr FSpRename(const FSSpec* from, const FSSpec* to) {
 }
 
 OSErr FindFolder(OSType folderType, bool create, FSSpec* folder) {
+  if (folder && folderType == kTemporaryFolderType) return kNoTemporaryFolderErr;
   if (!folder || folderType != kPreferencesFolderType) return paramErr;
   std::string path;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
@@ -482,6 +484,42 @@ OSErr FindFolder(OSType folderType, bool create, FSSpec* folder) {
     return dirNFErr;
   }
   return FSMakeFSSpec(path, folder);
+}
+
+OSErr FSpIsLocked(const FSSpec* spec, bool* locked) {
+  if (!spec || !locked) return paramErr;
+  *locked = false;
+  struct stat st;
+  if (::stat(spec->path.c_str(), &st) != 0) return errno == ENOENT ? OSErr(noErr) : FromErrno(errno);
+  *locked = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return noErr;
+}
+
+OSErr FSpListFolderFiles(const FSSpec* folder, std::vector<std::string>* names) {
+  if (!folder || !names) return paramErr;
+  names->clear();
+  struct stat st;
+  if (::stat(folder->path.c_str(), &st) != 0) return FromErrno(errno);
+  if (!S_ISDIR(st.st_mode)) return dirNFErr;
+  DIR* dir = ::opendir(folder->path.c_str());
+  if (!dir) return FromErrno(errno);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat item;
+    if (::stat((folder->path + "/" + name).c_str(), &item) == 0 && S_ISREG(item.st_mode)) names->push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names->begin(), names->end());
+  return noErr;
+}
+
+OSErr FSpCopyAccess(const FSSpec* from, const FSSpec* to) {
+  if (!from || !to) return paramErr;
+  struct stat st;
+  if (::stat(from->path.c_str(), &st) != 0) return FromErrno(errno);
+  if (::chmod(to->path.c_str(), st.st_mode & 07777) != 0) return FromErrno(errno);
+  return noErr;
 }
 
 OSErr FSpCopyFile(const FSSpec* from, const FSSpec* to) {

@@ -1,5 +1,7 @@
 #include "platform/toolbox/Resources.h"
 
+#include "platform/toolbox/ResourceForks.h"
+
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
@@ -373,6 +375,92 @@ int16_t FSpOpenResFile(const FSSpec* spec, int8_t permission) {
   s.current = refNum;
   s.error = noErr;
   return refNum;
+}
+
+FSSpec ResourceForkCompanion(const FSSpec& spec) {
+  const size_t slash = spec.path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : spec.path.substr(0, slash + 1);
+  const std::string leaf = slash == std::string::npos ? spec.path : spec.path.substr(slash + 1);
+  FSSpec companion;
+  (void)FSMakeFSSpec(folder + "._" + leaf, &companion);
+  return companion;
+}
+
+int16_t FSpOpenResourceFork(const FSSpec* spec) {
+  State& s = S();
+  if (!spec) {
+    s.error = paramErr;
+    return -1;
+  }
+  const FSSpec companion = ResourceForkCompanion(*spec);
+  for (auto& f : s.chain) {
+    if (!f->builtIn && f->spec.path == companion.path) {
+      s.current = f->refNum;
+      s.error = noErr;
+      return f->refNum;
+    }
+  }
+  std::vector<uint8_t> b;
+  if (OSErr err = ReadWholeFile(companion, &b)) {
+    s.error = err;
+    return -1;
+  }
+  // The header and the entry list, then the resource-fork entry's bytes,
+  // every offset and length inside the companion.
+  const uint64_t size = b.size();
+  if (size < 26 || bytes::GetBE32(b.data()) != kAppleDoubleMagic ||
+      (bytes::GetBE32(b.data() + 4) != kAppleDoubleVersion && bytes::GetBE32(b.data() + 4) != 0x00010000)) {
+    s.error = mapReadErr;
+    return -1;
+  }
+  const uint64_t entries = bytes::GetBE16(b.data() + 24);
+  if (26 + entries * 12 > size) {
+    s.error = mapReadErr;
+    return -1;
+  }
+  std::vector<uint8_t> fork;
+  bool found = false;
+  for (uint64_t i = 0; i < entries && !found; ++i) {
+    const uint8_t* e = b.data() + 26 + i * 12;
+    if (bytes::GetBE32(e) != kResourceForkEntryID) continue;
+    const uint64_t offset = bytes::GetBE32(e + 4), length = bytes::GetBE32(e + 8);
+    if (offset > size || length > size - offset) {
+      s.error = mapReadErr;
+      return -1;
+    }
+    fork.assign(b.begin() + long(offset), b.begin() + long(offset + length));
+    found = true;
+  }
+  if (!found) {
+    s.error = resFNotFound;
+    return -1;
+  }
+  auto file = std::make_unique<ResFile>();
+  file->refNum = s.nextRefNum;
+  file->spec = companion;
+  file->readOnly = true;
+  if (!Parse(fork, file.get())) {
+    s.error = mapReadErr;
+    return -1;
+  }
+  ++s.nextRefNum;
+  const int16_t refNum = file->refNum;
+  s.chain.insert(s.chain.begin(), std::move(file));
+  s.current = refNum;
+  s.error = noErr;
+  return refNum;
+}
+
+std::vector<uint8_t> MakeAppleDouble(const std::vector<uint8_t>& resourceFork) {
+  std::vector<uint8_t> out(26 + 12, 0);
+  bytes::PutBE32(out.data(), kAppleDoubleMagic);
+  bytes::PutBE32(out.data() + 4, kAppleDoubleVersion);
+  bytes::PutBE16(out.data() + 24, 1);
+  bytes::PutBE32(out.data() + 26, kResourceForkEntryID);
+  bytes::PutBE32(out.data() + 30, uint32_t(out.size()));
+  bytes::PutBE32(out.data() + 34, uint32_t(resourceFork.size()));
+  out.insert(out.end(), resourceFork.begin(), resourceFork.end());
+  return out;
 }
 
 int16_t HOpenResFile(const FSSpec& folder, ConstStr255Param fileName, int8_t permission) {

@@ -187,7 +187,7 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
     if (s[0] != '-') ran.push_back(s);
   }
   EXPECT_EQ(ran, (std::vector<std::string>{"FCacheSize", "gStockSolutions", "TOVWindow", "OpenPreferenceFile",
-                                           "globals", "gUserName", "flags", "gFloatingWndMgr", "TSequenceView",
+                                           "globals", "gUserName", "flags", "gFloatingWndMgr", "InitTraceFileTypes", "TSequenceView",
                                            "TMemMonitorView", "gImportFiles", "import classes", "RegisterArchiveSchema",
                                            "document kinds", "idle frequency"}));
   // The view classes in their order, offered or waiting.

@@ -58,6 +58,10 @@ TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   // Between its neighbours of the order, which are not built yet.
   EXPECT_EQ(*(at - 1), "-TDocListView");
   EXPECT_EQ(*(at + 1), "-TFloatNumberText2");
+  // The unsavable window of the import documents is made by its name.
+  EXPECT_NE(std::find(log.begin(), log.end(), "TUnsavableWindow"), log.end());
+  ASSERT_NE(FindClassInfo("TUnsavableWindow"), nullptr);
+  EXPECT_TRUE(IsClassMemberOf("TUnsavableWindow", "TWindow"));
 }
 
 TEST_F(StartedConverter, AFailedReplyIsShownInTheErrorAlert) {

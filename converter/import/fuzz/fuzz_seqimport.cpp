@@ -10,6 +10,8 @@
 #include "converter/import/ImportFormats.h"
 #include "converter/import/SequenceImport.h"
 #include "converter/import/TempDNADocument.h"
+#include "converter/import/FileTypes.h"
+#include "converter/import/TraceDocuments.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/toolbox/Files.h"
@@ -65,6 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FSSpec folder = MakeFSSpec(gFolder);
   (void)FSpDirCreate(&folder);
   RegisterImportClasses();
+  InitTraceFileTypes();
+  AddTraceFileType(kNRVIFileType);
   gImportFiles = new TList;
   return 0;
 }
@@ -80,13 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       CImportedSequence imported = ImportSequenceFile(spec);
       if (imported.formatCode != preread) Finding("the road read with another code");
-      CheckEntry(*imported.document, imported.formatCode);
+      CheckEntry(*imported.source, imported.formatCode);
       const bool severalEntries = preread == kIGFormat || preread == kStarSeqFormat || preread == kFASTAFormat;
       if (!severalEntries && !gImportFiles->IsEmpty()) Finding("further entries of a format of one entry");
       gImportFiles->Each([&](TObject* entry) { CheckEntry(*static_cast<TTempDNADocument*>(entry), preread); });
     } catch (const Failure& failure) {
       const OSErr error = failure.GetError();
-      if (error != memFullErr && error != kBadBaseCodeErr && (error >= 0 || error < -200)) Finding("an unexpected failure");
+      const bool traceCode = error >= kTraceHandleNotEmptyErr && error <= kTraceMissingArgErr;
+      if (error != memFullErr && error != kBadBaseCodeErr && !traceCode && (error >= 0 || error < -200))
+        Finding("an unexpected failure");
       if (!gImportFiles->IsEmpty()) Finding("further entries left after a failure");
     }
     EmptyFurtherEntries();

@@ -9,6 +9,8 @@
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
 #include "converter/import/TempDNADocument.h"
+#include "converter/import/FileTypes.h"
+#include "converter/import/TraceDocuments.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/TFile.h"
@@ -80,8 +82,12 @@ class ImportTest : public ::testing::Test {
   void SetUp() override {
     delete gImportFiles;
     gImportFiles = new TList;
+    // The trace-file types as the program's start-up makes them.
+    InitTraceFileTypes();
+    AddTraceFileType(kNRVIFileType);
   }
   void TearDown() override {
+    FreeTraceFileTypes();
     EmptyFurtherEntries();
     delete gImportFiles;
     gImportFiles = nullptr;
@@ -103,7 +109,7 @@ class ImportTest : public ::testing::Test {
       CImportedSequence imported = ImportSequenceFile(MakeFSSpec(path));
       out.code = imported.formatCode;
       out.title = PStrToString(imported.title);
-      out.entries.push_back(Describe(*imported.document));
+      out.entries.push_back(Describe(*imported.source));
       TakeFurtherEntries(out);
     } catch (const Failure& failure) {
       out.error = failure.GetError();

@@ -61,9 +61,9 @@ TEST_F(ImportDocuments, CopySequenceTakesBasesAndNameOnly) {
   CImportedSequence source = ImportSequenceFile(MakeFSSpec(path));
   TTempDNADocument copy;
   copy.ITempDNADocument(nullptr, kDetectFormatCode);
-  copy.CopySequenceFrom(*source.document);
+  copy.CopySequenceFrom(*source.source);
   EXPECT_EQ(Describe(copy), Entry("one", "ACGTA"));
-  EXPECT_EQ(Describe(*source.document), Entry("one", "ACGTA", {{8, 3, 4}}, {}, "CAG"));
+  EXPECT_EQ(Describe(*source.source), Entry("one", "ACGTA", {{8, 3, 4}}, {}, "CAG"));
 }
 
 TEST_F(ImportDocuments, ClassesAreRegisteredWithNameAndSize) {

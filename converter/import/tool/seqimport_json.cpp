@@ -15,8 +15,8 @@
 // as the characters of the same numbers (Latin-1); bases are the letters
 // of the code table, code 0 as '0'. Failure codes are the 16-bit codes
 // signed, except the refused binary byte, written as its alert number
-// 45530, and a trace file, written "kind not built" until the trace-file
-// document exists. The exit status is 0 whenever every file was
+// 45530. Trace files (codes 1 and 2) are printed as the others, their
+// clear range as ignore placeholders (kind 9). The exit status is 0 whenever every file was
 // processed; 2 for bad usage, 1 when the output cannot be written.
 #include "converter/import/BaseFilter.h"
 #include "converter/import/FileTypes.h"
@@ -24,6 +24,7 @@
 #include "converter/import/ImportFormats.h"
 #include "converter/import/SequenceImport.h"
 #include "converter/import/TempDNADocument.h"
+#include "converter/import/TraceDocuments.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/TFile.h"
@@ -67,9 +68,7 @@ void PutPString(std::string& out, ConstStr255Param s) {
 }
 
 void PutError(std::string& out, OSErr error) {
-  if (error == kTraceNotBuiltErr) {
-    out += "\"kind not built\"";
-  } else if (error == kBadBaseCodeErr) {
+  if (error == kBadBaseCodeErr) {
     out += std::to_string(uint16_t(error));
   } else {
     out += std::to_string(error);
@@ -147,7 +146,7 @@ void PutFile(std::string& out, const std::string& argument) {
   PutPString(out, imported ? imported->title : spec.name);
   out += ", \"entries\": [";
   if (imported) {
-    PutEntry(out, *imported->document);
+    PutEntry(out, *imported->source);
     gImportFiles->Each([&](TObject* entry) {
       out += ", ";
       PutEntry(out, *static_cast<TTempDNADocument*>(entry));
@@ -164,9 +163,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: seqimport-json FILE...\n");
     return 2;
   }
-  // The program's start-up: the class registrations and the list of
-  // further entries.
+  // The program's start-up: the class registrations, the trace-file types
+  // and the list of further entries.
   RegisterImportClasses();
+  InitTraceFileTypes();
+  AddTraceFileType(kNRVIFileType);
   gImportFiles = new TList;
   std::string out = "{\"files\": {";
   for (int i = 1; i < argc; ++i) {

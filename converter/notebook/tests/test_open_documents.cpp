@@ -185,8 +185,9 @@ TEST_F(OpenFixture, OpenDialogsOfferTheCommandsFilesAndMakeFileObjects) {
     size_t files;
   } cases[] = {
       {kSequenceFileCommand, FileDialogKind::kGetFile, 0, {kDNAFileType, kTextFileType, kNRV1FileType, kNRVIFileType}, 1},
+      // The multi-file dialog lists one file once.
       {kChooseSequenceFilesCommand, FileDialogKind::kGetFiles, 0,
-       {kDNAFileType, kTextFileType, kNRV1FileType, kNRVIFileType}, 2},
+       {kDNAFileType, kTextFileType, kNRV1FileType, kNRVIFileType}, 1},
       {kOpenArchiveCommand, FileDialogKind::kGetFile, 6042, {kMainFileType}, 1},
       {kOpenExportCommand, FileDialogKind::kGetFile, 6142, {kExportFileType}, 1},
       {kAlignmentFileCommand, FileDialogKind::kGetFile, 0, {kTextFileType, kLayoutFileType}, 1},
@@ -247,6 +248,7 @@ TEST_F(OpenFixture, FileObjectsOfEachCommand) {
       {kNewPreferencesCommand, kPreferenceFileType, kMainCreator, false},
       {kOpenPreferencesCommand, kPreferenceFileType, kMainCreator, false},
       {kTextDocumentCommand, kTextFileType, kTextCreator, false},
+      {kTraceFileCommand, kNRV1FileType, FourCharCode("PCR "), false},
       {kOpenExportCommand, kMainFileType, kMainCreator, true},
       {kOpenArchiveCommand, kMainFileType, kMainCreator, true},
   };
@@ -256,12 +258,9 @@ TEST_F(OpenFixture, FileObjectsOfEachCommand) {
     EXPECT_EQ(file->GetFileCreator(), c.creator) << c.command;
     EXPECT_EQ(file->IsMemberClass("CNeoDatabase"), c.database) << c.command;
   }
-  try {
-    app->MakeFileForCommand(kTraceFileCommand);  // trace files are not read yet
-    ADD_FAILURE();
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.GetError(), kKindNotBuiltErr);
-  }
+  // The trace kind is the importer's file object, of format code -1.
+  std::unique_ptr<TFile> trace(app->MakeFileForCommand(kTraceFileCommand));
+  EXPECT_TRUE(trace->IsMemberClass("TUntypedNRVFFile"));
 }
 
 TEST_F(OpenFixture, ThePrimerTableIsSavedWhereTheSaveDialogSays) {

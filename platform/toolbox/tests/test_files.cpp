@@ -1,5 +1,7 @@
 #include "platform/toolbox/Files.h"
 
+#include "platform/toolbox/FileAccess.h"
+
 #include "SpecialNodes.h"
 #include "TempDir.h"
 
@@ -444,3 +446,35 @@ TEST(Files, ARelativeHomeFallsBackToTheAccountsHomeFolder) {
 }
 
 }  // namespace
+
+TEST(FileAccess, LockedFilesFolderListsAndNoTemporaryFolder) {
+  TempDir dir;
+  for (const char* name : {"b.txt", "a.dna"}) std::ofstream(dir.File(name)) << "x";
+  std::filesystem::create_directory(dir.File("sub"));
+  const FSSpec folder = MakeFSSpec(dir.File(""));
+  std::vector<std::string> names;
+  ASSERT_EQ(FSpListFolderFiles(&folder, &names), noErr);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.dna", "b.txt"}));
+  const FSSpec file = MakeFSSpec(dir.File("a.dna"));
+  EXPECT_EQ(FSpListFolderFiles(&file, &names), dirNFErr);
+
+  // Locked: no write permission bit for anybody, whoever runs the test.
+  bool locked = true;
+  ASSERT_EQ(FSpIsLocked(&file, &locked), noErr);
+  EXPECT_FALSE(locked);
+  ::chmod(file.path.c_str(), 0444);
+  ASSERT_EQ(FSpIsLocked(&file, &locked), noErr);
+  EXPECT_TRUE(locked);
+  const FSSpec missing = MakeFSSpec(dir.File("missing"));
+  ASSERT_EQ(FSpIsLocked(&missing, &locked), noErr);
+  EXPECT_FALSE(locked);
+  // Permission bits travel to a file that replaces another.
+  const FSSpec other = MakeFSSpec(dir.File("b.txt"));
+  ASSERT_EQ(FSpCopyAccess(&file, &other), noErr);
+  struct stat st;
+  ASSERT_EQ(::stat(other.path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+  FSSpec temporary;
+  EXPECT_EQ(FindFolder(kTemporaryFolderType, true, &temporary), kNoTemporaryFolderErr);
+}

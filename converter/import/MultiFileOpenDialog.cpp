@@ -1,0 +1,291 @@
+#include "converter/import/MultiFileOpenDialog.h"
+
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/FileAccess.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Seams.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+constexpr size_t kMaxTitle = 255;
+constexpr size_t kMaxFilterList = 255;
+constexpr size_t kFitLimit = 254;
+// What the pair takes in the fit test, with its zeros.
+constexpr size_t kAllFilesPairSize = 24;
+constexpr char kAllFilesPair[] = "All Files (*.*)\0*.*\0";
+constexpr size_t kMaxItemTitle = 64;
+constexpr size_t kExtensionPatternLength = 5;
+
+// One item of the list view: the title shown and the path it stands for.
+struct CListItem {
+  std::string title;
+  std::string path;
+};
+
+struct CDialogState {
+  std::vector<std::string> chosen;
+  std::vector<std::string> extensions;
+  bool warningArmed = false;
+  bool done = false;
+  std::deque<CMultiFileAction> script;
+  int32_t showings = 0;
+};
+
+CDialogState& State() {
+  static auto* state = new CDialogState;
+  return *state;
+}
+
+// A test's script goes with it.
+const SeamReset kMultiFileDialogSeam(35, [] {
+  State().script.clear();
+  State().showings = 0;
+});
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
+}
+
+// The strings of a filter list (without its final zero).
+std::vector<std::string> Strings(std::string_view list) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < list.size()) {
+    const size_t end = list.find('\0', at);
+    if (end == std::string_view::npos) {
+      out.emplace_back(list.substr(at));
+      break;
+    }
+    out.emplace_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string LeafName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether a name matches a pattern of '*' and '?' (case ignored, as the
+// file search of the original system).
+bool Matches(std::string_view name, std::string_view pattern) {
+  const std::string n = Upper(std::string(name)), p = Upper(std::string(pattern));
+  size_t i = 0, j = 0, star = std::string::npos, mark = 0;
+  while (i < n.size()) {
+    if (j < p.size() && (p[j] == '?' || p[j] == n[i])) {
+      ++i;
+      ++j;
+    } else if (j < p.size() && p[j] == '*') {
+      star = j++;
+      mark = i;
+    } else if (star != std::string::npos) {
+      j = star + 1;
+      i = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (j < p.size() && p[j] == '*') ++j;
+  return j == p.size();
+}
+
+void ShowMessage(const char* text) {
+  Str255 param;
+  PStrFromBytes(param, text);
+  ShowAlert(kMultiFileAlertID, param);
+}
+
+// One showing of the system dialog with its custom part.
+class CShowing {
+ public:
+  CShowing(const std::string& filterList, const FileDialogRequest& request)
+      : fFilterList(filterList), fRequest(request) {
+    // The custom part's initialisation.
+    State().warningArmed = true;
+    State().done = false;
+  }
+
+  // The extended error of a failed showing, 0 for a cancel; 1 when the
+  // list was confirmed.
+  int32_t Run() {
+    CDialogState& state = State();
+    if (state.script.empty()) {
+      // Nothing scripted: the platform's file dialog chooses the files.
+      const std::vector<FSSpec> chosen = RunFileDialog(fRequest);
+      if (chosen.empty()) return 0;
+      CMultiFileAction add;
+      add.kind = CMultiFileAction::kAddSelection;
+      for (const FSSpec& spec : chosen) add.paths.push_back(spec.path);
+      state.script.push_back(add);
+      CMultiFileAction confirm;
+      confirm.kind = CMultiFileAction::kConfirm;
+      state.script.push_back(confirm);
+    }
+    while (!state.script.empty()) {
+      const CMultiFileAction action = state.script.front();
+      state.script.pop_front();
+      switch (action.kind) {
+        case CMultiFileAction::kAddSelection: AddSelection(action); break;
+        case CMultiFileAction::kDrop:
+          for (const std::string& path : action.paths) AddPath(path);
+          break;
+        case CMultiFileAction::kRemoveSelected: RemoveItems(action.items); break;
+        case CMultiFileAction::kClear: fItems.clear(); break;
+        case CMultiFileAction::kAddAll: AddAll(action); break;
+        case CMultiFileAction::kConfirm:
+          // The button is disabled while the list is empty.
+          if (fItems.empty()) break;
+          for (const CListItem& item : fItems) state.chosen.push_back(item.path);
+          state.done = true;
+          return 1;
+        case CMultiFileAction::kCancel: return 0;
+        case CMultiFileAction::kFail: return -std::max<int32_t>(action.error, 1);
+      }
+    }
+    return 0;
+  }
+
+ private:
+  void AddSelection(const CMultiFileAction& action) {
+    if (action.folder.empty()) {
+      for (const std::string& path : action.paths) AddPath(path);
+    } else {
+      for (const std::string& name : action.paths) AddPath(action.folder + "/" + name);
+    }
+    State().warningArmed = true;
+  }
+
+  void AddAll(const CMultiFileAction& action) {
+    // The pattern string of the selected filter (the list's last string
+    // when the index is past it).
+    const std::vector<std::string> strings = Strings(std::string_view(fFilterList).substr(0, fFilterList.size() - 1));
+    const size_t at = size_t(std::max<int32_t>(2 * action.filterIndex - 1, 0));
+    const std::string patterns = at < strings.size() ? strings[at] : (strings.empty() ? "" : strings.back());
+    std::vector<std::string> names;
+    const FSSpec folder = MakeFSSpec(action.folder);
+    if (FSpListFolderFiles(&folder, &names) != noErr) return;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+      size_t end = patterns.find(';', start);
+      if (end == std::string::npos) end = patterns.size();
+      const std::string pattern = patterns.substr(start, end - start);
+      for (const std::string& name : names)
+        if (Matches(name, pattern)) AddPath(action.folder + "/" + name);
+      start = end + 1;
+    }
+    // Each pattern that found files ends with OK, which re-arms the warning.
+    State().warningArmed = true;
+  }
+
+  void RemoveItems(std::vector<int32_t> items) {
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+      if (*it >= 0 && size_t(*it) < fItems.size()) fItems.erase(fItems.begin() + *it);
+  }
+
+  void AddPath(const std::string& path) {
+    CDialogState& state = State();
+    const std::string title = LeafName(path).substr(0, kMaxItemTitle);
+    for (const CListItem& item : fItems)
+      if (item.title == title) return;
+    const std::string upper = Upper(path);
+    const size_t dot = upper.rfind('.');
+    const bool accepted =
+        dot != std::string::npos &&
+        std::find(state.extensions.begin(), state.extensions.end(), upper.substr(dot)) != state.extensions.end();
+    if (!accepted) {
+      if (state.warningArmed) {
+        ShowMessage(kUnsupportedExtensionText);
+        state.warningArmed = false;
+      }
+      return;
+    }
+    fItems.insert(fItems.begin(), CListItem{title, path});
+  }
+
+  const std::string& fFilterList;
+  const FileDialogRequest& fRequest;
+  std::vector<CListItem> fItems;
+};
+
+}  // namespace
+
+void ScriptMultiFileDialog(std::vector<CMultiFileAction> actions) {
+  for (CMultiFileAction& action : actions) State().script.push_back(std::move(action));
+}
+
+int32_t CountMultiFileDialogShowings() { return State().showings; }
+void ClearMultiFileDialogShowings() { State().showings = 0; }
+
+CMultiFileOpenDialog::CMultiFileOpenDialog(std::string_view title, std::string_view filterList)
+    : fTitle(title.substr(0, kMaxTitle)) {
+  // The list up to its double zero, at most 255 characters.
+  std::string_view list = filterList;
+  const size_t doubleZero = list.find(std::string_view("\0\0", 2));
+  if (doubleZero != std::string_view::npos) list = list.substr(0, doubleZero + 1);
+  list = list.substr(0, kMaxFilterList);
+  fFilterList.assign(list);
+  const std::string_view pair(kAllFilesPair, sizeof kAllFilesPair - 1);
+  if (fFilterList.empty() || fFilterList.size() + kAllFilesPairSize <= kFitLimit) fFilterList.append(pair);
+  fFilterList.push_back('\0');
+
+  fRequest.kind = FileDialogKind::kGetFiles;
+  fRequest.filterList = fFilterList;
+  fRequest.prompt = fTitle;
+
+  std::vector<std::string>& extensions = State().extensions;
+  extensions.clear();
+  for (const std::string& s : Strings(std::string_view(fFilterList).substr(0, fFilterList.size() - 1)))
+    if (s.size() == kExtensionPatternLength && s[0] == '*') extensions.push_back(Upper(s.substr(1)));
+}
+
+CMultiFileOpenDialog::~CMultiFileOpenDialog() { State().chosen.clear(); }
+
+int32_t CMultiFileOpenDialog::Run() {
+  for (;;) {
+    ++State().showings;
+    const int32_t result = CShowing(fFilterList, fRequest).Run();
+    if (result > 0) return result;
+    if (result == 0) return 0;
+    const int32_t error = -result;
+    if (error == kBufferTooSmallError) {
+      ShowMessage(kTooManyFilesText);
+      continue;
+    }
+    ShowMessage(kOpenDialogErrorText);
+    return 0;
+  }
+}
+
+int32_t CMultiFileOpenDialog::GetNextFile(int32_t& index, std::string& path) {
+  const std::vector<std::string>& chosen = State().chosen;
+  const int32_t at = index < 0 ? 0 : index;
+  if (size_t(at) >= chosen.size()) {
+    path.clear();
+    return -1;
+  }
+  path = chosen[size_t(at)];
+  index = at + 1;
+  return index;
+}
+
+const std::vector<std::string>& CMultiFileOpenDialog::GetExtensionTable() { return State().extensions; }
+
+Rect CentreDialogFrame(const Rect& frame, const Rect& owner, int16_t screenWidth, int16_t screenHeight) {
+  const int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;
+  int32_t left = (owner.right - owner.left - width) / 2 + owner.left;
+  int32_t top = (owner.bottom - owner.top - height) / 2 + owner.top;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  if (left + width > screenWidth) left = screenWidth - width;
+  if (top + height > screenHeight) top = screenHeight - height;
+  return Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+}
