@@ -1,0 +1,30 @@
+// Where the program's document windows go: the steps of staggering new
+// windows down and to the right within the standard rectangle, and the
+// size a window forced onto the screen gets. Rectangles and points are
+// global QuickDraw coordinates; a step is (v, h).
+#pragma once
+
+#include "platform/toolbox/MacTypes.h"
+
+// The number of stagger positions in the horizontal room: how many steps
+// fit between the frame's left and the farthest left at which the window
+// still fits in `standard` (its left edge for a negative step); 0 when a
+// step is 0 or the window does not fit at all.
+int32_t StaggerPositions(const Rect& frame, const Rect& standard, Point step);
+
+// The top-left of a staggered window, the `counter`th of its kind: the
+// frame's top-left moved by k steps, k = counter mod the positions (0 when
+// there are none, so a window wider than the room stays at the first
+// position).
+Point StaggeredLocation(const Rect& frame, const Rect& standard, Point step, int16_t counter);
+
+// The size (v height, h width) of a window forced onto the screen: the
+// standard rectangle's height less the menu bar and 16 pixels a staggered
+// window; the frame's right coordinate as the width; both pinned into the
+// resize limits (top-left the minimum, bottom-right the maximum).
+Point ForcedWindowSize(const Rect& frame, const Rect& standard, int16_t menuBarHeight, int16_t staggerCount,
+                       const Rect& limits);
+
+// Whether a forced window may stay as it is: on a 512 x 342 screen whose
+// bounds hold the frame's bottom-right corner.
+bool FitsSmallScreen(const Rect& frame, const Rect& screen);
