@@ -1,62 +1,113 @@
 #include "converter/notebook/NotebookView.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/notebook/ThreeDLook.h"
 #include "converter/notebook/UnsavableWindow.h"
+#include "converter/notebook/Validation.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDocument.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
-#include <string>
+extern const uint8_t kNotebookResources[];
+extern const size_t kNotebookResourcesSize;
 
 namespace {
 
-constexpr IDType kPageID = 0x50414745;  // 'PAGE'
+constexpr int16_t kAlternativeEntry = 7;
+constexpr uint8_t kLeftArrow = 28, kRightArrow = 29;
 
 }  // namespace
 
-void TNotebookView::InstallPages(const std::vector<int16_t>& pages) {
-  if (pages.size() != kTableSize) RaiseFailure(paramErr);
-  for (TView* page : fPages) {
-    RemoveSubView(page);
-    page->Free();
-  }
-  fPages.clear();
-  fPageTable = pages;
-  fSwapped = false;
-  for (int16_t id : pages) {
-    auto* page = new TView;
-    page->IView(GetDocument(), this, kPageID, GetFrame());
-    page->SetText(std::to_string(id));  // the page's view-resource id
-    fPages.push_back(page);
-  }
-  fCurrentPage = 0;
-  ShowOnlyCurrent();
+// ---- pages ---------------------------------------------------------------------
+
+void TNotebookBaseView::Activate(bool activating) {
+  Inherited::Activate(activating);
+  fActive = activating;
 }
 
-TView* TNotebookView::GetPageView(int16_t page) const {
-  if (page < 0 || page >= kPageCount || fPages.size() != kTableSize) return nullptr;
-  if (page == 1 && fSwapped) return fPages[kTableSize - 1];
-  return fPages[size_t(page)];
+TView* TNotebookBaseView::GetFirstTargetView() { return FindFirstTargetView(this); }
+
+TView* FindFirstTargetView(TView* root) {
+  if (!root) return nullptr;
+  if (root->WantsToBeTarget()) return root;
+  for (int32_t i = 0; i < root->CountSubViews(); ++i)
+    if (TView* found = FindFirstTargetView(root->SubViewAt(i))) return found;
+  return nullptr;
+}
+
+// ---- the notebook -------------------------------------------------------------
+
+TNotebookView::~TNotebookView() = default;
+
+void TNotebookView::DoPostCreate(TDocument* document) {
+  Inherited::DoPostCreate(document);
+  Str255 font;
+  PStrFromBytes(font, "geneva");
+  fTabs = std::make_unique<CTabDrawObj>(this, ViewToQDRect(GetExtent()), font, 12, GetMenuBackgroundColor());
+  fPageContainer = FindSubView(kPageContainerID);
+  if (TWindow* window = GetWindow()) {
+    fStatusBar = window->FindSubView(kStatusBarID);
+    if (auto* ovWindow = dynamic_cast<TOVWindow*>(window)) {
+      Rect limits = ovWindow->GetResizeLimits();
+      limits.top = 190;
+      limits.left = 512;
+      ovWindow->SetResizeLimits(limits);
+    }
+  }
+  fCreationFrame = GetFrame();
+  SetIdleFreq(10);
+}
+
+int16_t TNotebookView::GetCurrentPage() const { return fPageTable.empty() || !fTabs ? -1 : fTabs->fCurrentTab; }
+
+void TNotebookView::InstallPages(const std::vector<int16_t>& pages) {
+  if (pages.size() != kTableSize || !fTabs || !fPageContainer) RaiseFailure(paramErr);
+  fPageTable = pages;
+  fAlternativeParameters = false;
+  ShowSequencePage(false, false);
 }
 
 void TNotebookView::ShowPage(int16_t page) {
-  if (page < 0 || page >= kPageCount || fPages.empty()) return;
-  fCurrentPage = page;
-  ShowOnlyCurrent();
+  if (page < 0 || page >= kPageCount || fPageTable.empty()) return;
+  SelectPage(page, false, true);
+}
+
+TView* TNotebookView::GetPageView(int16_t page) const {
+  if (page != GetCurrentPage() || !fPageContainer || fPageContainer->CountSubViews() == 0) return nullptr;
+  return fPageContainer->SubViewAt(0);
 }
 
 void TNotebookView::SwapParameterPages() {
-  fSwapped = !fSwapped;
-  ShowOnlyCurrent();
+  fAlternativeParameters = !fAlternativeParameters;
+  BecomeTarget();
+  ShowParametersPage(false, true);
 }
 
-void TNotebookView::ShowOnlyCurrent() {
-  TView* current = GetPageView(fCurrentPage);
-  for (TView* page : fPages) page->Show(page == current, false);
+void TNotebookView::SetStatusText(ConstStr255Param text) {
+  PStrCopy(fStatusText, text);
+  if (!fStatusBar) return;
+  fStatusBar->SetText(PStrToString(text));
+  if (fPageShown) fStatusBar->ForceRedraw();
 }
-
-void TNotebookView::SetStatusText(ConstStr255Param text) { PStrCopy(fStatusText, text); }
 
 void TNotebookView::GetStatusText(StringPtr text) const { PStrCopy(text, fStatusText); }
+
+void TNotebookView::ShowStatusBar(bool show) {
+  TWindow* window = GetWindow();
+  if (show == fStatusBarShown || !window) {
+    fStatusBarShown = show;
+    return;
+  }
+  Rect frame = window->GetFrame();
+  frame.bottom = int16_t(frame.bottom + (show ? kStatusBarHeight : -kStatusBarHeight));
+  fStatusBarShown = show;
+  window->SetFrame(frame, true);
+}
 
 void TNotebookView::BringWindowToFront() {
   TWindow* window = GetWindow();
@@ -65,7 +116,219 @@ void TNotebookView::BringWindowToFront() {
   window->Select();
 }
 
+int16_t TNotebookView::PageTableEntry(int16_t index) const {
+  if (index == 1 && fAlternativeParameters && fPageTable[kAlternativeEntry] != 0) return kAlternativeEntry;
+  return index;
+}
+
+void TNotebookView::SelectPage(int16_t index, bool copyToWindow, bool setTarget) {
+  if (index < 0 || index >= kPageCount || fPageTable.empty()) return;
+  if (index == GetCurrentPage() && !copyToWindow && fPageContainer->CountSubViews() > 0) return;
+  ShowPageAt(index, copyToWindow, setTarget);
+}
+
+bool TNotebookView::ShowPageAt(int16_t index, bool copyToWindow, bool setTarget) {
+  if (index < 0 || index >= kPageCount || fPageTable.empty()) return false;
+  const int16_t viewID = fPageTable[size_t(PageTableEntry(index))];
+  if (copyToWindow) {
+    CopyPageToWindow(viewID, index);
+    return true;
+  }
+  if (gApplication && ValidateAndReport(gApplication->GetTarget()) != 0) return false;
+  const int16_t previousTab = fTabs->fCurrentTab;
+  const int16_t previousViewID = fCurrentPageViewID;
+  const bool hadPage = fPageContainer->CountSubViews() > 0;
+  // A page that cannot be built leaves the notebook on its previous page
+  // and tab; the failure still goes on to the caller.
+  CUndoOnFailure restore([&] {
+    fTabs->fCurrentTab = previousTab;
+    fCurrentPageViewID = previousViewID;
+    if (hadPage) SwitchToPage(previousViewID, false);
+    ForceRedraw();
+  });
+  fTabs->fCurrentTab = index;
+  SwitchToPage(viewID, setTarget);
+  return true;
+}
+
+void TNotebookView::RemoveCurrentPage() {
+  if (!fPageContainer || fPageContainer->CountSubViews() == 0) return;
+  TView* page = fPageContainer->SubViewAt(0);
+  fPageLife.reset();
+  // The window's target must not outlive the page it lies in.
+  if (TWindow* window = GetWindow()) {
+    auto* target = dynamic_cast<TView*>(window->GetTarget());
+    for (TView* v = target; v; v = v->GetSuperView()) {
+      if (v != page) continue;
+      if (!BecomeTarget()) window->SetTarget(this);
+      break;
+    }
+  }
+  page->Activate(false);
+  fPageContainer->RemoveSubView(page);
+  page->Free();
+}
+
+void TNotebookView::SwitchToPage(int16_t viewID, bool setTarget) {
+  RemoveCurrentPage();
+  fPageShown = false;
+  TDocument* document = GetDocument();
+  TView* page = DoCreateViews(document, fPageContainer, viewID);
+  FailNIL(page);
+  fPageLife = std::make_shared<char>(0);
+  if (document) document->AddDependent(page);
+  page->Resize(ToVRect(fCreationFrame).Offset(-fCreationFrame.top, -fCreationFrame.left), GetExtent(), false);
+  ForceRedraw();
+  if (document) {
+    auto* commit = new TCommitLastCommandCommand;
+    commit->ICommitLastCommandCommand(document);
+    PostCommand(commit);
+  }
+  fCurrentPageViewID = viewID;
+  auto* basePage = dynamic_cast<TNotebookBaseView*>(page);
+  TView* target = basePage ? basePage->GetFirstTargetView() : FindFirstTargetView(page);
+  TWindow* window = GetWindow();
+  if (window && window->IsShown()) {
+    auto* activate = new TActivateNoteBookCommand;
+    activate->IActivateNoteBookCommand(page, setTarget ? target : nullptr, fPageLife);
+    PostCommand(activate);
+  } else if (window && target) {
+    window->SetTarget(target);
+  }
+  fPageShown = true;
+}
+
+void TNotebookView::SelectAdjacentPage(bool forward) {
+  const int16_t current = GetCurrentPage();
+  if (current < 0) return;
+  const int16_t next = int16_t((current + (forward ? 1 : kPageCount - 1)) % kPageCount);
+  SelectPage(next, false, false);
+  ForceRedraw();
+  if (TWindow* window = GetWindow()) window->UpdateNow();
+}
+
+void TNotebookView::CopyPageToWindow(int16_t pageViewID, int16_t tabIndex) {
+  TWindow* notebookWindow = GetWindow();
+  std::string title = "Copy of " + (notebookWindow ? notebookWindow->GetTitle() : std::string()) + " " +
+                      PStrToString(fTabs->GetTabTitle(tabIndex));
+  TDocument* document = GetDocument();
+  auto* window = dynamic_cast<TWindow*>(DoCreateViews(document, nullptr, kPageCopyWindowViewID));
+  FailNIL(window);
+  CUndoOnFailure close([window] { window->Close(); });
+  window->SetTitle(title);
+  TView* container = window->FindSubView(kPageContainerID);
+  FailNIL(container);
+  TView* page = DoCreateViews(document, container, pageViewID);
+  FailNIL(page);
+  if (TView* target = FindFirstTargetView(page)) {
+    window->SetTarget(target);
+    target->BecomeTarget();
+  }
+  if (document) document->AddDependent(page);
+  window->Open();
+}
+
+void TNotebookView::DrawTabHighlight(bool on) {
+  fHighlightPending = false;
+  if (!fTabs || !Focus()) return;
+  fTabs->DrawFocusFrame(on);
+}
+
+void TNotebookView::UpdateTabHighlight(bool deferred) {
+  if (deferred) fHighlightPending = true;
+  else DrawTabHighlight(false);
+}
+
+void TNotebookView::Draw(const VRect&) {
+  if (!fTabs) return;
+  fTabs->DrawTabs();
+  if (IsTarget()) fTabs->DrawFocusFrame(true);
+}
+
+bool TNotebookView::DoIdle(IdlePhase phase) {
+  if (fHighlightPending) DrawTabHighlight(true);
+  return Inherited::DoIdle(phase);
+}
+
+void TNotebookView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
+  if (source == this && eventNumber == mResignedTarget) UpdateTabHighlight(false);
+  Inherited::DoEvent(eventNumber, source, event);
+  if (source == this && eventNumber == mBecameTarget) UpdateTabHighlight(true);
+}
+
+bool TNotebookView::DoKeyEvent(const EventRecord& event) {
+  const uint8_t key = uint8_t(event.message & charCodeMask);
+  if (IsTarget() && (key == kLeftArrow || key == kRightArrow)) {
+    SelectAdjacentPage(key == kRightArrow);
+    return true;
+  }
+  return Inherited::DoKeyEvent(event);
+}
+
+bool TNotebookView::DoMenuCommand(CommandNumber command) {
+  if (command == cCopyPageToWindow && !fPageTable.empty()) {
+    CopyPageToWindow(fCurrentPageViewID, GetCurrentPage());
+    return true;
+  }
+  return Inherited::DoMenuCommand(command);
+}
+
+void TNotebookView::DoMouseCommand(const VPoint& where, const EventRecord& event) {
+  if (!fTabs) return;
+  const bool option = (event.modifiers & optionKey) != 0;
+  const Point pt = ViewToQDPt(where);
+  const int16_t tab = option ? fTabs->FindTabUnderPoint(pt) : fTabs->FindTabAt(pt);
+  if (tab >= 0) SelectPage(tab, option, true);
+}
+
+void TNotebookView::Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) {
+  if (oldSuperExtent == newSuperExtent) return;
+  const int32_t h = fStatusBarShown ? kStatusBarHeight : 0;
+  if (fStatusBar) {
+    fStatusBar->SetFrame(ToRect(VRect{newSuperExtent.bottom - h, 0, newSuperExtent.bottom, newSuperExtent.right - 16}),
+                         invalidate);
+    fStatusBar->Show(fStatusBarShown, invalidate);
+  }
+  const Rect frame = ToRect(VRect{0, 0, newSuperExtent.bottom - h, newSuperExtent.right});
+  if (frame == GetFrame()) return;
+  SetFrame(frame, invalidate);
+  if (fTabs) fTabs->SetFrame(ViewToQDRect(GetExtent()));
+  ForceRedraw();
+}
+
+// ---- commands -------------------------------------------------------------------
+
+void TActivateNoteBookCommand::IActivateNoteBookCommand(TView* page, TView* target, std::weak_ptr<char> life) {
+  TEventHandler* context = page && page->GetDocument() ? static_cast<TEventHandler*>(page->GetDocument())
+                                                       : static_cast<TEventHandler*>(gApplication);
+  ICommand(cNoCommand, context, false, false);
+  fPage = page;
+  fTarget = target;
+  fWatchesLife = !life.expired();
+  fLife = std::move(life);
+}
+
+void TActivateNoteBookCommand::DoIt() {
+  if (fWatchesLife && fLife.expired()) return;
+  if (fPage) fPage->Activate(true);
+  if (fTarget) fTarget->BecomeTarget();
+}
+
+void TCommitLastCommandCommand::ICommitLastCommandCommand(TDocument* document) {
+  ICommand(cNoCommand, document, false, false);
+}
+
+void TCommitLastCommandCommand::DoIt() {
+  if (gApplication) gApplication->CommitLastCommand();
+}
+
+// ---- start-up -------------------------------------------------------------------
+
 void OfferNotebookViewClasses() {
+  FailOSErr(RegisterBuiltInResourceFile(kNotebookResources, kNotebookResourcesSize));
+  RegisterClass<TNotebookBaseView>();
+  ProvideViewClass<TOVWindow>();
+  ProvideViewClass<TNoteBookWindow>();
   ProvideViewClass<TNotebookView>();
   ProvideViewClass<TUnsavableWindow>();
 }

@@ -1,50 +1,183 @@
-// The notebook of a design document's window, headless: the page table of
-// the document's kind, the current page, the swapped parameter pages and
-// the status bar. Its pages are empty views for now: each page keeps the
-// view-resource id of its contents, which the pages' own views fill once
-// they are built.
+// The notebook of a design document's window: seven tabs across the top
+// (the tab strip), one page below them inside the page container 'BASE',
+// and a 16-pixel status bar ('STAT' in the window) at the bottom.
+//
+// Switching pages validates the field being edited (a field that does not
+// validate keeps its page), frees the old page view, builds the new one
+// from its view description inside the page container, and posts the
+// commands that activate it and give its first field the focus once the
+// switch is done. A page may also be copied into a window of its own (an
+// Option-click on its tab, or command 8009). When a new page cannot be
+// built, the previous page is built again and the tab and page id are set
+// back before the failure goes on: the notebook never shows a tab without
+// its page.
 //
 // The documents make it by its class name from the window's description
 // (DocumentNotebook.h) and reach it as their TDocumentNotebook; the
-// program's start-up offers it (OfferNotebookViewClasses) and installs it
-// at its place in the view classes' order.
+// program's start-up offers it (OfferNotebookViewClasses).
 #pragma once
 
 #include "converter/documents/DocumentNotebook.h"
+#include "converter/editor/TabStrip.h"
+#include "converter/notebook/WindowBase.h"
+#include "platform/classlib/TCommand.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+constexpr IDType kStatusBarID = 0x53544154;  // 'STAT'
+constexpr int16_t kStatusBarHeight = 16;
+constexpr int16_t kPageCopyWindowViewID = 2008;
+constexpr CommandNumber cCopyPageToWindow = 8009;
+
+// The base of every page view: active while its window is.
+class TNotebookBaseView : public TView {
+  CL_DECLARE_CLASS(TNotebookBaseView, TView)
+
+ public:
+  TNotebookBaseView() = default;
+  void Activate(bool activating) override;
+  bool IsActive() const override { return fActive; }
+  // The view that gets the focus when the page is shown: this view when it
+  // wants to be the target, else the first such subview, depth first.
+  virtual TView* GetFirstTargetView();
+
+ private:
+  bool fActive = false;
+};
+
+// The first view of the tree (the root included) that wants to be the
+// target, depth first; null when none.
+TView* FindFirstTargetView(TView* root);
 
 class TNotebookView : public TDocumentNotebook {
   CL_DECLARE_CLASS(TNotebookView, TDocumentNotebook)
 
  public:
   TNotebookView() = default;
+  ~TNotebookView() override;
 
+  void DoPostCreate(TDocument* document) override;
+
+  // ---- what the documents ask
+  // Stores the table (8 ids; entry 7 the alternative parameters page, 0
+  // for none) and shows the sequence page.
   void InstallPages(const std::vector<int16_t>& pages) override;
   const std::vector<int16_t>& GetPageTable() const override { return fPageTable; }
-  int16_t GetCurrentPage() const override { return fCurrentPage; }
+  int16_t GetCurrentPage() const override;
+  // SelectPage without a copy, the first field taking the focus.
   void ShowPage(int16_t page) override;
+  // The page view shown, when `page` is the current tab; null otherwise
+  // (pages exist only while shown).
   TView* GetPageView(int16_t page) const override;
   void SwapParameterPages() override;
-  bool AreParameterPagesSwapped() const override { return fSwapped; }
-
+  bool AreParameterPagesSwapped() const override { return fAlternativeParameters; }
   void SetStatusText(ConstStr255Param text) override;
   void GetStatusText(StringPtr text) const override;
-  void ShowStatusBar(bool show) override { fStatusBarShown = show; }
+  // Grows or shrinks the window by the status bar's 16 pixels.
+  void ShowStatusBar(bool show) override;
   bool IsStatusBarShown() const override { return fStatusBarShown; }
-
   void BringWindowToFront() override;
 
+  // ---- pages
+  // Nothing when the index is the current tab and no copy is asked;
+  // otherwise the show operation of that index.
+  virtual void SelectPage(int16_t index, bool copyToWindow, bool setTarget);
+  // Shows page `index` (0-6): false when the field being edited does not
+  // validate (the notebook stays on its page).
+  bool ShowPageAt(int16_t index, bool copyToWindow, bool setTarget);
+  bool ShowSequencePage(bool copy, bool setTarget) { return ShowPageAt(0, copy, setTarget); }
+  bool ShowParametersPage(bool copy, bool setTarget) { return ShowPageAt(1, copy, setTarget); }
+  bool ShowReactionConditionsPage(bool copy, bool setTarget) { return ShowPageAt(2, copy, setTarget); }
+  bool ShowPrimersPage(bool copy, bool setTarget) { return ShowPageAt(3, copy, setTarget); }
+  bool ShowMapPage(bool copy, bool setTarget) { return ShowPageAt(4, copy, setTarget); }
+  bool ShowRecipePage(bool copy, bool setTarget) { return ShowPageAt(5, copy, setTarget); }
+  bool ShowResultsPage(bool copy, bool setTarget) { return ShowPageAt(6, copy, setTarget); }
+  // The next (forward) or previous page, 6 and 0 wrapping round.
+  virtual void SelectAdjacentPage(bool forward);
+  // A window of its own (description 2008) showing page `pageViewID`,
+  // titled "Copy of <window title> <tab label>".
+  void CopyPageToWindow(int16_t pageViewID, int16_t tabIndex);
+  int16_t GetCurrentPageViewID() const { return fCurrentPageViewID; }
+  CTabDrawObj* GetTabStrip() const { return fTabs.get(); }
+  TView* GetPageContainer() const { return fPageContainer; }
+
+  // ---- the focus frame of the current tab
+  virtual void DrawTabHighlight(bool on);
+  // Deferred: drawn at the next idle step; otherwise erased now.
+  virtual void UpdateTabHighlight(bool deferred);
+  bool IsHighlightPending() const { return fHighlightPending; }
+
+  // ---- the view
+  bool WantsToBeTarget() override { return true; }
+  void Draw(const VRect& area) override;
+  bool DoIdle(IdlePhase phase) override;
+  void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
+  bool DoKeyEvent(const EventRecord& event) override;
+  bool DoMenuCommand(CommandNumber command) override;
+  void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
+  // Fills the window, less the status bar when it is shown.
+  void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) override;
+
  private:
-  void ShowOnlyCurrent();
-  std::vector<int16_t> fPageTable;
-  std::vector<TView*> fPages;  // subviews, owned as such
-  int16_t fCurrentPage = -1;
-  bool fSwapped = false;
+  void SwitchToPage(int16_t viewID, bool setTarget);
+  void RemoveCurrentPage();
+  int16_t PageTableEntry(int16_t index) const;
+
+  std::unique_ptr<CTabDrawObj> fTabs;
+  // Lives as long as the page shown: the activation posted for a page
+  // does nothing once the page has gone (a second switch, or the window
+  // closed, before the queue ran it).
+  std::shared_ptr<char> fPageLife;
+  TView* fPageContainer = nullptr;
+  TView* fStatusBar = nullptr;
   bool fStatusBarShown = true;
+  std::vector<int16_t> fPageTable;
+  Rect fCreationFrame;
+  int16_t fCurrentPageViewID = 0;
+  bool fAlternativeParameters = false;
+  bool fPageShown = false;
+  bool fHighlightPending = false;
   Str255 fStatusText = {0};
 };
 
-// Offers the notebook's view classes to the application's start-up.
+// The design document's window.
+class TNoteBookWindow : public TOVWindow {
+  CL_DECLARE_CLASS(TNoteBookWindow, TOVWindow)
+
+ public:
+  TNoteBookWindow() = default;
+};
+
+// Activates a page shown by a switch and gives its field the focus.
+class TActivateNoteBookCommand : public TCommand {
+  CL_DECLARE_CLASS(TActivateNoteBookCommand, TCommand)
+
+ public:
+  static constexpr int16_t kQueuePriority = 32;
+  TActivateNoteBookCommand() = default;
+  // `life` expires when the page goes.
+  void IActivateNoteBookCommand(TView* page, TView* target, std::weak_ptr<char> life = {});
+  void DoIt() override;
+
+ private:
+  TView* fPage = nullptr;
+  TView* fTarget = nullptr;
+  std::weak_ptr<char> fLife;
+  bool fWatchesLife = false;
+};
+
+// Commits the application's last command, and the document's.
+class TCommitLastCommandCommand : public TCommand {
+  CL_DECLARE_CLASS(TCommitLastCommandCommand, TCommand)
+
+ public:
+  TCommitLastCommandCommand() = default;
+  void ICommitLastCommandCommand(TDocument* document);
+  void DoIt() override;
+};
+
+// Offers the notebook's view classes to the application's start-up and
+// enters the notebook's built-in view descriptions.
 void OfferNotebookViewClasses();

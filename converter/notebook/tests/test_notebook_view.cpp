@@ -18,13 +18,18 @@ namespace {
 // A design document's window with the notebook installed as the program's
 // start-up installs it.
 struct DNAPCRWindows : ::testing::Test {
-  DNAPCRWindows() { RegisterClass<TNotebookView>(); }
+  DNAPCRWindows() {
+    OfferNotebookViewClasses();
+    RegisterClass<TNotebookView>();
+    RegisterClass<TNoteBookWindow>();
+  }
   TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
 };
 
-std::string PageOf(TDocumentNotebook& notebook, int16_t page) {
-  TView* view = notebook.GetPageView(page);
-  return view ? view->GetText() : "none";
+// The view description of the page shown.
+int16_t PageShown(TDocumentNotebook& notebook) {
+  auto* view = dynamic_cast<TNotebookView*>(&notebook);
+  return view ? view->GetCurrentPageViewID() : 0;
 }
 
 TEST_F(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
@@ -45,22 +50,30 @@ TEST_F(DNAPCRWindows, TheWindowHoldsANotebookOfTheKindsPages) {
 
   // Page 0 first; the menus' conditions follow the page shown.
   EXPECT_TRUE(document->TestCondition(0));
+  EXPECT_EQ(PageShown(*notebook), 3002);
   document->SetCurrentPage(4);
   for (int16_t page = 0; page < 7; ++page) {
     EXPECT_EQ(document->TestCondition(page), page == 4) << page;
-    EXPECT_EQ(notebook->GetPageView(page)->IsShown(), page == 4) << page;
+    // Only the page shown exists.
+    EXPECT_EQ(notebook->GetPageView(page) != nullptr, page == 4) << page;
   }
+  EXPECT_EQ(PageShown(*notebook), 3008);
   document->SetCurrentPage(7);  // no such page: nothing changes
   EXPECT_EQ(document->GetCurrentPage(), 4);
-  // Each page carries its view-resource id; the eighth stands in for the
-  // parameters page while the pages are swapped.
-  EXPECT_EQ(PageOf(*notebook, 0), "3002");
-  EXPECT_EQ(PageOf(*notebook, 1), "3004");
-  EXPECT_EQ(PageOf(*notebook, 6), "3006");
+  // Each page is built from its view description; the eighth stands in for
+  // the parameters page while the pages are swapped.
+  const struct {
+    int16_t page, id;
+  } pages[] = {{0, 3002}, {1, 3004}, {6, 3006}};
+  for (const auto& c : pages) {
+    document->SetCurrentPage(c.page);
+    EXPECT_EQ(PageShown(*notebook), c.id) << c.page;
+  }
   notebook->SwapParameterPages();
-  EXPECT_EQ(PageOf(*notebook, 1), "3001");
+  EXPECT_EQ(document->GetCurrentPage(), 1);
+  EXPECT_EQ(PageShown(*notebook), 3001);
   notebook->SwapParameterPages();
-  EXPECT_EQ(PageOf(*notebook, 1), "3004");
+  EXPECT_EQ(PageShown(*notebook), 3004);
 
   PStrFromBytes(title, "Ready to Calculate");
   document->SetStatusText(title);

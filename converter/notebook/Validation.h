@@ -1,0 +1,21 @@
+// Fields that check what the user entered before the focus may leave them:
+// Validate answers a validation code (FieldText.h), 0 for valid.
+#pragma once
+
+#include "platform/classlib/TEventHandler.h"
+
+#include <cstdint>
+
+class MValidatedView {
+ public:
+  virtual ~MValidatedView() = default;
+  virtual int16_t Validate() = 0;
+};
+
+// 'STR#' of the validation messages: item n for code n.
+constexpr int16_t kValidationMessagesID = 1950;
+
+// Validates the handler when it is a validated view: a code other than 0
+// is reported to the user (the application's error alert with the code's
+// message) and answered; 0 otherwise.
+int16_t ValidateAndReport(TEventHandler* handler);

@@ -1,0 +1,218 @@
+// Switching the notebook's pages: a field that does not validate keeps
+// its page, a page that cannot be built leaves the previous one, tab
+// clicks and arrow keys, copies of pages in windows of their own, the
+// status bar, the window's minimum size, and the activation posted for
+// the page shown.
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/notebook/FieldText.h"
+#include "converter/notebook/NotebookView.h"
+#include "converter/notebook/Validation.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A field whose validation code the test sets.
+class TCheckedField : public TView, public MValidatedView {
+  CL_DECLARE_CLASS(TCheckedField, TView)
+
+ public:
+  TCheckedField() = default;
+  bool WantsToBeTarget() override { return true; }
+  int16_t Validate() override { return code; }
+  int16_t code = kValid;
+};
+
+struct Switching : ::testing::Test {
+  Switching() {
+    OfferNotebookViewClasses();
+    RegisterClass<TNotebookView>();
+    RegisterClass<TNoteBookWindow>();
+    RegisterClass<TCheckedField>();
+    ClearRecordedAlerts();
+    document.reset(NewDNAPCRDocument());
+    Str255 title;
+    PStrFromBytes(title, "Gene");
+    document->SetTitle(title);
+    document->MakeWindows();
+    notebook = dynamic_cast<TNotebookView*>(document->GetNotebook());
+    window = notebook->GetWindow();
+  }
+  ~Switching() override { ClearRecordedAlerts(); }
+
+  // A page of the kind's table whose description holds a field.
+  void GiveFieldPage(int16_t id) {
+    RegisterBuiltInResource(kViewResourceType, id, "",
+                            MakeViewResource({{0, "TNotebookBaseView", FourCharCode("PAGE"), Rect{0, 0, 400, 600}, true, ""},
+                                              {1, "TCheckedField", FourCharCode("FELD"), Rect{10, 10, 30, 100}, true, ""}}));
+  }
+  TCheckedField* FieldShown() const {
+    TView* page = notebook->GetPageView(notebook->GetCurrentPage());
+    return page ? dynamic_cast<TCheckedField*>(page->FindSubView(FourCharCode("FELD"))) : nullptr;
+  }
+  EventRecord Key(uint8_t ch) const {
+    EventRecord event;
+    event.what = keyDown;
+    event.message = ch;
+    return event;
+  }
+
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+  std::unique_ptr<TDNAPCRDocument> document;
+  TNotebookView* notebook = nullptr;
+  TWindow* window = nullptr;
+};
+
+TEST_F(Switching, AFieldThatDoesNotValidateKeepsItsPage) {
+  GiveFieldPage(3004);  // the parameters page
+  window->Open();
+  notebook->ShowPage(1);
+  app.RunPendingCommands();
+  TCheckedField* field = FieldShown();
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->IsTarget());  // the posted activation gave it the focus
+  for (int16_t code : {kBelowMinimum, kAboveMaximum, kNotANumber}) {
+    field->code = code;
+    EXPECT_FALSE(notebook->ShowPageAt(3, false, true)) << code;
+    EXPECT_EQ(notebook->GetCurrentPage(), 1);
+    EXPECT_EQ(notebook->GetCurrentPageViewID(), 3004);
+    ASSERT_FALSE(GetRecordedAlerts().empty());
+    EXPECT_EQ(GetRecordedAlerts().back().params[0], std::to_string(code));
+  }
+  field->code = kValid;
+  EXPECT_TRUE(notebook->ShowPageAt(3, false, true));
+  EXPECT_EQ(notebook->GetCurrentPageViewID(), 3005);
+  window->Close();
+}
+
+TEST_F(Switching, APageThatCannotBeBuiltLeavesThePreviousOne) {
+  // The primers page names a class nobody registered.
+  RegisterBuiltInResource(kViewResourceType, 3005, "",
+                          MakeViewResource({{0, "TNoSuchPage", FourCharCode("PAGE"), Rect{0, 0, 40, 40}, true, ""}}));
+  document->SetCurrentPage(2);
+  ASSERT_EQ(notebook->GetCurrentPageViewID(), 3007);
+  try {
+    notebook->ShowPageAt(3, false, true);
+    ADD_FAILURE() << "the failure is reported";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.GetError(), kViewClassUnknown);
+  }
+  EXPECT_EQ(notebook->GetCurrentPage(), 2);
+  EXPECT_EQ(notebook->GetTabStrip()->fCurrentTab, 2);
+  EXPECT_EQ(notebook->GetCurrentPageViewID(), 3007);
+  ASSERT_NE(notebook->GetPageView(2), nullptr);
+  EXPECT_EQ(notebook->GetPageContainer()->CountSubViews(), 1);
+  // And the notebook goes on working.
+  document->SetCurrentPage(4);
+  EXPECT_EQ(notebook->GetCurrentPageViewID(), 3008);
+}
+
+TEST_F(Switching, TabClicksAndCopies) {
+  EventRecord click;
+  click.what = mouseDown;
+  notebook->DoMouseCommand(VPoint{10, 100}, click);  // tab 1
+  EXPECT_EQ(notebook->GetCurrentPage(), 1);
+  TView* page = notebook->GetPageView(1);
+  notebook->DoMouseCommand(VPoint{10, 120}, click);  // the same tab: nothing
+  EXPECT_EQ(notebook->GetPageView(1), page);
+  notebook->DoMouseCommand(VPoint{10, 600}, click);  // no tab
+  notebook->DoMouseCommand(VPoint{3, 100}, click);
+  EXPECT_EQ(notebook->GetCurrentPage(), 1);
+  // Option-click: a copy of the page in a window of its own; the notebook
+  // stays.
+  click.modifiers = optionKey;
+  notebook->DoMouseCommand(VPoint{10, 100}, click);
+  EXPECT_EQ(notebook->GetPageView(1), page);
+  ASSERT_EQ(document->CountWindows(), 2);
+  TWindow* copy = document->WindowAt(1);
+  EXPECT_EQ(copy->GetTitle(), "Copy of Gene Params");
+  TView* base = copy->FindSubView(FourCharCode("BASE"));
+  ASSERT_NE(base, nullptr);
+  ASSERT_EQ(base->CountSubViews(), 1);
+  EXPECT_STREQ(base->SubViewAt(0)->GetClassName(), "TNotebookBaseView");
+  // Command 8009 copies the page shown.
+  EXPECT_TRUE(notebook->DoMenuCommand(cCopyPageToWindow));
+  ASSERT_EQ(document->CountWindows(), 3);
+  EXPECT_EQ(document->WindowAt(2)->GetTitle(), "Copy of Gene Params");
+}
+
+TEST_F(Switching, ArrowKeysWrapWhileTheNotebookIsTheTarget) {
+  window->Open();
+  ASSERT_TRUE(notebook->BecomeTarget());
+  const struct {
+    uint8_t key;
+    int16_t page;
+  } steps[] = {{28, 6}, {28, 5}, {29, 6}, {29, 0}, {29, 1}};
+  for (const auto& s : steps) {
+    EXPECT_TRUE(notebook->DoKeyEvent(Key(s.key)));
+    EXPECT_EQ(notebook->GetCurrentPage(), s.page) << int(s.key);
+  }
+  // Another target: the arrows are not the notebook's.
+  GiveFieldPage(3007);
+  notebook->ShowPage(2);
+  app.RunPendingCommands();
+  ASSERT_NE(FieldShown(), nullptr);
+  ASSERT_TRUE(FieldShown()->IsTarget());
+  EXPECT_FALSE(notebook->DoKeyEvent(Key(28)));
+  EXPECT_EQ(notebook->GetCurrentPage(), 2);
+  window->Close();
+}
+
+TEST_F(Switching, StatusBarAndMinimumSize) {
+  auto* ovWindow = dynamic_cast<TOVWindow*>(window);
+  ASSERT_NE(ovWindow, nullptr);
+  EXPECT_EQ(ovWindow->GetResizeLimits().top, 190);
+  EXPECT_EQ(ovWindow->GetResizeLimits().left, 512);
+  const int16_t height = int16_t(window->GetFrame().bottom - window->GetFrame().top);
+  EXPECT_EQ(notebook->GetFrame().bottom, height - 16);
+  notebook->ShowStatusBar(false);
+  EXPECT_FALSE(notebook->IsStatusBarShown());
+  EXPECT_EQ(window->GetFrame().bottom - window->GetFrame().top, height - 16);
+  EXPECT_EQ(notebook->GetFrame().bottom, height - 16);  // the whole window
+  notebook->ShowStatusBar(false);  // hidden already: nothing
+  EXPECT_EQ(window->GetFrame().bottom - window->GetFrame().top, height - 16);
+  notebook->ShowStatusBar(true);
+  EXPECT_EQ(window->GetFrame().bottom - window->GetFrame().top, height);
+  EXPECT_EQ(notebook->GetFrame().bottom, height - 16);
+  TView* status = window->FindSubView(kStatusBarID);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->GetFrame().top, height - 16);
+  Str255 text;
+  PStrFromBytes(text, "Ready");
+  notebook->SetStatusText(text);
+  EXPECT_EQ(status->GetText(), "Ready");
+}
+
+TEST_F(Switching, ActivationIsPostedOrLeftAsThePendingTarget) {
+  GiveFieldPage(3007);
+  // Hidden window: the field becomes the window's pending target.
+  notebook->ShowPage(2);
+  EXPECT_EQ(window->GetTarget(), FieldShown());
+  // Shown window: activation and focus come when the queue runs.
+  GiveFieldPage(3005);
+  window->Open();
+  notebook->ShowPage(3);
+  TView* page = notebook->GetPageView(3);
+  EXPECT_FALSE(page->IsActive());
+  app.RunPendingCommands();
+  EXPECT_TRUE(page->IsActive());
+  EXPECT_TRUE(FieldShown()->IsTarget());
+  // A page that went before the queue ran is not touched (the old page
+  // view is freed by then).
+  notebook->ShowPage(4);
+  notebook->ShowPage(5);
+  app.RunPendingCommands();
+  EXPECT_TRUE(notebook->GetPageView(5)->IsActive());
+  window->Close();
+}
+
+}  // namespace
