@@ -51,6 +51,11 @@ std::map<std::string, ClassInfo>& OfferedViewClasses() {
   return offered;
 }
 
+std::map<std::string, std::function<void()>>& OfferedSteps() {
+  static std::map<std::string, std::function<void()>> offered;
+  return offered;
+}
+
 std::function<void()>& HideMainWindowProc() {
   static std::function<void()> proc;
   return proc;
@@ -60,6 +65,7 @@ std::function<void()>& HideMainWindowProc() {
 // hiding step.
 const SeamReset kApplicationSeams(40, [] {
   OfferedViewClasses().clear();
+  OfferedSteps().clear();
   HideMainWindowProc() = nullptr;
 });
 
@@ -68,6 +74,8 @@ const SeamReset kApplicationSeams(40, [] {
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
 
 void ProvideViewClass(const ClassInfo& info) { OfferedViewClasses()[info.name] = info; }
+
+void ProvideStartupStep(const std::string& name, std::function<void()> step) { OfferedSteps()[name] = std::move(step); }
 
 const std::vector<std::string>& GetStartupViewClassOrder() {
   // TNestedPCRPPInfoWindow is installed a second time after
@@ -128,6 +136,12 @@ void TAmpliScribeApplication::Step(const char* name, const std::function<void()>
 
 void TAmpliScribeApplication::Waiting(const char* name) { fStartupLog.push_back(std::string("-") + name); }
 
+void TAmpliScribeApplication::OfferedStep(const char* name) {
+  auto it = OfferedSteps().find(name);
+  if (it == OfferedSteps().end()) return Waiting(name);
+  Step(name, it->second);
+}
+
 void TAmpliScribeApplication::InstallViewClass(const std::string& name) {
   auto it = OfferedViewClasses().find(name);
   if (it == OfferedViewClasses().end()) {
@@ -148,7 +162,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     gPreferenceDocument = nullptr;
   });
   for (const char* name : {"TOVWindow", "TUnsavableWindow", "TNoteBookWindow", "TFloatNumberText"}) InstallViewClass(name);
-  Waiting("Register3DControlClasses");
+  OfferedStep("Register3DControlClasses");
   Waiting("RegisterPreferenceViews");
   for (const char* name : {"TValidatedNumberText", "TDNAEditText"}) InstallViewClass(name);
   Step("OpenPreferenceFile", [this] {
@@ -202,7 +216,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   for (const std::string& name : GetStartupViewClassOrder()) InstallViewClass(name);
   Waiting("CreateSearchSummaryWindows");
   Waiting("RegisterFeatureFloatingWindows");
-  Waiting("RegisterMouserScrollBarClass");
+  OfferedStep("RegisterMouserScrollBarClass");
   Waiting("CreateSharedFloatTEView");
   Waiting("text document font");
   Waiting("RegisterSelectionViewClasses");

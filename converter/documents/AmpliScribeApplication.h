@@ -50,6 +50,11 @@ void ProvideViewClass() {
   info.factory = [] { return static_cast<TObject*>(new T); };
   ProvideViewClass(info);
 }
+// Start-up steps that other subsystems offer at program load by name
+// ("Register3DControlClasses", "RegisterMouserScrollBarClass"); start-up
+// runs each at its place and logs the ones not offered as waiting.
+void ProvideStartupStep(const std::string& name, std::function<void()> step);
+
 // The 68 view classes of the main registration step, in their order.
 const std::vector<std::string>& GetStartupViewClassOrder();
 
@@ -135,6 +140,9 @@ class TAmpliScribeApplication : public CNeoAppMA {
  private:
   void Step(const char* name, const std::function<void()>& run);
   void Waiting(const char* name);
+  // Runs the step another subsystem offered under `name`, else logs it as
+  // waiting.
+  void OfferedStep(const char* name);
   // Installs an offered view class, or logs it as waiting.
   void InstallViewClass(const std::string& name);
   void BuildMenus();

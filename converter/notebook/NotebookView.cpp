@@ -61,6 +61,8 @@ void TNotebookView::DoPostCreate(TDocument* document) {
   }
   fCreationFrame = GetFrame();
   SetIdleFreq(10);
+  // The grey around the page container; a description may attach its own.
+  if (!FindAdorner(kNotebookAdornerID)) AddAdorner(new TNotebookAdorner, 0, false);
 }
 
 int16_t TNotebookView::GetCurrentPage() const { return fPageTable.empty() || !fTabs ? -1 : fTabs->fCurrentTab; }
