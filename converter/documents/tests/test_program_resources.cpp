@@ -43,8 +43,10 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
       {kSTRL, kFindSequencesListID, "sequences", MakeStringList({"GAATTC", "GGATCC", "AAGCTT", "CTGCAG"})},
       {kSTRL, 130, "", MakeStringList({"The program could not start."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
-       MakeViewResource({{0, TWindow::kClassName, kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
-                         {1, "TNotebookView", kNotebookID, Rect{0, 0, 520, 720}, true, ""}})},
+       MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
+                         {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, ""},
+                         {2, TView::kClassName, FourCharCode("BASE"), Rect{24, 9, 494, 711}, true, ""},
+                         {1, TView::kClassName, FourCharCode("STAT"), Rect{504, 0, 520, 704}, true, ""}})},
   };
   for (const Case& c : cases) {
     std::string name;
