@@ -1,6 +1,7 @@
 #include "converter/notebook/ButtonFace.h"
 
 #include "converter/notebook/ThreeDLook.h"
+#include "platform/classlib/Controls.h"
 
 namespace {
 
@@ -27,7 +28,11 @@ const T3DIconAdorner::FaceColors T3DIconAdorner::k16ColorOn = {
 
 void T3DIconAdorner::I3DIconAdorner(bool) { IAdorner(k3DIconAdornerID); }
 
-void T3DIconAdorner::Draw(TView*, const VRect&) {}
+void T3DIconAdorner::Draw(TView* view, const VRect&) {
+  auto* control = dynamic_cast<TControl*>(view);
+  if (!control) return;
+  DrawFace(view->ViewToQDRect(view->GetExtent()), control->IsDimmed(), control->IsHilited());
+}
 
 void T3DIconAdorner::DrawFace(const Rect& area, bool dimmed, bool on) {
   CDrawStateSaver saver;

@@ -1,6 +1,9 @@
 #include "converter/notebook/NotebookView.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/notebook/EntryFields.h"
+#include "converter/notebook/MouserScrollBar.h"
+#include "converter/notebook/NamedControls.h"
 #include "converter/notebook/ThreeDLook.h"
 #include "converter/notebook/UnsavableWindow.h"
 #include "converter/notebook/Validation.h"
@@ -333,4 +336,8 @@ void OfferNotebookViewClasses() {
   ProvideViewClass<TNoteBookWindow>();
   ProvideViewClass<TNotebookView>();
   ProvideViewClass<TUnsavableWindow>();
+  ProvideViewClass<TDateStaticText>();
+  ProvideViewClass<THelpButton>();
+  ProvideStartupStep("Register3DControlClasses", &Register3DControlClasses);
+  ProvideStartupStep("RegisterMouserScrollBarClass", &RegisterMouserScrollBarClass);
 }

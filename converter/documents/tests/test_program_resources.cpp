@@ -46,7 +46,7 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
                          {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, ""},
                          {2, TView::kClassName, FourCharCode("BASE"), Rect{24, 9, 494, 711}, true, ""},
-                         {1, TView::kClassName, FourCharCode("STAT"), Rect{504, 0, 520, 704}, true, ""}})},
+                         {1, "TStaticText", FourCharCode("STAT"), Rect{504, 0, 520, 704}, true, ""}})},
   };
   for (const Case& c : cases) {
     std::string name;
