@@ -4,6 +4,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Resources.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -53,6 +54,15 @@ bool TrackButton(TControl* control, const VPoint& start, ButtonMode mode, bool& 
       break;
   }
   return true;
+}
+
+// Sets the dimmed state: dimming is drawn at once, undimming by a redraw.
+void ChangeDimState(TControl* control, bool dimmed, bool redraw, const std::function<void()>& drawDimmed) {
+  const bool changed = dimmed != control->IsDimmed();
+  control->TControl::DimState(dimmed, false);
+  if (!changed || !redraw || !control->Focus()) return;
+  if (dimmed) drawDimmed();
+  else control->ForceRedraw();
 }
 
 T3DIconAdorner* AttachFace(TView* view) {
@@ -140,12 +150,7 @@ void TIconSuite::DrawIcon(int16_t transform) {
 void TIconSuite::Draw(const VRect&) { DrawIcon(kTransformNone); }
 
 void TIconSuite::DimState(bool dimmed, bool redraw) {
-  const bool changed = dimmed != IsDimmed();
-  Inherited::DimState(dimmed, false);
-  if (changed && redraw && Focus()) {
-    if (dimmed) DrawDimmed();
-    else ForceRedraw();
-  }
+  ChangeDimState(this, dimmed, redraw, [this] { DrawDimmed(); });
 }
 
 void TIconSuite::HiliteState(bool hilited, bool redraw) {
@@ -317,12 +322,7 @@ void T3DPictButton::DrawDimmed() {
 }
 
 void T3DPictButton::DimState(bool dimmed, bool redraw) {
-  const bool changed = dimmed != IsDimmed();
-  Inherited::DimState(dimmed, false);
-  if (changed && redraw && Focus()) {
-    if (dimmed) DrawDimmed();
-    else ForceRedraw();
-  }
+  ChangeDimState(this, dimmed, redraw, [this] { DrawDimmed(); });
 }
 
 void T3DPictButton::HiliteState(bool hilited, bool redraw) {
