@@ -5,6 +5,8 @@
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
+int16_t TValidatingView::ValidateField(TView*) { return kValid; }
+
 void TDateStaticText::SetDate(uint32_t seconds, bool redraw) {
   Str255 text;
   IUDateString(seconds, shortDate, text);

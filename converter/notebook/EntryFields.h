@@ -9,6 +9,17 @@
 
 #include <cstdint>
 
+// The base of pages that check a field against the others: a validated
+// number field asks its superview once its own range check passed.
+class TValidatingView : public TView {
+  CL_DECLARE_CLASS(TValidatingView, TView)
+
+ public:
+  TValidatingView() = default;
+  // The field's code as the page sees it; 0 here.
+  virtual int16_t ValidateField(TView* field);
+};
+
 // A date shown as text in the short form.
 class TDateStaticText : public TStaticText, public MValidatedView {
   CL_DECLARE_CLASS(TDateStaticText, TStaticText)

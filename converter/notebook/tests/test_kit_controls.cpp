@@ -3,6 +3,7 @@
 // the picture marked while hilited and dimmed, the pop-up whose Toolbox
 // control stays out of the window's list, the resizable frame, the
 // scroll bar that steps only while it can, and the kit's registrations.
+#include "converter/notebook/EntryFields.h"
 #include "converter/notebook/IconButtons.h"
 #include "converter/notebook/MouserScrollBar.h"
 #include "converter/notebook/NamedControls.h"
@@ -183,6 +184,21 @@ TEST_F(KitControls, ScrollBarStepsOnlyWhileItCanAndUpdatesEachTime) {
   // Within 10 pixels to either side still counts, wherever along the bar.
   for (auto [h, on] : {std::pair{-10, true}, std::pair{-11, false}, std::pair{26, true}, std::pair{27, false}})
     for (int32_t v : {-500, 50, 900}) EXPECT_EQ(bar->StillOnBar(VPoint{v, h}), on) << h << "," << v;
+}
+
+TEST(DateText, ShowsAndReadsShortDates) {
+  TDateStaticText date;
+  const uint32_t seconds = ParseShortDate("1/2/98");
+  date.SetDate(seconds, false);
+  EXPECT_EQ(date.GetText(), "1/2/98");
+  EXPECT_EQ(date.GetDate(), seconds);
+  EXPECT_EQ(date.Validate(), kValid);
+  for (const char* text : {"", "13/2/98", "soon"}) {
+    date.SetText(text, false);
+    EXPECT_EQ(date.Validate(), kNotADate) << text;
+  }
+  TValidatingView page;
+  EXPECT_EQ(page.ValidateField(&date), kValid);
 }
 
 TEST(KitRegistration, TwentySixClassesInOrder) {
