@@ -13,6 +13,7 @@
 #include "platform/toolbox/Alerts.h"
 #include "platform/win32/Desktop.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -124,10 +125,14 @@ class BusTrafficHandler : public TEventHandler {
   BusTrafficHandler() { SetIdleFreq(0); }
   bool DoIdle(IdlePhase) override {
     // Waits about a tick for traffic, as the loop's own pause would.
-    ProcessAutomationTraffic(16);
+    const bool reachable = ProcessAutomationTraffic(16);
     // SIGTERM quits as Quit does, between calls: a conversion under way has
-    // finished (its output whole), and the shut-down releases the name.
-    if (IsEndRequested() && !fQuitting) {
+    // finished (its output whole), and the shut-down releases the name. A
+    // bus that has gone away quits the same way: no client can reach the
+    // server any more, and it would otherwise wait for nobody.
+    if (!reachable && !fQuitting)
+      std::fprintf(stderr, "OVXToXML: the session bus has gone away; no client can reach the converter, so it quits\n");
+    if ((IsEndRequested() || !reachable) && !fQuitting) {
       fQuitting = true;
       gServer.object.reset();
       (void)GuardedQuit();
@@ -297,8 +302,8 @@ void RevokeAutomationServer() {
 
 ConverterApplication* GetConverterApplication() { return gServer.application.get(); }
 
-void ProcessAutomationTraffic(int timeoutMs) {
-  if (!gBus) return;
+bool ProcessAutomationTraffic(int timeoutMs) {
+  if (!gBus) return true;
   gBus->WaitAndProcess(timeoutMs);
   if (gServer.releasePending) {
     // Quit has answered: the object leaves the bus; the name goes at
@@ -306,6 +311,7 @@ void ProcessAutomationTraffic(int timeoutMs) {
     gServer.releasePending = false;
     gServer.object.reset();
   }
+  return !gBus->IsLost();
 }
 
 void InstallBusRunningCopyFinder() {

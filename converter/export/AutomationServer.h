@@ -94,8 +94,9 @@ ConverterApplication* GetConverterApplication();
 
 // Handles the bus traffic that has arrived, waiting at most timeoutMs for
 // some; then drops the object when Quit asked for it. The program's event
-// loop calls it from its idle time.
-void ProcessAutomationTraffic(int timeoutMs);
+// loop calls it from its idle time. Answers false once the bus has gone
+// away (no client can reach the server any more).
+bool ProcessAutomationTraffic(int timeoutMs);
 
 // The program's start-up services: the frame as a window when DISPLAY
 // names a display, the server, its bus traffic handled in the event loop's

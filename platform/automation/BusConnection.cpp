@@ -66,12 +66,20 @@ std::string CBusConnection::GetUniqueName() const { return fConnection->getUniqu
 
 bool CBusConnection::ProcessPending() {
   bool any = false;
-  while (fConnection->processPendingRequest()) any = true;
+  if (fLost) return any;
+  try {
+    while (fConnection->processPendingRequest()) any = true;
+  } catch (const sdbus::Error&) {
+    // The bus library fails processing only when the connection can no
+    // longer be used (the daemon ended, the socket was cut).
+    fLost = true;
+  }
   return any;
 }
 
 bool CBusConnection::WaitAndProcess(int timeoutMs) {
   if (ProcessPending()) return true;
+  if (fLost) return false;
   const sdbus::IConnection::PollData data = fConnection->getEventLoopPollData();
   pollfd p{data.fd, data.events, 0};
   int wait = timeoutMs;

@@ -43,15 +43,20 @@ class CBusConnection {
   std::string GetUniqueName() const;
 
   // Handles every message that has arrived; answers whether there was one.
+  // A bus that has gone away (its daemon ended, the connection cut) makes
+  // the connection lost: nothing arrives any more, and nothing is raised.
   bool ProcessPending();
-  // Waits at most timeoutMs for traffic, then handles what has arrived.
+  // Waits at most timeoutMs for traffic, then handles what has arrived;
+  // returns at once on a lost connection.
   bool WaitAndProcess(int timeoutMs);
+  bool IsLost() const { return fLost; }
 
   sdbus::IConnection& Raw() { return *fConnection; }
 
  private:
   explicit CBusConnection(std::unique_ptr<sdbus::IConnection> connection);
   std::unique_ptr<sdbus::IConnection> fConnection;
+  bool fLost = false;
 };
 
 // Whether a method call came from a process of this user.

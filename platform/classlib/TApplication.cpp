@@ -10,6 +10,7 @@
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Menus.h"
+#include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Alerts.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 TApplication* gApplication = nullptr;
 
@@ -356,7 +358,7 @@ bool TApplication::RunOnce() {
   bool did = false;
   for (;;) {
     try {
-      if (RunPendingCommands() > 0) did = true;
+      if (RunPendingCommands() > 0) did = fHandledSincePresent = true;
       break;
     } catch (const Failure& failure) {
       did = true;
@@ -366,9 +368,10 @@ bool TApplication::RunOnce() {
   if (fDone) return did;
   try {
     // Apple events from other copies and queued replies come first.
-    if (AEProcessPendingEvents()) return true;
+    if (AEProcessPendingEvents()) return fHandledSincePresent = true;
     EventRecord event;
     if (GetNextEvent(everyEvent, event)) {
+      fHandledSincePresent = true;
       if (event.what == keyDown || event.what == keyUp || event.what == autoKey) FilterKeyEvent(event);
       DispatchEvent(event);
       return true;
@@ -378,9 +381,11 @@ bool TApplication::RunOnce() {
     return true;
   }
   try {
-    // No event: what waits to be drawn is drawn, then idle time.
-    if (UpdateWindows()) did = true;
-    if (IdleDueHandlers(TickCount()) > 0) did = true;
+    // No event: what waits to be drawn is drawn (the update pass) and
+    // presented, then idle time.
+    if (UpdateWindows()) did = fHandledSincePresent = true;
+    PresentAfterUpdates();
+    if (IdleDueHandlers(TickCount()) > 0) did = fIdledSincePresent = true;
   } catch (const Failure& failure) {
     ShowError(failure.GetError(), failure.GetMessage());
     did = true;
@@ -388,6 +393,20 @@ bool TApplication::RunOnce() {
   // No event: the cooperative threads (search tasks) run a slice each.
   YieldToAnyThread();
   return did;
+}
+
+void TApplication::PresentAfterUpdates() {
+  const uint32_t now = TickCount();
+  if (!fHandledSincePresent && !(fIdledSincePresent && now - fLastPresent >= kIdlePresentTicks)) return;
+  fHandledSincePresent = fIdledSincePresent = false;
+  fLastPresent = now;
+  try {
+    PresentScreen();
+  } catch (const std::bad_alloc&) {
+    // No room to compose the screen now: the display keeps what it shows,
+    // and the next pass without events tries again.
+    fHandledSincePresent = true;
+  }
 }
 
 bool TApplication::RunUntilIdle() {

@@ -14,9 +14,13 @@
 //      to the drawn menus (the item chosen runs as its command);
 //   2a. before the toolbox events, handles the pending Apple events (events
 //      of other copies, queued replies);
-//   3. with no event, draws what waits to be drawn in the windows, gives
-//      idle time to every handler whose idle time is due (TickCount), then
-//      yields to the cooperative threads.
+//   3. with no event, draws what waits to be drawn in the windows (the
+//      update pass); what the passes since the last present drew then goes
+//      to the display (PresentScreen, the changed rectangles only), and
+//      what idle steps alone drew at most every kIdlePresentTicks ticks (a
+//      caret's blink, a progress figure); then gives idle time to every
+//      handler whose idle time is due (TickCount) and yields to the
+//      cooperative threads.
 // A failure that reaches the loop is reported with the error alert
 // (ShowError) and the loop goes on. RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it
@@ -153,6 +157,9 @@ class TApplication : public TEventHandler {
 
   TMenuBar& GetMenuBar() { return fMenuBar; }
 
+  // The shortest time between two presents that only idle steps asked for.
+  static constexpr uint32_t kIdlePresentTicks = 6;
+
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
   bool DoKeyEvent(const EventRecord& event) override;
@@ -170,6 +177,13 @@ class TApplication : public TEventHandler {
   std::vector<FSSpec> fStartupFiles;
   bool fDone = false;
   bool fStarted = false;
+  // What ran since the screen was last presented, and when that was.
+  bool fHandledSincePresent = true;
+  bool fIdledSincePresent = false;
+  uint32_t fLastPresent = 0;
+
+  // Step 2b of the pass.
+  void PresentAfterUpdates();
 };
 
 extern TApplication* gApplication;

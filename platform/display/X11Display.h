@@ -45,6 +45,8 @@ class X11Display : public DisplayBackEnd {
   X11Display& operator=(const X11Display&) = delete;
 
   std::string_view Name() const override { return "x11"; }
+  // A person is at the display: a modal loop waits for them.
+  bool Interactive() const override { return true; }
   bool NextEvent(EventRecord& event) override;
   void WaitForEvent(uint32_t ticks) override;
   Point MouseLocation() const override;

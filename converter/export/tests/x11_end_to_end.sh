@@ -25,8 +25,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
+. "$(dirname "$0")/script_kit.sh"
 
 mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
@@ -61,14 +60,7 @@ import -window "$id" "$shot" || fail "no screenshot"
 
 # The window manager's close: the program quits with 0.
 "$xframe" close "$id"
-set +e
-for _ in $(seq 100); do
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$server"
-code=$?
-set -e
+wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
 ini=$XDG_CONFIG_HOME/Ampliscribe/OVXToXML.INI

@@ -6,6 +6,9 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/Screen.h"
+#include "platform/managers/Windows.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/AppleEvents.h"
@@ -126,6 +129,65 @@ TEST_F(AppFixture, IdleStepsFollowTheClock) {
   app.RunUntilIdle();
   EXPECT_EQ(every30.steps, 2);
   EXPECT_EQ(everyTick.steps, 4);
+}
+
+// Paints a window's whole content in one colour.
+void PaintWindow(WindowPtr window, RGBColor color) {
+  GrafPtr saved;
+  GetPort(&saved);
+  SetPort(window);
+  RGBForeColor(&color);
+  PaintRect(&window->portRect);
+  SetPort(saved);
+}
+
+TEST_F(AppFixture, WhatThePassesDrewIsPresentedOnceTheQueueRunsDry) {
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  auto shownAt = [&](int h, int v) { return display->Shown().Row(v)[h]; };
+  constexpr uint32_t kDesktop = 0x008080, kRed = 0xFF0000, kBlue = 0x0000FF;
+
+  // The first pass shows the desktop and the menu bar; a pass that does
+  // nothing presents nothing again.
+  app.RunUntilIdle();
+  EXPECT_EQ(display->PresentCount(), 1);
+  EXPECT_EQ(shownAt(150, 300), kDesktop);
+  app.RunUntilIdle();
+  EXPECT_EQ(display->PresentCount(), 1);
+
+  // What a command draws reaches the display within the same run.
+  const Rect bounds{200, 100, 400, 300};
+  WindowPtr window = NewCWindow(nullptr, &bounds, nullptr, true, plainDBox, InFront(), false, 0);
+  struct TPaint : TCommand {
+    WindowPtr window;
+    void DoIt() override { PaintWindow(window, {0xFFFF, 0, 0}); }
+  };
+  auto* paint = new TPaint;
+  paint->ICommand(1, &app, false, false);
+  paint->window = window;
+  app.PostCommand(paint);
+  app.RunUntilIdle();
+  EXPECT_EQ(display->PresentCount(), 2);
+  EXPECT_EQ(shownAt(150, 300), kRed);
+
+  // What idle steps alone draw waits for kIdlePresentTicks.
+  struct TIdlePainter : TEventHandler {
+    WindowPtr window;
+    bool DoIdle(IdlePhase) override {
+      PaintWindow(window, {0, 0, 0xFFFF});
+      return false;
+    }
+  } painter;
+  painter.window = window;
+  painter.SetIdleFreq(1);
+  app.RunUntilIdle();
+  EXPECT_EQ(display->PresentCount(), 2);
+  EXPECT_EQ(shownAt(150, 300), kRed);
+  clock.now += TApplication::kIdlePresentTicks;
+  app.RunUntilIdle();
+  EXPECT_EQ(display->PresentCount(), 3);
+  EXPECT_EQ(shownAt(150, 300), kBlue);
+  DisposeWindow(window);
 }
 
 TEST(Dependents, AreToldInOrderAndLeaveWhenDestroyed) {
