@@ -396,6 +396,10 @@ bool TApplication::RunOnce() {
 }
 
 void TApplication::PresentAfterUpdates() {
+  // Nobody watches a display without a person at it (the offscreen one of
+  // tests and of the converter's command): composing for it would be waste.
+  DisplayBackEnd* display = CurrentDisplay();
+  if (!display || !display->Interactive()) return;
   const uint32_t now = TickCount();
   if (!fHandledSincePresent && !(fIdledSincePresent && now - fLastPresent >= kIdlePresentTicks)) return;
   fHandledSincePresent = fIdledSincePresent = false;

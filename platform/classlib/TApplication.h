@@ -15,12 +15,12 @@
 //   2a. before the toolbox events, handles the pending Apple events (events
 //      of other copies, queued replies);
 //   3. with no event, draws what waits to be drawn in the windows (the
-//      update pass); what the passes since the last present drew then goes
-//      to the display (PresentScreen, the changed rectangles only), and
-//      what idle steps alone drew at most every kIdlePresentTicks ticks (a
-//      caret's blink, a progress figure); then gives idle time to every
-//      handler whose idle time is due (TickCount) and yields to the
-//      cooperative threads.
+//      update pass); on a display with a person at it, what the passes
+//      since the last present drew then goes to the display (PresentScreen,
+//      the changed rectangles only), and what idle steps alone drew at most
+//      every kIdlePresentTicks ticks (a caret's blink, a progress figure);
+//      then gives idle time to every handler whose idle time is due
+//      (TickCount) and yields to the cooperative threads.
 // A failure that reaches the loop is reported with the error alert
 // (ShowError) and the loop goes on. RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it

@@ -142,6 +142,15 @@ void PaintWindow(WindowPtr window, RGBColor color) {
 }
 
 TEST_F(AppFixture, WhatThePassesDrewIsPresentedOnceTheQueueRunsDry) {
+  // The offscreen display, nobody at it, is never presented by the loop.
+  app.RunUntilIdle();
+  ASSERT_EQ(dynamic_cast<OffscreenDisplay*>(CurrentDisplay())->PresentCount(), 0);
+  // With a person at it, it is.
+  struct WatchedDisplay : OffscreenDisplay {
+    bool Interactive() const override { return true; }
+  };
+  InstallDisplay(std::make_unique<WatchedDisplay>());
+  SetTickSource([this] { return clock.now; });
   auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
   ASSERT_NE(display, nullptr);
   auto shownAt = [&](int h, int v) { return display->Shown().Row(v)[h]; };
