@@ -112,6 +112,9 @@ class DisplayBackEnd {
   virtual void SetFrameOrigin(Point where) = 0;
   virtual FrameState GetFrameState() const = 0;
   virtual void SetFrameState(FrameState state) = 0;
+  // A fixed frame keeps the size the program gives it: the user cannot
+  // resize or maximise it (a dialog-like window).
+  virtual void SetFrameFixed(bool fixed) = 0;
   // The cursor shown over the frame.
   virtual void SetCursor(const DisplayCursor& cursor) = 0;
   // Shows the rectangles of `screen` that changed since the last present.

@@ -29,6 +29,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   void SetFrameOrigin(Point where) override { fOrigin = where; }
   FrameState GetFrameState() const override { return fState; }
   void SetFrameState(FrameState state) override { fState = state; }
+  void SetFrameFixed(bool fixed) override { fFixed = fixed; }
   void SetCursor(const DisplayCursor& cursor) override { fCursor = cursor; }
   void Present(const PixelSurface& screen, std::span<const Rect> damaged) override;
 
@@ -40,6 +41,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   // ---- what the frame shows
   const std::string& Title() const { return fTitle; }
   const DisplayCursor& Cursor() const { return fCursor; }
+  bool IsFrameFixed() const { return fFixed; }
   // The frame's pixels as presented so far (frame-sized, 0 where nothing
   // was presented), and how many presents there were.
   const PixelSurface& Shown() const { return *fShown; }
@@ -54,6 +56,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   std::string fTitle;
   Point fOrigin;
   FrameState fState = FrameState::kNormal;
+  bool fFixed = false;
   DisplayCursor fCursor;
   std::unique_ptr<PixelSurface> fShown;
   int32_t fPresents = 0;

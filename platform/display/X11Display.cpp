@@ -118,6 +118,26 @@ struct X11Display::Connection {
 
   ClipboardContents clipboard;
   bool ownsClipboard = false;
+  bool fixed = false;
+  long positionFlag = PPosition;
+
+  // The frame's normal hints: where its place comes from (PPosition: the
+  // program; USPosition: the user's stored choice), static gravity, and
+  // for a fixed frame its one size.
+  void WriteSizeHints(long position) {
+    positionFlag = position;
+    XSizeHints sizes{};
+    sizes.flags = position | PWinGravity;
+    sizes.x = origin.h;
+    sizes.y = origin.v;
+    sizes.win_gravity = StaticGravity;
+    if (fixed) {
+      sizes.flags |= PMinSize | PMaxSize;
+      sizes.min_width = sizes.max_width = std::max<int>(size.h, 1);
+      sizes.min_height = sizes.max_height = std::max<int>(size.v, 1);
+    }
+    XSetWMNormalHints(display, window, &sizes);
+  }
 
   ~Connection() {
     DropImage();
@@ -404,10 +424,7 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
   std::string classText(frameClass);
   XClassHint hint{classText.data(), classText.data()};
   XSetClassHint(d, x->window, &hint);
-  XSizeHints sizes{};
-  sizes.flags = PPosition | PWinGravity;
-  sizes.win_gravity = StaticGravity;
-  XSetWMNormalHints(d, x->window, &sizes);
+  x->WriteSizeHints(PPosition);
   // Held keys repeat as presses alone, so that a repeat is told from a
   // new press.
   Bool detectable = False;
@@ -476,6 +493,7 @@ Point X11Display::FrameSize() const {
 void X11Display::SetFrameSize(Point size) {
   const int32_t width = std::max<int32_t>(size.h, 1), height = std::max<int32_t>(size.v, 1);
   if (!fX->Resize(width, height)) return;
+  if (fX->fixed) fX->WriteSizeHints(fX->positionFlag);
   XResizeWindow(fX->display, fX->window, unsigned(width), unsigned(height));
   XFlush(fX->display);
 }
@@ -505,13 +523,14 @@ Point X11Display::FrameOrigin() const {
 void X11Display::SetFrameOrigin(Point where) {
   fX->origin = where;
   fX->originKnown = true;
-  XSizeHints sizes{};
-  sizes.flags = USPosition | PWinGravity;
-  sizes.x = where.h;
-  sizes.y = where.v;
-  sizes.win_gravity = StaticGravity;
-  XSetWMNormalHints(fX->display, fX->window, &sizes);
+  fX->WriteSizeHints(USPosition);
   XMoveWindow(fX->display, fX->window, where.h, where.v);
+  XFlush(fX->display);
+}
+
+void X11Display::SetFrameFixed(bool fixed) {
+  fX->fixed = fixed;
+  fX->WriteSizeHints(fX->positionFlag);
   XFlush(fX->display);
 }
 

@@ -4,7 +4,7 @@
 //    WM_CLASS), title in UTF-8, client area of FrameSize() pixels whose top
 //    left stays where FrameOrigin() says (static gravity), closed through
 //    the window manager's WM_DELETE_WINDOW, which becomes the quit Apple
-//    event. Hidden is withdrawn, minimised iconic, maximised as the window
+//    event. A fixed frame asks the window manager for one size only. Hidden is withdrawn, minimised iconic, maximised as the window
 //    manager's maximised state (without a window manager, minimised and
 //    maximised windows simply show).
 //  - Present copies the damaged rectangles into the back end's copy of the
@@ -61,6 +61,7 @@ class X11Display : public DisplayBackEnd {
   void SetFrameOrigin(Point where) override;
   FrameState GetFrameState() const override;
   void SetFrameState(FrameState state) override;
+  void SetFrameFixed(bool fixed) override;
   void SetCursor(const DisplayCursor& cursor) override;
   void Present(const PixelSurface& screen, std::span<const Rect> damaged) override;
 

@@ -39,6 +39,7 @@ struct MenuState {
   std::vector<MenuHandle> apart;
   int16_t hilitedTitle = 0;
   OpenMenu open;
+  bool hidden = false;
 };
 
 MenuState& State() {
@@ -437,6 +438,12 @@ MenuHandle GetMenuHandle(int16_t menuID) {
 }
 
 void DrawMenuBar() { PresentScreen(); }
+
+void HideMenuBar() { State().hidden = true; }
+
+void ShowMenuBar() { State().hidden = false; }
+
+int16_t GetMBarHeight() { return State().hidden ? int16_t(0) : kMenuBarHeight; }
 
 void HiliteMenu(int16_t menuID) { State().hilitedTitle = menuID; }
 

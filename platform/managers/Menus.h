@@ -86,6 +86,13 @@ MenuHandle GetMenuHandle(int16_t menuID);
 inline MenuHandle GetMHandle(int16_t menuID) { return GetMenuHandle(menuID); }
 // The bar is drawn as part of the screen: DrawMenuBar presents it.
 void DrawMenuBar();
+// A program whose one window is the whole screen (the installation CD's
+// front window) hides the bar: the screen then has none, and no click
+// lands in it. The bar shows again when asked.
+void HideMenuBar();
+void ShowMenuBar();
+// The bar's height: kMenuBarHeight, 0 while it is hidden.
+int16_t GetMBarHeight();
 // Highlights the title of a menu of the bar (0: none).
 void HiliteMenu(int16_t menuID);
 

@@ -1,6 +1,7 @@
 #include "platform/managers/Screen.h"
 
 #include "platform/managers/ManagerInternals.h"
+#include "platform/managers/Menus.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/PngOutput.h"
 #include "platform/quickdraw/Text.h"
@@ -105,8 +106,8 @@ void Compose(PixelSurface& screen) {
   if (covered && visible && area) {
     // The menu bar and then each window, front to back, take what lies in
     // front of the rest.
-    const Rect bar{0, 0, kMenuBarHeight, bounds.right};
-    SetRectRgn(covered, 0, 0, bounds.right, kMenuBarHeight);
+    const Rect bar{0, 0, GetMBarHeight(), bounds.right};
+    SetRectRgn(covered, 0, 0, bounds.right, bar.bottom);
     std::vector<std::pair<WindowPtr, RgnHandle>> shown;
     for (WindowPtr w : mgr::Windows()) {
       if (!w->visible) continue;
@@ -133,9 +134,11 @@ void Compose(PixelSurface& screen) {
       }
       DisposeRgn(mine);
     }
-    ClipRect(&bar);
-    PenNormal();
-    mgr::PaintMenuBar(bar);
+    if (!EmptyRect(&bar)) {
+      ClipRect(&bar);
+      PenNormal();
+      mgr::PaintMenuBar(bar);
+    }
     ClipRect(&bounds);
     ForeColor(blackColor);
     BackColor(whiteColor);

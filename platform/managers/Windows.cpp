@@ -2,6 +2,7 @@
 
 #include "platform/managers/Controls.h"
 #include "platform/managers/ManagerInternals.h"
+#include "platform/managers/Menus.h"
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Events.h"
@@ -458,7 +459,7 @@ Rect WindowStructureRect(WindowPtr window) {
 
 int16_t FindWindow(Point where, WindowPtr* window) {
   if (window) *window = nullptr;
-  if (where.v >= 0 && where.v < kMenuBarHeight) return inMenuBar;
+  if (where.v >= 0 && where.v < GetMBarHeight()) return inMenuBar;
   for (WindowPtr w : Manager().list) {
     if (!w->visible) continue;
     const Rect structure = WindowStructureRect(w);

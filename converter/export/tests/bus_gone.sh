@@ -5,17 +5,9 @@
 # its frame's geometry back as at any shut-down.
 # Usage: bus_gone.sh OVXToXML make_sample_exports ovx_client.py TMPDIR
 set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
 program=$1 samples=$2 client=$3
-mkdir -p "$4"
-work=$(mktemp -d "$4/bus-gone.XXXXXX")
-daemon="" server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-. "$(dirname "$0")/script_kit.sh"
+start_work "$4" bus-gone
 
 mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config

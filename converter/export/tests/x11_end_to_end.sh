@@ -11,33 +11,16 @@
 #   x11_end_to_end.sh OVXToXML xframe ovx_client.py TMPDIR [SCREENSHOT.png]
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
+need_tools Xvfb xdotool import
 program=$1 xframe=$2 client=$3
-mkdir -p "$4"
-work=$(mktemp -d "$4/x11-e2e.XXXXXX")
+start_work "$4" x11-e2e
 shot=${5:-$work/frame.png}
-for tool in Xvfb xdotool import; do
-  command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed (scripts/deps.sh installs it)"; exit 77; }
-done
-xserver="" server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-. "$(dirname "$0")/script_kit.sh"
 
 mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
-# A private X server; it names its display when it is ready.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xserver=$!
-read -r -t 10 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$number
-# The number is told before the server answers: wait until it does.
-for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+start_private_xvfb "$work"
 
 "$program" &
 server=$!

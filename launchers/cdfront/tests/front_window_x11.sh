@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The CD front window on a real X server (a private Xvfb, no window
+# manager), run from a scratch CD root with a stub text opener: the window
+# shows with the form's caption and size, is photographed, a click on
+# "Installation Readme" starts the opener with the read-me's path, and a
+# click on Exit ends the program with 0.
+# Usage: front_window_x11.sh AmpliScribe xframe TMPDIR [SCREENSHOT.png]
+# Exit 77 (skipped) when Xvfb, xdotool or import is missing.
+set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
+need_tools Xvfb xdotool import
+program=$(realpath "$1") xframe=$2
+start_work "$3" cdfront-x11
+shot=${4:-$work/front.png}
+
+mkdir -p "$work/cd"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened.txt"\n' "$work" >"$work/opener"
+chmod +x "$work/opener"
+export AMPLISCRIBE_TEXT_OPENER=$work/opener
+
+start_private_xvfb "$work"
+(cd "$work/cd" && exec "$program") &
+server=$!
+read -r id width height x y title < <("$xframe" find AmpliScribe viewable 5000) || fail "the front window did not show"
+expect "$title" "Ampliscribe" "the window's title"
+expect "$width x $height" "665 x 398" "the window's size"
+
+import -window "$id" "$shot" || fail "no screenshot"
+[ -s "$shot" ] || fail "empty screenshot"
+
+# The buttons' centres, from the form's places.
+xdotool mousemove --window "$id" 460 204 click 1
+for _ in $(seq 100); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
+expect "$(cat "$work/opened.txt" 2>/dev/null)" "./InstallationReadme.txt" "the opener's argument"
+
+xdotool mousemove --window "$id" 460 300 click 1
+wait_for_end "$server" 10 "the program still runs 10 s after Exit"
+server=""
+expect "$code" "0" "the exit status after Exit"
+echo "CD front window: shown, read-me opened, ended with 0"

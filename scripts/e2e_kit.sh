@@ -1,0 +1,50 @@
+# Helpers of the end-to-end test scripts (sourced).
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
+
+# Waits at most SECONDS for the child PID to end and sets `code` to its exit
+# status; fails with MESSAGE when it still runs.
+wait_for_end() {
+  local pid=$1 seconds=$2 message=$3
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$message"
+  set +e
+  wait "$pid"
+  code=$?
+  set -e
+}
+
+# Ends the script with 77 (skipped) when one of the tools is not installed.
+need_tools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (scripts/deps.sh installs it)"; exit 77; }
+  done
+}
+
+# Starts a private X server (no reset between clients) with its files in
+# WORKDIR, sets `xserver` to its process id and exports DISPLAY once it
+# answers.
+start_private_xvfb() {
+  local workdir=$1 number
+  mkfifo "$workdir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+  xserver=$!
+  read -r -t 10 number <"$workdir/display" || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
+  export DISPLAY=:$number
+  # The number is told before the server answers: wait until it does.
+  for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+}
+
+# Makes the script's scratch folder `work` under PARENT, named after NAME,
+# and at exit ends the processes still named by `server`, `xserver` and
+# `daemon`, then removes the folder.
+start_work() {
+  mkdir -p "$1"
+  work=$(mktemp -d "$1/$2.XXXXXX")
+  server="" xserver="" daemon=""
+  trap 'for p in $server $xserver $daemon; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+}
