@@ -9,6 +9,7 @@
 #include "converter/export/Converter.h"
 #include "converter/export/DocumentConversion.h"
 #include "converter/export/ProgramEntry.h"
+#include "platform/win32/Desktop.h"
 
 #include <cstdio>
 #include <string_view>
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     return int(RunHeadlessConvertCommand(argv[2], argv[3], stderr));
   }
+  // SIGTERM is watched for before the bus name is claimed: a client that
+  // sees the name may end the program at once, and the program then quits
+  // in order (at its loop's first idle step) instead of being killed.
+  WatchForEndRequest();
   // The desktop program: found by its clients on the session bus.
   InstallBusRunningCopyFinder();
   std::unique_ptr<CConversionApplication> application = MakeProgramConversionApplication();

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int32_t kListCapacity = 50;
-constexpr int32_t kMaxPString = 255;
 
 // Text of a number into a length-prefixed string.
 void Number(int32_t value, StringPtr out) { NumberToText(value, out); }
