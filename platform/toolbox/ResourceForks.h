@@ -26,7 +26,7 @@ constexpr uint32_t kAppleDoubleMagic = 0x00051607;
 constexpr uint32_t kAppleDoubleVersion = 0x00020000;
 constexpr uint32_t kResourceForkEntryID = 2;
 
-// The companion's specification: "._NAME" in the file's folder.
+// Where the companion lies: "._NAME" in the file's folder.
 FSSpec ResourceForkCompanion(const FSSpec& spec);
 
 // Opens the file's resource fork as a read-only resource file at the head
