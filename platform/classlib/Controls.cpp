@@ -3,6 +3,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/display/Display.h"
+#include "platform/managers/Menus.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Seams.h"
@@ -366,6 +367,32 @@ void TScrollBar::Draw(const VRect&) {
 
 void SetPopupChooser(PopupChooser chooser) { Chooser() = std::move(chooser); }
 
+int16_t ChooseFromPopUpMenu(const std::vector<std::string>& items, int16_t current, Point where) {
+  // Not in the menu bar, so its number meets no other menu's.
+  constexpr int16_t kChooserMenuID = 0x7FF0;
+  static const uint8_t kNoTitle[1] = {0};
+  static const uint8_t kPlaceholder[2] = {1, 'x'};
+  MenuHandle menu = NewMenu(kChooserMenuID, kNoTitle);
+  if (!menu) return 0;
+  struct Owner {
+    MenuHandle menu;
+    ~Owner() { DisposeMenu(menu); }
+  } owner{menu};
+  const size_t count = std::min<size_t>(items.size(), 0x7FFF);
+  for (size_t i = 0; i < count; ++i) {
+    // Added as a placeholder and then named, so that characters such as
+    // ';' or '(' in an item are its text.
+    AppendMenu(menu, kPlaceholder);
+    Str255 text;
+    const size_t n = std::min<size_t>(items[i].size(), 255);
+    text[0] = uint8_t(n);
+    std::copy(items[i].begin(), items[i].begin() + long(n), text + 1);
+    SetMenuItemText(menu, int16_t(i + 1), text);
+  }
+  if (current >= 1 && size_t(current) <= count) CheckItem(menu, current, true);
+  return int16_t(PopUpMenuSelect(menu, where.v, where.h, current) & 0xFFFF);
+}
+
 void TPopup::SetItems(const std::vector<std::string>& items, bool redraw) {
   fItems = items;
   fMinimum = 1;
@@ -376,7 +403,16 @@ void TPopup::SetItems(const std::vector<std::string>& items, bool redraw) {
 
 void TPopup::DoMouseCommand(const VPoint&, const EventRecord&) {
   if (fDimmed || fItems.empty()) return;
-  const int16_t chosen = Chooser() ? Chooser()(fItems, GetCurrentItem()) : 0;
+  // The pop-up's top-left on the screen, where the menu puts the current
+  // item.
+  Point where{0, 0};
+  if (TWindow* window = GetWindow()) {
+    const VPoint offset = GetOffsetInWindow();
+    const Rect& frame = window->GetFrame();
+    where = {int16_t(std::clamp<int64_t>(int64_t(frame.top) + offset.v, -32768, 32767)),
+             int16_t(std::clamp<int64_t>(int64_t(frame.left) + offset.h, -32768, 32767))};
+  }
+  const int16_t chosen = Chooser() ? Chooser()(fItems, GetCurrentItem(), where) : 0;
   if (chosen < 1 || size_t(chosen) > fItems.size() || chosen == GetCurrentItem()) return;
   SetValue(chosen, true);
   DoHit();

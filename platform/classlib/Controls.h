@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/classlib/TView.h"
+#include "platform/managers/Controls.h"
 
 #include <functional>
 #include <string>
@@ -102,8 +103,9 @@ class TRadio : public TControl {
   void DoHit() override;
 };
 
-// Scroll bar parts.
-enum : int16_t { kNoPart = 0, inUpButton = 20, inDownButton = 21, inPageUp = 22, inPageDown = 23, inThumb = 129 };
+// Scroll bar parts: the Control Manager's (inUpButton, inDownButton,
+// inPageUp, inPageDown, inThumb), or none.
+inline constexpr int16_t kNoPart = 0;
 
 class TScrollBar : public TControl {
   CL_DECLARE_CLASS(TScrollBar, TControl)
@@ -147,10 +149,16 @@ class TScrollBar : public TControl {
 };
 
 // A pop-up menu's choice, asked of the menu layer: the item (1-based)
-// chosen from `items` with `current` marked, or 0 when nothing was.
-// Installed by the program's start-up; tests may script it.
-using PopupChooser = std::function<int16_t(const std::vector<std::string>& items, int16_t current)>;
+// chosen from `items` with `current` marked, the menu put so that the
+// current item lies at `where` (the pop-up's top-left, global), or 0 when
+// nothing was. The application's start-up installs ChooseFromPopUpMenu;
+// tests may script it.
+using PopupChooser = std::function<int16_t(const std::vector<std::string>& items, int16_t current, Point where)>;
 void SetPopupChooser(PopupChooser chooser);
+// The drawn choice: a pop-up menu of the items (their text as it is, with
+// no menu metacharacters), tracked by the Menu Manager while the button is
+// held.
+int16_t ChooseFromPopUpMenu(const std::vector<std::string>& items, int16_t current, Point where);
 
 class TPopup : public TControl {
   CL_DECLARE_CLASS(TPopup, TControl)

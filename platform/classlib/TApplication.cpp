@@ -1,6 +1,7 @@
 #include "platform/classlib/TApplication.h"
 
 #include "platform/classlib/ClipboardWindow.h"
+#include "platform/classlib/Controls.h"
 #include "platform/classlib/DragDrop.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TCommand.h"
@@ -40,6 +41,8 @@ TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creat
   fClipboardMgr.AddBehavior(new TClipboardWindowBehavior);
   RegisterLibraryViewClasses();
   InstallDragDropHandlers();
+  // Pop-ups choose from a drawn pop-up menu.
+  SetPopupChooser(ChooseFromPopUpMenu);
 }
 
 TApplication::~TApplication() {

@@ -2,19 +2,11 @@
 
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Failure.h"
-#include "platform/display/Display.h"
 #include "platform/toolbox/Events.h"
 
 #include <functional>
 
 namespace {
-
-// Whether anybody can answer a run whose queue is empty: not on the
-// offscreen display (nor without one).
-bool SomebodyCanAnswer() {
-  DisplayBackEnd* display = CurrentDisplay();
-  return display && display->Name() != "offscreen";
-}
 
 constexpr char kReturn = 13, kEnter = 3, kTab = 9, kEscape = 27;
 
@@ -85,53 +77,22 @@ void TDialogView::TabToNextTarget(bool backwards) {
   order[next]->BecomeTarget();
 }
 
+void TDialogView::TargetFirstView() {
+  TView* first = GetFirstTargetView() != kNoIdentifier ? FindSubView(GetFirstTargetView()) : nullptr;
+  if (!first || !first->BecomeTarget()) BecomeTarget();
+}
+
 IDType TDialogView::PoseModally() {
   TWindow* window = GetWindow();
   FailNIL(window);
   fDismissed = false;
   fDismisser = fCancelItem;
-  // A scripted answer, or nothing to run on: the class library's scripted
-  // dialogs answer (a dialog nobody answers gives the cancel item).
-  if (HasScriptedDialog() || (!SomebodyCanAnswer() && !EventAvail(everyEvent, nullptr))) {
+  // A scripted answer, or nobody to answer and nothing queued: the class
+  // library's scripted dialogs answer (a dialog nobody answers gives the
+  // cancel item).
+  if (HasScriptedDialog() || (!InputIsInteractive() && !EventAvail(everyEvent, nullptr))) {
     IDType answer = ::PoseModally(window);
     return answer == kCancelItem ? fCancelItem : answer;
   }
-  window->Open();
-  // Keys reach the dialog through its first target view, else itself.
-  TView* first = GetFirstTargetView() != kNoIdentifier ? FindSubView(GetFirstTargetView()) : nullptr;
-  if (!first || !first->BecomeTarget()) BecomeTarget();
-  // The window goes away on every path out.
-  struct Hide {
-    TWindow* window;
-    ~Hide() { window->Show(false, false); }
-  } hide{window};
-  while (!fDismissed) {
-    window->UpdateNow();
-    PumpDisplayEvents();
-    EventRecord event;
-    if (!GetNextEvent(everyEvent, &event)) {
-      if (!SomebodyCanAnswer()) {
-        DismissDialog(fCancelItem, true);
-        break;
-      }
-      WaitForDisplayEvent(6);
-      continue;
-    }
-    const Rect& frame = window->GetFrame();
-    switch (event.what) {
-      case mouseDown: {
-        const Point where{int16_t(event.where.v - frame.top), int16_t(event.where.h - frame.left)};
-        if (where.v >= 0 && where.h >= 0 && where.v < frame.bottom - frame.top && where.h < frame.right - frame.left)
-          window->HandleContentClick(where, event);
-        break;
-      }
-      case keyDown:
-      case autoKey:
-        window->GetTarget()->HandleKeyEvent(event);
-        break;
-      default:
-        break;
-    }
-  }
-  return fDismisser;
+  return RunDrawnDialog(window, this, fCancelItem);
 }

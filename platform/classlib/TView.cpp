@@ -6,6 +6,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/managers/Dialogs.h"
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Seams.h"
@@ -503,6 +504,16 @@ void TWindow::Locate(Point location, bool) {
   SetFrame({location.v, location.h, int16_t(location.v + size.v), int16_t(location.h + size.h)});
 }
 
+void TWindow::BecomeModalDialog() {
+  if (fModalDialog) return;
+  fModalDialog = true;
+  if (!fRecord) return;
+  if (qd.thePort == fRecord) SetPort(nullptr);
+  DisposeWindow(fRecord);
+  fRecord = nullptr;
+  GetWindowRecord();
+}
+
 GrafPtr TWindow::GetGrafPort() { return GetWindowRecord(); }
 
 RgnHandle TWindow::GetUpdateRegion() const { return fRecord ? fRecord->updateRgn : nullptr; }
@@ -518,7 +529,13 @@ WindowPtr TWindow::GetWindowRecord() {
     title[0] = uint8_t(n);
     std::copy(text.begin(), text.begin() + long(n), title + 1);
     const Rect bounds{frame.top, frame.left, int16_t(frame.top + height), int16_t(frame.left + width)};
-    fRecord = NewCWindow(nullptr, &bounds, title, false, IsFloating() ? floatProc : documentProc, InFront(), true, 0);
+    if (fModalDialog) {
+      // A dialog with no items of its own: the views are its contents.
+      static const std::vector<uint8_t> kNoItems{0xFF, 0xFF};
+      fRecord = NewDialogFromItems(nullptr, &bounds, title, false, movableDBoxProc, InFront(), false, 0, kNoItems);
+    } else {
+      fRecord = NewCWindow(nullptr, &bounds, title, false, IsFloating() ? floatProc : documentProc, InFront(), true, 0);
+    }
     if (!fRecord) return nullptr;
     if (IsShown()) ShowWindow(fRecord);
     return fRecord;
@@ -571,20 +588,30 @@ void TWindow::UpdateNow() {
   // Between BeginUpdate and EndUpdate the window's pixels take only what
   // waited; the region being drawn is the window's only while this update
   // runs. Both ends see the port at the origin (0, 0), as the visible
-  // region saved at the start is given back at the end as it was.
+  // region saved at the start is given back at the end as it was. The
+  // views' focusing moves the origin and clip: both are given back as they
+  // were before the update, so that drawing after it lands where it did
+  // before.
   SetPort(w);
+  const Point origin{w->portRect.top, w->portRect.left};
+  CRegionHolder clip;
+  GetClip(clip.GetRegion());
   SetOrigin(0, 0);
   BeginUpdate(w);
   struct Drawing {
     RgnHandle& slot;
     WindowPtr window;
+    Point origin;
+    RgnHandle clip;
     ~Drawing() {
       slot = nullptr;
       SetPort(window);
       SetOrigin(0, 0);
       EndUpdate(window);
+      SetOrigin(origin.h, origin.v);
+      SetClip(clip);
     }
-  } scope{fDrawing, w};
+  } scope{fDrawing, w, origin, clip.GetRegion()};
   fDrawing = drawing.GetRegion();
   DrawContents(ToVRect(bounds));
 }

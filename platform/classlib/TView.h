@@ -295,6 +295,11 @@ class TWindow : public TView {
   // Whether closing this window closes its document.
   bool fClosesDocument = true;
   virtual bool IsFloating() const { return false; }
+  // A modal dialog's window is a Dialog Manager dialog, in front of every
+  // other window; a window already on the screen as another kind is made
+  // again as one.
+  void BecomeModalDialog();
+  bool IsModalDialog() const { return fModalDialog; }
 
   // Where the window lies on the screen (global coordinates).
   Point GetLocation() const { return {GetFrame().top, GetFrame().left}; }
@@ -333,6 +338,7 @@ class TWindow : public TView {
 
  private:
   bool fOpened = false;
+  bool fModalDialog = false;
   TEventHandler* fTarget = nullptr;
   WindowPtr fRecord = nullptr;
   RgnHandle fDrawing = nullptr;

@@ -15,6 +15,11 @@ class OffscreenDisplay : public DisplayBackEnd {
   OffscreenDisplay();
 
   std::string_view Name() const override { return "offscreen"; }
+  // Nobody outside posts to an offscreen display; a test that stands in for
+  // a person at it says so here, and the program takes the paths it takes
+  // for one (drawn dialogs that wait for their answer).
+  bool Interactive() const override { return fInteractive; }
+  void SetInteractive(bool interactive) { fInteractive = interactive; }
   bool NextEvent(EventRecord& event) override;
   void WaitForEvent(uint32_t ticks) override;
   Point MouseLocation() const override { return fMouse; }
@@ -60,4 +65,5 @@ class OffscreenDisplay : public DisplayBackEnd {
   DisplayCursor fCursor;
   std::unique_ptr<PixelSurface> fShown;
   int32_t fPresents = 0;
+  bool fInteractive = false;
 };

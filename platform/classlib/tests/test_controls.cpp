@@ -8,6 +8,9 @@
 #include "platform/classlib/TTracker.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/Dialogs.h"
+#include "platform/managers/Menus.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
@@ -154,7 +157,7 @@ TEST_F(ControlFixture, PopupsAnswerTheChosenItemOrNothing) {
   EXPECT_EQ(popup->GetCurrentItem(), 1);
   int16_t answer = 3;
   std::vector<std::string> offered;
-  SetPopupChooser([&](const std::vector<std::string>& items, int16_t current) {
+  SetPopupChooser([&](const std::vector<std::string>& items, int16_t current, Point) {
     offered = items;
     EXPECT_EQ(current, popup->GetCurrentItem());
     return answer;
@@ -170,6 +173,39 @@ TEST_F(ControlFixture, PopupsAnswerTheChosenItemOrNothing) {
   Click({20, 20}, {20, 20});
   EXPECT_EQ(panel->heard.size(), 1u);
   EXPECT_EQ(popup->GetCurrentItem(), 3);
+}
+
+// Without a test's chooser a pop-up asks the drawn pop-up menu that the
+// application installs: the menu opens with the current item over the
+// pop-up, and the item the button is let go on is chosen.
+TEST_F(ControlFixture, APopupChoosesFromTheDrawnMenuTheApplicationInstalls) {
+  auto* popup = new TPopup;
+  popup->IControl(nullptr, panel, FourCharCode("FILE"), {10, 10, 30, 150});
+  popup->SetItems({"One", "T(w);o", "Three"}, false);
+  struct Case {
+    int16_t current;
+    int16_t releaseOn;  // the item row let go on; 0: beside the menu
+    int16_t chosen;
+  };
+  const Case cases[] = {
+      {1, 3, 3},  // rows below the current item
+      {3, 2, 2},  // the menu opened higher: item 2 lies over the pop-up
+      {2, 0, 2},  // let go beside the menu: nothing changes
+      {2, 2, 2},  // the current item again
+  };
+  for (const Case& c : cases) {
+    popup->SetCurrentItem(c.current, false);
+    // The pop-up's top-left on the screen is (110, 110); item k's row
+    // starts (k - current) rows below it.
+    const int16_t v = int16_t(110 + (c.releaseOn - c.current) * kMenuItemHeight + 5);
+    const int16_t h = c.releaseOn ? 120 : 600;
+    PostEventRecord(Mouse(mouseDown, 120, 120));
+    PostEventRecord(Mouse(mouseUp, h, v));
+    app.RunUntilIdle();
+    EXPECT_EQ(popup->GetCurrentItem(), c.chosen) << c.current << " -> " << c.releaseOn;
+  }
+  // Only the two changes hit.
+  EXPECT_EQ(panel->heard.size(), 2u);
 }
 
 TEST(Scroller, RevealScrollsAsLittleAsShowsTheRectangle) {
@@ -289,6 +325,115 @@ TEST_F(DialogFixture, AnEmptyQueueAnswersCancelAndQueuedEventsAnswerTheirItem) {
 
   ScriptModalDialog([](TWindow&) { return kOKItem; });
   EXPECT_EQ(dialog->PoseModally(), kOKItem);
+}
+
+// Paints itself blue.
+class TBluePanel : public TPanel {
+ public:
+  void Draw(const VRect&) override {
+    const RGBColor blue{0, 0, 0xFFFF};
+    RGBForeColor(&blue);
+    Rect r = ViewToQDRect(GetExtent());
+    PaintRect(&r);
+  }
+};
+
+// Looks at the screen as presented when it is clicked.
+class TScreenProbe : public TView {
+ public:
+  void DoMouseCommand(const VPoint&, const EventRecord&) override {
+    const PixelSurface& shown = static_cast<OffscreenDisplay*>(CurrentDisplay())->Shown();
+    for (const Point& p : probes) seen.push_back(shown.Row(p.v)[p.h]);
+  }
+  std::vector<Point> probes;  // global
+  std::vector<uint32_t> seen;
+};
+
+// With a person at the display the dialog is a Dialog Manager dialog,
+// drawn in front of the document windows, and waits for its answer: its
+// views take its clicks and keys, a click elsewhere beeps and reaches
+// nobody.
+TEST_F(DialogFixture, WithAPersonAtTheDisplayTheDialogIsDrawnAndWaits) {
+  static_cast<OffscreenDisplay*>(CurrentDisplay())->SetInteractive(true);
+  auto* document = new TWindow;
+  document->IWindow(nullptr, "Behind", {40, 40, 300, 400});
+  auto* behind = new TBluePanel;
+  behind->IView(nullptr, document, kNoIdentifier, {0, 0, 260, 360});
+  auto* button = new TButton;
+  button->IControl(nullptr, behind, FourCharCode("bhnd"), {200, 200, 220, 260});
+  document->Open();
+  app.RunUntilIdle();
+  auto* probe = new TScreenProbe;
+  probe->IView(nullptr, dialog, kNoIdentifier, {0, 0, 20, 20});
+  // The OK button's top-left corner, a point inside the dialog over the
+  // document window's contents, and one of those contents beside it.
+  probe->probes = {{110, 170}, {140, 100}, {200, 300}};
+  ClearRecordedAlerts();
+
+  PostEventRecord(Mouse(mouseDown, 50 + 5, 50 + 5));  // on the probe
+  PostEventRecord(Mouse(mouseUp, 50 + 5, 50 + 5));
+  PostEventRecord(Mouse(mouseDown, 40 + 210, 40 + 210));  // on the button behind
+  PostEventRecord(Mouse(mouseUp, 40 + 210, 40 + 210));
+  EventRecord key;
+  key.what = keyDown;
+  key.message = 13;  // Return: the default item
+  PostEventRecord(key);
+  EXPECT_EQ(PoseModally(window), kOKItem);
+
+  EXPECT_TRUE(window->IsModalDialog());
+  EXPECT_NE(GetDialogFromWindow(window->PeekWindowRecord()), nullptr);
+  EXPECT_FALSE(window->IsShown());
+  ASSERT_EQ(probe->seen.size(), 3u);
+  EXPECT_EQ(probe->seen[0], 0x000000u);
+  EXPECT_NE(probe->seen[1], 0x0000FFu);
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  EXPECT_EQ(probe->seen[1], pm.baseAddr[size_t(140 - 50) * size_t(pm.rowWords) + size_t(100 - 50)]);
+  EXPECT_EQ(probe->seen[2], 0x0000FFu);
+  EXPECT_TRUE(behind->heard.empty());
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].kind, RecordedAlert::kBeep);
+  ASSERT_FALSE(GetRecordedDialogs().empty());
+  EXPECT_EQ(GetRecordedDialogs().back().answer, kOKItem);
+  EXPECT_FALSE(GetRecordedDialogs().back().scripted);
+
+  // A click on the cancel button answers it; a scripted answer is still
+  // the script's, without a run.
+  PostEventRecord(Mouse(mouseDown, 50 + 50, 50 + 70));
+  PostEventRecord(Mouse(mouseUp, 50 + 50, 50 + 70));
+  EXPECT_EQ(dialog->PoseModally(), kCancelItem);
+  ScriptModalDialog([](TWindow&) { return kOKItem; });
+  EXPECT_EQ(PoseModally(window), kOKItem);
+  EXPECT_TRUE(GetRecordedDialogs().back().scripted);
+  document->Free();
+}
+
+// A window with no dialog view posed to a person ends on Return (OK) or
+// Escape and command-period (cancel); other keys reach its target.
+TEST(DrawnDialog, AWindowWithoutADialogViewEndsOnReturnOrEscape) {
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  static_cast<OffscreenDisplay*>(CurrentDisplay())->SetInteractive(true);
+  auto* window = new TWindow;
+  window->IWindow(nullptr, "Plain", {60, 60, 160, 260});
+  struct Case {
+    char key;
+    int16_t modifiers;
+    IDType answer;
+  };
+  const Case cases[] = {{13, 0, kOKItem}, {3, 0, kOKItem}, {27, 0, kCancelItem}, {'.', cmdKey, kCancelItem}};
+  for (const Case& c : cases) {
+    EventRecord other;
+    other.what = keyDown;
+    other.message = 'a';
+    PostEventRecord(other);
+    EventRecord key;
+    key.what = keyDown;
+    key.message = uint8_t(c.key);
+    key.modifiers = uint16_t(c.modifiers);
+    PostEventRecord(key);
+    EXPECT_EQ(PoseModally(window), c.answer) << int(c.key);
+    EXPECT_FALSE(EventAvail(EventMaskOf(keyDown), nullptr));  // both keys taken
+  }
+  window->Free();
 }
 
 // Records the phases of a click.

@@ -110,6 +110,39 @@ TEST(ViewDrawing, AnInvalidatedAreaAloneIsRedrawn) {
   window->Free();
 }
 
+// Drawing in the window's port after an update lands where it did before:
+// the update gives back the origin and clip the port had, and the whole
+// visible region, whatever its views' focusing set while they drew.
+TEST(ViewDrawing, AnUpdateGivesThePortItsOriginAndClipBack) {
+  TWindow* window = MakeWindow({0, 0, 100, 100});
+  AddBox(window, {20, 30, 40, 60}, {0, 0, 0xFFFF});
+  window->UpdateNow();
+  GrafPtr port = window->GetGrafPort();
+  SetPort(port);
+  SetOrigin(-5, -7);
+  Rect clip{0, 0, 90, 90};
+  ClipRect(&clip);
+
+  window->InvalidateWindowRect({20, 30, 25, 35});
+  window->UpdateNow();
+  GrafPtr current = nullptr;
+  GetPort(&current);
+  EXPECT_EQ(current, port);
+  EXPECT_EQ(port->portRect.left, -5);
+  EXPECT_EQ(port->portRect.top, -7);
+  EXPECT_EQ(port->clipRgn->bounds, clip);
+  // A rectangle outside the area just updated, at local (10, 10): window
+  // point (15, 17). Its clipped part past local 90 stays as it was.
+  const RGBColor red{0xFFFF, 0, 0};
+  RGBForeColor(&red);
+  Rect r{10, 10, 12, 95};
+  PaintRect(&r);
+  EXPECT_EQ(PixelAt(window, 15, 17), 0xFF0000u);
+  EXPECT_EQ(PixelAt(window, 94, 17), 0xFF0000u);
+  EXPECT_EQ(PixelAt(window, 95, 17), 0xFFFFFFu);
+  window->Free();
+}
+
 // A view whose place in the window reaches past 16 bits still draws at the
 // right pixels: a scroller-like superview translates it by 100,000.
 class TTranslatingView : public TView {
