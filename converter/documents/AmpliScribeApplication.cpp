@@ -241,6 +241,9 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     // The Apple-event table of the design requests: the queue's events and
     // the answers that travel as events of their own.
     InstallRequestHandlers();
+    // Scripts (and the documents' own set-data events) reach the
+    // application, its documents and their properties.
+    InstallScriptingHandlers(*this);
     // The documents' file choices go through the application's dialogs.
     SetFileChooser([this](CommandNumber command) {
       std::vector<FSSpec> chosen;

@@ -514,3 +514,21 @@ bool TApplication::DoKeyEvent(const EventRecord& event) {
   GetTarget()->HandleMenuCommand(command);
   return true;
 }
+
+// ---- scripting ----------------------------------------------------------------------
+
+OSErr TApplication::GetProperty(AEDesc& reply, DescType property) const {
+  if (property != pName) return MScriptableObject::GetProperty(reply, property);
+  Str255 name;
+  GetProcessName(name);
+  return AECreateTextDesc(name, &reply);
+}
+
+int32_t TApplication::CountElements(DescType elementClass) const {
+  return elementClass == cDocument ? int32_t(GetDocumentCount()) : 0;
+}
+
+MScriptableObject* TApplication::GetElement(DescType elementClass, int32_t index) const {
+  if (elementClass != cDocument || index < 1 || index > int32_t(GetDocumentCount())) return nullptr;
+  return DocumentAt(ArrayIndex(index));
+}

@@ -30,6 +30,7 @@
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TEventHandler.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/MacTypes.h"
@@ -47,7 +48,7 @@ using WindowPtr = WindowRecord*;
 // The class library's error alert: ^0 the error number, ^1 the message.
 constexpr int16_t kErrorAlertID = 128;
 
-class TApplication : public TEventHandler {
+class TApplication : public TEventHandler, public MScriptableObject {
   CL_DECLARE_CLASS(TApplication, TEventHandler)
 
  public:
@@ -163,6 +164,14 @@ class TApplication : public TEventHandler {
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
   bool DoKeyEvent(const EventRecord& event) override;
+
+  // Scripting: the application ('capp') is the root of every specifier; its
+  // elements are its documents ('docu', in the order made) and its name
+  // ('pnam') is the process's.
+  DescType GetObjectClass() const override { return cApplication; }
+  OSErr GetProperty(AEDesc& reply, DescType property) const override;
+  int32_t CountElements(DescType elementClass) const override;
+  MScriptableObject* GetElement(DescType elementClass, int32_t index) const override;
 
  private:
   OSType fCreator;

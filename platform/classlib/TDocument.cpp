@@ -204,3 +204,17 @@ void TFileHandler::SaveDocument(SaveMode mode, const FSSpec* target) {
   WriteDocument(file, mode == kSaveACopy);
   if (mode == kSaveDocumentAs) fHasFile = true;
 }
+
+OSErr TDocument::GetProperty(AEDesc& reply, DescType property) const {
+  if (property != pName) return MScriptableObject::GetProperty(reply, property);
+  Str255 title;
+  GetTitle(title);
+  return AECreateTextDesc(title, &reply);
+}
+
+void TDocument::GetPropertyInfo(DescType, ScriptPropertyInfo& info) const {
+  info = ScriptPropertyInfo{};
+  info.canUndo = true;
+  info.causesChange = true;
+  info.notify = const_cast<TDocument*>(this);
+}

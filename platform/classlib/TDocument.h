@@ -12,6 +12,7 @@
 // how much disk space they need (DoNeedDiskSpace).
 #pragma once
 
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TEventHandler.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
@@ -25,7 +26,7 @@ class TFile;
 class TFileHandler;
 class TWindow;
 
-class TDocument : public TEventHandler {
+class TDocument : public TEventHandler, public MScriptableObject {
   CL_DECLARE_CLASS(TDocument, TEventHandler)
 
  public:
@@ -74,6 +75,12 @@ class TDocument : public TEventHandler {
 
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
+
+  // Scripting: a document ('docu') answers its name ('pnam', its title);
+  // a set of any property changes the document and is undoable.
+  DescType GetObjectClass() const override { return cDocument; }
+  OSErr GetProperty(AEDesc& reply, DescType property) const override;
+  void GetPropertyInfo(DescType property, ScriptPropertyInfo& info) const override;
 
  private:
   friend class TApplication;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -80,7 +82,12 @@ bool AEIsCurrentProcessAddress(const AEAddressDesc& address) {
 
 namespace {
 
-bool IsComposite(DescType type) { return type == typeAEList || type == typeAERecord || type == typeAppleEvent; }
+// An object specifier ('obj ') is a record of another type.
+constexpr DescType kObjectSpecifierType = FourCharCode("obj ");
+
+bool IsComposite(DescType type) {
+  return type == typeAEList || type == typeAERecord || type == typeAppleEvent || type == kObjectSpecifierType;
+}
 
 // Optional blanks, an optional sign, at least one digit, optional blanks;
 // the value must fit in 32 bits.
@@ -100,6 +107,24 @@ bool ParseDecimal(const std::vector<uint8_t>& text, int32_t* value) {
   if (negative) v = -v;
   if (v > std::numeric_limits<int32_t>::max()) return false;
   *value = int32_t(v);
+  return true;
+}
+
+// Optional blanks, a finite decimal real in the C locale's form (sign,
+// digits, point, exponent), optional blanks; nothing else.
+bool ParseReal(const std::vector<uint8_t>& text, double* value) {
+  std::string s(text.begin(), text.end());
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t start = 0;
+  while (start < s.size() && s[start] == ' ') ++start;
+  s.erase(0, start);
+  if (s.empty() || s.size() > 64) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+  *value = v;
   return true;
 }
 
@@ -180,9 +205,26 @@ OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result) {
     if (!ParseDecimal(desc->data, &n)) return errAECoercionFail;
     return MakeNumeric(n, toType, result);
   }
+  if (from == typeChar && toType == typeIEEE64BitFloatingPoint) {
+    double real;
+    if (!ParseReal(desc->data, &real)) return errAECoercionFail;
+    return MakeNumeric(real, toType, result);
+  }
   if (toType == typeChar && (from == typeSInt16 || from == typeSInt32) && NumericValue(*desc, &v)) {
     std::string text = std::to_string(int32_t(v));
     return AECreateDesc(typeChar, text.data(), Size(text.size()), result);
+  }
+  if (toType == typeChar && from == typeIEEE64BitFloatingPoint && NumericValue(*desc, &v) && std::isfinite(v)) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.15g", v);
+    return AECreateDesc(typeChar, text, Size(n), result);
+  }
+  if (from == typeAppleEvent && toType == typeAERecord) {
+    AEDesc record;
+    AECreateList(nullptr, 0, true, &record);
+    record.items = desc->items;
+    *result = std::move(record);
+    return noErr;
   }
   if ((from == typeEnumerated && toType == typeType) || (from == typeType && toType == typeEnumerated)) {
     if (desc->data.size() != 4) return errAECoercionFail;
@@ -284,7 +326,10 @@ void PutKey(std::vector<AEKeyDesc>& keyed, AEKeyword key, const AEDesc& desc) {
   keyed.push_back({key, desc});
 }
 
-bool IsKeyed(const AEDesc* d) { return d && (d->descriptorType == typeAERecord || d->descriptorType == typeAppleEvent); }
+bool IsKeyed(const AEDesc* d) {
+  return d && (d->descriptorType == typeAERecord || d->descriptorType == typeAppleEvent ||
+               d->descriptorType == kObjectSpecifierType);
+}
 
 }  // namespace
 

@@ -106,8 +106,10 @@ enum : OSErr {
   errAEUnknownSendMode = -1715,
   errAEReplyNotArrived = -1718,
   errAEIllegalIndex = -1719,
+  errAENoSuchObject = -1728,
   errAEDuplicateHandler = -1735,
   errAECantSuspend = -1736,
+  errAEBadKeyForm = -10002,
   procNotFound = -600,
   connectionInvalid = -609,
 };
@@ -167,9 +169,12 @@ OSErr AEGetPString(const AEDesc& desc, StringPtr text, int16_t maxLength = 255);
 // Coercions: a descriptor already of the desired type (or a desired type of
 // '****') is copied as it is; between 'shor', 'long', 'bool' and 'doub' the
 // value is converted when it fits ('bool' only from 0 and 1); 'TEXT' holding
-// a decimal number becomes 'shor' or 'long' and a 'shor' or 'long' becomes
-// its decimal text; 'enum' and 'type' coerce into each other. Everything
-// else fails with errAECoercionFail; raw blocks are never coerced.
+// a decimal number becomes 'shor' or 'long', 'TEXT' holding a finite decimal
+// real ("57.6", "-1e3") becomes 'doub', and a 'shor', 'long' or 'doub'
+// becomes its decimal text (a real with up to 15 significant digits);
+// 'enum' and 'type' coerce into each other; an Apple event becomes the
+// record of its parameters. Everything else fails with errAECoercionFail;
+// raw blocks are never coerced.
 OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
 OSErr AECoercePtr(DescType typeCode, const void* data, Size size, DescType toType, AEDesc* result);
 

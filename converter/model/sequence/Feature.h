@@ -17,7 +17,7 @@
 // deleted and then removed by the sequence.
 #pragma once
 
-#include "converter/model/base/Scriptable.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TObject.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/MacTypes.h"

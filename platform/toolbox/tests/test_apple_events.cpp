@@ -95,6 +95,17 @@ TEST_F(AEManager, Coercions) {
       {typeEnumerated, {'a', 'b', 'c', 'd'}, typeType, noErr, {'a', 'b', 'c', 'd'}},
       {FourCharCode("PPP "), {1, 2, 3}, typeSInt32, errAECoercionFail, {}},
       {FourCharCode("PPP "), {1, 2, 3}, typeWildCard, noErr, {1, 2, 3}},
+      // Reals from and to text: 57.6 is 0x404CCCCCCCCCCCCD, held low half first.
+      {typeChar, {' ', '5', '7', '.', '6'}, typeIEEE64BitFloatingPoint, noErr,
+       {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x40}},
+      {typeIEEE64BitFloatingPoint, {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x40}, typeChar, noErr,
+       {'5', '7', '.', '6'}},
+      {typeChar, {'5', '7', ',', '6'}, typeIEEE64BitFloatingPoint, errAECoercionFail, {}},
+      {typeChar, {'n', 'a', 'n'}, typeIEEE64BitFloatingPoint, errAECoercionFail, {}},
+      {typeChar, {'1', 'e', '9', '9', '9'}, typeIEEE64BitFloatingPoint, errAECoercionFail, {}},  // not finite
+      {typeChar, {}, typeIEEE64BitFloatingPoint, errAECoercionFail, {}},
+      {typeIEEE64BitFloatingPoint, {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x40}, typeSInt32, noErr, {58, 0, 0, 0}},
+      {typeIEEE64BitFloatingPoint, {1, 2, 3}, typeChar, errAECoercionFail, {}},  // a damaged real
   };
   for (const Case& c : cases) {
     AEDesc out;
@@ -110,6 +121,19 @@ TEST_F(AEManager, Coercions) {
   int32_t n = 0;
   AECountItems(&list, &n);
   EXPECT_EQ(n, 1);
+  // An Apple event becomes the record of its parameters; a plain value
+  // never becomes a record.
+  AppleEvent event;
+  AECreateAppleEvent(FourCharCode("test"), FourCharCode("evnt"), nullptr, 7, 0, &event);
+  AEPutParamPtr(&event, FourCharCode("abcd"), typeChar, "x", 1);
+  AEDesc record;
+  ASSERT_EQ(AECoerceDesc(&event, typeAERecord, &record), noErr);
+  EXPECT_EQ(record.descriptorType, typeAERecord);
+  EXPECT_EQ(record.attributes.size(), 0u);
+  char x = 0;
+  EXPECT_EQ(AEGetKeyPtr(&record, FourCharCode("abcd"), typeChar, nullptr, &x, 1, nullptr), noErr);
+  EXPECT_EQ(x, 'x');
+  EXPECT_EQ(AECoerceDesc(&one, typeAERecord, &record), errAECoercionFail);
 }
 
 TEST_F(AEManager, EventsHoldParametersByKeyAndTheirAttributes) {
