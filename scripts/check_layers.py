@@ -103,14 +103,15 @@ FLOOR_TABLES = {
         #    and document makers, file rules,
         #    the preference document, floating windows, editor parameters
         #    and the notebook as the documents reach it
-        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook",
-        # 1: the request protocol, alignment import
-        "RequestProtocol AlignmentImport",
-        # 2: the base document with its commands and client commands, the
+        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead",
+        # 1: the request protocol, alignment import, the tools' dialogs
+        "RequestProtocol AlignmentImport ToolDialogs",
+        # 2: the base document and the client commands, the
         #    request queue with its search tasks
-        "OVDocument DNAPCRCommands PPClientCommands SchedulerDocument SearchTasks",
-        # 3: the DNA PCR document, its requests and import, the kinds' kit
-        "DNAPCRDocument PrimerRequests DNAPCRImport AssayKindKit",
+        "OVDocument PPClientCommands SchedulerDocument SearchTasks",
+        # 3: the DNA PCR document with its commands, requests, import,
+        #    scripting and menus, the kinds' kit
+        "DNAPCRDocument DNAPCRCommands PrimerRequests DNAPCRImport DNAPCRScripting DNAPCRMenus AssayKindKit",
         # 4: the assay kinds and their reports
         "AssayDocuments AlleleSpecificPCRDocument MultiplexDocument DNAPCRRequests AssayReports",
         # 5: the kind table, the archive host and records, the application

@@ -13,6 +13,9 @@
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/SchedulerDocument.h"
+#include "converter/documents/ToolDialogs.h"
+#include "converter/documents/DialogTypeAhead.h"
+#include "platform/managers/Controls.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/MultiFileOpenDialog.h"
@@ -31,12 +34,16 @@
 #include "platform/display/Display.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/TargetRecord.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -244,6 +251,9 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     // Scripts (and the documents' own set-data events) reach the
     // application, its documents and their properties.
     InstallScriptingHandlers(*this);
+    InstallApplicationEventTable();
+    // Alerts take the program's keys (type-ahead of their buttons).
+    SetAlertFilter(&TAmpliScribeApplication::FilterDialogEvent);
     // The documents' file choices go through the application's dialogs.
     SetFileChooser([this](CommandNumber command) {
       std::vector<FSSpec> chosen;
@@ -670,20 +680,307 @@ TCommand* TAmpliScribeApplication::MakeQuitCommand(CommandNumber command) {
   return quit;
 }
 
+namespace {
+
+// The Windows menu (menu 5) of the menu bar, or null.
+Menu* WindowsMenu(TMenuBar& bar) {
+  for (int32_t i = 0; i < bar.CountMenus(); ++i)
+    if (bar.MenuAt(i).menuID == kWindowsMenuID) return const_cast<Menu*>(&bar.MenuAt(i));
+  return nullptr;
+}
+
+const MenuItem* WindowsMenuItem(TMenuBar& bar, CommandNumber command) {
+  Menu* menu = WindowsMenu(bar);
+  if (!menu) return nullptr;
+  for (const MenuItem& item : menu->items)
+    if (!item.IsSeparator() && item.command == command) return &item;
+  return nullptr;
+}
+
+}  // namespace
+
 bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
-  if (command == kTrainingWheelsCommand) {
-    gTrainingWheels = gTrainingWheels ? 0 : 1;
+  if (const MenuItem* windowItem = WindowsMenuItem(GetMenuBar(), command)) {
+    // The Windows menu: the first shown window of any document whose title
+    // is the item's text comes to the front.
+    const std::string item = windowItem->text;
+    for (ArrayIndex d = 1; d <= GetDocumentCount(); ++d) {
+      TDocument* document = DocumentAt(d);
+      for (int32_t w = 0; w < document->CountWindows(); ++w) {
+        TWindow* window = document->WindowAt(w);
+        if (window->IsShown() && window->GetTitle() == item) {
+          BringToFront(window);
+          return true;
+        }
+      }
+    }
     return true;
+  }
+  switch (command) {
+    case cOpen:
+      if (auto* archive = dynamic_cast<TOVDatabaseDocument*>(gDatabaseDocument)) {
+        archive->ShowDocumentsWindow();
+        return true;
+      }
+      break;
+    case kTrainingWheelsCommand:
+      gTrainingWheels = gTrainingWheels ? 0 : 1;
+      return true;
+    case kChooseServerCommand: {
+      AEAddressDesc chosen = gTargetAddress;
+      if (ChooseServer(chosen)) gTargetAddress = chosen;
+      return true;
+    }
+    case kOpenExportMenuCommand: {
+      TList* files = nullptr;
+      if (!ChooseFiles(kOpenExportCommand, files)) return true;
+      OpenOldDocument(cOpen, files);
+      files->FreeAll();
+      delete files;
+      return true;
+    }
+    case kShowResultsCommand:
+      if (auto* archive = dynamic_cast<TOVDatabaseDocument*>(gDatabaseDocument)) archive->ShowResultsWindow();
+      return true;
+    default:
+      if (command >= 10000 && command <= 10017) {
+        PostCommandNumber(command);
+        return true;
+      }
   }
   return CNeoAppMA::DoMenuCommand(command);
 }
 
 void TAmpliScribeApplication::DoSetupMenus() {
+  // The Windows menu checks the item of the front window.
+  TWindow* front = FrontWindow();
+  const std::string title = front ? front->GetTitle() : std::string();
   CNeoAppMA::DoSetupMenus();
+  if (Menu* windows = WindowsMenu(GetMenuBar())) {
+    for (MenuItem& item : windows->items) item.checked = !item.IsSeparator() && item.text == title;
+  }
   EnableCheck(kTrainingWheelsCommand, true, gTrainingWheels != 0);
+  for (CommandNumber c : {kChooseServerCommand, kShowQueueCommand, CommandNumber(10001), CommandNumber(10012),
+                          CommandNumber(10016), CommandNumber(10004), CommandNumber(10005), CommandNumber(10003),
+                          CommandNumber(10002), CommandNumber(10013), CommandNumber(10006), CommandNumber(10008),
+                          CommandNumber(10015), CommandNumber(10017), kMemoryMonitorCommand, kOpenExportMenuCommand})
+    Enable(c, true);
+  Enable(kShowResultsCommand, gDatabaseDocument != nullptr);
+  Enable(kPreferencesCommand, gPreferenceDocument != nullptr);
+  Enable(kPenaltiesCommand, gPreferenceDocument != nullptr);
 }
 
 void TAmpliScribeApplication::ShowHelpTopic(int16_t) { Alert(kHelpAlertID); }
+
+// ---- scripting ----------------------------------------------------------------------------
+
+namespace {
+
+struct ScriptEvent {
+  AEEventClass eventClass;
+  AEEventID eventID;
+  CommandNumber command;
+};
+
+// The events the application's table turns into script commands.
+constexpr ScriptEvent kApplicationEvents[] = {
+    {kCoreEventClass, FourCharCode("oapp"), 41},
+    {kCoreEventClass, FourCharCode("odoc"), 43},
+    {kPCRSEventClass, FourCharCode("HdIR"), kHideInterimResultsCommand},
+    {kPCRSEventClass, FourCharCode("ShIR"), kShowInterimResultsCommand},
+    {kPCRSEventClass, FourCharCode("Expl"), kExplainNoPrimersCommand},
+    {kPCRSEventClass, FourCharCode("ShSe"), 8000},
+    {kPCRSEventClass, FourCharCode("ShPa"), 8001},
+    {kPCRSEventClass, FourCharCode("ShRC"), 8002},
+    {kPCRSEventClass, FourCharCode("ShPr"), 8003},
+    {kPCRSEventClass, FourCharCode("ShMa"), 8004},
+    {kPCRSEventClass, FourCharCode("ShRe"), 8005},
+    {kPCRSEventClass, FourCharCode("ShRz"), 8006},
+    {kPCRSEventClass, FourCharCode("NDNA"), 10001},
+};
+
+constexpr CommandNumber kShowClipboardCommand = 35;
+constexpr CommandNumber kOpenUntitledCommand = 41;
+constexpr CommandNumber kOpenDocumentsCommand = 43;
+constexpr int16_t kInterimResultsWindow = 10;
+// The port type that names a server copy.
+constexpr const char* kServerPortType = "OV Server";
+
+}  // namespace
+
+void InstallApplicationEventTable() {
+  for (const ScriptEvent& e : kApplicationEvents) InstallScriptCommand(e.eventClass, e.eventID, e.command);
+}
+
+void TAmpliScribeApplication::DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply) {
+  if (command == kExplainNoPrimersCommand || (command >= kFirstPageCommand && command <= kLastPageCommand)) {
+    if (gScriptDocument) gScriptDocument->DoScriptCommand(command, event, reply);
+    return;
+  }
+  auto* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument);
+  switch (command) {
+    case kShowClipboardCommand:
+      if (gClipboardMgr) gClipboardMgr->DoMenuCommand(command);
+      return;
+    case kOpenUntitledCommand:
+      if (GetTarget()) GetTarget()->HandleMenuCommand(kOpenUntitledCommand);
+      return;
+    case kOpenDocumentsCommand: {
+      AEDescList files;
+      if (AEGetParamDesc(&event, keyDirectObject, typeAEList, &files) != noErr) RaiseFailure(errAEDescNotFound);
+      auto list = std::make_unique<TList>();
+      {
+        CUndoOnFailure freeFiles([&list] { list->FreeAll(); });
+        int32_t count = 0;
+        AECountItems(&files, &count);
+        for (int32_t i = 1; i <= count; ++i) {
+          AEDesc item;
+          FailOSErr(AEGetNthDesc(&files, i, typeChar, nullptr, &item));
+          FSSpec spec;
+          FSMakeFSSpec(std::string(item.data.begin(), item.data.end()), &spec);
+          TFile* file = MakeFileForCommand(cOpen);
+          list->InsertLast(file);
+          file->Specify(spec);
+        }
+      }
+      const bool oneArchive = list->GetSize() == 1 && static_cast<TFile*>(list->At(1))->GetFileType() == kCreator;
+      OpenOld(cOpen, list.release());
+      if (oneArchive && GetTarget()) GetTarget()->HandleMenuCommand(kOpenUntitledCommand);
+      return;
+    }
+    case kHideInterimResultsCommand:
+    case kShowInterimResultsCommand:
+      if (gFloatingWndMgr)
+        gFloatingWndMgr->ShowFloatingWindow(kInterimResultsWindow, command == kShowInterimResultsCommand, true);
+      return;
+    case cFindDNAPCR:
+    case cFindTaqMan:
+    case cFindTaqManMGB:
+    case cFindNested:
+    case cFindRTPCR:
+    case cFindMultiplex:
+    case cFindSequencing:
+    case cFindAlleleSpecific:
+    case cGetProgress:
+    case cCancelTask:
+    case cFetchPrimers:
+    case cFindCycleSequencing:
+      if (!queue) RaiseFailure(errAEEventNotHandled);
+      queue->DoScriptCommand(command, event, reply);
+      return;
+    case 2011:
+    case 2017:
+    case 2019:
+    case 2021:
+      return;
+    case cReplyDispatch1:
+    case cReplyDispatch2:
+    case cReplyDispatch3:
+      AEDeliverReply(event);
+      return;
+    case TDNAPCRDocument::kNewCommand:
+      DoMenuCommand(TDNAPCRDocument::kNewCommand);
+      return;
+    default:
+      CNeoAppMA::DoScriptCommand(command, event, reply);
+  }
+}
+
+OSErr TAmpliScribeApplication::CreateElement(const AppleEvent& event, AppleEvent&) {
+  AEDesc elementClass;
+  if (AEGetParamDesc(&event, keyAEObjectClass, typeType, &elementClass) == noErr && elementClass.data.size() == 4 &&
+      bytes::GetHost32(elementClass.data.data()) == cDocument)
+    OpenNewForCommand(kOpenUntitledCommand);
+  return noErr;
+}
+
+bool TAmpliScribeApplication::ChooseServer(AEAddressDesc& address) {
+  const std::vector<std::string> copies = ListServerCopies();
+  TView* dialogView = nullptr;
+  TWindow* window = MakeToolDialog(kServerChooserViewID, dialogView);
+  CScopeExit close([window] { window->Close(); });
+  auto* chooser = dynamic_cast<TServerChooserView*>(dialogView);
+  FailNIL(chooser);
+  chooser->SetPrompt("Choose a Ampliscribe Server to link to:", "Ampliscribe Servers");
+  chooser->SetServers(copies);
+  if (gServerChosen) {
+    const auto it = std::find(copies.begin(), copies.end(), gServerPortName);
+    if (it != copies.end()) chooser->Select(int32_t(it - copies.begin()) + 1);
+  }
+  if (PoseModally(window) != kOKItem) return false;
+  const std::string name = chooser->GetSelectedName();
+  if (name.empty()) return false;
+  // Only a copy of this user on this machine is accepted, asked again now.
+  const std::vector<std::string> now = ListServerCopies();
+  if (std::find(now.begin(), now.end(), name) == now.end()) RaiseFailure(procNotFound);
+  std::vector<uint8_t> record;
+  FailOSErr(MakeTargetRecord(name, kServerPortType, &record));
+  AEAddressDesc chosen;
+  FailOSErr(AECreateDesc(typeTargetID, record.data(), Size(record.size()), &chosen));
+  address = std::move(chosen);
+  gServerPortName = name;
+  gServerChosen = 1;
+  return true;
+}
+
+namespace {
+
+// The button of an item, highlighted for a moment as if clicked.
+void FlashItem(DialogPtr dialog, int16_t item) {
+  int16_t type = 0;
+  ControlHandle control = nullptr;
+  Rect box;
+  GetDialogItem(dialog, item, &type, &control, &box);
+  if (!control) return;
+  HiliteControl(control, 1);
+  HiliteControl(control, 0);
+}
+
+// The filter's state for the program's run: what was typed, and whether a
+// filter call is under way (a nested one does no idle work).
+CDialogTypeAhead& TypeAhead() {
+  static CDialogTypeAhead typeAhead;
+  return typeAhead;
+}
+bool gInDialogFilter = false;
+
+}  // namespace
+
+bool TAmpliScribeApplication::FilterDialogEvent(DialogRecord* dialog, EventRecord* event, int16_t* item) {
+  if (!dialog || !event || !item) return false;
+  const bool wasInFilter = gInDialogFilter;
+  gInDialogFilter = true;
+  CScopeExit restore([wasInFilter] { gInDialogFilter = wasInFilter; });
+  if (event->what == keyDown) {
+    const uint8_t c = uint8_t(event->message & charCodeMask);
+    // The standard keys first.
+    if (c == '\r' || c == 3) {
+      *item = dialog->defaultItem;
+      FlashItem(dialog, *item);
+      return true;
+    }
+    if (c == 0x1B || c == 0x60 || (c == '.' && (event->modifiers & cmdKey))) {
+      *item = 2;
+      FlashItem(dialog, 2);
+      return true;
+    }
+    std::vector<std::string> titles;
+    for (int16_t i = 1; i <= 3 && i <= CountDITL(dialog); ++i) titles.push_back(dialog->items[size_t(i - 1)].text);
+    if (const int16_t typed = TypeAhead().Type(c, false, titles)) {
+      *item = typed;
+      FlashItem(dialog, typed);
+      return true;
+    }
+    return false;
+  }
+  // The dialog comes forward: nothing typed yet.
+  if (event->what == activateEvt) TypeAhead().Clear();
+  return false;
+}
+
+void ShowProgramHelpTopic(int16_t topic) {
+  if (auto* application = dynamic_cast<TAmpliScribeApplication*>(gApplication)) application->ShowHelpTopic(topic);
+}
 
 // ---- quit ---------------------------------------------------------------------------
 

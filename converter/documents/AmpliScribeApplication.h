@@ -29,6 +29,7 @@
 #include <vector>
 
 class CNeoDocMA;
+struct DialogRecord;
 class TDocument;
 class TFile;
 class TList;
@@ -127,6 +128,32 @@ class TAmpliScribeApplication : public CNeoAppMA {
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
 
+  // Scripting: the commands the application's event table delivers
+  // (InstallApplicationEventTable): 35 to the clipboard, 41 and 43 the
+  // standard open events, 1995/1996 the interim-results window, 1997 and
+  // 8000-8006 to the design document scripts address (gScriptDocument;
+  // nothing without one), the request queue's operations, 10001 a new DNA
+  // PCR document; others the inherited dispatch.
+  void DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply) override;
+  // A create-element event of the application: for documents ('docu') the
+  // command 41, which makes none; others nothing.
+  OSErr CreateElement(const AppleEvent& event, AppleEvent& reply) override;
+
+  // The server chooser: the other copies of this user on this machine
+  // (ListServerCopies) in a list, the previous choice preselected. A copy
+  // chosen becomes `address` as a zero-filled 252-byte 'targ' record
+  // (TargetRecord.h) and the answer is true; a cancel answers false and
+  // changes nothing; a name that is not (or no longer) such a copy fails
+  // with procNotFound.
+  bool ChooseServer(AEAddressDesc& address);
+
+  // The filter of alerts and modal dialogs (installed by the start-up):
+  // Return or Enter press the default item; Escape, '`' and command-period
+  // item 2; a typed letter presses the first of items 1 to 3 whose title
+  // starts with it (CDialogTypeAhead); an activate of the dialog forgets
+  // what was typed. Answers whether the event was taken, with the item.
+  static bool FilterDialogEvent(DialogRecord* dialog, EventRecord* event, int16_t* item);
+
   // Help for a topic: this application shows alert 1007 whatever the topic.
   void ShowHelpTopic(int16_t topic);
   // The Apple-event error report (gReportAppleEventError, installed by the
@@ -151,6 +178,10 @@ class TAmpliScribeApplication : public CNeoAppMA {
   bool ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand, TList*& files);
   std::vector<std::string> fStartupLog;
 };
+
+// The application's Apple-event table: the events that become script
+// commands of the application (DoScriptCommand). The start-up installs it.
+void InstallApplicationEventTable();
 
 // Closes windows front to back, then every document, then quits. With
 // fScripted clear a user cancel is swallowed and the program quits all the

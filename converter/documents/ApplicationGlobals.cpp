@@ -38,3 +38,18 @@ const DocumentMaker* FindDocumentMaker(CommandNumber command) {
   auto it = Makers().find(command);
   return it == Makers().end() ? nullptr : &it->second;
 }
+
+std::string gServerPortName;
+
+namespace {
+
+ServerCopyLister& Lister() {
+  static ServerCopyLister lister;
+  return lister;
+}
+
+}  // namespace
+
+void SetServerCopyLister(ServerCopyLister lister) { Lister() = std::move(lister); }
+
+std::vector<std::string> ListServerCopies() { return Lister() ? Lister()() : std::vector<std::string>{}; }

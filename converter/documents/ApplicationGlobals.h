@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class TDocument;
@@ -18,6 +19,15 @@ class TFile;
 
 // Commands of the shell.
 constexpr CommandNumber kTrainingWheelsCommand = 1998;
+constexpr CommandNumber kMemoryMonitorCommand = 1999;
+constexpr CommandNumber kChooseServerCommand = 4000;
+constexpr CommandNumber kShowQueueCommand = 4001;
+constexpr CommandNumber kPreferencesCommand = 8100;
+constexpr CommandNumber kPenaltiesCommand = 8101;
+constexpr CommandNumber kOpenExportMenuCommand = 10200;
+constexpr CommandNumber kShowResultsCommand = 10202;
+// The Windows menu, whose items are the titles of the windows.
+constexpr int16_t kWindowsMenuID = 5;
 constexpr CommandNumber kNewRequestQueueCommand = 9999;
 constexpr CommandNumber kFirstDocumentKindCommand = 10001;
 // Message list of start-up failures, and of a file that could not be
@@ -40,6 +50,19 @@ extern int16_t gDuplicateNameCount;
 extern uint8_t gTrainingWheels;
 extern TDocument* gSchedulerDocument;
 extern Str255 gOrderTitle;
+
+// The other copies of the program that this user runs and that serve
+// design requests, by their bus names; the program's start-up installs the
+// lister over its bus (none: no copy is offered).
+using ServerCopyLister = std::function<std::vector<std::string>()>;
+void SetServerCopyLister(ServerCopyLister lister);
+std::vector<std::string> ListServerCopies();
+// The port name of the last copy chosen as the server (kept for the next
+// choice).
+extern std::string gServerPortName;
+
+// Help on a topic, shown by the application (alert 1007 for every topic).
+void ShowProgramHelpTopic(int16_t topic);
 
 // Makers of documents by command number, registered by the subsystems that
 // build them (the archive document 9997, the request queue 9999, the

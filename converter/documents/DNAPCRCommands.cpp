@@ -1,6 +1,12 @@
 #include "converter/documents/DNAPCRCommands.h"
 
-#include "converter/documents/OVDocument.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentNotebook.h"
+#include "converter/import/FileTypes.h"
+#include "platform/classlib/Failure.h"
+#include "platform/toolbox/Memory.h"
+
+#include <vector>
 
 void TZeroChangeCountCommand::IZeroChangeCountCommand(TOVDocument* document) {
   ICommand(0, document, false, false);
@@ -21,7 +27,41 @@ void TChangedCommand::DoIt() {
   if (fDocument) fDocument->Changed(fChange, nullptr);
 }
 
+void TSwapParamPagesCommand::ISwapParamPagesCommand(TDNAPCRDocument* document) {
+  ICommand(0, document, false, false);
+  fDocument = document;
+}
+
+void TSwapParamPagesCommand::DoIt() {
+  if (TDocumentNotebook* notebook = fDocument ? fDocument->GetNotebook() : nullptr) notebook->SwapParameterPages();
+}
+
+TDropIconCommand::~TDropIconCommand() {
+  if (fAlias) DisposeHandle(fAlias);
+}
+
+void TDropIconCommand::IDropIconCommand(TDNAPCRDocument* document, DragRef drag, ItemReference item) {
+  ICommand(kCommandNumber, document, true, true);
+  fDocument = document;
+  Size size = 0;
+  FailOSErr(GetFlavorDataSize(drag, item, kFlavorTypeHFS, &size));
+  std::vector<uint8_t> bytes(size_t(size > 0 ? size : 0));
+  FailOSErr(GetFlavorData(drag, item, kFlavorTypeHFS, bytes.data(), &size, 0));
+  HFSFlavor flavor;
+  if (!UnflattenHFSFlavor(bytes.data(), size, &flavor)) RaiseFailure(paramErr);
+  if (!document->IsSequenceEmpty() || !IsImportableFileType(flavor.fileType)) return;
+  FailOSErr(NewAlias(nullptr, &flavor.fileSpec, &fAlias));
+}
+
+void TDropIconCommand::DoIt() {
+  if (fAlias) fDocument->ImportSequenceFile(fAlias);
+}
+
+void TDropIconCommand::UndoIt() { fDocument->ImportSequenceFile(nullptr); }
+
 void RegisterDocumentCommands() {
   RegisterClass<TZeroChangeCountCommand>();
   RegisterClass<TChangedCommand>();
+  RegisterClass<TSwapParamPagesCommand>();
+  RegisterClass<TDropIconCommand>();
 }

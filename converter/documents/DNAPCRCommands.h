@@ -3,10 +3,13 @@
 #pragma once
 
 #include "platform/classlib/TCommand.h"
+#include "platform/managers/Drag.h"
+#include "platform/toolbox/Aliases.h"
 
 #include <cstdint>
 
 class TOVDocument;
+class TDNAPCRDocument;
 
 // Sets the document's change count to 0: posted after a stored record was
 // read, whose reading announced changes.
@@ -35,6 +38,43 @@ class TChangedCommand : public TCommand {
  private:
   TOVDocument* fDocument = nullptr;
   int32_t fChange = 0;
+};
+
+// Switches the notebook's two parameter pages (command 0, not undoable):
+// what setting the document's property 'sWaP' posts.
+class TSwapParamPagesCommand : public TCommand {
+  CL_DECLARE_CLASS(TSwapParamPagesCommand, TCommand)
+
+ public:
+  TSwapParamPagesCommand() = default;
+  void ISwapParamPagesCommand(TDNAPCRDocument* document);
+  void DoIt() override;
+
+ private:
+  TDNAPCRDocument* fDocument = nullptr;
+};
+
+// Imports a sequence file dropped on a design document (command 9004,
+// undoable, a change). Made with the drag's item: when the document has no
+// sequence yet and the item's 'hfs ' flavour names a file of an importable
+// type, the command keeps an alias of it. DoIt and RedoIt import it;
+// UndoIt unlocks the sequence and invalidates the results, leaving the
+// imported bases in place.
+class TDropIconCommand : public TCommand {
+  CL_DECLARE_CLASS(TDropIconCommand, TCommand)
+
+ public:
+  static constexpr CommandNumber kCommandNumber = 9004;
+  TDropIconCommand() = default;
+  ~TDropIconCommand() override;
+  void IDropIconCommand(TDNAPCRDocument* document, DragRef drag, ItemReference item);
+  void DoIt() override;
+  void UndoIt() override;
+  bool HasAlias() const { return fAlias != nullptr; }
+
+ private:
+  TDNAPCRDocument* fDocument = nullptr;
+  AliasHandle fAlias = nullptr;
 };
 
 // Enters the commands in the class registry.

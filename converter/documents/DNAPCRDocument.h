@@ -17,6 +17,7 @@
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/params/RXNParams.h"
 
+#include "platform/managers/Drag.h"
 #include "platform/toolbox/AppleEvents.h"
 
 #include <cstdint>
@@ -48,6 +49,43 @@ enum : int32_t {
   kRecordForBatch = 11000,
   kRecordForExport = 10201,
 };
+
+class TFindAndExcludeDialog;
+
+// Commands of the design documents' menus and scripts.
+enum : CommandNumber {
+  kFirstPageCommand = 8000,  // show notebook page 0 .. 6
+  kLastPageCommand = 8006,
+  kSavePairsAsTextCommand = 8007,
+  kStartSearchCommand = 8008,
+  kCopyPageCommand = 8009,
+  kAutoFindCommand = 8200,
+  kFindNowMenuCommand = 8201,
+  kStatusBarCommand = 1994,
+  kExplainNoPrimersCommand = 1997,
+  kExportCommand = 10201,
+  kFindPatternCommand = 4002,
+  kTargetRepeatCommand = 4003,
+  kExcludeSimilarCommand = 4004,
+  kPrimerDataCommand = 1992,
+  kInterimResultsCommand = 1991,
+  kSecondaryStructureCommand = 1990,
+  kHideInterimResultsCommand = 1995,
+  kShowInterimResultsCommand = 1996,
+  kMakeTextDocumentCommand = 10014,
+};
+
+// Help topics that explain an empty search, by the first test that limited
+// it: ambiguity, 3' clamp, %GC, Tm, amplicon length, ignore regions,
+// matching Tm, amplicon Tm, amplicon sequence (10002 .. 10010), none 10011.
+constexpr int16_t kFirstLimitHelpTopic = 10002;
+constexpr int16_t kNoLimitHelpTopic = 10011;
+
+// The order text the next text document takes (with gOrderTitle).
+extern Handle gOrderText;
+
+// The rectangle with those two corners.
+void MakeRectFromPoints(Rect& rect, Point topLeft, Point bottomRight);
 
 // Untitled counter of the DNA PCR kind (1 at start-up).
 extern int16_t gDNAPCRUntitledCount;
@@ -190,9 +228,63 @@ class TDNAPCRDocument : public TOVDocument,
   // first place where the repeat motif occurs 8 times; the sequence is
   // locked.
   virtual void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name);
+  // Fails with -108 when the free memory (FreeMem) is below 20 bytes a base
+  // plus 140000 for a sequence of `bases` bases.
+  static void CheckImportMemory(int32_t bases);
+  // Imports the file the alias names: its format found and read by the
+  // import readers, the document reset and filled (LoadFromDataSource),
+  // the results invalidated and a search started when one is due. The
+  // memory a sequence needs is checked before the document is reset, so a
+  // refused import leaves the previous sequence in place. A file without
+  // bases is told in the error alert 128; every failure is shown by the
+  // application and the document keeps what it had (the alias of a file
+  // that was read is kept even when it held no bases). Without an alias
+  // the sequence is only unlocked and the results invalidated.
+  virtual void ImportSequenceFile(AliasHandle alias);
+  // The file chooser for several sequence files: one 'seqf' set-data event
+  // of this document per chosen file, the document busy meanwhile.
+  virtual void ChooseSequenceFiles();
+  // A drag of exactly one item: text while the sequence is unlocked, a
+  // file of an importable type while the document has no sequence.
+  virtual bool CanAcceptDrag(DragRef drag) const;
+  // Command 351 gives a TDropIconCommand for the drag's first item; any
+  // other number nil.
+  virtual TCommand* DoMakeDropCommand(CommandNumber command, DragRef drag);
 
   // The results report, appended to the buffer (Macintosh text).
   virtual void WriteResultsReport(CTextBuffer& buffer);
+
+  // ---- menus, order and tools (DNAPCRMenus.cpp)
+  // Pages 8000-8006 (page events), 8009, 1994, 8200, 8201, 10201, the tools
+  // 4002-4004 and the floating-window toggles 1990-1996.
+  bool DoMenuCommand(CommandNumber command) override;
+  void DoSetupMenus() override;
+  virtual void SetupPrimerDataMenu();
+  virtual void SetupInterimResultsMenu();
+  virtual void SetupSecondaryStructureMenu();
+  // The floating windows that follow the pages (shown or hidden, the
+  // document registered with them).
+  virtual void ShowPrimerDataWindow(bool show);
+  virtual void ShowInterimResultsWindow(bool show);
+  virtual void ShowSecondaryStructureWindow(bool show);
+  // The order text of pair `pairIndex` in gOrderText, its title ("<title>
+  // Order") in gOrderTitle; posts command 10014, whose text document takes
+  // them.
+  void MakeOrder(int32_t pairIndex) override;
+  // The help topic that explains why the search found nothing.
+  int16_t GetNoPrimersHelpTopic() const;
+  virtual void ExplainNoPrimers();
+  // Find a pattern (dialog 2010), target a repeat (2011), exclude regions
+  // similar to other sequences (2020).
+  virtual void FindSequencePattern();
+  virtual void TargetRepeat();
+  virtual void FindAndExcludeSimilar();
+  // The progress of the similarity scan; answers whether the user stopped.
+  virtual bool ReportSimilarityProgress(int32_t total, int32_t done);
+  // "TITLEBAR", a tab's name ("SEQUENCE" ... "RESULTS") or a view id of
+  // the window, in global coordinates; case ignored. False without a
+  // notebook or for a name that names nothing.
+  virtual bool GetNamedAreaRect(ConstStr255Param name, Rect& rect) const;
 
   // Sequence and selection.
   virtual bool HasAnnotations() const;
@@ -216,6 +308,90 @@ class TDNAPCRDocument : public TOVDocument,
   virtual int16_t GetDefaultRxnChoice() const { return 1; }
   // The stored record's user name, or gUserName without a record.
   virtual void GetUserName(StringPtr name) const;
+
+  // ---- scripting (DNAPCRScripting.cpp)
+  // The document's properties (the search parameters, the reaction
+  // conditions, the editor layout and the sequence file, by their
+  // four-character codes), its features as elements 'feat', and the script
+  // commands 1997 and 8000 to 8008. A set is checked as the page's field
+  // would check it: a refused value changes nothing (FailValidation).
+  OSErr GetProperty(AEDesc& reply, DescType property) const override;
+  OSErr SetProperty(const AEDesc& value, DescType property) override;
+  // Command 215, undoable, causes a change, this document; 'seqf' 9004
+  // and not undoable.
+  void GetPropertyInfo(DescType property, ScriptPropertyInfo& info) const override;
+  int32_t CountElements(DescType elementClass) const override;
+  MScriptableObject* GetElement(DescType elementClass, int32_t index) const override;
+  // 'feat' of the kind named by 'data' ("site", "orf", "underline",
+  // "required", "ignore"; a site otherwise), with the properties of 'prdt'.
+  OSErr CreateElement(const AppleEvent& event, AppleEvent& reply) override;
+  void DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply) override;
+  // The specifier that names this document: by its position among the
+  // application's documents (by its title when it is in none), and by its
+  // title alone.
+  AEDesc GetObjectSpecifier() const;
+  AEDesc GetNameSpecifier() const;
+  // Set-data events of one property to this program, no reply.
+  void SendSetDataEvent(int32_t value, DescType property);
+  void SendSetDataEventDouble(double value, DescType property);
+  // The page event of command 8000 to 8006 to this program.
+  void SendPageCommand(CommandNumber command);
+
+  // Senders the pages call: each sends its property's set-data event when
+  // the value differs from the one the property reads now.
+  void SetSaltConcentration(double value);
+  void SetDNAConcentration(double value);
+  void SetMinPrimerGC(int32_t value) { SendIfChanged(FourCharCode("minG"), value); }
+  void SetMaxPrimerGC(int32_t value) { SendIfChanged(FourCharCode("maxG"), value); }
+  void SetMinPrimerLength(int32_t value) { SendIfChanged(FourCharCode("minL"), value); }
+  void SetMaxPrimerLength(int32_t value) { SendIfChanged(FourCharCode("maxL"), value); }
+  void SetOptimalPrimerLength(int32_t value) { SendIfChanged(FourCharCode("optL"), value); }
+  void SetMinPrimerTm(int32_t value) { SendIfChanged(FourCharCode("minT"), value); }
+  void SetMaxPrimerTm(int32_t value) { SendIfChanged(FourCharCode("maxT"), value); }
+  void SetOptimalPrimerTm(int32_t value) { SendIfChanged(FourCharCode("optT"), value); }
+  void SetMaxTmDifference(int32_t value) { SendIfChanged(FourCharCode("difT"), value); }
+  void SetGCClampResidues(int32_t value) { SendIfChanged(FourCharCode("gcCl"), value); }
+  void SetMaxPrimerGRepeats(int32_t value) { SendIfChanged(FourCharCode("REPT"), value); }
+  void SetMaxAmbiguousResidues(int32_t value) { SendIfChanged(FourCharCode("AMBG"), value); }
+  void SetMaxConsecutiveMatch(int32_t value) { SendIfChanged(FourCharCode("MTCH"), value); }
+  void SetMaxPercentMatch(double value);
+  void SetMax3PrimeConsecutiveMatch(int32_t value) { SendIfChanged(FourCharCode("3MCH"), value); }
+  void SetMaxSelfConsecutiveBasePairs(int32_t value);
+  void SetMaxSelfTotalBasePairs(int32_t value);
+  void SetMinAmpliconLength(int32_t value) { SendIfChanged(FourCharCode("mnAL"), value); }
+  void SetMaxAmpliconLength(int32_t value) { SendIfChanged(FourCharCode("mxAL"), value); }
+  void SetMinAmpliconTm(int32_t value) { SendIfChanged(FourCharCode("mnAT"), value); }
+  void SetMaxAmpliconTm(int32_t value) { SendIfChanged(FourCharCode("mxAT"), value); }
+  void SetMinDistanceFromEnd(int32_t value) { SendIfChanged(FourCharCode("minD"), value); }
+  void SetMaxDistanceFromEnd(int32_t value) { SendIfChanged(FourCharCode("maxD"), value); }
+  // Reaction conditions, compared as 16-bit values.
+  void SetDenatureTemp(int16_t value) { SendIfChanged(FourCharCode("DTem"), value); }
+  void SetDenatureTime(int16_t value) { SendIfChanged(FourCharCode("DTim"), value); }
+  void SetAnnealTemp(int16_t value) { SendIfChanged(FourCharCode("ATem"), value); }
+  void SetAnnealTime(int16_t value) { SendIfChanged(FourCharCode("ATim"), value); }
+  void SetExtendTemp(int16_t value) { SendIfChanged(FourCharCode("ETem"), value); }
+  void SetExtendTime(int16_t value) { SendIfChanged(FourCharCode("ETim"), value); }
+  void SetNumCycles(int16_t value) { SendIfChanged(FourCharCode("NumC"), value); }
+  void SetMgConcentration(double value);
+  // The primer's 'Pri1' or 'Pri2', then the oligo concentration becomes
+  // the mean of the two primers'.
+  void SetPrimer1Conc(int16_t value);
+  void SetPrimer2Conc(int16_t value);
+  void SetTemplateConc(int16_t value) { SendIfChanged(FourCharCode("Temp"), value); }
+  void SetDATPConc(int16_t value) { SendIfChanged(FourCharCode("dATP"), value); }
+  void SetDCTPConc(int16_t value) { SendIfChanged(FourCharCode("dCTP"), value); }
+  void SetDGTPConc(int16_t value) { SendIfChanged(FourCharCode("dGTP"), value); }
+  void SetDTTPConc(int16_t value) { SendIfChanged(FourCharCode("dTTP"), value); }
+  void SetTaqConc(int16_t value) { SendIfChanged(FourCharCode("TAQ "), value); }
+  void SetPrimer1Stock(int16_t value) { SendIfChanged(FourCharCode("pri1"), value); }
+  void SetPrimer2Stock(int16_t value) { SendIfChanged(FourCharCode("pri2"), value); }
+  void SetTemplateStock(int16_t value) { SendIfChanged(FourCharCode("temp"), value); }
+  void SetReactionVolume(int16_t value) { SendIfChanged(FourCharCode("RVol"), value); }
+  void SetResiduesPerLine(int32_t value) { SendIfChanged(FourCharCode("rpl "), value); }
+  void SetResiduesPerBlock(int32_t value) { SendIfChanged(FourCharCode("rpb "), value); }
+  // Posts the command that switches the two parameter pages, by way of
+  // the property 'sWaP'.
+  void SwapParamPages() { SendSetDataEvent(0, FourCharCode("sWaP")); }
 
   int16_t GetDocumentType() const { return fDocumentType; }
   bool IsBusy() const { return fBusy != 0; }
@@ -262,6 +438,10 @@ class TDNAPCRDocument : public TOVDocument,
   // user cancels. The names come back as the user left them.
   virtual bool PoseNamesDialog(StringPtr documentName, StringPtr userName);
 
+  // The value a long property reads now; false for a property without one.
+  bool ReadLongProperty(DescType property, int32_t& value) const;
+  void SendIfChanged(DescType property, int32_t value);
+
   CPCRDocData* fStoredRecord = nullptr;
   CPCRResults* fResults = nullptr;
   int16_t fOpenCommand = 9996;
@@ -273,4 +453,5 @@ class TDNAPCRDocument : public TOVDocument,
   int16_t fCurrentPage = -1;
   int16_t fTemplateChoice = 1;
   int16_t fEnzymeChoice = -1;
+  TFindAndExcludeDialog* fSimilarityDialog = nullptr;
 };

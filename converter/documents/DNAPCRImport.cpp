@@ -1,11 +1,20 @@
 // The DNA PCR document's sequence import from a data source (what a file
 // reader took out of one entry of a sequence file).
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/import/FileTypes.h"
 #include "converter/import/ImportDataSource.h"
+#include "converter/import/SequenceImport.h"
 #include "converter/model/results/PCRResults.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -29,11 +38,7 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
   if (n < 0 || (n > 0 && !source.GetBases())) RaiseFailure(paramErr);
   for (int32_t i = 0; i < n; ++i)
     if (source.GetBases()[i] > kMaxBaseCode) RaiseFailure(paramErr);
-  const int64_t needed = kImportBytesPerBase * n + kImportReserve;
-  if (needed > INT32_MAX || FreeMem() < needed) RaiseFailure(memFullErr);
-  Ptr block = NewPtr(Size(needed));
-  FailNIL(block);
-  DisposePtr(block);
+  CheckImportMemory(n);
 
   // Every item lies on the sequence.
   const int32_t count = source.GetFeatureCount();
@@ -64,6 +69,114 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
   sequence.SetLocked(true);
 }
 
+void TDNAPCRDocument::CheckImportMemory(int32_t bases) {
+  const int64_t needed = kImportBytesPerBase * int64_t(bases) + kImportReserve;
+  if (needed > INT32_MAX || FreeMem() < needed) RaiseFailure(memFullErr);
+  Ptr block = NewPtr(Size(needed));
+  FailNIL(block);
+  DisposePtr(block);
+}
+
 void TDNAPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {
   LoadCheckedSource(source, name, {});
+}
+
+// ---- importing a file ------------------------------------------------------------------
+
+namespace {
+
+constexpr CommandNumber kDropFileCommand = 351;
+constexpr DescType kSequenceFileProperty = FourCharCode("seqf");
+constexpr DescType typeAlias = FourCharCode("alis");
+
+// The copy of an alias the document keeps.
+AliasHandle CopyAlias(AliasHandle alias) {
+  Handle copy = alias;
+  FailOSErr(HandToHand(&copy));
+  return copy;
+}
+
+}  // namespace
+
+void TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
+  try {
+    EmptyFurtherEntries();
+    if (!alias) {
+      if (fResults) fResults->GetSequenceObject()->SetLocked(false);
+    } else {
+      FSSpec spec;
+      bool changed = false;
+      FailOSErr(ResolveAlias(nullptr, alias, &spec, &changed));
+      CImportedSequence imported = ::ImportSequenceFile(spec);
+      CHandleOwner kept(CopyAlias(alias));
+      if (AliasHandle previous = GetSequenceFileAlias()) DisposeHandle(previous);
+      SetSequenceFileAlias(kept.HandOn());
+      MTempDataSource& source = *imported.document;
+      if (source.GetBaseCount() < 1) {
+        Str255 what, how;
+        PStrFromBytes(what, "it did not contain a sequence");
+        PStrFromBytes(how, "import the file ");
+        PStrCat(how, spec.name);
+        ShowAlert(kErrorAlertID, what, reinterpret_cast<ConstStringPtr>(""), how,
+                  reinterpret_cast<ConstStringPtr>(""));
+      } else {
+        // Checked before the reset: a sequence that cannot be loaded must
+        // not cost the one the document holds.
+        CheckImportMemory(source.GetBaseCount());
+        Revert();
+        LoadFromDataSource(source, imported.title);
+      }
+    }
+    InvalidateResults();
+    StartSearchIfReady();
+  } catch (const Failure& failure) {
+    if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+  }
+}
+
+void TDNAPCRDocument::ChooseSequenceFiles() {
+  fBusy = 1;
+  CScopeExit notBusy([this] { fBusy = 0; });
+  const std::vector<FSSpec> chosen = ChooseFilesForCommand(GetOpenCommand());
+  for (const FSSpec& spec : chosen) {
+    AliasHandle alias = nullptr;
+    FailOSErr(NewAlias(nullptr, &spec, &alias));
+    CHandleOwner owner(alias);
+    AEAddressDesc self;
+    FailOSErr(AECreateCurrentProcessAddress(&self));
+    AppleEvent event;
+    FailOSErr(AECreateAppleEvent(kAECoreSuite, kAESetData, &self, kAutoGenerateReturnID, kAnyTransactionID, &event));
+    AEDesc specifier;
+    FailOSErr(CreatePropertySpecifier(GetObjectSpecifier(), kSequenceFileProperty, &specifier));
+    FailOSErr(AEPutParamDesc(&event, keyDirectObject, &specifier));
+    FailOSErr(AEPutParamPtr(&event, keyAEData, typeAlias, *alias, GetHandleSize(alias)));
+    AppleEvent reply;
+    FailOSErr(AESend(&event, &reply, kAENoReply, 0, kAEDefaultTimeout));
+  }
+}
+
+bool TDNAPCRDocument::CanAcceptDrag(DragRef drag) const {
+  uint16_t count = 0;
+  if (CountDragItems(drag, &count) != noErr || count != 1) return false;
+  ItemReference item = 0;
+  if (GetDragItemReferenceNumber(drag, 1, &item) != noErr) return false;
+  FlavorFlags flags = 0;
+  const bool locked = fResults && fResults->GetSequenceObject()->IsLocked();
+  if (GetFlavorFlags(drag, item, kFlavorTypeText, &flags) == noErr) return !locked;
+  if (!IsSequenceEmpty() || GetFlavorFlags(drag, item, kFlavorTypeHFS, &flags) != noErr) return false;
+  Size size = 0;
+  if (GetFlavorDataSize(drag, item, kFlavorTypeHFS, &size) != noErr || size <= 0) return false;
+  std::vector<uint8_t> bytes(size_t(size), 0);
+  if (GetFlavorData(drag, item, kFlavorTypeHFS, bytes.data(), &size, 0) != noErr) return false;
+  HFSFlavor flavor;
+  return UnflattenHFSFlavor(bytes.data(), size, &flavor) && IsImportableFileType(flavor.fileType);
+}
+
+TCommand* TDNAPCRDocument::DoMakeDropCommand(CommandNumber command, DragRef drag) {
+  if (command != kDropFileCommand) return nullptr;
+  ItemReference item = 0;
+  FailOSErr(GetDragItemReferenceNumber(drag, 1, &item));
+  CObjectOwner<TDropIconCommand> made(new TDropIconCommand);
+  made->IDropIconCommand(this, drag, item);
+  return made.HandOn();
 }

@@ -53,3 +53,14 @@ TDocumentNotebook* FindNotebook(const TDocument* document) {
       return notebook;
   return nullptr;
 }
+
+Rect TDocumentNotebook::GetTabRect(int16_t tab) const {
+  constexpr int16_t kTabHeight = 20;
+  const int32_t width = GetFrame().right - GetFrame().left;
+  Rect r;
+  r.top = 0;
+  r.bottom = kTabHeight;
+  r.left = int16_t(width * tab / kPageCount);
+  r.right = int16_t(width * (tab + 1) / kPageCount);
+  return r;
+}

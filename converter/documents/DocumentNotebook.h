@@ -53,6 +53,9 @@ class TDocumentNotebook : public TView {
 
   // Shows the notebook's window when it is hidden, then selects it.
   virtual void BringWindowToFront() = 0;
+  // The rectangle of tab 0-6 in the notebook's own coordinates: the tabs
+  // share the top 20 pixels of the notebook equally, left to right.
+  virtual Rect GetTabRect(int16_t tab) const;
 };
 
 // Makes the document window of view resource 2004 for the document (the

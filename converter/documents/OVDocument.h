@@ -101,7 +101,8 @@ class TOVDocument : public TDocument, public MOpenDocument {
   virtual void ShowDocumentWindow() {}
   virtual void StartSearchIfReady() {}
   virtual void FindPrimers() {}
-  virtual void MakeOrder() {}
+  // The order text of the primers of a pair (the kinds say how).
+  virtual void MakeOrder(int32_t pairIndex) { (void)pairIndex; }
   virtual void SetStatusText(ConstStr255Param) {}
   virtual void SetBatch(MBatchOwner* batch) { fBatch = batch; }
   virtual bool HasSequence() const { return false; }

@@ -187,10 +187,13 @@ class BusRunningCopyFinder : public RunningCopyFinder {
 // this copy's own requests to another copy leave by the same transport.
 class CopyRequestService {
  public:
+  ~CopyRequestService() { SetServerCopyLister(nullptr); }
   CopyRequestService() {
     CBusConnection* bus = ProgramBus();
     if (!bus) return;
     fTransport = std::make_unique<CAppleEventTransport>(*bus);
+    // The server chooser offers the other copies of this user on the bus.
+    SetServerCopyLister([transport = fTransport.get()] { return transport->ListCopies(); });
     try {
       fTransport->Serve(CAppleEventTransport::DefaultCopyName());
     } catch (const std::exception&) {

@@ -1,5 +1,9 @@
 #include "platform/automation/AppleEventTransport.h"
 
+#include "platform/toolbox/TargetRecord.h"
+
+#include <algorithm>
+
 #include "platform/automation/BusErrors.h"
 #include "platform/classlib/Failure.h"
 
@@ -110,7 +114,8 @@ OSErr CAppleEventTransport::Send(const AppleEvent& event, AESendMode mode, int32
                                  AppleEvent* reply) {
   AEAddressDesc address;
   if (AEGetAttributeDesc(&event, keyAddressAttr, typeTargetID, &address) != noErr) return procNotFound;
-  const std::string busName(address.data.begin(), address.data.end());
+  std::string busName(address.data.begin(), address.data.end());
+  if (address.data.size() == kTargetRecordSize) busName = TargetRecordPortName(address.data.data());
   if (busName.rfind(kCopyNamePrefix, 0) != 0 || !ValidCopyName(busName.substr(std::string(kCopyNamePrefix).size())))
     return procNotFound;
   try {
@@ -148,4 +153,36 @@ OSErr CAppleEventTransport::Send(const AppleEvent& event, AESendMode mode, int32
   } catch (const sdbus::Error& e) {
     return ResultOfBusError(e);
   }
+}
+
+std::vector<std::string> CAppleEventTransport::ListCopies() {
+  std::vector<std::string> names;
+  try {
+    auto bus = sdbus::createProxy(fBus.Raw(), "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    std::vector<std::string> all;
+    bus->callMethod("ListNames").onInterface("org.freedesktop.DBus").storeResultsTo(all);
+    for (const std::string& name : all) {
+      if (name.rfind(kCopyNamePrefix, 0) != 0 || name == fServedName) continue;
+      if (!ValidCopyName(name.substr(std::string(kCopyNamePrefix).size()))) continue;
+      uint32_t uid = 0;
+      try {
+        bus->callMethod("GetConnectionUnixUser").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(uid);
+      } catch (const sdbus::Error&) {
+        continue;  // gone meanwhile
+      }
+      // Another user's copy is never offered: its requests would run with
+      // that user's files and settings.
+      if (!IsSameUserCaller(uid)) continue;
+      names.push_back(name);
+    }
+  } catch (const sdbus::Error&) {
+    RaiseFailure(connectionInvalid);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool CAppleEventTransport::IsCopyOfThisUser(const std::string& busName) {
+  const std::vector<std::string> copies = ListCopies();
+  return std::find(copies.begin(), copies.end(), busName) != copies.end();
 }

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sdbus {
 class IObject;
@@ -48,6 +49,12 @@ class CAppleEventTransport : public AETransport {
   static AEAddressDesc AddressOf(const std::string& busName);
 
   OSErr Send(const AppleEvent& event, AESendMode mode, int32_t timeOutInTicks, AppleEvent* reply) override;
+
+  // The bus names of the other copies of the program that serve requests
+  // and belong to this user, sorted; this copy's own name is left out.
+  std::vector<std::string> ListCopies();
+  // Whether the bus name is one of ListCopies.
+  bool IsCopyOfThisUser(const std::string& busName);
 
  private:
   sdbus::IProxy& ProxyFor(const std::string& busName);

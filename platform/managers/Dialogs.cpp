@@ -334,6 +334,14 @@ void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
   }
 }
 
+namespace {
+
+ModalFilterProcPtr gAlertFilter = nullptr;
+
+}  // namespace
+
+void SetAlertFilter(ModalFilterProcPtr filter) { gAlertFilter = filter; }
+
 int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&)[4]) {
   const std::vector<uint8_t> bytes = ResourceBytes("ALRT", alertID);
   qdraw::DataReader r(bytes.data(), bytes.size());
@@ -347,7 +355,7 @@ int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&)
                                    ResourceBytes("DITL", itemsID));
   if (!d) return 1;
   int16_t item = 0;
-  ModalDialog(nullptr, &item);
+  ModalDialog(gAlertFilter, &item);
   DisposeDialog(d);
   PresentScreen();
   return item;

@@ -96,6 +96,10 @@ void DrawDialog(DialogPtr dialog);
 // are let go (their pixels are kept).
 void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit);
 
+// The application's filter of alerts (none by default): the drawn alerts
+// run their modal loop with it.
+void SetAlertFilter(ModalFilterProcPtr filter);
+
 // Alerts drawn from 'ALRT' and 'DITL' and run modally: what a display with
 // a person at it shows in place of recording the alerts.
 class DrawnAlertPresenter : public AlertPresenter {

@@ -6,6 +6,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/TargetRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,48 @@ TEST(BusGuards, AutomationObjectsAndCopiesRefuseACallerOfAnotherUser) {
     if (sent == procNotFound) ::usleep(50000);
   }
   EXPECT_EQ(sent, permErr);
+}
+
+}  // namespace
+
+namespace {
+
+// The server chooser's list: the other copies of this user that serve
+// requests, never this copy itself; a copy whose owner is of another user
+// (the bus seen through the injected check) is not listed. An address made
+// as the chooser's 252-byte target record reaches the copy its port name
+// names.
+TEST(AppleEventTransport, ListsTheOtherCopiesOfThisUserAndReachesThemByTargetRecord) {
+  BusChild child(ServeEvents);
+  auto bus = CBusConnection::OpenSession();
+  CAppleEventTransport transport(*bus);
+  transport.Serve("lister");
+  const std::string other = std::string(kCopyNamePrefix) + "server";
+  std::vector<std::string> copies;
+  for (int i = 0; i < 100; ++i) {
+    copies = transport.ListCopies();
+    if (!copies.empty()) break;
+    ::usleep(50000);
+  }
+  EXPECT_EQ(copies, std::vector<std::string>{other});
+  EXPECT_TRUE(transport.IsCopyOfThisUser(other));
+  EXPECT_FALSE(transport.IsCopyOfThisUser(std::string(kCopyNamePrefix) + "lister"));
+
+  std::vector<uint8_t> record;
+  ASSERT_EQ(MakeTargetRecord(other, "OV Server", &record), noErr);
+  AEAddressDesc address;
+  AECreateDesc(typeTargetID, record.data(), Size(record.size()), &address);
+  AppleEvent e, reply;
+  AECreateAppleEvent(kTest, FourCharCode("ECHO"), &address, kAutoGenerateReturnID, 0, &e);
+  int32_t v = 6;
+  AEPutParamPtr(&e, FourCharCode("valu"), typeSInt32, &v, 4);
+  ASSERT_EQ(AESend(&e, &reply, kAEWaitReply, 0, 600), noErr);
+  EXPECT_EQ(LongParam(reply, FourCharCode("valu")), 7);
+
+  InjectCallerUid(::getuid() + 1);
+  EXPECT_TRUE(transport.ListCopies().empty());
+  EXPECT_FALSE(transport.IsCopyOfThisUser(other));
+  InjectCallerUid(std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include "platform/classlib/tests/ScriptEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,13 +97,6 @@ AEDesc PropertyOf(const AEDesc& container, DescType property) {
   return s;
 }
 
-AEDesc TypeDesc(DescType type) {
-  uint8_t b[4];
-  bytes::PutHost32(b, type);
-  AEDesc d;
-  AECreateDesc(typeType, b, 4, &d);
-  return d;
-}
 
 class Scripting : public ::testing::Test {
  protected:
@@ -122,16 +117,7 @@ class Scripting : public ::testing::Test {
   // Sends the event to this program and answers the reply's error (noErr
   // when it has none); the reply stays in `reply`.
   OSErr Send(AEEventClass c, AEEventID id, const std::vector<std::pair<AEKeyword, AEDesc>>& params) {
-    AEAddressDesc self;
-    AECreateCurrentProcessAddress(&self);
-    AppleEvent event;
-    AECreateAppleEvent(c, id, &self, kAutoGenerateReturnID, kAnyTransactionID, &event);
-    for (const auto& [key, value] : params) AEPutParamDesc(&event, key, &value);
-    reply = AppleEvent{};
-    if (OSErr err = AESend(&event, &reply, kAEWaitReply, 0, kNoTimeOut)) return err;
-    int32_t error = 0;
-    if (AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr) != noErr) return noErr;
-    return OSErr(error);
+    return SendToSelf(c, id, params, reply);
   }
   OSErr Get(const AEDesc& specifier, DescType requested = 0) {
     std::vector<std::pair<AEKeyword, AEDesc>> params{{keyDirectObject, specifier}};

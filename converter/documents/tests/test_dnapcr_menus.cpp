@@ -1,0 +1,274 @@
+// The DNA PCR document's menus, order text, help on an empty search, the
+// results report in optimal mode and the find and target tools, on the
+// scripted dialogs.
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/FloatingWindows.h"
+#include "converter/documents/ToolDialogs.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/base/TextBuffer.h"
+#include "converter/model/base/TextHelpers.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/Scripting.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TView.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DNAPCRMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AEResetManager();
+    InstallScriptingHandlers(app);
+    ClearRecordedAlerts();
+    ClearRecordedDialogs();
+    ClearScriptedDialogs();
+    Menu menu;
+    menu.menuID = 20;
+    menu.title = "PCR";
+    for (CommandNumber c : {8200, 8201, 1992, 1991, 1990, 4002, 4003, 4004, 10201, 32})
+      menu.items.push_back({c, "item"});
+    app.GetMenuBar().AddMenu(menu);
+  }
+  void TearDown() override {
+    ClearScriptedDialogs();
+    AEResetManager();
+  }
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+};
+
+TEST_F(DNAPCRMenus, AutoFindDecidesWhatTheFindItemsSay) {
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  struct Case {
+    bool autoFind;
+    bool hasSequence;
+    const char* autoText;
+    bool findNow;
+  } cases[] = {
+      {true, true, "Turn AutoFind OFF", false},
+      {false, true, "Turn AutoFind ON", true},
+      {false, false, "Turn AutoFind ON", false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TDNAPCRDocument> subject(c.hasSequence ? DesignedDocument(false) : NewDNAPCRDocument());
+    subject->SetAutoFind(c.autoFind);
+    app.GetMenuBar().DisableAll();
+    subject->DoSetupMenus();
+    EXPECT_EQ(app.GetMenuBar().GetCmdName(8200), c.autoText);
+    EXPECT_EQ(app.GetMenuBar().IsEnabled(8201), c.findNow) << c.autoFind << c.hasSequence;
+    EXPECT_EQ(app.GetMenuBar().GetCmdName(8201), "Find Primers Now");
+    EXPECT_EQ(app.GetMenuBar().IsEnabled(32), c.hasSequence);
+    EXPECT_EQ(app.GetMenuBar().IsEnabled(10201), c.hasSequence);
+    // Without a notebook no page is current: the tools stay off.
+    EXPECT_FALSE(app.GetMenuBar().IsEnabled(4002));
+  }
+  // 8200 toggles the flag.
+  doc->SetAutoFind(false);
+  EXPECT_TRUE(doc->DoMenuCommand(8200));
+  EXPECT_TRUE(doc->GetAutoFind());
+  EXPECT_TRUE(doc->DoMenuCommand(8200));
+  EXPECT_FALSE(doc->GetAutoFind());
+}
+
+TEST_F(DNAPCRMenus, TheFloatingWindowItemsFollowTheirWindows) {
+  TFloatingWndMgr manager;
+  TFloatingWndMgr* saved = gFloatingWndMgr;
+  gFloatingWndMgr = &manager;
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  doc->DoSetupMenus();
+  EXPECT_EQ(app.GetMenuBar().GetCmdName(1992), "Show Primer Data");
+  EXPECT_EQ(app.GetMenuBar().GetCmdName(1991), "Show Interim Results");
+  EXPECT_EQ(app.GetMenuBar().GetCmdName(1990), "Show Primer Secondary Structure");
+  gFloatingWndMgr = saved;
+}
+
+// The results report while only optimal pairs are shown counts them and
+// names the best optimal pair.
+TEST_F(DNAPCRMenus, TheReportInOptimalModeNamesTheBestOptimalPair) {
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  CPCRResults& r = *doc->GetPCRResults();
+  doc->SetShowOptimalPairs(true);
+  ASSERT_TRUE(r.IsShowingOptimalPairs());
+  ASSERT_GE(r.GetPairCount(), 1);
+  CTextBuffer buffer;
+  doc->WriteResultsReport(buffer);
+  const std::string report(buffer.GetBytes(), size_t(buffer.GetLength()));
+  const std::string first = report.substr(0, report.find('\r'));
+  EXPECT_EQ(first, std::to_string(r.GetPairCount()) + " PCR Primer Pairs found for the sequence cloned gene");
+  Str255 forward;
+  r.GetForwardSequence(r.GetBestOptimalPairIndex(), forward);
+  EXPECT_NE(report.find("     Forward Primer:  " + PStrToString(forward) + " ("), std::string::npos) << report;
+}
+
+// The order text of a pair, byte for byte against the golden file
+// tests/golden/dnapcr_order.txt. That file was written out by hand from the
+// order's wording (the greeting line and two carriage returns, a name line
+// and a sequence line with an empty line after each of the two primers, a
+// carriage return, the thanks, two carriage returns and the user's name)
+// with the pair's positions and bases filled in, and read through before it
+// was kept; AMPLI_WRITE_GOLDEN=1 writes it again from the program.
+TEST_F(DNAPCRMenus, TheOrderTextAndItsTitle) {
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  Str255 title;
+  PStrFromBytes(title, "Clone 7");
+  doc->SetTitle(title);
+  PStrFromBytes(gUserName, "Ann");
+  const int32_t before = app.GetPendingCommandCount();
+  doc->MakeOrder(1);
+  EXPECT_EQ(PStrToString(gOrderTitle), "Clone 7 Order");
+  ASSERT_NE(gOrderText, nullptr);
+  const std::string text(*gOrderText, size_t(GetHandleSize(gOrderText)));
+  EXPECT_EQ(app.GetPendingCommandCount(), before + 1);  // the text document's command 10014
+
+  // The frame worked out here from the wording, around the results' lines.
+  CPCRResults& r = *doc->GetPCRResults();
+  Str255 fwd, rev;
+  r.GetForwardSequence(1, fwd);
+  r.GetReverseSequence(1, rev);
+  const std::string expected =
+      "Please synthesize the following oligos for me and bill my account:\r\r"
+      "Name:      cloned gene-" + std::to_string(r.GetForwardStartOf(1)) + "F\rSequence:  " + PStrToString(fwd) +
+      "\r\rName:      cloned gene-" + std::to_string(r.GetReverseStop(1)) + "R\rSequence:  " + PStrToString(rev) +
+      "\r\r\rThanks very much,\r\rAnn";
+  EXPECT_EQ(text, expected);
+  const std::string path = "tests/golden/dnapcr_order.txt";
+  if (std::getenv("AMPLI_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << path;
+  EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {}));
+  app.RunPendingCommands();
+  DisposeHandle(gOrderText);
+  gOrderText = nullptr;
+}
+
+TEST_F(DNAPCRMenus, ExplainNoPrimersNamesTheFirstLimitingTest) {
+  std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
+  EXPECT_EQ(doc->GetNoPrimersHelpTopic(), kNoLimitHelpTopic);
+  doc->ExplainNoPrimers();  // no application of the program here: nothing shown
+}
+
+// Sets the find dialog's fields and answers OK.
+DialogScript FindWith(const std::string& pattern, const std::string& name, bool clear, bool all, bool fromStart) {
+  return [=](TWindow& window) -> IDType {
+    auto* view = dynamic_cast<TFindDialogView*>(window.FindSubView(kDialogViewID));
+    EXPECT_NE(view, nullptr);
+    if (view) view->SetFields(pattern, name, clear, all, fromStart);
+    return kOKItem;
+  };
+}
+
+int32_t CountSearchHits(const CDNAObj& sequence) {
+  int32_t n = 0;
+  for (int32_t i = 1; i <= sequence.GetFeatureCount(); ++i) n += sequence.GetFeatureAt(i)->IsSearchHit() ? 1 : 0;
+  return n;
+}
+
+TEST_F(DNAPCRMenus, TheFindToolMarksMatchesAndRefusesShortPatterns) {
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  CDNAObj& sequence = *doc->GetPCRResults()->GetSequenceObject();
+  const std::string bases = DesignTemplate();
+  const std::string pattern = bases.substr(200, 8);
+
+  // "ACG": alert 1004, nothing marked.
+  ScriptModalDialog(FindWith("ACG", "short", false, true, true));
+  doc->FindSequencePattern();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1004);
+  EXPECT_EQ(CountSearchHits(sequence), 0);
+  EXPECT_FALSE(doc->IsBusy());
+
+  ClearRecordedAlerts();
+  ScriptModalDialog(FindWith(pattern, "hit", false, true, true));
+  doc->FindSequencePattern();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_GE(CountSearchHits(sequence), 1);
+
+  // A pattern that is nowhere: alert 1002 with the pattern; earlier marks
+  // removed first when asked.
+  ScriptModalDialog(FindWith("TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", "none", true, true, true));
+  doc->FindSequencePattern();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1002);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT");
+  EXPECT_EQ(CountSearchHits(sequence), 0);
+
+  // Cancel changes nothing.
+  ClearRecordedAlerts();
+  ScriptModalDialog([](TWindow&) { return kCancelItem; });
+  doc->FindSequencePattern();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_FALSE(doc->IsBusy());
+}
+
+TEST_F(DNAPCRMenus, TheTargetToolTargetsARepeatOrSaysItIsMissing) {
+  std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
+  const std::string bases = DesignTemplate(200) + "CACACACACACACACACACA" + DesignTemplate(100);
+  doc->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+  auto target = [](const std::string& motif, int32_t repeats) {
+    return [=](TWindow& window) -> IDType {
+      auto* view = dynamic_cast<TTargetDialogView*>(window.FindSubView(kDialogViewID));
+      EXPECT_NE(view, nullptr);
+      if (view) view->SetFields(motif, repeats, true);
+      return kOKItem;
+    };
+  };
+  ScriptModalDialog(target("GT", 9));
+  doc->TargetRepeat();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1002);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "GTGTGTGTGTGTGTGTGT");  // the motif nine times
+  ClearRecordedAlerts();
+  ScriptModalDialog(target("CA", 8));
+  doc->TargetRepeat();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  int32_t start = 0, stop = 0;
+  doc->GetSequence()->GetTargetRange(start, stop, 1);
+  EXPECT_EQ(start, 201);
+  EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
+  EXPECT_FALSE(doc->IsBusy());
+}
+
+TEST_F(DNAPCRMenus, StoppingTheSimilarityScanComparesNoFurtherSequence) {
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  const std::string bases = DesignTemplate();
+  int polls = 0;
+  ScriptModalDialog([&](TWindow& window) -> IDType {
+    auto* view = dynamic_cast<TFindAndExcludeDialog*>(window.FindSubView(kDialogViewID));
+    EXPECT_NE(view, nullptr);
+    if (!view) return kCancelItem;
+    for (int i = 0; i < 3; ++i) {
+      auto* other = new TTempDNADocument;
+      Handle h = NewHandle(Size(bases.size()));
+      for (size_t k = 0; k < bases.size(); ++k) (*h)[k] = char(GetIUPACIndex(static_cast<unsigned char>(bases[k])));
+      other->SetBases(h, int32_t(bases.size()));
+      view->AddSequence(other);
+    }
+    view->SetSimilaritySettings(0.9, 20);
+    // The user stops while the first sequence is compared.
+    view->fOnPoll = [&polls](TFindAndExcludeDialog& d) {
+      ++polls;
+      d.Cancel();
+    };
+    return kOKItem;
+  });
+  doc->FindAndExcludeSimilar();
+  EXPECT_EQ(polls, 1);
+  for (const RecordedAlert& a : GetRecordedAlerts()) EXPECT_NE(a.id, 1008);
+}
+
+}  // namespace

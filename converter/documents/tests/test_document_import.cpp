@@ -1,0 +1,298 @@
+// Sequence files imported into a DNA PCR document: through 'seqf' set-data
+// events (one per chosen file), the memory a sequence needs checked before
+// the document is reset, files that cannot be read or hold no bases told in
+// the error alert with the document as it was, and drops of files on the
+// document.
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRCommands.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/import/ImportFiles.h"
+#include "converter/import/SequenceImport.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Scripting.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/managers/Drag.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPlentyOfMemory = 64 * 1024 * 1024;
+
+std::string Bases(const CDNAObj& sequence) {
+  Str255 unused;
+  (void)unused;
+  std::string out;
+  static const char kLetters[] = "-ACMGRSVTWYHKDBN";
+  for (int32_t i = 0; i < sequence.GetLength(); ++i) out += kLetters[sequence.GetCodes()[i] & 15];
+  return out;
+}
+
+std::string Repeat(const std::string& unit, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// Counts the 'seqf' sets that reach the document.
+class TImportDocument : public TDNAPCRDocument {
+ public:
+  OSErr SetProperty(const AEDesc& value, DescType property) override {
+    if (property == FourCharCode("seqf")) ++seqfSets;
+    return TDNAPCRDocument::SetProperty(value, property);
+  }
+  int seqfSets = 0;
+};
+
+class DocumentImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AEResetManager();
+    InstallScriptingHandlers(app);
+    SetFreeMemFigure(kPlentyOfMemory);
+    delete gImportFiles;
+    gImportFiles = new TList;
+    ClearRecordedAlerts();
+    doc = new TImportDocument;
+    doc->IDNAPCRDocument();
+  }
+  void TearDown() override {
+    delete doc;
+    EmptyFurtherEntries();
+    delete gImportFiles;
+    gImportFiles = nullptr;
+    SetFileChooser(nullptr);
+    SetFreeMemFigure(kPlentyOfMemory);
+    AEResetManager();
+  }
+  FSSpec Write(const std::string& name, const std::string& contents) {
+    const std::string path = dir.File(name);
+    std::ofstream(path, std::ios::binary) << contents;
+    FSSpec spec;
+    FSMakeFSSpec(path, &spec);
+    return spec;
+  }
+  // Imports the files as a user choosing them would.
+  void Choose(const std::vector<FSSpec>& files) {
+    SetFileChooser([files](CommandNumber) { return files; });
+    doc->ChooseSequenceFiles();
+  }
+  CDNAObj& Sequence() { return *doc->GetPCRResults()->GetSequenceObject(); }
+  // (kind, start, stop) of the features on the sequence (the display
+  // features wait off it for a selected pair).
+  std::vector<std::tuple<uint32_t, int32_t, int32_t>> Features() {
+    std::vector<std::tuple<uint32_t, int32_t, int32_t>> out;
+    for (int32_t i = 1; i <= Sequence().GetFeatureCount(); ++i) {
+      const TFeature* f = Sequence().GetFeatureAt(i);
+      if (f->GetStart() > 0) out.emplace_back(f->GetKind(), f->GetStart(), f->GetStop());
+    }
+    return out;
+  }
+  std::string SequenceName() {
+    Str255 name;
+    Sequence().GetFileName(name);
+    return PStrToString(name);
+  }
+  std::string AliasPath() {
+    std::string path;
+    if (doc->GetSequenceFileAlias()) GetAliasPath(doc->GetSequenceFileAlias(), &path);
+    return path;
+  }
+
+  TempDir dir;
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+  TImportDocument* doc = nullptr;
+};
+
+TEST_F(DocumentImport, GenBankFastaAndMultiEntryFilesThroughSequenceFileEvents) {
+  const std::string genbankBases = Repeat("ACGTTGCA", 30);
+  const FSSpec genbank = Write("clone.gb", "LOCUS       clone  240 bp    DNA\nFEATURES             Location/Qualifiers\n"
+                                           "     CDS             12..89\nORIGIN\n        1 " +
+                                               genbankBases + "\n//\n");
+  Choose({genbank});
+  EXPECT_EQ(doc->seqfSets, 1);
+  EXPECT_EQ(Bases(Sequence()), genbankBases);
+  EXPECT_EQ(SequenceName(), "clone.gb");
+  EXPECT_TRUE(Sequence().IsLocked());
+  EXPECT_EQ(Features(), (std::vector<std::tuple<uint32_t, int32_t, int32_t>>{{kOrfFeatureKind, 12, 89}}))
+      << "the CDS becomes an open reading frame";
+  EXPECT_EQ(AliasPath(), genbank.path);
+  EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+
+  // Two files chosen at once: one event each, in the list's order; the
+  // second import replaces the first whole (no feature of the first left).
+  const FSSpec fasta = Write("one.fa", ">probe set,x\nGGGATCCAAAGGGTTTCCCAAATTTGGG\n");
+  const FSSpec several = Write("many.fa", ">first,a\nACGTACGTACGTACGTAAAA\n>second,b\nGGCCGGCC\n>third,c\nTTTT\n");
+  doc->seqfSets = 0;
+  Choose({fasta, several});
+  EXPECT_EQ(doc->seqfSets, 2);
+  EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTAAAA");
+  EXPECT_EQ(SequenceName(), "first");
+  EXPECT_TRUE(Features().empty());
+  EXPECT_TRUE(Sequence().IsLocked());
+  // The further entries wait in the application's list, for the batch.
+  EXPECT_EQ(gImportFiles->GetSize(), 2);
+  EXPECT_FALSE(doc->IsBusy());
+
+  // The FASTA file on its own.
+  Choose({fasta});
+  EXPECT_EQ(Bases(Sequence()), "GGGATCCAAAGGGTTTCCCAAATTTGGG");
+  EXPECT_EQ(SequenceName(), "probe set");
+  EXPECT_EQ(gImportFiles->GetSize(), 0);
+  // A cancelled chooser sends nothing.
+  doc->seqfSets = 0;
+  Choose({});
+  EXPECT_EQ(doc->seqfSets, 0);
+}
+
+TEST_F(DocumentImport, TheMemoryOfALongSequenceIsCheckedBeforeTheDocumentIsReset) {
+  const FSSpec small = Write("small.fa", ">kept,\nACGTACGTACGTACGTACGTACGTACGTAC\n");
+  Choose({small});
+  ASSERT_EQ(SequenceName(), "kept");
+  const std::string longBases = Repeat("ACGTTGCAAC", 1000);  // 10,000 bases
+  const FSSpec big = Write("big.fa", ">big,\n" + longBases + "\n");
+  // 10,000 bases need 20 x 10,000 + 140,000 = 340,000 bytes.
+  SetFreeMemFigure(339999);
+  ClearRecordedAlerts();
+  Choose({big});
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-108");
+  EXPECT_EQ(SequenceName(), "kept");  // the previous sequence stays
+  EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGTACGTACGTAC");
+  EXPECT_TRUE(Sequence().IsLocked());
+  SetFreeMemFigure(340000);
+  ClearRecordedAlerts();
+  Choose({big});
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(Sequence().GetLength(), 10000);
+  EXPECT_EQ(SequenceName(), "big");
+}
+
+TEST_F(DocumentImport, FilesThatCannotBeReadOrHoldNoBasesAreToldAndChangeNothing) {
+  const FSSpec good = Write("good.fa", ">kept,\nACGTACGTACGTACGTACGT\n");
+  Choose({good});
+  ASSERT_EQ(SequenceName(), "kept");
+  const std::string keptAlias = AliasPath();
+
+  struct Case {
+    const char* what;
+    FSSpec spec;
+  } damaged[] = {
+      {"a file that is gone", [&] {
+         FSSpec s = Write("gone.fa", ">x,\nACGT\n");
+         std::remove(s.path.c_str());
+         return s;
+       }()},
+      {"a folder in place of the file", [&] {
+         FSSpec s;
+         std::filesystem::create_directory(dir.File("folder.fa"));
+         FSMakeFSSpec(dir.File("folder.fa"), &s);
+         return s;
+       }()},
+  };
+  for (Case& c : damaged) {
+    ClearRecordedAlerts();
+    Choose({c.spec});
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.what;
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID) << c.what;
+    EXPECT_NE(GetRecordedAlerts()[0].params[0], "0") << c.what;
+    EXPECT_EQ(SequenceName(), "kept") << c.what;
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT") << c.what;
+    EXPECT_EQ(AliasPath(), keptAlias) << c.what;
+  }
+
+  // A readable file without bases: alert 128 with its two texts; the
+  // sequence stays, the alias names the new file.
+  const FSSpec empty = Write("empty.gb", "LOCUS       x\n     CDS             1..10\n");
+  ClearRecordedAlerts();
+  Choose({empty});
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  const RecordedAlert& told = GetRecordedAlerts()[0];
+  EXPECT_EQ(told.id, kErrorAlertID);
+  EXPECT_EQ(told.params[0], "it did not contain a sequence");
+  EXPECT_EQ(told.params[1], "");
+  EXPECT_EQ(told.params[2], "import the file empty.gb");
+  EXPECT_EQ(told.params[3], "");
+  EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
+  EXPECT_EQ(AliasPath(), empty.path);
+}
+
+// A drag of the given items, each a list of (flavour, bytes).
+struct DragOwner {
+  explicit DragOwner(const std::vector<std::vector<std::pair<FlavorType, std::vector<uint8_t>>>>& items) {
+    NewDrag(&drag);
+    ItemReference ref = 1;
+    for (const auto& item : items) {
+      for (const auto& [type, bytes] : item) AddDragItemFlavor(drag, ref, type, bytes.data(), Size(bytes.size()), 0);
+      ++ref;
+    }
+  }
+  ~DragOwner() { DisposeDrag(drag); }
+  DragRef drag = nullptr;
+};
+
+std::vector<uint8_t> FileFlavor(const FSSpec& spec, OSType type) {
+  HFSFlavor flavor;
+  flavor.fileType = type;
+  flavor.fileCreator = FourCharCode("ttxt");
+  flavor.fileSpec = spec;
+  return FlattenHFSFlavor(flavor);
+}
+
+TEST_F(DocumentImport, DropsOfOneImportableFileOnAnEmptyDocument) {
+  const FSSpec file = Write("drop.fa", ">dropped,\nACGTACGTAAAACCCCGGGGTTTT\n");
+  const auto text = std::make_pair(kFlavorTypeText, std::vector<uint8_t>{'A', 'C'});
+  const auto importable = std::make_pair(kFlavorTypeHFS, FileFlavor(file, FourCharCode("TEXT")));
+  const auto other = std::make_pair(kFlavorTypeHFS, FileFlavor(file, FourCharCode("PICT")));
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::pair<FlavorType, std::vector<uint8_t>>>> items;
+    bool accepted;
+  } empty[] = {
+      {"a text file", {{importable}}, true},
+      {"a picture file", {{other}}, false},
+      {"two files", {{importable}, {importable}}, false},
+      {"text on an unlocked sequence", {{text}}, true},
+      {"nothing", {}, false},
+  };
+  for (Case& c : empty) {
+    DragOwner d(c.items);
+    EXPECT_EQ(doc->CanAcceptDrag(d.drag), c.accepted) << c.what;
+  }
+  DragOwner drop({{importable}});
+  EXPECT_EQ(doc->DoMakeDropCommand(350, drop.drag), nullptr);
+  TCommand* command = doc->DoMakeDropCommand(351, drop.drag);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->GetCommandNumber(), 9004);
+  app.PerformCommand(command);
+  EXPECT_EQ(SequenceName(), "dropped");
+  EXPECT_TRUE(Sequence().IsLocked());
+  // With a sequence: a file is refused, and text only while unlocked.
+  EXPECT_FALSE(doc->CanAcceptDrag(drop.drag));
+  DragOwner textDrag({{text}});
+  EXPECT_FALSE(doc->CanAcceptDrag(textDrag.drag));
+  // Undoing the drop unlocks the sequence and leaves its bases.
+  app.GetLastCommand()->Undo();
+  EXPECT_FALSE(Sequence().IsLocked());
+  EXPECT_EQ(Sequence().GetLength(), 24);
+  EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
+  EXPECT_TRUE(doc->CanAcceptDrag(textDrag.drag));
+  app.GetLastCommand()->Redo();
+  EXPECT_TRUE(Sequence().IsLocked());
+}
+
+}  // namespace
