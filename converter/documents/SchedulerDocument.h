@@ -34,7 +34,7 @@ class TSchedulerDocument : public TDocument {
 
   // The queue's commands (2000 .. 2025), each with the event and reply as
   // they arrive; commands 2011, 2017, 2019 and 2021 do nothing.
-  void DoScriptCommand(int32_t command, const AppleEvent& event, AppleEvent& reply);
+  void DoScriptCommand(int32_t command, const AppleEvent& event, AppleEvent& reply) override;
 
   void Submit(TPPTask* task, const AppleEvent& event, AppleEvent& reply);
   void GetProgress(const AppleEvent& event, AppleEvent& reply);
