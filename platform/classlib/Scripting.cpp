@@ -1,4 +1,5 @@
 #include "platform/classlib/Scripting.h"
+#include "platform/classlib/TEditText.h"
 
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"

@@ -43,9 +43,8 @@ constexpr CommandNumber cSetProperty = 215;
 // The name property of documents and the application.
 inline constexpr DescType pName = FourCharCode("pnam");
 
-// Validation codes of number fields: valid, too small, too large.
-enum : int16_t { kValidValue = 0, kValueTooSmall = 2, kValueTooLarge = 3 };
-// Raises the failure of a refused value: paramErr with the code as its
+// Raises the failure of a refused value: paramErr with the field's
+// validation code (TEditText.h: kValueTooSmall, kValueTooLarge) as its
 // message.
 [[noreturn]] void FailValidation(int16_t code);
 

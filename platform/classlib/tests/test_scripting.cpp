@@ -3,6 +3,7 @@
 // of the answers and the errors scripts see.
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Scripting.h"
+#include "platform/classlib/TEditText.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/ByteOrder.h"
