@@ -35,7 +35,7 @@
 
 #include "converter/import/ImportDataSource.h"
 #include "converter/import/trace/TraceFile.h"
-#include "converter/model/base/Scriptable.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Aliases.h"
