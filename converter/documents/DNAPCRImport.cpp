@@ -111,7 +111,7 @@ void TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
       CHandleOwner kept(CopyAlias(alias));
       if (AliasHandle previous = GetSequenceFileAlias()) DisposeHandle(previous);
       SetSequenceFileAlias(kept.HandOn());
-      MTempDataSource& source = *imported.document;
+      MTempDataSource& source = *imported.source;
       if (source.GetBaseCount() < 1) {
         Str255 what, how;
         PStrFromBytes(what, "it did not contain a sequence");
