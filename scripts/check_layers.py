@@ -102,10 +102,13 @@ FLOOR_TABLES = {
         # 0: the program's built-in resources, the application-wide globals
         #    and document makers, file rules,
         #    the preference document, floating windows, editor parameters
-        #    and the notebook as the documents reach it
-        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead",
-        # 1: the request protocol, alignment import, the tools' dialogs
-        "RequestProtocol AlignmentImport ToolDialogs",
+        #    and the notebook as the documents reach it, the primer test
+        #    calculators and the text document
+        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead "
+        "PrimerTestDocument TextDocument",
+        # 1: the request protocol, alignment import, the tools' dialogs, the
+        #    preferences dialog's pages and working copies
+        "RequestProtocol AlignmentImport ToolDialogs PreferencesDialog",
         # 2: the base document and the client commands, the
         #    request queue with its search tasks
         "OVDocument PPClientCommands SchedulerDocument SearchTasks",
@@ -114,8 +117,9 @@ FLOOR_TABLES = {
         "DNAPCRDocument DNAPCRCommands PrimerRequests DNAPCRImport DNAPCRScripting DNAPCRMenus AssayKindKit",
         # 4: the assay kinds and their reports
         "AssayDocuments AlleleSpecificPCRDocument MultiplexDocument DNAPCRRequests AssayReports",
-        # 5: the kind table, the archive host and records, the application
-        "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication",
+        # 5: the kind table, the archive host and records, the application,
+        #    the batch
+        "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication BatchDocument",
     ],
 }
 FLOORS = {}

@@ -11,11 +11,13 @@
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/ProgramResources.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/PrimerTestDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/SchedulerDocument.h"
 #include "converter/documents/ToolDialogs.h"
 #include "converter/documents/DialogTypeAhead.h"
 #include "platform/managers/Controls.h"
+#include "converter/documents/TextDocument.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/MultiFileOpenDialog.h"
@@ -225,7 +227,11 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   Waiting("RegisterFeatureFloatingWindows");
   OfferedStep("RegisterMouserScrollBarClass");
   Waiting("CreateSharedFloatTEView");
-  Waiting("text document font");
+  Step("text document font", [] {
+    ResetDefaultTextStyle();
+    gPrimerTestUntitledCount = 1;
+    gPrimerTestMGBUntitledCount = 1;
+  });
   Waiting("RegisterSelectionViewClasses");
   Waiting("information and secondary-structure windows");
   Waiting("primer test view classes");

@@ -5,10 +5,13 @@
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
+#include "converter/documents/BatchDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/MultiplexDocument.h"
+#include "converter/documents/PrimerTestDocument.h"
 #include "converter/documents/SchedulerDocument.h"
+#include "converter/documents/TextDocument.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -83,6 +86,30 @@ TDocument* MakeArchiveDocument(TFile* file) {
   return document.release();
 }
 
+// A primer test calculator, named "#<n>" by its kind's counter.
+template <class T>
+TDocument* MakePrimerTest() {
+  auto document = std::make_unique<T>();
+  document->IPrimerTestDocument();
+  Str255 title;
+  if (document->MakeUntitledName(title)) document->SetTitle(title);
+  return document.release();
+}
+
+// The text document of a generated text (gOrderText, gOrderTitle).
+TDocument* MakeTextDocument(TFile* file) {
+  auto document = std::make_unique<TTEDocument>();
+  document->ITEDocument(file, kTextFileType, TTEDocument::kGeneratedViewID);
+  return document.release();
+}
+
+bool IsBuiltElsewhere(std::string_view className) {
+  return className == TExportDocument::kClassName || className == TOVDatabaseDocument::kClassName ||
+         className == TSchedulerDocument::kClassName || className == TPrimerTestDocument::kClassName ||
+         className == TPrimerTestMGBDocument::kClassName || className == TTEDocument::kClassName ||
+         className == TBatchPCRDocument::kClassName;
+}
+
 TDocument* MakeRequestQueue() {
   auto* queue = new TSchedulerDocument;
   queue->ISchedulerDocument();
@@ -113,6 +140,16 @@ TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
     document = MakeArchiveDocument(file);
   } else if (row->className == TSchedulerDocument::kClassName) {
     document = MakeRequestQueue();
+  } else if (row->className == TPrimerTestDocument::kClassName) {
+    document = MakePrimerTest<TPrimerTestDocument>();
+  } else if (row->className == TPrimerTestMGBDocument::kClassName) {
+    document = MakePrimerTest<TPrimerTestMGBDocument>();
+  } else if (row->className == TBatchPCRDocument::kClassName) {
+    auto batch = std::make_unique<TBatchPCRDocument>();
+    batch->IBatchPCRDocument();
+    document = batch.release();
+  } else if (row->className == TTEDocument::kClassName) {
+    document = MakeTextDocument(file);
   } else {
     RaiseFailure(kKindNotBuiltErr);
   }
@@ -137,9 +174,7 @@ void MakeTitleUnique(StringPtr title, const std::vector<std::vector<std::string>
 void RegisterDocumentKinds() {
   const auto maker = [](CommandNumber command, TFile* file) { return MakeDocumentForCommand(command, file); };
   for (const DocumentKindRow& row : kKinds) {
-    const bool built = FindDesignMaker(row.className) || row.className == TExportDocument::kClassName ||
-                       row.className == TOVDatabaseDocument::kClassName ||
-                       row.className == TSchedulerDocument::kClassName;
+    const bool built = FindDesignMaker(row.className) || IsBuiltElsewhere(row.className);
     if (!built) continue;
     RegisterDocumentMaker(row.newCommand, maker);
     if (row.storedCommand) RegisterDocumentMaker(row.storedCommand, maker);

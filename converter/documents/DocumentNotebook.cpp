@@ -16,11 +16,7 @@ namespace {
 void InstallDocumentWindowDescription() {
   RegisterClass<TWindow>();
   RegisterClass<TDocumentNotebook>();
-  if (Handle given = GetResource(kViewResourceType, kDocumentWindowViewID)) {
-    ReleaseResource(given);
-    return;
-  }
-  RegisterProgramResources();
+  EnsureProgramResource(kViewResourceType, kDocumentWindowViewID);
 }
 
 }  // namespace

@@ -430,6 +430,11 @@ void TBatchPreferenceDocument::IBatchPreferenceDocument(TFile* file) {
   SetMaxTmDiffBetweenSets(gPreferenceDocument->GetMaxTmDiffBetweenSets());
 }
 
+void SetDefaultParams(PreferenceKind kind, CPCRParamRecord& record) {
+  CL_ASSERT(kind >= 0 && kind < kPreferenceKindCount);
+  (record.*kKinds[size_t(kind)].paramDefaults)();
+}
+
 CPenaltyParams PreferredPenaltySet(PreferenceKind kind) {
   if (gPreferenceDocument)
     if (const CPenaltyParams* set = gPreferenceDocument->GetPenalty(kind)) return *set;

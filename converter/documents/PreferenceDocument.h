@@ -99,6 +99,8 @@ extern CStockSolutions* gStockSolutions;
 // The penalty set of a kind in the global preference document, or the
 // kind's defaults without one.
 CPenaltyParams PreferredPenaltySet(PreferenceKind kind);
+// Sets the record to the kind's default parameter set.
+void SetDefaultParams(PreferenceKind kind, CPCRParamRecord& record);
 
 class TOVPreferenceDocument : public TFileBasedDocument {
   CL_DECLARE_CLASS(TOVPreferenceDocument, TFileBasedDocument)

@@ -6,14 +6,25 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bytes of resources/shell.rtext and resources/cursors.rtext, made by
-// the build.
+// The bytes of resources/shell.rtext, resources/cursors.rtext and
+// resources/windows.rtext, made by the build.
 extern const uint8_t kShellResources[];
 extern const size_t kShellResourcesSize;
 extern const uint8_t kCursorResources[];
 extern const size_t kCursorResourcesSize;
+extern const uint8_t kWindowResources[];
+extern const size_t kWindowResourcesSize;
 
 void RegisterProgramResources() {
   FailOSErr(RegisterBuiltInResourceFile(kShellResources, kShellResourcesSize));
   FailOSErr(RegisterBuiltInResourceFile(kCursorResources, kCursorResourcesSize));
+  FailOSErr(RegisterBuiltInResourceFile(kWindowResources, kWindowResourcesSize));
+}
+
+void EnsureProgramResource(ResType type, int16_t id) {
+  if (Handle given = GetResource(type, id)) {
+    ReleaseResource(given);
+    return;
+  }
+  RegisterProgramResources();
 }

@@ -188,8 +188,8 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
   }
   EXPECT_EQ(ran, (std::vector<std::string>{"FCacheSize", "gStockSolutions", "TOVWindow", "OpenPreferenceFile",
                                            "globals", "gUserName", "flags", "gFloatingWndMgr", "InitTraceFileTypes", "TSequenceView",
-                                           "TMemMonitorView", "gImportFiles", "import classes", "RegisterArchiveSchema",
-                                           "document kinds", "idle frequency"}));
+                                           "TMemMonitorView", "text document font", "gImportFiles", "import classes",
+                                           "RegisterArchiveSchema", "document kinds", "idle frequency"}));
   // The view classes in their order, offered or waiting.
   std::vector<std::string> views;
   for (const std::string& s : app->GetStartupLog()) {

@@ -167,7 +167,7 @@ TEST(DocumentKinds, TheKindTable) {
     EXPECT_EQ(MakeDocumentForCommand(command, nullptr), nullptr) << command;
   EXPECT_EQ(FindDocumentKind(10114)->newCommand, 10016);  // TaqMan MGB from the archive
   try {
-    MakeDocumentForCommand(10008, nullptr);  // batch: not built yet
+    MakeDocumentForCommand(9992, nullptr);  // results document: not built yet
     ADD_FAILURE();
   } catch (const Failure& f) {
     EXPECT_EQ(f.GetError(), kKindNotBuiltErr);

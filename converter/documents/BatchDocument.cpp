@@ -1,0 +1,731 @@
+#include "converter/documents/BatchDocument.h"
+
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/DocRecords.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/PPClientCommands.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/PreferencesDialog.h"
+#include "converter/documents/ProgramResources.h"
+#include "converter/documents/TextDocument.h"
+#include "converter/import/FileTypes.h"
+#include "converter/import/ImportFiles.h"
+#include "converter/import/SequenceImport.h"
+#include "converter/model/base/TextBuffer.h"
+#include "converter/model/base/TextHelpers.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/DNAObj.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Lists.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+int16_t gBatchUntitledCount = 1;
+
+namespace {
+
+constexpr BatchMemberKind kKinds[] = {
+    {1, "DNA PCR", 10001},          {2, "RT PCR", 10002},          {3, "Nested PCR", 10003},
+    {4, "TaqMan\xA8", 10012},       {5, "Cycle Sequencing", 10006}, {6, "Sequencing Primer", 10013},
+};
+constexpr CommandNumber kDNAPCRCommand = 10001;
+constexpr int16_t kMotifNotFoundAlert = 1002;
+constexpr int16_t kNothingExcludedAlert = 1008;
+constexpr int16_t kMembersChangedAlert = 1009;
+constexpr OSType kHFSFlavor = 0x68667320;  // 'hfs '
+constexpr int16_t kTextBufferCapacity = 1000;
+
+void SetText(StringPtr out, const std::string& text) { PStrFromBytes(out, text); }
+
+// Appends bytes to a handle; a failure raises the Memory Manager's error.
+void AppendToHandle(Handle h, const void* bytes, size_t count) {
+  const Size old = GetHandleSize(h);
+  SetHandleSize(h, old + Size(count));
+  FailOSErr(MemError());
+  if (count) std::memcpy(*h + old, bytes, count);
+}
+
+}  // namespace
+
+const BatchMemberKind* FindBatchMemberKind(int16_t kind) {
+  for (const BatchMemberKind& k : kKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+
+bool IsBatchFileType(OSType type) { return IsImportableFileType(type); }
+
+// ---- the member ---------------------------------------------------------------------------
+
+TDocumentFuture::~TDocumentFuture() {
+  if (fAlias) DisposeHandle(fAlias);
+  if (fDocument) {
+    fDocument->SetBatch(nullptr);
+    fDocument->Free();
+  }
+}
+
+void TDocumentFuture::IDocumentFuture(AliasHandle alias, TBatchPCRDocument* batch) {
+  FailNIL(batch);
+  fAlias = alias;
+  fBatch = batch;
+  batch->AddMember(this);
+}
+
+CommandNumber TDocumentFuture::GetKindCommand() const {
+  const BatchMemberKind* kind = FindBatchMemberKind(fKind);
+  return kind ? kind->command : kDNAPCRCommand;
+}
+
+TDNAPCRDocument* TDocumentFuture::MakeDocument(CommandNumber command) {
+  FailNIL(gApplication);
+  TDocument* made = gApplication->DoMakeDocument(command, nullptr);
+  FailNIL(made);
+  auto* document = dynamic_cast<TDNAPCRDocument*>(made);
+  if (!document) {
+    made->Free();
+    FailNIL(document);
+  }
+  return document;
+}
+
+TDNAPCRDocument* TDocumentFuture::GetDocument() {
+  if (fDocument) return fDocument;
+  if (fRecordID != -1) {
+    CObjectOwner<TDNAPCRDocument> document(MakeDocument(GetKindCommand()));
+    CNeoPersist* record = GetRecord();
+    FailNIL(record);
+    try {
+      document->OpenFromRecord(record);
+    } catch (...) {
+      record->decRefCnt();
+      throw;
+    }
+    record->decRefCnt();
+    document->SetBatch(fBatch);
+    document->AddDependent(fBatch);
+    fDocument = document.HandOn();
+    return fDocument;
+  }
+  CObjectOwner<TDNAPCRDocument> document(MakeDocument(GetKindCommand()));
+  document->SetBatch(fBatch);
+  document->LoadParamsFrom(fBatch->fPreferences);
+  document->AddDependent(fBatch);
+  FSSpec spec;
+  bool changed = false;
+  FailOSErr(ResolveAlias(nullptr, fAlias, &spec, &changed));
+  CImportedSequence imported = ImportSequenceFile(spec);
+  document->LoadFromDataSource(*imported.document, imported.title);
+  document->SetTitle(imported.title);
+  // A sequence read is ready to be searched.
+  if (CStatus* status = document->GetStatusObject())
+    if (document->HasSequence() && status->GetStatus() == CStatus::eNotReady)
+      status->SetStatus(CStatus::eShouldCalculate);
+  // The document takes the alias over.
+  document->SetSequenceFileAlias(fAlias);
+  fAlias = nullptr;
+  fDocument = document.HandOn();
+  if (gImportFiles && gImportFiles->GetSize() > 0) MakeExtraMembers();
+  return fDocument;
+}
+
+void TDocumentFuture::MakeExtraMembers() {
+  // The entries are freed whatever happens to the members made of them.
+  CScopeExit empty([] { EmptyFurtherEntries(); });
+  for (ArrayIndex i = 1; i <= gImportFiles->GetSize(); ++i) {
+    auto* source = dynamic_cast<MTempDataSource*>(static_cast<TObject*>(gImportFiles->At(i)));
+    if (!source) continue;
+    auto* member = new TDocumentFuture;
+    member->IDocumentFuture(nullptr, fBatch);
+    TDNAPCRDocument* document = member->MakeDocument(kDNAPCRCommand);
+    member->fDocument = document;
+    document->SetBatch(fBatch);
+    document->AddDependent(fBatch);
+    Str255 name;
+    source->GetSequenceName(name);
+    document->LoadFromDataSource(*source, name);
+    document->SetTitle(name);
+    if (CStatus* status = document->GetStatusObject())
+      if (document->HasSequence() && status->GetStatus() == CStatus::eNotReady)
+        status->SetStatus(CStatus::eShouldCalculate);
+  }
+}
+
+CNeoPersist* TDocumentFuture::GetRecord() const {
+  if (fRecordID == -1 || !gDatabaseDocument) return nullptr;
+  return gDatabaseDocument->FindDocument(NeoID(fRecordID));
+}
+
+void TDocumentFuture::Finish() {
+  // Storing needs the archive: without one the member stays as it is.
+  if (!gDatabaseDocument) RaiseFailure(kBatchNeedsArchiveErr, kBatchNeedsArchiveMessage);
+  TDNAPCRDocument* document = GetDocument();
+  if (fRecordID == -1) {
+    document->SaveToArchive(kRecordForBatch);
+    document->GetRecordFor(kRecordForSave);
+    fRecordID = document->GetArchiveRecordID();
+  } else if (document->GetChangeCount() > 0) {
+    document->SaveToArchive(kRecordForBatch);
+  }
+  fStatus = StatusValue();
+  if (fWindowShown) return;
+  if (CPCRDocData* record = document->GetStoredRecord()) record->SetOpenDocument(nullptr);
+  document->SetBatch(nullptr);
+  document->RemoveDependent(fBatch);
+  fDocument = nullptr;
+  fWindowShown = false;
+  // The document closes once the command runs (it may be the one whose
+  // answer is being handled now).
+  if (gApplication) {
+    gApplication->PostCommand(document->MakeCloseCommand(cClose));
+  } else {
+    document->CloseAndFree();
+  }
+}
+
+void TDocumentFuture::Show() {
+  TDNAPCRDocument* document = GetDocument();
+  if (!fWindowShown) {
+    document->MakeWindows();
+    Str255 title;
+    document->GetTitle(title);
+    if (title[0] == 0) {
+      Str255 name;
+      GetName(name);
+      SetText(title, PStrToString(name) + " Primers Batch");
+      document->SetTitle(title);
+    }
+    document->ShowWindows();
+    fWindowShown = true;
+  }
+  document->BringWindowToFront();
+}
+
+int32_t TDocumentFuture::StatusValue() const {
+  if (fDocument) {
+    const CStatus* status = fDocument->GetStatusObject();
+    return status ? status->GetStatus() : CStatus::eNotReady;
+  }
+  return fStatus;
+}
+
+void TDocumentFuture::GetName(StringPtr name) const {
+  if (fDocument) {
+    fDocument->GetSequenceName(name);
+    return;
+  }
+  if (fRecordID != -1) {
+    name[0] = 0;
+    if (CNeoPersist* record = GetRecord()) {
+      if (auto* data = dynamic_cast<COVDocData*>(record)) data->GetDNAFileName(name);
+      record->decRefCnt();
+    }
+    return;
+  }
+  if (fAlias) {
+    FSSpec spec;
+    bool changed = false;
+    FailOSErr(ResolveAlias(nullptr, fAlias, &spec, &changed));
+    PStrCopy(name, spec.name);
+    return;
+  }
+  SetText(name, "???");
+}
+
+void TDocumentFuture::GetKindName(StringPtr name) const {
+  const BatchMemberKind* kind = FindBatchMemberKind(fKind);
+  SetText(name, kind ? kind->name : "");
+}
+
+void TDocumentFuture::GetStatusText(StringPtr text) const {
+  switch (StatusValue()) {
+    case CStatus::eNotReady:
+      SetText(text, "Not Ready");
+      break;
+    case CStatus::eWaiting:
+    case CStatus::eShouldCalculate:
+      SetText(text, "Waiting");
+      break;
+    case CStatus::eCalculating:
+      SetText(text, "Calculating");
+      break;
+    case CStatus::eDoneCalculating:
+      SetText(text, "Done");
+      break;
+    default:
+      break;  // the text is left as it is
+  }
+}
+
+void TDocumentFuture::GetTargetText(StringPtr text) const {
+  int32_t start = 0, stop = 0;
+  if (fDocument) {
+    if (CDNAObj* sequence = fDocument->GetSequence()) sequence->GetTargetRange(start, stop, 1);
+  } else if (CNeoPersist* record = GetRecord()) {
+    if (auto* data = dynamic_cast<COVDocData*>(record)) data->GetTarget(start, stop);
+    record->decRefCnt();
+  }
+  if (start >= 1)
+    SetText(text, std::to_string(start) + "-" + std::to_string(stop));
+  else
+    SetText(text, " - ");
+}
+
+void TDocumentFuture::GetPrimersText(StringPtr text) const {
+  SetText(text, " - ");
+  if (fDocument) {
+    const CStatus* status = fDocument->GetStatusObject();
+    if (status && status->GetStatus() == CStatus::eDoneCalculating && fDocument->GetPCRResults())
+      SetText(text, std::to_string(fDocument->GetPCRResults()->GetPairCount()));
+  } else if (CNeoPersist* record = GetRecord()) {
+    if (auto* data = dynamic_cast<COVDocData*>(record)) SetText(text, std::to_string(data->GetNumPrimerPairs()));
+    record->decRefCnt();
+  }
+}
+
+bool TDocumentFuture::IsWaiting() const {
+  const int32_t status = StatusValue();
+  if (fDocument) return status == CStatus::eWaiting || status == CStatus::eShouldCalculate;
+  return status >= CStatus::eNotReady && status <= CStatus::eShouldCalculate;
+}
+
+bool TDocumentFuture::IsDone() const { return StatusValue() == CStatus::eDoneCalculating; }
+
+// ---- the batch ----------------------------------------------------------------------------
+
+TBatchPCRDocument::~TBatchPCRDocument() {
+  std::vector<TDocumentFuture*> members;
+  members.swap(fMembers);
+  for (TDocumentFuture* member : members) delete member;
+  if (fPreferences) fPreferences->Free();
+  fPreferences = nullptr;
+}
+
+void TBatchPCRDocument::IBatchPCRDocument() {
+  auto* preferences = new TBatchPreferenceDocument;
+  CObjectOwner<TBatchPreferenceDocument> owner(preferences);
+  preferences->IBatchPreferenceDocument(nullptr);
+  fPreferences = owner.HandOn();
+  Str255 title;
+  if (MakeUntitledName(title)) SetTitle(title);
+}
+
+bool TBatchPCRDocument::MakeUntitledName(StringPtr title) {
+  PStrFromBytes(title, "Batch #<<<>>>");
+  return ReplaceCounterMarker(title, gBatchUntitledCount);
+}
+
+void TBatchPCRDocument::MakeWindows() {
+  EnsureProgramResource(kViewResourceType, kWindowViewID);
+  TView* root = DoCreateViews(this, nullptr, kWindowViewID);
+  FailNIL(root);
+  if (auto* window = dynamic_cast<TWindow*>(root)) {
+    Str255 title;
+    GetTitle(title);
+    window->SetTitle(PStrToString(title));
+  }
+}
+
+void TBatchPCRDocument::ShowDocumentWindow() {
+  for (int32_t i = 0; i < CountWindows(); ++i) {
+    TWindow* window = WindowAt(i);
+    if (!window->IsShown()) window->Show(true, true);
+    window->Select();
+  }
+}
+
+void TBatchPCRDocument::DoSetupMenus() {
+  Inherited::DoSetupMenus();
+  Enable(cSave, false);
+  Enable(cSaveAs, false);
+  Enable(cSaveCopy, false);
+  Enable(kTargetRepeatInAllCommand, !IsEmpty());
+  Enable(kFindAndExcludeInAllCommand, !IsEmpty());
+}
+
+bool TBatchPCRDocument::DoMenuCommand(CommandNumber command) {
+  // The two dialogs of these commands are posed by the views that own
+  // them; without them the commands have nothing to ask with.
+  if (command == kTargetRepeatInAllCommand || command == kFindAndExcludeInAllCommand) return false;
+  return Inherited::DoMenuCommand(command);
+}
+
+void TBatchPCRDocument::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
+  switch (change) {
+    case kResultsInvalidatedChange:
+    case kFeaturesChange:
+    case 2021:
+      if (!fRunning) RunNext();
+      return;
+    case kPrimersReceivedChange:
+      if (changedObject && changedObject == static_cast<TObject*>(fRunningDocument)) RunNext();
+      return;
+    case kBatchMemberClosedChange:
+      if (auto* document = dynamic_cast<TOVDocument*>(changedBy ? changedBy : changedObject)) FinishMemberOf(document);
+      return;
+    default:
+      Inherited::DoUpdate(change, changedObject, changedBy);
+  }
+}
+
+void TBatchPCRDocument::MemberWindowClosed(TOVDocument* member) { FinishMemberOf(member); }
+
+void TBatchPCRDocument::AddMember(TDocumentFuture* member) {
+  FailNIL(member);
+  member->fBatch = this;
+  fMembers.push_back(member);
+  if (fBatchView) fBatchView->MembersAdded();
+}
+
+void TBatchPCRDocument::RemoveMember(TDocumentFuture* member) {
+  auto it = std::find(fMembers.begin(), fMembers.end(), member);
+  if (it == fMembers.end()) return;
+  fMembers.erase(it);
+  if (fRunningMember == member) {
+    fRunningMember = nullptr;
+    fRunningDocument = nullptr;
+  }
+  if (fBatchView) fBatchView->MembersRemoved();
+}
+
+TDocumentFuture* TBatchPCRDocument::GetMemberAt(int32_t row) const {
+  if (row < 1 || row > CountMembers()) return nullptr;
+  return fMembers[size_t(row - 1)];
+}
+
+namespace {
+// A row outside the members gives an empty text.
+template <class Get>
+void MemberText(const TBatchPCRDocument& batch, int32_t row, StringPtr text, Get get) {
+  text[0] = 0;
+  if (TDocumentFuture* member = batch.GetMemberAt(row)) get(*member, text);
+}
+}  // namespace
+
+void TBatchPCRDocument::GetMemberName(int32_t row, StringPtr text) const {
+  MemberText(*this, row, text, [](TDocumentFuture& m, StringPtr t) { m.GetName(t); });
+}
+void TBatchPCRDocument::GetMemberKindName(int32_t row, StringPtr text) const {
+  MemberText(*this, row, text, [](TDocumentFuture& m, StringPtr t) { m.GetKindName(t); });
+}
+void TBatchPCRDocument::GetMemberStatusText(int32_t row, StringPtr text) const {
+  MemberText(*this, row, text, [](TDocumentFuture& m, StringPtr t) { m.GetStatusText(t); });
+}
+void TBatchPCRDocument::GetMemberTargetText(int32_t row, StringPtr text) const {
+  MemberText(*this, row, text, [](TDocumentFuture& m, StringPtr t) { m.GetTargetText(t); });
+}
+void TBatchPCRDocument::GetMemberPrimersText(int32_t row, StringPtr text) const {
+  MemberText(*this, row, text, [](TDocumentFuture& m, StringPtr t) { m.GetPrimersText(t); });
+}
+
+int16_t TBatchPCRDocument::GetMemberKind(int32_t row) const {
+  TDocumentFuture* member = GetMemberAt(row);
+  return member ? member->GetKind() : 0;
+}
+
+bool TBatchPCRDocument::IsMemberUnopened(int32_t row) const {
+  TDocumentFuture* member = GetMemberAt(row);
+  return member && member->IsUnopened();
+}
+
+void TBatchPCRDocument::SetMemberKind(int16_t kind, int32_t row) {
+  if (TDocumentFuture* member = GetMemberAt(row)) member->SetKind(kind);
+  if (fBatchView) fBatchView->UpdateButtons();
+}
+
+void TBatchPCRDocument::ShowMemberAt(int32_t row) {
+  if (TDocumentFuture* member = GetMemberAt(row)) member->Show();
+}
+
+void TBatchPCRDocument::SetKindOfUnopenedMembers(int16_t kind) {
+  for (TDocumentFuture* member : fMembers)
+    if (member->IsUnopened()) member->SetKind(kind);
+  if (fBatchView) fBatchView->UpdateButtons();
+}
+
+int32_t TBatchPCRDocument::CountWaiting() const {
+  return int32_t(std::count_if(fMembers.begin(), fMembers.end(), [](TDocumentFuture* m) { return m->IsWaiting(); }));
+}
+
+bool TBatchPCRDocument::HasDoneMember() const {
+  return std::any_of(fMembers.begin(), fMembers.end(), [](TDocumentFuture* m) { return m->IsDone(); });
+}
+
+bool TBatchPCRDocument::AcceptsDrag(const std::vector<std::vector<OSType>>& itemFlavours) const {
+  if (itemFlavours.empty()) return false;
+  for (const std::vector<OSType>& flavours : itemFlavours)
+    if (std::find(flavours.begin(), flavours.end(), kHFSFlavor) == flavours.end()) return false;
+  return true;
+}
+
+void TBatchPCRDocument::AddMembersFromFiles() {
+  AddMembersForFiles(ChooseFilesForCommand(kChooseSequenceFilesCommand));
+}
+
+void TBatchPCRDocument::AddMembersForFiles(const std::vector<FSSpec>& files) {
+  for (const FSSpec& file : files) {
+    AliasHandle alias = nullptr;
+    FailOSErr(NewAlias(nullptr, &file, &alias));
+    auto* member = new TDocumentFuture;
+    member->IDocumentFuture(alias, this);
+  }
+}
+
+void TBatchPCRDocument::ToggleRunning() {
+  if (fRunning) {
+    fRunning = false;  // a search already sent goes on
+  } else {
+    fRunning = true;
+    RunNext();
+  }
+  if (fBatchView) fBatchView->UpdateRunButton();
+}
+
+void TBatchPCRDocument::RunNext() {
+  if (fRunningDocument) {
+    fRunningDocument = nullptr;
+    if (fRunningMember && fRunningMember->IsDone()) {
+      TDocumentFuture* member = fRunningMember;
+      fRunningMember = nullptr;
+      member->Finish();
+    }
+  }
+  if (CountWaiting() == 0) fRunning = false;
+  if (fRunning) {
+    for (TDocumentFuture* member : fMembers) {
+      if (!member->IsWaiting()) continue;
+      fRunningMember = member;
+      fRunningDocument = member->GetDocument();
+      auto* find = new TFindPrimerPairCommand;
+      find->IFindPrimerPairCommand(fRunningDocument);
+      if (gApplication)
+        gApplication->PostCommand(find);
+      else
+        find->Free();
+      break;
+    }
+  }
+  if (fBatchView) fBatchView->UpdateRunButton();
+}
+
+void TBatchPCRDocument::MakeSummary() {
+  gOrderText = NewHandle(0);
+  FailNIL(gOrderText);
+  Str255 title;
+  GetTitle(title);
+  SetText(gOrderTitle, PStrToString(title) + " Summary");
+  // The members are walked over a copy: finishing one may change the list.
+  const std::vector<TDocumentFuture*> members = fMembers;
+  for (TDocumentFuture* member : members) {
+    if (!member->IsDone()) continue;
+    TDNAPCRDocument* document = member->GetDocument();
+    CTextBuffer buffer(kTextBufferCapacity);
+    document->WriteResultsReport(buffer);
+    AppendToHandle(gOrderText, buffer.GetBytes(), size_t(buffer.GetLength()));
+    member->Finish();
+  }
+  if (GetHandleSize(gOrderText) >= kMaxTextLength) SetHandleSize(gOrderText, kMaxTextLength - 1);
+  if (gApplication) gApplication->PostCommandNumber(kTextDocumentCommand);
+}
+
+void TBatchPCRDocument::MakeBatchOrder() {
+  Str255 title;
+  GetTitle(title);
+  SetText(gOrderTitle, PStrToString(title) + " Order");
+  static const char kHead[] = "Please synthesize the following oligos for me and bill my account:\r\r";
+  gOrderText = NewHandle(0);
+  FailNIL(gOrderText);
+  AppendToHandle(gOrderText, kHead, sizeof kHead - 1);
+  const std::vector<TDocumentFuture*> members = fMembers;
+  for (TDocumentFuture* member : members) {
+    if (!member->IsDone()) continue;
+    TDNAPCRDocument* document = member->GetDocument();
+    if (CPCRResults* results = document->GetPCRResults()) {
+      const int32_t best = results->GetBestPairIndex();
+      if (best != 0) {
+        CTextBuffer buffer(kTextBufferCapacity);
+        results->AppendOrderText(best, buffer);
+        AppendToHandle(gOrderText, buffer.GetBytes(), size_t(buffer.GetLength()));
+      }
+    }
+    member->Finish();
+  }
+  static const char kTail[] = "\rThanks very much,\r\r";
+  AppendToHandle(gOrderText, kTail, sizeof kTail - 1);
+  AppendToHandle(gOrderText, gUserName + 1, gUserName[0]);
+  if (gApplication) gApplication->PostCommandNumber(kTextDocumentCommand);
+}
+
+void TBatchPCRDocument::ShowPreferences() {
+  if (fPreferences) ShowPreferencesDialogFor(fPreferences);
+}
+
+void TBatchPCRDocument::FinishMemberOf(TOVDocument* document) {
+  for (TDocumentFuture* member : fMembers) {
+    if (member->HasDocument(document)) {
+      member->fWindowShown = false;
+      member->Finish();
+      return;
+    }
+  }
+}
+
+int32_t TBatchPCRDocument::TargetRepeatInAll(ConstStr255Param motif, int16_t count, bool fromStart) {
+  int32_t found = 0;
+  const std::vector<TDocumentFuture*> members = fMembers;
+  for (TDocumentFuture* member : members) {
+    TDNAPCRDocument* document = member->GetDocument();
+    CDNAObj* sequence = document->GetSequence();
+    if (sequence) {
+      const int32_t from = fromStart ? 0 : sequence->GetSelectionEnd();
+      if (sequence->TargetRepeatRegion(motif, from, count)) {
+        ++found;
+        document->FeaturesChanged();
+        if (CStatus* status = document->GetStatusObject()) status->SetStatus(CStatus::eShouldCalculate);
+      }
+    }
+    member->Finish();
+  }
+  if (found == 0) {
+    std::string repeated;
+    for (int16_t i = 0; i < count; ++i) repeated += PStrToString(motif);
+    Str255 text;
+    SetText(text, repeated.substr(0, 255));
+    ShowAlert(kMotifNotFoundAlert, text);
+  }
+  return found;
+}
+
+int32_t TBatchPCRDocument::FindAndExcludeInAll(const std::vector<std::string>& sequences, int32_t window,
+                                               double fraction) {
+  std::string names;
+  int32_t changed = 0;
+  const std::vector<TDocumentFuture*> members = fMembers;
+  for (TDocumentFuture* member : members) {
+    TDNAPCRDocument* document = member->GetDocument();
+    bool marked = false;
+    if (CDNAObj* sequence = document->GetSequence()) {
+      for (const std::string& other : sequences) {
+        std::vector<uint8_t> codes;
+        for (char c : other) codes.push_back(GetIUPACIndex(static_cast<unsigned char>(c)));
+        if (sequence->MarkSimilarRegions(codes, window, fraction, {})) marked = true;
+      }
+    }
+    if (marked) {
+      document->FeaturesChanged();
+      if (CStatus* status = document->GetStatusObject()) status->SetStatus(CStatus::eShouldCalculate);
+      Str255 name;
+      member->GetName(name);
+      names += (changed ? ", " : "") + PStrToString(name);
+      ++changed;
+    }
+    member->Finish();
+  }
+  if (changed == 0) {
+    ShowAlert(kNothingExcludedAlert);
+  } else {
+    Str255 text;
+    SetText(text, ((changed == 1 ? " " : "s ") + names).substr(0, 255));
+    ShowAlert(kMembersChangedAlert, text);
+  }
+  return changed;
+}
+
+// ---- delete and drop ------------------------------------------------------------------------
+
+TBatchDeleteCommand::~TBatchDeleteCommand() {
+  // A deletion never undone frees its member with the command.
+  if (IsDone() && !fCommitted) delete fMember;
+}
+
+void TBatchDeleteCommand::IBatchDeleteCommand(TBatchPCRDocument* batch, int32_t row) {
+  ICommand(kBatchDeleteCommandNumber, batch, true, true);
+  fBatch = batch;
+  fMember = batch->GetMemberAt(row);
+  FailNIL(fMember);
+}
+
+void TBatchDeleteCommand::DoIt() { fBatch->RemoveMember(fMember); }
+
+void TBatchDeleteCommand::UndoIt() { fBatch->AddMember(fMember); }
+
+void TBatchDeleteCommand::Commit() {
+  if (IsDone() && !fCommitted) {
+    delete fMember;
+    fMember = nullptr;
+  }
+  fCommitted = true;
+}
+
+TBatchDropCommand::~TBatchDropCommand() {
+  if (!fInBatch)
+    for (TDocumentFuture* member : fMembers) delete member;
+}
+
+void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::vector<FSSpec>& items) {
+  ICommand(0, batch, true, true);
+  fBatch = batch;
+  for (const FSSpec& item : items) {
+    bool isFolder = false;
+    if (FSpGetCatInfo(&item, &isFolder) != noErr) continue;
+    if (!isFolder) {
+      AddDroppedFile(item);
+      continue;
+    }
+    // One level deep, in name order.
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(item.path, error))
+      entries.push_back(entry.path().string());
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& path : entries) {
+      FSSpec spec;
+      FSMakeFSSpec(path, &spec);
+      bool sub = false;
+      if (FSpGetCatInfo(&spec, &sub) == noErr && !sub) AddDroppedFile(spec);
+    }
+  }
+}
+
+void TBatchDropCommand::AddDroppedFile(const FSSpec& spec) {
+  FInfo info;
+  OSType type = FSpGetFInfo(&spec, &info) == noErr ? info.fdType : 0;
+  if (type == 0) type = FileTypeFromName(PStrToString(spec.name));
+  if (!IsBatchFileType(type)) return;
+  AliasHandle alias = nullptr;
+  FailOSErr(NewAlias(nullptr, &spec, &alias));
+  auto* member = new TDocumentFuture;
+  fMembers.push_back(member);
+  member->IDocumentFuture(alias, fBatch);
+}
+
+void TBatchDropCommand::UndoIt() {
+  for (TDocumentFuture* member : fMembers) fBatch->RemoveMember(member);
+  fInBatch = false;
+}
+
+void TBatchDropCommand::RedoIt() {
+  for (TDocumentFuture* member : fMembers) fBatch->AddMember(member);
+  fInBatch = true;
+}
+
+void TBatchDropCommand::Commit() {
+  if (!fInBatch) {
+    for (TDocumentFuture* member : fMembers) delete member;
+    fInBatch = true;
+  }
+  fMembers.clear();
+}

@@ -1,0 +1,260 @@
+// TBatchPCRDocument: a batch of up to 48 sequence files, each turned into a
+// design document of one of six kinds, searched one after another and
+// summarised. Each member is a TDocumentFuture: the promise of a design
+// document that is made only when needed (to search, to show, to report)
+// and that is stored into the open archive and closed again when finished,
+// so that a batch of 48 does not keep 48 documents open.
+//
+// A member is in one of three conditions:
+//   unopened  no document, no record: only the alias of its sequence file;
+//             its kind can still change
+//   open      fDocument set
+//   stored    a record id set, the document closed (after Finish, unless
+//             the user opened its window)
+//
+// The run (RunNext): the first waiting member's document gets a find
+// command; when that document announces its primers (change 2010), the
+// member is finished and the next waiting one starts; the run ends by
+// itself when no member is waiting.
+//
+// Finishing stores the member in the archive: without an open archive it
+// fails with kBatchNeedsArchiveErr (the member stays open, nothing is
+// lost) instead of storing into nothing.
+#pragma once
+
+#include "converter/documents/OVDocument.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/MacTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CNeoPersist;
+class TBatchPCRDocument;
+class TBatchPreferenceDocument;
+class TDNAPCRDocument;
+class TView;
+
+// The batch document's counter of "Batch #<n>" (1 at start-up).
+extern int16_t gBatchUntitledCount;
+
+// Finishing a member needs the archive open.
+constexpr OSErr kBatchNeedsArchiveErr = fnfErr;
+constexpr int16_t kBatchMessagesID = 1014;
+constexpr int32_t kBatchNeedsArchiveMessage = (int32_t(kBatchMessagesID) << 16) | 1;
+
+// Commands of the batch.
+constexpr CommandNumber kTargetRepeatInAllCommand = 4003;
+constexpr CommandNumber kFindAndExcludeInAllCommand = 4004;
+constexpr CommandNumber kBatchDeleteCommandNumber = 9005;
+
+// The six member kinds (1..6) and the document-kind command each makes.
+struct BatchMemberKind {
+  int16_t kind;
+  const char* name;  // Mac Roman ("TaqMan" + 0xA8)
+  CommandNumber command;
+};
+const BatchMemberKind* FindBatchMemberKind(int16_t kind);
+
+class TDocumentFuture : public TObject {
+  CL_DECLARE_CLASS(TDocumentFuture, TObject)
+
+ public:
+  TDocumentFuture() = default;
+  TDocumentFuture(const TDocumentFuture&) = delete;
+  TDocumentFuture& operator=(const TDocumentFuture&) = delete;
+  // Disposes the alias and frees the document.
+  ~TDocumentFuture() override;
+
+  // Keeps the alias (taken over; may be nil) and the batch, and is
+  // appended to the batch at once.
+  void IDocumentFuture(AliasHandle alias, TBatchPCRDocument* batch);
+
+  // The member's document, made on demand (from the record, or by
+  // importing the file; a file of several sequences adds DNA PCR members
+  // for the others).
+  TDNAPCRDocument* GetDocument();
+  bool HasDocument(const TOVDocument* document) const { return fDocument && (const void*)fDocument == document; }
+  // Stores the member in the archive and closes its document unless the
+  // user opened its window.
+  void Finish();
+  // Shows the member's window (made the first time).
+  void Show();
+
+  void GetName(StringPtr name) const;
+  void GetKindName(StringPtr name) const;
+  void GetStatusText(StringPtr text) const;
+  void GetTargetText(StringPtr text) const;
+  void GetPrimersText(StringPtr text) const;
+  int16_t GetKind() const { return fKind; }
+  void SetKind(int16_t kind) { fKind = kind; }
+  CommandNumber GetKindCommand() const;
+  bool IsUnopened() const { return !fDocument && fRecordID == -1; }
+  bool IsWaiting() const;
+  bool IsDone() const;
+  // The record of fRecordID in the open archive, with one reference for
+  // the caller; nil for -1.
+  CNeoPersist* GetRecord() const;
+
+  TDNAPCRDocument* GetOpenDocument() const { return fDocument; }
+  int32_t GetRecordID() const { return fRecordID; }
+  int32_t GetStoredStatus() const { return fStatus; }
+  bool IsWindowShown() const { return fWindowShown; }
+  AliasHandle GetAlias() const { return fAlias; }
+
+ private:
+  friend class TBatchPCRDocument;
+  int32_t StatusValue() const;
+  TDNAPCRDocument* MakeDocument(CommandNumber command);
+  void MakeExtraMembers();
+
+  AliasHandle fAlias = nullptr;
+  TDNAPCRDocument* fDocument = nullptr;
+  int16_t fKind = 1;
+  bool fWindowShown = false;
+  int32_t fRecordID = -1;
+  TBatchPCRDocument* fBatch = nullptr;
+  int32_t fStatus = 1;
+};
+
+// The batch view's side (the batch window, made from view resource 3000 by
+// class name): told when the members or the run change.
+class MBatchView {
+ public:
+  virtual ~MBatchView() = default;
+  virtual void MembersAdded() = 0;
+  virtual void MembersRemoved() = 0;
+  virtual void UpdateButtons() = 0;
+  virtual void UpdateRunButton() = 0;
+};
+
+class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
+  CL_DECLARE_CLASS(TBatchPCRDocument, TOVDocument)
+
+ public:
+  static constexpr int16_t kWindowViewID = 3000;
+  static constexpr int16_t kMaxMembers = 48;
+
+  TBatchPCRDocument() = default;
+  // Frees every member (with its document), then the preferences.
+  ~TBatchPCRDocument() override;
+  void IBatchPCRDocument();
+
+  bool MakeUntitledName(StringPtr title);
+  void MakeWindows() override;
+  int16_t GetMaxImportFiles() const override { return kMaxMembers; }
+  void ShowDocumentWindow() override;
+  void DoSetupMenus() override;
+  bool DoMenuCommand(CommandNumber command) override;
+  void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
+  void MemberWindowClosed(TOVDocument* member) override;
+  // Closing a batch never asks to save.
+  int32_t GetChangeCount() const override { return 0; }
+
+  // ---- members (rows are 1-based positions)
+  void AddMember(TDocumentFuture* member);
+  // Takes the member out without freeing it.
+  void RemoveMember(TDocumentFuture* member);
+  int32_t CountMembers() const { return int32_t(fMembers.size()); }
+  TDocumentFuture* GetMemberAt(int32_t row) const;
+  void GetMemberName(int32_t row, StringPtr text) const;
+  void GetMemberKindName(int32_t row, StringPtr text) const;
+  int16_t GetMemberKind(int32_t row) const;
+  void GetMemberStatusText(int32_t row, StringPtr text) const;
+  void GetMemberTargetText(int32_t row, StringPtr text) const;
+  void GetMemberPrimersText(int32_t row, StringPtr text) const;
+  bool IsMemberUnopened(int32_t row) const;
+  void SetMemberKind(int16_t kind, int32_t row);
+  void ShowMemberAt(int32_t row);
+  void SetKindOfUnopenedMembers(int16_t kind);
+  bool IsEmpty() const { return fMembers.empty(); }
+  int32_t CountWaiting() const;
+  bool HasDoneMember() const;
+  bool IsFull() const { return CountMembers() >= GetMaxImportFiles(); }
+  // Every dragged item carries the 'hfs ' flavour (false for none).
+  bool AcceptsDrag(const std::vector<std::vector<OSType>>& itemFlavours) const;
+
+  // ---- actions
+  // Chooses sequence files (command 9896); each becomes a member.
+  void AddMembersFromFiles();
+  // Adds the files as members, in order (an alias each).
+  void AddMembersForFiles(const std::vector<FSSpec>& files);
+  void ToggleRunning();
+  void RunNext();
+  void MakeSummary();
+  void MakeBatchOrder();
+  void ShowPreferences();
+  void FinishMemberOf(TOVDocument* document);
+  // Target a repeat motif in every member: answers how many members had
+  // it (alert 1002 when the dialog was accepted and none had).
+  int32_t TargetRepeatInAll(ConstStr255Param motif, int16_t count, bool fromStart);
+  // Marks, in every member, the regions similar to any of the sequences;
+  // alert 1009 with the changed members' names, or 1008 when none changed.
+  int32_t FindAndExcludeInAll(const std::vector<std::string>& sequences, int32_t window, double fraction);
+
+  bool IsRunning() const { return fRunning; }
+  TDNAPCRDocument* GetRunningDocument() const { return fRunningDocument; }
+  TDocumentFuture* GetRunningMember() const { return fRunningMember; }
+  TBatchPreferenceDocument* GetPreferences() const { return fPreferences; }
+  void SetBatchView(MBatchView* view) { fBatchView = view; }
+  MBatchView* GetBatchView() const { return fBatchView; }
+  // The member documents the batch made are titled after their sequence.
+  void GetBatchTitle(StringPtr title) const { GetTitle(title); }
+
+ private:
+  friend class TDocumentFuture;
+  std::vector<TDocumentFuture*> fMembers;
+  MBatchView* fBatchView = nullptr;
+  bool fRunning = false;
+  TDNAPCRDocument* fRunningDocument = nullptr;
+  TDocumentFuture* fRunningMember = nullptr;
+  TBatchPreferenceDocument* fPreferences = nullptr;
+};
+
+// Deletes the member of a row; undo puts it back at the end of the list.
+class TBatchDeleteCommand : public TCommand {
+  CL_DECLARE_CLASS(TBatchDeleteCommand, TCommand)
+
+ public:
+  TBatchDeleteCommand() = default;
+  ~TBatchDeleteCommand() override;
+  void IBatchDeleteCommand(TBatchPCRDocument* batch, int32_t row);
+  void DoIt() override;
+  void UndoIt() override;
+  void Commit() override;
+  TDocumentFuture* GetMember() const { return fMember; }
+
+ private:
+  TBatchPCRDocument* fBatch = nullptr;
+  TDocumentFuture* fMember = nullptr;
+  bool fCommitted = false;
+};
+
+// Adds dropped files and the importable files of dropped folders (one
+// level deep); undo takes the members it added out, redo puts them back.
+class TBatchDropCommand : public TCommand {
+  CL_DECLARE_CLASS(TBatchDropCommand, TCommand)
+
+ public:
+  TBatchDropCommand() = default;
+  ~TBatchDropCommand() override;
+  // The dropped items (files or folders); the members are added at once.
+  void IBatchDropCommand(TBatchPCRDocument* batch, const std::vector<FSSpec>& items);
+  void DoIt() override {}
+  void UndoIt() override;
+  void RedoIt() override;
+  void Commit() override;
+  const std::vector<TDocumentFuture*>& GetMembers() const { return fMembers; }
+
+ private:
+  void AddDroppedFile(const FSSpec& spec);
+  TBatchPCRDocument* fBatch = nullptr;
+  std::vector<TDocumentFuture*> fMembers;
+  bool fInBatch = true;
+};
+
+// Whether the batch takes a file of this type ('NRV1', 'NRVI', 'DNA ',
+// 'TEXT').
+bool IsBatchFileType(OSType type);

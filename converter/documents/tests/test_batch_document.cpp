@@ -1,0 +1,332 @@
+// The batch: members made from files on demand, searched one after another,
+// finished into the archive, listed with their texts, deleted and dropped
+// with undo, and summarised into text documents.
+#include "converter/archive/tests/ArchiveHostKit.h"
+#include "converter/archive/tests/ArchiveTestKit.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/BatchDocument.h"
+#include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/TextDocument.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/import/FileTypes.h"
+#include "converter/import/ImportFiles.h"
+#include "converter/import/SequenceImport.h"
+#include "converter/model/sequence/DNAObj.h"
+#include "converter/objectdb/NeoApp.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Lists.h"
+#include "platform/classlib/TFile.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A design document whose search the test answers: the find request is
+// recorded, and Answer runs the engine and announces the primers as a
+// queue's answer would.
+class TTestDesignDocument : public TDNAPCRDocument {
+ public:
+  void FindPrimers() override {
+    finds.push_back(this);
+    GetPCRResults()->SetStatus(CStatus::eCalculating);
+  }
+  void Answer() {
+    RunPrimerSearch(*this, false);
+    Changed(kPrimersReceivedChange, this);
+  }
+  static inline std::vector<TTestDesignDocument*> finds;
+};
+
+// The program's application, making test design documents for the kind
+// commands and the real documents for the others.
+class TBatchTestApplication : public CNeoAppMA {
+ public:
+  TBatchTestApplication() : CNeoAppMA(FourCharCode("PCR "), FourCharCode("PCR ")) {}
+  TDocument* DoMakeDocument(CommandNumber command, TFile* file) override {
+    if (command >= 10001 && command <= 10013 && command != 10008) {
+      commands.push_back(command);
+      auto* document = new TTestDesignDocument;
+      document->IDNAPCRDocument();
+      return document;
+    }
+    return MakeDocumentForCommand(command, file);
+  }
+  std::vector<CommandNumber> commands;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Text(void (TBatchPCRDocument::*get)(int32_t, StringPtr) const, const TBatchPCRDocument& batch,
+                 int32_t row) {
+  Str255 text;
+  (batch.*get)(row, text);
+  return PStrToString(text);
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureArchiveSchema();
+    InstallFileTypeTable();
+    RegisterImportClasses();
+    std::filesystem::create_directory(host.fFolder);
+    PStrFromBytes(gUserName, "Ann");
+    ClearRecordedAlerts();
+    gImportFiles = new TList;
+    gBatchUntitledCount = 1;
+    TTestDesignDocument::finds.clear();
+    auto* preferences = new TOVPreferenceDocument;
+    preferences->IOVPreferenceDocument(new TFile(kPreferenceFileType, FourCharCode("PCR ")));
+    preferences->GetFile()->Specify(MakeFSSpec(dir.File("prefs.ovp")));
+    archive = std::make_unique<TOVDatabaseDocument>();
+    archive->IOVDatabaseDocument(nullptr);
+    batch = static_cast<TBatchPCRDocument*>(app.DoMakeDocument(10008, nullptr));
+  }
+  void TearDown() override {
+    app.RunUntilIdle();
+    if (batch) batch->Free();
+    if (archive) archive->Close();
+    archive.reset();
+    // The preference and text documents.
+    while (app.GetDocumentCount() > 0) app.DocumentAt(app.GetDocumentCount())->Free();
+    EmptyFurtherEntries();
+    delete gImportFiles;
+    gImportFiles = nullptr;
+    if (gOrderText) DisposeHandle(gOrderText);
+    gOrderText = nullptr;
+  }
+  // A FASTA file of one or more named sequences.
+  FSSpec SequenceFile(const std::string& name, const std::vector<std::string>& entries, int32_t length = 300) {
+    std::string text;
+    for (const std::string& entry : entries) {
+      text += ">" + entry + ", made by the test\n";
+      // Each sequence of the test its own stretch of the template.
+      const std::string bases = DesignTemplate(length + 2000).substr(size_t(97 * fSequences++), size_t(length));
+      for (size_t i = 0; i < bases.size(); i += 60) text += bases.substr(i, 60) + "\n";
+    }
+    const std::string path = dir.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return MakeFSSpec(path);
+  }
+
+  TempDir dir;
+  TestHost host{dir.File("archive")};
+  TestArchiveHost archiveHost;
+  TBatchTestApplication app;
+  std::unique_ptr<TOVDatabaseDocument> archive;
+  TBatchPCRDocument* batch = nullptr;
+  int fSequences = 0;
+};
+
+}  // namespace
+
+TEST_F(BatchTest, ThreeMembersRunOneAfterAnotherAndTheRunEnds) {
+  Str255 title;
+  batch->GetTitle(title);
+  EXPECT_EQ(PStrToString(title), "Batch #1");
+  batch->AddMembersForFiles({SequenceFile("a.txt", {"alpha"}), SequenceFile("b.txt", {"beta"}),
+                             SequenceFile("c.txt", {"gamma"})});
+  ASSERT_EQ(batch->CountMembers(), 3);
+  for (int32_t row = 1; row <= 3; ++row) {
+    EXPECT_TRUE(batch->IsMemberUnopened(row));
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, row), "Waiting");
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberPrimersText, *batch, row), " - ");
+  }
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 2), "b.txt");  // the file, before its import
+  EXPECT_EQ(batch->CountWaiting(), 3);
+
+  batch->ToggleRunning();
+  for (int step = 0; step < 3; ++step) {
+    app.RunUntilIdle();
+    // Exactly one search is out: the next member's, after the previous
+    // one finished.
+    ASSERT_EQ(TTestDesignDocument::finds.size(), size_t(step + 1));
+    TTestDesignDocument* running = TTestDesignDocument::finds.back();
+    EXPECT_EQ(batch->GetRunningDocument(), running);
+    EXPECT_EQ(batch->GetRunningMember(), batch->GetMemberAt(step + 1));
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, step + 1), "Calculating");
+    EXPECT_TRUE(batch->IsRunning());
+    running->Answer();
+  }
+  app.RunUntilIdle();
+  EXPECT_FALSE(batch->IsRunning());
+  EXPECT_EQ(batch->CountWaiting(), 0);
+  EXPECT_TRUE(batch->HasDoneMember());
+  for (int32_t row = 1; row <= 3; ++row) {
+    TDocumentFuture* member = batch->GetMemberAt(row);
+    EXPECT_EQ(member->GetOpenDocument(), nullptr) << row;  // stored and closed
+    EXPECT_NE(member->GetRecordID(), -1) << row;
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, row), "Done");
+    EXPECT_NE(Text(&TBatchPCRDocument::GetMemberPrimersText, *batch, row), " - ");
+  }
+  // Names and targets now come from the stored records.
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 1), "alpha");
+  EXPECT_EQ(app.commands, (std::vector<CommandNumber>{10001, 10001, 10001}));
+
+  // The summary and the order, as text documents made by command 10014.
+  batch->MakeSummary();
+  EXPECT_EQ(PStrToString(gOrderTitle), "Batch #1 Summary");
+  const std::string summary(*gOrderText, size_t(GetHandleSize(gOrderText)));
+  app.RunUntilIdle();  // the text document takes the text over
+  batch->MakeBatchOrder();
+  EXPECT_EQ(PStrToString(gOrderTitle), "Batch #1 Order");
+  const std::string order(*gOrderText, size_t(GetHandleSize(gOrderText)));
+  app.RunUntilIdle();
+  // Golden files: the summary is the three members' results reports in
+  // list order; the order is the greeting, each member's best pair as
+  // order text, the thanks and the user name. Written by this test's first
+  // run, read through against those rules, and kept.
+  EXPECT_EQ(summary, ReadAll("tests/golden/batch_summary.txt"));
+  EXPECT_EQ(order, ReadAll("tests/golden/batch_order.txt"));
+  std::vector<std::string> titles;
+  for (ArrayIndex i = 1; i <= app.GetDocumentCount(); ++i)
+    if (auto* text = dynamic_cast<TTEDocument*>(app.DocumentAt(i))) {
+      text->GetTitle(title);
+      titles.push_back(PStrToString(title));
+    }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Batch #1 Summary", "Batch #1 Order"}));
+}
+
+TEST_F(BatchTest, ToggleWithoutWaitingMembersStopsAtOnce) {
+  batch->ToggleRunning();
+  EXPECT_FALSE(batch->IsRunning());
+  app.RunUntilIdle();
+  EXPECT_TRUE(TTestDesignDocument::finds.empty());
+  // The summary of a batch without done members is an empty text.
+  batch->MakeSummary();
+  EXPECT_EQ(GetHandleSize(gOrderText), 0);
+  EXPECT_EQ(PStrToString(gOrderTitle), "Batch #1 Summary");
+}
+
+TEST_F(BatchTest, FileOfSeveralSequencesAddsDNAPCRMembersForTheOthers) {
+  batch->AddMembersForFiles({SequenceFile("three.txt", {"first", "second", "third"})});
+  batch->SetMemberKind(4, 1);  // TaqMan
+  ASSERT_NE(batch->GetMemberAt(1)->GetDocument(), nullptr);
+  ASSERT_EQ(batch->CountMembers(), 3);
+  EXPECT_EQ(app.commands, (std::vector<CommandNumber>{10012, 10001, 10001}));
+  const char* names[] = {"first", "second", "third"};
+  const char* kinds[] = {"TaqMan\xA8", "DNA PCR", "DNA PCR"};
+  for (int32_t row = 1; row <= 3; ++row) {
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, row), names[row - 1]);
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberKindName, *batch, row), kinds[row - 1]);
+    EXPECT_FALSE(batch->IsMemberUnopened(row));
+  }
+  EXPECT_EQ(gImportFiles->GetSize(), 0);  // the further entries were used up
+  EXPECT_EQ(batch->CountWaiting(), 3);
+}
+
+TEST_F(BatchTest, MemberTextsFollowTheirCondition) {
+  batch->AddMembersForFiles({SequenceFile("x.txt", {"x"})});
+  TDocumentFuture* member = batch->GetMemberAt(1);
+  struct Case {
+    int16_t kind;
+    const char* name;
+  } kinds[] = {{1, "DNA PCR"},          {2, "RT PCR"}, {3, "Nested PCR"}, {4, "TaqMan\xA8"},
+               {5, "Cycle Sequencing"}, {6, "Sequencing Primer"}, {7, ""},     {0, ""}};
+  for (const Case& c : kinds) {
+    member->SetKind(c.kind);
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberKindName, *batch, 1), c.name) << c.kind;
+    EXPECT_EQ(member->GetKindCommand(), FindBatchMemberKind(c.kind) ? FindBatchMemberKind(c.kind)->command : 10001);
+  }
+  member->SetKind(1);
+  // Without a target (the range -1) " - "; a target from 1 on its range.
+  TDNAPCRDocument* document = member->GetDocument();
+  CDNAObj* sequence = document->GetSequence();
+  ASSERT_EQ(sequence->CountTargets(), 0);
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberTargetText, *batch, 1), " - ");
+  sequence->SetTarget(12, 40);
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberTargetText, *batch, 1), "12-40");
+  // A row outside the table has no text.
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 2), "");
+}
+
+// Finishing needs the archive; without one the member stays open and
+// nothing is stored into nothing.
+TEST_F(BatchTest, FinishWithoutArchiveFailsClearly) {
+  batch->AddMembersForFiles({SequenceFile("y.txt", {"y"})});
+  TDocumentFuture* member = batch->GetMemberAt(1);
+  ASSERT_NE(member->GetDocument(), nullptr);
+  archive->Close();
+  archive.reset();
+  ASSERT_EQ(gDatabaseDocument, nullptr);
+  try {
+    member->Finish();
+    FAIL() << "finished without an archive";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.GetError(), kBatchNeedsArchiveErr);
+    EXPECT_EQ(failure.GetMessage(), kBatchNeedsArchiveMessage);
+  }
+  EXPECT_NE(member->GetOpenDocument(), nullptr);
+  EXPECT_EQ(member->GetRecordID(), -1);
+}
+
+TEST_F(BatchTest, DeleteUndoPutsTheMemberAtTheEnd) {
+  batch->AddMembersForFiles({SequenceFile("1.txt", {"one"}), SequenceFile("2.txt", {"two"}),
+                             SequenceFile("3.txt", {"three"})});
+  TDocumentFuture* second = batch->GetMemberAt(2);
+  auto* remove = new TBatchDeleteCommand;
+  remove->IBatchDeleteCommand(batch, 2);
+  app.PostCommand(remove);
+  app.RunUntilIdle();
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 2), "3.txt");
+  app.DoMenuCommand(cUndo);
+  ASSERT_EQ(batch->CountMembers(), 3);
+  EXPECT_EQ(batch->GetMemberAt(3), second);
+  app.DoMenuCommand(cUndo);  // redo
+  EXPECT_EQ(batch->CountMembers(), 2);
+}
+
+// A dropped folder gives its importable files (one level deep); the drop
+// can be undone and redone.
+TEST_F(BatchTest, DroppedFolderAddsItsImportableFilesWithUndo) {
+  const std::string folder = dir.File("drop");
+  std::filesystem::create_directories(folder + "/inner");
+  std::ofstream(folder + "/seq.txt") << ">s\nACGTACGTAC\n";
+  std::ofstream(folder + "/trace.nr1") << "trace";
+  std::ofstream(folder + "/picture.png") << "png";
+  std::ofstream(folder + "/inner/deeper.txt") << ">d\nACGT\n";
+  const FSSpec loose = SequenceFile("loose.txt", {"loose"});
+  auto* drop = new TBatchDropCommand;
+  drop->IBatchDropCommand(batch, {MakeFSSpec(folder), loose});
+  ASSERT_EQ(batch->CountMembers(), 3);  // added while the command is made
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 1), "seq.txt");
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 2), "trace.nr1");
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 3), "loose.txt");
+  app.PostCommand(drop);
+  app.RunUntilIdle();
+  app.DoMenuCommand(cUndo);
+  EXPECT_EQ(batch->CountMembers(), 0);
+  app.DoMenuCommand(cUndo);  // redo
+  EXPECT_EQ(batch->CountMembers(), 3);
+  // The header's kind menu changes only the unopened members.
+  ASSERT_NE(batch->GetMemberAt(1)->GetDocument(), nullptr);
+  batch->SetKindOfUnopenedMembers(5);
+  EXPECT_EQ(batch->GetMemberKind(1), 1);
+  EXPECT_EQ(batch->GetMemberKind(2), 5);
+  EXPECT_EQ(batch->GetMemberKind(3), 5);
+}
+
+TEST_F(BatchTest, DragIsAcceptedOnlyWhenEveryItemIsAFile) {
+  const OSType hfs = FourCharCode("hfs ");
+  const OSType text = FourCharCode("TEXT");
+  EXPECT_FALSE(batch->AcceptsDrag({}));
+  EXPECT_TRUE(batch->AcceptsDrag({{hfs}, {text, hfs}}));
+  EXPECT_FALSE(batch->AcceptsDrag({{hfs}, {text}}));
+}
