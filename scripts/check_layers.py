@@ -103,9 +103,9 @@ FLOOR_TABLES = {
         #    and document makers, file rules,
         #    the preference document, floating windows, editor parameters
         #    and the notebook as the documents reach it, the primer test
-        #    calculators and the text document
+        #    calculators, the text document and the about box
         "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead "
-        "PrimerTestDocument TextDocument",
+        "PrimerTestDocument TextDocument AboutBox",
         # 1: the request protocol, alignment import, the tools' dialogs, the
         #    preferences dialog's pages and working copies
         "RequestProtocol AlignmentImport ToolDialogs PreferencesDialog",
@@ -118,8 +118,8 @@ FLOOR_TABLES = {
         # 4: the assay kinds and their reports
         "AssayDocuments AlleleSpecificPCRDocument MultiplexDocument DNAPCRRequests AssayReports",
         # 5: the kind table, the archive host and records, the application,
-        #    the batch
-        "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication BatchDocument",
+        #    the batch, the allele-specific page's rules
+        "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication BatchDocument AlleleSpecificPage",
     ],
 }
 FLOORS = {}

@@ -3,6 +3,7 @@
 #include "converter/archive/ArchiveRegistration.h"
 #include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/DocRecords.h"
+#include "converter/documents/AboutBox.h"
 #include "converter/documents/ApplicationArchiveHost.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -723,6 +724,9 @@ bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
     return true;
   }
   switch (command) {
+    case cAboutApp:
+      ShowAboutBox();
+      return true;
     case cOpen:
       if (auto* archive = dynamic_cast<TOVDatabaseDocument*>(gDatabaseDocument)) {
         archive->ShowDocumentsWindow();
@@ -774,6 +778,7 @@ void TAmpliScribeApplication::DoSetupMenus() {
   Enable(kShowResultsCommand, gDatabaseDocument != nullptr);
   Enable(kPreferencesCommand, gPreferenceDocument != nullptr);
   Enable(kPenaltiesCommand, gPreferenceDocument != nullptr);
+  Enable(cAboutApp, true);
 }
 
 void TAmpliScribeApplication::ShowHelpTopic(int16_t) { Alert(kHelpAlertID); }

@@ -1,6 +1,8 @@
 #include "converter/documents/SchedulerDocument.h"
 
 #include "platform/classlib/Failure.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
 
 #include <algorithm>
 
@@ -141,6 +143,33 @@ TPPTask* TSchedulerDocument::TaskAt(int32_t row) const {
   return row >= 1 && row <= int32_t(fTasks.size()) ? fTasks[size_t(row - 1)].get() : nullptr;
 }
 
+void TSchedulerDocument::GetTaskUserName(int32_t row, StringPtr text) const {
+  if (TPPTask* task = TaskAt(row)) task->GetUserName(text);
+}
+
+void TSchedulerDocument::GetTaskSequenceName(int32_t row, StringPtr text) const {
+  if (TPPTask* task = TaskAt(row)) task->GetSequenceName(text);
+}
+
+void TSchedulerDocument::GetTaskLengthText(int32_t row, StringPtr text) const {
+  if (TaskAt(row)) PStrFromBytes(text, "0");
+}
+
+void TSchedulerDocument::GetTaskStateText(int32_t row, StringPtr text) const {
+  TPPTask* task = TaskAt(row);
+  if (!task) return;
+  switch (task->GetState()) {
+    case TPPTask::kWaiting: PStrFromBytes(text, "Waiting"); break;
+    case TPPTask::kRunning: PStrFromBytes(text, "Running"); break;
+    case TPPTask::kDone: PStrFromBytes(text, "Done"); break;
+    default: break;  // left as it is
+  }
+}
+
+void TSchedulerDocument::GetTaskTimeText(int32_t row, StringPtr text) const {
+  if (TPPTask* task = TaskAt(row)) IUTimeString(task->GetTimeQueued(), true, text);
+}
+
 void TSchedulerDocument::SyncGrid() {
   if (fGridSync) fGridSync();
 }
@@ -183,4 +212,29 @@ void InstallRequestHandlers() {
       AEDeliverReply(*event);
       return noErr;
     });
+}
+
+namespace {
+constexpr QueueColumn kQueueColumns[kQueueColumnCount] = {
+    {"User", 180}, {"Sequence", 120}, {"Length", 70}, {"Status", 70}, {"Time Queued", 100}};
+}  // namespace
+
+const QueueColumn* FindQueueColumn(int16_t column) {
+  return column >= 1 && column <= kQueueColumnCount ? &kQueueColumns[column - 1] : nullptr;
+}
+
+void GetQueueHeaderText(int32_t cell, StringPtr text) {
+  if (const QueueColumn* column = FindQueueColumn(int16_t(cell >> 16))) PStrFromBytes(text, column->heading);
+}
+
+void GetQueueCellText(const TSchedulerDocument& queue, int32_t cell, StringPtr text) {
+  const int32_t row = cell & 0xFFFF;
+  switch (cell >> 16) {
+    case 1: queue.GetTaskUserName(row, text); break;
+    case 2: queue.GetTaskSequenceName(row, text); break;
+    case 3: queue.GetTaskLengthText(row, text); break;
+    case 4: queue.GetTaskStateText(row, text); break;
+    case 5: queue.GetTaskTimeText(row, text); break;
+    default: break;
+  }
 }

@@ -51,6 +51,15 @@ class TSchedulerDocument : public TDocument {
 
   // The task at a 1-based row of the queue window.
   TPPTask* TaskAt(int32_t row) const;
+  // The texts of a task's row (a row without a task leaves them as they
+  // are): its user and sequence names, the length column ("0" for every
+  // task), "Waiting", "Running" or "Done", and the time it was queued
+  // with seconds.
+  void GetTaskUserName(int32_t row, StringPtr text) const;
+  void GetTaskSequenceName(int32_t row, StringPtr text) const;
+  void GetTaskLengthText(int32_t row, StringPtr text) const;
+  void GetTaskStateText(int32_t row, StringPtr text) const;
+  void GetTaskTimeText(int32_t row, StringPtr text) const;
   int32_t GetTaskCount() const { return int32_t(fTasks.size()); }
   int32_t GetRemovedCount() const { return int32_t(fRemoved.size()); }
   // Called whenever the grid should match the queue (the queue window
@@ -82,3 +91,18 @@ void ResumeWithError(const AppleEvent& event, AppleEvent& reply, OSErr error);
 // 'RPRG' and 'PTPR' to the reply dispatch. A failure of a handler answers
 // its error number as 'errn'. Also makes gTargetAddress this copy.
 void InstallRequestHandlers();
+
+// The queue window's table: five columns, numbered from 1, with their
+// headings and widths in pixels; rows are 16 pixels high.
+struct QueueColumn {
+  const char* heading;
+  int16_t width;
+};
+constexpr int16_t kQueueColumnCount = 5;
+constexpr int16_t kQueueRowHeight = 16;
+const QueueColumn* FindQueueColumn(int16_t column);
+// The text of a cell given as one 32-bit value (column in the high 16
+// bits, row in the low 16): the heading for the header, the task's text
+// for the grid. A column outside 1 to 5 leaves the text unchanged.
+void GetQueueHeaderText(int32_t cell, StringPtr text);
+void GetQueueCellText(const TSchedulerDocument& queue, int32_t cell, StringPtr text);

@@ -77,6 +77,18 @@ void IUDateString(uint32_t dateTime, DateForm, unsigned char* result) {
   std::memcpy(result + 1, text, size_t(n));
 }
 
+void IUTimeString(uint32_t dateTime, bool wantSeconds, unsigned char* result) {
+  DateTimeRec d;
+  SecondsToDate(dateTime, &d);
+  const int hour12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
+  const char* half = d.hour < 12 ? "AM" : "PM";
+  char text[32];
+  const int n = wantSeconds ? std::snprintf(text, sizeof text, "%d:%02d:%02d %s", hour12, d.minute, d.second, half)
+                            : std::snprintf(text, sizeof text, "%d:%02d %s", hour12, d.minute, half);
+  result[0] = uint8_t(n);
+  std::memcpy(result + 1, text, size_t(n));
+}
+
 namespace {
 // Seams: the real clocks again.
 const SeamReset kTickSourceSeam(0, [] {

@@ -36,6 +36,9 @@ enum DateForm : int8_t { shortDate = 0, longDate = 1, abbrevDate = 2 };
 // leading zeros on month and day ("1/5/91", "12/31/07"). The other forms
 // give the short one too.
 void IUDateString(uint32_t dateTime, DateForm form, unsigned char* result);
+// The time of day in the United States form, 12-hour clock without a
+// leading zero on the hour: "5:07 PM", or with seconds "5:07:09 PM".
+void IUTimeString(uint32_t dateTime, bool wantSeconds, unsigned char* result);
 
 // Replaces the tick source (tests use a fake clock); an empty function
 // restores the real one.

@@ -7,6 +7,7 @@
 #include "converter/archive/ResultRecords.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
+#include "converter/documents/AlleleSpecificPage.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/RequestProtocol.h"
@@ -605,3 +606,50 @@ TEST(AlleleSpecificRequests, ASearchThroughTheQueueFindsTheEnginesPairs) {
 }
 
 }  // namespace
+
+TEST_F(AlleleSpecificTest, PageClicksFlipIncludeBoxesSortAndShowTheStatus) {
+  std::unique_ptr<Document> document = NewDocument();
+  Str255 status;
+  GetAlleleSpecificStatusText(*document, status);
+  EXPECT_EQ(PStrToString(status), "To load a alignment file, click the 'Import Alignment File' button.");
+  EXPECT_FALSE(ClickIncludeBox(*document, 5, 5, 13));  // nothing to include yet
+  ASSERT_EQ(Import(*document, WriteFile(dir.File("hand.fasta"), kHandFasta)), noErr);
+  const int32_t in = document->GetIncludedCount();
+  const int32_t out = document->GetExcludedCount();
+  // Right of the box column nothing happens; in it, the row under the
+  // click flips (v 14 on rows of 13 is row 2), and back.
+  EXPECT_FALSE(ClickIncludeBox(*document, 10, 14, 13));
+  EXPECT_TRUE(ClickIncludeBox(*document, 9, 14, 13));
+  EXPECT_FALSE(document->IsAlignedSequenceIncluded(2));
+  EXPECT_EQ(document->GetIncludedCount(), in - 1);
+  EXPECT_EQ(document->GetExcludedCount(), out + 1);
+  EXPECT_TRUE(ClickIncludeBox(*document, 0, 25, 13));
+  EXPECT_TRUE(document->IsAlignedSequenceIncluded(2));
+  // Below the last row counts as the last row.
+  EXPECT_TRUE(ClickIncludeBox(*document, 3, 400, 13));
+  EXPECT_FALSE(document->IsAlignedSequenceIncluded(4));
+  // The margin left of the first column sorts by column 1.
+  ClickAlignment(*document, 1, 7);
+  EXPECT_EQ(document->GetSortColumn(), 1);
+  ClickAlignment(*document, 3 + 7 * 2, 7);
+  EXPECT_EQ(document->GetSortColumn(), 3);
+
+  struct Case {
+    int32_t state;
+    std::string text;
+  } cases[] = {{CStatus::eWaiting, "Waiting"},
+               {CStatus::eDoneCalculating,
+                "No Acceptable Primer Pairs Found.  To determine why the search failed, use the 'Interim Results' "
+                "window."}};
+  for (const Case& c : cases) {
+    document->GetStatusObject()->SetStatus(c.state);
+    GetAlleleSpecificStatusText(*document, status);
+    EXPECT_EQ(PStrToString(status), c.text);
+  }
+  Str255 progress;
+  PStrFromBytes(progress, "Searching (40% Completed)");
+  document->SetProgressText(progress);
+  document->GetStatusObject()->SetStatus(CStatus::eCalculating);
+  GetAlleleSpecificStatusText(*document, status);
+  EXPECT_EQ(PStrToString(status), "Searching (40% Completed)");
+}

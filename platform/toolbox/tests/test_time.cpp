@@ -60,6 +60,26 @@ TEST(Time, ShortDateHasNoLeadingZerosAndTwoYearDigits) {
   EXPECT_EQ(PStrToString(text), "12/31/00");
 }
 
+TEST(Time, TimeOfDayOnATwelveHourClock) {
+  struct Case {
+    uint32_t secs;
+    const char* withSeconds;
+    const char* without;
+  } cases[] = {
+      {2745532800u, "12:00:00 AM", "12:00 AM"},                    // midnight
+      {2745532800u + 9 * 3600 + 5 * 60 + 7, "9:05:07 AM", "9:05 AM"},
+      {2745532800u + 12 * 3600 + 59, "12:00:59 PM", "12:00 PM"},   // noon
+      {2745532800u + 23 * 3600 + 59 * 60 + 59, "11:59:59 PM", "11:59 PM"},
+  };
+  for (const Case& c : cases) {
+    Str255 text;
+    IUTimeString(c.secs, true, text);
+    EXPECT_EQ(PStrToString(text), c.withSeconds);
+    IUTimeString(c.secs, false, text);
+    EXPECT_EQ(PStrToString(text), c.without);
+  }
+}
+
 namespace {
 
 // A program that must write the same bytes on every run holds the calendar
