@@ -105,7 +105,7 @@ FLOOR_TABLES = {
         #    and the notebook as the documents reach it, the primer test
         #    calculators, the text document and the about box
         "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead "
-        "PrimerTestDocument TextDocument AboutBox",
+        "PrimerTestDocument PrimerTestEditing TextDocument AboutBox",
         # 1: the request protocol, alignment import, the tools' dialogs, the
         #    preferences dialog's pages and working copies
         "RequestProtocol AlignmentImport ToolDialogs PreferencesDialog",

@@ -85,6 +85,10 @@ void TDocumentFuture::IDocumentFuture(AliasHandle alias, TBatchPCRDocument* batc
   batch->AddMember(this);
 }
 
+bool TDocumentFuture::HasDocument(const TOVDocument* document) const {
+  return fDocument && static_cast<const TOVDocument*>(fDocument) == document;
+}
+
 CommandNumber TDocumentFuture::GetKindCommand() const {
   const BatchMemberKind* kind = FindBatchMemberKind(fKind);
   return kind ? kind->command : kDNAPCRCommand;

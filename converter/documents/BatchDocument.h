@@ -76,7 +76,7 @@ class TDocumentFuture : public TObject {
   // importing the file; a file of several sequences adds DNA PCR members
   // for the others).
   TDNAPCRDocument* GetDocument();
-  bool HasDocument(const TOVDocument* document) const { return fDocument && (const void*)fDocument == document; }
+  bool HasDocument(const TOVDocument* document) const;
   // Stores the member in the archive and closes its document unless the
   // user opened its window.
   void Finish();

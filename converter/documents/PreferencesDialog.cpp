@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr OSType kStockPage = 0;
-
 constexpr PreferencePage kPages[] = {
     {1, kPrefDNAPCR, 10101, "TDNAPCRPreferencesView"},
     {2, kPrefRTPCR, 10101, "TDNAPCRPreferencesView"},

@@ -34,7 +34,6 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kDegreeIn = 0xA1;
 constexpr uint8_t kDegreeOut = 0xB0;
-constexpr int16_t kFontMenuID = 10;
 
 // Commands of the text menus.
 enum : CommandNumber {
@@ -84,6 +83,10 @@ TextStyle GetStyle(const uint8_t* p) {
   return style;
 }
 
+// Enters a new handle of the bytes as a resource of the current file; the
+// handle is freed when the file does not take it.
+void AddNewResource(const std::vector<uint8_t>& bytes, ResType type, int16_t id);
+
 Handle HandleOf(const std::vector<uint8_t>& bytes) {
   Handle h = NewHandle(Size(bytes.size()));
   FailNIL(h);
@@ -112,6 +115,16 @@ class ResourceFileScope {
   int16_t fRefNum;
   int16_t fSaved;
 };
+
+void AddNewResource(const std::vector<uint8_t>& bytes, ResType type, int16_t id) {
+  const unsigned char noName[1] = {0};
+  Handle h = HandleOf(bytes);
+  AddResource(h, type, id, noName);
+  if (const OSErr err = ResError()) {
+    DisposeHandle(h);
+    RaiseFailure(err);
+  }
+}
 
 }  // namespace
 
@@ -395,7 +408,6 @@ void TTEDocument::WriteResources(const FSSpec& textFile) {
   const int16_t refNum = FSpOpenResFile(&resources, fsRdWrPerm);
   if (refNum == -1) FailOSErr(ResError());
   ResourceFileScope scope(refNum);
-  const unsigned char noName[1] = {0};
   if (fTextView && fTextView->IsStyled()) {
     const TEHandle te = fTextView->GetHTE();
     const std::vector<TEStyleRun> runs = TEGetStyleRuns(0, int16_t(te->teLength), te);
@@ -407,14 +419,11 @@ void TTEDocument::WriteResources(const FSSpec& textFile) {
     }
     std::vector<uint8_t> typing(12);
     PutStyle(typing.data(), te->nullStyle);
-    AddResource(HandleOf(table), kTextStyleType, 1, noName);
-    FailOSErr(ResError());
-    AddResource(HandleOf(typing), kTextStyleType, 2, noName);
-    FailOSErr(ResError());
+    AddNewResource(table, kTextStyleType, 1);
+    AddNewResource(typing, kTextStyleType, 2);
   }
   const auto spec = fTextStyle.Encode();
-  AddResource(HandleOf(std::vector<uint8_t>(spec.begin(), spec.end())), kTextSpecType, 1, noName);
-  FailOSErr(ResError());
+  AddNewResource(std::vector<uint8_t>(spec.begin(), spec.end()), kTextSpecType, 1);
 }
 
 // ---- menus ----------------------------------------------------------------------------
