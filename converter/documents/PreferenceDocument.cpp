@@ -431,8 +431,18 @@ void TBatchPreferenceDocument::IBatchPreferenceDocument(TFile* file) {
 }
 
 void SetDefaultParams(PreferenceKind kind, CPCRParamRecord& record) {
-  CL_ASSERT(kind >= 0 && kind < kPreferenceKindCount);
-  (record.*kKinds[size_t(kind)].paramDefaults)();
+  switch (kind) {
+    case kPrefDNAPCR: return record.SetDNAPCRDefaults();
+    case kPrefRTPCR: return record.SetRTPCRDefaults();
+    case kPrefNested: return record.SetNestedDefaults();
+    case kPrefAlleleSpecific: return record.SetAlleleSpecificDefaults();
+    case kPrefMultiplex: return record.SetMultiplexDefaults();
+    case kPrefTaqMan: return record.SetTaqManDefaults();
+    case kPrefTaqManMGB: return record.SetTaqManMGBDefaults();
+    case kPrefCycleSequencing: return record.SetCycleSequencingDefaults();
+    case kPrefSequencing: return record.SetSequencingDefaults();
+    default: RaiseFailure(paramErr);
+  }
 }
 
 CPenaltyParams PreferredPenaltySet(PreferenceKind kind) {
