@@ -132,7 +132,8 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
   bool changed = false;
   FailOSErr(ResolveAlias(nullptr, fAlias, &spec, &changed));
   CImportedSequence imported = ImportSequenceFile(spec);
-  document->LoadFromDataSource(*imported.document, imported.title);
+  FailNIL(imported.source);
+  document->LoadFromDataSource(*imported.source, imported.title);
   document->SetTitle(imported.title);
   // A sequence read is ready to be searched.
   if (CStatus* status = document->GetStatusObject())
