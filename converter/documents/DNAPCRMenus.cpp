@@ -25,7 +25,6 @@
 #include <cstring>
 #include <string>
 
-Handle gOrderText = nullptr;
 
 namespace {
 

@@ -13,7 +13,7 @@
 // term: the melting temperatures it would feed are shown as 0.
 #pragma once
 
-#include "converter/model/base/Scriptable.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -31,7 +31,7 @@ extern int16_t gPrimerTestMGBUntitledCount;
 double ComputePercentGC(ConstStr255Param oligo);
 
 // What both calculators share: the two oligos, their figures and texts.
-class TPrimerTestBase : public TDocument, public MScriptableObject {
+class TPrimerTestBase : public TDocument {
   CL_DECLARE_CLASS(TPrimerTestBase, TDocument)
 
  public:

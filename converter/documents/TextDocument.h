@@ -34,7 +34,7 @@
 // body (the 12 bytes after the start offset).
 #pragma once
 
-#include "converter/model/base/Scriptable.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/managers/TextEdit.h"
@@ -94,7 +94,7 @@ std::vector<uint8_t> TextToDisk(const uint8_t* bytes, size_t length);
 // The resource file that holds a text file's resources.
 FSSpec TextResourceFileSpec(const FSSpec& textFile);
 
-class TTEDocument : public TFileBasedDocument, public MScriptableObject {
+class TTEDocument : public TFileBasedDocument {
   CL_DECLARE_CLASS(TTEDocument, TFileBasedDocument)
 
  public:
