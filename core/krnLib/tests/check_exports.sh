@@ -15,6 +15,8 @@ for want in 'krnTerminate(char const*, int, char const*)' 'MString::hashCode() c
             'LinkedList<MString>::member(MString const&)' 'pLinkedList<HashCntr>::listDiff(' \
             'HashCntr::replaceData(MString*)' 'MHashTable<MString, MString>::insertElement(' \
             'vtable for MString'; do
-  printf '%s\n' "$syms" | grep -qF "$want" || { echo "missing export: $want"; exit 1; }
+  # A here-string, not a pipe: grep -q stops reading at the first match, and
+  # under pipefail the writer's broken pipe would fail the check.
+  grep -qF "$want" <<<"$syms" || { echo "missing export: $want"; exit 1; }
 done
-echo "exports ok: $(printf '%s\n' "$syms" | grep -c .) symbols"
+echo "exports ok: $(grep -c . <<<"$syms") symbols"
