@@ -21,7 +21,9 @@ function(ampli_tests name)
   if(A_LAUNCHER)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${A_LAUNCHER}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # The list of tests is read when CTest starts; a sanitizer build on a
+  # busy machine can take far longer than the default 5 s to answer it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "AMPLI_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
