@@ -78,8 +78,9 @@ class CDrawObject {
   void DrawStringInRect(ConstStr255Param text, const Rect& r, int16_t justification) const;
   void DrawChar(unsigned char ch) const;
 
-  // ---- small icons: the first 16 x 16 image of a 'SICN', copied into
-  // `r` with `mode`; nothing when the resource is missing or short.
+  // ---- small icons: the first 16 x 16 image of a 'SICN' (32 bytes, two
+  // bytes a row from the top, the leftmost pixel in the high bit), copied
+  // into `r` with `mode`; nothing when the resource is missing or short.
   void PlotSmallIcon(int16_t resourceId, const Rect& r, int16_t mode) const;
   void DrawSiteIcon(const Rect& r) const { PlotSmallIcon(1001, r, srcOr); }
   void DrawForwardEndIcon(const Rect& r) const { PlotSmallIcon(1002, r, srcOr); }

@@ -1,11 +1,76 @@
 #include "converter/notebook/EntryFields.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/notebook/SequenceFilter.h"
+#include "converter/notebook/ThreeDLook.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
+// ---- real numbers -------------------------------------------------------------------
+
+void TFloatNumberText::SetFloatValue(float value, bool redraw) { SetText(FormatFloatValue(value), redraw); }
+
+int16_t TFloatNumberText::Validate() { return ValidateFloatText(GetEditText(), fMinimum, fMaximum); }
+
+std::string TFloatNumberText::ValidationMessage(int16_t code) {
+  // The whole-number wording of the number text does not fit a real.
+  if (code == kNotANumber) return TEditText::ValidationMessage(code);
+  return Inherited::ValidationMessage(code);
+}
+
+void TFloatNumberText2::DoPostCreate(TDocument* document) {
+  Inherited::DoPostCreate(document);
+  DeleteAdorner(k3DFrameID, false);
+  DeleteAdorner(kWhiteBackgroundID, false);
+  auto* grey = new TGrayBackgroundAdorner;
+  grey->IGrayBackgroundAdorner(true);
+  AddAdorner(grey, 0, false);
+  fFramed = false;
+  fEraseFirst = false;
+}
+
+// ---- whole numbers a page checks ---------------------------------------------------------
+
 int16_t TValidatingView::ValidateField(TView*) { return kValid; }
+
+int16_t TValidatedNumberText::Validate() {
+  const int16_t code = Inherited::Validate();
+  if (code != kValid) return code;
+  auto* page = dynamic_cast<TValidatingView*>(GetSuperView());
+  return page ? page->ValidateField(this) : int16_t(kValid);
+}
+
+// ---- sequences --------------------------------------------------------------------------
+
+TDNAEditText::~TDNAEditText() { RemoveFilter(); }
+
+void TDNAEditText::InstallEditor(bool selectAll) {
+  Inherited::InstallEditor(selectAll);
+  TFloatingTEView* editor = GetFloatingEditor();
+  if (!editor) return;
+  auto* filter = new TDNABehavior;
+  filter->IDNABehavior();
+  editor->AddBehavior(filter);
+}
+
+void TDNAEditText::RemoveEditor() {
+  RemoveFilter();
+  Inherited::RemoveEditor();
+}
+
+void TDNAEditText::RemoveFilter() {
+  TFloatingTEView* editor = GetFloatingEditor();
+  if (!editor) return;
+  for (int32_t i = editor->CountBehaviors() - 1; i >= 0; --i) {
+    auto* filter = dynamic_cast<TDNABehavior*>(editor->BehaviorAt(i));
+    if (!filter || filter->GetIdentifier() != kDNABehaviorID) continue;
+    editor->RemoveBehavior(filter);
+    filter->Free();
+  }
+}
+
+// ---- dates and help -------------------------------------------------------------------
 
 void TDateStaticText::SetDate(uint32_t seconds, bool redraw) {
   Str255 text;

@@ -11,6 +11,18 @@
 #include <functional>
 #include <utility>
 
+// ---- entry fields ---------------------------------------------------------------------
+
+void T3DEditText::DoPostCreate(TDocument* document) {
+  Inherited::DoPostCreate(document);
+  fEraseFirst = true;
+}
+
+void T3DNumberText::DoPostCreate(TDocument* document) {
+  Inherited::DoPostCreate(document);
+  fEraseFirst = true;
+}
+
 // ---- TKTWPopup ---------------------------------------------------------------------
 
 TKTWPopup::~TKTWPopup() {
@@ -103,8 +115,7 @@ void Register() {
   RegisterClass<T>();
 }
 
-// The kit's classes in their registration order; a class whose base the
-// class library does not offer yet is left out (null).
+// The kit's classes in their registration order.
 const std::vector<std::pair<std::string, void (*)()>>& Registrations() {
   static const std::vector<std::pair<std::string, void (*)()>> table = {
       {"TGrayBackgroundAdorner", &Register<TGrayBackgroundAdorner>},
@@ -124,8 +135,8 @@ const std::vector<std::pair<std::string, void (*)()>>& Registrations() {
       {"TIconSuite", &Register<TIconSuite>},
       {"T3DIconButton", &Register<T3DIconButton>},
       {"T3DPictButton", &Register<T3DPictButton>},
-      {"T3DEditText", nullptr},
-      {"T3DNumberText", nullptr},
+      {"T3DEditText", &Register<T3DEditText>},
+      {"T3DNumberText", &Register<T3DNumberText>},
       {"T3DPopup", &Register<T3DPopup>},
       {"T3DCluster", &Register<T3DCluster>},
       {"T3DStaticText", &Register<T3DStaticText>},

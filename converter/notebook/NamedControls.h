@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/TEditText.h"
 #include "platform/managers/Windows.h"
 
 #include <string>
@@ -42,6 +43,25 @@ class T3DPopup : public TPopup {
 
  public:
   T3DPopup() = default;
+};
+
+// The kit's entry fields erase their text's rectangle before they draw
+// the text, whatever the fields below them in the class library do.
+class T3DEditText : public TEditText {
+  CL_DECLARE_CLASS(T3DEditText, TEditText)
+
+ public:
+  T3DEditText() = default;
+  void DoPostCreate(TDocument* document) override;
+};
+
+// The base of the pages' number fields (EntryFields.h).
+class T3DNumberText : public TNumberText {
+  CL_DECLARE_CLASS(T3DNumberText, TNumberText)
+
+ public:
+  T3DNumberText() = default;
+  void DoPostCreate(TDocument* document) override;
 };
 
 // A cluster of controls (radio buttons in a labelled group).

@@ -307,6 +307,7 @@ void TActivateNoteBookCommand::IActivateNoteBookCommand(TView* page, TView* targ
   TEventHandler* context = page && page->GetDocument() ? static_cast<TEventHandler*>(page->GetDocument())
                                                        : static_cast<TEventHandler*>(gApplication);
   ICommand(cNoCommand, context, false, false);
+  SetQueuePriority(kQueuePriority);
   fPage = page;
   fTarget = target;
   fWatchesLife = !life.expired();
@@ -336,6 +337,11 @@ void OfferNotebookViewClasses() {
   ProvideViewClass<TNoteBookWindow>();
   ProvideViewClass<TNotebookView>();
   ProvideViewClass<TUnsavableWindow>();
+  ProvideViewClass<TFloatNumberText>();
+  ProvideViewClass<TFloatNumberText2>();
+  ProvideViewClass<TValidatedNumberText>();
+  ProvideViewClass<TDNAEditText>();
+  ProvideViewClass<TDateEditText>();
   ProvideViewClass<TDateStaticText>();
   ProvideViewClass<THelpButton>();
   ProvideStartupStep("Register3DControlClasses", &Register3DControlClasses);

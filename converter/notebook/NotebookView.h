@@ -150,7 +150,8 @@ class TNoteBookWindow : public TOVWindow {
   TNoteBookWindow() = default;
 };
 
-// Activates a page shown by a switch and gives its field the focus.
+// Activates a page shown by a switch and gives its field the focus. It
+// runs ahead of the commands of ordinary priority that wait in the queue.
 class TActivateNoteBookCommand : public TCommand {
   CL_DECLARE_CLASS(TActivateNoteBookCommand, TCommand)
 

@@ -1,8 +1,11 @@
 #include "converter/notebook/Validation.h"
 
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TEditText.h"
 
 int16_t ValidateAndReport(TEventHandler* handler) {
+  // An entry field reports with the class library's validation alert.
+  if (auto* text = dynamic_cast<TEditText*>(handler)) return text->CheckEntry();
   auto* field = dynamic_cast<MValidatedView*>(handler);
   if (!field) return 0;
   const int16_t code = field->Validate();

@@ -15,7 +15,8 @@ class MValidatedView {
 // 'STR#' of the validation messages: item n for code n.
 constexpr int16_t kValidationMessagesID = 1950;
 
-// Validates the handler when it is a validated view: a code other than 0
-// is reported to the user (the application's error alert with the code's
-// message) and answered; 0 otherwise.
+// Validates the handler when it is an entry field (TEditText::CheckEntry:
+// the validation alert) or a validated view (a code other than 0 is
+// reported with the application's error alert and the code's message); a
+// code other than 0 is answered, 0 for any other handler.
 int16_t ValidateAndReport(TEventHandler* handler);

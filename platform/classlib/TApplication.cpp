@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 TApplication* gApplication = nullptr;
@@ -182,7 +183,11 @@ TEventHandler* TApplication::GetTarget() const {
 
 void TApplication::PostCommand(TCommand* command) {
   FailNIL(command);
-  fCommands.push_back(command);
+  const int16_t priority = command->GetQueuePriority();
+  // From the back: commands of one priority are appended at no cost.
+  auto at = fCommands.end();
+  while (at != fCommands.begin() && (*std::prev(at))->GetQueuePriority() > priority) --at;
+  fCommands.insert(at, command);
 }
 
 void TApplication::PerformCommand(TCommand* command) {

@@ -7,7 +7,8 @@
 // The event loop. Run opens the start-up documents once, then until the
 // application is done repeats one pass (RunOnce); while it runs, the quit
 // Apple event (the desktop closing the frame) does the quit command:
-//   1. runs every command posted so far, oldest first;
+//   1. runs every command posted so far, by queue priority (TCommand.h),
+//      the oldest first among equals;
 //   2. takes the next event (GetNextEvent); a key event goes through
 //      FilterKeyEvent and then to the target (command-key equivalents to
 //      the menus), an update event to its window, a click in the menu bar
@@ -109,7 +110,8 @@ class TApplication : public TEventHandler, public MScriptableObject {
   TEventHandler* GetTarget() const;
 
   // ---- commands
-  // The queue owns the command until it has run.
+  // The queue owns the command until it has run. It waits behind every
+  // queued command of its priority or a smaller one, before the others.
   void PostCommand(TCommand* command);
   int32_t GetPendingCommandCount() const { return int32_t(fCommands.size()); }
   // Runs a command now: DoIt, then it becomes the last command when it can
@@ -120,7 +122,7 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // Commits and frees the last command (when it belongs to `document`, or
   // any when null).
   void CommitLastCommand(TDocument* document = nullptr);
-  // Runs every posted command in the order posted, also those posted while
+  // Runs every posted command in queue order, also those posted while
   // they run; answers how many ran. A failure of a command frees it and
   // goes on to the caller; the commands after it stay queued.
   int32_t RunPendingCommands();

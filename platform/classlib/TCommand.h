@@ -6,12 +6,19 @@
 // and the previous last command is committed and freed; any other command
 // is freed after it ran. A command that causes a change adds 1 to its
 // document's change count when done or redone and takes 1 off when undone.
+//
+// Each command has a queue priority: the queue runs a command of a smaller
+// number before one of a greater number, and commands of equal priority in
+// the order they were posted. Commands have kDefaultQueuePriority unless
+// they ask for another.
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
 #include "platform/classlib/TObject.h"
 
 class TDocument;
+
+constexpr int16_t kDefaultQueuePriority = 64;
 
 class TCommand : public TObject {
   CL_DECLARE_CLASS(TCommand, TObject)
@@ -48,6 +55,9 @@ class TCommand : public TObject {
   bool CausesChange() const { return fCausesChange; }
   // True after DoIt or RedoIt, false after UndoIt.
   bool IsDone() const { return fDone; }
+  int16_t GetQueuePriority() const { return fQueuePriority; }
+  // Set before the command is posted.
+  void SetQueuePriority(int16_t priority) { fQueuePriority = priority; }
 
  private:
   void MoveChangeCount(int32_t by);
@@ -58,6 +68,7 @@ class TCommand : public TObject {
   bool fCanUndo = false;
   bool fCausesChange = false;
   bool fDone = false;
+  int16_t fQueuePriority = kDefaultQueuePriority;
 };
 
 // A command that, when run, sends a command number along the handler chain

@@ -3,6 +3,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/quickdraw/QuickDraw.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -129,8 +130,7 @@ std::string TEditText::ValidationMessage(int16_t code) {
   }
 }
 
-bool TEditText::ResignTarget() {
-  // The check reads the text as the user left it.
+int16_t TEditText::CheckEntry() {
   if (fEditor) TControl::SetText(fEditor->GetTEText());
   const int16_t code = Validate();
   if (code != kValidValue) {
@@ -138,8 +138,12 @@ bool TEditText::ResignTarget() {
     PStrFromBytes(words, ValidationMessage(code));
     ShowAlert(kValidationAlertID, words);
     if (fEditor) fEditor->SetSelection(0, kTEMaxLength, true);
-    return false;
   }
+  return code;
+}
+
+bool TEditText::ResignTarget() {
+  if (CheckEntry() != kValidValue) return false;
   RemoveEditor();
   return true;
 }
@@ -194,9 +198,23 @@ void TEditText::Draw(const VRect&) {
   // While the editor is open it draws the text.
   if (fEditor) return;
   const Rect box = ViewToQDRect(TextRect());
-  EraseRect(&box);
   const std::string& text = GetText();
-  TETextBox(text.data(), int32_t(text.size()), &box, fJustification);
+  if (fEraseFirst) {
+    EraseRect(&box);
+    TETextBox(text.data(), int32_t(text.size()), &box, fJustification);
+    return;
+  }
+  // One line over what lies below, placed as TextEdit places it.
+  FontInfo info;
+  GetFontInfo(&info);
+  const auto count = int16_t(std::min<size_t>(text.size(), 255));
+  const int16_t width = TextWidth(text.data(), 0, count);
+  int32_t h = box.left;
+  if (fJustification == teCenter) h += (box.right - box.left - width) / 2;
+  if (fJustification == teFlushRight) h = box.right - width;
+  TextMode(srcOr);
+  MoveTo(int16_t(h), int16_t(box.top + info.ascent));
+  DrawText(text.data(), 0, count);
 }
 
 void TEditText::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {

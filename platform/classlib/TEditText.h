@@ -73,9 +73,17 @@ class TEditText : public TControl {
   virtual int16_t Validate();
   // The words the alert shows for a code.
   virtual std::string ValidationMessage(int16_t code);
+  // Checks the text as the user left it (the editor's while it is open):
+  // a refused text is reported with the validation alert and selected
+  // again. Answers the code.
+  int16_t CheckEntry();
 
   // Draws its text when it is not being edited, and its frame when framed.
   bool fFramed = true;
+  // The text's rectangle is erased in white before the text is drawn; a
+  // field drawn over a background of its own turns this off, and its text
+  // is then drawn over what lies below it.
+  bool fEraseFirst = true;
   int16_t fJustification = teFlushDefault;
 
   // ---- the view's part

@@ -57,7 +57,15 @@ TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   EXPECT_EQ(std::find(log.begin(), log.end(), "-TNotebookView"), log.end());
   // Between its neighbours of the order, which are not built yet.
   EXPECT_EQ(*(at - 1), "-TDocListView");
-  EXPECT_EQ(*(at + 1), "-TFloatNumberText2");
+  EXPECT_EQ(*(at + 1), "TFloatNumberText2");
+  // The pages' entry fields are installed by the start-up, each once.
+  for (const char* field : {"TFloatNumberText", "TFloatNumberText2", "TValidatedNumberText", "TDNAEditText",
+                            "TDateEditText", "T3DEditText", "T3DNumberText"}) {
+    ASSERT_NE(FindClassInfo(field), nullptr) << field;
+    EXPECT_EQ(std::find(log.begin(), log.end(), std::string("-") + field), log.end()) << field;
+  }
+  EXPECT_TRUE(IsClassMemberOf("TFloatNumberText2", "TNumberText"));
+  EXPECT_TRUE(IsClassMemberOf("TDNAEditText", "TEditText"));
   // The unsavable window of the import documents is made by its name.
   EXPECT_NE(std::find(log.begin(), log.end(), "TUnsavableWindow"), log.end());
   ASSERT_NE(FindClassInfo("TUnsavableWindow"), nullptr);

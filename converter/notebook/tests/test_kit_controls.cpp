@@ -213,7 +213,6 @@ TEST(KitRegistration, TwentySixClassesInOrder) {
   EXPECT_EQ(ThreeDControlClassOrder(), order);
   Register3DControlClasses();
   for (const std::string& name : order) {
-    if (name == "T3DEditText" || name == "T3DNumberText") continue;  // their base is not built yet
     const ClassInfo* info = FindClassInfo(name);
     ASSERT_NE(info, nullptr) << name;
     TObject* made = NewObjectByClassName(name);

@@ -4,6 +4,7 @@
 // status bar, the window's minimum size, and the activation posted for
 // the page shown.
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/notebook/EntryFields.h"
 #include "converter/notebook/FieldText.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/Validation.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,6 +91,31 @@ TEST_F(Switching, AFieldThatDoesNotValidateKeepsItsPage) {
     EXPECT_EQ(GetRecordedAlerts().back().params[0], std::to_string(code));
   }
   field->code = kValid;
+  EXPECT_TRUE(notebook->ShowPageAt(3, false, true));
+  EXPECT_EQ(notebook->GetCurrentPageViewID(), 3005);
+  window->Close();
+}
+
+// A real number field of the page that holds no number blocks the
+// switch with the entry fields' alert; once it holds one the page goes.
+TEST_F(Switching, ARealFieldThatHoldsNoNumberKeepsItsPage) {
+  RegisterClass<TFloatNumberText>();
+  RegisterBuiltInResource(kViewResourceType, 3004, "",
+                          MakeViewResource({{0, "TNotebookBaseView", FourCharCode("PAGE"), Rect{0, 0, 400, 600}, true, ""},
+                                            {1, "TFloatNumberText", FourCharCode("REAL"), Rect{10, 10, 30, 100}, true, ""}}));
+  window->Open();
+  notebook->ShowPage(1);
+  app.RunPendingCommands();
+  auto* field = dynamic_cast<TFloatNumberText*>(notebook->GetPageView(1)->FindSubView(FourCharCode("REAL")));
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->IsTarget());
+  ASSERT_NE(field->GetFloatingEditor(), nullptr);
+  field->SetText("12.5 ");
+  EXPECT_FALSE(notebook->ShowPageAt(3, false, true));
+  EXPECT_EQ(notebook->GetCurrentPageViewID(), 3004);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID);
+  field->SetText("12.5");
   EXPECT_TRUE(notebook->ShowPageAt(3, false, true));
   EXPECT_EQ(notebook->GetCurrentPageViewID(), 3005);
   window->Close();
@@ -212,6 +239,29 @@ TEST_F(Switching, ActivationIsPostedOrLeftAsThePendingTarget) {
   notebook->ShowPage(5);
   app.RunPendingCommands();
   EXPECT_TRUE(notebook->GetPageView(5)->IsActive());
+  window->Close();
+}
+
+// The page's activation runs ahead of the commands of ordinary priority
+// that were waiting in the queue already.
+TEST_F(Switching, ActivationRunsAheadOfWaitingCommands) {
+  class TProbe : public TCommand {
+   public:
+    std::function<void()> run;
+    void DoIt() override { run(); }
+  };
+  GiveFieldPage(3005);
+  window->Open();
+  app.RunPendingCommands();
+  bool activeWhenProbed = false;
+  auto* probe = new TProbe;
+  probe->ICommand(cNoCommand, nullptr, false, false);
+  probe->run = [&] { activeWhenProbed = notebook->GetPageView(3)->IsActive(); };
+  app.PostCommand(probe);
+  notebook->ShowPage(3);
+  app.RunPendingCommands();
+  EXPECT_TRUE(activeWhenProbed);
+  EXPECT_TRUE(FieldShown()->IsTarget());
   window->Close();
 }
 

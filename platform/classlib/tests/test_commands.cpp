@@ -39,6 +39,27 @@ TEST(Commands, RunInPostedOrderAndCountChangesOfTheirContext) {
   EXPECT_EQ(app.GetLastCommand()->GetCommandNumber(), 2);
 }
 
+// A command of a smaller priority number runs before those of greater
+// numbers already waiting; equal priorities keep the order posted, also
+// for a command posted while the queue runs.
+TEST(Commands, QueuePriorityComesBeforeTheOrderPosted) {
+  gRan.clear();
+  TApplication app(0, 0);
+  TDocument doc;
+  const struct {
+    int32_t number;
+    int16_t priority;
+  } posted[] = {{10, kDefaultQueuePriority}, {11, 32}, {12, kDefaultQueuePriority}, {13, 16}, {14, 32}, {1, 100}};
+  for (const auto& p : posted) {
+    TRecordingCommand* command = TRecordingCommand::Make(&doc, p.number, false, false);
+    command->SetQueuePriority(p.priority);
+    doc.PostCommand(command);
+  }
+  EXPECT_EQ(app.RunPendingCommands(), 7);
+  // 1 posts 3 at the default priority while it runs.
+  EXPECT_EQ(gRan, (std::vector<int32_t>{13, 11, 14, 10, 12, 1, 3}));
+}
+
 TEST(Commands, AFailingCommandGoesToTheCallerAndTheRestStayQueued) {
   gRan.clear();
   TApplication app(0, 0);

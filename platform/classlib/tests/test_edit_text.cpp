@@ -3,6 +3,7 @@
 // validation codes, and the alert that keeps the user in a refused field.
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
+#include "platform/classlib/tests/FieldTestKit.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 
@@ -12,47 +13,6 @@
 #include <string>
 
 namespace {
-
-EventRecord Mouse(int16_t what, Point global) {
-  EventRecord e;
-  e.what = what;
-  e.where = global;
-  return e;
-}
-
-EventRecord Key(char c) {
-  EventRecord e;
-  e.what = keyDown;
-  e.message = uint8_t(c);
-  return e;
-}
-
-struct FieldFixture : ::testing::Test {
-  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
-  TWindow* window = nullptr;
-  void SetUp() override {
-    ClearRecordedAlerts();
-    window = new TWindow;
-    window->IWindow(nullptr, "Fields", {100, 100, 300, 400});
-    window->Open();
-    app.RunUntilIdle();
-  }
-  void TearDown() override {
-    window->Free();
-    ClearRecordedAlerts();
-  }
-  void ClickIn(TView* view) {
-    const VPoint o = view->GetOffsetInWindow();
-    const Point p{int16_t(100 + o.v + 5), int16_t(100 + o.h + 5)};
-    PostEventRecord(Mouse(mouseDown, p));
-    PostEventRecord(Mouse(mouseUp, p));
-    app.RunUntilIdle();
-  }
-  void Type(const std::string& text) {
-    for (char c : text) PostEventRecord(Key(c));
-    app.RunUntilIdle();
-  }
-};
 
 // Validation of a number field from -5 to 100: the text must be an optional
 // sign and digits, within the limits (both included); numbers past what 32
