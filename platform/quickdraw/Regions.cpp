@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -70,14 +71,33 @@ bool Commit(pixman_region32_t* result, RgnHandle dst) {
 
 // Runs one operation into a temporary region taken from the heap, then
 // moves the result into `dst`; a failure at any step leaves `dst` as it was.
+// The result is built in box storage the thread kept from its previous
+// operation (the old boxes of that operation's destination), so a run of
+// operations reuses its blocks instead of mapping and faulting in a fresh
+// block for every large result.
 template <typename Op>
 void Apply(RgnHandle dst, Op op) {
   TempRgn temp;
-  if (!temp || !op(temp.area())) {
+  if (!temp) {
     gQDError = memFullErr;
     return;
   }
-  Commit(temp.area(), dst);
+  thread_local Scratch spare;
+  std::swap(*temp.area(), spare.r);
+  // Emptied, keeping a block of boxes when there is one: a block with no
+  // boxes in it is an empty region.
+  pixman_region32_t* out = temp.area();
+  if (out->data && out->data->size > 0) {
+    out->data->numRects = 0;
+    out->extents = pixman_box32_t{0, 0, 0, 0};
+  } else {
+    pixman_region32_clear(out);
+  }
+  if (!op(out))
+    gQDError = memFullErr;
+  else
+    Commit(out, dst);
+  std::swap(*out, spare.r);
 }
 
 // Grows every box by d along one axis and unions the results.
