@@ -77,7 +77,7 @@ std::string CAppleEventTransport::Serve(const std::string& copyName) {
   if (!fObject) {
     fObject = sdbus::createObject(fBus.Raw(), kAppleEventPath);
     fObject->registerMethod(kAppleEventInterface, kDeliver, "ay", "ay", [](sdbus::MethodCall call) {
-      if (!IsSameUserCaller(call.getCredsUid())) throw sdbus::Error(kAccessDenied, "another user");
+      if (!IsSameUserCall(call)) throw sdbus::Error(kAccessDenied, "another user");
       std::vector<uint8_t> bytes;
       call >> bytes;
       AppleEvent event;

@@ -138,7 +138,7 @@ std::string PeekType(const sdbus::Message& m) {
 }
 
 void CheckCaller(const sdbus::Message* call) {
-  if (!call || !IsSameUserCaller(call->getCredsUid())) throw sdbus::Error(kAccessDenied, "another user");
+  if (!call || !IsSameUserCall(*call)) throw sdbus::Error(kAccessDenied, "another user");
 }
 
 // Runs a piece of a handler, turning our failures into bus errors.

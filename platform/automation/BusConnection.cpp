@@ -6,7 +6,10 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include <poll.h>
 #include <unistd.h>
@@ -100,3 +103,32 @@ const SeamReset kCallerUidSeam(4, [] { gInjectedCallerUid.reset(); });
 void InjectCallerUid(std::optional<uid_t> uid) { gInjectedCallerUid = uid; }
 
 bool IsSameUserCaller(uid_t callerUid) { return gInjectedCallerUid.value_or(callerUid) == ::getuid(); }
+
+namespace {
+
+// The user of a call's sender. A connection's user is fixed when it
+// connects and the bus never hands out a unique name twice, so the user
+// found for a unique name is kept: asking the library for a caller's
+// credentials reads several files of the caller's process every time, which
+// cost more than the rest of a short call.
+uid_t CallerUid(const sdbus::Message& call) {
+  static std::mutex lock;
+  static std::unordered_map<std::string, uid_t> known;
+  const std::string sender = call.getSender();
+  const bool unique = !sender.empty() && sender[0] == ':';
+  if (unique) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = known.find(sender); it != known.end()) return it->second;
+  }
+  const uid_t uid = call.getCredsUid();
+  if (unique) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (known.size() >= 1024) known.clear();  // senders come and go; keep it small
+    known.emplace(sender, uid);
+  }
+  return uid;
+}
+
+}  // namespace
+
+bool IsSameUserCall(const sdbus::Message& call) { return IsSameUserCaller(CallerUid(call)); }

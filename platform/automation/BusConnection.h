@@ -16,6 +16,7 @@
 
 namespace sdbus {
 class IConnection;
+class Message;
 }
 
 class CBusConnection {
@@ -61,6 +62,7 @@ class CBusConnection {
 
 // Whether a method call came from a process of this user.
 bool IsSameUserCaller(uid_t callerUid);
+bool IsSameUserCall(const sdbus::Message& call);
 // Makes every caller seem to be of user `uid` (the bus admits no other
 // user, so that only this shows the objects' own check at work); none
 // gives back the bus's report.
