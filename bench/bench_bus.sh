@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Conversions through the automation server from one client: COUNT times
 # Initialize and Convert of one export file, on a private session bus;
-# prints the seconds taken and the server's resident set before and after
-# (kB). Figures come from the Release build.
+# prints the seconds taken, the same count of the bus's own Ping of the
+# server's object (the cost of a call that does no work) with the ratio, and
+# the server's resident set before and after (kB). Figures come from the
+# Release build.
 # Usage: bench/bench_bus.sh BUILD_DIR [COUNT] [IN.ovx]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +26,9 @@ client bench 20 "$input" "$work/out.xml" >/dev/null  # warm
 before=$(rss "$server")
 seconds=$(client bench "$count" "$input" "$work/out.xml")
 after=$(rss "$server")
+client ping 20 >/dev/null  # warm
+pings=$(client ping "$count")
 client call Quit >/dev/null
 wait "$server"
-echo "conversions=$count seconds=$seconds server_rss_kb_before=$before server_rss_kb_after=$after"
+ratio=$(awk -v c="$seconds" -v p="$pings" 'BEGIN { printf "%.1f", c / p }')
+echo "conversions=$count seconds=$seconds pings=$count ping_seconds=$pings convert_per_ping=$ratio server_rss_kb_before=$before server_rss_kb_after=$after"

@@ -14,6 +14,8 @@
   ovx_client.py set Visible 1|0         shows or hides the converter's frame
   ovx_client.py bench COUNT IN OUT      COUNT times Initialize + Convert;
                                         prints the seconds taken
+  ovx_client.py ping COUNT              COUNT times the bus's own Ping of the
+                                        converter's object; prints the seconds
 
 The object's methods and properties are typed (Convert(ss) -> is,
 Initialize() -> i, Name s, Visible b, ...); the signatures come from the
@@ -110,6 +112,13 @@ def main(argv):
         for _ in range(count):
             call(bus, "Initialize")
             call(bus, "Convert", source, target)
+        print(f"{time.monotonic() - start:.3f}")
+        return 0
+    if command == "ping":
+        peer = dbus.Interface(converter(bus), "org.freedesktop.DBus.Peer")
+        start = time.monotonic()
+        for _ in range(int(rest[0])):
+            peer.Ping()
         print(f"{time.monotonic() - start:.3f}")
         return 0
     print(f"unknown command: {command}", file=sys.stderr)
