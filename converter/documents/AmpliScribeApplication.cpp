@@ -4,6 +4,7 @@
 #include "converter/archive/ArchiveSchema.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AboutBox.h"
+#include "converter/documents/ApplicationCommands.h"
 #include "converter/documents/ApplicationArchiveHost.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -12,6 +13,7 @@
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/ProgramResources.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/PreferencesDialog.h"
 #include "converter/documents/PrimerTestDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/SchedulerDocument.h"
@@ -34,6 +36,7 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/toolbox/Alerts.h"
@@ -252,6 +255,9 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     gDatabaseHost = &host;
     InstallFileTypeTable();
     RegisterDocumentKinds();
+    // The application's small commands, made by class name.
+    RegisterClass<TStartTrainingWheelsCommand>();
+    RegisterClass<TNewDBDocumentCommand>();
     // The Apple-event table of the design requests: the queue's events and
     // the answers that travel as events of their own.
     InstallRequestHandlers();
@@ -393,9 +399,14 @@ void TAmpliScribeApplication::OpenPreferenceFile() {
 }
 
 void TAmpliScribeApplication::OpenStartupDocuments() {
-  for (CommandNumber command : {CommandNumber(kNewArchiveCommand), kNewRequestQueueCommand}) {
-    if (HasDocumentMaker(command)) OpenNew(command);
+  if (HasDocumentMaker(kNewArchiveCommand)) {
+    // The archive: without it the program ends.
+    CObjectOwner<TNewDBDocumentCommand> archive(new TNewDBDocumentCommand);
+    archive->ICommand(kNewArchiveCommand, this, false, false);
+    archive->DoIt();
+    if (IsDone()) return;
   }
+  if (HasDocumentMaker(kNewRequestQueueCommand)) OpenNew(kNewRequestQueueCommand);
   CNeoAppMA::OpenStartupDocuments();
 }
 
@@ -706,6 +717,25 @@ const MenuItem* WindowsMenuItem(TMenuBar& bar, CommandNumber command) {
 
 }  // namespace
 
+namespace {
+
+constexpr int16_t kMemoryMonitorViewID = 1100;
+
+// The memory monitor's window (view 1100), open and in front; a window of
+// no document, freed when it is closed.
+void OpenMemoryMonitor() {
+  TView* root = DoCreateViews(nullptr, nullptr, kMemoryMonitorViewID);
+  auto* window = dynamic_cast<TWindow*>(root);
+  if (!window) {
+    if (root) root->Free();
+    FailNIL(window);
+  }
+  window->Open();
+  window->Select();
+}
+
+}  // namespace
+
 bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
   if (const MenuItem* windowItem = WindowsMenuItem(GetMenuBar(), command)) {
     // The Windows menu: the first shown window of any document whose title
@@ -735,6 +765,18 @@ bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
       break;
     case kTrainingWheelsCommand:
       gTrainingWheels = gTrainingWheels ? 0 : 1;
+      return true;
+    case kMemoryMonitorCommand:
+      OpenMemoryMonitor();
+      return true;
+    case kShowQueueCommand:
+      if (auto* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument)) queue->ShowQueueWindow();
+      return true;
+    case kPreferencesCommand:
+      if (gPreferenceDocument) ShowPreferencesDialogFor(gPreferenceDocument);
+      return true;
+    case kPenaltiesCommand:
+      if (gPreferenceDocument) ShowPenaltyDialogFor(gPreferenceDocument);
       return true;
     case kChooseServerCommand: {
       AEAddressDesc chosen = gTargetAddress;
@@ -910,7 +952,7 @@ bool TAmpliScribeApplication::ChooseServer(AEAddressDesc& address) {
   TView* dialogView = nullptr;
   TWindow* window = MakeToolDialog(kServerChooserViewID, dialogView);
   CScopeExit close([window] { window->Close(); });
-  auto* chooser = dynamic_cast<TServerChooserView*>(dialogView);
+  auto* chooser = dynamic_cast<TDocumentServerChooser*>(dialogView);
   FailNIL(chooser);
   chooser->SetPrompt("Choose a Ampliscribe Server to link to:", "Ampliscribe Servers");
   chooser->SetServers(copies);

@@ -142,7 +142,7 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   ~TBatchPCRDocument() override;
   void IBatchPCRDocument();
 
-  bool MakeUntitledName(StringPtr title);
+  bool MakeUntitledName(StringPtr title) override;
   void MakeWindows() override;
   int16_t GetMaxImportFiles() const override { return kMaxMembers; }
   void ShowDocumentWindow() override;

@@ -50,7 +50,7 @@ enum : int32_t {
   kRecordForExport = 10201,
 };
 
-class TFindAndExcludeDialog;
+class TDocumentExcludeDialog;
 
 // Commands of the design documents' menus and scripts.
 enum : CommandNumber {
@@ -117,7 +117,7 @@ class TDNAPCRDocument : public TOVDocument,
 
   // Class-library document.
   // "DNA PCR #<<<>>>" with the marker replaced by the kind's counter.
-  virtual bool MakeUntitledName(StringPtr title);
+  bool MakeUntitledName(StringPtr title) override;
   // 0 for a document without a sequence: it never asks to be saved.
   int32_t GetChangeCount() const override;
   // The document window of view resource 2004 with its notebook, whose
@@ -453,5 +453,5 @@ class TDNAPCRDocument : public TOVDocument,
   int16_t fCurrentPage = -1;
   int16_t fTemplateChoice = 1;
   int16_t fEnzymeChoice = -1;
-  TFindAndExcludeDialog* fSimilarityDialog = nullptr;
+  TDocumentExcludeDialog* fSimilarityDialog = nullptr;
 };

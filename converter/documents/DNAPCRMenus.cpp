@@ -226,7 +226,7 @@ void TDNAPCRDocument::FindSequencePattern() {
   FailNIL(fResults);
   fBusy = 1;
   CScopeExit notBusy([this] { fBusy = 0; });
-  TFindDialogView* view = nullptr;
+  TDocumentFindDialog* view = nullptr;
   TWindow* window = nullptr;
   const IDType answer = PoseToolDialog(kFindDialogViewID, view, window);
   CScopeExit close([&window] { window->Close(); });
@@ -261,7 +261,7 @@ void TDNAPCRDocument::TargetRepeat() {
   bool found = false;
   {
     CScopeExit notBusy([this] { fBusy = 0; });
-    TTargetDialogView* view = nullptr;
+    TDocumentTargetDialog* view = nullptr;
     TWindow* window = nullptr;
     const IDType answer = PoseToolDialog(kTargetDialogViewID, view, window);
     CScopeExit close([&window] { window->Close(); });
@@ -287,7 +287,7 @@ void TDNAPCRDocument::TargetRepeat() {
 
 void TDNAPCRDocument::FindAndExcludeSimilar() {
   FailNIL(fResults);
-  TFindAndExcludeDialog* view = nullptr;
+  TDocumentExcludeDialog* view = nullptr;
   TWindow* window = nullptr;
   TView* dialogView = nullptr;
   window = MakeToolDialog(kFindAndExcludeDialogViewID, dialogView);
@@ -295,7 +295,7 @@ void TDNAPCRDocument::FindAndExcludeSimilar() {
     fSimilarityDialog = nullptr;
     window->Close();
   });
-  view = dynamic_cast<TFindAndExcludeDialog*>(dialogView);
+  view = dynamic_cast<TDocumentExcludeDialog*>(dialogView);
   FailNIL(view);
   fSimilarityDialog = view;
   view->SetUpExcludeList();

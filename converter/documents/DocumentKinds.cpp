@@ -2,6 +2,7 @@
 
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/ExportDocument.h"
+#include "converter/documents/ApplicationCommands.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
@@ -154,6 +155,7 @@ TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
     RaiseFailure(kKindNotBuiltErr);
   }
   if (row->lastKind) gLastDocumentKind = int16_t(row->lastKind);
+  if (row->className == TDNAPCRDocument::kClassName) PostTrainingWheels();
   return document;
 }
 

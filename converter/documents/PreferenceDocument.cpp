@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 TOVPreferenceDocument* gPreferenceDocument = nullptr;
@@ -388,12 +390,8 @@ void TOVPreferenceDocument::SetColumnShown(ConstStr255Param column, bool show, i
       if (list) ReleaseResource(list);
       return;
     }
-    std::vector<uint8_t> bytes = MakeStringList(names);
-    Handle fresh = NewHandle(Size(bytes.size()));
-    FailNIL(fresh);
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(*fresh));
     if (list) ReleaseResource(list);
-    gPreferenceDocument->StoreResource(fresh, kStringListType, id, PName(""));
+    gPreferenceDocument->StoreStringList(id, names, PName(""));
   });
 }
 
@@ -411,6 +409,48 @@ void TOVPreferenceDocument::InstallFindLists() {
     if (!list) continue;
     WithResourceAccess([&] { StoreResource(list, kStringListType, l.id, PName(l.name)); });
   }
+}
+
+namespace {
+
+// The strings of list `id` of the current resource file; none when it is
+// missing or damaged.
+std::vector<std::string> CurrentStringList(int16_t id) {
+  std::vector<std::string> strings;
+  if (Handle list = Get1Resource(kStringListType, id)) {
+    if (!ReadStringList(list, &strings)) strings.clear();
+    ReleaseResource(list);
+  }
+  return strings;
+}
+
+}  // namespace
+
+void TOVPreferenceDocument::StoreStringList(int16_t id, const std::vector<std::string>& strings,
+                                            ConstStr255Param name) {
+  const std::vector<uint8_t> bytes = MakeStringList(strings);
+  Handle fresh = NewHandle(Size(bytes.size()));
+  FailNIL(fresh);
+  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(*fresh));
+  StoreResource(fresh, kStringListType, id, name);
+}
+
+void TOVPreferenceDocument::GetRememberedSites(std::vector<std::string>& names, std::vector<std::string>& sequences) {
+  WithResourceAccess([&] {
+    names = CurrentStringList(kFindNamesListID);
+    sequences = CurrentStringList(kFindSequencesListID);
+  });
+}
+
+void TOVPreferenceDocument::AddRememberedSite(const std::string& sequence, const std::string& name) {
+  WithResourceAccess([&] {
+    for (auto [id, text, listName] : {std::tuple{kFindNamesListID, &name, "names"},
+                                      std::tuple{kFindSequencesListID, &sequence, "sequences"}}) {
+      std::vector<std::string> strings = CurrentStringList(id);
+      strings.push_back(text->substr(0, 255));
+      StoreStringList(id, strings, PName(listName));
+    }
+  });
 }
 
 // ---- batch snapshot ----------------------------------------------------------------

@@ -60,6 +60,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TView;
 
@@ -205,6 +207,14 @@ class TOVPreferenceDocument : public TFileBasedDocument {
 
   // Copies the find lists from the program's own resources.
   void InstallFindLists();
+  // The find dialog's remembered sites: the names (list 26000) and the
+  // sequences (list 26001) kept in step in the preference file; item 1 of
+  // each is the pop-up's title, not a site. Empty lists when the file has
+  // none.
+  void GetRememberedSites(std::vector<std::string>& names, std::vector<std::string>& sequences);
+  // Appends a site to both lists (each made with that one string when the
+  // file has none) and stores them at once.
+  void AddRememberedSite(const std::string& sequence, const std::string& name);
 
   bool WritesToFile() const { return fWritesToFile; }
 
@@ -228,6 +238,7 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   // Removes any resource of the type and id, then adds the handle (which
   // the file takes over).
   void StoreResource(Handle h, ResType type, int16_t id, ConstStr255Param name);
+  void StoreStringList(int16_t id, const std::vector<std::string>& strings, ConstStr255Param name);
   void WriteExtras(PreferenceKind kind);
 
   Handle fDatabaseAlias = nullptr;

@@ -97,6 +97,11 @@ PreferencesDialogProc& DialogProc() {
   return proc;
 }
 
+PreferencesDialogProc& PenaltyDialogProc() {
+  static PreferencesDialogProc proc;
+  return proc;
+}
+
 }  // namespace
 
 const PreferencePage* FindPreferencePage(int16_t item) {
@@ -324,4 +329,10 @@ void SetPreferencesDialogProc(PreferencesDialogProc proc) { DialogProc() = std::
 
 void ShowPreferencesDialogFor(TOVPreferenceDocument* document) {
   if (document && DialogProc()) DialogProc()(document);
+}
+
+void SetPenaltyDialogProc(PreferencesDialogProc proc) { PenaltyDialogProc() = std::move(proc); }
+
+void ShowPenaltyDialogFor(TOVPreferenceDocument* document) {
+  if (document && PenaltyDialogProc()) PenaltyDialogProc()(document);
 }

@@ -114,3 +114,7 @@ class CPreferenceEditor {
 using PreferencesDialogProc = std::function<void(TOVPreferenceDocument*)>;
 void SetPreferencesDialogProc(PreferencesDialogProc proc);
 void ShowPreferencesDialogFor(TOVPreferenceDocument* document);
+// The penalty dialog of a preference document (command 8101), posed the
+// same way by its views.
+void SetPenaltyDialogProc(PreferencesDialogProc proc);
+void ShowPenaltyDialogFor(TOVPreferenceDocument* document);

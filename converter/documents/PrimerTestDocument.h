@@ -63,7 +63,7 @@ class TPrimerTestBase : public TDocument {
   void GetReverseLengthText(StringPtr text) const;
 
   // The title "#<n>" from the kind's counter.
-  virtual bool MakeUntitledName(StringPtr title) = 0;
+  bool MakeUntitledName(StringPtr title) override = 0;
   // Makes the window from the kind's view resource with this document; no
   // window is a failure.
   void MakeWindows() override;

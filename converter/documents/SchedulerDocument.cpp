@@ -1,6 +1,7 @@
 #include "converter/documents/SchedulerDocument.h"
 
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/TView.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
@@ -133,6 +134,18 @@ void TSchedulerDocument::RemoveTask(TPPTask* task) {
 }
 
 void TSchedulerDocument::FreeRemovedTasks() { fRemoved.clear(); }
+
+void TSchedulerDocument::ShowQueueWindow() {
+  if (CountWindows() == 0) return;
+  TWindow* window = WindowAt(0);
+  if (!fWindowOpened) {
+    window->Open();
+    fWindowOpened = true;
+  } else {
+    window->Show(true, true);
+  }
+  window->Select();
+}
 
 void TSchedulerDocument::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
   if (change == kTaskStateChange) SyncGrid();

@@ -49,6 +49,12 @@ class TSchedulerDocument : public TDocument {
   // A task's change notice: 2002 makes the grid match the queue.
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
 
+  // Command 4001: the queue's window opened and brought to the front the
+  // first time, shown and brought to the front later; nothing while the
+  // queue has no window.
+  void ShowQueueWindow();
+  bool IsWindowOpened() const { return fWindowOpened; }
+
   // The task at a 1-based row of the queue window.
   TPPTask* TaskAt(int32_t row) const;
   // The texts of a task's row (a row without a task leaves them as they

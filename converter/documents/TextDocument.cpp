@@ -238,12 +238,13 @@ void TTEDocument::ITEDocument(TFile*, OSType fileType, int16_t viewID) {
   SetTitle(title);
 }
 
-void TTEDocument::MakeUntitledName(StringPtr title) {
+bool TTEDocument::MakeUntitledName(StringPtr title) {
   if (gOrderTitle[0] != 0)
     PStrCopy(title, gOrderTitle);
   else
     PStrFromBytes(title, "Untitled");
   gOrderTitle[0] = 0;
+  return true;
 }
 
 TFileHandler* TTEDocument::DoMakeFileHandler(TFile* file) { return new TTEFileHandler(this, file); }

@@ -113,7 +113,7 @@ class TTEDocument : public TFileBasedDocument {
 
   // gOrderTitle when it is not empty, else "Untitled"; gOrderTitle is
   // emptied either way.
-  void MakeUntitledName(StringPtr title);
+  bool MakeUntitledName(StringPtr title) override;
 
   void MakeWindows() override;
   // The text view shows fText with the styles (or fTextStyle), the

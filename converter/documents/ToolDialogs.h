@@ -1,17 +1,19 @@
-// The dialogs of the design documents' sequence tools, as the documents
-// read them: the find dialog (view 2010), the target dialog (2011) and the
-// find-and-exclude dialog (2020). Each is the 'DLOG' view of its dialog
-// window, made by class name from the window's view description; it keeps
-// the values of its fields, which the user (or a script) sets while the
-// dialog is posed and the document reads once it is dismissed with OK.
+// The dialogs of the design documents' sequence tools and the server
+// chooser, as the documents and the application read them: the find dialog
+// (view 2010), the target dialog (2011), the find-and-exclude dialog (2020)
+// and the chooser of a server copy (1200). Each is the 'DLOG' view of its
+// dialog window, made by class name from the window's view description.
+// The drawn views (their controls, the remembered sites, the list of
+// sequences to exclude) lie above the documents (converter/notebook) and
+// are installed by the program's start-up; the documents never include
+// them and reach them through the faces below.
 #pragma once
 
 #include "converter/import/TempDNADocument.h"
-#include "platform/classlib/TView.h"
+#include "platform/classlib/TDialogView.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,124 +23,70 @@ constexpr IDType kDialogViewID = 0x444C4F47;  // 'DLOG'
 constexpr int16_t kFindDialogViewID = 2010;
 constexpr int16_t kTargetDialogViewID = 2011;
 constexpr int16_t kFindAndExcludeDialogViewID = 2020;
+constexpr int16_t kServerChooserViewID = 1200;
 
-class TFindDialogView : public TView {
-  CL_DECLARE_CLASS(TFindDialogView, TView)
+// The find dialog: a pattern, the name its marks get, and three choices.
+class TDocumentFindDialog : public TDialogView {
+  CL_DECLARE_CLASS(TDocumentFindDialog, TDialogView)
 
  public:
-  TFindDialogView() = default;
-  bool IsClearPreviousChecked() const { return fClearPrevious; }
-  // The pattern and the name its marks get.
-  void GetSearchTexts(StringPtr pattern, StringPtr name) const;
-  bool IsFindAllChecked() const { return fFindAll; }
-  bool IsSearchFromStart() const { return fFromStart; }
-
-  // The fields, as the user leaves them.
-  void SetFields(const std::string& pattern, const std::string& name, bool clearPrevious, bool findAll,
-                 bool fromStart);
-
- private:
-  std::string fPattern;
-  std::string fName;
-  bool fClearPrevious = false;
-  bool fFindAll = false;
-  bool fFromStart = false;
+  virtual void GetSearchTexts(StringPtr pattern, StringPtr name) const = 0;
+  virtual bool IsFindAllChecked() const = 0;
+  virtual bool IsClearPreviousChecked() const = 0;
+  virtual bool IsSearchFromStart() const = 0;
 };
 
-class TTargetDialogView : public TView {
-  CL_DECLARE_CLASS(TTargetDialogView, TView)
+// The target dialog: a motif and how often it repeats.
+class TDocumentTargetDialog : public TDialogView {
+  CL_DECLARE_CLASS(TDocumentTargetDialog, TDialogView)
 
  public:
-  TTargetDialogView() = default;
-  void GetTargetAndRepeats(StringPtr motif, int32_t& repeats) const;
-  bool IsSearchFromStart() const { return fFromStart; }
-  void SetFields(const std::string& motif, int32_t repeats, bool fromStart);
-
- private:
-  std::string fMotif;
-  int32_t fRepeats = 0;
-  bool fFromStart = false;
+  virtual void GetTargetAndRepeats(StringPtr motif, int32_t& repeats) const = 0;
+  virtual bool IsSearchFromStart() const = 0;
 };
 
 // The find-and-exclude dialog: a list of sequences (import documents the
-// dialog read) to compare the document's sequence with, the similarity
-// settings, a status text, the progress of the scan and its stop button.
-class TFindAndExcludeDialog : public TView {
-  CL_DECLARE_CLASS(TFindAndExcludeDialog, TView)
+// dialog read and owns) to compare the document's sequence with, the
+// similarity settings, a status text, the progress of the scan and its
+// stop button.
+class TDocumentExcludeDialog : public TDialogView {
+  CL_DECLARE_CLASS(TDocumentExcludeDialog, TDialogView)
 
  public:
-  TFindAndExcludeDialog() = default;
-  ~TFindAndExcludeDialog() override;
-
   // An empty list of sequences.
-  void SetUpExcludeList();
-  // Takes over an import document for the list.
-  void AddSequence(TTempDNADocument* document);
-  int32_t CountSequences() const { return int32_t(fSequences.size()); }
-  TTempDNADocument* SequenceAt(int32_t index) const { return fSequences.at(size_t(index - 1)); }
-
-  // The fraction of matching bases (0 .. 1) and the window length.
-  void GetSimilaritySettings(double& fraction, int32_t& window) const;
-  void SetSimilaritySettings(double fraction, int32_t window);
-  // The scan runs: the buttons turn into the stop button.
-  void EnterSearchMode() { fSearching = true; }
-  bool IsSearching() const { return fSearching; }
-  void SetStatusText(const std::string& text) { fStatus = text; }
-  const std::string& GetStatusText() const { return fStatus; }
+  virtual void SetUpExcludeList() = 0;
+  virtual int32_t CountSequences() const = 0;
+  // 1-based.
+  virtual TTempDNADocument* SequenceAt(int32_t index) const = 0;
+  // The fraction of matching bases (the percentage entered / 100) and the
+  // window length in bases.
+  virtual void GetSimilaritySettings(double& fraction, int32_t& window) const = 0;
+  // The scan runs: the fields and buttons are disabled but the stop button.
+  virtual void EnterSearchMode() = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
   // The percentage done, shown at most every 10 ticks.
-  void ShowProgress(int32_t total, int32_t done);
-  int32_t GetShownPercent() const { return fPercent; }
+  virtual void ShowProgress(int32_t total, int32_t done) = 0;
   // Handles events every 20 ticks; answers whether the user stopped.
-  bool PollEvents();
-  bool IsCancelled() const { return fCancelled; }
-  // The stop button (or a script standing in for it).
-  void Cancel() { fCancelled = true; }
-  // Called at every poll; a test stands in for the user's stop here.
-  std::function<void(TFindAndExcludeDialog&)> fOnPoll;
-
- private:
-  std::vector<TTempDNADocument*> fSequences;
-  double fFraction = 0.8;
-  int32_t fWindow = 20;
-  bool fSearching = false;
-  bool fCancelled = false;
-  std::string fStatus;
-  int32_t fPercent = -1;
-  uint32_t fLastProgressTick = 0;
-  uint32_t fLastPollTick = 0;
-  bool fPolled = false;
+  virtual bool PollEvents() = 0;
+  virtual bool IsCancelled() const = 0;
 };
 
 // The server chooser: the copies of the program offered, the one chosen.
-constexpr int16_t kServerChooserViewID = 1200;
-
-class TServerChooserView : public TView {
-  CL_DECLARE_CLASS(TServerChooserView, TView)
+class TDocumentServerChooser : public TDialogView {
+  CL_DECLARE_CLASS(TDocumentServerChooser, TDialogView)
 
  public:
-  TServerChooserView() = default;
-  void SetPrompt(const std::string& prompt, const std::string& listLabel);
-  const std::string& GetPrompt() const { return fPrompt; }
-  const std::string& GetListLabel() const { return fListLabel; }
-  void SetServers(std::vector<std::string> names) { fNames = std::move(names); }
-  const std::vector<std::string>& GetServers() const { return fNames; }
+  virtual void SetPrompt(const std::string& prompt, const std::string& listLabel) = 0;
+  virtual void SetServers(const std::vector<std::string>& names) = 0;
   // The row chosen (1-based; 0 for none).
-  void Select(int32_t row) { fSelected = row; }
-  int32_t GetSelected() const { return fSelected; }
+  virtual void Select(int32_t row) = 0;
   // The chosen name, empty for none.
-  std::string GetSelectedName() const;
-
- private:
-  std::string fPrompt;
-  std::string fListLabel;
-  std::vector<std::string> fNames;
-  int32_t fSelected = 0;
+  virtual std::string GetSelectedName() const = 0;
 };
 
-// Makes the dialog window of the view description and answers it with
-// its 'DLOG' view of class T; fails (-108) and leaves nothing behind when
-// the description has none.
+// Makes the dialog window of the view description (the program's own when
+// no resource file gives one) and answers it with its 'DLOG' view; fails
+// (-108) and leaves nothing behind when the description has none, and with
+// the view server's unknown class (-192) when nobody installed the view's
+// class.
 TWindow* MakeToolDialog(int16_t viewID, TView*& dialogView);
-
-// Enters the dialogs' classes in the class registry.
-void RegisterToolDialogClasses();

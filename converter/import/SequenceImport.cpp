@@ -93,6 +93,15 @@ TObjectOwner<TTempDNADocument> ReadTraceSequence(const FSSpec& spec) {
   return sequence;
 }
 
+TObjectOwner<TTempDNADocument> ReadExcludeSequence(const FSSpec& spec) {
+  const OSType type = ImportFileType(spec);
+  if (type == kNRV1FileType || type == kNRVIFileType) return ReadTraceSequence(spec);
+  TObjectOwner<TTempDNADocument> sequence(new TTempDNADocument);
+  sequence->ITempDNADocument(MakeImportFile(spec), kDetectFormatCode);
+  sequence->ReadFromFile(false);
+  return sequence;
+}
+
 void RegisterImportClasses() {
   RegisterClass<TFeaturePlaceHolder>();
   RegisterClass<TIntronList>();

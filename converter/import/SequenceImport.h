@@ -40,6 +40,10 @@ int16_t PreReadFormatCode(const FSSpec& spec);
 // and name). paramErr for a file of another type.
 TObjectOwner<TTempDNADocument> ReadTraceSequence(const FSSpec& spec);
 
+// The find-and-exclude road of any file: a trace file as above, any other
+// read by a TTempDNADocument with code -1 (the format is detected).
+TObjectOwner<TTempDNADocument> ReadExcludeSequence(const FSSpec& spec);
+
 // Frees the documents of the list of further entries and empties it.
 void EmptyFurtherEntries();
 

@@ -5,6 +5,7 @@
 #include "converter/notebook/MouserScrollBar.h"
 #include "converter/notebook/NamedControls.h"
 #include "converter/notebook/ThreeDLook.h"
+#include "converter/notebook/ToolDialogViews.h"
 #include "converter/notebook/UnsavableWindow.h"
 #include "converter/notebook/Validation.h"
 #include "platform/classlib/Failure.h"
@@ -346,4 +347,5 @@ void OfferNotebookViewClasses() {
   ProvideViewClass<THelpButton>();
   ProvideStartupStep("Register3DControlClasses", &Register3DControlClasses);
   ProvideStartupStep("RegisterMouserScrollBarClass", &RegisterMouserScrollBarClass);
+  OfferToolDialogViewClasses();
 }

@@ -98,6 +98,9 @@ void TApplication::OpenNew(CommandNumber command) {
   FailNIL(document);
   try {
     document->DoInitialState();
+    Str255 title;
+    document->GetTitle(title);
+    if (title[0] == 0 && document->MakeUntitledName(title)) document->SetTitle(title);
     document->MakeWindows();
     document->ShowWindows();
   } catch (...) {
@@ -106,14 +109,7 @@ void TApplication::OpenNew(CommandNumber command) {
   }
 }
 
-namespace {
-
-class TNewDocumentCommand : public TCommand {
- public:
-  void DoIt() override { gApplication->OpenNewForCommand(GetCommandNumber()); }
-};
-
-}  // namespace
+void TNewDocumentCommand::DoIt() { gApplication->OpenNewForCommand(GetCommandNumber()); }
 
 void TApplication::PostCommandNumber(CommandNumber command) {
   auto* post = new TNewDocumentCommand;

@@ -32,6 +32,7 @@
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Scripting.h"
+#include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEventHandler.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/MacTypes.h"
@@ -48,6 +49,16 @@ using WindowPtr = WindowRecord*;
 
 // The class library's error alert: ^0 the error number, ^1 the message.
 constexpr int16_t kErrorAlertID = 128;
+
+// The command that opens a new document of its command number
+// (OpenNewForCommand) when it runs.
+class TNewDocumentCommand : public TCommand {
+  CL_DECLARE_CLASS(TNewDocumentCommand, TCommand)
+
+ public:
+  TNewDocumentCommand() = default;
+  void DoIt() override;
+};
 
 class TApplication : public TEventHandler, public MScriptableObject {
   CL_DECLARE_CLASS(TApplication, TEventHandler)
@@ -81,7 +92,8 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // A new document for a command (a file when opening one); the base makes
   // none and fails.
   virtual TDocument* DoMakeDocument(CommandNumber command, TFile* file);
-  // A new document: made, its initial state, its windows shown. A failure
+  // A new document: made, its initial state, its untitled name when it has
+  // no title yet (MakeUntitledName), its windows made and shown. A failure
   // frees the half-made document and goes on to the caller.
   virtual void OpenNew(CommandNumber command);
   virtual void OpenNewForCommand(CommandNumber command) { OpenNew(command); }

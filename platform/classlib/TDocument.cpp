@@ -28,6 +28,8 @@ TDocument::~TDocument() {
   if (fApplication) fApplication->ForgetDocument(this);
 }
 
+bool TDocument::MakeUntitledName(StringPtr) { return false; }
+
 void TDocument::DoInitialState() {}
 void TDocument::MakeWindows() {}
 

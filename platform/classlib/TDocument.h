@@ -49,6 +49,11 @@ class TDocument : public TEventHandler, public MScriptableObject {
   void GetTitle(StringPtr title) const;
   virtual void SetTitle(ConstStr255Param title);
 
+  // The title of a new document that has none yet: fills `title` and
+  // answers true, or answers false to keep the document untitled (the
+  // base does).
+  virtual bool MakeUntitledName(StringPtr title);
+
   // Making a new document: its initial contents, then its windows, shown.
   virtual void DoInitialState();
   virtual void MakeWindows();

@@ -175,3 +175,18 @@ void TTextGridView::DrawCell(GridCell cell, const VRect& rect) {
   MoveTo(int16_t(r.left + 3), int16_t(r.top + info.ascent + 1));
   DrawText(text.data(), 0, int16_t(std::min<size_t>(text.size(), 255)));
 }
+
+void TTextListView::DoPostCreate(TDocument* document) {
+  Inherited::DoPostCreate(document);
+  if (GetNumCols() == 0) InsColLast(1, int16_t(std::max<int32_t>(GetExtent().Width(), 1)));
+}
+
+void TTextListView::DoMouseCommand(const VPoint& where, const EventRecord& event) {
+  if (!fEnabled) return;
+  GridCell cell;
+  if (IdentifyPoint(where, &cell)) {
+    SelectCell(cell, false, true, true);
+    return;
+  }
+  Inherited::DoMouseCommand(where, event);
+}

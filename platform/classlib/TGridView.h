@@ -6,7 +6,9 @@
 //       │             by DrawCell where they meet the area; a selection of
 //       │             cells shown inverted
 //       └ TTextGridView  each cell's text (GetCellText) in the grid's font,
-//                     left-justified with a 3-pixel inset
+//          │          left-justified with a 3-pixel inset
+//          └ TTextListView  one column as wide as the view; a click selects
+//                     the row under it
 //
 // A cell is a GridCell: h the column, v the row.
 #pragma once
@@ -87,4 +89,16 @@ class TTextGridView : public TGridView {
   virtual void GetCellText(GridCell cell, std::string& text);
   // The cell's text at its inset, baseline by the font's ascent.
   void DrawCell(GridCell cell, const VRect& rect) override;
+};
+
+class TTextListView : public TTextGridView {
+  CL_DECLARE_CLASS(TTextListView, TTextGridView)
+
+ public:
+  TTextListView() = default;
+  // Clicks select rows only while the list is enabled.
+  bool fEnabled = true;
+  // The one column, as wide as the view was made.
+  void DoPostCreate(TDocument* document) override;
+  void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
 };

@@ -105,6 +105,7 @@ void RegisterLibraryViewClasses() {
   RegisterClass<TScroller>();
   RegisterClass<TGridView>();
   RegisterClass<TTextGridView>();
+  RegisterClass<TTextListView>();
   RegisterClass<TDialogView>();
   RegisterClass<TTEView>();
   RegisterClass<TEditText>();

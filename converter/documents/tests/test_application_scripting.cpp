@@ -1,11 +1,11 @@
-// The application's menus and script commands, the server chooser over the
-// copies it is offered, and the type-ahead of alert buttons.
+// The application's menus and script commands and the type-ahead of alert
+// buttons (the server chooser on its drawn dialog is converter/notebook's
+// test_tool_dialogs).
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DialogTypeAhead.h"
 #include "converter/documents/PreferenceDocument.h"
-#include "converter/documents/ToolDialogs.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
@@ -90,72 +90,6 @@ TEST_F(ApplicationScripting, PageCommandsWithoutADesignDocumentDoNothing) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.GetError(), errAEEventNotHandled);
   }
-}
-
-// Picks a row of the chooser (0: none) and answers the item; records the
-// servers offered and the row preselected.
-DialogScript Choose(int32_t row, IDType answer, std::vector<std::string>* offered, int32_t* preselected) {
-  return [=](TWindow& window) -> IDType {
-    auto* chooser = dynamic_cast<TServerChooserView*>(window.FindSubView(kDialogViewID));
-    EXPECT_NE(chooser, nullptr);
-    if (!chooser) return kCancelItem;
-    if (offered) *offered = chooser->GetServers();
-    if (preselected) *preselected = chooser->GetSelected();
-    if (row) chooser->Select(row);
-    return answer;
-  };
-}
-
-TEST_F(ApplicationScripting, TheChooserOffersTheOtherCopiesAndMakesATargetRecord) {
-  std::vector<std::string> copies = {"org.ampliscribe.Copy.p101", "org.ampliscribe.Copy.p202"};
-  SetServerCopyLister([&copies] { return copies; });
-  std::vector<std::string> offered;
-  int32_t preselected = -1;
-  ScriptModalDialog(Choose(2, kOKItem, &offered, &preselected));
-  AEAddressDesc address;
-  ASSERT_TRUE(app.ChooseServer(address));
-  EXPECT_EQ(offered, copies);
-  EXPECT_EQ(preselected, 0);
-  EXPECT_EQ(address.descriptorType, typeTargetID);
-  ASSERT_EQ(address.data.size(), kTargetRecordSize);
-  EXPECT_EQ(TargetRecordPortName(address.data.data()), "org.ampliscribe.Copy.p202");
-  // Zero-filled but for the port's name and type.
-  std::vector<uint8_t> expected;
-  ASSERT_EQ(MakeTargetRecord("org.ampliscribe.Copy.p202", "OV Server", &expected), noErr);
-  EXPECT_EQ(address.data, expected);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(address.data[i], 0);
-  for (size_t i = kTargetLocationOffset; i < kTargetRecordSize; ++i) EXPECT_EQ(address.data[i], 0) << i;
-  EXPECT_EQ(gServerChosen, 1);
-
-  // Choosing again preselects the first choice; a cancel keeps it.
-  ScriptModalDialog(Choose(0, kCancelItem, nullptr, &preselected));
-  AEAddressDesc again = address;
-  EXPECT_FALSE(app.ChooseServer(again));
-  EXPECT_EQ(preselected, 2);
-  EXPECT_EQ(again.data, address.data);
-
-  // Through the menu: the choice becomes the requests' target.
-  ScriptModalDialog(Choose(1, kOKItem, nullptr, nullptr));
-  EXPECT_TRUE(app.DoMenuCommand(kChooseServerCommand));
-  EXPECT_EQ(TargetRecordPortName(gTargetAddress.data.data()), "org.ampliscribe.Copy.p101");
-
-  // A copy that is gone by the time it is chosen is refused, and the
-  // target stays.
-  ScriptModalDialog([&](TWindow& window) -> IDType {
-    auto* chooser = dynamic_cast<TServerChooserView*>(window.FindSubView(kDialogViewID));
-    chooser->Select(2);
-    copies.pop_back();
-    return kOKItem;
-  });
-  AEAddressDesc third;
-  try {
-    app.ChooseServer(third);
-    ADD_FAILURE() << "a copy that is gone was accepted";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.GetError(), procNotFound);
-  }
-  EXPECT_EQ(third.data.size(), 0u);
-  AEDisposeDesc(&gTargetAddress);
 }
 
 }  // namespace

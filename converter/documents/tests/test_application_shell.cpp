@@ -145,9 +145,9 @@ TEST_F(ShellFixture, StartUpMakesThePreferenceFolderAndFileAndRunsItsStepsInOrde
   ASSERT_NE(gPreferenceDocument, nullptr);
   // The find lists came from the program's own resources.
   std::string name;
-  EXPECT_EQ(Strings(Resource(kSTRL, kFindNamesListID, &name)), (std::vector<std::string>{"Target", "Exon", "Intron", "Promoter"}));
+  EXPECT_EQ(Strings(Resource(kSTRL, kFindNamesListID, &name)), (std::vector<std::string>{"Sites", "Target", "Exon", "Intron", "Promoter"}));
   EXPECT_EQ(name, "names");
-  EXPECT_EQ(Strings(Resource(kSTRL, kFindSequencesListID, &name)).size(), 4u);
+  EXPECT_EQ(Strings(Resource(kSTRL, kFindSequencesListID, &name)).size(), 5u);
   EXPECT_EQ(name, "sequences");
   // Defaults of a new file.
   EXPECT_FALSE(gPreferenceDocument->IsDatabaseOpen());

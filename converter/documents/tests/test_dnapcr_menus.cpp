@@ -1,10 +1,9 @@
-// The DNA PCR document's menus, order text, help on an empty search, the
-// results report in optimal mode and the find and target tools, on the
-// scripted dialogs.
+// The DNA PCR document's menus, order text, help on an empty search and the
+// results report in optimal mode (the sequence tools on their drawn
+// dialogs are converter/notebook's test_tool_dialogs).
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/FloatingWindows.h"
-#include "converter/documents/ToolDialogs.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/base/TextBuffer.h"
 #include "converter/model/base/TextHelpers.h"
@@ -160,115 +159,6 @@ TEST_F(DNAPCRMenus, ExplainNoPrimersNamesTheFirstLimitingTest) {
   std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
   EXPECT_EQ(doc->GetNoPrimersHelpTopic(), kNoLimitHelpTopic);
   doc->ExplainNoPrimers();  // no application of the program here: nothing shown
-}
-
-// Sets the find dialog's fields and answers OK.
-DialogScript FindWith(const std::string& pattern, const std::string& name, bool clear, bool all, bool fromStart) {
-  return [=](TWindow& window) -> IDType {
-    auto* view = dynamic_cast<TFindDialogView*>(window.FindSubView(kDialogViewID));
-    EXPECT_NE(view, nullptr);
-    if (view) view->SetFields(pattern, name, clear, all, fromStart);
-    return kOKItem;
-  };
-}
-
-int32_t CountSearchHits(const CDNAObj& sequence) {
-  int32_t n = 0;
-  for (int32_t i = 1; i <= sequence.GetFeatureCount(); ++i) n += sequence.GetFeatureAt(i)->IsSearchHit() ? 1 : 0;
-  return n;
-}
-
-TEST_F(DNAPCRMenus, TheFindToolMarksMatchesAndRefusesShortPatterns) {
-  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
-  CDNAObj& sequence = *doc->GetPCRResults()->GetSequenceObject();
-  const std::string bases = DesignTemplate();
-  const std::string pattern = bases.substr(200, 8);
-
-  // "ACG": alert 1004, nothing marked.
-  ScriptModalDialog(FindWith("ACG", "short", false, true, true));
-  doc->FindSequencePattern();
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-  EXPECT_EQ(GetRecordedAlerts()[0].id, 1004);
-  EXPECT_EQ(CountSearchHits(sequence), 0);
-  EXPECT_FALSE(doc->IsBusy());
-
-  ClearRecordedAlerts();
-  ScriptModalDialog(FindWith(pattern, "hit", false, true, true));
-  doc->FindSequencePattern();
-  EXPECT_TRUE(GetRecordedAlerts().empty());
-  EXPECT_GE(CountSearchHits(sequence), 1);
-
-  // A pattern that is nowhere: alert 1002 with the pattern; earlier marks
-  // removed first when asked.
-  ScriptModalDialog(FindWith("TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", "none", true, true, true));
-  doc->FindSequencePattern();
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-  EXPECT_EQ(GetRecordedAlerts()[0].id, 1002);
-  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT");
-  EXPECT_EQ(CountSearchHits(sequence), 0);
-
-  // Cancel changes nothing.
-  ClearRecordedAlerts();
-  ScriptModalDialog([](TWindow&) { return kCancelItem; });
-  doc->FindSequencePattern();
-  EXPECT_TRUE(GetRecordedAlerts().empty());
-  EXPECT_FALSE(doc->IsBusy());
-}
-
-TEST_F(DNAPCRMenus, TheTargetToolTargetsARepeatOrSaysItIsMissing) {
-  std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
-  const std::string bases = DesignTemplate(200) + "CACACACACACACACACACA" + DesignTemplate(100);
-  doc->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
-  auto target = [](const std::string& motif, int32_t repeats) {
-    return [=](TWindow& window) -> IDType {
-      auto* view = dynamic_cast<TTargetDialogView*>(window.FindSubView(kDialogViewID));
-      EXPECT_NE(view, nullptr);
-      if (view) view->SetFields(motif, repeats, true);
-      return kOKItem;
-    };
-  };
-  ScriptModalDialog(target("GT", 9));
-  doc->TargetRepeat();
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-  EXPECT_EQ(GetRecordedAlerts()[0].id, 1002);
-  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "GTGTGTGTGTGTGTGTGT");  // the motif nine times
-  ClearRecordedAlerts();
-  ScriptModalDialog(target("CA", 8));
-  doc->TargetRepeat();
-  EXPECT_TRUE(GetRecordedAlerts().empty());
-  int32_t start = 0, stop = 0;
-  doc->GetSequence()->GetTargetRange(start, stop, 1);
-  EXPECT_EQ(start, 201);
-  EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
-  EXPECT_FALSE(doc->IsBusy());
-}
-
-TEST_F(DNAPCRMenus, StoppingTheSimilarityScanComparesNoFurtherSequence) {
-  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
-  const std::string bases = DesignTemplate();
-  int polls = 0;
-  ScriptModalDialog([&](TWindow& window) -> IDType {
-    auto* view = dynamic_cast<TFindAndExcludeDialog*>(window.FindSubView(kDialogViewID));
-    EXPECT_NE(view, nullptr);
-    if (!view) return kCancelItem;
-    for (int i = 0; i < 3; ++i) {
-      auto* other = new TTempDNADocument;
-      Handle h = NewHandle(Size(bases.size()));
-      for (size_t k = 0; k < bases.size(); ++k) (*h)[k] = char(GetIUPACIndex(static_cast<unsigned char>(bases[k])));
-      other->SetBases(h, int32_t(bases.size()));
-      view->AddSequence(other);
-    }
-    view->SetSimilaritySettings(0.9, 20);
-    // The user stops while the first sequence is compared.
-    view->fOnPoll = [&polls](TFindAndExcludeDialog& d) {
-      ++polls;
-      d.Cancel();
-    };
-    return kOKItem;
-  });
-  doc->FindAndExcludeSimilar();
-  EXPECT_EQ(polls, 1);
-  for (const RecordedAlert& a : GetRecordedAlerts()) EXPECT_NE(a.id, 1008);
 }
 
 }  // namespace

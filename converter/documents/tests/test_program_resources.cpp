@@ -39,8 +39,8 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
   };
   const Case cases[] = {
       {kSTRL, kPreferenceFileNameListID, "", MakeStringList({"XMLToOVX Preferences.ovp"})},
-      {kSTRL, kFindNamesListID, "names", MakeStringList({"Target", "Exon", "Intron", "Promoter"})},
-      {kSTRL, kFindSequencesListID, "sequences", MakeStringList({"GAATTC", "GGATCC", "AAGCTT", "CTGCAG"})},
+      {kSTRL, kFindNamesListID, "names", MakeStringList({"Sites", "Target", "Exon", "Intron", "Promoter"})},
+      {kSTRL, kFindSequencesListID, "sequences", MakeStringList({"-", "GAATTC", "GGATCC", "AAGCTT", "CTGCAG"})},
       {kSTRL, 130, "", MakeStringList({"The program could not start."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},

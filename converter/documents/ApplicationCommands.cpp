@@ -1,0 +1,29 @@
+#include "converter/documents/ApplicationCommands.h"
+
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "platform/classlib/Failure.h"
+
+void TStartTrainingWheelsCommand::IStartTrainingWheelsCommand() { ICommand(cNoCommand, gApplication, false, false); }
+
+void TStartTrainingWheelsCommand::DoIt() { ShowProgramHelpTopic(kTrainingWheelsHelpTopic); }
+
+void TNewDBDocumentCommand::DoIt() {
+  if (gDatabaseDocument || !gApplication) return;
+  try {
+    gApplication->OpenNewForCommand(GetCommandNumber());
+  } catch (const Failure& failure) {
+    // Without its archive the program cannot go on: the user is told why,
+    // and the program ends.
+    gApplication->ShowError(failure.GetError(), failure.GetMessage());
+    gApplication->SetDone(true);
+    gApplication->CloseAtQuit();
+  }
+}
+
+void PostTrainingWheels() {
+  if (!gTrainingWheels || !gApplication) return;
+  auto* command = new TStartTrainingWheelsCommand;
+  command->IStartTrainingWheelsCommand();
+  gApplication->PostCommand(command);
+}

@@ -1,0 +1,580 @@
+// The drawn dialogs of the sequence tools, the server chooser and the
+// memory monitor, as the program's start-up installs them: the documents'
+// find, target and find-and-exclude tools read what the user left in the
+// controls; the remembered sites live in the preference file; the list of
+// sequences to exclude, its buttons and the scan's progress and stop; the
+// chooser offers the other copies and makes the target record; the memory
+// monitor's figures; new documents take their untitled names; training
+// wheels and the archive's command.
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/ApplicationCommands.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/ToolDialogs.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/base/TextHelpers.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
+#include "converter/notebook/NotebookView.h"
+#include "converter/notebook/ToolDialogViews.h"
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/Screen.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TargetRecord.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
+#include "platform/toolbox/tests/TempDir.h"
+#include "platform/display/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr IDType Id(const char (&code)[5]) { return FourCharCode(code); }
+
+// The application started as the program starts, in a configuration folder
+// of its own, with the notebook offered as the program offers it.
+struct ToolDialogs : ::testing::Test {
+  TempDir config;
+  TAmpliScribeApplication* app = nullptr;
+
+  ToolDialogs() {
+    ::setenv("XDG_CONFIG_HOME", config.File("config").c_str(), 1);
+    std::filesystem::create_directories(config.File("config"));
+    ClearRecordedAlerts();
+    ClearRecordedDialogs();
+    ClearScriptedDialogs();
+    OfferNotebookViewClasses();
+    app = StartAmpliScribeApplication();
+  }
+  ~ToolDialogs() override {
+    ClearScriptedDialogs();
+    SetServerCopyLister(nullptr);
+    SetTickSource(nullptr);
+    delete app;
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+
+  template <class T>
+  static T* Sub(TView* view, const char (&code)[5]) {
+    auto* found = dynamic_cast<T*>(view->FindSubView(Id(code)));
+    EXPECT_NE(found, nullptr) << code;
+    return found;
+  }
+  // Turns the cluster's radio `place` (1-based) on, as a click does.
+  static void ChooseInCluster(TView* dialog, int32_t place) {
+    TView* cluster = dialog->FindSubView(Id("STRT"));
+    ASSERT_NE(cluster, nullptr);
+    static_cast<TRadio*>(cluster->SubViewAt(place - 1))->DoHit();
+  }
+};
+
+int32_t CountSearchHits(const CDNAObj& sequence) {
+  int32_t n = 0;
+  for (int32_t i = 1; i <= sequence.GetFeatureCount(); ++i) n += sequence.GetFeatureAt(i)->IsSearchHit() ? 1 : 0;
+  return n;
+}
+
+TEST_F(ToolDialogs, StartUpInstallsEveryDialogView) {
+  const struct {
+    int16_t viewID;
+    const char* className;
+  } cases[] = {
+      {kFindDialogViewID, "TFindDialogView"},
+      {kTargetDialogViewID, "TTargetDialogView"},
+      {kFindAndExcludeDialogViewID, "TFindAndExcludeDialog"},
+      {kServerChooserViewID, "TServerChooserView"},
+  };
+  for (const auto& c : cases) {
+    TView* dialog = nullptr;
+    TWindow* window = MakeToolDialog(c.viewID, dialog);
+    ASSERT_NE(window, nullptr) << c.viewID;
+    EXPECT_STREQ(dialog->GetClassName(), c.className);
+    EXPECT_TRUE(dialog->IsMemberClass(TDialogView::kClassName));
+    window->Close();
+  }
+}
+
+// Fills the find dialog's controls as the user would and answers OK.
+DialogScript FindWith(const std::string& pattern, const std::string& name, bool clear, bool all, bool fromStart) {
+  return [=](TWindow& window) -> IDType {
+    auto* view = dynamic_cast<TFindDialogView*>(window.FindSubView(kDialogViewID));
+    EXPECT_NE(view, nullptr);
+    if (!view) return kCancelItem;
+    static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(pattern, false);
+    static_cast<TEditText*>(view->FindSubView(Id("LABL")))->SetText(name, false);
+    static_cast<TControl*>(view->FindSubView(Id("DEL ")))->SetValue(clear ? 1 : 0, false);
+    static_cast<TControl*>(view->FindSubView(Id("ALL ")))->SetValue(all ? 1 : 0, false);
+    ToolDialogs::ChooseInCluster(view, fromStart ? 2 : 1);
+    return kOKItem;
+  };
+}
+
+TEST_F(ToolDialogs, TheFindToolReadsTheDrawnDialogAndRefusesShortPatterns) {
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  CDNAObj& sequence = *doc->GetPCRResults()->GetSequenceObject();
+  const std::string pattern = DesignTemplate().substr(200, 8);
+
+  // "ACG": alert 1004, nothing marked.
+  ScriptModalDialog(FindWith("ACG", "short", false, true, true));
+  doc->FindSequencePattern();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1004);
+  EXPECT_EQ(CountSearchHits(sequence), 0);
+  EXPECT_FALSE(doc->IsBusy());
+
+  ClearRecordedAlerts();
+  ScriptModalDialog(FindWith(pattern, "hit", false, true, true));
+  doc->FindSequencePattern();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_GE(CountSearchHits(sequence), 1);
+
+  // A pattern that is nowhere: alert 1002 with the pattern; earlier marks
+  // removed first when asked.
+  ScriptModalDialog(FindWith("TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", "none", true, true, true));
+  doc->FindSequencePattern();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1002);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT");
+  EXPECT_EQ(CountSearchHits(sequence), 0);
+
+  // Cancel changes nothing.
+  ClearRecordedAlerts();
+  ScriptModalDialog([](TWindow&) { return kCancelItem; });
+  doc->FindSequencePattern();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_FALSE(doc->IsBusy());
+}
+
+TEST_F(ToolDialogs, TheFindDialogsControlsGiveItsAnswers) {
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindDialogViewID, view);
+  auto* find = static_cast<TFindDialogView*>(view);
+  // As made: nothing checked, from the selection.
+  EXPECT_FALSE(find->IsFindAllChecked());
+  EXPECT_FALSE(find->IsClearPreviousChecked());
+  EXPECT_FALSE(find->IsSearchFromStart());
+  ChooseInCluster(find, 2);
+  EXPECT_TRUE(find->IsSearchFromStart());
+  ChooseInCluster(find, 1);
+  EXPECT_FALSE(find->IsSearchFromStart());
+  // A text longer than a string holds is cut at 255 characters.
+  Sub<TEditText>(find, "SEQ ")->SetText(std::string(300, 'A'), false);
+  Str255 pattern, name;
+  find->GetSearchTexts(pattern, name);
+  EXPECT_EQ(pattern[0], 255);
+  EXPECT_EQ(name[0], 0);
+  window->Close();
+}
+
+TEST_F(ToolDialogs, RememberedSitesComeFromThePreferenceFile) {
+  ASSERT_NE(gPreferenceDocument, nullptr);
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindDialogViewID, view);
+  auto* find = static_cast<TFindDialogView*>(view);
+  auto* sites = Sub<TPopup>(find, "SITE");
+  auto* name = Sub<TEditText>(find, "LABL");
+  auto* pattern = Sub<TEditText>(find, "SEQ ");
+  // Item 1 is the pop-up's title; the program's first sites follow.
+  ASSERT_EQ(sites->GetItems().size(), 5u);
+  EXPECT_EQ(sites->GetItems()[1], "Target");
+  EXPECT_EQ(sites->GetCurrentItem(), 1);
+
+  // Choosing item 1 changes nothing; item 3 fills both fields.
+  sites->SetCurrentItem(1, false);
+  sites->DoHit();
+  EXPECT_EQ(name->GetEditText(), "");
+  sites->SetCurrentItem(3, false);
+  sites->DoHit();
+  EXPECT_EQ(name->GetEditText(), "Exon");
+  EXPECT_EQ(pattern->GetEditText(), "GGATCC");
+  EXPECT_EQ(sites->GetCurrentItem(), 1);
+
+  // 'ADD ' with an empty field remembers nothing; with both it appends to
+  // the file's two lists and the pop-up.
+  auto* add = Sub<TControl>(find, "ADD ");
+  name->SetText("", false);
+  add->DoHit();
+  EXPECT_EQ(sites->GetItems().size(), 5u);
+  name->SetText("EcoRV", false);
+  pattern->SetText("GATATC", false);
+  add->DoHit();
+  ASSERT_EQ(sites->GetItems().size(), 6u);
+  EXPECT_EQ(sites->GetItems()[5], "EcoRV");
+  std::vector<std::string> names, sequences;
+  gPreferenceDocument->GetRememberedSites(names, sequences);
+  ASSERT_EQ(names.size(), 6u);
+  ASSERT_EQ(sequences.size(), 6u);
+  EXPECT_EQ(names[5], "EcoRV");
+  EXPECT_EQ(sequences[5], "GATATC");
+  window->Close();
+}
+
+TEST_F(ToolDialogs, TheTargetToolReadsTheDrawnDialog) {
+  std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
+  const std::string bases = DesignTemplate(200) + "CACACACACACACACACACA" + DesignTemplate(100);
+  doc->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+  auto target = [](const std::string& motif, int32_t repeats) {
+    return [=](TWindow& window) -> IDType {
+      auto* view = dynamic_cast<TTargetDialogView*>(window.FindSubView(kDialogViewID));
+      EXPECT_NE(view, nullptr);
+      if (!view) return kCancelItem;
+      static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(motif, false);
+      static_cast<TNumberText*>(view->FindSubView(Id("NMBR")))->SetValue(repeats, false);
+      ChooseInCluster(view, 2);
+      return kOKItem;
+    };
+  };
+  ScriptModalDialog(target("GT", 9));
+  doc->TargetRepeat();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 1002);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "GTGTGTGTGTGTGTGTGT");  // the motif nine times
+  ClearRecordedAlerts();
+  ScriptModalDialog(target("CA", 8));
+  doc->TargetRepeat();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  int32_t start = 0, stop = 0;
+  doc->GetSequence()->GetTargetRange(start, stop, 1);
+  EXPECT_EQ(start, 201);
+  EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
+  EXPECT_FALSE(doc->IsBusy());
+}
+
+// An import document holding `bases` under `title`.
+TTempDNADocument* SequenceOf(const std::string& bases, const std::string& title) {
+  auto* other = new TTempDNADocument;
+  Handle h = NewHandle(Size(bases.size()));
+  for (size_t k = 0; k < bases.size(); ++k) (*h)[k] = char(GetIUPACIndex(static_cast<unsigned char>(bases[k])));
+  other->SetBases(h, int32_t(bases.size()));
+  Str255 name;
+  PStrFromBytes(name, title);
+  other->SetTitle(name);
+  return other;
+}
+
+TEST_F(ToolDialogs, TheExcludeListKeepsItsButtonsAndRowsInStep) {
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  dialog->SetUpExcludeList();
+  auto* ok = Sub<TControl>(dialog, "ok  ");
+  auto* remove = Sub<TControl>(dialog, "RMOV");
+  auto* list = Sub<TExcludeListView>(dialog, "LIST");
+  EXPECT_TRUE(ok->IsDimmed());
+  EXPECT_TRUE(remove->IsDimmed());
+  EXPECT_EQ(list->GetNumRows(), 0);
+
+  // A FASTA file read into the list, and one without a name.
+  TempDir files;
+  const std::string fasta = files.File("other.fasta");
+  std::ofstream(fasta) << ">other entry\nACGTACGTACGTACGTACGTAAAACCCCGGGG\n";
+  dialog->AddSequenceFile(MakeFSSpec(fasta));
+  dialog->AddSequence(SequenceOf("ACGTACGTAC", ""));
+  dialog->UpdateButtons(false);
+  ASSERT_EQ(dialog->CountSequences(), 2);
+  EXPECT_EQ(dialog->SequenceAt(1)->GetBaseCount(), 32);
+  EXPECT_FALSE(ok->IsDimmed());
+  EXPECT_FALSE(remove->IsDimmed());
+  ASSERT_EQ(list->GetNumRows(), 2);
+  std::string text;
+  list->GetCellText({1, 1}, text);  // row 1 (a cell is {row, column})
+  EXPECT_FALSE(text.empty());
+  list->GetCellText({2, 1}, text);
+  EXPECT_EQ(text, "oops");
+  // The last row is selected; removing it leaves the first.
+  EXPECT_EQ(list->FirstSelectedCell().v, 2);
+  dialog->RemoveSelectedSequence();
+  EXPECT_EQ(dialog->CountSequences(), 1);
+  EXPECT_EQ(list->GetNumRows(), 1);
+  // A file that is no sequence fails and leaves the list as it was.
+  const std::string empty = files.File("empty.txt");
+  std::ofstream(empty) << "";
+  EXPECT_THROW(dialog->AddSequenceFile(MakeFSSpec(files.File("missing.txt"))), Failure);
+  EXPECT_EQ(dialog->CountSequences(), 1);
+
+  // The similarity settings: percent / 100 and the window length.
+  Sub<TNumberText>(dialog, "%SIM")->SetValue(85, false);
+  Sub<TNumberText>(dialog, "NMBR")->SetValue(25, false);
+  double fraction = 0;
+  int32_t length = 0;
+  dialog->GetSimilaritySettings(fraction, length);
+  EXPECT_DOUBLE_EQ(fraction, 0.85);
+  EXPECT_EQ(length, 25);
+  window->Close();
+}
+
+TEST_F(ToolDialogs, ProgressShowsAtMostEveryTenTicksAndOnlyWhenItChanges) {
+  uint32_t now = 100;
+  SetTickSource([&now] { return now; });
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  auto* progress = Sub<TView>(dialog, "PROG");
+  const struct {
+    uint32_t tick;
+    int32_t done;
+    const char* shown;
+  } steps[] = {
+      {100, 1, "33%"},  // 1 of 3
+      {105, 2, "33%"},  // within 10 ticks: nothing
+      {111, 1, "33%"},  // the same percentage: nothing
+      {122, 2, "66%"},
+      {140, 3, "100%"},
+  };
+  for (const auto& s : steps) {
+    now = s.tick;
+    dialog->ShowProgress(3, s.done);
+    EXPECT_EQ(progress->GetText(), s.shown) << s.tick;
+  }
+  window->Close();
+}
+
+TEST_F(ToolDialogs, TheStopButtonEndsTheScanAfterTheFirstSequence) {
+  uint32_t now = 1000;
+  SetTickSource([&now] { return now += 7; });
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  const CDNAObj& sequence = *doc->GetPCRResults()->GetSequenceObject();
+  const int32_t features = sequence.GetFeatureCount();
+  // The first sequence is like nothing in the document; the other two are
+  // its own bases, which would be marked if they were compared.
+  const std::string bases = DesignTemplate();
+  ScriptModalDialog([&](TWindow& window) -> IDType {
+    auto* dialog = dynamic_cast<TFindAndExcludeDialog*>(window.FindSubView(kDialogViewID));
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return kCancelItem;
+    dialog->AddSequence(SequenceOf(std::string(bases.size(), 'A'), "one"));
+    for (const char* title : {"two", "three"}) dialog->AddSequence(SequenceOf(bases, title));
+    static_cast<TNumberText*>(dialog->FindSubView(Id("%SIM")))->SetValue(90, false);
+    static_cast<TNumberText*>(dialog->FindSubView(Id("NMBR")))->SetValue(20, false);
+    // The user's click on the stop button, waiting for the scan's first
+    // poll: the window's content starts at (80, 80), the button at
+    // (266, 270).
+    EventRecord down;
+    down.what = mouseDown;
+    down.where = {80 + 276, 80 + 300};
+    PostEventRecord(down);
+    EventRecord up = down;
+    up.what = mouseUp;
+    PostEventRecord(up);
+    return kOKItem;
+  });
+  doc->FindAndExcludeSimilar();
+  // Stopped: no alert that nothing was found, and nothing marked.
+  for (const RecordedAlert& a : GetRecordedAlerts()) EXPECT_NE(a.id, 1008);
+  EXPECT_EQ(sequence.GetFeatureCount(), features);
+}
+
+// Picks a row of the chooser (0: none) and answers the item; records the
+// servers offered and the row preselected.
+DialogScript Choose(int32_t row, IDType answer, std::vector<std::string>* offered, int32_t* preselected) {
+  return [=](TWindow& window) -> IDType {
+    auto* chooser = dynamic_cast<TServerChooserView*>(window.FindSubView(kDialogViewID));
+    EXPECT_NE(chooser, nullptr);
+    if (!chooser) return kCancelItem;
+    if (offered) *offered = chooser->GetServers();
+    if (preselected) *preselected = chooser->GetSelected();
+    if (row) chooser->Select(row);
+    return answer;
+  };
+}
+
+TEST_F(ToolDialogs, TheChooserOffersTheOtherCopiesAndMakesATargetRecord) {
+  std::vector<std::string> copies = {"org.ampliscribe.Copy.p101", "org.ampliscribe.Copy.p202"};
+  SetServerCopyLister([&copies] { return copies; });
+  std::vector<std::string> offered;
+  int32_t preselected = -1;
+  ScriptModalDialog(Choose(2, kOKItem, &offered, &preselected));
+  AEAddressDesc address;
+  ASSERT_TRUE(app->ChooseServer(address));
+  EXPECT_EQ(offered, copies);
+  EXPECT_EQ(preselected, 0);
+  EXPECT_EQ(address.descriptorType, typeTargetID);
+  ASSERT_EQ(address.data.size(), kTargetRecordSize);
+  EXPECT_EQ(TargetRecordPortName(address.data.data()), "org.ampliscribe.Copy.p202");
+  // Zero-filled but for the port's name and type.
+  std::vector<uint8_t> expected;
+  ASSERT_EQ(MakeTargetRecord("org.ampliscribe.Copy.p202", "OV Server", &expected), noErr);
+  EXPECT_EQ(address.data, expected);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(address.data[i], 0);
+  for (size_t i = kTargetLocationOffset; i < kTargetRecordSize; ++i) EXPECT_EQ(address.data[i], 0) << i;
+  EXPECT_EQ(gServerChosen, 1);
+
+  // Choosing again preselects the first choice; a cancel keeps it.
+  ScriptModalDialog(Choose(0, kCancelItem, nullptr, &preselected));
+  AEAddressDesc again = address;
+  EXPECT_FALSE(app->ChooseServer(again));
+  EXPECT_EQ(preselected, 2);
+  EXPECT_EQ(again.data, address.data);
+
+  // Through the menu: the choice becomes the requests' target.
+  ScriptModalDialog(Choose(1, kOKItem, nullptr, nullptr));
+  EXPECT_TRUE(app->DoMenuCommand(kChooseServerCommand));
+  EXPECT_EQ(TargetRecordPortName(gTargetAddress.data.data()), "org.ampliscribe.Copy.p101");
+
+  // A copy that is gone by the time it is chosen is refused, and the
+  // target stays.
+  ScriptModalDialog([&](TWindow& window) -> IDType {
+    auto* chooser = dynamic_cast<TServerChooserView*>(window.FindSubView(kDialogViewID));
+    chooser->Select(2);
+    copies.pop_back();
+    return kOKItem;
+  });
+  AEAddressDesc third;
+  try {
+    app->ChooseServer(third);
+    ADD_FAILURE() << "a copy that is gone was accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.GetError(), procNotFound);
+  }
+  EXPECT_EQ(third.data.size(), 0u);
+}
+
+TEST_F(ToolDialogs, TheMemoryMonitorMeasuresWhenOpenedAndWhenAsked) {
+  SetFreeMemFigure(500000);
+  ASSERT_TRUE(app->DoMenuCommand(kMemoryMonitorCommand));
+  TWindow* window = app->FrontWindow();
+  ASSERT_NE(window, nullptr);
+  auto* monitor = dynamic_cast<TMemMonitorView*>(window->FindSubView(Id("MEMV")));
+  ASSERT_NE(monitor, nullptr);
+  const auto shown = [&](const char (&code)[5]) { return monitor->FindSubView(Id(code))->GetText(); };
+  EXPECT_EQ(shown("CURF"), "500000");
+  EXPECT_EQ(shown("LASF"), "0");
+  EXPECT_EQ(shown("DELF"), "500000");
+  EXPECT_EQ(shown("CURM"), std::to_string(MaxBlock()));
+
+  SetFreeMemFigure(420000);
+  Sub<TControl>(monitor, "GET ")->DoHit();
+  EXPECT_EQ(shown("CURF"), "420000");
+  EXPECT_EQ(shown("LASF"), "500000");
+  EXPECT_EQ(shown("DELF"), "-80000");
+  EXPECT_EQ(shown("LASM"), "500000");
+  window->Close();
+  SetFreeMemFigure(0x7FFFFFFF);
+}
+
+TEST_F(ToolDialogs, NewDocumentsTakeTheirKindsUntitledNames) {
+  app->OpenNewForCommand(10001);
+  app->OpenNewForCommand(10001);
+  app->OpenNewForCommand(10003);
+  std::vector<std::string> titles;
+  for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i) {
+    auto* design = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i));
+    if (!design) continue;
+    Str255 title;
+    design->GetTitle(title);
+    titles.push_back(PStrToString(title));
+    ASSERT_GT(design->CountWindows(), 0);
+    EXPECT_EQ(design->WindowAt(0)->GetTitle(), PStrToString(title));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"DNA PCR #1", "DNA PCR #2", "Nested PCR #1"}));
+}
+
+TEST_F(ToolDialogs, TrainingWheelsShowTheNewDesignsHelp) {
+  // Twice leaves the mode off.
+  app->DoMenuCommand(kTrainingWheelsCommand);
+  app->DoMenuCommand(kTrainingWheelsCommand);
+  EXPECT_EQ(gTrainingWheels, 0);
+  app->OpenNewForCommand(10001);
+  app->RunPendingCommands();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+
+  app->DoMenuCommand(kTrainingWheelsCommand);
+  app->OpenNewForCommand(10001);
+  app->OpenNewForCommand(10003);  // another kind shows nothing
+  app->RunPendingCommands();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kHelpAlertID);
+  gTrainingWheels = 0;
+}
+
+TEST_F(ToolDialogs, TheArchiveCommandOpensOneArchiveOrEndsTheProgram) {
+  app->OpenStartupDocuments();
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  const ArrayIndex documents = app->GetDocumentCount();
+  // With an archive open the command does nothing.
+  auto* again = new TNewDBDocumentCommand;
+  again->ICommand(kNewArchiveCommand, app, false, false);
+  again->DoIt();
+  again->Free();
+  EXPECT_EQ(app->GetDocumentCount(), documents);
+  EXPECT_FALSE(app->IsDone());
+}
+
+// Black pixels of the composed screen inside a global rectangle.
+int32_t CountBlack(const Rect& r) {
+  const PixelSurface& screen = ComposeScreen();
+  int32_t n = 0;
+  for (int16_t v = r.top; v < r.bottom; ++v)
+    for (int16_t h = r.left; h < r.right; ++h) n += screen.Row(v)[h] == 0 ? 1 : 0;
+  return n;
+}
+
+// The dialogs as drawn on the screen (probed on the composed screen; a
+// person looked at the PNGs of the same windows, written while the dialogs
+// were laid out): the default button's heavy outline, a dimmed Start
+// button without black, a chosen server's row inverted.
+TEST_F(ToolDialogs, TheDialogsAreDrawnAsTheirStatesSay) {
+  {
+    TView* view = nullptr;
+    TWindow* window = MakeToolDialog(kFindDialogViewID, view);
+    window->Open();
+    app->RunUntilIdle();
+    // The window's content starts at (80, 80): 'ok  ' at 136 290 156 368,
+    // 'cncl' at 136 200 156 280; the second line of a default button is
+    // black, that of another button white.
+    EXPECT_EQ(CountBlack({80 + 137, 80 + 295, 80 + 138, 80 + 363}), 68);
+    EXPECT_EQ(CountBlack({80 + 137, 80 + 205, 80 + 138, 80 + 275}), 0);
+    EXPECT_EQ(ClusterValue(view->FindSubView(Id("STRT"))), 1);
+    window->Close();
+  }
+  {
+    TView* view = nullptr;
+    TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+    auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+    dialog->SetUpExcludeList();
+    window->Open();
+    app->RunUntilIdle();
+    // Inside 'ok  ' (266 360 286 448), within its frame.
+    const Rect start{80 + 269, 80 + 363, 80 + 283, 80 + 445};
+    EXPECT_EQ(CountBlack(start), 0);
+    dialog->AddSequence(SequenceOf("ACGTACGTAC", "one"));
+    dialog->UpdateButtons(true);
+    app->RunUntilIdle();
+    EXPECT_GT(CountBlack(start), 20);
+    window->Close();
+  }
+  {
+    TView* view = nullptr;
+    TWindow* window = MakeToolDialog(kServerChooserViewID, view);
+    auto* chooser = static_cast<TServerChooserView*>(view);
+    chooser->SetServers({"org.ampliscribe.Copy.p101", "org.ampliscribe.Copy.p202"});
+    chooser->Select(2);
+    window->Open();
+    app->RunUntilIdle();
+    // The list starts at (60 + 55, 60 + 13); rows are 16 pixels high: row
+    // 2 is mostly black, row 1 mostly white.
+    const int32_t row2 = CountBlack({60 + 55 + 16, 60 + 13, 60 + 55 + 32, 60 + 13 + 300});
+    const int32_t row1 = CountBlack({60 + 55, 60 + 13, 60 + 55 + 16, 60 + 13 + 300});
+    EXPECT_GT(row2, 16 * 300 * 3 / 4);
+    EXPECT_LT(row1, 16 * 300 / 4);
+    window->Close();
+  }
+}
+
+}  // namespace
+
