@@ -107,8 +107,9 @@ FLOOR_TABLES = {
         "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead "
         "PrimerTestDocument PrimerTestEditing TextDocument AboutBox",
         # 1: the request protocol, alignment import, the tools' dialogs, the
-        #    preferences dialog's pages and working copies
-        "RequestProtocol AlignmentImport ToolDialogs PreferencesDialog",
+        #    preferences dialog's pages and working copies, the
+        #    application's small commands
+        "RequestProtocol AlignmentImport ToolDialogs PreferencesDialog ApplicationCommands",
         # 2: the base document and the client commands, the
         #    request queue with its search tasks
         "OVDocument PPClientCommands SchedulerDocument SearchTasks",

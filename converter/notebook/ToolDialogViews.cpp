@@ -3,12 +3,16 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/import/FileTypes.h"
 #include "converter/import/SequenceImport.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFile.h"
+#include "platform/quickdraw/Regions.h"
+#include "platform/toolbox/FileAccess.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
@@ -161,6 +165,8 @@ void TFindDialogView::DoEvent(EventNumber eventNumber, TEventHandler* source, co
   Inherited::DoEvent(eventNumber, source, event);
 }
 
+IDType TFindDialogView::GetFirstTargetView() { return kSequenceField; }
+
 void TFindDialogView::GetSearchTexts(StringPtr pattern, StringPtr name) const {
   PStrFromBytes(pattern, Truncated(fPattern->GetEditText()));
   PStrFromBytes(name, Truncated(fName->GetEditText()));
@@ -181,6 +187,8 @@ void TTargetDialogView::DoPostCreate(TDocument* document) {
   StartCluster(fStart);
   DefaultButton(this, fDefaultItem);
 }
+
+IDType TTargetDialogView::GetFirstTargetView() { return kSequenceField; }
 
 void TTargetDialogView::GetTargetAndRepeats(StringPtr motif, int32_t& repeats) const {
   PStrFromBytes(motif, Truncated(fMotif->GetEditText()));
@@ -228,6 +236,10 @@ void TFindAndExcludeDialog::DoPostCreate(TDocument* document) {
   fCancelled = false;
   fSearching = false;
   DefaultButton(this, fDefaultItem);
+  // Files may be dropped on the dialog.
+  auto* drops = new TDragDropBehavior;
+  drops->IDragDropBehavior(kFlavorTypeText, document);
+  AddBehavior(drops);
 }
 
 void TFindAndExcludeDialog::SetUpExcludeList() {
@@ -349,6 +361,72 @@ void TFindAndExcludeDialog::UpdateButtons(bool redraw) {
   fList->Refresh(redraw);
 }
 
+bool TFindAndExcludeDialog::CanAcceptDrag(DragRef drag) {
+  const uint16_t count = CountItems(drag);
+  if (count == 0 || fSearching) return false;
+  for (uint16_t i = 1; i <= count; ++i)
+    if (!ItemHasFlavor(drag, ItemAt(drag, i), kFlavorTypeHFS)) return false;
+  return true;
+}
+
+RgnHandle TFindAndExcludeDialog::GetDragHiliteRegion() {
+  TView* frame = FindSubView(FourCharCode("scrl"));
+  if (!frame) return nullptr;
+  Rect r = frame->GetFrame();
+  InsetRect(&r, -3, -3);
+  RgnHandle region = NewRgn();
+  RectRgn(region, &r);
+  return region;
+}
+
+TCommand* TFindAndExcludeDialog::DoMakeDragDropCommand(CommandNumber number, DragRef drag) {
+  if (number != cDrop) return nullptr;
+  auto* command = new TFEDropCommand;
+  TObjectOwner<TFEDropCommand> owner(command);
+  command->IFEDropCommand(this, drag);
+  return owner.release();
+}
+
+// ---- files dropped on the find-and-exclude dialog ----------------------------------
+
+void TFEDropCommand::IFEDropCommand(TFindAndExcludeDialog* dialog, DragRef drag) {
+  ICommand(cNoCommand, dialog, false, false);
+  fDialog = dialog;
+  AddDroppedItems(drag);
+}
+
+void TFEDropCommand::AddDroppedItems(DragRef drag) {
+  const uint16_t count = CountItems(drag);
+  for (uint16_t i = 1; i <= count; ++i) {
+    HFSFlavor file;
+    if (!GetItemFile(drag, ItemAt(drag, i), &file)) continue;
+    bool isFolder = false;
+    if (FSpGetCatInfo(&file.fileSpec, &isFolder) == noErr && isFolder) {
+      // The folder's own files, not those of its folders.
+      std::vector<std::string> names;
+      if (FSpListFolderFiles(&file.fileSpec, &names) != noErr) continue;
+      for (const std::string& name : names) {
+        FSSpec entry;
+        if (FSMakeFSSpec(file.fileSpec.path + "/" + name, &entry) != noErr) continue;
+        if (IsImportableFileType(ImportFileType(entry))) AddDroppedFile(entry);
+      }
+    } else if (IsImportableFileType(file.fileType ? file.fileType : ImportFileType(file.fileSpec))) {
+      // A file from this platform's file managers carries no type: its
+      // kind is that of its extension.
+      AddDroppedFile(file.fileSpec);
+    }
+  }
+  fDialog->UpdateButtons(true);
+}
+
+void TFEDropCommand::AddDroppedFile(const FSSpec& file) {
+  try {
+    fDialog->AddSequenceFile(file);
+  } catch (const Failure& failure) {
+    if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+  }
+}
+
 // ---- the server chooser -----------------------------------------------------------
 
 void TServerListView::GetCellText(GridCell cell, std::string& text) {
@@ -453,6 +531,7 @@ void OfferToolDialogViewClasses() {
   ProvideViewClass<TFindAndExcludeDialog>();
   ProvideViewClass<TExcludeListView>();
   ProvideViewClass<TMemMonitorView>();
+  RegisterClass<TFEDropCommand>();
   // The server chooser stands in for the platform's network browser, which
   // the start-up does not list among the view classes: it is registered
   // with the program's load.

@@ -21,6 +21,7 @@
 
 #include "converter/documents/ToolDialogs.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TGridView.h"
 #include "platform/toolbox/MacTypes.h"
@@ -48,6 +49,8 @@ class TFindDialogView : public TDocumentFindDialog {
   // pattern and the pop-up returns to item 1; 'ADD ' remembers the name
   // and pattern when neither is empty.
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
+  // The pattern field takes the keys first.
+  IDType GetFirstTargetView() override;
 
   void GetSearchTexts(StringPtr pattern, StringPtr name) const override;
   bool IsFindAllChecked() const override;
@@ -69,6 +72,8 @@ class TTargetDialogView : public TDocumentTargetDialog {
  public:
   TTargetDialogView() = default;
   void DoPostCreate(TDocument* document) override;
+  // The motif field takes the keys first.
+  IDType GetFirstTargetView() override;
   void GetTargetAndRepeats(StringPtr motif, int32_t& repeats) const override;
   bool IsSearchFromStart() const override;
 
@@ -97,7 +102,10 @@ class TExcludeListView : public TTextListView {
   TFindAndExcludeDialog* fDialog = nullptr;
 };
 
-class TFindAndExcludeDialog : public TDocumentExcludeDialog {
+// Sequence files dropped on the dialog join its list: files whose type
+// can be imported, and such files inside a dropped folder (not its
+// folders).
+class TFindAndExcludeDialog : public TDocumentExcludeDialog, public MDragDropView {
   CL_DECLARE_CLASS(TFindAndExcludeDialog, TDocumentExcludeDialog)
 
  public:
@@ -133,6 +141,12 @@ class TFindAndExcludeDialog : public TDocumentExcludeDialog {
   // brought up to date.
   void UpdateButtons(bool redraw);
 
+  // Drops: any items that all carry a file; the list's frame outset by 3
+  // lights up; the drop adds the files at once (TFEDropCommand).
+  bool CanAcceptDrag(DragRef drag) override;
+  RgnHandle GetDragHiliteRegion() override;
+  TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override;
+
  private:
   std::vector<TTempDNADocument*> fSequences;
   TExcludeListView* fList = nullptr;
@@ -144,6 +158,23 @@ class TFindAndExcludeDialog : public TDocumentExcludeDialog {
 };
 
 // The copies of the program offered, one row each; a click selects a row.
+// The drop of files on the find-and-exclude dialog. Its work is done when
+// it is made, while the drag's data can be read; it has nothing to undo and
+// is not kept as the last command (it would outlive the dialog).
+class TFEDropCommand : public TCommand {
+  CL_DECLARE_CLASS(TFEDropCommand, TCommand)
+
+ public:
+  TFEDropCommand() = default;
+  void IFEDropCommand(TFindAndExcludeDialog* dialog, DragRef drag);
+  void AddDroppedItems(DragRef drag);
+  // A file that cannot be read is shown and left out.
+  void AddDroppedFile(const FSSpec& file);
+
+ private:
+  TFindAndExcludeDialog* fDialog = nullptr;
+};
+
 class TServerListView : public TTextListView {
   CL_DECLARE_CLASS(TServerListView, TTextListView)
 

@@ -26,6 +26,9 @@
 #include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Files.h"
+#include "platform/managers/Drag.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TargetRecord.h"
 #include "platform/toolbox/TextUtils.h"
@@ -315,6 +318,62 @@ TEST_F(ToolDialogs, TheExcludeListKeepsItsButtonsAndRowsInStep) {
   dialog->GetSimilaritySettings(fraction, length);
   EXPECT_DOUBLE_EQ(fraction, 0.85);
   EXPECT_EQ(length, 25);
+  window->Close();
+}
+
+// A drag of files from outside the program, each item one file.
+DragRef DragOfFiles(const std::vector<std::string>& paths) {
+  DragRef drag = nullptr;
+  EXPECT_EQ(NewDrag(&drag), noErr);
+  ItemReference item = 1;
+  for (const std::string& path : paths) {
+    HFSFlavor file;
+    file.fileSpec = MakeFSSpec(path);
+    bool folder = false;
+    if (FSpGetCatInfo(&file.fileSpec, &folder) == noErr && folder) file.fileType = FourCharCode("fold");
+    const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
+    AddDragItemFlavor(drag, item++, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
+  }
+  return drag;
+}
+
+TEST_F(ToolDialogs, FilesAndFoldersDroppedOnTheDialogJoinItsList) {
+  TempDir files;
+  std::filesystem::create_directories(files.File("folder/inner"));
+  std::ofstream(files.File("a.fasta")) << ">a\nACGTACGTACGTACGTACGT\n";
+  std::ofstream(files.File("folder/b.fasta")) << ">b\nGGGGCCCCAAAATTTTGGGG\n";
+  std::ofstream(files.File("folder/inner/c.fasta")) << ">c\nACGTACGTACGTACGTACGT\n";
+  // A file of a kind the program does not import.
+  std::ofstream(files.File("folder/picture.dat")) << "ACGTACGTACGTACGTACGT\n";
+  FInfo picture;
+  picture.fdType = FourCharCode("PICT");
+  const FSSpec pictureSpec = MakeFSSpec(files.File("folder/picture.dat"));
+  ASSERT_EQ(FSpSetFInfo(&pictureSpec, &picture), noErr);
+
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  dialog->SetUpExcludeList();
+  window->Open();
+  app->RunUntilIdle();
+  // Over the list (the window's content starts at (80, 80)).
+  const Point overList{80 + 60, 80 + 100};
+  DragRef drag = DragOfFiles({files.File("a.fasta"), files.File("folder")});
+  EXPECT_EQ(DropOnViewsFromOutside(drag, overList, 0), noErr);
+  DisposeDrag(drag);
+  // The file, and the folder's one sequence file: not the picture, not the
+  // inner folder's file (files from this platform carry no type).
+  ASSERT_EQ(dialog->CountSequences(), 2);
+  EXPECT_EQ(dialog->SequenceAt(2)->GetBaseCount(), 20);
+  EXPECT_FALSE(Sub<TControl>(dialog, "ok  ")->IsDimmed());
+  EXPECT_EQ(Sub<TExcludeListView>(dialog, "LIST")->GetNumRows(), 2);
+
+  // A drag of text is refused.
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  AddDragItemFlavor(drag, 1, kFlavorTypeText, "ACGT", 4, 0);
+  EXPECT_NE(DropOnViewsFromOutside(drag, overList, 0), noErr);
+  DisposeDrag(drag);
+  EXPECT_EQ(dialog->CountSequences(), 2);
   window->Close();
 }
 
