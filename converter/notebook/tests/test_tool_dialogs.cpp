@@ -574,6 +574,17 @@ TEST_F(ToolDialogs, TheArchiveCommandOpensOneArchiveOrEndsTheProgram) {
   EXPECT_FALSE(app->IsDone());
 }
 
+TEST_F(ToolDialogs, AnArchiveThatCannotBeMadeIsShownAndEndsTheProgram) {
+  RegisterDocumentMaker(kNewArchiveCommand, [](CommandNumber, TFile*) -> TDocument* { RaiseFailure(dskFulErr); });
+  app->OpenStartupDocuments();
+  EXPECT_EQ(gDatabaseDocument, nullptr);
+  EXPECT_TRUE(app->IsDone());
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-34");
+  // Nothing after it is opened: not the request queue either.
+  EXPECT_EQ(gSchedulerDocument, nullptr);
+}
+
 // Black pixels of the composed screen inside a global rectangle.
 int32_t CountBlack(const Rect& r) {
   const PixelSurface& screen = ComposeScreen();
