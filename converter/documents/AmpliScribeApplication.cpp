@@ -176,7 +176,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   });
   for (const char* name : {"TOVWindow", "TUnsavableWindow", "TNoteBookWindow", "TFloatNumberText"}) InstallViewClass(name);
   OfferedStep("Register3DControlClasses");
-  Waiting("RegisterPreferenceViews");
+  OfferedStep("RegisterPreferenceViews");
   for (const char* name : {"TValidatedNumberText", "TDNAEditText"}) InstallViewClass(name);
   Step("OpenPreferenceFile", [this] {
     OpenPreferenceFile();
@@ -238,7 +238,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   });
   Waiting("RegisterSelectionViewClasses");
   Waiting("information and secondary-structure windows");
-  Waiting("primer test view classes");
+  OfferedStep("primer test view classes");
   Step("gImportFiles", [] {
     delete gImportFiles;
     gImportFiles = new TList;
@@ -763,6 +763,12 @@ bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
         return true;
       }
       break;
+    case kShowQueueCommand:
+      if (auto* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument)) queue->ShowQueueWindow();
+      return true;
+    case kPreferencesCommand:
+      if (gPreferenceDocument) ShowPreferencesDialogFor(gPreferenceDocument);
+      return true;
     case kTrainingWheelsCommand:
       gTrainingWheels = gTrainingWheels ? 0 : 1;
       return true;

@@ -1,7 +1,9 @@
 #include "converter/documents/SchedulerDocument.h"
 
+#include "converter/documents/ProgramResources.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
@@ -11,6 +13,7 @@ namespace {
 
 // The error of a job command naming a job the queue does not hold.
 constexpr OSErr kUnknownJob = errAEDescNotFound;
+constexpr IDType kQueueGridID = 0x47524944;  // 'GRID'
 
 }  // namespace
 
@@ -181,6 +184,33 @@ void TSchedulerDocument::GetTaskStateText(int32_t row, StringPtr text) const {
 
 void TSchedulerDocument::GetTaskTimeText(int32_t row, StringPtr text) const {
   if (TPPTask* task = TaskAt(row)) IUTimeString(task->GetTimeQueued(), true, text);
+}
+
+void TSchedulerDocument::DoMakeViews() {
+  EnsureProgramResource(kViewResourceType, kQueueWindowViewID);
+  TView* root = DoCreateViews(this, nullptr, kQueueWindowViewID);
+  FailNIL(root);
+  if (!root->IsMemberClass(TWindow::kClassName) || !root->FindSubView(kQueueGridID)) {
+    if (auto* window = dynamic_cast<TWindow*>(root))
+      window->Close();
+    else
+      root->Free();
+    FailNIL(nullptr);
+  }
+  static_cast<TWindow*>(root)->fClosesDocument = false;
+  SyncGrid();
+}
+
+void TSchedulerDocument::ShowQueueWindow() {
+  if (CountWindows() == 0) DoMakeViews();
+  TWindow* window = WindowAt(0);
+  if (!window->IsOpened()) {
+    window->Open();
+    fWindowOpened = true;
+  } else {
+    window->Show(true, true);
+  }
+  window->Select();
 }
 
 void TSchedulerDocument::SyncGrid() {

@@ -72,6 +72,17 @@ class TSchedulerDocument : public TDocument {
   // installs it); counts the syncs for tests.
   void SetGridSync(std::function<void()> sync) { fGridSync = std::move(sync); }
 
+  // The queue window (view description 2005, its task grid 'GRID' made by
+  // class name): made hidden when first needed; a missing window or grid is
+  // a failure.
+  static constexpr int16_t kQueueWindowViewID = 2005;
+  void DoMakeViews();
+  // Closing the window closes it alone: the queue and its tasks stay.
+  // Command 4001: the window comes to the front (made again after it was
+  // closed).
+  void ShowQueueWindow();
+  bool WasWindowOpened() const { return fWindowOpened; }
+
  private:
   // Runs a job command: reads 'esrc' and 'UNIQ' (suspending a held
   // request), finds the task and hands it to `work`; an unknown id or a

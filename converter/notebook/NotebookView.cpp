@@ -348,4 +348,5 @@ void OfferNotebookViewClasses() {
   ProvideStartupStep("Register3DControlClasses", &Register3DControlClasses);
   ProvideStartupStep("RegisterMouserScrollBarClass", &RegisterMouserScrollBarClass);
   OfferToolDialogViewClasses();
+  OfferDocumentWindowClasses();
 }

@@ -182,3 +182,7 @@ class TCommitLastCommandCommand : public TCommand {
 // Offers the notebook's view classes to the application's start-up and
 // enters the notebook's built-in view descriptions.
 void OfferNotebookViewClasses();
+// The windows of the documents that keep no notebook (the request queue,
+// the primer tests, the batch, the preferences): their view descriptions
+// and classes; part of OfferNotebookViewClasses.
+void OfferDocumentWindowClasses();

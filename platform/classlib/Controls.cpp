@@ -367,6 +367,12 @@ void TScrollBar::Draw(const VRect&) {
 
 void SetPopupChooser(PopupChooser chooser) { Chooser() = std::move(chooser); }
 
+int16_t ChoosePopupItem(const std::vector<std::string>& items, int16_t current, Point where) {
+  if (!Chooser() || items.empty()) return 0;
+  const int16_t chosen = Chooser()(items, current, where);
+  return chosen >= 1 && size_t(chosen) <= items.size() ? chosen : 0;
+}
+
 int16_t ChooseFromPopUpMenu(const std::vector<std::string>& items, int16_t current, Point where) {
   // Not in the menu bar, so its number meets no other menu's.
   constexpr int16_t kChooserMenuID = 0x7FF0;

@@ -155,6 +155,9 @@ class TScrollBar : public TControl {
 // tests may script it.
 using PopupChooser = std::function<int16_t(const std::vector<std::string>& items, int16_t current, Point where)>;
 void SetPopupChooser(PopupChooser chooser);
+// The installed chooser's answer for a pop-up menu that is no TPopup (a
+// table cell's); 0 when none is installed or nothing was chosen.
+int16_t ChoosePopupItem(const std::vector<std::string>& items, int16_t current, Point where);
 // The drawn choice: a pop-up menu of the items (their text as it is, with
 // no menu metacharacters), tracked by the Menu Manager while the button is
 // held.

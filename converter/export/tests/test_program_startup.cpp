@@ -56,7 +56,7 @@ TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   ASSERT_NE(at, log.end());
   EXPECT_EQ(std::find(log.begin(), log.end(), "-TNotebookView"), log.end());
   // Between its neighbours of the order, which are not built yet.
-  EXPECT_EQ(*(at - 1), "-TDocListView");
+  EXPECT_EQ(*(at - 1), "TDocListView");
   EXPECT_EQ(*(at + 1), "TFloatNumberText2");
   // The pages' entry fields are installed by the start-up, each once.
   for (const char* field : {"TFloatNumberText", "TFloatNumberText2", "TValidatedNumberText", "TDNAEditText",

@@ -1,0 +1,303 @@
+#include "converter/notebook/PreferencesWindow.h"
+
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/FloatingWindows.h"
+#include "converter/notebook/FieldText.h"
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <string>
+
+namespace {
+
+constexpr IDType kDefaultsID = 0x44464C54;  // 'DFLT'
+constexpr IDType kPagesID = 0x444F4353;     // 'DOCS'
+constexpr IDType kBaseID = 0x42415345;      // 'BASE'
+constexpr IDType kDialogViewID = 0x646C6F67;  // 'dlog'
+constexpr IDType kNoteID = 0x73743135;      // 'st15'
+constexpr OSType kThreePrimeEndID = 0x4C415354;  // 'LAST'
+constexpr OSType kSpacingID = 0x53504143;        // 'SPAC'
+constexpr OSType kSetsTmDiffID = 0x44494632;     // 'DIF2'
+constexpr OSType kDiscriminationID = 0x44495343;  // 'DISC'
+constexpr OSType kProbeTmOffsetID = 0x5451544D;   // 'TQTM'
+constexpr OSType kNoGID = 0x4E4F2047;             // 'NO G'
+constexpr int16_t kPageNoteItem = 20;
+
+// The number a field shows (its editor's while edited), 0 when none.
+int32_t NumberIn(TView* view) {
+  if (auto* number = dynamic_cast<TNumberText*>(view)) return number->GetValue();
+  if (auto* text = dynamic_cast<TEditText*>(view)) return int32_t(FloatValueOf(text->GetEditText()));
+  return 0;
+}
+
+void ShowNumber(TView* view, int32_t value, bool redraw) {
+  if (auto* number = dynamic_cast<TNumberText*>(view)) {
+    number->SetValue(value, redraw);
+  } else if (auto* text = dynamic_cast<TEditText*>(view)) {
+    text->SetText(std::to_string(value), redraw);
+  }
+}
+
+// The window of the document that holds its preferences dialog, or null.
+TWindow* PreferencesWindowOf(TOVPreferenceDocument* document) {
+  for (int32_t i = 0; i < document->CountWindows(); ++i)
+    if (dynamic_cast<TPreferencesView*>(document->WindowAt(i)->FindSubView(kDialogViewID)))
+      return document->WindowAt(i);
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PreferencePageTitles() {
+  static const std::vector<std::string> titles = {
+      "DNA PCR",          "RT-PCR",            "Nested PCR", "Allele-Specific PCR", "Multiplex PCR", "TaqMan\xA8",
+      "Cycle Sequencing", "Sequencing Primers", "Stock Solutions", "TaqMan\xA8 MGB"};
+  return titles;
+}
+
+// ---- pages ----------------------------------------------------------------------------
+
+int32_t TPCRPreferencesViewGrandParent::FieldNumber(OSType field) { return NumberIn(FindSubView(field)); }
+
+int16_t TPCRPreferencesViewGrandParent::ValidateField(TView* field) {
+  if (!field) return kFieldValid;
+  return ValidatePreferenceField(field->GetIdentifier(), [this](OSType id) { return FieldNumber(id); });
+}
+
+void TPCRPreferencesViewGrandParent::SetRecord(CPCRParamRecord* record, TPreferencesView* owner) {
+  fRecord = record;
+  fOwner = owner;
+  LoadFields(false);
+}
+
+void TPCRPreferencesViewGrandParent::LoadFields(bool redraw) {
+  if (!fOwner || !fOwner->GetEditor()) return;
+  CPreferenceEditor& editor = *fOwner->GetEditor();
+  for (OSType id : FieldsOfPage(editor.GetCurrentPage())) {
+    TView* field = FindSubView(id);
+    if (!field) continue;
+    int32_t number = 0;
+    Str255 text;
+    if (fRecord && GetRecordNumber(*fRecord, id, number)) {
+      ShowNumber(field, number, redraw);
+    } else if (fRecord && GetRecordText(*fRecord, id, text)) {
+      if (auto* edit = dynamic_cast<TEditText*>(field)) edit->SetText(PStrToString(text), redraw);
+    } else if (!fRecord && editor.GetStockCopy() && GetStockNumber(*editor.GetStockCopy(), id, number)) {
+      ShowNumber(field, number, redraw);
+    } else if (id == kThreePrimeEndID) {
+      if (auto* popup = dynamic_cast<TPopup*>(field)) popup->SetCurrentItem(editor.fThreePrimeEndChoice, redraw);
+    } else if (id == kSpacingID) {
+      ShowNumber(field, editor.fMinAmpliconSpacing, redraw);
+    } else if (id == kSetsTmDiffID) {
+      ShowNumber(field, editor.fMaxTmDiffBetweenSets, redraw);
+    } else if (id == kDiscriminationID) {
+      ShowNumber(field, editor.fASPExtra, redraw);
+    } else if (id == kProbeTmOffsetID) {
+      if (auto* edit = dynamic_cast<TEditText*>(field)) edit->SetText(FormatFloatValue(float(editor.fProbeTmOffset)), redraw);
+    } else if (id == kNoGID) {
+      if (auto* box = dynamic_cast<TControl*>(field)) box->SetValue(editor.fNoG ? 1 : 0, redraw);
+    }
+  }
+}
+
+void TPCRPreferencesViewGrandParent::StoreFields() {
+  if (!fOwner || !fOwner->GetEditor()) return;
+  CPreferenceEditor& editor = *fOwner->GetEditor();
+  for (OSType id : FieldsOfPage(editor.GetCurrentPage())) {
+    TView* field = FindSubView(id);
+    if (!field) continue;
+    const int32_t number = NumberIn(field);
+    if (fRecord && SetRecordNumber(*fRecord, id, number)) continue;
+    if (fRecord && (id == FourCharCode("FPRE") || id == FourCharCode("RPRE"))) {
+      if (auto* edit = dynamic_cast<TEditText*>(field)) {
+        Str255 text;
+        PStrFromBytes(text, edit->GetEditText());
+        SetRecordText(*fRecord, id, text);
+      }
+      continue;
+    }
+    if (!fRecord && editor.GetStockCopy() && SetStockNumber(*editor.GetStockCopy(), id, number)) continue;
+    if (id == kThreePrimeEndID) {
+      if (auto* popup = dynamic_cast<TPopup*>(field)) editor.fThreePrimeEndChoice = popup->GetCurrentItem();
+    } else if (id == kSpacingID) {
+      editor.fMinAmpliconSpacing = number;
+    } else if (id == kSetsTmDiffID) {
+      editor.fMaxTmDiffBetweenSets = int16_t(number);
+    } else if (id == kDiscriminationID) {
+      editor.fASPExtra = number;
+    } else if (id == kProbeTmOffsetID) {
+      if (auto* edit = dynamic_cast<TEditText*>(field)) editor.fProbeTmOffset = FloatValueOf(edit->GetEditText());
+    } else if (id == kNoGID) {
+      if (auto* box = dynamic_cast<TControl*>(field)) editor.fNoG = box->GetValue() != 0;
+    }
+  }
+}
+
+TView* TPCRPreferencesViewGrandParent::GetFirstField() {
+  return fOwner && fOwner->GetEditor() ? FindSubView(FirstFieldOfPage(fOwner->GetEditor()->GetCurrentPage()))
+                                       : nullptr;
+}
+
+void TPCRPreferencesViewGrandParent::Activate(bool entering) {
+  if (!entering && fOwner && fOwner->fCommitOnDeactivate) StoreFields();
+  TValidatingView::Activate(entering);
+}
+
+// ---- the dialog view ------------------------------------------------------------------
+
+void TPreferencesView::DoPostCreate(TDocument* document) {
+  TDialogView::DoPostCreate(document);
+  fDefaultsButton = dynamic_cast<TControl*>(FindSubView(kDefaultsID));
+  fPagePopup = dynamic_cast<TPopup*>(FindSubView(kPagesID));
+  fBase = FindSubView(kBaseID);
+  if (fPagePopup) fPagePopup->SetItems(PreferencePageTitles(), false);
+  if (auto* preferences = dynamic_cast<TOVPreferenceDocument*>(document))
+    fEditor = std::make_unique<CPreferenceEditor>(preferences);
+}
+
+void TPreferencesView::ShowInitialPage() {
+  const int16_t item = InitialPreferencePage(gLastDocumentKind);
+  ShowPage(item);
+  if (fPagePopup) fPagePopup->SetCurrentItem(item, false);
+}
+
+void TPreferencesView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
+  if (eventNumber == mButtonHit && source && source == fDefaultsButton) {
+    RestoreDefaults();
+    return;
+  }
+  if (eventNumber == mPopupHit && source && source == fPagePopup) {
+    if (fPagePopup->GetCurrentItem() != GetCurrentKind()) ShowPage(fPagePopup->GetCurrentItem());
+    return;
+  }
+  TDialogView::DoEvent(eventNumber, source, event);
+}
+
+void TPreferencesView::ShowPage(int16_t item) {
+  const PreferencePage* page = FindPreferencePage(item);
+  if (!page || !fEditor) return;
+  // The page shown stores its fields into its own copy before the editor
+  // turns to the new one.
+  RemovePage();
+  fEditor->ShowPage(item);
+  InstallPage(page->viewID);
+}
+
+void TPreferencesView::InstallPage(int16_t viewID) {
+  if (!fBase || !fEditor) return;
+  TView* made = DoCreateViews(GetDocument(), fBase, viewID);
+  auto* page = dynamic_cast<TPCRPreferencesViewGrandParent*>(made);
+  if (!page) {
+    if (made) {
+      fBase->RemoveSubView(made);
+      made->Free();
+    }
+    FailNIL(nullptr);
+  }
+  page->SetRecord(fEditor->GetWorkingCopy(fEditor->GetCurrentPage()), this);
+  if (viewID >= 10101 && viewID <= 10105) {
+    if (TView* note = page->FindSubView(kNoteID)) {
+      Str255 text;
+      text[0] = 0;
+      GetIndString(text, kPreferenceTextsID, kPageNoteItem);
+      note->SetText(PStrToString(text));
+    }
+  }
+  // The page becomes current.
+  fCurrentPage = page;
+  TWindow* window = GetWindow();
+  if (window && window->IsShown()) {
+    page->Activate(true);
+    if (TView* first = page->GetFirstField()) first->BecomeTarget();
+  } else if (window) {
+    window->SetTarget(page->GetFirstField());
+  }
+  GetDocument()->AddDependent(page);
+  fBase->ForceRedraw();
+}
+
+void TPreferencesView::RemovePage() {
+  if (!fCurrentPage || !fBase) return;
+  TPCRPreferencesViewGrandParent* page = fCurrentPage;
+  fCurrentPage = nullptr;
+  if (TWindow* window = GetWindow())
+    if (window->GetTarget() != window && window->GetTarget() != this) window->SetTarget(nullptr);
+  page->Activate(false);
+  fBase->RemoveSubView(page);
+  page->Free();
+}
+
+void TPreferencesView::RestoreDefaults() {
+  if (!fEditor) return;
+  fEditor->RestoreDefaults();
+  if (fCurrentPage) fCurrentPage->LoadFields(true);
+}
+
+void TPreferencesView::AcceptChanges() {
+  if (!fEditor) return;
+  if (fCurrentPage) fCurrentPage->StoreFields();
+  fEditor->AcceptChanges();
+}
+
+void TPreferencesView::DiscardChanges() {
+  if (!fEditor) return;
+  fCommitOnDeactivate = false;
+  CScopeExit commitAgain([this] { fCommitOnDeactivate = true; });
+  RemovePage();
+  fEditor->DiscardChanges();
+  if (fPagePopup) fPagePopup->SetCurrentItem(1, false);
+  ShowPage(1);
+}
+
+// ---- start-up and the modal run -------------------------------------------------------
+
+IDType ShowPreferencesDialog(TOVPreferenceDocument* document) {
+  if (!document) return kCancelItem;
+  if (gFloatingWndMgr) gFloatingWndMgr->SetModal(true);
+  CScopeExit endModal([] {
+    if (gFloatingWndMgr) gFloatingWndMgr->SetModal(false);
+  });
+  TWindow* window = PreferencesWindowOf(document);
+  if (!window) {
+    TView* root = DoCreateViews(document, nullptr, kPreferencesWindowViewID);
+    window = dynamic_cast<TWindow*>(root);
+    if (!window || !dynamic_cast<TPreferencesView*>(window->FindSubView(kDialogViewID))) {
+      if (window)
+        window->Close();
+      else if (root)
+        root->Free();
+      FailNIL(nullptr);
+    }
+    // Closing the dialog never closes the preference document.
+    window->fClosesDocument = false;
+  }
+  auto* view = static_cast<TPreferencesView*>(window->FindSubView(kDialogViewID));
+  document->fPreferencesWindow = window;
+  document->fPreferencesView = view;
+  view->ShowInitialPage();
+  const IDType answer = view->PoseModally();
+  if (answer == kOKItem)
+    view->AcceptChanges();
+  else
+    view->DiscardChanges();
+  return answer;
+}
+
+void RegisterPreferenceViews() {
+  RegisterClass<TPreferencesView>();
+  RegisterClass<TPCRPreferencesViewGrandParent>();
+  RegisterClass<TPCRPreferencesViewParent>();
+  RegisterClass<TDNAPCRPreferencesView>();
+  RegisterClass<TSequencingPrimerPreferencesView>();
+  RegisterClass<TMultiplexPreferencesView>();
+  RegisterClass<TAlleleSpecificPreferencesView>();
+  RegisterClass<TTaqManPreferencesView>();
+  RegisterClass<TStockPreferenceView>();
+  SetPreferencesDialogProc([](TOVPreferenceDocument* document) { ShowPreferencesDialog(document); });
+}

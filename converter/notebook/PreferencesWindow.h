@@ -1,0 +1,154 @@
+// The preferences dialog's views (view description 10000 and its pages):
+// a pop-up of the ten pages, the defaults button and the page container
+// 'BASE', in which the page of the chosen kind is made from its own view
+// description. Each page shows the working copy of its kind (or the stock
+// copy) that the dialog's CPreferenceEditor keeps; leaving a page stores
+// its fields into that copy, and only OK hands the copies to the
+// preference document (PreferencesDialog.h).
+//
+//   TDialogView
+//    └ TPreferencesView
+//   TValidatingView
+//    └ TPCRPreferencesViewGrandParent   loads and stores its fields
+//       ├ TPCRPreferencesViewParent       the primer settings
+//       │  ├ TDNAPCRPreferencesView        + the pair and amplicon settings
+//       │  │  ├ TMultiplexPreferencesView  + 3' end, spacing, Tm difference
+//       │  │  ├ TAlleleSpecificPreferencesView + discrimination window
+//       │  │  └ TTaqManPreferencesView     + probe Tm offset, 'NO G'
+//       │  └ TSequencingPrimerPreferencesView + distances from the end
+//       └ TStockPreferenceView             the stock solutions
+#pragma once
+
+#include "converter/documents/PreferencesDialog.h"
+#include "converter/notebook/EntryFields.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/TDialogView.h"
+
+#include <memory>
+
+class TPreferencesView;
+
+// The string list whose item 20 the parameter pages show in 'st15'.
+constexpr int16_t kPreferenceTextsID = 5004;
+constexpr int16_t kPreferencesWindowViewID = 10000;
+
+class TPCRPreferencesViewGrandParent : public TValidatingView {
+  CL_DECLARE_CLASS(TPCRPreferencesViewGrandParent, TValidatingView)
+
+ public:
+  TPCRPreferencesViewGrandParent() = default;
+  // The page's code for a field it checks against the others (0 valid, 2
+  // too small, 3 too large).
+  int16_t ValidateField(TView* field) override;
+  // Keeps the working copy (null: the stock page) and the owner, then
+  // shows the copy.
+  void SetRecord(CPCRParamRecord* record, TPreferencesView* owner);
+  // Every field of the page into the copy (and the owner's extras).
+  void StoreFields();
+  // The copy into every field.
+  void LoadFields(bool redraw);
+  TView* GetFirstField();
+  // Leaving the page stores its fields while the owner commits.
+  void Activate(bool entering) override;
+
+ private:
+  int32_t FieldNumber(OSType field);
+  CPCRParamRecord* fRecord = nullptr;
+  TPreferencesView* fOwner = nullptr;
+};
+
+class TPCRPreferencesViewParent : public TPCRPreferencesViewGrandParent {
+  CL_DECLARE_CLASS(TPCRPreferencesViewParent, TPCRPreferencesViewGrandParent)
+
+ public:
+  TPCRPreferencesViewParent() = default;
+};
+
+class TDNAPCRPreferencesView : public TPCRPreferencesViewParent {
+  CL_DECLARE_CLASS(TDNAPCRPreferencesView, TPCRPreferencesViewParent)
+
+ public:
+  TDNAPCRPreferencesView() = default;
+};
+
+class TSequencingPrimerPreferencesView : public TPCRPreferencesViewParent {
+  CL_DECLARE_CLASS(TSequencingPrimerPreferencesView, TPCRPreferencesViewParent)
+
+ public:
+  TSequencingPrimerPreferencesView() = default;
+};
+
+class TMultiplexPreferencesView : public TDNAPCRPreferencesView {
+  CL_DECLARE_CLASS(TMultiplexPreferencesView, TDNAPCRPreferencesView)
+
+ public:
+  TMultiplexPreferencesView() = default;
+};
+
+class TAlleleSpecificPreferencesView : public TDNAPCRPreferencesView {
+  CL_DECLARE_CLASS(TAlleleSpecificPreferencesView, TDNAPCRPreferencesView)
+
+ public:
+  TAlleleSpecificPreferencesView() = default;
+};
+
+class TTaqManPreferencesView : public TDNAPCRPreferencesView {
+  CL_DECLARE_CLASS(TTaqManPreferencesView, TDNAPCRPreferencesView)
+
+ public:
+  TTaqManPreferencesView() = default;
+};
+
+class TStockPreferenceView : public TPCRPreferencesViewGrandParent {
+  CL_DECLARE_CLASS(TStockPreferenceView, TPCRPreferencesViewGrandParent)
+
+ public:
+  TStockPreferenceView() = default;
+};
+
+class TPreferencesView : public TDialogView {
+  CL_DECLARE_CLASS(TPreferencesView, TDialogView)
+
+ public:
+  TPreferencesView() = default;
+  // The page pop-up, the defaults button, the page container and the
+  // working state copied from the preference document.
+  void DoPostCreate(TDocument* document) override;
+  // The page of the kind of the last document made.
+  void ShowInitialPage();
+  // A page chosen in the pop-up, or the defaults button.
+  void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
+  // Makes the page of a pop-up item current (its working copy made the
+  // first time) and builds it inside 'BASE'.
+  void ShowPage(int16_t item);
+  void RestoreDefaults();
+  // OK: the page shown stores its fields, then every working copy goes to
+  // the document. Cancel: the copies go, page 1 is shown again.
+  void AcceptChanges();
+  void DiscardChanges();
+
+  CPreferenceEditor* GetEditor() const { return fEditor.get(); }
+  TPCRPreferencesViewGrandParent* GetCurrentPage() const { return fCurrentPage; }
+  int16_t GetCurrentKind() const { return fEditor ? fEditor->GetCurrentPage() : 0; }
+  bool fCommitOnDeactivate = true;
+
+ private:
+  void InstallPage(int16_t viewID);
+  void RemovePage();
+  TControl* fDefaultsButton = nullptr;
+  TPopup* fPagePopup = nullptr;
+  TView* fBase = nullptr;
+  TPCRPreferencesViewGrandParent* fCurrentPage = nullptr;
+  std::unique_ptr<CPreferenceEditor> fEditor;
+};
+
+// The page titles of the pop-up, in item order.
+const std::vector<std::string>& PreferencePageTitles();
+
+// The dialog's start-up registration: the page and dialog classes, and
+// the dialog procedure the preference documents pose through.
+void RegisterPreferenceViews();
+// The dialog of a preference document: made once and kept, shown at the
+// page of the last document's kind, posed modally; OK accepts, anything
+// else discards. Answers the dismissing item.
+IDType ShowPreferencesDialog(TOVPreferenceDocument* document);

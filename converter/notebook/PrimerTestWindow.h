@@ -1,0 +1,209 @@
+// The primer test windows (view descriptions 14000 and 14001): two primer
+// fields, an oligo and a salt concentration field (and magnesium for the
+// MGB twin), six figures, a structure view and a check box. Every edit of
+// a primer or concentration field posts a recalculation, so the figures
+// always match what is typed; a selection of two or more characters in a
+// primer field stands for the whole primer, and the trim command (4401)
+// makes it the primer.
+//
+//   TPrimerTestView        'FPRI' 'RPRI' primers, 'TM5 ' 'GC5 ' 'LEN5'
+//    └ TPrimerTestMGBView  'TM3 ' 'GC3 ' 'LEN3' figures, 'DNAC' 'NACL'
+//                          concentrations ('MG++' in the twin), 'STRC' the
+//                          structures, 'ppT ' the T correction box ('ppG '
+//                          the twin's second parameter set)
+//
+// While a field is edited its floating editor carries a behaviour:
+// a primer field's filters the keys (FilterPrimerKey) and strips what a
+// cut, paste or clear leaves; a concentration field's recalculates after
+// every key and command.
+#pragma once
+
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/classlib/TView.h"
+
+#include <memory>
+#include <string>
+
+class TCheckBox;
+class TPrimerTestBase;
+class TPrimerTestView;
+
+// A primer field.
+class TPTDNAEditText : public TEditText {
+  CL_DECLARE_CLASS(TPTDNAEditText, TEditText)
+
+ public:
+  TPTDNAEditText() = default;
+  // While edited with two or more characters selected: the selection;
+  // otherwise the whole text.
+  std::string GetPrimerText() const;
+  // Cut to the field's length; nothing when it equals the whole text.
+  void SetPrimerText(const std::string& text, bool redraw);
+  // The selection of the editor (0, 0 while not edited).
+  void GetSelection(int32_t& start, int32_t& end) const;
+  void SetSelection(int32_t start, int32_t end, bool redraw);
+  int32_t SelectionLength() const;
+  void InstallEditor(bool selectAll) override;
+  // A click near the start of a selection collapses it to its end; a
+  // recalculation follows the click.
+  void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
+  TPrimerTestView* GetPrimerTestView() const;
+};
+
+class TPTMGBDNAEditText : public TPTDNAEditText {
+  CL_DECLARE_CLASS(TPTMGBDNAEditText, TPTDNAEditText)
+
+ public:
+  TPTMGBDNAEditText() = default;
+};
+
+// A concentration field: a real, 0 when its text is empty or no number.
+class TPTFloatNumberText : public TEditText {
+  CL_DECLARE_CLASS(TPTFloatNumberText, TEditText)
+
+ public:
+  TPTFloatNumberText() = default;
+  double GetFloatValue() const;
+  // One decimal above 0.1, else two.
+  void SetFloatValue(double value, bool redraw);
+  void InstallEditor(bool selectAll) override;
+};
+
+class TPTMGBFloatNumberText : public TPTFloatNumberText {
+  CL_DECLARE_CLASS(TPTMGBFloatNumberText, TPTFloatNumberText)
+
+ public:
+  TPTMGBFloatNumberText() = default;
+};
+
+// The self-structures of both oligos and their dimer, under their titles.
+class TPTSecondaryStructureView : public TView {
+  CL_DECLARE_CLASS(TPTSecondaryStructureView, TView)
+
+ public:
+  TPTSecondaryStructureView() = default;
+  void Draw(const VRect& area) override;
+  // The titles of the three blocks.
+  virtual const char* const* BlockTitles() const;
+  static constexpr int16_t kBlockHeight = 120;
+};
+
+class TPTMGBSecondaryStructureView : public TPTSecondaryStructureView {
+  CL_DECLARE_CLASS(TPTMGBSecondaryStructureView, TPTSecondaryStructureView)
+
+ public:
+  TPTMGBSecondaryStructureView() = default;
+  const char* const* BlockTitles() const override;
+};
+
+class TPrimerTestView : public TView {
+  CL_DECLARE_CLASS(TPrimerTestView, TView)
+
+ public:
+  static constexpr CommandNumber kTrimCommand = 4401;
+  TPrimerTestView() = default;
+
+  // Depends on the document, finds the fields and shows the figures.
+  void DoPostCreate(TDocument* document) override;
+  // The six figures from the document's texts.
+  void ShowResults(bool redraw);
+  // Change 2023 shows the figures again.
+  void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
+  // The check box sets the program-wide switch and posts a recalculation;
+  // a primer field that is left recalculates at once.
+  void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
+  // Becoming active: the switch follows this window's box.
+  void Activate(bool entering) override;
+  // 4401 is enabled exactly when a primer field holds a selection of two
+  // or more characters (the figures then follow the selection).
+  void DoSetupMenus() override;
+  bool DoMenuCommand(CommandNumber command) override;
+
+  // The fields' texts and values into the document, then its recalculation
+  // and the structures redrawn.
+  void CalculateFromFields();
+  void PostCalculateCommand();
+  void PostStripBadCharsCommand();
+  // Each edited primer field keeps only the letters it takes.
+  void StripBadChars();
+
+  TPrimerTestBase* GetPrimerTestDocument() const { return fDocument; }
+  TPTDNAEditText* GetForwardField() const { return fForwardField; }
+  TPTDNAEditText* GetReverseField() const { return fReverseField; }
+  TCheckBox* GetSwitchBox() const { return fSwitchBox; }
+  // Expires when the view goes, so that commands posted by it do nothing.
+  std::weak_ptr<char> GetLife() const { return fLife; }
+
+ protected:
+  // The concentration fields' values into the document (0 for a text that
+  // is no number).
+  virtual void SetConcentrations();
+  // The program-wide switch of the check box.
+  virtual IDType SwitchBoxID() const;
+  virtual void SetSwitch(bool on);
+  TPTFloatNumberText* fOligoConcField = nullptr;
+  TPTFloatNumberText* fSaltConcField = nullptr;
+
+ private:
+  TPrimerTestBase* fDocument = nullptr;
+  TPTDNAEditText* fForwardField = nullptr;
+  TPTDNAEditText* fReverseField = nullptr;
+  TView* fForwardTmField = nullptr;
+  TView* fForwardGCField = nullptr;
+  TView* fForwardLengthField = nullptr;
+  TView* fReverseTmField = nullptr;
+  TView* fReverseGCField = nullptr;
+  TView* fReverseLengthField = nullptr;
+  TView* fStructureView = nullptr;
+  TCheckBox* fSwitchBox = nullptr;
+  std::shared_ptr<char> fLife = std::make_shared<char>();
+};
+
+class TPrimerTestMGBView : public TPrimerTestView {
+  CL_DECLARE_CLASS(TPrimerTestMGBView, TPrimerTestView)
+
+ public:
+  TPrimerTestMGBView() = default;
+  // The three concentration fields show the document's values.
+  void DoPostCreate(TDocument* document) override;
+
+ protected:
+  IDType SwitchBoxID() const override;
+  void SetSwitch(bool on) override;
+  // Magnesium as well, after the salt.
+  void SetConcentrations() override;
+
+ private:
+  TPTFloatNumberText* fMgConcField = nullptr;
+};
+
+// The posted recalculation and strip (not undoable, no change).
+class TCalculatePrimerTestCommand : public TCommand {
+  CL_DECLARE_CLASS(TCalculatePrimerTestCommand, TCommand)
+
+ public:
+  TCalculatePrimerTestCommand() = default;
+  void ICalculatePrimerTestCommand(TPrimerTestView* view);
+  void DoIt() override;
+
+ private:
+  TPrimerTestView* fView = nullptr;
+  std::weak_ptr<char> fLife;
+};
+
+class TStripBadCharsCommand : public TCommand {
+  CL_DECLARE_CLASS(TStripBadCharsCommand, TCommand)
+
+ public:
+  TStripBadCharsCommand() = default;
+  void IStripBadCharsCommand(TPrimerTestView* view);
+  void DoIt() override;
+
+ private:
+  TPrimerTestView* fView = nullptr;
+  std::weak_ptr<char> fLife;
+};
+
+// Registers the primer test windows' classes (a start-up step).
+void RegisterPrimerTestViewClasses();
