@@ -217,7 +217,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     RegisterClass<TQVFloatWindow>();
     RegisterClass<TFloatingView>();
   });
-  Waiting("RegisterASPViewClasses");
+  OfferedStep("RegisterASPViewClasses");
   Waiting("RegisterMapViewClasses");
   Step("InitTraceFileTypes", [] {
     // The trace-file types: 'NRV1', then 'NRVI'.

@@ -1,4 +1,5 @@
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/editor/AlleleSpecificViews.h"
 #include "converter/notebook/BatchWindow.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/PreferencesWindow.h"
@@ -17,4 +18,5 @@ void OfferDocumentWindowClasses() {
   OfferBatchViewClasses();
   ProvideStartupStep("primer test view classes", &RegisterPrimerTestViewClasses);
   ProvideStartupStep("RegisterPreferenceViews", &RegisterPreferenceViews);
+  ProvideStartupStep("RegisterASPViewClasses", &RegisterASPViewClasses);
 }

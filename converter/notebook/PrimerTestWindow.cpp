@@ -186,7 +186,8 @@ const char* const* TPTMGBSecondaryStructureView::BlockTitles() const {
 }
 
 void TPTSecondaryStructureView::Draw(const VRect& area) {
-  (void)area;
+  Rect erase = ViewToQDRect(area);
+  EraseRect(&erase);
   auto* document = dynamic_cast<TPrimerTestBase*>(GetDocument());
   Str255 primers[2];
   primers[0][0] = primers[1][0] = 0;
@@ -231,6 +232,13 @@ void TPTSecondaryStructureView::Draw(const VRect& area) {
 }
 
 // ---- the window's view ------------------------------------------------------------------
+
+void TPrimerTestView::Draw(const VRect& area) {
+  // The figures are texts without a background of their own: what they
+  // showed before goes with the view's white.
+  Rect r = ViewToQDRect(area);
+  EraseRect(&r);
+}
 
 void TPrimerTestView::DoPostCreate(TDocument* document) {
   TView::DoPostCreate(document);

@@ -108,6 +108,8 @@ class TPrimerTestView : public TView {
   void DoPostCreate(TDocument* document) override;
   // The six figures from the document's texts.
   void ShowResults(bool redraw);
+  // White under the fields and figures.
+  void Draw(const VRect& area) override;
   // Change 2023 shows the figures again.
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   // The check box sets the program-wide switch and posts a recalculation;

@@ -222,6 +222,20 @@ TEST_F(PrimerTestWindow, TypingShowsTheFiguresAndTheStructures) {
   // The structure view writes the typed primer under its title.
   EXPECT_GT(DarkPixels(window, firstBlock), emptyBlock + 20);
 
+  // A figure that changes is drawn on a clean background: "1" after
+  // "10" leaves none of the "0".
+  const Rect length = ToRect(window->FindSubView(FourCharCode("LEN5"))->GetExtent().Offset(50, 272));
+  Type(view->GetForwardField(), "acgtac");  // 10 letters
+  window->UpdateNow();
+  EXPECT_EQ(Shown("LEN5"), "10");
+  const int ten = DarkPixels(window, length);
+  std::string backspaces(9, char(8));
+  Type(view->GetForwardField(), backspaces);
+  window->UpdateNow();
+  EXPECT_EQ(Shown("LEN5"), "1");
+  EXPECT_LT(DarkPixels(window, length), ten / 2 + 2);
+  Type(view->GetForwardField(), "CGT");
+
   // The T correction box: one degree per T once it is ticked.
   const double before = document->GetForwardTm();
   TCheckBox* box = view->GetSwitchBox();

@@ -1,0 +1,161 @@
+// The alignment page of the allele-specific document (view description
+// 5000): the names of the aligned sequences with an include box each, the
+// aligned sequences as coloured letters in a scroller, and the included
+// consensus below them, marked under the allele differences. A click on a
+// box includes or excludes its sequence; a click on a column sorts the
+// alignment by it.
+//
+//   TAlleleSpecificPCRView  the page: its texts ('FILE' 'TOTL' 'IN  ' 'OUT '
+//                           'DISC'), the import button 'OPEN', the status
+//                           line, and the other views' redraws on the
+//                           document's changes
+//   TAlignmentNamesView     'NAME': a row per sequence
+//   TAlignmentView          'ALIG': a row per sequence, a column per
+//                           alignment column
+//   TBlackPrimaryScroller   'SCRL': scrolls the alignment, erasing what it
+//                           uncovers in the program's scroller grey
+//   TConsensusView          'CONS': the included consensus on one line
+//   TKTWEraseAdorner        erases a view white before it draws
+#pragma once
+
+#include "platform/classlib/TScroller.h"
+#include "platform/classlib/TView.h"
+
+#include <cstdint>
+
+class TAlleleSpecificPCRDocument;
+class TControl;
+class TScrollBar;
+
+// The grey the alignment's scroller erases with (white once a page was built
+// on a screen of fewer than 4 bits per pixel).
+RGBColor GetScrollerBackground();
+void SetScrollerBackground(const RGBColor& color);
+
+class TAlignmentNamesView : public TView {
+  CL_DECLARE_CLASS(TAlignmentNamesView, TView)
+
+ public:
+  TAlignmentNamesView() = default;
+  // The row height of the font (monaco 12); the height holds every row
+  // (218 at least).
+  void ComputeSize(bool redraw);
+  // Each row's box (crossed when included) and name, in white.
+  void Draw(const VRect& area) override;
+  // A click in the box column flips the row's inclusion.
+  void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
+  int32_t GetRowHeight() const { return fRowHeight; }
+
+ private:
+  TAlleleSpecificPCRDocument* Document() const;
+  int32_t fRowHeight = 13;
+};
+
+class TAlignmentView : public TView {
+  CL_DECLARE_CLASS(TAlignmentView, TView)
+
+ public:
+  TAlignmentView() = default;
+  // Row height and column width ('W') of monaco 12; the size holds the
+  // whole alignment (at least 218 high and 328 wide).
+  void ComputeSize(bool redraw);
+  // Each base in its colour (A, C, G, T; everything else the other colour).
+  void Draw(const VRect& area) override;
+  // A click sorts by the column under it (the left margin counts as
+  // column 1).
+  void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
+  // Scrolls the consensus selection's columns into view.
+  void RevealSelection(bool redraw);
+  int32_t GetRowHeight() const { return fRowHeight; }
+  int32_t GetColumnWidth() const { return fColumnWidth; }
+
+ private:
+  TAlleleSpecificPCRDocument* Document() const;
+  void UseColor(const RGBColor& color);
+  int32_t fRowHeight = 13;
+  int32_t fColumnWidth = 7;
+  RGBColor fCurrentColor{0xFFFF, 0xFFFF, 0xFFFF};
+};
+
+class TBlackPrimaryScroller : public TScroller {
+  CL_DECLARE_CLASS(TBlackPrimaryScroller, TScroller)
+
+ public:
+  TBlackPrimaryScroller() = default;
+  // The area is erased in the scroller grey before the views draw on it.
+  void Draw(const VRect& area) override;
+  // Scrolling far (more than 30000 pixels) redraws the whole area.
+  void ScrollTo(const VPoint& translation, bool redraw) override;
+};
+
+class TConsensusView : public TView {
+  CL_DECLARE_CLASS(TConsensusView, TView)
+
+ public:
+  TConsensusView() = default;
+  void DoPostCreate(TDocument* document) override;
+  // The included consensus in the base colours, the sort column framed and
+  // a mark under each allele difference.
+  void Draw(const VRect& area) override;
+  // At least 30 high and 328 wide; the page's scroller and bars follow a
+  // change of height.
+  void ComputeSize(bool redraw);
+  void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override;
+  static constexpr int16_t kMarkHeight = 4;
+
+ private:
+  TAlleleSpecificPCRDocument* Document() const;
+  TView* fPageView = nullptr;
+};
+
+class TKTWEraseAdorner : public TAdorner {
+  CL_DECLARE_CLASS(TKTWEraseAdorner, TAdorner)
+
+ public:
+  TKTWEraseAdorner() = default;
+  // White, with a beep on a screen of fewer than 4 bits per pixel.
+  void Draw(TView* view, const VRect& area) override;
+};
+
+class TAlleleSpecificPCRView : public TView {
+  CL_DECLARE_CLASS(TAlleleSpecificPCRView, TView)
+
+ public:
+  TAlleleSpecificPCRView() = default;
+  // Finds its views, hides the help, ties the scroll bars to the scroller,
+  // and shows the status line and the texts.
+  void DoPostCreate(TDocument* document) override;
+  // The import button chooses an alignment file.
+  void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
+  void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
+  // The page's texts, each set only when it changed; the import button is
+  // dimmed once the document holds an alignment.
+  void UpdateFields(bool redraw);
+  void UpdateStatusText();
+  // White under the texts (which have no background of their own).
+  void Draw(const VRect& area) override;
+  // Leaving the page starts the search when the document is ready.
+  void Activate(bool entering) override;
+
+  TAlignmentNamesView* GetNamesView() const { return fNames; }
+  TAlignmentView* GetAlignmentView() const { return fAlignment; }
+  TConsensusView* GetConsensusView() const { return fConsensus; }
+
+ private:
+  TAlleleSpecificPCRDocument* Document() const;
+  void SetField(TView* field, const std::string& text, bool redraw);
+  TControl* fImportButton = nullptr;
+  TView* fHelp = nullptr;
+  TView* fName = nullptr;
+  TView* fTotal = nullptr;
+  TView* fIncluded = nullptr;
+  TView* fExcluded = nullptr;
+  TView* fDifferences = nullptr;
+  TAlignmentNamesView* fNames = nullptr;
+  TAlignmentView* fAlignment = nullptr;
+  TConsensusView* fConsensus = nullptr;
+  TScroller* fScroller = nullptr;
+};
+
+// Registers the six classes (a start-up step).
+void RegisterASPViewClasses();

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The windows of the documents that keep no notebook on a real X server (a
+# private Xvfb, no window manager), each made the way the program's own
+# command makes it and photographed with ImageMagick's import for a person
+# to look at: the request queue with three tasks, the preferences dialog's
+# first page (answered with Escape, after which the program ends with 0),
+# the about box (a click closes it), the batch window after a folder was
+# dropped on it, and the primer test window after an oligo was typed into
+# its forward primer field with xdotool.
+# Usage: document_windows_x11.sh document_windows_x11 xframe TMPDIR OUTDIR
+# Exit 77 (skipped) when Xvfb, xdotool or import is missing.
+set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
+need_tools Xvfb xdotool import identify
+driver=$1 xframe=$2
+start_work "$3" windows-x11
+out=$4
+mkdir -p "$out" "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+start_private_xvfb "$work"
+
+# Starts the driver on a scene and waits for its window; sets `id`.
+start_scene() {
+  local scene=$1
+  shift
+  "$driver" "$scene" "$@" >"$work/$scene.out" 2>"$work/$scene.err" &
+  server=$!
+  for _ in $(seq 200); do grep -q ready "$work/$scene.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q ready "$work/$scene.out" || fail "$scene: the window did not show: $(cat "$work/$scene.err")"
+  read -r id _ < <("$xframe" find AmpliscribeWindows viewable 5000) || fail "$scene: the frame did not show"
+  # Let the loop draw and present what the scene made.
+  sleep 1
+}
+
+# Photographs the frame into OUTDIR/SCENE.png; a picture of one colour is
+# a failure.
+shoot() {
+  import -window "$id" "$out/$1.png" || fail "$1: no screenshot"
+  colours=$(identify -format %k "$out/$1.png")
+  [ "$colours" -gt 2 ] || fail "$1: the screenshot has $colours colours"
+}
+
+stop_scene() {
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+}
+
+start_scene queue
+shoot queue
+stop_scene
+
+# The dialog runs until it is answered; Escape cancels it and the program
+# quits.
+start_scene preferences
+shoot preferences
+xdotool key --window "$id" Escape
+wait_for_end "$server" 10 "the preferences dialog still runs 10 s after Escape"
+server=""
+expect "$code" "0" "the exit status after the preferences dialog"
+
+start_scene about
+shoot about
+xdotool mousemove --window "$id" 300 160 click 1
+wait_for_end "$server" 10 "the about box still shows 10 s after a click"
+server=""
+expect "$code" "0" "the exit status after the about box"
+
+mkdir -p "$work/drop"
+printf '>alpha\nACGTACGTACGGTACCATGCATGCAAGT\n' >"$work/drop/alpha.txt"
+
+printf 'NRV1 trace' >"$work/drop/trace.nr1"
+printf 'not a picture' >"$work/drop/picture.png"
+start_scene batch "$work/drop"
+shoot batch
+stop_scene
+
+# The forward primer field of the primer test window (its place in the
+# window's description), clicked and typed into: lower case is shown in
+# upper case and the figures follow.
+start_scene primer
+xdotool mousemove --window "$id" 200 95 click 1
+xdotool type --delay 40 "acgtgcatgcaagtcgatcg"
+sleep 1
+shoot primer
+stop_scene
+echo "document windows: queue, preferences, about, batch and primer test photographed in $out"

@@ -1,0 +1,114 @@
+// document_windows_x11: the program's start-up on the X display, then one
+// of the windows of the documents that keep no notebook, for the end-to-end
+// screenshots (tests/document_windows_x11.sh). The windows come the way the
+// program's own commands make them: the request queue (command 4001) with
+// three queued design requests, the preferences dialog (8100, its first
+// page, until it is answered), the about box (until it is clicked), a
+// primer test window (10015) to type into, and a batch (10008) on whose
+// table the files of a folder are dropped as another program drops them.
+//
+// Usage: document_windows_x11 queue|preferences|about|primer|batch [FOLDER]
+// Prints "ready" once the window shows. Exit 77 without a display.
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/BatchDocument.h"
+#include "converter/documents/SchedulerDocument.h"
+#include "converter/documents/tests/RequestTestKit.h"
+#include "converter/export/ProgramStartup.h"
+#include "platform/classlib/DragDrop.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/display/Display.h"
+#include "platform/managers/Drag.h"
+#include "platform/managers/Screen.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<TTestRequester>> gRequesters;
+
+// The scene runs as a command once the start-up documents are open.
+class TSceneCommand : public TCommand {
+ public:
+  TSceneCommand(std::string scene, std::string folder) : fScene(std::move(scene)), fFolder(std::move(folder)) {}
+  void DoIt() override {
+    TApplication* app = gApplication;
+    if (fScene == "queue") {
+      // Three requests of this copy's own, each searching a long template,
+      // so that they stay in the queue (their answers are never fetched).
+      for (uint32_t seed : {41u, 42u, 43u}) {
+        gRequesters.push_back(std::make_unique<TTestRequester>(RandomTemplate(seed, 6000)));
+        gRequesters.back()->FindPrimers();
+      }
+      app->RunPendingCommands();
+      app->HandleMenuCommand(kShowQueueCommand);
+    } else if (fScene == "preferences") {
+      Ready();
+      app->HandleMenuCommand(kPreferencesCommand);
+      app->DoMenuCommand(cQuit);
+      return;
+    } else if (fScene == "about") {
+      Ready();
+      app->HandleMenuCommand(cAboutApp);
+      app->DoMenuCommand(cQuit);
+      return;
+    } else if (fScene == "primer") {
+      app->OpenNewForCommand(10015);
+    } else if (fScene == "batch") {
+      app->OpenNewForCommand(10008);
+      DropFolder();
+    }
+    Ready();
+  }
+
+ private:
+  static void Ready() {
+    PresentScreen();
+    std::printf("ready\n");
+    std::fflush(stdout);
+  }
+  // The folder dropped from another program at the middle of the batch
+  // window's table.
+  void DropFolder() {
+    TWindow* window = gApplication->FrontWindow();
+    if (!window || fFolder.empty()) return;
+    window->UpdateNow();
+    HFSFlavor file;
+    file.fileType = FourCharCode("fold");
+    file.fileSpec.path = fFolder;
+    const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
+    DragRef drag = nullptr;
+    if (NewDrag(&drag) != noErr) return;
+    AddDragItemFlavor(drag, 1, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
+    const Rect& frame = window->GetFrame();
+    DropOnViewsFromOutside(drag, Point{int16_t(frame.top + 120), int16_t(frame.left + 200)}, 0);
+    DisposeDrag(drag);
+  }
+  std::string fScene;
+  std::string fFolder;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch [FOLDER]\n", argv[0]);
+    return 64;
+  }
+  if (!StartWindowedDisplay("AmpliscribeWindows")) {
+    std::fprintf(stderr, "document_windows_x11: needs a display (set DISPLAY)\n");
+    return 77;
+  }
+  if (DisplayBackEnd* display = CurrentDisplay()) {
+    display->SetFrameTitle("Ampliscribe");
+    display->SetFrameState(FrameState::kNormal);
+  }
+  TAmpliScribeApplication* application = StartProgramApplication();
+  application->PostCommand(new TSceneCommand(argv[1], argc > 2 ? argv[2] : ""));
+  application->Run();
+  gRequesters.clear();
+  delete application;
+  return 0;
+}
