@@ -312,6 +312,8 @@ bool TDocumentFuture::IsDone() const { return StatusValue() == CStatus::eDoneCal
 // ---- the batch ----------------------------------------------------------------------------
 
 TBatchPCRDocument::~TBatchPCRDocument() {
+  // The windows go first, while their views can still reach the batch.
+  while (CountWindows() > 0) WindowAt(CountWindows() - 1)->Close();
   std::vector<TDocumentFuture*> members;
   members.swap(fMembers);
   for (TDocumentFuture* member : members) delete member;

@@ -26,6 +26,8 @@ void ResumeWithError(const AppleEvent& event, AppleEvent& reply, OSErr error) {
 TSchedulerDocument::TSchedulerDocument() = default;
 
 TSchedulerDocument::~TSchedulerDocument() {
+  // The window goes first, while its grid can still reach the queue.
+  while (CountWindows() > 0) WindowAt(CountWindows() - 1)->Close();
   fRemoved.clear();
   fTasks.clear();
   if (gSchedulerDocument == this) gSchedulerDocument = nullptr;

@@ -91,7 +91,13 @@ void TPCRPreferencesViewGrandParent::LoadFields(bool redraw) {
     } else if (!fRecord && editor.GetStockCopy() && GetStockNumber(*editor.GetStockCopy(), id, number)) {
       ShowNumber(field, number, redraw);
     } else if (id == kThreePrimeEndID) {
-      if (auto* popup = dynamic_cast<TPopup*>(field)) popup->SetCurrentItem(editor.fThreePrimeEndChoice, redraw);
+      if (auto* popup = dynamic_cast<TPopup*>(field)) {
+        // What each choice allows among the last four bases of a primer.
+        if (popup->GetItems().empty())
+          popup->SetItems({"No C, one T at most", "No C, one A at most", "No G, one T at most", "No G, one A at most"},
+                          false);
+        popup->SetCurrentItem(editor.fThreePrimeEndChoice, redraw);
+      }
     } else if (id == kSpacingID) {
       ShowNumber(field, editor.fMinAmpliconSpacing, redraw);
     } else if (id == kSetsTmDiffID) {

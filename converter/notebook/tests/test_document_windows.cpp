@@ -537,6 +537,12 @@ TEST_F(PreferencesWindow, APageRefusesBoundsOnTheWrongSide) {
     view->RestoreDefaults();
     EXPECT_EQ(Number(view, "SPAC")->GetValue(), 8);
     EXPECT_EQ(Number(view, "DIF2")->GetValue(), 3);
+    auto* threePrimeEnd = dynamic_cast<TPopup*>(view->GetCurrentPage()->FindSubView(FourCharCode("LAST")));
+    EXPECT_NE(threePrimeEnd, nullptr);
+    if (threePrimeEnd) {
+      EXPECT_EQ(threePrimeEnd->GetItems().size(), 4u);
+      EXPECT_EQ(threePrimeEnd->GetCurrentItem(), 1);
+    }
     return kCancelItem;
   });
   ShowPreferencesDialog(preferences);
