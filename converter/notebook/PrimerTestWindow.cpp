@@ -136,7 +136,7 @@ void TPTDNAEditText::SetPrimerText(const std::string& text, bool redraw) {
 }
 
 void TPTDNAEditText::InstallEditor(bool selectAll) {
-  TEditText::InstallEditor(selectAll);
+  T3DEditText::InstallEditor(selectAll);
   if (TFloatingTEView* editor = GetFloatingEditor()) {
     editor->AddBehavior(new TPrimerTestBehavior(this, true));
   }
@@ -155,19 +155,15 @@ void TPTDNAEditText::DoMouseCommand(const VPoint& where, const EventRecord& even
     if (AdjustClickSelection(inEditor.h, charWidth, start, end)) SetSelection(start, end, true);
   }
   if (TPrimerTestView* view = GetPrimerTestView()) view->PostCalculateCommand();
-  TEditText::DoMouseCommand(where, event);
+  T3DEditText::DoMouseCommand(where, event);
 }
 
 TPrimerTestView* TPTDNAEditText::GetPrimerTestView() const { return ViewAbove(this); }
 
 // ---- concentration fields ---------------------------------------------------------------
 
-double TPTFloatNumberText::GetFloatValue() const { return FloatValueOf(GetEditText()); }
-
-void TPTFloatNumberText::SetFloatValue(double value, bool redraw) { SetText(FormatFloatValue(float(value)), redraw); }
-
 void TPTFloatNumberText::InstallEditor(bool selectAll) {
-  TEditText::InstallEditor(selectAll);
+  TFloatNumberText::InstallEditor(selectAll);
   if (TFloatingTEView* editor = GetFloatingEditor()) {
     editor->AddBehavior(new TPrimerTestBehavior(this, false));
   }
@@ -395,9 +391,9 @@ void TPrimerTestMGBView::DoPostCreate(TDocument* document) {
   TPrimerTestView::DoPostCreate(document);
   fMgConcField = FindAs<TPTFloatNumberText>(this, kMgConcID);
   if (auto* test = dynamic_cast<TPrimerTestMGBDocument*>(document)) {
-    if (fOligoConcField) fOligoConcField->SetFloatValue(test->GetOligoConcentration(), true);
-    if (fSaltConcField) fSaltConcField->SetFloatValue(test->GetSaltConcentration(), true);
-    if (fMgConcField) fMgConcField->SetFloatValue(test->GetMgConcentration(), true);
+    if (fOligoConcField) fOligoConcField->SetFloatValue(float(test->GetOligoConcentration()), true);
+    if (fSaltConcField) fSaltConcField->SetFloatValue(float(test->GetSaltConcentration()), true);
+    if (fMgConcField) fMgConcField->SetFloatValue(float(test->GetMgConcentration()), true);
   }
 }
 

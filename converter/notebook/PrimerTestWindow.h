@@ -18,8 +18,8 @@
 // every key and command.
 #pragma once
 
+#include "converter/notebook/EntryFields.h"
 #include "platform/classlib/TCommand.h"
-#include "platform/classlib/TEditText.h"
 #include "platform/classlib/TView.h"
 
 #include <memory>
@@ -30,8 +30,8 @@ class TPrimerTestBase;
 class TPrimerTestView;
 
 // A primer field.
-class TPTDNAEditText : public TEditText {
-  CL_DECLARE_CLASS(TPTDNAEditText, TEditText)
+class TPTDNAEditText : public T3DEditText {
+  CL_DECLARE_CLASS(TPTDNAEditText, T3DEditText)
 
  public:
   TPTDNAEditText() = default;
@@ -59,14 +59,11 @@ class TPTMGBDNAEditText : public TPTDNAEditText {
 };
 
 // A concentration field: a real, 0 when its text is empty or no number.
-class TPTFloatNumberText : public TEditText {
-  CL_DECLARE_CLASS(TPTFloatNumberText, TEditText)
+class TPTFloatNumberText : public TFloatNumberText {
+  CL_DECLARE_CLASS(TPTFloatNumberText, TFloatNumberText)
 
  public:
   TPTFloatNumberText() = default;
-  double GetFloatValue() const;
-  // One decimal above 0.1, else two.
-  void SetFloatValue(double value, bool redraw);
   void InstallEditor(bool selectAll) override;
 };
 

@@ -55,7 +55,7 @@ TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   const auto at = std::find(log.begin(), log.end(), "TNotebookView");
   ASSERT_NE(at, log.end());
   EXPECT_EQ(std::find(log.begin(), log.end(), "-TNotebookView"), log.end());
-  // Between its neighbours of the order, which are not built yet.
+  // Between its neighbours of the order.
   EXPECT_EQ(*(at - 1), "TDocListView");
   EXPECT_EQ(*(at + 1), "TFloatNumberText2");
   // The pages' entry fields are installed by the start-up, each once.

@@ -12,6 +12,7 @@
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/import/FileTypes.h"
 #include "converter/notebook/BatchWindow.h"
+#include "converter/notebook/EntryFields.h"
 #include "converter/notebook/NamedControls.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/PreferencesWindow.h"
@@ -61,6 +62,9 @@ void OfferWindows() {
   RegisterLibraryViewClasses();
   OfferNotebookViewClasses();
   Register3DControlClasses();
+  // The pages' fields, as the start-up installs them.
+  RegisterClass<TValidatedNumberText>();
+  RegisterClass<TFloatNumberText>();
   RegisterClass<TTaskHeaderView>();
   RegisterClass<TTaskGridView>();
   RegisterPrimerTestViewClasses();
