@@ -74,6 +74,11 @@ void OfferWindows() {
   RegisterPreferenceViews();
 }
 
+// Frees the application's documents (with their windows) before it goes.
+void FreeDocuments(TApplication& app) {
+  while (app.GetDocumentCount() > 0) app.DocumentAt(app.GetDocumentCount())->Free();
+}
+
 // The preference document of a file in `dir` (it becomes the program's).
 TOVPreferenceDocument* MakePreferences(TempDir& dir, TApplication& app) {
   auto* preferences = new TOVPreferenceDocument;
@@ -187,7 +192,10 @@ struct PrimerTestWindow : ::testing::Test {
     window->Open();
     view = dynamic_cast<TPrimerTestView*>(window->FindSubView(FourCharCode("PTVW")));
   }
-  ~PrimerTestWindow() override { SetProbeTmTCorrection(0); }
+  ~PrimerTestWindow() override {
+    FreeDocuments(app);
+    SetProbeTmTCorrection(0);
+  }
 
   // Types the keys into a field as the user would.
   void Type(TEditText* field, const std::string& keys) {
@@ -307,7 +315,12 @@ struct BatchWindow : ::testing::Test {
     window->Open();
     view = dynamic_cast<TBatchView*>(window->FindSubView(FourCharCode("BVEW")));
   }
-  ~BatchWindow() override { SetPopupChooser(nullptr); }
+  ~BatchWindow() override {
+    // The batch first: it frees its own preferences.
+    batch->Free();
+    FreeDocuments(app);
+    SetPopupChooser(nullptr);
+  }
   bool Dimmed(const char (&id)[5]) { return view->GetButton(FourCharCode(id))->IsDimmed(); }
   // Files and folders dropped from another program at the table.
   OSErr Drop(const std::vector<std::string>& paths) {
@@ -459,6 +472,7 @@ struct PreferencesWindow : ::testing::Test {
     ClearScriptedDialogs();
   }
   ~PreferencesWindow() override {
+    FreeDocuments(app);
     ClearScriptedDialogs();
     delete gStockSolutions;
     gStockSolutions = nullptr;
