@@ -763,12 +763,6 @@ bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
         return true;
       }
       break;
-    case kShowQueueCommand:
-      if (auto* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument)) queue->ShowQueueWindow();
-      return true;
-    case kPreferencesCommand:
-      if (gPreferenceDocument) ShowPreferencesDialogFor(gPreferenceDocument);
-      return true;
     case kTrainingWheelsCommand:
       gTrainingWheels = gTrainingWheels ? 0 : 1;
       return true;

@@ -140,18 +140,6 @@ void TSchedulerDocument::RemoveTask(TPPTask* task) {
 
 void TSchedulerDocument::FreeRemovedTasks() { fRemoved.clear(); }
 
-void TSchedulerDocument::ShowQueueWindow() {
-  if (CountWindows() == 0) return;
-  TWindow* window = WindowAt(0);
-  if (!fWindowOpened) {
-    window->Open();
-    fWindowOpened = true;
-  } else {
-    window->Show(true, true);
-  }
-  window->Select();
-}
-
 void TSchedulerDocument::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
   if (change == kTaskStateChange) SyncGrid();
   TDocument::DoUpdate(change, changedObject, changedBy);

@@ -49,10 +49,6 @@ class TSchedulerDocument : public TDocument {
   // A task's change notice: 2002 makes the grid match the queue.
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
 
-  // Command 4001: the queue's window opened and brought to the front the
-  // first time, shown and brought to the front later; nothing while the
-  // queue has no window.
-  void ShowQueueWindow();
   bool IsWindowOpened() const { return fWindowOpened; }
 
   // The task at a 1-based row of the queue window.
@@ -81,7 +77,6 @@ class TSchedulerDocument : public TDocument {
   // Command 4001: the window comes to the front (made again after it was
   // closed).
   void ShowQueueWindow();
-  bool WasWindowOpened() const { return fWindowOpened; }
 
  private:
   // Runs a job command: reads 'esrc' and 'UNIQ' (suspending a held

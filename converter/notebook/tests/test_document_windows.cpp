@@ -113,7 +113,7 @@ TEST(QueueWindowView, ShowsOneRowPerTaskAndFollowsTheQueue) {
   ASSERT_EQ(queue.CountWindows(), 1);
   TWindow* window = queue.WindowAt(0);
   EXPECT_TRUE(window->IsShown());
-  EXPECT_TRUE(queue.WasWindowOpened());
+  EXPECT_TRUE(queue.IsWindowOpened());
   auto* header = dynamic_cast<TTaskHeaderView*>(window->FindSubView(FourCharCode("HEAD")));
   auto* grid = dynamic_cast<TTaskGridView*>(window->FindSubView(FourCharCode("GRID")));
   ASSERT_NE(header, nullptr);
