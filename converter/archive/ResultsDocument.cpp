@@ -36,7 +36,15 @@ void TResultsDocument::IResultsDocument() {
   fRegistered = true;
 }
 
-void TResultsDocument::MakeWindows() { FailNIL(DoCreateViews(this, nullptr, kResultsWindowViewID)); }
+void TResultsDocument::MakeWindows() {
+  TView* root = DoCreateViews(this, nullptr, kResultsWindowViewID);
+  FailNIL(root);
+  if (auto* window = dynamic_cast<TWindow*>(root)) {
+    Str255 title;
+    GetTitle(title);
+    window->SetTitle(PStrToString(title));
+  }
+}
 
 void TResultsDocument::MakeUntitledName(StringPtr title) const {
   Str255 date;

@@ -70,6 +70,8 @@ void TResultsDocumentView::DoPostCreate(TDocument* document) {
     }
     auto* printing = new TKTWStdPrintHandler;
     printing->IStdPrintHandler(results, text);
+    // Menu commands (Print among them) start from the report's text.
+    if (TWindow* window = GetWindow()) window->SetTarget(text);
   }
 
   if (auto* picture = dynamic_cast<TPictureView*>(FindSubView(FourCharCode("PICT")))) {

@@ -438,6 +438,7 @@ TEST_F(ResultsReport, ShowsTheReportOpensItsSourceAndPrintsPagesWithTheHeader) {
   EXPECT_EQ(GetHandleSize(report->GetPicture()), 18);
 
   TWindow* window = report->WindowAt(0);
+  EXPECT_EQ(window->GetTitle(), "seq 1/1/01");
   auto* view = dynamic_cast<TResultsDocumentView*>(window->FindSubView(FourCharCode("RDOC")));
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->GetOpenButton(), nullptr);
@@ -466,10 +467,22 @@ TEST_F(ResultsReport, ShowsTheReportOpensItsSourceAndPrintsPagesWithTheHeader) {
   for (int32_t i = 0; i < text->CountBehaviors(); ++i)
     if (auto* p = dynamic_cast<TKTWStdPrintHandler*>(text->BehaviorAt(i))) printing = p;
   ASSERT_NE(printing, nullptr);
+  EXPECT_EQ(window->GetTarget(), text);
   SetPrintDestination(dir.File("print"));
+  // A shown window's text prints.
+  window->Open();
   printing->Print();
   ASSERT_GE(printing->GetPrintedPages().size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(printing->GetPrintedPages()[0]));
+  // The page holds the report below the header (made by this test from the
+  // result above and looked at once: the header line, then the report's
+  // lines from "Sequence Name:  seq" down).
+  int32_t pageWidth = 0, pageHeight = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(ReadPNG(printing->GetPrintedPages()[0], &pageWidth, &pageHeight, &pixels));
+  int dark = 0;
+  for (int32_t v = 36; v < 120; ++v)
+    for (int32_t h = 36; h < 300; ++h) dark += (pixels[size_t(v * pageWidth + h)] & 0xFFFFFF) < 0x808080 ? 1 : 0;
+  EXPECT_GT(dark, 200);
   std::string header;
   for (const DrawnText& t : printing->GetPort().GetTexts()) header += t.text + "|";
   EXPECT_EQ(header.substr(0, 15), "-1-|seq 1/1/01|");
