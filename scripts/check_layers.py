@@ -97,14 +97,17 @@ FLOOR_TABLES = {
         "AssayDocRecords ArchiveIndexClasses ArchiveIndexKeys DatabaseDocument",
         # 3: the archive and export documents, the class registration
         "ArchiveDocument ExportDocument ArchiveRegistration",
+        # 4: the results document over the archive
+        "ResultsDocument",
     ],
     "converter/documents/": [
         # 0: the program's built-in resources, the application-wide globals
         #    and document makers, file rules,
         #    the preference document, floating windows, editor parameters
         #    and the notebook as the documents reach it, the primer test
-        #    calculators, the text document and the about box
-        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead "
+        #    calculators, the text document, the about box and the archive's
+        #    names dialog as the documents reach it
+        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead ArchiveNamesDialog "
         "PrimerTestDocument PrimerTestEditing TextDocument AboutBox",
         # 1: the request protocol, alignment import, the tools' dialogs, the
         #    preferences dialog's pages and working copies, the

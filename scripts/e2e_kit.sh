@@ -48,3 +48,21 @@ start_work() {
   server="" xserver="" daemon=""
   trap 'for p in $server $xserver $daemon; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 }
+
+# Starts the converter PROGRAM with HOME set to WORKDIR/home (its files
+# under WORKDIR/home/.config) and `server` its process id; once it answers
+# on the bus (CLIENT), a second start brings its hidden frame forward; sets
+# `id`, `width`, `height`, `x`, `y` and `title` from XFRAME's report of the
+# frame shown.
+start_program_with_frame() {
+  local program=$1 xframe=$2 client=$3 workdir=$4
+  export HOME=$workdir/home XDG_CONFIG_HOME=$workdir/home/.config
+  mkdir -p "$HOME"
+  "$program" &
+  server=$!
+  /usr/bin/python3 "$client" wait 10 || fail "the program did not start"
+  # The application hid its frame; a second start brings it forward and ends.
+  timeout 5 "$program" || fail "the second start did not end with 0"
+  read -r id width height x y title < <("$xframe" find XMLToOVXMainWndClass viewable 5000) ||
+    fail "the frame did not show"
+}

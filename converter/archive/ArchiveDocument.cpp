@@ -10,6 +10,8 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TFile.h"
+#include "platform/classlib/TView.h"
+#include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
@@ -240,27 +242,69 @@ OSErr TOVDatabaseDocument::MakeBackup() {
 // ---------------------------------------------------------------------------
 // Windows
 
+namespace {
+
+// Closing an archive window hides it: the window's close command goes to
+// the archive instead of freeing the window.
+class TArchiveWindowCloser : public TBehavior {
+ public:
+  explicit TArchiveWindowCloser(TOVDatabaseDocument* archive) : fArchive(archive) {}
+  bool DoMenuCommand(CommandNumber command) override {
+    if (command != cClose) return TBehavior::DoMenuCommand(command);
+    fArchive->CloseWindow(static_cast<TWindow*>(GetOwner()));
+    return true;
+  }
+
+ private:
+  TOVDatabaseDocument* fArchive;
+};
+
+}  // namespace
+
+TWindow* TOVDatabaseDocument::MakeArchiveWindow(int16_t viewID) {
+  auto* window = dynamic_cast<TWindow*>(DoCreateViews(this, nullptr, viewID));
+  FailNIL(window);
+  window->fClosesDocument = false;
+  window->AddBehavior(new TArchiveWindowCloser(this));
+  if (TView* help = window->FindSubView(FourCharCode("HELP"))) help->Show(false, false);
+  return window;
+}
+
+bool TOVDatabaseDocument::IsOwnWindow(const TWindow* window) const {
+  for (int32_t i = 0; window && i < CountWindows(); ++i)
+    if (WindowAt(i) == window) return true;
+  return false;
+}
+
 void TOVDatabaseDocument::MakeWindows() {
-  fDocumentsWindow = ArchiveWindow{2003, false, false};
-  fResultsWindow = ArchiveWindow{2012, false, false};
-  fDocumentsWindowMade = true;
-  fResultsWindowMade = true;
+  // A window that went with the class library's close of every window is
+  // made again.
+  if (!IsOwnWindow(fDocumentsWindow)) fDocumentsWindow = nullptr;
+  if (!IsOwnWindow(fResultsWindow)) fResultsWindow = nullptr;
+  if (!fDocumentsWindow) fDocumentsWindow = MakeArchiveWindow(kDocumentsWindowView);
+  if (!fResultsWindow) fResultsWindow = MakeArchiveWindow(kResultsWindowView);
 }
 
-void TOVDatabaseDocument::ShowDocumentsWindow() {
-  if (!fDocumentsWindowMade) MakeWindows();
-  fDocumentsWindow.shown = true;
-  fDocumentsWindowOpened = 1;
+void TOVDatabaseDocument::ShowArchiveWindow(TWindow*& window, uint8_t& opened) {
+  if (!IsOwnWindow(window)) {
+    MakeWindows();
+    opened = 0;
+  }
+  if (!opened) {
+    window->Open();
+    opened = 1;
+    return;
+  }
+  window->Show(true, true);
+  window->Select();
 }
 
-void TOVDatabaseDocument::ShowResultsWindow() {
-  if (!fResultsWindowMade) MakeWindows();
-  fResultsWindow.shown = true;
-  fResultsWindowOpened = 1;
-}
+void TOVDatabaseDocument::ShowDocumentsWindow() { ShowArchiveWindow(fDocumentsWindow, fDocumentsWindowOpened); }
 
-void TOVDatabaseDocument::CloseWindow(ArchiveWindow* window) {
-  if (window == &fDocumentsWindow || window == &fResultsWindow) window->shown = false;
+void TOVDatabaseDocument::ShowResultsWindow() { ShowArchiveWindow(fResultsWindow, fResultsWindowOpened); }
+
+void TOVDatabaseDocument::CloseWindow(TWindow* window) {
+  if (IsOwnWindow(window) && (window == fDocumentsWindow || window == fResultsWindow)) window->Show(false, true);
 }
 
 bool TOVDatabaseDocument::IsCommandEnabled(int32_t command) const {

@@ -7,8 +7,10 @@
 // results in two windows sortable by their columns, opens a stored document
 // or result and deletes records after a confirmation.
 //
-// The two windows are headless models: made once, shown and hidden, never
-// freed while the document lives. What the archive needs of the layers
+// The two windows are made from view descriptions 2003 (documents) and 2012
+// (results), whose views the program's start-up offers by class name; they
+// are made once, shown and hidden, and never freed while the document
+// lives: closing one hides it. What the archive needs of the layers
 // above (the preference file's aliases, making and showing design
 // documents, the delete confirmation) comes through TArchiveHost, which the
 // application installs at start-up.
@@ -23,6 +25,7 @@
 
 class CResultsData;
 class MOpenDocument;
+class TWindow;
 
 constexpr OSType kArchiveFileType = FourCharCode("PCR ");
 constexpr int16_t kNewArchiveCommand = 9997;
@@ -96,12 +99,9 @@ class TArchiveHost {
 // opened and no deletion is confirmed.
 extern TArchiveHost* gArchiveHost;
 
-// One window of the archive, as a model.
-struct ArchiveWindow {
-  int16_t viewID = 0;
-  bool shown = false;
-  bool helpShown = false;
-};
+// View descriptions of the archive's windows.
+constexpr int16_t kDocumentsWindowView = 2003;
+constexpr int16_t kResultsWindowView = 2012;
 
 class TOVDatabaseDocument : public TOVDatabaseParent {
   CL_DECLARE_CLASS(TOVDatabaseDocument, TOVDatabaseParent)
@@ -128,14 +128,20 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   // The archive file's FSSpec (empty path without a file).
   FSSpec GetArchiveSpec() const;
 
-  // Windows.
+  // Windows: made from views 2003 and 2012 (a missing description fails),
+  // their 'HELP' buttons hidden, not shown; made once.
   void MakeWindows() override;
+  // The windows stay hidden until the commands that show them.
+  void ShowWindows() override {}
+  // The first time opens and selects the window, later it is shown and
+  // selected.
   void ShowDocumentsWindow();
   void ShowResultsWindow();
-  // Hides one of the two windows; the document stays open.
-  void CloseWindow(ArchiveWindow* window);
-  ArchiveWindow* GetDocumentsWindow() { return fDocumentsWindowMade ? &fDocumentsWindow : nullptr; }
-  ArchiveWindow* GetResultsWindow() { return fResultsWindowMade ? &fResultsWindow : nullptr; }
+  // Hides one of the two windows (their close commands come here); the
+  // window and the document stay. Other windows are ignored.
+  void CloseWindow(TWindow* window);
+  TWindow* GetDocumentsWindow() const { return IsOwnWindow(fDocumentsWindow) ? fDocumentsWindow : nullptr; }
+  TWindow* GetResultsWindow() const { return IsOwnWindow(fResultsWindow) ? fResultsWindow : nullptr; }
   bool WasDocumentsWindowOpened() const { return fDocumentsWindowOpened != 0; }
   bool WasResultsWindowOpened() const { return fResultsWindowOpened != 0; }
   // Save (30) and Save As (32) are never enabled: records are committed by
@@ -200,9 +206,14 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   // the default name beside the preference file; empty path when none.
   FSSpec FindEarlierArchive();
 
+  // Whether the window is one of the document's (not yet freed).
+  bool IsOwnWindow(const TWindow* window) const;
+  // Makes one window from its description.
+  TWindow* MakeArchiveWindow(int16_t viewID);
+  void ShowArchiveWindow(TWindow*& window, uint8_t& opened);
+
   uint8_t fDocumentsWindowOpened = 0;
-  bool fDocumentsWindowMade = false;
-  ArchiveWindow fDocumentsWindow;
+  TWindow* fDocumentsWindow = nullptr;
   CNeoIndexIterator* fResultsIterator = nullptr;
   CNeoSelect* fResultsSelect = nullptr;
   int32_t fResultsIteratorPosition = -1;
@@ -211,8 +222,7 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   uint8_t fResultsAscending = 1;
   int16_t fResultsSortKey = 0;
   uint8_t fResultsWindowOpened = 0;
-  bool fResultsWindowMade = false;
-  ArchiveWindow fResultsWindow;
+  TWindow* fResultsWindow = nullptr;
   std::vector<MResultsDocument*> fOpenResultsDocuments;
 };
 

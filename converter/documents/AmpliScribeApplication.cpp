@@ -817,6 +817,8 @@ void TAmpliScribeApplication::DoSetupMenus() {
                           CommandNumber(10002), CommandNumber(10013), CommandNumber(10006), CommandNumber(10008),
                           CommandNumber(10015), CommandNumber(10017), kMemoryMonitorCommand, kOpenExportMenuCommand})
     Enable(c, true);
+  // Open (20) shows the archive's documents window, as 10202 its results.
+  Enable(cOpen, gDatabaseDocument != nullptr);
   Enable(kShowResultsCommand, gDatabaseDocument != nullptr);
   Enable(kPreferencesCommand, gPreferenceDocument != nullptr);
   Enable(kPenaltiesCommand, gPreferenceDocument != nullptr);

@@ -10,6 +10,7 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/archive/ExportDocument.h"
 #include "converter/archive/ResultRecords.h"
+#include "converter/documents/ArchiveNamesDialog.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DocumentKinds.h"
@@ -17,7 +18,9 @@
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/TFile.h"
+#include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -343,8 +346,23 @@ void TDNAPCRDocument::DoExport() {
   exportDocument->Close();
 }
 
-bool TDNAPCRDocument::PoseNamesDialog(StringPtr, StringPtr) {
-  // Nobody answers the dialog on the headless layer: it counts as
-  // cancelled.
-  return false;
+MArchiveNamesDialog* FindArchiveNamesDialog(TView* root) {
+  if (!root) return nullptr;
+  if (auto* names = dynamic_cast<MArchiveNamesDialog*>(root)) return names;
+  for (int32_t i = 0; i < root->CountSubViews(); ++i)
+    if (MArchiveNamesDialog* names = FindArchiveNamesDialog(root->SubViewAt(i))) return names;
+  return nullptr;
+}
+
+bool TDNAPCRDocument::PoseNamesDialog(StringPtr documentName, StringPtr userName) {
+  // The dialog's window goes when the run ends, answered or not.
+  TView* root = DoCreateViews(nullptr, nullptr, kArchiveNamesView);
+  FailNIL(root);
+  CObjectOwner<TView> window(root);
+  MArchiveNamesDialog* names = FindArchiveNamesDialog(root);
+  FailNIL(names);
+  names->SetNames(documentName, userName);
+  if (names->PoseNames() != kOKItem) return false;
+  names->GetNames(documentName, userName);
+  return true;
 }

@@ -2,6 +2,7 @@
 
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/ExportDocument.h"
+#include "converter/archive/ResultsDocument.h"
 #include "converter/documents/ApplicationCommands.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/ApplicationGlobals.h"
@@ -87,6 +88,17 @@ TDocument* MakeArchiveDocument(TFile* file) {
   return document.release();
 }
 
+// The report of the archive's selected result, titled by its sequence name
+// and date.
+TDocument* MakeResultsDocument() {
+  auto document = std::make_unique<TResultsDocument>();
+  document->IResultsDocument();
+  Str255 title;
+  document->MakeUntitledName(title);
+  document->SetTitle(title);
+  return document.release();
+}
+
 // A primer test calculator, named "#<n>" by its kind's counter.
 template <class T>
 TDocument* MakePrimerTest() {
@@ -108,7 +120,7 @@ bool IsBuiltElsewhere(std::string_view className) {
   return className == TExportDocument::kClassName || className == TOVDatabaseDocument::kClassName ||
          className == TSchedulerDocument::kClassName || className == TPrimerTestDocument::kClassName ||
          className == TPrimerTestMGBDocument::kClassName || className == TTEDocument::kClassName ||
-         className == TBatchPCRDocument::kClassName;
+         className == TBatchPCRDocument::kClassName || className == TResultsDocument::kClassName;
 }
 
 TDocument* MakeRequestQueue() {
@@ -139,6 +151,8 @@ TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
     document = TExportDocument::MakeExportDocument(file, command == kOpenExportCommand);
   } else if (row->className == TOVDatabaseDocument::kClassName) {
     document = MakeArchiveDocument(file);
+  } else if (row->className == TResultsDocument::kClassName) {
+    document = MakeResultsDocument();
   } else if (row->className == TSchedulerDocument::kClassName) {
     document = MakeRequestQueue();
   } else if (row->className == TPrimerTestDocument::kClassName) {

@@ -1,6 +1,7 @@
 #include "converter/notebook/NotebookView.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/notebook/ArchiveBrowser.h"
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/MouserScrollBar.h"
 #include "converter/notebook/NamedControls.h"
@@ -349,4 +350,6 @@ void OfferNotebookViewClasses() {
   ProvideStartupStep("RegisterMouserScrollBarClass", &RegisterMouserScrollBarClass);
   OfferToolDialogViewClasses();
   OfferDocumentWindowClasses();
+  // The archive's windows, the results report and the archive save dialog.
+  OfferArchiveBrowserViewClasses();
 }

@@ -5,7 +5,11 @@
 #include "converter/archive/ResultRecords.h"
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -219,19 +223,32 @@ TEST_F(ArchiveDocumentTest, DependentsHearEveryChangeOfTheListsAndSelectedRows) 
   archive->Close();
 }
 
-TEST_F(ArchiveDocumentTest, WindowsAreMadeOnceAndSaveIsNeverEnabled) {
+TEST_F(ArchiveDocumentTest, WindowsAreMadeOnceHideOnCloseAndSaveIsNeverEnabled) {
+  // Plain windows stand for the browser's views (offered by the layers
+  // above at start-up); each has a help button.
+  RegisterLibraryViewClasses();
+  for (int16_t id : {kDocumentsWindowView, kResultsWindowView})
+    RegisterBuiltInResource(kViewResourceType, id, "",
+                            MakeViewResource({{0, "TWindow", kNoIdentifier, {40, 40, 240, 440}, false, "Archive"},
+                                              {1, "TButton", FourCharCode("HELP"), {170, 10, 190, 70}, true, "Help"}}));
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
   auto archive = open();
   archive->MakeWindows();
-  ArchiveWindow* documents = archive->GetDocumentsWindow();
+  TWindow* documents = archive->GetDocumentsWindow();
   ASSERT_NE(documents, nullptr);
-  EXPECT_FALSE(documents->shown);
+  ASSERT_NE(archive->GetResultsWindow(), nullptr);
+  EXPECT_FALSE(documents->IsShown());
+  EXPECT_FALSE(documents->FindSubView(FourCharCode("HELP"))->IsShown());
   archive->ShowDocumentsWindow();
   EXPECT_TRUE(archive->WasDocumentsWindowOpened());
-  archive->CloseWindow(documents);
-  EXPECT_FALSE(documents->shown);
+  EXPECT_TRUE(documents->IsShown());
+  // The close command (the close box sends it too) hides the window.
+  EXPECT_TRUE(documents->HandleMenuCommand(cClose));
+  EXPECT_FALSE(documents->IsShown());
+  EXPECT_EQ(archive->GetDocumentsWindow(), documents);
   archive->ShowDocumentsWindow();
   EXPECT_EQ(archive->GetDocumentsWindow(), documents);
-  EXPECT_TRUE(documents->shown);
+  EXPECT_TRUE(documents->IsShown());
   EXPECT_FALSE(archive->IsCommandEnabled(30));
   EXPECT_FALSE(archive->IsCommandEnabled(32));
   EXPECT_TRUE(archive->IsCommandEnabled(20));

@@ -2,6 +2,7 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/tests/ArchiveWindowsKit.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/objectdb/NeoCache.h"
 #include "platform/classlib/Failure.h"
@@ -61,6 +62,7 @@ struct ShellFixture : ::testing::Test {
     std::filesystem::create_directories(PrefsRoot());
     ClearRecordedAlerts();
     ClearScriptedAlertAnswers();
+    RegisterPlainArchiveWindows();
   }
   ~ShellFixture() override {
     Stop();

@@ -167,10 +167,10 @@ TEST(DocumentKinds, TheKindTable) {
     EXPECT_EQ(MakeDocumentForCommand(command, nullptr), nullptr) << command;
   EXPECT_EQ(FindDocumentKind(10114)->newCommand, 10016);  // TaqMan MGB from the archive
   try {
-    MakeDocumentForCommand(9992, nullptr);  // results document: not built yet
+    MakeDocumentForCommand(9992, nullptr);  // a results document needs the archive's selected result
     ADD_FAILURE();
   } catch (const Failure& f) {
-    EXPECT_EQ(f.GetError(), kKindNotBuiltErr);
+    EXPECT_EQ(f.GetError(), -108);
   }
 }
 

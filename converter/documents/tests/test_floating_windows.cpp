@@ -1,6 +1,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/tests/ArchiveWindowsKit.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
@@ -270,6 +271,7 @@ struct QuitFixture : ::testing::Test {
     ClearRecordedAlerts();
     ClearScriptedAlertAnswers();
     gClosed.clear();
+    RegisterPlainArchiveWindows();
     app = StartAmpliScribeApplication();
   }
   ~QuitFixture() override {

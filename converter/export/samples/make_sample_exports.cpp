@@ -1,8 +1,10 @@
 // Writes the sample exports the README's conversion job converts: one
 // export file of each of the nine document kinds, into the folder named by
 // its argument, each named after its kind ("1-dna-pcr.ovx" ...
-// "9-sequencing-primer.ovx"). The build runs it, so the samples always come
-// from the code as it stands.
+// "9-sequencing-primer.ovx"); given a second folder, also the archive of
+// the samples there: the nine designs saved into a fresh archive, the file
+// the program opens from its preference folder. The build runs it, so the
+// samples always come from the code as it stands.
 //
 // Each sample is a real design made as a user makes one: the program starts
 // headless on a fresh preference file (so each kind takes its default
@@ -14,6 +16,7 @@
 // request queue, and the document writes its export file. The templates
 // come from a fixed seed and the calendar clock is held at a fixed date, so
 // the samples are the same bytes on every build.
+#include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -23,6 +26,7 @@
 #include "converter/import/ImportDataSource.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Aliases.h"
@@ -129,6 +133,14 @@ void Search(TDNAPCRDocument& document) {
   if (results.GetPairCount() > 1) results.SelectPair(1);
 }
 
+// Saves the design into the program's archive as a user does with Save As:
+// the names dialog, answered with the names it proposes.
+void SaveIntoArchive(TDNAPCRDocument& document) {
+  ScriptModalDialog([](TWindow&) { return kOKItem; });
+  document.SaveToArchive(kRecordForSaveAs);
+  ClearScriptedDialogs();
+}
+
 // Every export file under `folder`.
 std::vector<fs::path> ExportFiles(const fs::path& folder) {
   std::vector<fs::path> found;
@@ -171,6 +183,7 @@ fs::path MakeSample(const Kind& kind, uint32_t seed, const fs::path& config, con
   }
   Search(*document);
   document->DoExport();
+  SaveIntoArchive(*document);
   std::vector<fs::path> written = ExportFiles(config);
   if (written.size() != 1) RaiseFailure(fnfErr);
   const fs::path path = written.front();
@@ -182,8 +195,8 @@ fs::path MakeSample(const Kind& kind, uint32_t seed, const fs::path& config, con
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s FOLDER [ARCHIVE-FOLDER]\n", argv[0]);
     return 2;
   }
   static const Kind kKinds[] = {
@@ -208,12 +221,25 @@ int main(int argc, char** argv) {
     CHeadlessConverter program;
     PStrFromBytes(gUserName, "Ampliscribe sample");
     std::unique_ptr<TDocument> queue(MakeDocumentForCommand(9999, nullptr));
+    // The archive beside the fresh preference file (made by the start-up,
+    // or here).
+    std::unique_ptr<TDocument> archive(gDatabaseDocument ? nullptr : MakeDocumentForCommand(9997, nullptr));
+    if (!gDatabaseDocument) RaiseFailure(fnfErr);
     uint32_t seed = 2001;
     for (const Kind& kind : kKinds) {
       const fs::path made = MakeSample(kind, seed += 97, config, scratch);
       const fs::path named = folder / (std::string(kind.file) + ".ovx");
       fs::rename(made, named);
       std::printf("%s\n", named.c_str());
+    }
+    if (argc == 3) {
+      gDatabaseDocument->CommitChanges();
+      const fs::path stored = gDatabaseDocument->GetArchiveSpec().path;
+      const fs::path archiveFolder = fs::absolute(argv[2]);
+      fs::remove_all(archiveFolder);
+      fs::create_directories(archiveFolder);
+      fs::copy_file(stored, archiveFolder / stored.filename());
+      std::printf("%s\n", (archiveFolder / stored.filename()).c_str());
     }
   } catch (const Failure& failure) {
     std::fprintf(stderr, "%s: a sample could not be made (error %d)\n", argv[0], int(failure.GetError()));

@@ -17,18 +17,8 @@ program=$1 xframe=$2 client=$3
 start_work "$4" x11-e2e
 shot=${5:-$work/frame.png}
 
-mkdir -p "$work/home"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-
 start_private_xvfb "$work"
-
-"$program" &
-server=$!
-/usr/bin/python3 "$client" wait 10 || fail "the program did not start"
-# The application hid its frame; a second start brings it forward and ends.
-timeout 5 "$program" || fail "the second start did not end with 0"
-read -r id width height x y title < <("$xframe" find XMLToOVXMainWndClass viewable 5000) ||
-  fail "the frame did not show"
+start_program_with_frame "$program" "$xframe" "$client" "$work"
 # The frame state's defaults: the desktop's full-screen area less the
 # frame's borders and caption.
 expect "$title" "OVXToXML" "the frame's title"
