@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct TraceFileRecord {
@@ -36,6 +37,24 @@ namespace {
 
 TraceFileRecord* gOpenFiles = nullptr;
 bool gWriteThrough = true;
+
+// Which entry of an open file holds a loaded handle, by the entry's tag
+// and number. A put from a handle asks whether any open file holds it;
+// this note answers in one hash look-up and a binary search, where a walk
+// over every entry of every open file made putting n items quadratic.
+// Every place that gives an entry a handle notes it; a note left behind
+// by an entry that let its handle go (or whose directory is out of order)
+// is found out by checking the entry it names, and the walk answers then.
+struct HeldBy {
+  TraceFileRecord* file = nullptr;
+  OSType tag = 0;
+  int32_t number = 0;
+};
+
+std::unordered_map<Handle, HeldBy>& HeldHandles() {
+  static auto* held = new std::unordered_map<Handle, HeldBy>;
+  return *held;
+}
 
 constexpr int64_t kMaxFileSize = std::numeric_limits<int32_t>::max();
 
@@ -216,9 +235,26 @@ OSErr DeleteEntry(TraceFileRecord& rec, int32_t index) {
   return noErr;
 }
 
-void FreeHandle(Handle& h) {
-  if (h) DisposeHandle(h);
+// An entry lets its handle go (the caller keeps it, or another entry
+// takes it).
+void Unhold(Handle& h) {
+  if (h) HeldHandles().erase(h);
   h = nullptr;
+}
+
+void FreeHandle(Handle& h) {
+  if (!h) return;
+  HeldHandles().erase(h);
+  DisposeHandle(h);
+  h = nullptr;
+}
+
+// Entry `index` now holds its handle.
+void NoteHolder(TraceFileRecord& rec, int32_t index) {
+  const Handle h = rec.handles[size_t(index)];
+  if (!h) return;
+  const TraceEntry& e = rec.entries[size_t(index)];
+  HeldHandles()[h] = HeldBy{&rec, e.tag, e.number};
 }
 
 bool Purged(Handle h) { return h && *h == nullptr; }
@@ -270,6 +306,7 @@ OSErr LoadData(TraceFileRecord& rec, int32_t index) {
     FreeHandle(h);
     return err;
   }
+  NoteHolder(rec, index);
   OSErr err = noErr;
   if (entry.HasBlock())
     err = ReadBlock(rec, entry, h);
@@ -285,8 +322,9 @@ OSErr WriteDirectoryIfThrough(TraceFileRecord& rec, bool withHeader) {
   return withHeader ? WriteHeader(rec) : OSErr(noErr);
 }
 
-// Whether a handle is held by an entry of an open file: the file and index.
-bool FindHolder(Handle h, TraceFileRecord** file, int32_t* index) {
+// Whether a handle is held by an entry of an open file, by walking them
+// all: the file and index.
+bool WalkForHolder(Handle h, TraceFileRecord** file, int32_t* index) {
   for (TraceFileRecord* f = gOpenFiles; f; f = f->next) {
     for (int32_t i = 0; i < Count(*f); ++i) {
       if (f->handles[size_t(i)] == h) {
@@ -297,6 +335,39 @@ bool FindHolder(Handle h, TraceFileRecord** file, int32_t* index) {
     }
   }
   return false;
+}
+
+bool IsOpen(const TraceFileRecord* rec) {
+  for (const TraceFileRecord* f = gOpenFiles; f; f = f->next)
+    if (f == rec) return true;
+  return false;
+}
+
+// Whether a handle is held by an entry of an open file: the file and index.
+// A handle is held by one entry at most.
+bool FindHolder(Handle h, TraceFileRecord** file, int32_t* index) {
+  if (!h) return false;
+  auto& held = HeldHandles();
+  const auto note = held.find(h);
+  if (note == held.end()) return false;
+  TraceFileRecord* f = note->second.file;
+  if (IsOpen(f)) {
+    const auto begin = f->entries.begin(), end = begin + Count(*f);
+    const OSType tag = note->second.tag;
+    const int32_t number = note->second.number;
+    const auto it = std::partition_point(begin, end, [&](const TraceEntry& e) { return Before(e, tag, number); });
+    const size_t at = size_t(it - begin);
+    if (it != end && f->handles[at] == h) {
+      *file = f;
+      *index = int32_t(at);
+      return true;
+    }
+  }
+  // The note is out of date: the walk answers, and the note follows it.
+  held.erase(note);
+  if (!WalkForHolder(h, file, index)) return false;
+  NoteHolder(**file, *index);
+  return true;
 }
 
 // Stores an item's fields and its data (a block above 4 bytes, else the
@@ -332,7 +403,7 @@ OSErr StoreItem(TraceFileRecord& rec, int32_t index, bool isNew, int16_t type, i
   }
   if (err != noErr) {
     if (isNew) {
-      rec.handles[size_t(index)] = nullptr;
+      Unhold(rec.handles[size_t(index)]);
       (void)DeleteEntry(rec, index);
     } else {
       entry = before;
@@ -360,7 +431,7 @@ OSErr PutFromHandle(TraceRef ref, OSType tag, int32_t number, int16_t type, int1
       if (holder == &rec && held.tag == tag && held.number == number)
         index = at;
       else
-        holder->handles[size_t(at)] = nullptr;
+        Unhold(holder->handles[size_t(at)]);
     }
   }
   if (index < 0) {
@@ -373,15 +444,16 @@ OSErr PutFromHandle(TraceRef ref, OSType tag, int32_t number, int16_t type, int1
   if (held && held != data) return kTraceOtherHandleErr;
   const bool tookHandle = !held;
   held = data;
+  NoteHolder(rec, index);
   bool changed = false;
   OSErr err = StoreItem(rec, index, isNew, type, elementSize, count, dataSize,
                         data ? reinterpret_cast<const uint8_t*>(*data) : nullptr, &changed);
   if (err != noErr) {
     // The entry gives the caller's handle back (a new entry is gone).
-    if (!isNew && tookHandle) rec.handles[size_t(index)] = nullptr;
+    if (!isNew && tookHandle) Unhold(rec.handles[size_t(index)]);
     return err;
   }
-  if (detached) rec.handles[size_t(index)] = nullptr;
+  if (detached) Unhold(rec.handles[size_t(index)]);
   if (changed) return WriteDirectoryIfThrough(rec, isNew);
   return noErr;
 }
@@ -398,7 +470,7 @@ OSErr GetIntoHandle(TraceRef ref, OSType tag, int32_t number, Handle* data, bool
   Handle& h = rec.handles[size_t(index)];
   HNoPurge(h);
   *data = h;
-  if (detached) h = nullptr;
+  if (detached) Unhold(h);
   return noErr;
 }
 
@@ -668,6 +740,7 @@ OSErr TraceWriteItem(TraceRef ref, OSType tag, int32_t number, int16_t type, int
   if (copy) {
     HPurge(copy);
     rec.handles[size_t(index)] = copy;
+    NoteHolder(rec, index);
   }
   if (changed) return WriteDirectoryIfThrough(rec, isNew);
   return noErr;
@@ -797,6 +870,7 @@ OSErr TraceRenameItem(TraceRef ref, OSType tag, int32_t number, OSType newTag, i
   moved.number = newNumber;
   rec.entries[size_t(at)] = moved;
   rec.handles[size_t(at)] = movedHandle;
+  NoteHolder(rec, at);
   return WriteDirectory(rec);
 }
 
@@ -902,3 +976,12 @@ const TraceEntry* TraceEntryAt(TraceRef ref, int32_t index) {
   return &ref->entries[size_t(index)];
 }
 TraceEntry TraceDirectoryEntry(TraceRef ref) { return ref ? ref->directory : TraceEntry{}; }
+
+bool TraceFindHolder(Handle h, TraceRef* file, int32_t* index) {
+  TraceFileRecord* holder = nullptr;
+  int32_t at = 0;
+  if (!FindHolder(h, &holder, &at)) return false;
+  if (file) *file = holder;
+  if (index) *index = at;
+  return true;
+}

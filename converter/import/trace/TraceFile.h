@@ -193,6 +193,9 @@ int32_t TraceCountEntries(TraceRef ref);
 const TraceEntry* TraceEntryAt(TraceRef ref, int32_t index);
 // The directory's own entry (count, capacity in bytes, offset).
 TraceEntry TraceDirectoryEntry(TraceRef ref);
+// The open file and the index of the entry that holds a loaded handle;
+// false when no entry of an open file holds it.
+bool TraceFindHolder(Handle h, TraceRef* file, int32_t* index);
 
 // ---- The conversions, on their own ---------------------------------------------------
 // The element rule, in place over `size` bytes (whole elements only).

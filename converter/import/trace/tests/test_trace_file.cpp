@@ -3,7 +3,9 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/MemoryPurge.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -183,6 +185,107 @@ TEST(TraceFile, HandlesStayWithTheEntryOrTheCaller) {
   ASSERT_EQ(TracePutItem(fork.Ref(), kTag, 4, 1, 1, 6, 6, moving), noErr);
   ASSERT_EQ(TraceGetItemInfo(fork.Ref(), kTag, 3, nullptr, nullptr, nullptr, nullptr, &held), noErr);
   EXPECT_EQ(held, nullptr);
+}
+
+// The holder of a handle as a walk over every entry of the open files
+// finds it: the reference the library's look-up must agree with.
+bool WalkForHolder(const std::vector<TraceRef>& files, Handle h, TraceRef* file, int32_t* index) {
+  for (TraceRef f : files) {
+    for (int32_t i = 0; i < TraceCountEntries(f); ++i) {
+      const TraceEntry* e = TraceEntryAt(f, i);
+      Handle held = nullptr;
+      if (TraceGetItemInfo(f, e->tag, e->number, nullptr, nullptr, nullptr, nullptr, &held) == noErr && held == h) {
+        *file = f;
+        *index = i;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(TraceFile, HolderOfAHandleAgreesWithAWalkOverEveryEntry) {
+  ScratchFork first("holder1.nrv"), second("holder2.nrv");
+  ASSERT_EQ(Create(first), noErr);
+  ASSERT_EQ(Create(second, 0, 2), noErr);
+  const std::vector<TraceRef> files = {first.Ref(), second.Ref()};
+  std::mt19937 random(34);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  auto heldHandles = [&] {
+    std::vector<Handle> held;
+    for (TraceRef f : files)
+      for (int32_t i = 0; i < TraceCountEntries(f); ++i) {
+        Handle h = nullptr;
+        const TraceEntry* e = TraceEntryAt(f, i);
+        if (TraceGetItemInfo(f, e->tag, e->number, nullptr, nullptr, nullptr, nullptr, &h) == noErr && h)
+          held.push_back(h);
+      }
+    return held;
+  };
+  auto contains = [](const std::vector<Handle>& v, Handle h) { return std::find(v.begin(), v.end(), h) != v.end(); };
+  // Handles the test owns: made here, got detached, or put and not taken.
+  // The library frees only handles its entries hold.
+  std::vector<Handle> owned;
+  for (int step = 0; step < 2000; ++step) {
+    SCOPED_TRACE(step);
+    TraceRef f = files[pick(2)];
+    const OSType tag = pick(2) ? FourCharCode("AAAA") : FourCharCode("BBBB");
+    const int32_t number = int32_t(pick(24)) - 2;
+    Handle used = nullptr;
+    switch (pick(8)) {
+      case 0:
+      case 1: {  // put a new handle, one the test owns or one an entry holds
+        const std::vector<Handle> held = heldHandles();
+        const size_t source = pick(3);
+        if (source == 1 && !owned.empty()) {
+          used = owned[pick(owned.size())];
+        } else if (source == 2 && !held.empty()) {
+          used = held[pick(held.size())];
+        } else {
+          used = NewHandle(8);
+          std::memset(*used, step & 0xFF, 8);
+          owned.push_back(used);
+        }
+        (void)(pick(4) == 0 ? TracePutItemDetached(f, tag, number, 1, 1, 8, 8, used)
+                            : TracePutItem(f, tag, number, 1, 1, 8, 8, used));
+        const bool nowHeld = contains(heldHandles(), used);
+        if (nowHeld) owned.erase(std::remove(owned.begin(), owned.end(), used), owned.end());
+        if (!nowHeld && !contains(owned, used)) owned.push_back(used);
+        break;
+      }
+      case 2:  // get, kept by the entry or detached to the test
+        if (pick(2)) {
+          if (TraceGetItemDetached(f, tag, number, &used) == noErr) owned.push_back(used);
+        } else {
+          (void)TraceGetItem(f, tag, number, &used);
+        }
+        break;
+      case 3: (void)Write(f, tag, number, Filled(1 + pick(12), uint8_t(step))); break;
+      case 4: (void)TraceRemoveItem(f, tag, number); break;
+      case 5: (void)TraceRenameItem(f, tag, number, pick(2) ? tag : FourCharCode("CCCC"), int32_t(pick(24))); break;
+      case 6: PurgeMem(0); break;
+      case 7: (void)TracePurgeRemoved(f); break;
+    }
+    if (owned.size() > 40) {
+      DisposeHandle(owned.front());
+      owned.erase(owned.begin());
+    }
+    std::vector<Handle> check = heldHandles();
+    std::vector<Handle> sorted = check;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a handle held twice";
+    check.insert(check.end(), owned.begin(), owned.end());
+    for (Handle h : check) {
+      TraceRef expectedFile = nullptr, gotFile = nullptr;
+      int32_t expectedIndex = -1, gotIndex = -1;
+      const bool expected = WalkForHolder(files, h, &expectedFile, &expectedIndex);
+      ASSERT_EQ(TraceFindHolder(h, &gotFile, &gotIndex), expected);
+      if (!expected) continue;
+      ASSERT_EQ(gotFile, expectedFile);
+      ASSERT_EQ(gotIndex, expectedIndex);
+    }
+  }
+  for (Handle h : owned) DisposeHandle(h);
 }
 
 TEST(TraceFile, WriteThroughOffKeepsChangesInMemoryUntilFlush) {
