@@ -30,6 +30,7 @@
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDoc.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Owners.h"
@@ -296,7 +297,8 @@ void TAmpliScribeApplication::BuildMenus() {
   Menu file;
   file.menuID = 2;
   file.title = "File";
-  file.items = {{cNew, "New", 'n'},        {cOpen, "Open\xC9", 'o'}, {cClose, "Close", 'w'},
+  file.items = {{cNew, "New", 'n'},        {cOpen, "Open\xC9", 'o'}, {kOpenExportMenuCommand, "Open Export File\xC9"},
+                {cClose, "Close", 'w'},
                 {cSave, "Save", 's'},      {cNoCommand, "-"},        {cPageSetup, "Page Setup\xC9"},
                 {cPrint, "Print\xC9", 'p'}, {cNoCommand, "-"},        {cQuit, "Exit", 'q'}};
   Menu edit;
@@ -1109,6 +1111,7 @@ TAmpliScribeApplication* StartAmpliScribeApplication() {
   // person at it, alerts are drawn.
   StartDisplay();
   StartDrawnManagers();
+  StartDrawnFileDialogs();
   auto application = std::make_unique<TAmpliScribeApplication>();
   application->IAmpliScribeApplication();
   application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);

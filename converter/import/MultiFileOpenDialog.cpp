@@ -1,5 +1,10 @@
 #include "converter/import/MultiFileOpenDialog.h"
 
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/FileDialogs.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/classlib/TGridView.h"
+#include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/FileAccess.h"
 #include "platform/toolbox/Files.h"
@@ -8,6 +13,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -19,6 +26,8 @@ constexpr size_t kAllFilesPairSize = 24;
 constexpr char kAllFilesPair[] = "All Files (*.*)\0*.*\0";
 constexpr size_t kMaxItemTitle = 64;
 constexpr size_t kExtensionPatternLength = 5;
+constexpr IDType kMultiFileDialogViewID = 0x6D756C74;  // 'mult'
+
 
 // One item of the list view: the title shown and the path it stands for.
 struct CListItem {
@@ -102,6 +111,135 @@ void ShowMessage(const char* text) {
   ShowAlert(kMultiFileAlertID, param);
 }
 
+constexpr int16_t kChosenRowHeight = 16;
+constexpr int16_t kChosenRows = 8;
+constexpr int16_t kCustomHeight = 24 + kChosenRowHeight * kChosenRows + 16;
+// The list's buttons, top to bottom.
+constexpr std::pair<int32_t, const char*> kListButtons[] = {{kAddAllButtonID, "Add All"},
+                                                            {kRemoveButtonID, "Remove"},
+                                                            {kClearButtonID, "Clear"},
+                                                            {kConfirmButtonID, "Done"},
+                                                            {kCancelButtonID, "Cancel"}};
+
+// The list of chosen files: a click selects or deselects an item.
+class TChosenFilesView : public TTextGridView {
+ public:
+  std::vector<std::string> fTitles;
+  void GetCellText(GridCell cell, std::string& text) override {
+    const size_t row = size_t(cell.v) - 1;
+    text = cell.v >= 1 && row < fTitles.size() ? fTitles[row] : std::string();
+  }
+  void DoMouseCommand(const VPoint& where, const EventRecord&) override {
+    GridCell cell;
+    if (IdentifyPoint(where, &cell)) SelectCell(cell, true, true, !IsCellSelected(cell));
+  }
+  std::vector<int32_t> SelectedItems() const {
+    std::vector<int32_t> items;
+    for (int16_t row = 1; row <= GetNumRows(); ++row)
+      if (IsCellSelected({row, 1})) items.push_back(row - 1);
+    return items;
+  }
+};
+
+// The Open dialog with the list of chosen files below its standard part:
+// its Open button is relabelled Add and puts the file on the list, its
+// Cancel gives way to the list's own; the list's buttons add every
+// matching file of the folder, remove the selected items, clear the list,
+// confirm it (only while it holds a file) and cancel. Every gesture goes
+// to the showing as the action it stands for.
+class TMultiFileDialogView : public TFileDialogView {
+ public:
+  using Apply = std::function<bool(const CMultiFileAction& action, int32_t* result)>;
+  using Items = std::function<const std::vector<CListItem>&()>;
+
+  void IMultiFileDialogView(const FileDialogRequest& request, Apply apply, Items items) {
+    IFileDialogView(request);
+    fApply = std::move(apply);
+    fItems = std::move(items);
+    GetOpenButton()->SetText("Add");
+    GetCancelButton()->Show(false, false);
+    fCancelItem = kCancelButtonID;
+    const int16_t top = kStandardHeight;
+    auto* heading = new TStaticText;
+    heading->IView(nullptr, this, kNoIdentifier, {top, 12, int16_t(top + 18), 312});
+    heading->SetText("File Name");
+    fList = new TChosenFilesView;
+    fList->IView(nullptr, this, kChosenListID, MultiFileDialogItemFrame(kChosenListID));
+    fList->fSingleSelection = false;
+    fList->InsColLast(1, 300);
+    for (const auto& [id, title] : kListButtons) {
+      auto* button = new TButton;
+      button->IControl(nullptr, this, id, MultiFileDialogItemFrame(id));
+      button->SetText(title);
+      if (id == kConfirmButtonID) fConfirm = button;
+    }
+    ShowItems();
+  }
+
+  int32_t GetResult() const { return fResult; }
+
+  void ChooseFile(const std::string& path) override {
+    CMultiFileAction add;
+    add.kind = CMultiFileAction::kAddSelection;
+    add.paths = {path};
+    GetNameField()->SetText("", true);
+    Do(add);
+  }
+
+  void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override {
+    TView* origin = source && source->IsMemberClass(TView::kClassName) ? static_cast<TView*>(source) : nullptr;
+    if (origin && eventNumber == mButtonHit) {
+      CMultiFileAction action;
+      switch (origin->GetIdentifier()) {
+        case kClearButtonID: action.kind = CMultiFileAction::kClear; break;
+        case kConfirmButtonID: action.kind = CMultiFileAction::kConfirm; break;
+        case kRemoveButtonID:
+          action.kind = CMultiFileAction::kRemoveSelected;
+          action.items = fList->SelectedItems();
+          break;
+        case kAddAllButtonID:
+          action.kind = CMultiFileAction::kAddAll;
+          action.folder = GetFolder();
+          action.filterIndex = std::max<int16_t>(fRequest.filterIndex, 1);
+          break;
+        default: TFileDialogView::DoEvent(eventNumber, source, event); return;
+      }
+      Do(action);
+      return;
+    }
+    TFileDialogView::DoEvent(eventNumber, source, event);
+  }
+
+ private:
+  void Do(const CMultiFileAction& action) {
+    int32_t result = 0;
+    const bool ends = fApply(action, &result);
+    ShowItems();
+    if (!ends) return;
+    fResult = result;
+    DismissDialog(result > 0 ? kConfirmButtonID : kCancelButtonID, true);
+  }
+
+  // The list shows the showing's items, item 0 first; the confirm button
+  // is dimmed while it is empty.
+  void ShowItems() {
+    const std::vector<CListItem>& items = fItems();
+    fList->SelectNone(false);
+    if (fList->GetNumRows() > 0) fList->DelRowLast(fList->GetNumRows());
+    fList->fTitles.clear();
+    for (const CListItem& item : items) fList->fTitles.push_back(item.title);
+    if (!items.empty()) fList->InsRowLast(int16_t(std::min<size_t>(items.size(), 32767)), kChosenRowHeight);
+    fList->ForceRedraw();
+    fConfirm->DimState(items.empty(), true);
+  }
+
+  Apply fApply;
+  Items fItems;
+  TChosenFilesView* fList = nullptr;
+  TButton* fConfirm = nullptr;
+  int32_t fResult = 0;
+};
+
 // One showing of the system dialog with its custom part.
 class CShowing {
  public:
@@ -112,10 +250,11 @@ class CShowing {
     State().done = false;
   }
 
-  // The extended error of a failed showing, 0 for a cancel; 1 when the
-  // list was confirmed.
+  // The extended error of a failed showing (negative), 0 for a cancel; 1
+  // when the list was confirmed.
   int32_t Run() {
     CDialogState& state = State();
+    if (state.script.empty() && HasFileDialogPresenter()) return RunDrawn();
     if (state.script.empty()) {
       // Nothing scripted: the platform's file dialog chooses the files.
       const std::vector<FSSpec> chosen = RunFileDialog(fRequest);
@@ -131,25 +270,59 @@ class CShowing {
     while (!state.script.empty()) {
       const CMultiFileAction action = state.script.front();
       state.script.pop_front();
-      switch (action.kind) {
-        case CMultiFileAction::kAddSelection: AddSelection(action); break;
-        case CMultiFileAction::kDrop:
-          for (const std::string& path : action.paths) AddPath(path);
-          break;
-        case CMultiFileAction::kRemoveSelected: RemoveItems(action.items); break;
-        case CMultiFileAction::kClear: fItems.clear(); break;
-        case CMultiFileAction::kAddAll: AddAll(action); break;
-        case CMultiFileAction::kConfirm:
-          // The button is disabled while the list is empty.
-          if (fItems.empty()) break;
-          for (const CListItem& item : fItems) state.chosen.push_back(item.path);
-          state.done = true;
-          return 1;
-        case CMultiFileAction::kCancel: return 0;
-        case CMultiFileAction::kFail: return -std::max<int32_t>(action.error, 1);
-      }
+      int32_t result = 0;
+      if (Apply(action, &result)) return result;
     }
     return 0;
+  }
+
+  // Does one of the user's actions; true when it ends the showing (with
+  // its result).
+  bool Apply(const CMultiFileAction& action, int32_t* result) {
+    CDialogState& state = State();
+    switch (action.kind) {
+      case CMultiFileAction::kAddSelection: AddSelection(action); break;
+      case CMultiFileAction::kDrop:
+        for (const std::string& path : action.paths) AddPath(path);
+        break;
+      case CMultiFileAction::kRemoveSelected: RemoveItems(action.items); break;
+      case CMultiFileAction::kClear: fItems.clear(); break;
+      case CMultiFileAction::kAddAll: AddAll(action); break;
+      case CMultiFileAction::kConfirm:
+        // The button is disabled while the list is empty.
+        if (fItems.empty()) break;
+        for (const CListItem& item : fItems) state.chosen.push_back(item.path);
+        state.done = true;
+        *result = 1;
+        return true;
+      case CMultiFileAction::kCancel: *result = 0; return true;
+      case CMultiFileAction::kFail: *result = -std::max<int32_t>(action.error, 1); return true;
+    }
+    return false;
+  }
+
+  const std::vector<CListItem>& Items() const { return fItems; }
+
+ private:
+  // The showing drawn for a person at the display: the dialog starts in the
+  // standard-file folder and leaves it where the person was.
+  int32_t RunDrawn() {
+    FileDialogRequest request = fRequest;
+    request.folder = GetStandardFileFolder();
+    const int16_t width = TFileDialogView::kWidth, height = MultiFileDialogHeight();
+    const Rect screen = GetScreenBounds();
+    const Rect frame = CentreDialogFrame({0, 0, height, width}, screen, screen.right, screen.bottom);
+    auto* window = new TWindow;
+    std::unique_ptr<TWindow, void (*)(TWindow*)> owner(window, [](TWindow* w) { w->Free(); });
+    window->IWindow(nullptr, "Open", frame);
+    auto* view = new TMultiFileDialogView;
+    view->IView(nullptr, window, kMultiFileDialogViewID, {0, 0, height, width});
+    view->IMultiFileDialogView(
+        request, [this](const CMultiFileAction& action, int32_t* result) { return Apply(action, result); },
+        [this]() -> const std::vector<CListItem>& { return fItems; });
+    (void)view->PoseModally();
+    SetStandardFileFolder(view->GetFolder());
+    return view->GetResult();
   }
 
  private:
@@ -278,6 +451,19 @@ int32_t CMultiFileOpenDialog::GetNextFile(int32_t& index, std::string& path) {
 }
 
 const std::vector<std::string>& CMultiFileOpenDialog::GetExtensionTable() { return State().extensions; }
+
+Rect MultiFileDialogItemFrame(int32_t item) {
+  const int16_t top = int16_t(TFileDialogView::kStandardHeight + 20);
+  if (item == kChosenListID) return {top, 12, int16_t(top + kChosenRowHeight * kChosenRows), 312};
+  int16_t v = top;
+  for (const auto& [id, title] : kListButtons) {
+    if (id == item) return {v, 330, int16_t(v + 20), 420};
+    v = int16_t(v + 28);
+  }
+  return FileDialogItemFrame(item);
+}
+
+int16_t MultiFileDialogHeight() { return int16_t(TFileDialogView::kStandardHeight + kCustomHeight); }
 
 Rect CentreDialogFrame(const Rect& frame, const Rect& owner, int16_t screenWidth, int16_t screenHeight) {
   const int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;

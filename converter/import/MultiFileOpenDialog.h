@@ -102,6 +102,20 @@ class CMultiFileOpenDialog {
   FileDialogRequest fRequest;
 };
 
+// The drawn dialog's own items (below the standard part of the file
+// dialog: its Open button, relabelled Add, is kOKItem), where they lie in
+// the dialog view, and the dialog's height.
+enum : int32_t {
+  kChosenListID = 1000,
+  kClearButtonID = 1002,
+  kConfirmButtonID = 1003,
+  kCancelButtonID = 1004,
+  kRemoveButtonID = 1018,
+  kAddAllButtonID = 1024,
+};
+Rect MultiFileDialogItemFrame(int32_t item);
+int16_t MultiFileDialogHeight();
+
 // Where the dialog's frame goes: centred over the owner (the main window,
 // or the screen without one), a position below 0 moved to 0 and one that
 // would put the frame past the screen's right or bottom edge moved back to

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -15,6 +17,17 @@ std::deque<FileDialogScript>& Scripts() {
 std::vector<RecordedFileDialog>& Recorded() {
   static std::vector<RecordedFileDialog> recorded;
   return recorded;
+}
+
+FileDialogPresenter& Presenter() {
+  static FileDialogPresenter presenter;
+  return presenter;
+}
+
+// Empty until a dialog or the program sets it: the process's current folder.
+std::string& StandardFileFolder() {
+  static std::string folder;
+  return folder;
 }
 
 }  // namespace
@@ -37,8 +50,10 @@ std::vector<FSSpec> RunFileDialog(const FileDialogRequest& request) {
     Scripts().pop_front();
     record.scripted = true;
     if (step) chosen = step(request);
-    if (request.kind != FileDialogKind::kGetFiles && chosen.size() > 1) chosen.resize(1);
+  } else if (Presenter()) {
+    chosen = Presenter()(request);
   }
+  if (request.kind != FileDialogKind::kGetFiles && chosen.size() > 1) chosen.resize(1);
   record.chosen = chosen.size();
   Recorded().push_back(std::move(record));
   return chosen;
@@ -48,10 +63,30 @@ const std::vector<RecordedFileDialog>& GetRecordedFileDialogs() { return Recorde
 
 void ClearRecordedFileDialogs() { Recorded().clear(); }
 
+void SetFileDialogPresenter(FileDialogPresenter presenter) { Presenter() = std::move(presenter); }
+
+bool HasFileDialogPresenter() { return static_cast<bool>(Presenter()); }
+
+std::string GetStandardFileFolder() {
+  if (!StandardFileFolder().empty()) return StandardFileFolder();
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::string("/") : current.string();
+}
+
+void SetStandardFileFolder(const std::string& folder) {
+  std::string kept = folder;
+  while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
+  StandardFileFolder() = kept;
+}
+
 namespace {
-// Seams: no scripted file dialogs; nothing recorded.
+// Seams: no scripted file dialogs; nothing recorded; no presenter; the
+// standard-file folder is the current folder again.
 const SeamReset kFileDialogSeams(0, [] {
   Scripts().clear();
   Recorded().clear();
+  Presenter() = nullptr;
+  StandardFileFolder().clear();
 });
 }  // namespace

@@ -1,9 +1,14 @@
-// The open and save file dialogs, headless. A dialog is described by a
-// request (which files it offers, its resource, the Windows filter list, a
-// prompt and a suggested name); with no display a test scripts the answers:
-// each scripted step sees the request and answers the chosen files, or
-// none for a cancel. A dialog that nobody answers is recorded and counts
-// as cancelled.
+// The open and save file dialogs. A dialog is described by a request
+// (which files it offers, its resource, the Windows filter list, a prompt,
+// a suggested name and the folder it starts in). A scripted answer comes
+// first: each scripted step sees the request and answers the chosen files,
+// or none for a cancel. Otherwise a display with a person at it installs a
+// presenter that draws the dialog and lets the person answer; without one
+// the dialog is recorded and counts as cancelled.
+//
+// The standard-file folder is where the next dialog starts (the process's
+// current folder until a dialog moves it): a drawn dialog starts there and
+// leaves it at the folder the person ended in.
 #pragma once
 
 #include "platform/toolbox/Files.h"
@@ -29,6 +34,8 @@ struct FileDialogRequest {
   std::string prompt;
   std::string suggestedName;
   OSType fileType = 0;
+  // The folder the dialog starts in (empty: the standard-file folder).
+  std::string folder;
   // Hides a file the dialog would offer (true: hidden); none hides nothing.
   std::function<bool(OSType type, ConstStr255Param name)> hides;
 };
@@ -45,6 +52,17 @@ void ClearScriptedFileDialogs();
 // Poses the dialog: the chosen files, none when cancelled. A get-file
 // dialog answers at most one file.
 std::vector<FSSpec> RunFileDialog(const FileDialogRequest& request);
+
+// Shows a request to a person and answers the chosen files (none for a
+// cancel).
+using FileDialogPresenter = std::function<std::vector<FSSpec>(const FileDialogRequest& request)>;
+// Installs the presenter; an empty one returns to recording.
+void SetFileDialogPresenter(FileDialogPresenter presenter);
+bool HasFileDialogPresenter();
+
+// The folder the next file dialog starts in (a path without a final '/').
+std::string GetStandardFileFolder();
+void SetStandardFileFolder(const std::string& folder);
 
 struct RecordedFileDialog {
   FileDialogRequest request;

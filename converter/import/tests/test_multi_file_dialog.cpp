@@ -1,13 +1,21 @@
 // The multi-file Open dialog, headless: a scripted table of the user's
 // actions and what the dialog hands back, the filter list it builds, and
-// where its frame goes.
+// where its frame goes; and drawn for a person at the display, driven by
+// keys and clicks.
 #include "converter/import/MultiFileOpenDialog.h"
 
+#include "platform/classlib/FileDialogs.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/display/Display.h"
+#include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -190,6 +198,68 @@ TEST(MultiFileDialog, CentringClampsToEachScreenEdge) {
       {{600, 900, 800, 1100}, {500, 824, 600, 1024}},  // past the right and bottom: ends at the edges
   };
   for (const Case& c : cases) EXPECT_EQ(CentreDialogFrame(frame, c.owner, 1024, 600), c.expected);
+}
+
+// Drawn: the name field's Return adds (a refused extension warns once),
+// Add All adds the folder's matches, a clicked item is removed, a folder
+// typed in opens, and Done hands back the list from its top; an empty
+// list's Done does nothing and the list's Cancel ends with nothing. The
+// dialog starts in the standard-file folder and leaves it where the person
+// was.
+TEST(MultiFileDialog, DrawnForAPersonAtTheDisplay) {
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  static_cast<OffscreenDisplay*>(CurrentDisplay())->SetInteractive(true);
+  StartDrawnFileDialogs();
+  TempDir dir;
+  std::string folder = dir.File("");
+  folder.pop_back();
+  std::filesystem::create_directory(folder + "/sub");
+  for (const char* name : {"x.dna", "y.DNA", "z.doc", "sub/w.dna"}) std::ofstream(folder + "/" + name) << "ACGT";
+  SetStandardFileFolder(folder);
+  ClearRecordedAlerts();
+
+  const Rect screen = GetScreenBounds();
+  const Rect frame = CentreDialogFrame({0, 0, MultiFileDialogHeight(), TFileDialogView::kWidth}, screen,
+                                       screen.right, screen.bottom);
+  auto click = [&](int32_t item, int16_t down = 6) {
+    const Rect r = MultiFileDialogItemFrame(item);
+    EventRecord e;
+    e.where = {int16_t(frame.top + r.top + down), int16_t(frame.left + r.left + 10)};
+    e.what = mouseDown;
+    PostEventRecord(e);
+    e.what = mouseUp;
+    PostEventRecord(e);
+  };
+  auto type = [](const std::string& keys) {
+    for (char c : keys) {
+      EventRecord e;
+      e.what = keyDown;
+      e.message = uint8_t(c);
+      PostEventRecord(e);
+    }
+  };
+  type("x.dna\r");
+  type("z.doc\r");
+  type("z.doc\r");  // warned once per arming: Add re-arms it
+  click(kAddAllButtonID);
+  click(kChosenListID);  // the top item: y.DNA, added last
+  click(kRemoveButtonID);
+  type("sub\rw.dna\r");
+  click(kConfirmButtonID);
+  {
+    CMultiFileOpenDialog dialog("", kDNAFilters);
+    ASSERT_EQ(dialog.Run(), 1);
+    EXPECT_EQ(ChosenPaths(), (Strings{folder + "/sub/w.dna", folder + "/x.dna"}));
+  }
+  EXPECT_EQ(Messages(), (Strings{kUnsupportedExtensionText, kUnsupportedExtensionText}));
+  EXPECT_EQ(GetStandardFileFolder(), folder + "/sub");
+  EXPECT_FALSE(EventAvail(everyEvent, nullptr));
+
+  click(kConfirmButtonID);
+  click(kCancelButtonID);
+  CMultiFileOpenDialog cancelled("", kDNAFilters);
+  EXPECT_EQ(cancelled.Run(), 0);
+  EXPECT_TRUE(ChosenPaths().empty());
 }
 
 }  // namespace

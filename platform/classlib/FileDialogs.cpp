@@ -1,0 +1,230 @@
+#include "platform/classlib/FileDialogs.h"
+
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/managers/Screen.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/FileAccess.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr IDType kDialogViewID = 0x646C6F67;  // 'dlog'
+constexpr IDType kPromptTextID = 0x70726D74;  // 'prmt'
+constexpr int16_t kRowHeight = 16;
+constexpr int16_t kListRows = 10;
+// Two clicks on one entry this close (ticks) are a double click.
+constexpr uint32_t kDoubleClickTicks = 30;
+constexpr int32_t kMaxNameChars = 255;
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+std::string FolderOf(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? std::string("/") : parent.string();
+}
+
+// The folder's sub-folders (with a final '/') and then the files the
+// request offers, each sorted by their bytes; hidden entries are left out.
+std::vector<std::string> FolderEntries(const std::string& folder, const FileDialogRequest& request) {
+  std::vector<std::string> folders, files;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    std::error_code kindError;
+    if (it->is_directory(kindError)) folders.push_back(name + "/");
+  }
+  const FSSpec spec = MakeFSSpec(folder);
+  std::vector<std::string> names;
+  if (FSpListFolderFiles(&spec, &names) == noErr) {
+    for (const std::string& name : names) {
+      if (name.empty() || name[0] == '.') continue;
+      FInfo info;
+      const FSSpec file = MakeFSSpec(folder == "/" ? "/" + name : folder + "/" + name);
+      if (FSpGetFInfo(&file, &info) != noErr) info.fdType = 0;
+      Str255 pascal;
+      PStrFromBytes(pascal, name);
+      if (FileDialogOffers(request, info.fdType, pascal)) files.push_back(name);
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.insert(folders.end(), files.begin(), files.end());
+  return folders;
+}
+
+std::string DialogTitle(const FileDialogRequest& request) {
+  if (!request.prompt.empty()) return request.prompt;
+  return request.kind == FileDialogKind::kPutFile ? "Save As" : "Open";
+}
+
+}  // namespace
+
+Rect FileDialogItemFrame(IDType item) {
+  switch (item) {
+    case kFileFolderTextID: return {32, 12, 50, 420};
+    case kFileEntriesListID: return {56, 12, int16_t(56 + kRowHeight * kListRows), 312};
+    case kFileNameFieldID: return {224, 64, 244, 420};
+    case kOKItem: return {56, 330, 76, 420};
+    case kCancelItem: return {88, 330, 108, 420};
+    default: return {0, 0, 0, 0};
+  }
+}
+
+Rect FileDialogFrame(int16_t height) {
+  const Rect screen = GetScreenBounds();
+  const int16_t width = TFileDialogView::kWidth;
+  const int32_t left = std::max(0, (screen.right - screen.left - width) / 2 + screen.left);
+  const int32_t top = std::max(0, (screen.bottom - screen.top - height) / 2 + screen.top);
+  return {int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+}
+
+std::string ResolveTypedPath(const std::string& folder, const std::string& typed) {
+  fs::path path = !typed.empty() && typed[0] == '/' ? fs::path(typed) : fs::path(folder) / typed;
+  std::string out = path.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// ---- the entries ----------------------------------------------------------------------
+
+void TFileEntriesView::GetCellText(GridCell cell, std::string& text) {
+  const size_t row = size_t(cell.v) - 1;
+  text = cell.v >= 1 && row < fEntries.size() ? fEntries[row] : std::string();
+}
+
+void TFileEntriesView::DoMouseCommand(const VPoint& where, const EventRecord& event) {
+  GridCell cell;
+  if (!IdentifyPoint(where, &cell) || !fDialog) return;
+  const bool twice = cell.v == fLastRow && event.when - fLastClick <= kDoubleClickTicks;
+  fLastRow = cell.v;
+  fLastClick = event.when;
+  SelectCell(cell, false, true, true);
+  fDialog->EntryClicked(size_t(cell.v) - 1, twice);
+}
+
+// ---- the dialog -----------------------------------------------------------------------
+
+void TFileDialogView::IFileDialogView(const FileDialogRequest& request) {
+  fRequest = request;
+  fDefaultItem = kOKItem;
+  fCancelItem = kCancelItem;
+  const bool saving = request.kind == FileDialogKind::kPutFile;
+
+  auto* prompt = new TStaticText;
+  prompt->IView(nullptr, this, kPromptTextID, {10, 12, 28, 420});
+  prompt->SetText(DialogTitle(request));
+  fFolderText = new TStaticText;
+  fFolderText->IView(nullptr, this, kFileFolderTextID, FileDialogItemFrame(kFileFolderTextID));
+
+  // The entries, on a white ground framed like the Dialog Manager's.
+  fList = new TFileEntriesView;
+  fList->IView(nullptr, this, kFileEntriesListID, FileDialogItemFrame(kFileEntriesListID));
+  fList->fDialog = this;
+  fList->InsColLast(1, 300);
+
+  auto* nameLabel = new TStaticText;
+  nameLabel->IView(nullptr, this, kNoIdentifier, {226, 12, 244, 60});
+  nameLabel->SetText("Name:");
+  fName = new TEditText;
+  fName->IEditText(nullptr, this, kFileNameFieldID, FileDialogItemFrame(kFileNameFieldID), kMaxNameChars);
+
+  fOpen = new TButton;
+  fOpen->IControl(nullptr, this, kOKItem, FileDialogItemFrame(kOKItem));
+  fOpen->SetText(saving ? "Save" : "Open");
+  fOpen->fDefault = true;
+  fCancel = new TButton;
+  fCancel->IControl(nullptr, this, kCancelItem, FileDialogItemFrame(kCancelItem));
+  fCancel->SetText("Cancel");
+
+  ShowFolder(request.folder.empty() ? GetStandardFileFolder() : request.folder);
+  if (saving && !request.suggestedName.empty()) fName->SetText(request.suggestedName, false);
+}
+
+void TFileDialogView::ShowFolder(const std::string& folder) {
+  fFolder = ResolveTypedPath("/", folder);
+  fFolderText->SetText(fFolder, true);
+  fList->SelectNone(false);
+  if (fList->GetNumRows() > 0) fList->DelRowLast(fList->GetNumRows());
+  fList->fEntries = FolderEntries(fFolder, fRequest);
+  if (!fList->fEntries.empty()) fList->InsRowLast(int16_t(std::min<size_t>(fList->fEntries.size(), 32767)), kRowHeight);
+  fList->ForceRedraw();
+  fName->SetText("", true);
+}
+
+void TFileDialogView::EntryClicked(size_t entry, bool twice) {
+  if (entry >= fList->fEntries.size()) return;
+  fName->SetText(fList->fEntries[entry], true);
+  if (twice) OpenNamed();
+}
+
+void TFileDialogView::OpenNamed() {
+  std::string typed = fName->GetEditText();
+  if (typed.empty()) {
+    const GridCell selected = fList->FirstSelectedCell();
+    if (selected.v >= 1 && size_t(selected.v) <= fList->fEntries.size()) typed = fList->fEntries[size_t(selected.v) - 1];
+  }
+  if (typed.empty()) return;
+  const std::string path = ResolveTypedPath(fFolder, typed);
+  if (IsFolder(path)) {
+    ShowFolder(path);
+    return;
+  }
+  const bool saving = fRequest.kind == FileDialogKind::kPutFile;
+  if (saving ? IsFolder(FolderOf(path)) : IsFile(path)) {
+    ChooseFile(path);
+    return;
+  }
+  // Nothing there to open (or no folder to save in): the person is told
+  // by a beep and may type again.
+  SysBeep(1);
+}
+
+void TFileDialogView::ChooseFile(const std::string& path) {
+  fChosen.push_back(MakeFSSpec(path));
+  DismissDialog(kOKItem, true);
+}
+
+void TFileDialogView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
+  TView* origin = source && source->IsMemberClass(TView::kClassName) ? static_cast<TView*>(source) : nullptr;
+  if (origin && origin->GetIdentifier() == kOKItem && (eventNumber == mButtonHit || eventNumber == mDismiss)) {
+    OpenNamed();
+    return;
+  }
+  TDialogView::DoEvent(eventNumber, source, event);
+}
+
+std::vector<FSSpec> PresentDrawnFileDialog(const FileDialogRequest& request) {
+  const int16_t height = TFileDialogView::kStandardHeight;
+  auto* window = new TWindow;
+  std::unique_ptr<TWindow, void (*)(TWindow*)> owner(window, [](TWindow* w) { w->Free(); });
+  window->IWindow(nullptr, DialogTitle(request), FileDialogFrame(height));
+  auto* view = new TFileDialogView;
+  view->IView(nullptr, window, kDialogViewID, {0, 0, height, TFileDialogView::kWidth});
+  view->IFileDialogView(request);
+  const IDType answer = view->PoseModally();
+  std::vector<FSSpec> chosen = answer == kOKItem ? view->GetChosen() : std::vector<FSSpec>();
+  SetStandardFileFolder(chosen.empty() ? view->GetFolder() : FolderOf(chosen.back().path));
+  return chosen;
+}
+
+void StartDrawnFileDialogs() {
+  if (InputIsInteractive()) SetFileDialogPresenter(PresentDrawnFileDialog);
+}

@@ -1,0 +1,147 @@
+// The file dialogs drawn for a person at the display: the program's
+// start-up installs them only then, the name field takes a name in the
+// folder or a whole path, a folder opens in place, and the standard-file
+// folder follows the dialog.
+#include "platform/classlib/FileDialogs.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/display/Display.h"
+#include "platform/display/OffscreenDisplay.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+EventRecord Key(char c) {
+  EventRecord e;
+  e.what = keyDown;
+  e.message = uint8_t(c);
+  return e;
+}
+
+EventRecord Mouse(int16_t what, Point global, uint32_t when) {
+  EventRecord e;
+  e.what = what;
+  e.where = global;
+  e.when = when;
+  return e;
+}
+
+void Type(const std::string& keys) {
+  for (char c : keys) PostEventRecord(Key(c));
+}
+
+struct DrawnFileDialog : ::testing::Test {
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  TempDir dir;
+  std::string folder;
+  void SetUp() override {
+    static_cast<OffscreenDisplay*>(CurrentDisplay())->SetInteractive(true);
+    StartDrawnFileDialogs();
+    folder = dir.File("");
+    folder.pop_back();
+    std::filesystem::create_directory(folder + "/sub");
+    std::ofstream(folder + "/a.txt") << "a";
+    std::ofstream(folder + "/sub/b.txt") << "b";
+    SetStandardFileFolder(folder);
+    ClearRecordedAlerts();
+  }
+  int Beeps() const {
+    int beeps = 0;
+    for (const RecordedAlert& alert : GetRecordedAlerts()) beeps += alert.kind == RecordedAlert::kBeep;
+    return beeps;
+  }
+};
+
+TEST(DrawnFileDialogStart, OnlyAPersonAtTheDisplayGetsDrawnFileDialogs) {
+  StartDrawnFileDialogs();
+  EXPECT_FALSE(HasFileDialogPresenter());
+  FileDialogRequest request;
+  EXPECT_TRUE(RunFileDialog(request).empty());
+  ASSERT_EQ(GetRecordedFileDialogs().size(), 1u);
+  EXPECT_FALSE(GetRecordedFileDialogs()[0].scripted);
+}
+
+TEST(DrawnFileDialogStart, TypedNamesResolveAgainstTheFolder) {
+  const struct {
+    const char* folder;
+    const char* typed;
+    const char* path;
+  } cases[] = {
+      {"/data", "x.txt", "/data/x.txt"}, {"/data", "/tmp/y", "/tmp/y"},   {"/data", "../z", "/z"},
+      {"/data", "sub/", "/data/sub"},    {"/data/", "./a/./b", "/data/a/b"}, {"/", "..", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveTypedPath(c.folder, c.typed), c.path) << c.typed;
+}
+
+// Each case types its keys into a fresh dialog (Return opens, Escape
+// cancels) and expects the chosen file, the beeps for names that lead
+// nowhere, and where the standard-file folder is left.
+TEST_F(DrawnFileDialog, TypedNamesOpenFilesAndFolders) {
+  const struct {
+    FileDialogKind kind;
+    std::string keys;
+    std::string chosen;  // relative to the folder; empty for none
+    int beeps;
+    std::string leftIn;
+  } cases[] = {
+      {FileDialogKind::kGetFile, "a.txt\r", "a.txt", 0, ""},
+      {FileDialogKind::kGetFile, "sub\rb.txt\r", "sub/b.txt", 0, "sub"},
+      {FileDialogKind::kGetFile, folder + "/sub/b.txt\r", "sub/b.txt", 0, "sub"},
+      {FileDialogKind::kGetFile, "missing.txt\r\x1b", "", 1, ""},
+      {FileDialogKind::kGetFile, "sub\r\x1b", "", 0, "sub"},
+      {FileDialogKind::kGetFiles, "sub/../a.txt\r", "a.txt", 0, ""},
+      {FileDialogKind::kPutFile, "new.txt\r", "new.txt", 0, ""},
+      {FileDialogKind::kPutFile, "nowhere/new.txt\r\x1b", "", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SetStandardFileFolder(folder);
+    ClearRecordedAlerts();
+    Type(c.keys);
+    FileDialogRequest request;
+    request.kind = c.kind;
+    const std::vector<FSSpec> chosen = RunFileDialog(request);
+    if (c.chosen.empty()) {
+      EXPECT_TRUE(chosen.empty());
+    } else {
+      ASSERT_EQ(chosen.size(), 1u);
+      EXPECT_EQ(chosen[0].path, folder + "/" + c.chosen);
+    }
+    EXPECT_EQ(Beeps(), c.beeps);
+    EXPECT_EQ(GetStandardFileFolder(), c.leftIn.empty() ? folder : folder + "/" + c.leftIn);
+    EXPECT_FALSE(EventAvail(everyEvent, nullptr));
+  }
+  // The suggested name stands in the field of a save dialog.
+  Type("\r");
+  FileDialogRequest save;
+  save.kind = FileDialogKind::kPutFile;
+  save.suggestedName = "suggested.txt";
+  const std::vector<FSSpec> saved = RunFileDialog(save);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].path, folder + "/suggested.txt");
+}
+
+// A double click on an entry opens it: the folder 'sub/' (the first entry,
+// folders before files), then its file.
+TEST_F(DrawnFileDialog, DoubleClickedEntriesOpen) {
+  const Rect frame = FileDialogFrame(TFileDialogView::kStandardHeight);
+  const Rect list = FileDialogItemFrame(kFileEntriesListID);
+  const Point firstRow{int16_t(frame.top + list.top + 6), int16_t(frame.left + list.left + 20)};
+  for (uint32_t when : {100u, 110u, 300u, 310u}) {
+    PostEventRecord(Mouse(mouseDown, firstRow, when));
+    PostEventRecord(Mouse(mouseUp, firstRow, when));
+  }
+  FileDialogRequest request;
+  const std::vector<FSSpec> chosen = RunFileDialog(request);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].path, folder + "/sub/b.txt");
+}
+
+}  // namespace
