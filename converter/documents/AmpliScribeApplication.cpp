@@ -788,9 +788,15 @@ bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
     case kOpenExportMenuCommand: {
       TList* files = nullptr;
       if (!ChooseFiles(kOpenExportCommand, files)) return true;
-      OpenOldDocument(cOpen, files);
-      files->FreeAll();
-      delete files;
+      // The files go on every path, an open that fails included. They open
+      // as the open command's files do: an export file as a document of its
+      // stored kind (its export document hidden, so nothing is committed
+      // into the chosen file).
+      CScopeExit freeFiles([files] {
+        files->FreeAll();
+        delete files;
+      });
+      OpenOldDocument(kOpenFilesCommand, files);
       return true;
     }
     case kShowResultsCommand:
