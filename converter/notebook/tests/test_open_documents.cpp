@@ -156,6 +156,21 @@ TEST_F(OpenFixture, ListsOfFilesOpenExportsAndTheArchiveAndStopAtTheFirstFailure
 // The allele-specific page's import button: the application's alignment
 // dialog (text and layout files) offers the file, and the chosen one is
 // imported; a cancel changes nothing.
+// Open Export File: the chosen export opens as its typed document; a
+// cancel opens nothing.
+TEST_F(OpenFixture, OpenExportFileOpensTheChosenExport) {
+  const std::string exported = exportDesigned();
+  const ArrayIndex before = app->GetDocumentCount();
+  ScriptFileDialog([](const FileDialogRequest&) { return std::vector<FSSpec>{}; });
+  EXPECT_TRUE(app->DoMenuCommand(kOpenExportMenuCommand));
+  EXPECT_EQ(app->GetDocumentCount(), before);
+  ScriptFileDialog([&](const FileDialogRequest&) { return std::vector<FSSpec>{MakeFSSpec(exported)}; });
+  EXPECT_TRUE(app->DoMenuCommand(kOpenExportMenuCommand));
+  EXPECT_EQ(app->GetDocumentCount(), before + 1);
+  EXPECT_EQ(designTitles(), std::vector<std::string>{"cloned gene Primers.ovx"});
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
 TEST_F(OpenFixture, TheAlignmentImportAsksTheApplicationsAlignmentDialog) {
   const std::string path = config.File("alleles.fasta");
   std::ofstream(path) << ">a,x\nACGTACGTAC\n>b,x\nACGTTCGTAC\n";

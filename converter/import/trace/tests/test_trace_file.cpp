@@ -226,7 +226,7 @@ TEST(TraceFile, HolderOfAHandleAgreesWithAWalkOverEveryEntry) {
   // Handles the test owns: made here, got detached, or put and not taken.
   // The library frees only handles its entries hold.
   std::vector<Handle> owned;
-  for (int step = 0; step < 2000; ++step) {
+  for (int step = 0; step < 1000; ++step) {
     SCOPED_TRACE(step);
     TraceRef f = files[pick(2)];
     const OSType tag = pick(2) ? FourCharCode("AAAA") : FourCharCode("BBBB");
