@@ -7,6 +7,7 @@
 #include "converter/documents/ApplicationCommands.h"
 #include "converter/documents/ApplicationArchiveHost.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/BatchDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
@@ -128,7 +129,7 @@ TAmpliScribeApplication::TAmpliScribeApplication() : CNeoAppMA(kCreator, kCreato
 
 TAmpliScribeApplication::~TAmpliScribeApplication() {
   // Documents still open go with the application.
-  while (GetDocumentCount() > 0) DocumentAt(GetDocumentCount())->Free();
+  FreeOpenDocuments(*this);
   if (gImportFiles) {
     delete gImportFiles;
     gImportFiles = nullptr;

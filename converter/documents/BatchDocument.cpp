@@ -311,6 +311,16 @@ bool TDocumentFuture::IsDone() const { return StatusValue() == CStatus::eDoneCal
 
 // ---- the batch ----------------------------------------------------------------------------
 
+void FreeOpenDocuments(TApplication& application) {
+  auto nextBatch = [&]() -> TDocument* {
+    for (ArrayIndex i = 1; i <= application.GetDocumentCount(); ++i)
+      if (dynamic_cast<TBatchPCRDocument*>(application.DocumentAt(i))) return application.DocumentAt(i);
+    return nullptr;
+  };
+  while (TDocument* batch = nextBatch()) batch->Free();
+  while (application.GetDocumentCount() > 0) application.DocumentAt(application.GetDocumentCount())->Free();
+}
+
 TBatchPCRDocument::~TBatchPCRDocument() {
   // The windows go first, while their views can still reach the batch.
   while (CountWindows() > 0) WindowAt(CountWindows() - 1)->Close();

@@ -37,6 +37,14 @@ class TBatchPreferenceDocument;
 class TDNAPCRDocument;
 class TView;
 
+class TApplication;
+
+// Frees every document the application still has open: the batches first,
+// since a batch frees its member documents and its own preferences itself
+// (freed in list order, a member or those preferences would go before the
+// batch that frees them again).
+void FreeOpenDocuments(TApplication& application);
+
 // The batch document's counter of "Batch #<n>" (1 at start-up).
 extern int16_t gBatchUntitledCount;
 

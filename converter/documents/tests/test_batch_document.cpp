@@ -256,6 +256,21 @@ TEST_F(BatchTest, MemberTextsFollowTheirCondition) {
   EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 2), "");
 }
 
+// A batch owns its member documents and its own preferences, all of them
+// in the application's list after it: freeing what is left open (as the
+// application does when it goes) frees each once.
+TEST_F(BatchTest, OpenDocumentsAreFreedOnceWithTheBatchThatOwnsSome) {
+  batch->AddMembersForFiles({SequenceFile("m.txt", {"m"}), SequenceFile("n.txt", {"n"})});
+  ASSERT_NE(batch->GetMemberAt(1)->GetDocument(), nullptr);
+  ASSERT_NE(batch->GetMemberAt(2)->GetDocument(), nullptr);
+  archive->Close();
+  archive.reset();
+  ASSERT_GE(app.GetDocumentCount(), 5);  // the preferences, the batch, its preferences, two members
+  FreeOpenDocuments(app);
+  batch = nullptr;
+  EXPECT_EQ(app.GetDocumentCount(), 0);
+}
+
 // Finishing needs the archive; without one the member stays open and
 // nothing is stored into nothing.
 TEST_F(BatchTest, FinishWithoutArchiveFailsClearly) {
