@@ -26,6 +26,8 @@ constexpr int16_t kBaseG = 3;
 CPrimerTests::CPrimerTests(const CTemplateTables& tables, const CFourMerIndex& index)
     : fTables(&tables), fTemplate(&tables.GetTemplate()), fIndex(&index) {
   BuildPlanes();
+  fAhead.helperJob = [this](size_t h) { JudgeAheadItems(fHelperMarks[h], fAhead.work[h].work); };
+  fAhead.ownJob = [this] { JudgeAheadItems(fMarks, fWork); };
 }
 
 void CPrimerTests::SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions,
@@ -357,73 +359,94 @@ bool CPrimerTests::PassesCompare(int32_t s, int32_t e, bool complement) const {
   return (passed & bit) != 0;
 }
 
-void CPrimerTests::JudgeComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads) {
-  std::vector<std::pair<int32_t, int32_t>> items;
+void CPrimerTests::StartComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads) {
+  CL_ASSERT(!fAhead.inFlight);
+  std::vector<AheadItem>& items = fAhead.items;
+  items.clear();
   for (const auto& [s, e] : stretches) {
     const int64_t n = int64_t(e) - s + 1;
-    if (IsWithinTemplate(s, e) && n >= 4 && n <= 64 && !CannotReject(int32_t(n))) items.emplace_back(s, e);
+    if (IsWithinTemplate(s, e) && n >= 4 && n <= 64 && !CannotReject(int32_t(n))) items.push_back({s, e, 0});
   }
   if (items.empty()) return;
   PrepareKeptCompares();
-  JudgeInParallel(items, false, threads);
-  // The reverse compare is asked for only after the sequence compare passed.
-  std::erase_if(items, [this](const std::pair<int32_t, int32_t>& stretch) {
-    const uint64_t bit = uint64_t(1) << (stretch.second - stretch.first);
-    return !(fPassedCompares[0][size_t(stretch.first)] & bit);
-  });
-  JudgeInParallel(items, true, threads);
-}
-
-void CPrimerTests::JudgeInParallel(const std::vector<std::pair<int32_t, int32_t>>& stretches, bool complement,
-                                   int32_t threads) {
-  std::vector<std::pair<int32_t, int32_t>> items;
-  for (const auto& stretch : stretches) {
-    const uint64_t bit = uint64_t(1) << (stretch.second - stretch.first);
-    if (!(fKnownCompares[complement][size_t(stretch.first)] & bit)) items.push_back(stretch);
-  }
   // The same stretch may be listed twice; it is judged once.
-  std::sort(items.begin(), items.end());
-  items.erase(std::unique(items.begin(), items.end()), items.end());
+  std::sort(items.begin(), items.end(), [](const AheadItem& x, const AheadItem& y) {
+    return x.s != y.s ? x.s < y.s : x.e < y.e;
+  });
+  items.erase(std::unique(items.begin(), items.end(),
+                          [](const AheadItem& x, const AheadItem& y) { return x.s == y.s && x.e == y.e; }),
+              items.end());
+  // What each stretch still needs, read here on the engine's thread so that
+  // the helpers never read the kept outcomes: the sequence compare unless it
+  // is known, and the reverse compare (asked for only after the sequence
+  // compare passed) unless it is known.
+  std::erase_if(items, [this](AheadItem& item) {
+    const uint64_t bit = uint64_t(1) << (item.e - item.s);
+    const size_t at = size_t(item.s);
+    if (!(fKnownCompares[0][at] & bit)) item.state |= AheadItem::kNeedsForward;
+    else if (fPassedCompares[0][at] & bit) item.state |= AheadItem::kForwardPassed;
+    if (!(fKnownCompares[1][at] & bit)) item.state |= AheadItem::kNeedsReverse;
+    const bool reverseAsked = (item.state & (AheadItem::kNeedsForward | AheadItem::kForwardPassed)) != 0;
+    return !(item.state & AheadItem::kNeedsForward) && !(reverseAsked && (item.state & AheadItem::kNeedsReverse));
+  });
   const size_t count = items.size();
-  std::vector<uint8_t> passed(count, 0);
+  if (count == 0) return;
   const size_t helpers = std::min(size_t(std::max(threads, 1) - 1), count / 8);
   while (fHelperMarks.size() < helpers) {
     fHelperMarks.emplace_back();
     fHelperMarks.back().marks.assign(fMarks.marks.size(), 0);
   }
-  // Each thread counts on cache lines of its own, and takes the stretches
-  // in runs: small against a run's work, the hand-offs stay cheap, and each
-  // thread writes its outcomes side by side.
-  struct alignas(64) Counted {
-    CompareWork work;
-  };
-  std::vector<Counted> work(helpers);
-  const size_t run = std::max<size_t>(1, count / ((helpers + 1) * 16));
-  alignas(64) std::atomic<size_t> next{0};
-  const auto judge = [&](ShiftMarks& marks, CompareWork& counted) {
-    for (size_t first = next.fetch_add(run); first < count; first = next.fetch_add(run)) {
-      const size_t last = std::min(count, first + run);
-      for (size_t i = first; i < last; ++i)
-        passed[i] = PassesAtEveryShift(items[i].first, items[i].second, complement, marks, counted) ? 1 : 0;
+  if (helpers > 0 && (!fTeam || fTeam->Size() < helpers)) fTeam = std::make_unique<CHelperTeam>(helpers);
+  fAhead.helpers = helpers;
+  fAhead.work.assign(helpers, {});
+  // Runs small against a run's work keep the hand-offs cheap; each thread
+  // writes its outcomes side by side.
+  fAhead.run = std::max<size_t>(1, count / ((helpers + 1) * 16));
+  fAhead.next.store(0, std::memory_order_relaxed);
+  fAhead.inFlight = true;
+  if (helpers > 0) fTeam->Start(helpers, fAhead.helperJob);
+}
+
+void CPrimerTests::JudgeAheadItems(ShiftMarks& marks, CompareWork& work) {
+  std::vector<AheadItem>& items = fAhead.items;
+  const size_t count = items.size();
+  const size_t run = fAhead.run;
+  for (size_t first = fAhead.next.fetch_add(run); first < count; first = fAhead.next.fetch_add(run)) {
+    const size_t last = std::min(count, first + run);
+    for (size_t i = first; i < last; ++i) {
+      AheadItem& item = items[i];
+      bool forwardPassed = (item.state & AheadItem::kForwardPassed) != 0;
+      if (item.state & AheadItem::kNeedsForward) {
+        forwardPassed = PassesAtEveryShift(item.s, item.e, false, marks, work);
+        item.state |= forwardPassed ? AheadItem::kJudgedForward | AheadItem::kPassedForward : AheadItem::kJudgedForward;
+      }
+      if (forwardPassed && (item.state & AheadItem::kNeedsReverse)) {
+        const bool reversePassed = PassesAtEveryShift(item.s, item.e, true, marks, work);
+        item.state |= reversePassed ? AheadItem::kJudgedReverse | AheadItem::kPassedReverse : AheadItem::kJudgedReverse;
+      }
     }
-  };
-  if (helpers > 0) {
-    // The team is kept for the whole search; it grows when more helpers
-    // are asked for.
-    if (!fTeam || fTeam->Size() < helpers) fTeam = std::make_unique<CHelperTeam>(helpers);
-    fTeam->Run(
-        helpers, [&](size_t h) { judge(fHelperMarks[h], work[h].work); }, [&] { judge(fMarks, fWork); });
-  } else {
-    judge(fMarks, fWork);
   }
-  for (const Counted& w : work) {
+}
+
+void CPrimerTests::FinishComparesAhead() {
+  if (!fAhead.inFlight) return;
+  if (fAhead.helpers > 0) {
+    fTeam->Finish(fAhead.ownJob);
+  } else {
+    JudgeAheadItems(fMarks, fWork);
+  }
+  fAhead.inFlight = false;
+  for (const AheadWork& w : fAhead.work) {
     fWork.compares += w.work.compares;
     fWork.shiftChecks += w.work.shiftChecks;
   }
-  for (size_t i = 0; i < count; ++i) {
-    const uint64_t bit = uint64_t(1) << (items[i].second - items[i].first);
-    fKnownCompares[complement][size_t(items[i].first)] |= bit;
-    if (passed[i]) fPassedCompares[complement][size_t(items[i].first)] |= bit;
+  for (const AheadItem& item : fAhead.items) {
+    const uint64_t bit = uint64_t(1) << (item.e - item.s);
+    const size_t at = size_t(item.s);
+    if (item.state & AheadItem::kJudgedForward) fKnownCompares[0][at] |= bit;
+    if (item.state & AheadItem::kPassedForward) fPassedCompares[0][at] |= bit;
+    if (item.state & AheadItem::kJudgedReverse) fKnownCompares[1][at] |= bit;
+    if (item.state & AheadItem::kPassedReverse) fPassedCompares[1][at] |= bit;
   }
 }
 

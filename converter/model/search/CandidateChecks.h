@@ -29,7 +29,9 @@
 
 #include "converter/model/search/HelperTeam.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -71,7 +73,16 @@ class CPrimerTests {
   // always; they are the same whatever the number of threads. Stretches
   // whose compares are not kept (longer than 64 bases) or need no walk
   // are left to the chains.
-  void JudgeComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads);
+  // Start hands the stretches to the helpers and returns, so that the
+  // engine's thread can do other work meanwhile; Finish does that thread's
+  // share, waits for the helpers and keeps the outcomes (nothing when no
+  // judgement is in flight). While one is in flight the engine may run the
+  // chains of stretches with other starts.
+  void StartComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads);
+  void FinishComparesAhead();
+  bool IsJudgingAhead() const { return fAhead.inFlight; }
+  // Only the statistics the tests count into (the helpers never read them).
+  void SetStatistics(CSearchStatistics* statistics) { fStatistics = statistics; }
 
   bool IsOutsideIgnoreRanges(int32_t s, int32_t e) const;
   bool TestAmbiguity(int32_t s, int32_t e);
@@ -126,9 +137,22 @@ class CPrimerTests {
   // The kept outcomes of stretches of up to 64 bases, made ready for the
   // current limits.
   void PrepareKeptCompares() const;
-  // Judges the compare of every stretch of `items` that is not known yet,
-  // over `threads` threads, and keeps the outcomes.
-  void JudgeInParallel(const std::vector<std::pair<int32_t, int32_t>>& items, bool complement, int32_t threads);
+  // A stretch judged ahead: what it needs, then what was found.
+  struct AheadItem {
+    int32_t s, e;
+    uint8_t state;
+    enum : uint8_t {
+      kNeedsForward = 1,    // the sequence compare is not known
+      kForwardPassed = 2,   // ... it is known and passed
+      kNeedsReverse = 4,    // the reverse compare is not known
+      kJudgedForward = 8,
+      kPassedForward = 16,
+      kJudgedReverse = 32,
+      kPassedReverse = 64,
+    };
+  };
+  // Takes runs of fAhead.items until none is left and judges them.
+  void JudgeAheadItems(ShiftMarks& marks, CompareWork& work);
   struct MaskLimits;
   MaskLimits LimitsFor(int32_t n) const;
   static bool AlignmentFails(uint64_t matches, const MaskLimits& limits, bool complement);
@@ -155,7 +179,21 @@ class CPrimerTests {
   Planes fComplementPlanes;  // complement base codes
   mutable ShiftMarks fMarks;                 // the engine's own thread
   std::vector<ShiftMarks> fHelperMarks;      // the helper threads
-  std::unique_ptr<CHelperTeam> fTeam;        // started by the first parallel step
+  // The judgement ahead in flight (at most one). Each helper counts on
+  // cache lines of its own.
+  struct alignas(64) AheadWork {
+    CompareWork work;
+  };
+  struct Ahead {
+    std::vector<AheadItem> items;
+    std::vector<AheadWork> work;  // one per helper
+    size_t helpers = 0;
+    size_t run = 1;
+    bool inFlight = false;
+    alignas(64) std::atomic<size_t> next{0};
+    std::function<void(size_t)> helperJob;
+    std::function<void()> ownJob;
+  } fAhead;
   // Outcomes of the compares of stretches of 1 to 64 bases ([0] forward,
   // [1] reverse), by start: bit n - 1 of fKnownCompares[kind][s] tells that
   // s .. s + n - 1 was judged, the same bit of fPassedCompares that it
@@ -172,4 +210,7 @@ class CPrimerTests {
   // On a cache line of its own: the engine's thread counts into it while
   // helpers read the fields above.
   alignas(64) mutable CompareWork fWork;
+  // Last: its threads are stopped and joined before the state they judge
+  // with goes.
+  std::unique_ptr<CHelperTeam> fTeam;  // started by the first parallel step
 };

@@ -36,6 +36,15 @@ class CHelperTeam {
   // Runs job(h) on helpers 0 .. helpers - 1 (at most Size()) and own() on
   // the calling thread; returns when every one has returned.
   void Run(size_t helpers, const std::function<void(size_t)>& job, const std::function<void()>& own) {
+    Start(helpers, job);
+    Finish(own);
+  }
+
+  // Hands job(h) to helpers 0 .. helpers - 1 and returns at once, so that
+  // the caller can go on with other work while they run; Finish(own) then
+  // does the caller's share and waits for theirs. The job must stay alive
+  // until Finish returns, and every Start is followed by one Finish.
+  void Start(size_t helpers, const std::function<void(size_t)>& job) {
     {
       std::lock_guard lock(fMutex);
       fJob = &job;
@@ -44,6 +53,8 @@ class CHelperTeam {
       ++fRound;
     }
     fWake.notify_all();
+  }
+  void Finish(const std::function<void()>& own) {
     own();
     std::unique_lock lock(fMutex);
     fDone.wait(lock, [this] { return fPending == 0; });

@@ -111,13 +111,14 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fCompareThreadsUsed = fCompareThreads > 0 ? fCompareThreads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void CPrimerEngine::JudgeComparesAhead(int32_t from, int32_t to, const StretchTest& reaches) {
+std::vector<std::pair<int32_t, int32_t>> CPrimerEngine::StretchesReachingCompares(int32_t from, int32_t to,
+                                                                                   const StretchTest& reaches) {
   // The tests before the compares run once more here; their counters go to
   // a scratch record, so that the chains count them once.
   CSearchStatistics scratch;
   CSearchStatistics* const statistics = fStatistics;
   fStatistics = &scratch;
-  fTests->SetSearch(fParams, fRegions, &scratch);
+  fTests->SetStatistics(&scratch);
   std::vector<std::pair<int32_t, int32_t>> stretches;
   for (int32_t s = from; s <= to; ++s) {
     int32_t minLength = 0, maxLength = 0;
@@ -128,9 +129,15 @@ void CPrimerEngine::JudgeComparesAhead(int32_t from, int32_t to, const StretchTe
     }
   }
   fStatistics = statistics;
-  fTests->SetSearch(fParams, fRegions, statistics);
-  fTests->JudgeComparesAhead(stretches, fCompareThreadsUsed);
+  fTests->SetStatistics(statistics);
+  return stretches;
 }
+
+void CPrimerEngine::StartComparesAhead(const std::vector<std::pair<int32_t, int32_t>>& stretches) {
+  fTests->StartComparesAhead(stretches, fCompareThreadsUsed);
+}
+
+void CPrimerEngine::FinishComparesAhead() { fTests->FinishComparesAhead(); }
 
 void CPrimerEngine::ResetStatistics() { fStatistics->Reset(); }
 

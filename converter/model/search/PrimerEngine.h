@@ -182,25 +182,59 @@ class CPrimerEngine : public CDNA {
   // With more than one comparison thread, the compares that the chains of
   // the next starts will ask for are judged ahead, a block of starts at a
   // time: reaches(s, e) runs the tests of the scan's chain that come
-  // before its compares (their counters go to a scratch record).
+  // before its compares (their counters go to a scratch record). The
+  // helpers judge one block while this thread runs the chains of the block
+  // before and gathers the stretches of the block after, so that the scan's
+  // own work overlaps theirs; this thread joins the judging when it has
+  // caught up with them.
   template <typename Body>
   void ScanStarts(int64_t first, int64_t last, Body body, const StretchTest& reaches = nullptr) {
     const int64_t from = first < 1 ? 1 : first;
     const int64_t to = last < int64_t(GetLength()) - 1 ? last : int64_t(GetLength()) - 1;
-    int64_t judgedTo = from - 1;
+    const bool ahead = reaches && fCompareThreadsUsed > 1;
+    const ComparesAheadScope inFlight(*this);
+    int64_t launchedTo = from - 1;  // the last start of the block handed out
+    int64_t judgedTo = from - 1;    // the last start whose compares are judged
     for (int64_t s = from; s <= to; ++s) {
       YieldTimeSlice();
       fProgressValue = ClampToLong(s - first);
-      if (s > judgedTo && reaches && fCompareThreadsUsed > 1) {
-        judgedTo = std::min(to, s + kStartsJudgedAhead - 1);
-        JudgeComparesAhead(int32_t(s), int32_t(judgedTo), reaches);
+      if (ahead && s > judgedTo) {
+        if (launchedTo < s) {
+          launchedTo = std::min(to, s + kStartsJudgedAhead - 1);
+          StartComparesAhead(StretchesReachingCompares(int32_t(s), int32_t(launchedTo), reaches));
+        }
+        const int64_t nextFrom = launchedTo + 1;
+        const int64_t nextTo = std::min(to, nextFrom + kStartsJudgedAhead - 1);
+        std::vector<std::pair<int32_t, int32_t>> next;
+        if (nextFrom <= to) next = StretchesReachingCompares(int32_t(nextFrom), int32_t(nextTo), reaches);
+        FinishComparesAhead();
+        judgedTo = launchedTo;
+        if (nextFrom <= to) {
+          StartComparesAhead(next);
+          launchedTo = nextTo;
+        }
       }
       body(int32_t(s));
     }
   }
   // Starts whose compares are judged ahead together.
   static constexpr int64_t kStartsJudgedAhead = 1024;
-  void JudgeComparesAhead(int32_t from, int32_t to, const StretchTest& reaches);
+  std::vector<std::pair<int32_t, int32_t>> StretchesReachingCompares(int32_t from, int32_t to,
+                                                                     const StretchTest& reaches);
+  void StartComparesAhead(const std::vector<std::pair<int32_t, int32_t>>& stretches);
+  void FinishComparesAhead();
+  // Waits for a judgement still in flight when a scan ends, also when it
+  // fails or is stopped.
+  class ComparesAheadScope {
+   public:
+    explicit ComparesAheadScope(CPrimerEngine& engine) : fEngine(engine) {}
+    ComparesAheadScope(const ComparesAheadScope&) = delete;
+    ComparesAheadScope& operator=(const ComparesAheadScope&) = delete;
+    ~ComparesAheadScope() { fEngine.FinishComparesAhead(); }
+
+   private:
+    CPrimerEngine& fEngine;
+  };
   // The tests of the forward or reverse chain before its compares.
   StretchTest ChainReachesCompares(bool forward);
   // The lengths minLength .. maxLength of the stretches that start (or end)

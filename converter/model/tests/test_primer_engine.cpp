@@ -12,6 +12,7 @@
 #include "converter/model/tests/LiteralCompare.h"
 #include "converter/model/tests/SearchHarness.h"
 #include "converter/model/tests/SearchWorkloads.h"
+#include "platform/classlib/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
@@ -326,6 +327,44 @@ TEST(PrimerEngine, FastSearchEqualsTheLiteralWalk) {
       }
     }
   }
+}
+
+// A scan that fails while the helpers judge the next block ahead waits for
+// them before it unwinds; the engine then searches again as a new one.
+TEST(PrimerEngine, ScanFailingWhileHelpersJudgeAheadLeavesNothingBehind) {
+  class FailingEngine : public CPrimerEngine {
+   public:
+    using CPrimerEngine::CPrimerEngine;
+    int32_t failAt = 0;
+    CPrimerCandidate* NewCandidate(int32_t start, int32_t stop, double gc, double tm) override {
+      if (failAt > 0 && --failAt == 0) RaiseFailure(memFullErr);
+      return CPrimerEngine::NewCandidate(start, stop, gc, tm);
+    }
+  };
+  const std::string t = RandomTemplate(41, 4000);
+  const auto codes = SearchTemplateCodes(t);
+  const CPCRParamRecord p = DNAPCRParams();
+  const CPenaltyParams w = DNAPCRWeights();
+  const CSearchRegions r;
+  const Outcome expected = Search<CPrimerEngine>(t, w, p, r, 1);
+  FailingEngine engine(codes.data(), int32_t(t.size()));
+  engine.SetCompareThreads(4);
+  for (const int32_t failAt : {3, 40}) {  // in the first block's chains, with the second block in flight
+    CPrimerPairList pairs(250);
+    CSearchStatistics statistics;
+    engine.failAt = failAt;
+    EXPECT_THROW(engine.Run(&w, &p, &r, &pairs, &statistics), Failure);
+    EXPECT_FALSE(engine.GetTests().IsJudgingAhead());
+    pairs.DeleteAll();
+  }
+  CPrimerPairList pairs(250);
+  CSearchStatistics statistics;
+  engine.Run(&w, &p, &r, &pairs, &statistics);
+  std::vector<std::string> found;
+  for (int32_t i = 0; i < pairs.GetCount(); ++i) found.push_back(Describe(*pairs.GetAt(i)));
+  pairs.DeleteAll();
+  EXPECT_EQ(found, expected.pairs);
+  EXPECT_FALSE(found.empty());
 }
 
 // ------------------------------------------------------------- scan bounds
