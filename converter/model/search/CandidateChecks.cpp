@@ -364,8 +364,7 @@ void CPrimerTests::StartComparesAhead(std::span<const std::pair<int32_t, int32_t
   std::vector<AheadItem>& items = fAhead.items;
   items.clear();
   for (const auto& [s, e] : stretches) {
-    const int64_t n = int64_t(e) - s + 1;
-    if (IsWithinTemplate(s, e) && n >= 4 && n <= 64 && !CannotReject(int32_t(n))) items.push_back({s, e, 0});
+    if (IsWithinTemplate(s, e) && IsJudgedAhead(int64_t(e) - s + 1)) items.push_back({s, e, 0});
   }
   if (items.empty()) return;
   PrepareKeptCompares();
@@ -426,6 +425,17 @@ void CPrimerTests::JudgeAheadItems(ShiftMarks& marks, CompareWork& work) {
       }
     }
   }
+}
+
+void CPrimerTests::RunOnHelpers(size_t helpers, const std::function<void(size_t)>& job,
+                                const std::function<void()>& own) {
+  CL_ASSERT(!fAhead.inFlight);
+  if (helpers == 0) {
+    own();
+    return;
+  }
+  if (!fTeam || fTeam->Size() < helpers) fTeam = std::make_unique<CHelperTeam>(helpers);
+  fTeam->Run(helpers, job, own);
 }
 
 void CPrimerTests::FinishComparesAhead() {

@@ -81,6 +81,13 @@ class CPrimerTests {
   void StartComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads);
   void FinishComparesAhead();
   bool IsJudgingAhead() const { return fAhead.inFlight; }
+  // Whether the compares of a stretch of n bases can be judged ahead (kept
+  // and needing a walk); the others are left to the chains.
+  bool IsJudgedAhead(int64_t n) const { return n >= 4 && n <= 64 && !CannotReject(int32_t(n)); }
+  // Runs job(h) on helpers 0 .. helpers - 1 of the tests' helper team and
+  // own() on the calling thread; returns when all are done. Not while a
+  // judgement is in flight.
+  void RunOnHelpers(size_t helpers, const std::function<void(size_t)>& job, const std::function<void()>& own);
   // Only the statistics the tests count into (the helpers never read them).
   void SetStatistics(CSearchStatistics* statistics) { fStatistics = statistics; }
 

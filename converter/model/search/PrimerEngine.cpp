@@ -17,6 +17,7 @@
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdlib>
 #include <limits>
@@ -125,7 +126,7 @@ std::vector<std::pair<int32_t, int32_t>> CPrimerEngine::StretchesReachingCompare
     GetLengthRange(s, true, minLength, maxLength);
     for (int32_t n = minLength; n <= maxLength; ++n) {
       const int32_t e = s + n - 1;
-      if (IsWithinTemplate(s, e) && reaches(s, e)) stretches.emplace_back(s, e);
+      if (IsWithinTemplate(s, e) && fTests->IsJudgedAhead(n) && reaches(s, e)) stretches.emplace_back(s, e);
     }
   }
   fStatistics = statistics;
@@ -384,9 +385,8 @@ CPrimerCandidate* CPrimerEngine::NextMatchingReverse(CPrimerCandidate* forward, 
   return result;
 }
 
-bool CPrimerEngine::PassesPairTests(const PairingFigures& f, const PairingFigures& r) {
+bool CPrimerEngine::PassesPairTests(const PairingFigures& f, const PairingFigures& r, CSearchStatistics& s) const {
   const CPCRParamRecord& p = *fParams;
-  CSearchStatistics& s = *fStatistics;
   const int32_t d = r.stop - f.start;
   if (d < p.fMinAmpliconLength || d > p.fMaxAmpliconLength) return false;
   ++s.fDistancePassed;
@@ -406,9 +406,9 @@ bool CPrimerEngine::PassesPairTests(const PairingFigures& f, const PairingFigure
   return true;
 }
 
-void CPrimerEngine::MatchForward(CPrimerCandidate* forward, const std::vector<ReverseStart>& starts,
-                                 int32_t minLength, int32_t maxLength) {
-  const PairingFigures f = FiguresOf(*forward, true);
+template <typename Passed>
+int64_t CPrimerEngine::WalkForward(const PairingFigures& f, const std::vector<ReverseStart>& starts, int32_t minLength,
+                                   int32_t maxLength, CSearchStatistics& counted, Passed passed) const {
   const int64_t count = int64_t(starts.size());
   // Only reverse starts in [low, high] can meet the amplicon length window
   // with a candidate of minLength .. maxLength bases; every other start is
@@ -424,15 +424,99 @@ void CPrimerEngine::MatchForward(CPrimerCandidate* forward, const std::vector<Re
   int64_t k = first;
   while (k < end) {
     ++tested;
-    if (PassesPairTests(f, starts[size_t(k)].figures)) {
-      KeepScored(forward, starts[size_t(k)].candidate);
+    if (PassesPairTests(f, starts[size_t(k)].figures, counted)) {
+      passed(k);
       k += 2;  // the next start is passed over
     } else {
       k += 1;
     }
   }
   if (k < count) tested += count - k;
+  return tested;
+}
+
+void CPrimerEngine::MatchForward(CPrimerCandidate* forward, const std::vector<ReverseStart>& starts,
+                                 int32_t minLength, int32_t maxLength) {
+  const int64_t tested = WalkForward(FiguresOf(*forward, true), starts, minLength, maxLength, *fStatistics,
+                                     [&](int64_t k) { KeepScored(forward, starts[size_t(k)].candidate); });
   CountPairsTested(tested);
+}
+
+double CPrimerEngine::ScoredPenalty(CPrimerCandidate* forward, CPrimerCandidate* reverse) const {
+  BorrowedPair scored(forward, reverse, this);
+  ScorePair(scored.pair);
+  return scored.pair.GetPenalty();
+}
+
+void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts, int32_t minLength,
+                                        int32_t maxLength) {
+  struct Passed {
+    int64_t k;
+    double penalty;
+  };
+  // One record per thread, on cache lines of its own.
+  struct alignas(64) Share {
+    std::vector<Passed> passed;
+    CSearchStatistics counted;
+  };
+  struct Walked {
+    int64_t tested;
+    uint32_t share, first, count;  // where its passed pairs lie
+  };
+  const int32_t forwardCount = fForwardCandidates->GetCount();
+  const size_t helpers = size_t(fCompareThreadsUsed - 1);
+  std::vector<Share> shares(helpers + 1);
+  std::vector<Walked> walked;
+  for (int32_t blockStart = 0; blockStart < forwardCount; blockStart += kForwardsMatchedTogether) {
+    const int32_t blockEnd = std::min(forwardCount, blockStart + kForwardsMatchedTogether);
+    walked.assign(size_t(blockEnd - blockStart), {});
+    for (Share& share : shares) {
+      share.passed.clear();
+      share.counted = CSearchStatistics();
+    }
+    constexpr int32_t kRun = 16;
+    std::atomic<int32_t> next{blockStart};
+    const auto walk = [&](size_t h) {
+      Share& share = shares[h];
+      for (int32_t first = next.fetch_add(kRun); first < blockEnd; first = next.fetch_add(kRun)) {
+        for (int32_t i = first; i < std::min(blockEnd, first + kRun); ++i) {
+          CPrimerCandidate* forward = fForwardCandidates->GetAt(i);
+          Walked& w = walked[size_t(i - blockStart)];
+          w.share = uint32_t(h);
+          w.first = uint32_t(share.passed.size());
+          w.tested = WalkForward(FiguresOf(*forward, true), starts, minLength, maxLength, share.counted,
+                                 [&](int64_t k) {
+                                   share.passed.push_back({k, ScoredPenalty(forward, starts[size_t(k)].candidate)});
+                                 });
+          w.count = uint32_t(share.passed.size() - w.first);
+        }
+      }
+    };
+    fTests->RunOnHelpers(helpers, [&](size_t h) { walk(h + 1); }, [&] { walk(0); });
+    // The pairs are kept in the one-thread order; a pair that would not stay
+    // is not scored again.
+    for (int32_t i = blockStart; i < blockEnd; ++i) {
+      fProgressValue = i;
+      YieldTimeSlice();
+      CPrimerCandidate* forward = fForwardCandidates->GetAt(i);
+      const Walked& w = walked[size_t(i - blockStart)];
+      const std::vector<Passed>& passed = shares[w.share].passed;
+      for (uint32_t j = w.first; j < w.first + w.count; ++j) {
+        if (WouldKeep(passed[j].penalty, fPairs)) KeepScored(forward, starts[size_t(passed[j].k)].candidate);
+      }
+      CountPairsTested(w.tested);
+    }
+    for (const Share& share : shares) {
+      const CSearchStatistics& c = share.counted;
+      CSearchStatistics& s = *fStatistics;
+      s.fDistancePassed += c.fDistancePassed;
+      s.fIgnoreRegionsPassed += c.fIgnoreRegionsPassed;
+      s.fMatchingTmPassed += c.fMatchingTmPassed;
+      s.fAmpliconTmPassed += c.fAmpliconTmPassed;
+      s.fAmpliconSeqPassed += c.fAmpliconSeqPassed;
+      s.fDontPairPassed += c.fDontPairPassed;
+    }
+  }
 }
 
 void CPrimerEngine::CountPairsTested(int64_t count) {
@@ -466,6 +550,10 @@ void CPrimerEngine::MatchPrimers() {
       minLength = std::min(minLength, c->GetLength());
       maxLength = std::max(maxLength, c->GetLength());
     }
+  }
+  if (sorted && fCompareThreadsUsed > 1) {
+    MatchForwardsSpread(starts, minLength, maxLength);
+    return;
   }
   for (int32_t i = 0; i < forwardCount; ++i) {
     fProgressValue = i;

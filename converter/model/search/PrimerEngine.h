@@ -161,13 +161,32 @@ class CPrimerEngine : public CDNA {
   };
   struct ReverseStart;
   PairingFigures FiguresOf(const CPrimerCandidate& candidate, bool forward) const;
-  // The pair tests of TestPair on precomputed figures, with their counters.
-  bool PassesPairTests(const PairingFigures& forward, const PairingFigures& reverse);
+  // The pair tests of TestPair on precomputed figures, with their counters
+  // (in the search's statistics, or in the given ones).
+  bool PassesPairTests(const PairingFigures& forward, const PairingFigures& reverse) {
+    return PassesPairTests(forward, reverse, *fStatistics);
+  }
+  bool PassesPairTests(const PairingFigures& forward, const PairingFigures& reverse, CSearchStatistics& counted) const;
   // Pairs one forward candidate with the reverse starts (fast walk).
   void MatchForward(CPrimerCandidate* forward, const std::vector<ReverseStart>& starts, int32_t minLength,
                     int32_t maxLength);
+  // The fast walk of one forward candidate: passed(k) for every reverse
+  // start k whose pair passes the tests (counted in `counted`), in walk
+  // order; answers the pairs tested.
+  template <typename Passed>
+  int64_t WalkForward(const PairingFigures& f, const std::vector<ReverseStart>& starts, int32_t minLength,
+                      int32_t maxLength, CSearchStatistics& counted, Passed passed) const;
+  // The fast walk of every forward candidate spread over the comparison
+  // threads, a block of candidates at a time: the helpers walk and score,
+  // and this thread then keeps the passed pairs in the order the walk on one
+  // thread would, so that list and counters are the same.
+  void MatchForwardsSpread(const std::vector<ReverseStart>& starts, int32_t minLength, int32_t maxLength);
+  // Forward candidates walked together by MatchForwardsSpread.
+  static constexpr int32_t kForwardsMatchedTogether = 4096;
   // Scores a pair of (forward, reverse) and keeps a copy when it would stay.
   void KeepScored(CPrimerCandidate* forward, CPrimerCandidate* reverse);
+  // The penalty that scoring the pair gives.
+  double ScoredPenalty(CPrimerCandidate* forward, CPrimerCandidate* reverse) const;
   void ScanForward();
   void ScanReverse();
   // The starts first .. last of the forward scan (the probe scan of the
