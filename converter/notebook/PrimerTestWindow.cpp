@@ -3,6 +3,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/PrimerTestDocument.h"
 #include "converter/documents/PrimerTestEditing.h"
+#include "converter/editor/SecondaryStructure.h"
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/notebook/FieldText.h"
 #include "platform/classlib/Controls.h"
@@ -171,60 +172,40 @@ void TPTFloatNumberText::InstallEditor(bool selectAll) {
 
 // ---- the structures ---------------------------------------------------------------------
 
-const char* const* TPTSecondaryStructureView::BlockTitles() const {
-  static const char* const titles[] = {"Forward Primer", "Reverse Primer", "Primer Dimer"};
-  return titles;
+TPTSecondaryStructureView::~TPTSecondaryStructureView() = default;
+TPTMGBSecondaryStructureView::~TPTMGBSecondaryStructureView() = default;
+
+void TPTSecondaryStructureView::DoPostCreate(TDocument* document) {
+  TView::DoPostCreate(document);
+  MakeDrawObject();
 }
 
-const char* const* TPTMGBSecondaryStructureView::BlockTitles() const {
-  static const char* const titles[] = {"Probe 1", "Probe 2", "Probe Dimer"};
-  return titles;
+void TPTSecondaryStructureView::MakeDrawObject() {
+  fDrawObject.reset(CSecondaryStructureDrawObj::ConstructWithBlockHeight(this, nullptr, kBlockHeight));
+}
+
+void TPTMGBSecondaryStructureView::MakeDrawObject() {
+  fDrawObject.reset(CSecondaryStructMGBDrawObj::ConstructWithBlockHeight(this, nullptr, kBlockHeight));
 }
 
 void TPTSecondaryStructureView::Draw(const VRect& area) {
   Rect erase = ViewToQDRect(area);
   EraseRect(&erase);
   auto* document = dynamic_cast<TPrimerTestBase*>(GetDocument());
-  Str255 primers[2];
-  primers[0][0] = primers[1][0] = 0;
-  if (document) {
-    document->GetForwardPrimer(primers[0]);
-    document->GetReversePrimer(primers[1]);
-  }
-  TextFont(monaco);
-  TextSize(9);
-  TextFace(0);
-  FontInfo info;
-  GetFontInfo(&info);
-  const int16_t line = int16_t(info.ascent + info.descent + info.leading);
-  const char* const* titles = BlockTitles();
-  for (int block = 0; block < 3; ++block) {
-    const int32_t top = block * kBlockHeight;
-    Point at = ViewToQDPt({top + line, 4});
-    TextFace(bold);
-    MoveTo(at.h, at.v);
-    DrawText(titles[block], 0, int16_t(std::strlen(titles[block])));
-    TextFace(0);
-    // Each oligo 5' to 3'; the dimer block pairs the forward primer with
-    // the reverse one written 3' to 5' beneath it.
-    std::string first, second;
-    if (block < 2) {
-      first = "5'-" + PStrToString(primers[block]) + "-3'";
-    } else {
-      first = "5'-" + PStrToString(primers[0]) + "-3'";
-      std::string reversed = PStrToString(primers[1]);
-      std::reverse(reversed.begin(), reversed.end());
-      second = "3'-" + reversed + "-5'";
-    }
-    at = ViewToQDPt({top + 2 * line + 4, 12});
-    MoveTo(at.h, at.v);
-    DrawText(first.data(), 0, int16_t(std::min<size_t>(first.size(), 255)));
-    if (!second.empty()) {
-      at = ViewToQDPt({top + 3 * line + 4, 12});
-      MoveTo(at.h, at.v);
-      DrawText(second.data(), 0, int16_t(std::min<size_t>(second.size(), 255)));
-    }
-  }
+  if (!document) return;
+  Str255 forward, reverse;
+  document->GetForwardPrimer(forward);
+  document->GetReversePrimer(reverse);
+  DrawStructures(area, forward, reverse);
+}
+
+void TPTSecondaryStructureView::DrawStructures(const VRect& area, ConstStr255Param first, ConstStr255Param second) {
+  if (fDrawObject) fDrawObject->DrawPrimerTestStructures(area, first, second);
+}
+
+void TPTMGBSecondaryStructureView::DrawStructures(const VRect& area, ConstStr255Param first,
+                                                  ConstStr255Param second) {
+  if (fDrawObject) fDrawObject->DrawProbeTestStructures(area, first, second);
 }
 
 // ---- the window's view ------------------------------------------------------------------

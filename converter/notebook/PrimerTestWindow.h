@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+class CSecondaryStructMGBDrawObj;
+class CSecondaryStructureDrawObj;
 class TCheckBox;
 class TPrimerTestBase;
 class TPrimerTestView;
@@ -74,24 +76,43 @@ class TPTMGBFloatNumberText : public TPTFloatNumberText {
   TPTMGBFloatNumberText() = default;
 };
 
-// The self-structures of both oligos and their dimer, under their titles.
+// The structures of what is typed: each primer's self-pairing under
+// "Forward Primer" and "Reverse Primer" and their "Primer Dimer", in blocks
+// 120 high.
 class TPTSecondaryStructureView : public TView {
   CL_DECLARE_CLASS(TPTSecondaryStructureView, TView)
 
  public:
+  static constexpr int32_t kBlockHeight = 120;
   TPTSecondaryStructureView() = default;
+  ~TPTSecondaryStructureView() override;
+  // The drawing object, made for this view without results.
+  void DoPostCreate(TDocument* document) override;
+  // White, then the document's two oligos.
   void Draw(const VRect& area) override;
-  // The titles of the three blocks.
-  virtual const char* const* BlockTitles() const;
-  static constexpr int16_t kBlockHeight = 120;
+
+ protected:
+  virtual void MakeDrawObject();
+  virtual void DrawStructures(const VRect& area, ConstStr255Param first, ConstStr255Param second);
+
+ private:
+  std::unique_ptr<CSecondaryStructureDrawObj> fDrawObject;
 };
 
+// The probes' self-pairing under "Probe 1" and "Probe 2" (no dimer).
 class TPTMGBSecondaryStructureView : public TPTSecondaryStructureView {
   CL_DECLARE_CLASS(TPTMGBSecondaryStructureView, TPTSecondaryStructureView)
 
  public:
   TPTMGBSecondaryStructureView() = default;
-  const char* const* BlockTitles() const override;
+  ~TPTMGBSecondaryStructureView() override;
+
+ protected:
+  void MakeDrawObject() override;
+  void DrawStructures(const VRect& area, ConstStr255Param first, ConstStr255Param second) override;
+
+ private:
+  std::unique_ptr<CSecondaryStructMGBDrawObj> fDrawObject;
 };
 
 class TPrimerTestView : public TView {

@@ -5,8 +5,8 @@
 # to look at: the request queue with three tasks, the preferences dialog's
 # first page (answered with Escape, after which the program ends with 0),
 # the about box (a click closes it), the batch window after a folder was
-# dropped on it, and the primer test window after an oligo was typed into
-# its forward primer field with xdotool.
+# dropped on it, and the primer test window after a forward and a reverse
+# primer were typed into its fields with xdotool.
 # Usage: document_windows_x11.sh document_windows_x11 xframe TMPDIR OUTDIR
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
@@ -75,12 +75,18 @@ start_scene batch "$work/drop"
 shoot batch
 stop_scene
 
-# The forward primer field of the primer test window (its place in the
+# The primer fields of the primer test window (their places in the
 # window's description), clicked and typed into: lower case is shown in
-# upper case and the figures follow.
+# upper case, the figures follow, and the structure view below draws each
+# primer's fold and, the reverse primer being the forward one's reverse
+# complement, a dimer bonded along its whole length. The screenshot was
+# looked at when the structures were added: titles, oligos, brackets above
+# and below each oligo, and the dimer's bond marks.
 start_scene primer
 xdotool mousemove --window "$id" 200 95 click 1
 xdotool type --delay 40 "acgtgcatgcaagtcgatcg"
+xdotool mousemove --window "$id" 200 163 click 1
+xdotool type --delay 40 "cgatcgacttgcatgcacgt"
 sleep 1
 shoot primer
 stop_scene

@@ -34,10 +34,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,16 +187,19 @@ struct PrimerTestWindow : ::testing::Test {
   PrimerTestWindow() {
     StartDrawnManagers();
     OfferWindows();
-    document = new TPrimerTestDocument;
+    Open(new TPrimerTestDocument);
+  }
+  ~PrimerTestWindow() override {
+    FreeDocuments(app);
+    SetProbeTmTCorrection(0);
+  }
+  void Open(TPrimerTestBase* newDocument) {
+    document = newDocument;
     app.AddDocument(document);
     document->MakeWindows();
     window = document->WindowAt(0);
     window->Open();
     view = dynamic_cast<TPrimerTestView*>(window->FindSubView(FourCharCode("PTVW")));
-  }
-  ~PrimerTestWindow() override {
-    FreeDocuments(app);
-    SetProbeTmTCorrection(0);
   }
 
   // Types the keys into a field as the user would.
@@ -206,7 +211,7 @@ struct PrimerTestWindow : ::testing::Test {
   std::string Shown(const char (&id)[5]) { return window->FindSubView(FourCharCode(id))->GetText(); }
 
   TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
-  TPrimerTestDocument* document = nullptr;
+  TPrimerTestBase* document = nullptr;
   TWindow* window = nullptr;
   TPrimerTestView* view = nullptr;
 };
@@ -288,6 +293,43 @@ TEST_F(PrimerTestWindow, TrimMakesTheSelectionThePrimerAndUndoBringsItBack) {
   EXPECT_FALSE(GetMenuBar().IsEnabled(TPrimerTestView::kTrimCommand));
   view->CalculateFromFields();
   EXPECT_EQ(Shown("LEN5"), "8");
+}
+
+// The structures of what is typed, in blocks of 120 below the fields (the
+// recorder gives the structure view's own coordinates): the titles at h 4,
+// ten below their block's top, and the brackets of AAAAGCTTTT's fold (five
+// above and five below, three lines each). The MGB twin draws the probes'
+// two blocks, no dimer.
+TEST_F(PrimerTestWindow, TheStructuresFollowWhatIsTyped) {
+  const auto titleTops = [](const std::vector<RecordedCall>& calls) {
+    std::vector<int32_t> tops;
+    for (const RecordedCall& c : calls)
+      if (c.name == "DrawText" && c.args[0] == 4) tops.push_back(c.args[1] - 10);
+    return tops;
+  };
+  const auto lines = [](const std::vector<RecordedCall>& calls) {
+    return std::count_if(calls.begin(), calls.end(), [](const RecordedCall& c) { return c.name == "LineTo"; });
+  };
+  for (const bool mgb : {false, true}) {
+    if (mgb) {
+      FreeDocuments(app);
+      Open(new TPrimerTestMGBDocument);
+    }
+    ASSERT_NE(view, nullptr);
+    window->UpdateNow();
+    Type(view->GetForwardField(), "aaaagctttt");
+    StartCallRecorder();
+    window->UpdateNow();
+    auto calls = StopCallRecorder();
+    EXPECT_EQ(titleTops(calls), std::vector<int32_t>{0}) << mgb;
+    EXPECT_EQ(lines(calls), 30) << mgb;
+    Type(view->GetReverseField(), "gggtaggat");
+    StartCallRecorder();
+    window->UpdateNow();
+    calls = StopCallRecorder();
+    const std::vector<int32_t> tops = mgb ? std::vector<int32_t>{0, 120} : std::vector<int32_t>{0, 120, 240};
+    EXPECT_EQ(titleTops(calls), tops) << mgb;
+  }
 }
 
 TEST_F(PrimerTestWindow, CommandsPostedByAClosedWindowDoNothing) {
