@@ -15,3 +15,14 @@ inline int64_t StatusBytes(const char* field) {
     if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
   return -1;
 }
+
+// A field of /proc/self/io ("syscr": read calls, "syscw": write calls,
+// "rchar", "wchar"); -1 when absent.
+inline int64_t IoCount(const char* field) {
+  std::ifstream io("/proc/self/io");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(io, line))
+    if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size()));
+  return -1;
+}

@@ -2,6 +2,7 @@
 // baseline a run compares with: one transaction per commit, journal_mode
 // DELETE, synchronous FULL, prepared statements, each object an INTEGER
 // PRIMARY KEY row holding a blob of the object's stored size.
+#include "bench/SqliteBench.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoPersistMA.h"
 #include "converter/objectdb/NeoStream.h"
@@ -22,24 +23,6 @@ int32_t RecordSize() {
   CNeoPersistMA probe;
   return probe.getFileLength() + 4;
 }
-
-struct Sqlite {
-  sqlite3* db = nullptr;
-  explicit Sqlite(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
-    exec("PRAGMA journal_mode=DELETE");
-    exec("PRAGMA synchronous=FULL");
-  }
-  ~Sqlite() { sqlite3_close(db); }
-  void exec(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  }
-  sqlite3_stmt* prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
-    return statement;
-  }
-};
 
 void SqliteFill(const std::string& path, int32_t n) {
   std::remove(path.c_str());
