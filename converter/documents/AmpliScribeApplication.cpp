@@ -682,10 +682,43 @@ bool TAmpliScribeApplication::ChooseFileSingle(CommandNumber command, TList*& fi
   return ListChosenFiles(RunFileDialog(request), command, files);
 }
 
+std::string TAmpliScribeApplication::ChooserPrompt() const {
+  if (fChooserMaxFiles <= 0) return std::string();
+  Str255 text;
+  GetIndString(text, kChooserPromptListID, 1);
+  const std::string prompt = PStrToString(text);
+  std::string out;
+  for (size_t i = 0; i < prompt.size(); ++i) {
+    if (prompt[i] == '^' && i + 1 < prompt.size() && (prompt[i + 1] == '0' || prompt[i + 1] == '1')) {
+      out += fChooserParams[prompt[++i] - '0'];
+    } else {
+      out += prompt[i];
+    }
+  }
+  return out.substr(0, 255);
+}
+
+CFileChoosingScope::CFileChoosingScope(TAmpliScribeApplication& application, int32_t maxFiles, std::string param0,
+                                       std::string param1)
+    : fApplication(application) {
+  gChoosingFilesBusy = 1;
+  fApplication.fChooserMaxFiles = maxFiles > 0 ? maxFiles : 0;
+  fApplication.fChooserParams[0] = std::move(param0);
+  fApplication.fChooserParams[1] = std::move(param1);
+}
+
+CFileChoosingScope::~CFileChoosingScope() {
+  gChoosingFilesBusy = 0;
+  fApplication.fChooserMaxFiles = 0;
+  fApplication.fChooserParams[0].clear();
+  fApplication.fChooserParams[1].clear();
+}
+
 bool TAmpliScribeApplication::ChooseFilesMulti(CommandNumber command, TList*& files) {
   files = nullptr;
   // The multi-file dialog adds its own last entry for every file.
-  CMultiFileOpenDialog dialog("", MultiFileFilterList());
+  CMultiFileOpenDialog dialog(ChooserPrompt(), MultiFileFilterList());
+  dialog.SetMaxFiles(fChooserMaxFiles);
   GetFileDialogSpec(command, dialog.SystemRequest());
   dialog.SystemRequest().kind = FileDialogKind::kGetFiles;
   if (!dialog.Run()) return false;

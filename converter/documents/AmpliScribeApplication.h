@@ -120,7 +120,20 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // no list when cancelled.
   bool ChooseFiles(CommandNumber command, TList*& files);
   bool ChooseFileSingle(CommandNumber command, TList*& files);
+  // The multi-file dialog, with the chooser's settings below: with a
+  // maximum, its list takes at most that many files and its prompt is the
+  // chooser's prompt (string list kChooserPromptListID, item 1) with ^0
+  // and ^1 replaced by the settings' texts.
   bool ChooseFilesMulti(CommandNumber command, TList*& files);
+
+  // The settings of the multi-file chooser, made by a caller around its
+  // choice (CFileChoosingScope): the busy mark (no document starts an
+  // automatic search while files are being chosen for a tool), the maximum
+  // number of files (0: any number) and the prompt's two parameters.
+  bool IsChoosingFilesBusy() const { return gChoosingFilesBusy != 0; }
+  int32_t GetChooserMaxFiles() const { return fChooserMaxFiles; }
+  // The prompt of the multi-file dialog: empty without a maximum.
+  std::string ChooserPrompt() const;
   // The open dialog of a command: its types, its resource and, for 9994,
   // the alignment file filter.
   void GetFileDialogSpec(CommandNumber command, FileDialogRequest& request) const;
@@ -177,6 +190,28 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // false and no list when nothing was chosen.
   bool ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand, TList*& files);
   std::vector<std::string> fStartupLog;
+  int32_t fChooserMaxFiles = 0;
+  std::string fChooserParams[2];
+  friend class CFileChoosingScope;
+};
+
+// The string list of the multi-file chooser's prompt (item 1; ^0 the
+// maximum, ^1 what the files are for).
+constexpr int16_t kChooserPromptListID = 9896;
+
+// Marks the application's file choosing busy and sets its maximum and
+// prompt parameters for as long as it lives; the settings go back to none
+// on every path out, a failure included.
+class CFileChoosingScope {
+ public:
+  CFileChoosingScope(TAmpliScribeApplication& application, int32_t maxFiles, std::string param0,
+                     std::string param1);
+  ~CFileChoosingScope();
+  CFileChoosingScope(const CFileChoosingScope&) = delete;
+  CFileChoosingScope& operator=(const CFileChoosingScope&) = delete;
+
+ private:
+  TAmpliScribeApplication& fApplication;
 };
 
 // The application's Apple-event table: the events that become script

@@ -7,6 +7,7 @@ uint8_t gServerChosen = 0;
 int16_t gLastDocumentKind = kFirstDocumentKindCommand;
 int16_t gDuplicateNameCount = 2;
 uint8_t gTrainingWheels = 0;
+uint8_t gChoosingFilesBusy = 0;
 TDocument* gSchedulerDocument = nullptr;
 Str255 gOrderTitle = {0};
 

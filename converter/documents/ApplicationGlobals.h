@@ -48,6 +48,10 @@ extern uint8_t gServerChosen;
 extern int16_t gLastDocumentKind;
 extern int16_t gDuplicateNameCount;
 extern uint8_t gTrainingWheels;
+// The busy mark of the application's file choosing: set while files are
+// chosen for a tool (CFileChoosingScope); no document starts an automatic
+// search meanwhile.
+extern uint8_t gChoosingFilesBusy;
 extern TDocument* gSchedulerDocument;
 extern Str255 gOrderTitle;
 

@@ -1,6 +1,7 @@
 // The DNA PCR document's side of design requests: starting a search,
 // building the find request, reading the primer answer, and returning to
 // "should calculate" when the sequence, features or parameters change.
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/PreferenceDocument.h"
@@ -26,6 +27,8 @@ void TDNAPCRDocument::StartSearchIfReady() {
   if (!fAutoFind || IsInBatch() || fBusy || IsClosing() || !fResults ||
       fResults->GetStatus() != CStatus::eShouldCalculate)
     return;
+  // Nor while the application chooses files for a tool.
+  if (gChoosingFilesBusy) return;
   if (gApplication) gApplication->CommitLastCommand();
   if (FreeMem() < kSearchMemoryReserve) RaiseFailure(memFullErr);
   auto* command = new TFindPrimerPairCommand;

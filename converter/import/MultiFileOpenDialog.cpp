@@ -243,8 +243,8 @@ class TMultiFileDialogView : public TFileDialogView {
 // One showing of the system dialog with its custom part.
 class CShowing {
  public:
-  CShowing(const std::string& filterList, const FileDialogRequest& request)
-      : fFilterList(filterList), fRequest(request) {
+  CShowing(const std::string& filterList, const FileDialogRequest& request, int32_t maxFiles)
+      : fFilterList(filterList), fRequest(request), fMaxFiles(maxFiles) {
     // The custom part's initialisation.
     State().warningArmed = true;
     State().done = false;
@@ -366,6 +366,8 @@ class CShowing {
 
   void AddPath(const std::string& path) {
     CDialogState& state = State();
+    // A full list takes nothing more.
+    if (fMaxFiles > 0 && fItems.size() >= size_t(fMaxFiles)) return;
     const std::string title = LeafName(path).substr(0, kMaxItemTitle);
     for (const CListItem& item : fItems)
       if (item.title == title) return;
@@ -386,6 +388,7 @@ class CShowing {
 
   const std::string& fFilterList;
   const FileDialogRequest& fRequest;
+  const int32_t fMaxFiles;
   std::vector<CListItem> fItems;
 };
 
@@ -425,7 +428,7 @@ CMultiFileOpenDialog::~CMultiFileOpenDialog() { State().chosen.clear(); }
 int32_t CMultiFileOpenDialog::Run() {
   for (;;) {
     ++State().showings;
-    const int32_t result = CShowing(fFilterList, fRequest).Run();
+    const int32_t result = CShowing(fFilterList, fRequest, fMaxFiles).Run();
     if (result > 0) return result;
     if (result == 0) return 0;
     const int32_t error = -result;

@@ -16,6 +16,10 @@
 // with the text as the first parameter), recorded while no display shows
 // them.
 //
+// A dialog may cap its list (SetMaxFiles): once the list holds that many
+// files, adding, adding all and dropping add no more (the caller's prompt
+// says how many may be chosen); removing or clearing makes room again.
+//
 // Application-wide state (one set for every dialog object): the chosen
 // files (paths kept whole), the extension table, the extension-warning flag
 // and the done flag.
@@ -91,6 +95,10 @@ class CMultiFileOpenDialog {
   // resource).
   FileDialogRequest& SystemRequest() { return fRequest; }
 
+  // At most `maxFiles` files on the list; 0 (as made) for no limit.
+  void SetMaxFiles(int32_t maxFiles) { fMaxFiles = maxFiles > 0 ? maxFiles : 0; }
+  int32_t GetMaxFiles() const { return fMaxFiles; }
+
   const std::string& GetTitle() const { return fTitle; }
   // The list with its final double zero.
   const std::string& GetFilterList() const { return fFilterList; }
@@ -100,6 +108,7 @@ class CMultiFileOpenDialog {
   std::string fTitle;
   std::string fFilterList;
   FileDialogRequest fRequest;
+  int32_t fMaxFiles = 0;
 };
 
 // The drawn dialog's own items (below the standard part of the file

@@ -48,6 +48,8 @@ constexpr uint32_t kPollTicks = 20;
 constexpr int16_t kRowHeight = 16;
 // Sequence files chosen for the list (the multi-file chooser's command).
 constexpr CommandNumber kChooseExcludeFilesCommand = 9896;
+// The most sequence files one Add chooses.
+constexpr int32_t kMaxExcludeFiles = 10;
 
 // The subview `id` of `view` as a T, or a failure (-108) when the
 // description has none of that class.
@@ -319,6 +321,10 @@ void TFindAndExcludeDialog::DoEvent(EventNumber eventNumber, TEventHandler* sour
 void TFindAndExcludeDialog::AddSequenceFiles() {
   auto* application = dynamic_cast<TAmpliScribeApplication*>(gApplication);
   if (!application) return;
+  // Up to ten files, chosen with the application's file choosing marked
+  // busy; the settings go however the choice ends.
+  CFileChoosingScope choosing(*application, kMaxExcludeFiles, std::to_string(kMaxExcludeFiles),
+                              "the Find and Exclude option");
   TList* files = nullptr;
   if (application->ChooseFiles(kChooseExcludeFilesCommand, files) && files) {
     CScopeExit freeFiles([files] {

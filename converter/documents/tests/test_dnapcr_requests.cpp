@@ -4,9 +4,11 @@
 // behaviour's life beside its document and the application.
 #include "RequestTestKit.h"
 
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/tests/TempDir.h"
@@ -145,6 +147,7 @@ TEST(DNAPCRRequests, ASearchStartsOnlyWhenDue) {
     bool autoFind, inBatch, busy, closing;
     int32_t status;
     bool posts;
+    bool choosingFiles = false;  // the application's file choosing busy
   } cases[] = {
       {true, false, false, false, CStatus::eShouldCalculate, true},
       {false, false, false, false, CStatus::eShouldCalculate, false},
@@ -152,8 +155,11 @@ TEST(DNAPCRRequests, ASearchStartsOnlyWhenDue) {
       {true, false, true, false, CStatus::eShouldCalculate, false},
       {true, false, false, true, CStatus::eShouldCalculate, false},
       {true, false, false, false, CStatus::eDoneCalculating, false},
+      {true, false, false, false, CStatus::eShouldCalculate, false, true},
   };
   for (const Case& c : cases) {
+    gChoosingFilesBusy = c.choosingFiles ? 1 : 0;
+    CScopeExit notBusy([] { gChoosingFilesBusy = 0; });
     TWatchedDocument document(DesignTemplate(200));
     document.SetAutoFind(c.autoFind);
     if (c.inBatch) document.SetBatch(&batch);

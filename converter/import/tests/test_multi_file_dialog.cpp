@@ -127,6 +127,42 @@ TEST(MultiFileDialog, ScriptedActionsAndWhatTheDialogHandsBack) {
   }
 }
 
+// A capped list takes files until it is full, whichever way they come;
+// removing or clearing makes room again.
+TEST(MultiFileDialog, ACappedListTakesNoMoreThanItsMaximum) {
+  TempDir dir;
+  for (const char* name : {"a.dna", "b.dna", "c.dna"}) std::ofstream(dir.File(name)) << "ACGT";
+  const std::string folder = dir.File("");
+  Strings twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back("/f/s" + std::to_string(i) + ".dna");
+  const Strings firstTen(twelve.rbegin() + 2, twelve.rend());
+  struct Case {
+    const char* name;
+    int32_t maxFiles;
+    std::vector<Action> actions;
+    Strings paths;
+  };
+  const std::vector<Case> cases = {
+      {"twelve dropped on a list of ten give the first ten", 10, {Drop(twelve), kConfirm}, firstTen},
+      {"twelve added from a folder give ten", 10, {Add("/f", {"s1.dna", "s2.dna", "s3.dna", "s4.dna", "s5.dna",
+                                                               "s6.dna", "s7.dna", "s8.dna", "s9.dna", "s10.dna",
+                                                               "s11.dna", "s12.dna"}), kConfirm}, firstTen},
+      {"add all stops when the list is full", 2, {AddAll(folder, 1), kConfirm},
+       {folder + "/b.dna", folder + "/a.dna"}},
+      {"removing makes room", 2, {Drop({"/x/1.dna", "/x/2.dna", "/x/3.dna"}), Remove({0}), Drop({"/x/4.dna"}), kConfirm},
+       {"/x/4.dna", "/x/1.dna"}},
+      {"clearing makes room", 1, {Drop({"/x/1.dna"}), kClear, Drop({"/x/2.dna"}), kConfirm}, {"/x/2.dna"}},
+      {"no maximum: every file", 0, {Drop(twelve), kConfirm}, Strings(twelve.rbegin(), twelve.rend())},
+  };
+  for (const Case& c : cases) {
+    CMultiFileOpenDialog dialog("Choose", kDNAFilters);
+    dialog.SetMaxFiles(c.maxFiles);
+    ScriptMultiFileDialog(c.actions);
+    EXPECT_EQ(dialog.Run(), 1) << c.name;
+    EXPECT_EQ(ChosenPaths(), c.paths) << c.name;
+  }
+}
+
 TEST(MultiFileDialog, GetNextFileWalksFromTheStart) {
   CMultiFileOpenDialog dialog("", kDNAFilters);
   ScriptMultiFileDialog({Drop({"/a.dna", "/b.dna", "/c.dna"}), kConfirm});

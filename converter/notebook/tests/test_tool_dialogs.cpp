@@ -377,6 +377,65 @@ TEST_F(ToolDialogs, FilesAndFoldersDroppedOnTheDialogJoinItsList) {
   window->Close();
 }
 
+// 'ADD ' chooses at most ten files with the application's file choosing
+// marked busy, under a prompt that says so; a file that cannot be read is
+// shown and skipped while the others join the list; the busy mark and the
+// limit are gone after the choice, also when the chooser fails.
+TEST_F(ToolDialogs, AddChoosesAtMostTenFilesWhileTheChoosingIsBusy) {
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  dialog->SetUpExcludeList();
+  TempDir files;
+  std::vector<FSSpec> twelve;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string path = files.File("s" + std::to_string(i) + ".txt");
+    // The third file is missing by the time it is read.
+    if (i != 3) std::ofstream(path) << ">s" << i << "\nACGTACGTACGTACGTACGT\n";
+    twelve.push_back(MakeFSSpec(path));
+  }
+  bool busyWhileChoosing = false;
+  int32_t maxWhileChoosing = 0;
+  ClearRecordedFileDialogs();
+  ScriptFileDialog([&](const FileDialogRequest&) {
+    busyWhileChoosing = app->IsChoosingFilesBusy();
+    maxWhileChoosing = app->GetChooserMaxFiles();
+    return twelve;
+  });
+  dialog->DoEvent(mButtonHit, Sub<TView>(dialog, "ADD "), nullptr);
+  EXPECT_TRUE(busyWhileChoosing);
+  EXPECT_EQ(maxWhileChoosing, 10);
+  ASSERT_EQ(GetRecordedFileDialogs().size(), 1u);
+  EXPECT_EQ(GetRecordedFileDialogs()[0].request.prompt,
+            "You may choose up to 10 files for the Find and Exclude option.");
+  // Ten files chosen; the missing one shown and left out.
+  EXPECT_EQ(dialog->CountSequences(), 9);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+  EXPECT_EQ(Sub<TExcludeListView>(dialog, "LIST")->GetNumRows(), 9);
+  EXPECT_FALSE(Sub<TControl>(dialog, "ok  ")->IsDimmed());
+  EXPECT_FALSE(app->IsChoosingFilesBusy());
+  EXPECT_EQ(app->GetChooserMaxFiles(), 0);
+  EXPECT_EQ(app->ChooserPrompt(), "");
+
+  // A chooser that fails: the failure goes on, the settings go all the same.
+  ScriptFileDialog([](const FileDialogRequest&) -> std::vector<FSSpec> { RaiseFailure(memFullErr); });
+  EXPECT_THROW(dialog->AddSequenceFiles(), Failure);
+  EXPECT_FALSE(app->IsChoosingFilesBusy());
+  EXPECT_EQ(app->GetChooserMaxFiles(), 0);
+  EXPECT_EQ(dialog->CountSequences(), 9);
+  // Another caller's chooser has no limit and an empty prompt.
+  ClearRecordedFileDialogs();
+  ScriptFileDialog([&](const FileDialogRequest&) { return twelve; });
+  TList* chosen = nullptr;
+  ASSERT_TRUE(app->ChooseFiles(9896, chosen));
+  EXPECT_EQ(chosen->GetSize(), 12);
+  chosen->FreeAll();
+  delete chosen;
+  EXPECT_EQ(GetRecordedFileDialogs()[0].request.prompt, "");
+  window->Close();
+}
+
 TEST_F(ToolDialogs, ProgressShowsAtMostEveryTenTicksAndOnlyWhenItChanges) {
   uint32_t now = 100;
   SetTickSource([&now] { return now; });
