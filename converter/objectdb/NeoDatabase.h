@@ -47,9 +47,10 @@
 // a mark naming the commit over the header's format version and makes it
 // durable; it writes the records in file order and makes them durable,
 // then writes the header and makes it durable, cuts the file last, and
-// deletes the journal. Records placed past the old end go to the file as
-// they are written, in large writes, once a journal with the old length
-// and header, and the mark, are durable (NeoStream.h). Opening a file with
+// deletes the journal. Records placed past the old end are gathered and
+// reach the file in runs (near records in one write, with the zeros
+// between them), at the end or when many are gathered, once a journal
+// with the old length and header, and the mark, are durable (NeoStream.h). Opening a file with
 // a complete journal that fits it torn rolls it back first (a read-only
 // opening reads the journal's bytes laid over the file instead), so a
 // commit cut short at any point leaves the file as before it or, once its

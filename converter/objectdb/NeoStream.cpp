@@ -368,7 +368,7 @@ void CNeoFileStream::discardPendingWrites() {
   fDirect = false;
   fJournaled = false;
   fEarly = NeoJournalImage{};
-  fFreshEnd = 0;
+  dropGathered();
   fWritten.clear();
   fWritesLost = false;
   settleCommitLock();
@@ -403,12 +403,7 @@ void CNeoFileStream::setLength(uint32_t length, bool setEOF) {
     if (fHolding) {
       cutHeld(length);
       fHeldLength = length;
-      if (fFreshEnd > length) {
-        // The window keeps only bytes before the new end (zeros after it).
-        const uint32_t keep = std::max(length, fFreshStart);
-        std::memset(fFresh.get() + (keep - fFreshStart), 0, fFreshEnd - keep);
-        fFreshEnd = keep == fFreshStart ? 0 : keep;
-      }
+      cutGathered(length);
       const uint32_t floor = std::max(length, fHeldBase);
       if (fDirect && fFileEnd > floor) {
         FailOSErr(SetEOF(fRefNum, int32_t(floor)));
@@ -966,7 +961,8 @@ void CNeoFileStream::forEachHeld(uint32_t at, uint32_t count, Visit&& visit) {
 
 bool CNeoFileStream::hasHeldWrites() const {
   if (!fHolding) return false;
-  if (!fHeld.empty() || fQueueCount || (fWriteBlock && fWriteBlock->fFill) || fFreshEnd || fFileEnd > fHeldBase)
+  if (!fHeld.empty() || fQueueCount || (fWriteBlock && fWriteBlock->fFill) || !fGathered.empty() ||
+      fFileEnd > fHeldBase)
     return true;
   int32_t eof = 0;
   return isOpen() && GetEOF(fRefNum, &eof) == noErr && uint32_t(eof) != fHeldLength;
@@ -1033,6 +1029,19 @@ void CNeoFileStream::holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count
   fHeldLength = std::max(fHeldLength, uint32_t(end));
 }
 
+void CNeoFileStream::holdExtent(uint32_t at, std::vector<uint8_t>&& bytes) {
+  const uint64_t end = uint64_t(at) + bytes.size();
+  auto it = fHeld.upper_bound(at);
+  const bool apart = end <= uint32_t(INT32_MAX) && (it == fHeld.end() || it->first > end + kJoinGap) &&
+                     (it == fHeld.begin() || uint64_t(std::prev(it)->first) + std::prev(it)->second.size() + kJoinGap < at);
+  if (!apart) {
+    overlayHeld(at, bytes.data(), uint32_t(bytes.size()));
+    return holdBytes(at, bytes.data(), uint32_t(bytes.size()));
+  }
+  fHeld.emplace_hint(it, at, std::move(bytes));
+  fHeldLength = std::max(fHeldLength, uint32_t(end));
+}
+
 void CNeoFileStream::beginCommitWrites() {
   // No other opening reads the file while the commit writes it.
   takeCommitLock(NowMs() + FBusyWaitMs);
@@ -1056,6 +1065,9 @@ void CNeoFileStream::patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count
   forEachHeld(at, count, [&](uint32_t into, uint8_t* held, uint32_t n) { std::memcpy(held, bytes + into, n); });
 }
 
+uint32_t CNeoFileStream::FGatherLimit = 8 * 1024 * 1024;
+uint32_t CNeoFileStream::FRunGap = 16 * 1024;
+
 void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count) {
   if (!count) return;
   const uint64_t end = uint64_t(at) + count;
@@ -1064,37 +1076,17 @@ void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count)
   patchHeld(at, bytes, count);
   while (count) {
     uint32_t n = 0;
-    if (fFreshEnd && at >= fFreshStart && at < fFreshLimit) {
-      n = std::min(count, fFreshLimit - at);
-      std::memcpy(fFresh.get() + (at - fFreshStart), bytes, n);
-      fFreshEnd = std::max(fFreshEnd, at + n);
-    } else if (fFreshEnd && at < fFreshStart) {
-      // Behind the window: straight to the file, up to the window.
-      n = std::min(count, fFreshStart - at);
+    // The span this commit wrote at or after `at`.
+    auto span = fWritten.upper_bound(at);
+    if (span != fWritten.begin() && std::prev(span)->second > at) {
+      // Over bytes this commit wrote: straight to the file.
+      n = std::min(count, std::prev(span)->second - at);
       putPastEnd(at, bytes, n);
     } else {
-      flushFresh();
-      // The span this commit wrote at or after `at`.
-      auto span = fWritten.upper_bound(at);
-      if (span != fWritten.begin() && std::prev(span)->second > at) {
-        // Over bytes this commit wrote: straight to the file.
-        n = std::min(count, std::prev(span)->second - at);
-        putPastEnd(at, bytes, n);
-      } else {
-        const uint32_t next = span == fWritten.end() ? UINT32_MAX : span->first;
-        if (count > kFreshWindow) {
-          n = std::min(count, next - at);
-          putPastEnd(at, bytes, n);
-        } else {
-          // A window where the file holds nothing, up to the next span
-          // written; from the file's end when the gap is short (its zeros
-          // are written with it).
-          if (!fFresh) fFresh = std::make_unique<uint8_t[]>(kFreshWindow);
-          fFreshStart = at >= fFileEnd && at - fFileEnd < kFreshWindow / 4 ? std::max(fFileEnd, fDirectFrom) : at;
-          fFreshLimit = uint32_t(std::min<uint64_t>(uint64_t(fFreshStart) + kFreshWindow, next));
-          fFreshEnd = at;
-        }
-      }
+      // Up to the next span written: gathered.
+      const uint64_t next = span == fWritten.end() ? UINT64_MAX : span->first;
+      n = uint32_t(std::min<uint64_t>(count, next - at));
+      gather(at, bytes, n);
     }
     at += n;
     bytes += n;
@@ -1102,11 +1094,94 @@ void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count)
   }
 }
 
-void CNeoFileStream::flushFresh() {
-  if (!fFreshEnd) return;
-  if (fFreshEnd > fFreshStart) putPastEnd(fFreshStart, fFresh.get(), fFreshEnd - fFreshStart);
-  std::memset(fFresh.get(), 0, fFreshEnd - fFreshStart);
-  fFreshEnd = 0;
+void CNeoFileStream::gather(uint32_t at, const uint8_t* bytes, uint32_t count) {
+  const uint64_t end = uint64_t(at) + count;
+  // The extent that reaches `at` (or the first after it).
+  auto it = fGathered.upper_bound(at);
+  if (it != fGathered.begin() && uint64_t(std::prev(it)->first) + std::prev(it)->second.size() >= at) --it;
+  if (it == fGathered.end() || it->first > end) {
+    fGathered.emplace_hint(it, at, std::vector<uint8_t>(bytes, bytes + count));
+    fGatheredBytes += count;
+  } else {
+    if (it->first > at) {
+      // The new bytes start first: the extent is keyed at `at` (its front
+      // is filled below).
+      std::vector<uint8_t> joined(it->first - at);
+      joined.insert(joined.end(), it->second.begin(), it->second.end());
+      fGatheredBytes += it->first - at;
+      it = fGathered.erase(it);
+      it = fGathered.emplace_hint(it, at, std::move(joined));
+    }
+    const uint32_t start = it->first;
+    std::vector<uint8_t>& extent = it->second;
+    // Extents the new bytes reach join this one (the bytes between are
+    // new ones, copied below).
+    for (auto next = std::next(it); next != fGathered.end() && next->first <= end;) {
+      const size_t before = extent.size();
+      extent.resize(next->first - start);
+      fGatheredBytes += uint32_t(extent.size() - before);
+      extent.insert(extent.end(), next->second.begin(), next->second.end());
+      next = fGathered.erase(next);
+    }
+    if (end > start + extent.size()) {
+      fGatheredBytes += uint32_t(end - (start + extent.size()));
+      extent.resize(size_t(end - start));
+    }
+    std::memcpy(extent.data() + (at - start), bytes, count);
+  }
+  if (fGatheredBytes > FGatherLimit) putGathered();
+}
+
+bool CNeoFileStream::writtenWithin(uint32_t from, uint32_t to) const {
+  auto span = fWritten.lower_bound(from);
+  if (span != fWritten.end() && span->first < to) return true;
+  return span != fWritten.begin() && std::prev(span)->second > from;
+}
+
+void CNeoFileStream::putGathered() {
+  if (fGathered.empty()) return;
+  CNeoValueScope<bool> putting(fPuttingGathered, true);
+  std::vector<uint8_t> run;
+  for (auto it = fGathered.begin(); it != fGathered.end();) {
+    // A run starts at the file's end when the gap is short (its zeros are
+    // written with it), and takes the extents that follow closely with no
+    // byte this commit wrote between them.
+    uint32_t from = it->first;
+    if (from > fFileEnd && fFileEnd >= fDirectFrom && from - fFileEnd <= FRunGap) from = fFileEnd;
+    uint64_t to = uint64_t(it->first) + it->second.size();
+    auto stop = std::next(it);
+    for (; stop != fGathered.end(); ++stop) {
+      const uint64_t stopEnd = uint64_t(stop->first) + stop->second.size();
+      if (stop->first - to > FRunGap || stopEnd - from > kRunWrite || writtenWithin(uint32_t(to), stop->first))
+        break;
+      to = stopEnd;
+    }
+    if (stop == std::next(it) && from == it->first) {
+      putPastEnd(from, it->second.data(), uint32_t(it->second.size()));
+    } else {
+      run.assign(size_t(to - from), 0);
+      for (auto e = it; e != stop; ++e) std::memcpy(run.data() + (e->first - from), e->second.data(), e->second.size());
+      putPastEnd(from, run.data(), uint32_t(run.size()));
+    }
+    for (; it != stop; it = fGathered.erase(it)) fGatheredBytes -= uint32_t(it->second.size());
+  }
+}
+
+void CNeoFileStream::cutGathered(uint32_t length) {
+  auto it = fGathered.lower_bound(length);
+  if (it != fGathered.begin()) {
+    auto before = std::prev(it);
+    if (uint64_t(before->first) + before->second.size() > length) {
+      fGatheredBytes -= uint32_t(before->second.size() - (length - before->first));
+      before->second.resize(length - before->first);
+    }
+  }
+  for (; it != fGathered.end(); it = fGathered.erase(it)) fGatheredBytes -= uint32_t(it->second.size());
+}
+
+void CNeoFileStream::dropGathered() {
+  fGathered.clear();
+  fGatheredBytes = 0;
 }
 
 void CNeoFileStream::putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count) {
@@ -1117,9 +1192,10 @@ void CNeoFileStream::putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t coun
     if (at > fFileEnd) FailOSErr(SetEOF(fRefNum, int32_t(at)));
     putBytes(at, bytes, count);
   } catch (...) {
-    // The window and the bytes not written are held again; the file goes
-    // back to its old state.
-    bool held = bytes == fFresh.get();
+    // The bytes not written are held again (gathered ones are taken back
+    // with the others past the old end); the file goes back to its old
+    // state.
+    bool held = fPuttingGathered;
     if (!held) NeoQuietly([&] {
       holdBytes(at, bytes, count);
       held = true;
@@ -1175,7 +1251,9 @@ void CNeoFileStream::journalEarly() {
 }
 
 void CNeoFileStream::absorbPastEnd() {
-  const uint32_t end = std::max(fFileEnd, fFreshEnd);
+  uint32_t end = fFileEnd;
+  if (!fGathered.empty())
+    end = std::max(end, uint32_t(fGathered.rbegin()->first + fGathered.rbegin()->second.size()));
   if (end <= fHeldBase) return;
   std::vector<uint8_t> bytes(end - fHeldBase);
   if (fFileEnd > fHeldBase) {
@@ -1183,7 +1261,8 @@ void CNeoFileStream::absorbPastEnd() {
     int32_t n = int32_t(fFileEnd - fHeldBase);
     FailOSErr(FSRead(fRefNum, &n, bytes.data()));
   }
-  if (fFreshEnd) std::memcpy(bytes.data() + (fFreshStart - fHeldBase), fFresh.get(), fFreshEnd - fFreshStart);
+  for (const auto& [start, extent] : fGathered)
+    std::memcpy(bytes.data() + (start - fHeldBase), extent.data(), extent.size());
   // Held bytes are the newest where there are any.
   overlayHeld(fHeldBase, bytes.data(), uint32_t(bytes.size()));
   holdBytes(fHeldBase, bytes.data(), uint32_t(bytes.size()));
@@ -1196,8 +1275,7 @@ void CNeoFileStream::fallBackToHeld(const NeoJournalImage& image) {
     absorbPastEnd();
     kept = true;
   });
-  if (fFreshEnd) std::memset(fFresh.get(), 0, fFreshEnd - fFreshStart);
-  fFreshEnd = 0;
+  dropGathered();
   if (!kept) {
     // The bytes past the old end are lost: no commit may name them. The
     // journal stays beside the file for the next open.
@@ -1245,10 +1323,12 @@ void CNeoFileStream::readThrough(uint32_t at, void* buffer, uint32_t count) {
     FailOSErr(FSRead(fRefNum, &n, out));
   }
   std::memset(out + inFile, 0, count - inFile);
-  if (fFreshEnd) {
-    const uint64_t from = std::max<uint64_t>(at, fFreshStart);
-    const uint64_t to = std::min<uint64_t>(end, fFreshEnd);
-    if (from < to) std::memcpy(out + (from - at), fFresh.get() + (from - fFreshStart), size_t(to - from));
+  auto gathered = fGathered.upper_bound(at);
+  if (gathered != fGathered.begin()) --gathered;
+  for (; gathered != fGathered.end() && gathered->first < end; ++gathered) {
+    const uint64_t from = std::max<uint64_t>(at, gathered->first);
+    const uint64_t to = std::min<uint64_t>(end, uint64_t(gathered->first) + gathered->second.size());
+    if (from < to) std::memcpy(out + (from - at), gathered->second.data() + (from - gathered->first), size_t(to - from));
   }
   overlayHeld(at, out, count);
 }
@@ -1322,11 +1402,43 @@ void CNeoFileStream::putBytes(uint32_t at, const uint8_t* bytes, uint32_t count)
   FailOSErr(FSWrite(fRefNum, &n, bytes));
 }
 
-void CNeoFileStream::putHeld(uint32_t from, uint32_t to) {
+void CNeoFileStream::putHeld(uint32_t from, uint32_t to, uint32_t filledTo) {
+  // The held pieces inside [from, to), in file order.
+  struct Piece {
+    uint32_t at;
+    const uint8_t* bytes;
+    uint32_t count;
+  };
+  std::vector<Piece> pieces;
   for (const auto& [start, extent] : fHeld) {
     const uint64_t a = std::max<uint64_t>(start, from);
     const uint64_t b = std::min<uint64_t>(uint64_t(start) + extent.size(), to);
-    if (a < b) putBytes(uint32_t(a), extent.data() + (a - start), uint32_t(b - a));
+    if (a < b) pieces.push_back({uint32_t(a), extent.data() + (a - start), uint32_t(b - a)});
+  }
+  std::vector<uint8_t> run;
+  for (size_t i = 0; i < pieces.size();) {
+    const uint32_t runFrom = pieces[i].at;
+    uint64_t runTo = uint64_t(runFrom) + pieces[i].count;
+    size_t stop = i + 1;
+    for (; stop < pieces.size(); ++stop) {
+      const uint64_t end = uint64_t(pieces[stop].at) + pieces[stop].count;
+      if (pieces[stop].at - runTo > FRunGap || end - runFrom > kRunWrite) break;
+      runTo = end;
+    }
+    if (stop == i + 1) {
+      putBytes(runFrom, pieces[i].bytes, pieces[i].count);
+    } else {
+      // The gaps keep the file's bytes: read in one call with the run.
+      run.assign(size_t(runTo - runFrom), 0);
+      if (runFrom < filledTo) {
+        FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(runFrom)));
+        int32_t n = int32_t(std::min<uint64_t>(runTo, filledTo) - runFrom);
+        FailOSErr(FSRead(fRefNum, &n, run.data()));
+      }
+      for (size_t p = i; p < stop; ++p) std::memcpy(run.data() + (pieces[p].at - runFrom), pieces[p].bytes, pieces[p].count);
+      putBytes(runFrom, run.data(), uint32_t(run.size()));
+    }
+    i = stop;
   }
 }
 
@@ -1342,17 +1454,17 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace) {
     fOwed = NeoJournalImage{};
   }
   fCacheCount = 0;
-  if (!fJournaled && fFreshEnd) {
-    // Nothing reached the file: the window joins the held bytes (which are
-    // the newest where there are any).
-    overlayHeld(fFreshStart, fFresh.get(), fFreshEnd - fFreshStart);
-    holdBytes(fFreshStart, fFresh.get(), fFreshEnd - fFreshStart);
-    std::memset(fFresh.get(), 0, fFreshEnd - fFreshStart);
-    fFreshEnd = 0;
+  if (!fJournaled && !fGathered.empty()) {
+    // Nothing reached the file: the gathered bytes join the held bytes
+    // (which are the newest where there are any).
+    for (auto it = fGathered.begin(); it != fGathered.end(); it = fGathered.erase(it)) {
+      fGatheredBytes -= uint32_t(it->second.size());
+      holdExtent(it->first, std::move(it->second));
+    }
   }
   // The bytes past the old end reach the file (a failure there has rolled
   // it back and holds them).
-  flushFresh();
+  putGathered();
   int32_t eof = 0;
   FailOSErr(GetEOF(fRefNum, &eof));
   const uint32_t base = fJournaled ? fHeldBase : uint32_t(eof);
@@ -1418,9 +1530,9 @@ void CNeoFileStream::finishCommitWrites(uint32_t headerSpace) {
                          (!fHeld.empty() && uint64_t(fHeld.rbegin()->first) + fHeld.rbegin()->second.size() > headerSpace);
     if (length > base ? fileEnd != length : length == base && fileEnd > base)
       FailOSErr(SetEOF(fRefNum, int32_t(length)));
-    putHeld(headerSpace, UINT32_MAX);
+    putHeld(headerSpace, UINT32_MAX, fileEnd);
     if (records) FailOSErr(FSFlushFile(fRefNum));  // the records are durable before the header names them
-    putHeld(0, headerSpace);
+    putHeld(0, headerSpace, fileEnd);
     FailOSErr(FSFlushFile(fRefNum));
     if (length < base) {
       FailOSErr(SetEOF(fRefNum, int32_t(length)));

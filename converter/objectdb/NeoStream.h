@@ -306,8 +306,10 @@ class CNeoFileStream : public CNeoContainerStream {
   // stays beside the file and the next finish or open rolls back first.
   //
   // Bytes placed past the file's old end are not held: they cover nothing
-  // the file held, so they go to the file at once, gathered in a window of
-  // kFreshWindow bytes that reaches the file in one write. Before the first
+  // the file held, so they may reach the file before the commit's end.
+  // They are gathered (up to FGatherLimit bytes) and written in file order,
+  // extents at most FRunGap apart joined into one write of up to
+  // kRunWrite bytes with the zeros between them. Before the first
   // of them the journal is written (the whole old file when it is small,
   // else the old bytes of the ranges held so far, the old length and
   // header) and then the mark, so that a crash at any point cuts them off
@@ -348,10 +350,15 @@ class CNeoFileStream : public CNeoContainerStream {
   static constexpr uint32_t kMinReadWindow = 2048;
   static constexpr uint32_t kMaxReadWindow = 64 * 1024;
   static constexpr uint32_t kWriteQueueSize = 64 * 1024;
-  // The window of a commit's bytes past the file's old end, and the largest
-  // old file the journal keeps whole.
-  static constexpr uint32_t kFreshWindow = 256 * 1024;
+  // A commit's bytes written in one call: extents at most FRunGap apart
+  // (the held ones, and the gathered ones past the old end) join one
+  // write, their gaps written with the bytes the file holds there; a run
+  // ends at kRunWrite bytes. The largest old file the journal keeps whole.
+  static uint32_t FRunGap;
+  static constexpr uint32_t kRunWrite = 1024 * 1024;
   static constexpr uint32_t kWholeJournal = 64 * 1024;
+  // The bytes past the old end a commit gathers before it writes them.
+  static uint32_t FGatherLimit;
 
  private:
   // Reads `count` bytes at fMark for an object's read-ahead, through the
@@ -380,13 +387,16 @@ class CNeoFileStream : public CNeoContainerStream {
   bool fRollbackOwed = false;
   NeoJournalImage fOwed;
   void holdBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
+  // The same for a whole extent, taken over when it lies apart from the
+  // held ones (where it overlaps them, the held bytes are the newer).
+  void holdExtent(uint32_t at, std::vector<uint8_t>&& bytes);
 
   // Bytes of a commit from fDirectFrom on while fDirect (past the file's
   // old end, fHeldBase, and the header's space):
   // those in the spans of fWritten (start -> end) are in the file, which
   // ends at fFileEnd and reads zeros elsewhere past the old end; those in
-  // [fFreshStart, fFreshEnd) are in the window, which is open while
-  // fFreshEnd is not 0 and reaches up to fFreshLimit, short of any span.
+  // fGathered (extents by offset, touching neither another extent nor a
+  // span) wait to be written.
   // fEarly is the journal written before the first of them reached the
   // file (fJournaled).
   bool fDirect = false;
@@ -395,15 +405,22 @@ class CNeoFileStream : public CNeoContainerStream {
   uint32_t fHeldBase = 0;
   uint32_t fDirectFrom = 0;  // the old end, at least the header's space
   uint32_t fFileEnd = 0;
-  uint32_t fFreshStart = 0;
-  uint32_t fFreshEnd = 0;
-  uint32_t fFreshLimit = 0;
+  std::map<uint32_t, std::vector<uint8_t>> fGathered;
+  uint32_t fGatheredBytes = 0;
+  bool fPuttingGathered = false;  // a failing write's bytes stay in fGathered
   std::map<uint32_t, uint32_t> fWritten;
-  std::unique_ptr<uint8_t[]> fFresh;  // kFreshWindow bytes, zero past fFreshEnd
   NeoJournalImage fEarly;
+  // Places bytes past the old end: over a span straight to the file, else
+  // gathered.
   void putFresh(uint32_t at, const uint8_t* bytes, uint32_t count);
-  // Writes the window to the file and closes it.
-  void flushFresh();
+  void gather(uint32_t at, const uint8_t* bytes, uint32_t count);
+  // Writes the gathered bytes to the file in runs.
+  void putGathered();
+  // Whether this commit wrote any byte of [from, to) past the old end.
+  bool writtenWithin(uint32_t from, uint32_t to) const;
+  // Drops the gathered bytes at and past `length`.
+  void cutGathered(uint32_t length);
+  void dropGathered();
   // Writes past the old end straight to the file, the journal first.
   void putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count);
   void journalEarly();
@@ -440,8 +457,9 @@ class CNeoFileStream : public CNeoContainerStream {
   bool fCommitLock = false;  // the pending and the reader's lock held exclusive
   // Writes at `at` straight to the file.
   void putBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
-  // Writes the held bytes [from, to) in file order.
-  void putHeld(uint32_t from, uint32_t to);
+  // Writes the held bytes [from, to) in file order, in runs; the gaps of a
+  // run are read from the file below `filledTo` and are zeros past it.
+  void putHeld(uint32_t from, uint32_t to, uint32_t filledTo);
 
   // The window's bytes stand no longer once the file closes.
   void forgetReadAhead() {

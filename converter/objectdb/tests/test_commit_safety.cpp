@@ -70,7 +70,12 @@ bool JournalExists(const std::string& path) { return std::filesystem::exists(pat
 
 class CommitSafety : public ::testing::Test {
  protected:
+  // A commit gathers at most this much past the file's end before it
+  // writes there, so that the bulk scenarios write some of it early.
+  void SetUp() override { CNeoFileStream::FGatherLimit = 256 * 1024; }
   void TearDown() override {
+    CNeoFileStream::FGatherLimit = fGatherLimit;
+    CNeoFileStream::FRunGap = fRunGap;
     SetFileFaultHook(nullptr);
     EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
     EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
@@ -94,6 +99,8 @@ class CommitSafety : public ::testing::Test {
 
   SampleClasses classes;
   TempDir dir;
+  const uint32_t fGatherLimit = CNeoFileStream::FGatherLimit;
+  const uint32_t fRunGap = CNeoFileStream::FRunGap;
 };
 
 struct Scenario {
@@ -274,6 +281,37 @@ TEST_F(CommitSafety, ARealFullFileSystemLeavesTheFileAsBefore) {
   std::remove(path.c_str());
   std::printf("full file system: %d commits failed with -34 and left the file as before, %d committed\n", failed,
               committed);
+}
+
+// A commit writes in runs: extents close together in one write with the
+// file's own bytes between them, and the bytes past the file's end gathered
+// first. The file it leaves is, byte for byte, the one written an extent at
+// a time as soon as each is placed, in far fewer writes.
+TEST_F(CommitSafety, ACommitInRunsLeavesTheBytesOfOneWrittenAPieceAtATime) {
+  const std::string base = dir.File("base.ovx");
+  BuildRobustDatabase(base, 2000, 30);
+  const std::vector<uint8_t> original = ReadFileBytes(base);
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.name);
+    std::vector<uint8_t> files[2];
+    int writes[2] = {};
+    for (const bool runs : {false, true}) {
+      const std::string path = dir.File(runs ? "runs.ovx" : "pieces.ovx");
+      ResetDatabaseFile(path, original);
+      CNeoFileStream::FRunGap = runs ? fRunGap : 0;
+      CNeoFileStream::FGatherLimit = runs ? fGatherLimit : 0;
+      FullFrom counting(0);
+      ASSERT_EQ(CommitWith(path, scenario.changes, &counting), 0);
+      files[runs] = ReadFileBytes(path);
+      writes[runs] = counting.fWrites;
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_LE(writes[1], writes[0]);
+    if (scenario.changes.adds) {
+      EXPECT_LT(writes[1] * 4, writes[0]);
+    }
+    std::printf("%s: %d writes in runs, %d a piece at a time\n", scenario.name, writes[1], writes[0]);
+  }
 }
 
 // A journal is rolled back only when it is whole: cut short or damaged, it

@@ -28,7 +28,12 @@ class CountingFault : public FileFaultHook {
 
 class IOFailureLoop : public ::testing::Test {
  protected:
+  // A commit gathers at most this much past the file's end before it
+  // writes there, so that the bulk commits write some of it early.
+  void SetUp() override { CNeoFileStream::FGatherLimit = 256 * 1024; }
   void TearDown() override {
+    CNeoFileStream::FGatherLimit = fGatherLimit;
+    CNeoFileStream::FRunGap = fRunGap;
     SetFileFaultHook(nullptr);
     EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
     EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
@@ -70,6 +75,8 @@ class IOFailureLoop : public ::testing::Test {
 
   SampleClasses classes;
   TempDir dir;
+  const uint32_t fGatherLimit = CNeoFileStream::FGatherLimit;
+  const uint32_t fRunGap = CNeoFileStream::FRunGap;
 };
 
 TEST_F(IOFailureLoop, EveryFailingWriteOrFlushLeavesTheFileBeforeOrAfterTheCommit) {
@@ -79,55 +86,62 @@ TEST_F(IOFailureLoop, EveryFailingWriteOrFlushLeavesTheFileBeforeOrAfterTheCommi
   const std::vector<uint8_t> original = ReadFileBytes(base);
   const NeoWalkSummary before = WalkDatabaseWhole(base);
 
-  // A clean commit: its writes and flushes, and the file after it.
-  CountingFault clean;
-  ASSERT_EQ(CommitWith(path, original, &clean), 0);
-  const NeoWalkSummary after = WalkDatabaseWhole(path);
-  ASSERT_NE(after, before);
-  ASSERT_GT(clean.writes, 10);
-  ASSERT_GE(clean.flushes, 2);
-
-  const int32_t cacheUsed = CNeoCache::FCacheUsed;
-  int asBefore = 0, asAfter = 0, failedOpen = 0;
-  for (int point = 0; point < clean.writes + clean.flushes; ++point) {
-    CountingFault fault = FaultAt(clean, point);
-    SCOPED_TRACE(PointName(fault));
-    CNeoDatabase sentinel;
-    uint32_t depths = 0;
-    auto arm = [&] {
-      gNeoDatabase = &sentinel;
-      CNeoMetaClass::FSysClassID = 42;
-      CNeoMetaClass::FObjClassID = 43;
-      depths = CNeoPersist::getTableIndices();
-    };
-    const OSErr err = CommitWith(path, original, &fault, false, arm, [&] {
-      EXPECT_EQ(gNeoDatabase, &sentinel);
-      EXPECT_EQ(CNeoMetaClass::FSysClassID, 42);
-      EXPECT_EQ(CNeoMetaClass::FObjClassID, 43);
-      EXPECT_EQ(CNeoPersist::getTableIndices(), depths);
-    });
-    EXPECT_EQ(err, ioErr);
-    gNeoDatabase = nullptr;
-    CNeoMetaClass::FSysClassID = 0;
-    CNeoMetaClass::FObjClassID = 0;
-    EXPECT_EQ(CNeoCache::FCacheUsed, cacheUsed);
-
-    NeoWalkSummary reread;
-    if (FailureOf([&] { reread = WalkDatabaseWhole(path); })) {
-      ADD_FAILURE() << "the file fails to open";
-      ++failedOpen;
-    } else if (reread == before) {
-      ++asBefore;
-    } else if (reread == after) {
-      ++asAfter;
-    } else {
-      ADD_FAILURE() << "the file reads neither as before nor as after the commit";
+  // Written a piece at a time (many points), and in runs.
+  for (const bool runs : {false, true}) {
+    SCOPED_TRACE(runs ? "in runs" : "a piece at a time");
+    CNeoFileStream::FRunGap = runs ? fRunGap : 0;
+    // A clean commit: its writes and flushes, and the file after it.
+    CountingFault clean;
+    ASSERT_EQ(CommitWith(path, original, &clean), 0);
+    const NeoWalkSummary after = WalkDatabaseWhole(path);
+    ASSERT_NE(after, before);
+    if (!runs) {
+      ASSERT_GT(clean.writes, 10);
     }
+    ASSERT_GE(clean.flushes, 2);
+
+    const int32_t cacheUsed = CNeoCache::FCacheUsed;
+    int asBefore = 0, asAfter = 0, failedOpen = 0;
+    for (int point = 0; point < clean.writes + clean.flushes; ++point) {
+      CountingFault fault = FaultAt(clean, point);
+      SCOPED_TRACE(PointName(fault));
+      CNeoDatabase sentinel;
+      uint32_t depths = 0;
+      auto arm = [&] {
+        gNeoDatabase = &sentinel;
+        CNeoMetaClass::FSysClassID = 42;
+        CNeoMetaClass::FObjClassID = 43;
+        depths = CNeoPersist::getTableIndices();
+      };
+      const OSErr err = CommitWith(path, original, &fault, false, arm, [&] {
+        EXPECT_EQ(gNeoDatabase, &sentinel);
+        EXPECT_EQ(CNeoMetaClass::FSysClassID, 42);
+        EXPECT_EQ(CNeoMetaClass::FObjClassID, 43);
+        EXPECT_EQ(CNeoPersist::getTableIndices(), depths);
+      });
+      EXPECT_EQ(err, ioErr);
+      gNeoDatabase = nullptr;
+      CNeoMetaClass::FSysClassID = 0;
+      CNeoMetaClass::FObjClassID = 0;
+      EXPECT_EQ(CNeoCache::FCacheUsed, cacheUsed);
+
+      NeoWalkSummary reread;
+      if (FailureOf([&] { reread = WalkDatabaseWhole(path); })) {
+        ADD_FAILURE() << "the file fails to open";
+        ++failedOpen;
+      } else if (reread == before) {
+        ++asBefore;
+      } else if (reread == after) {
+        ++asAfter;
+      } else {
+        ADD_FAILURE() << "the file reads neither as before nor as after the commit";
+      }
+    }
+    // A commit that fails on the way is undone at once.
+    EXPECT_EQ(asBefore, clean.writes + clean.flushes);
+    std::printf("I/O failure points: %d writes, %d flushes; file as before %d, as after %d, failed on open %d\n",
+                clean.writes, clean.flushes, asBefore, asAfter, failedOpen);
   }
-  // A commit that fails on the way is undone at once.
-  EXPECT_EQ(asBefore, clean.writes + clean.flushes);
-  std::printf("I/O failure points: %d writes, %d flushes; file as before %d, as after %d, failed on open %d\n",
-              clean.writes, clean.flushes, asBefore, asAfter, failedOpen);
 }
 
 // After a failed commit the same database commits again once the fault is

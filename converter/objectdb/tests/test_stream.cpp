@@ -255,7 +255,8 @@ TEST_F(FileStreamTest, WritesThatFollowOneAnotherReachTheFileAsOne) {
 }
 
 // Writes held for a commit: reads see them before they reach the file;
-// near ones reach it as one write that keeps the file's bytes between them;
+// near ones reach it as one write that keeps the file's bytes between them
+// (read in one call with the run);
 // the end moves and the file is cut only when they are written; the journal
 // is gone afterwards.
 TEST_F(FileStreamTest, HeldWritesReachTheFileInOrderKeepingTheBytesBetween) {
@@ -289,8 +290,9 @@ TEST_F(FileStreamTest, HeldWritesReachTheFileInOrderKeepingTheBytesBetween) {
   SetFileFaultHook(&hook);
   stream.finishCommitWrites(256);
   SetFileFaultHook(nullptr);
-  // The journal; the version mark, the joined 290-318, 2000, the header; the cut.
-  EXPECT_EQ(hook.writes, 6);
+  // The journal; the version mark, one run from 290 to 2016 (the file's
+  // bytes between kept), the header; the cut.
+  EXPECT_EQ(hook.writes, 5);
   EXPECT_FALSE(FSpExists(MakeFSSpec(path + "-journal")));
   EXPECT_EQ(Written(), file);
 }
