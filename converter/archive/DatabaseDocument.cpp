@@ -314,7 +314,17 @@ CNeoPersist* VerifyEntry(CNeoNode* node, int16_t offset, int16_t, void*) {
 
 void TOVDatabaseParent::VerifyAllRecords() {
   FailNIL(fDatabase);
-  fDatabase->findObjects(nullptr, kNeoPersistID, kNeoPrimaryIndex, true, &VerifyEntry, nullptr);
+  // The records are checked in their order in the file, which reads it
+  // forward, each let go of again behind the walk. When that walk cannot
+  // be made or finds a fault, the walk class by class in ID order gives
+  // the answer: the failure raised is the first one in that order.
+  bool verified = false;
+  try {
+    verified = fDatabase->findObjectsInFileOrder(kNeoPersistID, true, &VerifyEntry, nullptr);
+  } catch (const Failure&) {
+    verified = false;  // found again below, in the order that names it
+  }
+  if (!verified) fDatabase->findObjects(nullptr, kNeoPersistID, kNeoPrimaryIndex, true, &VerifyEntry, nullptr);
   CNeoMetaClass::verifyAll(true);
 }
 

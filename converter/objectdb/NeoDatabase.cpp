@@ -5,12 +5,15 @@
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoFreeList.h"
+#include "converter/objectdb/NeoIDIndex.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoNode.h"
 #include "platform/toolbox/Files.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
+#include <vector>
 
 CNeoCurrentDatabase gNeoDatabase;
 CNeoFileSpace* gNeoFileSpace = nullptr;
@@ -777,6 +780,56 @@ CNeoPersist* CNeoDatabase::findObject(NeoID classID, CNeoSelect* select, bool de
 CNeoPersist* CNeoDatabase::findObjects(CNeoPersist* object, NeoID classID, int32_t which, bool deep,
                                        CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*), void* data) {
   return guarded(kNeoReadLock, [&] { return CNeoClass::findObjects(object, classID, which, deep, callback, data); });
+}
+
+namespace {
+// An entry of a walk in file order: its leaf, the class context it was
+// met in, and whether its object was in memory already.
+struct FileOrderEntry {
+  CNeoIDIndex* fLeaf;
+  int16_t fOffset;
+  bool fLoaded;
+  NeoMark fMark;
+  NeoID fObjClassID;
+  NeoID fSysClassID;
+};
+struct FileOrderWalk {
+  std::vector<FileOrderEntry> fEntries;
+  std::deque<CNeoRefHolder> fLeaves;  // each leaf of the walk, held
+  bool fUsable = true;
+};
+
+CNeoPersist* CollectEntry(CNeoNode* node, int16_t offset, int16_t, void* data) {
+  auto& walk = *static_cast<FileOrderWalk*>(data);
+  auto* leaf = dynamic_cast<CNeoIDIndex*>(node);
+  if (!leaf) {
+    walk.fUsable = false;
+    return node;  // ends the walk
+  }
+  if (walk.fEntries.empty() || walk.fEntries.back().fLeaf != leaf) walk.fLeaves.emplace_back(leaf);
+  walk.fEntries.push_back({leaf, offset, leaf->fEntry[offset].fObject != nullptr, leaf->fEntry[offset].fMark,
+                           CNeoMetaClass::FObjClassID, CNeoMetaClass::FSysClassID});
+  return nullptr;
+}
+}  // namespace
+
+bool CNeoDatabase::findObjectsInFileOrder(NeoID classID, bool deep,
+                                          CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*), void* data) {
+  return guarded(kNeoReadLock, [&] {
+    FileOrderWalk walk;
+    CNeoClass::findObjects(nullptr, classID, kNeoPrimaryIndex, deep, &CollectEntry, &walk);
+    if (!walk.fUsable) return false;
+    std::stable_sort(walk.fEntries.begin(), walk.fEntries.end(),
+                     [](const FileOrderEntry& a, const FileOrderEntry& b) { return a.fMark < b.fMark; });
+    for (const FileOrderEntry& e : walk.fEntries) {
+      CNeoObjClassScope obj(e.fObjClassID);
+      CNeoSysClassScope sys(e.fSysClassID);
+      if (callback(e.fLeaf, e.fOffset, 0, data)) break;
+      int32_t amount = INT32_MAX;
+      if (!e.fLoaded) e.fLeaf->purgeEntry(e.fOffset, amount);
+    }
+    return true;
+  });
 }
 
 CNeoIndexIterator* CNeoDatabase::makeIterator(NeoID classID, CNeoSelect* select, bool deep, bool forward) {

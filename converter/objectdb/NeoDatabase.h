@@ -180,6 +180,15 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   // Walks a class's index `which` from an object's entry (or the start).
   CNeoPersist* findObjects(CNeoPersist* object, NeoID classID, int32_t which, bool deep,
                            CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*), void* data);
+  // The walk of findObjects over the primary index (from the start) with
+  // the objects visited in the order of their records in the file, so that
+  // the file is read forward: the leaves of the walk are loaded first, then
+  // each entry goes to `callback` (which must leave the trees as they are),
+  // and an object loaded for the visit is let go of again after it when
+  // nothing else holds it. Answers false, having visited nothing, when a
+  // tree of the walk is not an ID index; a failure is passed on.
+  bool findObjectsInFileOrder(NeoID classID, bool deep, CNeoPersist* (*callback)(CNeoNode*, int16_t, int16_t, void*),
+                              void* data);
   // Conveniences on a database, or on gNeoDatabase when nil.
   static CNeoPersist* findObjectIn(CNeoDatabase* database, NeoID classID, CNeoSelect* select, bool deep);
   static CNeoPersist* findFirstObjectIn(CNeoDatabase* database, NeoID classID, bool deep);

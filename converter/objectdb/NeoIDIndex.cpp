@@ -252,15 +252,7 @@ bool CNeoIDIndex::purge(int32_t& amount) {
     const int16_t ahead = int16_t(offset + 4 < fCount ? offset + 4 : offset + 4 - fCount);
     if (ahead < fCount && fEntry[ahead].fObject) __builtin_prefetch(fEntry[ahead].fObject);
     if (!object) continue;
-    if (object->isPurgeable(amount)) {
-      object->fParent = nullptr;
-      fEntry[offset].fObject = nullptr;
-      if (!object->purge(amount)) {
-        // Not purged after all: it stays the entry's object.
-        fEntry[offset].fObject = object;
-        object->fParent = this;
-      }
-    }
+    purgeEntry(offset, amount);
     if (amount <= 0) {
       fPurgeIndex = uint8_t(offset);
       return false;
@@ -270,6 +262,18 @@ bool CNeoIDIndex::purge(int32_t& amount) {
   for (int16_t i = 0; i < fCount; ++i)
     if (fEntry[i].fObject) return false;
   return CNeoNode::purge(amount);
+}
+
+void CNeoIDIndex::purgeEntry(int16_t offset, int32_t& amount) {
+  CNeoPersist* object = fEntry[offset].fObject;
+  if (!object || !object->isPurgeable(amount)) return;
+  object->fParent = nullptr;
+  fEntry[offset].fObject = nullptr;
+  if (!object->purge(amount)) {
+    // Not purged after all: it stays the entry's object.
+    fEntry[offset].fObject = object;
+    object->fParent = this;
+  }
 }
 
 NeoID CNeoIDIndex::verify(uint32_t previous) { return checkEntries(previous, nullptr); }

@@ -69,6 +69,8 @@ class CNeoIDIndex : public CNeoNode {
   void entryMoved(int16_t offset) override;
 
   NeoID getIDAt(int16_t offset) const { return fEntry[offset].fID; }
+  // Lets go of the entry's object when it is in memory and purgeable.
+  void purgeEntry(int16_t offset, int32_t& amount);
 
   // NeoFindID (NeoNodeSearch.h) on an ID index.
   static CNeoNode* findID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, int32_t* comparison,

@@ -143,6 +143,45 @@ TEST_F(DatabaseDocumentTest, TenThousandRecordsSortAddRemoveResaveCommitAndReope
   document->Close();
 }
 
+// A record that fails its checks fails the verification of the archive
+// (the walk in file order meets it; the walk in ID order names the
+// failure), wherever it lies in the file.
+TEST_F(DatabaseDocumentTest, ADamagedRecordFailsTheVerification) {
+  host.fFolder = path.substr(0, path.rfind('/'));
+  std::vector<std::pair<NeoMark, uint32_t>> lengthFields;  // record mark, offset of its length field
+  {
+    auto document = std::make_unique<TSortedParent>();
+    ASSERT_NE(document->CreateDatabaseFile(9997, FourCharCode("PCR ")), nullptr);
+    document->OpenDatabase(document->getDatabase());
+    for (int32_t i = 0; i < 40; ++i) {
+      CPCRDocData* record = MakeDocumentRecord(DocumentKinds()[size_t(i) % DocumentKinds().size()].first, 3u * i);
+      document->AddRecord(record);
+      // The header (6 bytes), the name, user and DNA file name strings and
+      // the two dates come before the length.
+      lengthFields.emplace_back(record->fMark, 6u + 8u + 3u + record->fDocumentName[0] + record->fUserName[0] +
+                                                   record->fDNAFileName[0]);
+      record->decRefCnt();
+    }
+    document->CommitChanges();
+    document->Close();
+  }
+  const std::vector<uint8_t> original = ReadFileBytes(path);
+  for (const size_t damaged : {size_t(0), size_t(17), size_t(39)}) {
+    SCOPED_TRACE(damaged);
+    std::vector<uint8_t> bytes = original;
+    const auto [mark, field] = lengthFields[damaged];
+    std::fill_n(bytes.begin() + std::ptrdiff_t(mark + field), 4, uint8_t(0));  // a length of 0
+    WriteFileBytes(path, bytes);
+    auto document = open();
+    EXPECT_EQ(FailureOf([&] { document->VerifyAllRecords(); }), kAssertionFailed);
+    document->Close();
+  }
+  WriteFileBytes(path, original);
+  auto document = open();
+  EXPECT_EQ(FailureOf([&] { document->VerifyAllRecords(); }), 0);
+  document->Close();
+}
+
 TEST_F(DatabaseDocumentTest, RowsSelectionOrderAndHiddenMode) {
   host.fFolder = path.substr(0, path.rfind('/'));
   {

@@ -1,14 +1,19 @@
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoFreeList.h"
+#include "converter/objectdb/NeoIDIndex.h"
 #include "converter/objectdb/NeoNode.h"
+#include "converter/objectdb/tests/NeoRobustSupport.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -373,6 +378,49 @@ TEST_F(DatabaseTest, ARootMarkOffTheEightByteGridFailsCleanly) {
       }
     }
   }
+}
+
+// The walk in file order visits the entries of the walk over the primary
+// indexes, ordered by their records' marks, and lets go behind it of the
+// objects it loaded; an object in memory before the walk stays.
+TEST_F(DatabaseTest, AWalkInFileOrderVisitsEveryEntryByMarkAndLetsGoBehind) {
+  SampleClasses classes;
+  BuildRobustDatabase(path, 600, 20);
+  using Visits = std::vector<std::pair<NeoMark, NeoID>>;
+  const auto visit = [](CNeoNode* node, int16_t offset, int16_t, void* data) -> CNeoPersist* {
+    const CNeoPersist* object = node->getEntryObject(offset);
+    static_cast<Visits*>(data)->emplace_back(object->fMark, object->fID);
+    return nullptr;
+  };
+  const auto inMemory = [](CNeoNode* node, int16_t offset, int16_t, void* data) -> CNeoPersist* {
+    const auto& entry = dynamic_cast<CNeoIDIndex&>(*node).fEntry[offset];
+    if (entry.fObject) static_cast<std::vector<NeoID>*>(data)->push_back(entry.fID);
+    return nullptr;
+  };
+  Visits byIndex, byFile;
+  {
+    CNeoDatabase db;
+    db.setFileSpec(MakeFSSpec(path));
+    db.open(fsRdPerm);
+    db.findObjects(nullptr, kNeoPersistID, kNeoPrimaryIndex, true, visit, &byIndex);
+    db.close(false);
+  }
+  CNeoDatabase db;
+  db.setFileSpec(MakeFSSpec(path));
+  db.open(fsRdPerm);
+  CNeoPersist* kept = CNeoDatabase::findFirstObjectIn(&db, kSampleSubID, false);
+  ASSERT_NE(kept, nullptr);
+  const NeoID keptID = kept->fID;
+  kept->decRefCnt();  // cached, held by its leaf alone
+  ASSERT_TRUE(db.findObjectsInFileOrder(kNeoPersistID, true, visit, &byFile));
+  EXPECT_GT(byFile.size(), 500u);
+  EXPECT_TRUE(std::is_sorted(byFile.begin(), byFile.end()));
+  std::sort(byIndex.begin(), byIndex.end());
+  EXPECT_EQ(byFile, byIndex);
+  std::vector<NeoID> loaded;
+  db.findObjects(nullptr, kNeoPersistID, kNeoPrimaryIndex, true, inMemory, &loaded);
+  EXPECT_EQ(loaded, std::vector<NeoID>{keptID});
+  db.close(false);
 }
 
 TEST_F(DatabaseTest, SaveIntoAnotherFileReplacesItWhole) {
