@@ -20,8 +20,9 @@
 //
 // Dimer block: the second oligo reversed (3' to 5') under the first; the
 // two are shifted against each other by the better of two four-base window
-// searches, and each facing pair gets a bond mark under the upper line
-// (A-T thin and 4 long, G-C 2 pixels wide and 3 long).
+// searches, and each facing pair gets a bond mark under the upper line,
+// from 1 pixel below its baseline: an A-T mark 1 pixel wide down to 5
+// below, a G-C mark 2 pixels wide down to 4.
 //
 //   CStructureDrawBase                          the fields and algorithms
 //    ├ CSecondaryStructureDrawObj               PCR kinds: 3 blocks
@@ -44,7 +45,7 @@ class CPrimerCandidate;
 class CPrimerPair;
 
 // Where an oligo folds onto itself; 0 centres when no fold has a pair (or
-// the oligo has fewer than 9 bases).
+// the oligo has fewer than 9 bases), and no brackets are drawn then.
 struct CSelfPairing {
   int32_t stemCentre = 0;
   int32_t stemStart = 0;
