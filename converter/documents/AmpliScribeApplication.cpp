@@ -33,6 +33,7 @@
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/Lists.h"
+#include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TDocument.h"
@@ -41,6 +42,7 @@
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Dialogs.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TargetRecord.h"
@@ -293,23 +295,29 @@ void TAmpliScribeApplication::ReportAppleEventError(int32_t, int16_t error, cons
 }
 
 void TAmpliScribeApplication::BuildMenus() {
+  // The bar's menus as resources/menus.rtext describes them.
+  constexpr int16_t kMenuBarID = 128;
   TMenuBar& bar = GetMenuBar();
   bar.Clear();
-  Menu file;
-  file.menuID = 2;
-  file.title = "File";
-  file.items = {{cNew, "New", 'n'},        {cOpen, "Open\xC9", 'o'}, {kOpenExportMenuCommand, "Open Export File\xC9"},
-                {cClose, "Close", 'w'},
-                {cSave, "Save", 's'},      {cNoCommand, "-"},        {cPageSetup, "Page Setup\xC9"},
-                {cPrint, "Print\xC9", 'p'}, {cNoCommand, "-"},        {cQuit, "Exit", 'q'}};
-  Menu edit;
-  edit.menuID = 3;
-  edit.title = "Edit";
-  edit.items = {{cUndo, "Undo", 'z'},  {cNoCommand, "-"},       {cCut, "Cut", 'x'},
-                {cCopy, "Copy", 'c'},  {cPaste, "Paste", 'v'},  {cClear, "Clear"},
-                {cSelectAll, "Select All", 'a'}, {cNoCommand, "-"}, {kTrainingWheelsCommand, "Training Wheels"}};
-  bar.AddMenu(file);
-  bar.AddMenu(edit);
+  AddMenusFromResource(bar, kMenuBarID);
+  // The Font menu offers the fonts there are, by name, in the order of
+  // their numbers.
+  if (Menu* fonts = FindMenu(bar, kFontMenuID)) {
+    fonts->items.clear();
+    std::vector<std::string> names;
+    for (int16_t number = 0; number < 256; ++number) {
+      Str255 name;
+      GetFontName(number, name);
+      std::string text = PStrToString(name);
+      if (text.empty() || std::find(names.begin(), names.end(), text) != names.end()) continue;
+      names.push_back(text);
+      text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+      MenuItem item;
+      item.command = MenuItemCommand(kFontMenuID, int16_t(fonts->items.size() + 1));
+      item.text = text;
+      fonts->items.push_back(item);
+    }
+  }
 }
 
 namespace {
@@ -736,15 +744,8 @@ TCommand* TAmpliScribeApplication::MakeQuitCommand(CommandNumber command) {
 
 namespace {
 
-// The Windows menu (menu 5) of the menu bar, or null.
-Menu* WindowsMenu(TMenuBar& bar) {
-  for (int32_t i = 0; i < bar.CountMenus(); ++i)
-    if (bar.MenuAt(i).menuID == kWindowsMenuID) return const_cast<Menu*>(&bar.MenuAt(i));
-  return nullptr;
-}
-
 const MenuItem* WindowsMenuItem(TMenuBar& bar, CommandNumber command) {
-  Menu* menu = WindowsMenu(bar);
+  Menu* menu = FindMenu(bar, kWindowsMenuID);
   if (!menu) return nullptr;
   for (const MenuItem& item : menu->items)
     if (!item.IsSeparator() && item.command == command) return &item;
@@ -849,10 +850,26 @@ void TAmpliScribeApplication::DoSetupMenus() {
   // The Windows menu checks the item of the front window.
   TWindow* front = FrontWindow();
   const std::string title = front ? front->GetTitle() : std::string();
-  CNeoAppMA::DoSetupMenus();
-  if (Menu* windows = WindowsMenu(GetMenuBar())) {
-    for (MenuItem& item : windows->items) item.checked = !item.IsSeparator() && item.text == title;
+  // The Windows menu lists the shown windows of the documents by title
+  // (each item's command is the menu's and its place), the front one
+  // checked.
+  if (Menu* windows = FindMenu(GetMenuBar(), kWindowsMenuID)) {
+    windows->items.clear();
+    for (ArrayIndex d = 1; d <= GetDocumentCount(); ++d) {
+      TDocument* document = DocumentAt(d);
+      for (int32_t w = 0; w < document->CountWindows(); ++w) {
+        TWindow* window = document->WindowAt(w);
+        if (!window->IsShown() || window->GetTitle().empty()) continue;
+        MenuItem item;
+        item.command = MenuItemCommand(kWindowsMenuID, int16_t(windows->items.size() + 1));
+        item.text = window->GetTitle().substr(0, 255);
+        item.enabled = true;
+        item.checked = item.text == title;
+        windows->items.push_back(item);
+      }
+    }
   }
+  CNeoAppMA::DoSetupMenus();
   EnableCheck(kTrainingWheelsCommand, true, gTrainingWheels != 0);
   for (CommandNumber c : {kChooseServerCommand, kShowQueueCommand, CommandNumber(10001), CommandNumber(10012),
                           CommandNumber(10016), CommandNumber(10004), CommandNumber(10005), CommandNumber(10003),

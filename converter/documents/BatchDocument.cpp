@@ -10,6 +10,7 @@
 #include "converter/documents/PreferencesDialog.h"
 #include "converter/documents/ProgramResources.h"
 #include "converter/documents/TextDocument.h"
+#include "converter/documents/ToolDialogs.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
@@ -17,6 +18,7 @@
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/DNAObj.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Menus.h"
@@ -374,10 +376,43 @@ void TBatchPCRDocument::DoSetupMenus() {
 }
 
 bool TBatchPCRDocument::DoMenuCommand(CommandNumber command) {
-  // The two dialogs of these commands are posed by the views that own
-  // them; without them the commands have nothing to ask with.
-  if (command == kTargetRepeatInAllCommand || command == kFindAndExcludeInAllCommand) return false;
-  return Inherited::DoMenuCommand(command);
+  switch (command) {
+    case kTargetRepeatInAllCommand: AskTargetRepeatInAll(); return true;
+    case kFindAndExcludeInAllCommand: AskFindAndExcludeInAll(); return true;
+    default: return Inherited::DoMenuCommand(command);
+  }
+}
+
+void TBatchPCRDocument::AskTargetRepeatInAll() {
+  TView* dialogView = nullptr;
+  TWindow* window = MakeToolDialog(kTargetDialogViewID, dialogView);
+  CScopeExit close([&window] { window->Close(); });
+  auto* view = dynamic_cast<TDocumentTargetDialog*>(dialogView);
+  FailNIL(view);
+  if (PoseModally(window) != kOKItem) return;
+  Str255 motif;
+  int32_t repeats = 0;
+  view->GetTargetAndRepeats(motif, repeats);
+  TargetRepeatInAll(motif, int16_t(std::clamp<int32_t>(repeats, 0, 32767)), view->IsSearchFromStart());
+}
+
+void TBatchPCRDocument::AskFindAndExcludeInAll() {
+  TView* dialogView = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, dialogView);
+  CScopeExit close([&window] { window->Close(); });
+  auto* view = dynamic_cast<TDocumentExcludeDialog*>(dialogView);
+  FailNIL(view);
+  view->SetUpExcludeList();
+  if (PoseModally(window) != kOKItem) return;
+  double fraction = 0;
+  int32_t windowLength = 0;
+  view->GetSimilaritySettings(fraction, windowLength);
+  std::vector<std::vector<uint8_t>> sequences;
+  for (int32_t i = 1; i <= view->CountSequences(); ++i) {
+    TTempDNADocument* other = view->SequenceAt(i);
+    sequences.emplace_back(other->GetBases(), other->GetBases() + std::max<int32_t>(other->GetBaseCount(), 0));
+  }
+  FindAndExcludeInAll(sequences, windowLength, fraction);
 }
 
 void TBatchPCRDocument::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
@@ -626,8 +661,8 @@ int32_t TBatchPCRDocument::TargetRepeatInAll(ConstStr255Param motif, int16_t cou
   return found;
 }
 
-int32_t TBatchPCRDocument::FindAndExcludeInAll(const std::vector<std::string>& sequences, int32_t window,
-                                               double fraction) {
+int32_t TBatchPCRDocument::FindAndExcludeInAll(const std::vector<std::vector<uint8_t>>& sequences,
+                                               int32_t window, double fraction) {
   std::string names;
   int32_t changed = 0;
   const std::vector<TDocumentFuture*> members = fMembers;
@@ -635,11 +670,8 @@ int32_t TBatchPCRDocument::FindAndExcludeInAll(const std::vector<std::string>& s
     TDNAPCRDocument* document = member->GetDocument();
     bool marked = false;
     if (CDNAObj* sequence = document->GetSequence()) {
-      for (const std::string& other : sequences) {
-        std::vector<uint8_t> codes;
-        for (char c : other) codes.push_back(GetIUPACIndex(static_cast<unsigned char>(c)));
+      for (const std::vector<uint8_t>& codes : sequences)
         if (sequence->MarkSimilarRegions(codes, window, fraction, {})) marked = true;
-      }
     }
     if (marked) {
       document->FeaturesChanged();

@@ -198,9 +198,15 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   // Target a repeat motif in every member: answers how many members had
   // it (alert 1002 when the dialog was accepted and none had).
   int32_t TargetRepeatInAll(ConstStr255Param motif, int16_t count, bool fromStart);
-  // Marks, in every member, the regions similar to any of the sequences;
-  // alert 1009 with the changed members' names, or 1008 when none changed.
-  int32_t FindAndExcludeInAll(const std::vector<std::string>& sequences, int32_t window, double fraction);
+  // Marks, in every member, the regions similar to any of the sequences
+  // (base codes); alert 1009 with the changed members' names, or 1008 when
+  // none changed.
+  int32_t FindAndExcludeInAll(const std::vector<std::vector<uint8_t>>& sequences, int32_t window, double fraction);
+  // Commands 4003 and 4004: the target dialog (2011) or the find-and-
+  // exclude dialog (2020), posed modally and closed however they end; on
+  // OK the tool runs over every member.
+  void AskTargetRepeatInAll();
+  void AskFindAndExcludeInAll();
 
   bool IsRunning() const { return fRunning; }
   TDNAPCRDocument* GetRunningDocument() const { return fRunningDocument; }

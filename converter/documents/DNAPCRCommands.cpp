@@ -3,6 +3,7 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentNotebook.h"
 #include "converter/import/FileTypes.h"
+#include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Memory.h"
 
@@ -59,9 +60,38 @@ void TDropIconCommand::DoIt() {
 
 void TDropIconCommand::UndoIt() { fDocument->ImportSequenceFile(nullptr); }
 
+void TClearAnnotationsCommand::IClearAnnotationsCommand(TDNAPCRDocument* document) {
+  ICommand(kCommandNumber, document, true, true);
+  fDocument = document;
+  FailNIL(document->GetSequence());
+  document->GetSequence()->SaveFeatureState();
+}
+
+void TClearAnnotationsCommand::DoIt() {
+  fConstrained = fDocument->GetSequence()->ClearAnnotations() ? 1 : 0;
+  Announce();
+}
+
+void TClearAnnotationsCommand::UndoIt() { Swap(); }
+
+void TClearAnnotationsCommand::RedoIt() { Swap(); }
+
+void TClearAnnotationsCommand::Swap() {
+  fDocument->GetSequence()->SwapFeatureState();
+  Announce();
+}
+
+void TClearAnnotationsCommand::Announce() {
+  fDocument->Changed(kFeaturesChange, fDocument);
+  if (!fConstrained) return;
+  if (CStatus* status = fDocument->GetStatusObject()) status->SetStatus(CStatus::eShouldCalculate);
+  fDocument->StartSearchIfReady();
+}
+
 void RegisterDocumentCommands() {
   RegisterClass<TZeroChangeCountCommand>();
   RegisterClass<TChangedCommand>();
   RegisterClass<TSwapParamPagesCommand>();
   RegisterClass<TDropIconCommand>();
+  RegisterClass<TClearAnnotationsCommand>();
 }

@@ -77,5 +77,32 @@ class TDropIconCommand : public TCommand {
   AliasHandle fAlias = nullptr;
 };
 
+// Clears the annotations of a design document's sequence (command 4500,
+// undoable, a change). Made, it keeps the sequence's features as they are
+// (the sequence's snapshot); DoIt takes every annotation away and
+// remembers whether one of them constrained the search; undo and redo
+// exchange the features with the snapshot. Each step announces the
+// features' change (2004) and, when a constraint went or came back, makes
+// the document ready to search again (status 2) and starts a search when
+// due.
+class TClearAnnotationsCommand : public TCommand {
+  CL_DECLARE_CLASS(TClearAnnotationsCommand, TCommand)
+
+ public:
+  static constexpr CommandNumber kCommandNumber = 4500;
+  TClearAnnotationsCommand() = default;
+  void IClearAnnotationsCommand(TDNAPCRDocument* document);
+  void DoIt() override;
+  void UndoIt() override;
+  void RedoIt() override;
+  bool RemovedConstraint() const { return fConstrained != 0; }
+
+ private:
+  void Swap();
+  void Announce();
+  TDNAPCRDocument* fDocument = nullptr;
+  uint8_t fConstrained = 0;
+};
+
 // Enters the commands in the class registry.
 void RegisterDocumentCommands();

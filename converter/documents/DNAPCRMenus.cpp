@@ -2,6 +2,7 @@
 // floating windows that follow the notebook pages, the three sequence tools
 // and the named areas of its window.
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentNotebook.h"
 #include "converter/documents/FloatingWindows.h"
@@ -106,6 +107,14 @@ bool TDNAPCRDocument::DoMenuCommand(CommandNumber command) {
     case kFindPatternCommand: FindSequencePattern(); return true;
     case kTargetRepeatCommand: TargetRepeat(); return true;
     case kExcludeSimilarCommand: FindAndExcludeSimilar(); return true;
+    case TClearAnnotationsCommand::kCommandNumber: {
+      // Clearing the annotations, undoably.
+      auto* clear = new TClearAnnotationsCommand;
+      CObjectOwner<TClearAnnotationsCommand> owner(clear);
+      clear->IClearAnnotationsCommand(this);
+      PostCommand(owner.HandOn());
+      return true;
+    }
     case kPrimerDataCommand: ToggleFloatingWindow(fPrimerDataWindowID); return true;
     case kInterimResultsCommand: ToggleFloatingWindow(fInterimResultsWindowID); return true;
     case kSecondaryStructureCommand: ToggleFloatingWindow(kSecondaryStructureWindowID); return true;
@@ -138,6 +147,7 @@ void TDNAPCRDocument::DoSetupMenus() {
   Enable(kFindPatternCommand, toolsOn);
   Enable(kTargetRepeatCommand, toolsOn);
   Enable(kExcludeSimilarCommand, toolsOn);
+  Enable(TClearAnnotationsCommand::kCommandNumber, HasSequence());
   SetupPrimerDataMenu();
   SetupInterimResultsMenu();
   SetupSecondaryStructureMenu();

@@ -6,19 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bytes of resources/shell.rtext, resources/cursors.rtext and
-// resources/windows.rtext, made by the build.
+// The bytes of resources/shell.rtext, resources/cursors.rtext,
+// resources/windows.rtext and resources/menus.rtext, made by the build.
 extern const uint8_t kShellResources[];
 extern const size_t kShellResourcesSize;
 extern const uint8_t kCursorResources[];
 extern const size_t kCursorResourcesSize;
 extern const uint8_t kWindowResources[];
 extern const size_t kWindowResourcesSize;
+extern const uint8_t kMenuResources[];
+extern const size_t kMenuResourcesSize;
 
 void RegisterProgramResources() {
   FailOSErr(RegisterBuiltInResourceFile(kShellResources, kShellResourcesSize));
   FailOSErr(RegisterBuiltInResourceFile(kCursorResources, kCursorResourcesSize));
   FailOSErr(RegisterBuiltInResourceFile(kWindowResources, kWindowResourcesSize));
+  FailOSErr(RegisterBuiltInResourceFile(kMenuResources, kMenuResourcesSize));
 }
 
 void EnsureProgramResource(ResType type, int16_t id) {

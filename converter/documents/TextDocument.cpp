@@ -4,6 +4,7 @@
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/ProgramResources.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFile.h"
@@ -444,6 +445,17 @@ void TTEDocument::ChangeFace(uint8_t bit) {
 
 bool TTEDocument::DoMenuCommand(CommandNumber command) {
   TextStyle style;
+  int16_t menuID = 0, item = 0;
+  if (IsMenuItemCommand(command, &menuID, &item) && menuID == kFontMenuID) {
+    // An item of the Font menu: its font for the document and the
+    // selection.
+    const Menu* fonts = FindMenu(GetMenuBar(), kFontMenuID);
+    if (!fonts || size_t(item) > fonts->items.size()) return Inherited::DoMenuCommand(command);
+    PStrFromBytes(fTextStyle.fontName, fonts->items[size_t(item) - 1].text);
+    GetFNum(fTextStyle.fontName, &style.tsFont);
+    PostStyleCommand(kFontCommand, style, doFont | doToggle);
+    return true;
+  }
   if (command > kSizeBase && command < kNoSizeCommand) {
     fTextStyle.size = int16_t(command - kSizeBase);
     style.tsSize = fTextStyle.size;
@@ -501,6 +513,18 @@ bool TTEDocument::DoMenuCommand(CommandNumber command) {
 
 void TTEDocument::DoSetupMenus() {
   Inherited::DoSetupMenus();
+  // The Font menu: its first 31 items, the document's font checked.
+  if (const Menu* fonts = FindMenu(GetMenuBar(), kFontMenuID)) {
+    int16_t current = 0;
+    GetFNum(fTextStyle.fontName, &current);
+    for (size_t i = 0; i < fonts->items.size() && i < 31; ++i) {
+      Str255 name;
+      PStrFromBytes(name, fonts->items[i].text);
+      int16_t number = 0;
+      GetFNum(name, &number);
+      EnableCheck(MenuItemCommand(kFontMenuID, int16_t(i + 1)), true, number == current);
+    }
+  }
   for (int i = 0; i < 3; ++i)
     EnableCheck(kVerticalFirst + i, true, fVerticalDeterminer == kVerticalValues[i]);
   for (int i = 0; i < 4; ++i)

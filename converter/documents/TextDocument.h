@@ -63,6 +63,8 @@ constexpr int32_t kTextCutSaveRefusedMessage = (int32_t(kTextDocumentMessagesID)
 constexpr int32_t kTextCutReadMessage = (int32_t(kTextDocumentMessagesID) << 16) | 2;
 
 // Resource types of the display settings.
+// The Font menu: its items are the fonts, filled in by the program.
+constexpr int16_t kFontMenuID = 10;
 constexpr ResType kTextSpecType = 0x53504543;   // 'SPEC'
 constexpr ResType kTextStyleType = 0x5354594C;  // 'STYL'
 

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -253,7 +254,9 @@ std::vector<uint8_t> ViewBody(const std::vector<TextLine>& body) {
   return MakeViewResource(views);
 }
 
-std::vector<uint8_t> MenuBody(int16_t id, const std::vector<TextLine>& body) {
+// 'MENU', and with `withCommands` the class library's 'cmnu' (each item
+// followed by its command number).
+std::vector<uint8_t> MenuBody(int16_t id, const std::vector<TextLine>& body, bool withCommands) {
   if (body.empty()) Fail("a menu needs its title");
   std::vector<uint8_t> out(14, 0);
   bytes::PutBE16(out.data(), uint16_t(id));
@@ -268,9 +271,12 @@ std::vector<uint8_t> MenuBody(int16_t id, const std::vector<TextLine>& body) {
     if (!c.Word("item")) Fail("expected item");
     std::string text = c.String("the item's text");
     uint8_t icon = 0, key = 0, mark = 0, style = 0;
+    int64_t command = 0;
     bool enabled = text != "-";
     while (!c.Done()) {
-      if (c.Word("key")) {
+      if (withCommands && c.Word("command")) {
+        command = c.Number("the command number", INT32_MIN, INT32_MAX);
+      } else if (c.Word("key")) {
         std::string k = c.String("the key");
         if (k.size() != 1) Fail("a key is one character");
         key = uint8_t(k[0]);
@@ -292,11 +298,30 @@ std::vector<uint8_t> MenuBody(int16_t id, const std::vector<TextLine>& body) {
     }
     if (text.empty()) Fail("an item needs text");
     if (enabled && i <= 31) enable |= uint32_t(1) << i;
+    if (withCommands && text != "-" && command == 0) Fail("an item needs its command number");
     PutPString(out, text);
     out.insert(out.end(), {icon, key, mark, style});
+    if (withCommands) {
+      out.resize(out.size() + 4);
+      bytes::PutBE32(out.data() + out.size() - 4, uint32_t(int32_t(command)));
+    }
   }
   bytes::PutBE32(out.data() + 10, enable);
   out.push_back(0);
+  return out;
+}
+
+std::vector<uint8_t> MenuBarBody(const std::vector<TextLine>& body) {
+  std::vector<uint8_t> out(2, 0);
+  for (const TextLine& l : body) {
+    TokenReader c{l};
+    if (!c.Word("menu")) Fail("expected menu");
+    const int16_t id = c.Short("the menu id");
+    c.End();
+    out.resize(out.size() + 2);
+    bytes::PutBE16(out.data() + out.size() - 2, uint16_t(id));
+  }
+  bytes::PutBE16(out.data(), uint16_t(body.size()));
   return out;
 }
 
@@ -652,7 +677,9 @@ ResourceTextResult CompileResourceText(std::string_view text, const std::string&
           case FourCharCode("STR#"): r.bytes = StringListBody(body); break;
           case FourCharCode("STR "): r.bytes = StringBody(body); break;
           case FourCharCode("View"): r.bytes = ViewBody(body); break;
-          case FourCharCode("MENU"): r.bytes = MenuBody(r.id, body); break;
+          case FourCharCode("MENU"): r.bytes = MenuBody(r.id, body, false); break;
+          case FourCharCode("cmnu"): r.bytes = MenuBody(r.id, body, true); break;
+          case FourCharCode("MBAR"): r.bytes = MenuBarBody(body); break;
           case FourCharCode("DITL"): r.bytes = DialogItemsBody(body); break;
           case FourCharCode("CURS"): r.bytes = CursorBody(body); break;
           case FourCharCode("crsr"): r.bytes = ColourCursorBody(body); break;

@@ -31,6 +31,9 @@
 //           starts disabled), then one item per line:
 //             item "text" [key "K"] [mark "c" | check] [icon N] [style N] [disabled]
 //           An item "-" is a separator line (disabled).
+//   'cmnu'  as 'MENU', and every item but a separator names its command:
+//             item "text" command N [key "K"] ...
+//   'MBAR'  one `menu ID` line per menu of the bar, in order.
 //   'DITL'  one item per line: kind top left bottom right, then per kind
 //           `button`, `checkbox`, `radio`, `static`, `edit` a string;
 //           `control`, `icon`, `picture` a resource id; `user` nothing; any
@@ -62,6 +65,9 @@
 //           enabled), 14 title (length byte and text), then per item: text
 //           (length byte and text), icon number, key character, mark
 //           character, style (1 byte each); a 0 length byte ends the list.
+//   'cmnu'  as 'MENU', each item's style byte followed by its 4-byte
+//           command number (0 for a separator).
+//   'MBAR'  0 2 number of menus, then each menu id (2 bytes).
 //   'DITL'  0 2 number of items - 1, then per item: 4 reserved 0, 8 rect
 //           (top, left, bottom, right), 1 kind (user 0, button 4,
 //           checkbox 5, radio 6, control 7, static 8, edit 16, icon 32,

@@ -162,3 +162,49 @@ TEST_F(DNAPCRMenus, ExplainNoPrimersNamesTheFirstLimitingTest) {
 }
 
 }  // namespace
+
+// Clearing the annotations (4500) is undoable: annotations that do not
+// constrain the search go and come back with the features' change alone;
+// an ignore region going makes the document ready to search again, on
+// undo and redo as well.
+TEST_F(DNAPCRMenus, ClearingTheAnnotationsIsUndoable) {
+  struct Case {
+    uint32_t kind;
+    bool constrains;
+  };
+  for (const Case& c : {Case{kUnderlineFeatureKind, false}, Case{kIgnoreFeatureKind, true}}) {
+    // A sequence with a site (no target), and the feature of the case.
+    std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
+    doc->SetAutoFind(false);
+    CPCRResults& results = *doc->GetPCRResults();
+    NameTemplateWithSite(results, DesignTemplate());
+    CDNAObj& sequence = *results.GetSequenceObject();
+    sequence.CreateFeature(c.kind, 30, 60);
+    const int32_t annotations = sequence.CountAnnotations();
+    ASSERT_GE(annotations, 2);  // the site and the new feature
+    results.SetStatus(CStatus::eDoneCalculating);
+    int32_t featureChanges = 0;
+    struct Watcher : TObject {
+      int32_t* count;
+      explicit Watcher(int32_t* c) : count(c) {}
+      void DoUpdate(ChangeID change, TObject*, TObject*) override {
+        if (change == 2004) ++*count;
+      }
+    } watcher(&featureChanges);
+    doc->AddDependent(&watcher);
+    ASSERT_TRUE(doc->DoMenuCommand(4500));
+    app.RunPendingCommands();
+    EXPECT_EQ(sequence.CountAnnotations(), 0) << c.kind;
+    EXPECT_EQ(featureChanges, 1) << c.kind;
+    EXPECT_EQ(results.GetStatus(), c.constrains ? CStatus::eShouldCalculate : CStatus::eDoneCalculating) << c.kind;
+    results.SetStatus(CStatus::eDoneCalculating);
+    ASSERT_TRUE(app.HandleMenuCommand(cUndo));
+    EXPECT_EQ(sequence.CountAnnotations(), annotations) << c.kind;
+    EXPECT_EQ(featureChanges, 2) << c.kind;
+    EXPECT_EQ(results.GetStatus(), c.constrains ? CStatus::eShouldCalculate : CStatus::eDoneCalculating) << c.kind;
+    ASSERT_TRUE(app.HandleMenuCommand(cUndo));  // redo
+    EXPECT_EQ(sequence.CountAnnotations(), 0) << c.kind;
+    doc->RemoveDependent(&watcher);
+    app.ForgetCommandsOf(doc.get());
+  }
+}

@@ -6,10 +6,11 @@
 # dialog starts in, the program's current folder) and clicks Open; the
 # export opens as a design document, which a script over the session bus
 # counts and reads (its sequence length comes from the file). ImageMagick's
-# import photographs the dialog with the typed text and the frame after the
-# open; closing the frame quits the program with 0.
+# import photographs the File menu pulled down from the menu bar, the
+# dialog with the typed text and the frame after the open; closing the
+# frame quits the program with 0.
 # Usage (under dbus-run-session):
-#   x11_open_dialog.sh OVXToXML xframe SCRIPTS SAMPLES TMPDIR [DIALOG.png [OPENED.png]]
+#   x11_open_dialog.sh OVXToXML xframe SCRIPTS SAMPLES TMPDIR [DIALOG.png [OPENED.png [MENU.png]]]
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -18,6 +19,7 @@ need_tools Xvfb xdotool import
 program=$(realpath "$1") xframe=$(realpath "$2") scripts=$(realpath "$3") samples=$(realpath "$4")
 start_work "$5" x11-open
 shot=$(realpath -m "${6:-$work/dialog.png}") opened=$(realpath -m "${7:-$work/opened.png}")
+menu=$(realpath -m "${8:-$work/menu.png}")
 
 mkdir -p "$work/home" "$work/in"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
@@ -58,6 +60,7 @@ xdotool mousemove --window "$id" 30 10 mousedown 1
 sleep 0.3
 xdotool mousemove --window "$id" 60 60
 sleep 0.3
+import -window "$id" "$menu" || fail "no screenshot of the File menu"
 xdotool mouseup 1
 sleep 1
 

@@ -19,6 +19,7 @@
 #include "converter/model/sequence/Feature.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/ToolDialogViews.h"
+#include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/ViewServer.h"
@@ -49,27 +50,12 @@ namespace {
 
 constexpr IDType Id(const char (&code)[5]) { return FourCharCode(code); }
 
-// The application started as the program starts, in a configuration folder
-// of its own, with the notebook offered as the program offers it.
-struct ToolDialogs : ::testing::Test {
-  TempDir config;
-  TAmpliScribeApplication* app = nullptr;
-
-  ToolDialogs() {
-    ::setenv("XDG_CONFIG_HOME", config.File("config").c_str(), 1);
-    std::filesystem::create_directories(config.File("config"));
-    ClearRecordedAlerts();
-    ClearRecordedDialogs();
-    ClearScriptedDialogs();
-    OfferNotebookViewClasses();
-    app = StartAmpliScribeApplication();
-  }
+// The program started (StartedProgram); the copy lister and the clock
+// go back to the program's own.
+struct ToolDialogs : StartedProgram {
   ~ToolDialogs() override {
-    ClearScriptedDialogs();
     SetServerCopyLister(nullptr);
     SetTickSource(nullptr);
-    delete app;
-    ::unsetenv("XDG_CONFIG_HOME");
   }
 
   template <class T>

@@ -284,6 +284,8 @@ TEST(ResourceText, FaultsAreRefusedWithTheirLine) {
       {"resource 'View' 1\n  TView 'a   ' 0 0 1 1 visible\nend\n", "line 2: expected shown or hidden"},
       {"resource 'MENU' 1\n  item \"x\"\nend\n", "line 2: a menu starts with its title"},
       {"resource 'MENU' 1\n  title \"x\"\n  item \"y\" key \"ab\"\nend\n", "line 3: a key is one character"},
+      {"resource 'cmnu' 1\n  title \"x\"\n  item \"y\" key \"Y\"\nend\n", "line 3: an item needs its command number"},
+      {"resource 'MBAR' 1\n  menu 2\n  3\nend\n", "line 3: expected menu"},
       {"resource 'DITL' 1\n  slider 0 0 1 1\nend\n", "line 2: unknown item kind slider"},
       {"resource 'CURS' 1\n  hotspot 0 0\nend\n", "line 1: a cursor is a hotspot line and 16 rows"},
       {"resource 'crsr' 1\n  hotspot 0 0\nend\n", "line 1: a colour cursor is a hotspot line, its colours and 16 rows"},
