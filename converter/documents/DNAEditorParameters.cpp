@@ -1,5 +1,7 @@
 #include "converter/documents/DNAEditorParameters.h"
 
+#include "platform/quickdraw/QuickDraw.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/TextUtils.h"
 
 namespace {
@@ -26,4 +28,18 @@ void CDNAEditorParameters::SetSingleLineLayout() {
   fFontSize = 12;
   fResiduesPerLine = 100000;
   fResiduesPerBlock = 0;
+}
+
+void CDNAEditorParameters::ApplyFont() {
+  PenNormal();
+  int16_t font = 0;
+  GetFNum(fFontName, &font);
+  TextFont(font);
+  TextSize(fFontSize);
+  TextFace(normal);
+  RGBForeColor(&fTextColor);
+  FontInfo info;
+  GetFontInfo(&info);
+  fLineHeight = int16_t(info.ascent + info.descent + info.leading + 1);
+  fCharWidth = CharWidth('W');
 }

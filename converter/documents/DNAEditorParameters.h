@@ -29,6 +29,7 @@ class CDNAEditorParameters {
     fLineHeight = lineHeight;
     fCharWidth = charWidth;
   }
+  // A flag the constructor sets to 1; the editor does not read it.
   void SetDisplayOption(int16_t option) { fDisplayOption = option; }
   int16_t GetDisplayOption() const { return fDisplayOption; }
   bool GetShowComplement() const { return fShowComplement != 0; }
@@ -49,6 +50,13 @@ class CDNAEditorParameters {
   void SetEditorDefaults();
   // Font "monaco" 12, 100000 bases a line and no blocks (alignments).
   void SetSingleLineLayout();
+
+  // Sets the current port's pen and font for the editor's drawing (the
+  // drawing object focuses its view first): a normal pen, the font by name
+  // at the size, plain, in the text colour. The line height becomes the
+  // font's ascent + descent + leading + 1 and the character width the width
+  // of 'W'; every editor measure is a multiple of the two.
+  void ApplyFont();
 
  private:
   Str255 fFontName = {0};

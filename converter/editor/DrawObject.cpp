@@ -1,5 +1,6 @@
 #include "converter/editor/DrawObject.h"
 
+#include "converter/model/results/ASPResults.h"
 #include "platform/managers/Cursors.h"
 #include "platform/quickdraw/Icons.h"
 #include "platform/quickdraw/Text.h"
@@ -155,3 +156,7 @@ void CDrawObject::SetResourceCursor() const {
 }
 
 void CDrawObject::SetIBeamCursor() const { SetCursor(GetStandardCursor(iBeamCursor)); }
+
+bool CDrawObject::GetConsensusMark(const CASPCRResults* results, int32_t position) const {
+  return results && results->IsAlleleDifferenceAt(position);
+}

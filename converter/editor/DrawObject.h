@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+class CASPCRResults;
+
 class CDrawObject {
  public:
   enum : uint8_t { kHighlightOff = 1, kHighlightDim = 2, kHighlightOn = 4 };
@@ -88,6 +90,11 @@ class CDrawObject {
   void DrawForwardPointIcon(const Rect& r) const { PlotSmallIcon(1004, r, srcOr); }
   void DrawReversePointIcon(const Rect& r) const { PlotSmallIcon(1005, r, srcOr); }
   int16_t GetIconOffset() const { return 0; }
+
+  // Whether the included and excluded consensus of the allele-specific
+  // results differ at the 1-based position (the consensus line marks it);
+  // false without results.
+  bool GetConsensusMark(const CASPCRResults* results, int32_t position) const;
 
   // ---- cursors
   void SetResourceCursor() const;  // 'CURS' 1000

@@ -1,0 +1,429 @@
+#include "converter/editor/DNALine.h"
+
+#include "converter/documents/DNAEditorParameters.h"
+#include "converter/editor/DNAEditorDrawObj.h"
+#include "converter/model/results/ASPResults.h"
+#include "converter/model/sequence/DNAObj.h"
+#include "converter/model/sequence/Feature.h"
+#include "platform/quickdraw/QuickDraw.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace {
+
+constexpr RGBColor kBlack{0, 0, 0};
+constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kTargetGreen{0, 0xBB00, 0};
+// A line shows at most this many bases (its text is one string).
+constexpr int32_t kMaxLineBases = 199;
+
+int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+Rect RowOf(const Rect& r, int32_t row, int32_t rowHeight) {
+  Rect out = r;
+  out.top = int16_t(r.top + row * rowHeight);
+  out.bottom = int16_t(out.top + rowHeight);
+  return out;
+}
+
+}  // namespace
+
+// ---- TLineFeature ---------------------------------------------------------------------
+
+void TLineFeature::Init(TFeature* feature, CDNALine* line, CDrawObject* drawObject,
+                        const CDNAEditorParameters* params) {
+  fFeature = feature;
+  fLine = line;
+  fDrawObject = drawObject;
+  fParams = params;
+}
+
+void TLineFeature::ComputeRects() {
+  fRects = GetFeatureLineRects(*fFeature, *fDrawObject, *fParams, fLine->GetFirstBase(), fLine->GetLastBase());
+}
+
+void TLineFeature::Draw(int32_t a, int32_t b) const {
+  DrawFeatureOnLine(*fFeature, *fDrawObject, *fParams, fRects.body, fRects.second,
+                    std::max(a, fLine->GetFirstBase()), std::min(b, fLine->GetLastBase()));
+}
+
+void TLineFeature::MoveBody(int32_t dv) { fRects.body = fRects.body.Offset(dv, 0); }
+
+void TLineFeature::MoveHandles(int32_t dv) {
+  fRects.begin = fRects.begin.Offset(dv, 0);
+  fRects.end = fRects.end.Offset(dv, 0);
+}
+
+void TLineFeature::OffsetAll(int32_t dv) {
+  MoveBody(dv);
+  fRects.second = fRects.second.Offset(dv, 0);
+  MoveHandles(dv);
+}
+
+bool TLineFeature::Overlaps(const TLineFeature& other) const {
+  const VRect a{fRects.body.top, fRects.body.left - 5, fRects.body.bottom, fRects.body.right + 5};
+  const VRect b{other.fRects.body.top, other.fRects.body.left - 5, other.fRects.body.bottom,
+                other.fRects.body.right + 5};
+  return !a.Sect(b).IsEmpty();
+}
+
+bool TLineFeature::HitBody(const VPoint& p) const {
+  return fFeature->GetKind() == kSiteFeatureKind && fRects.body.Contains(p);
+}
+
+TFeature* TLineFeature::FeatureAtPoint(const VPoint& p) const {
+  if (!fFeature->IsAnnotation()) return nullptr;
+  return fRects.body.Contains(p) || fRects.second.Contains(p) ? fFeature : nullptr;
+}
+
+bool TLineFeature::HitParts(const VPoint& p, Parts& parts) const {
+  if (!fFeature->IsAnnotation()) return false;
+  if (HitBody(p)) {
+    parts.onName = true;
+    parts.rect = fRects.body;
+  } else if (HitBegin(p)) {
+    parts.onBegin = true;
+    parts.rect = fRects.begin;
+  } else if (HitEnd(p)) {
+    parts.onEnd = true;
+    parts.rect = fRects.end;
+  } else {
+    return false;
+  }
+  parts.feature = fFeature;
+  return true;
+}
+
+bool TLineFeature::IsOutsideParts(const VPoint& p) const { return !fFeature->IsAnnotation() || !Hit(p); }
+
+// ---- CDNALine -------------------------------------------------------------------------
+
+CDNALine::~CDNALine() = default;
+
+int32_t CDNALine::CharWidth() const { return fParams->GetCharWidth(); }
+int32_t CDNALine::RowHeight() const { return fParams->GetLineHeight(); }
+int32_t CDNALine::PerLine() const { return fParams->GetResiduesPerLine(); }
+int32_t CDNALine::PerBlock() const { return fParams->GetResiduesPerBlock(); }
+
+void CDNALine::Init(CDNAObj* sequence, const CDNAEditorParameters* params, CDrawObject* drawObject, int32_t first,
+                    int32_t last, CDNALine* previous) {
+  fSequence = sequence;
+  fParams = params;
+  fDrawObject = drawObject;
+  fFirstBase = first;
+  fLastBase = last;
+  fPrevious = previous;
+  if (previous) previous->SetNext(this);
+  Layout();
+  Place();
+}
+
+void CDNALine::Layout() {
+  fRowsAbove = fRowsBelow = 0;
+  fHasFeatures = fHasTarget = 0;
+  fLineFeatures.clear();
+  const int32_t count = fSequence->GetFeatureCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    TFeature* feature = fSequence->GetFeatureAt(i);
+    if (!feature || !feature->Overlaps(fFirstBase, fLastBase)) continue;
+    auto lineFeature = std::make_unique<TLineFeature>();
+    lineFeature->Init(feature, this, fDrawObject, fParams);
+    lineFeature->ComputeRects();
+    if (feature->GetKind() == kTargetFeatureKind) fHasTarget = 1;
+    fLineFeatures.push_back(std::move(lineFeature));
+    fHasFeatures = 1;
+  }
+  if (fHasFeatures) {
+    StackAbove();
+    StackBelow();
+  }
+  fRowCount = int16_t(fRowsAbove + fRowsBelow + 1 + (fParams->GetShowComplement() ? 2 : 0));
+}
+
+void CDNALine::StackAbove() {
+  const int32_t r = RowHeight();
+  std::vector<TLineFeature*> placed;
+  int32_t minTop = -r;
+  for (const auto& feature : fLineFeatures) {
+    if (!feature->GetFeature()->StacksAbove()) continue;
+    for (TLineFeature* other : placed)
+      if (other->Overlaps(*feature)) feature->MoveBody(-r);
+    minTop = std::min(minTop, feature->GetRects().body.top);
+    placed.push_back(feature.get());
+  }
+  if (!placed.empty() && r > 0) fRowsAbove = int16_t(FloorDiv(-minTop, r) + 1);
+}
+
+void CDNALine::StackBelow() {
+  const int32_t r = RowHeight();
+  std::vector<TLineFeature*> placed;
+  int32_t maxBottom = r;
+  for (const auto& feature : fLineFeatures) {
+    if (!feature->GetFeature()->StacksBelow()) continue;
+    for (TLineFeature* other : placed)
+      if (other->Overlaps(*feature)) {
+        feature->MoveBody(r);
+        feature->MoveHandles(r);
+      }
+    maxBottom = std::max(maxBottom, feature->GetRects().body.bottom);
+    placed.push_back(feature.get());
+  }
+  if (r > 0) fRowsBelow = int16_t(std::max(0, FloorDiv(maxBottom, r) - 1));
+}
+
+void CDNALine::Place() {
+  const int32_t r = RowHeight();
+  fHeight = fRowCount * r;
+  fTop = fPrevious ? fPrevious->GetBottom() : GetTopOffset();
+  fBottom = fTop + fHeight;
+  if (!fHasFeatures) return;
+  const int32_t t = fTop + r * fRowsAbove + (fParams->GetShowComplement() ? r : 0);
+  for (const auto& feature : fLineFeatures) feature->OffsetAll(t);
+}
+
+VRect CDNALine::TextRect() const {
+  const int32_t L = PerLine(), B = PerBlock();
+  const int32_t columns = B > 0 ? L + L / B + (L % B != 0 ? 1 : 0) : L + 1;
+  return VRect{fTop, 2, fBottom, CharWidth() * columns + 2};
+}
+
+int32_t CDNALine::PositionAtH(int32_t h) const {
+  const int32_t L = PerLine(), B = PerBlock(), w = std::max(1, CharWidth());
+  const int32_t columns = B > 0 ? L + L / B - 1 : L;
+  if (w * columns < h) return fLastBase;
+  int32_t column = h / w;
+  if (B > 0) column -= column / (B + 1);
+  return fFirstBase + column - 1;
+}
+
+VPoint CDNALine::CaretPoint(int32_t p) const {
+  const int32_t B = PerBlock();
+  const int32_t d = p - fFirstBase;
+  return VPoint{fTop, CharWidth() * (B > 0 ? d + d / B : d)};
+}
+
+bool CDNALine::DrawCaret(int32_t s, bool caretShown) {
+  const bool onLine = (fFirstBase - 1 <= s && s < fLastBase) || (s == fLastBase && s == fSequence->GetLength());
+  if (!onLine) return false;
+  const int32_t r = RowHeight();
+  VPoint at = CaretPoint(s + 1);
+  at.h += 1;
+  at.v += r * fRowsAbove;
+  fDrawObject->PenNormal();
+  if (caretShown)
+    fDrawObject->UseWhitePattern();
+  else
+    fDrawObject->UseBlackPattern();
+  fDrawObject->MoveTo(at.h, at.v);
+  fDrawObject->LineTo(at.h, at.v + r - 5);
+  fDrawObject->PenNormal();
+  return true;
+}
+
+VRect CDNALine::GetBaseRangeRect(int32_t a, int32_t b) const {
+  const int32_t f = fFirstBase, z = fLastBase;
+  if (b < f || z < a) return VRect{};
+  const int32_t w = CharWidth(), L = PerLine(), B = PerBlock();
+  const int32_t M = B > 0 ? L + L / B - (L % B == 0 ? 1 : 0) : L;
+  const int32_t W = w * M;
+  int32_t left = 1, right = W + 1;
+  if (!(a <= f && b > z)) {
+    int32_t l = a - f;
+    if (B > 0) l += l / B;
+    int32_t m = b - f + 1;
+    if (B > 0) m = (b % B != 0) ? m + m / B : b + m / B - f;
+    if (f < a && b < z) {
+      left = w * l + 1;
+      right = w * m + 1;
+    } else if (f < a) {
+      left = w * l + 1;
+    } else {
+      right = std::min(W, w * m + 1);
+    }
+  }
+  return VRect{fTop, left, fBottom, right};
+}
+
+std::string CDNALine::LineText(bool complement, bool oppositeCase) const {
+  const int32_t count = std::min(PerLine(), kMaxLineBases);
+  const int32_t B = PerBlock();
+  std::string text(size_t(count + count + 2), '\0');
+  const bool upper = fParams->GetUpperCase() != oppositeCase;
+  const bool rna = fParams->GetRNALetters();
+  char* out = text.data();
+  if (!complement) {
+    if (rna)
+      upper ? fSequence->GetRNAText(count, fFirstBase, B, out) : fSequence->GetLowerRNAText(count, fFirstBase, B, out);
+    else
+      upper ? fSequence->GetBasesText(count, fFirstBase, B, out)
+            : fSequence->GetLowerBasesText(count, fFirstBase, B, out);
+  } else {
+    if (rna)
+      upper ? fSequence->GetRNAComplementText(count, fFirstBase, B, out)
+            : fSequence->GetLowerRNAComplementText(count, fFirstBase, B, out);
+    else
+      upper ? fSequence->GetComplementText(count, fFirstBase, B, out)
+            : fSequence->GetLowerComplementText(count, fFirstBase, B, out);
+  }
+  text.resize(std::char_traits<char>::length(text.c_str()));
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+void CDNALine::DrawText(int32_t, int32_t, const Rect& textRect) {
+  const int32_t r = RowHeight();
+  Str255 text;
+  PStrFromBytes(text, LineText(false, false));
+  fDrawObject->DrawStringInRect(text, RowOf(textRect, 0, r), 0);
+  if (fParams->GetShowComplement()) {
+    PStrFromBytes(text, LineText(true, false));
+    fDrawObject->DrawStringInRect(text, RowOf(textRect, 1, r), 0);
+  }
+}
+
+void CDNALine::DrawFeatureBases(const Rect& textRect) {
+  const int32_t r = RowHeight(), w = CharWidth(), L = PerLine(), B = PerBlock();
+  for (const auto& lineFeature : fLineFeatures) {
+    const TFeature* target = lineFeature->GetFeature();
+    if (target->GetKind() != kTargetFeatureKind) continue;
+    fDrawObject->SetForeColor(kTargetGreen);
+    std::string text = LineText(false, true);
+    std::string complement = fParams->GetShowComplement() ? LineText(true, true) : std::string();
+    Rect rect = textRect;
+    if (target->GetStop() < fLastBase) {
+      int32_t k = target->GetStop() % L;
+      if (k == 0) k = L;
+      if (B > 0) k += (target->GetStop() - fFirstBase + 1) / B;
+      k = std::max(0, k);
+      if (size_t(k) < text.size()) text.resize(size_t(k));
+      if (size_t(k) < complement.size()) complement.resize(size_t(k));
+      rect.right = int16_t(rect.left + k * w);
+    }
+    if (target->GetStart() > fFirstBase) {
+      int32_t d = target->GetStart() - fFirstBase;
+      if (B > 0) d += d / B;
+      text.erase(0, std::min(size_t(d), text.size()));
+      complement.erase(0, std::min(size_t(d), complement.size()));
+      rect.left = int16_t(rect.left + d * w);
+    }
+    Str255 letters;
+    Rect row = RowOf(rect, 0, r);
+    EraseRect(&row);
+    PStrFromBytes(letters, text);
+    fDrawObject->DrawStringInRect(letters, row, 0);
+    if (fParams->GetShowComplement()) {
+      row = RowOf(rect, 1, r);
+      EraseRect(&row);
+      PStrFromBytes(letters, complement);
+      fDrawObject->DrawStringInRect(letters, row, 0);
+    }
+    fDrawObject->SetForeColor(kBlack);
+  }
+}
+
+void CDNALine::DrawLine(int32_t a, int32_t b) {
+  if (fLastBase < a || b < fFirstBase) return;
+  const int32_t r = RowHeight();
+  VRect text = TextRect();
+  if (fRowsAbove > 0) text = text.Offset(r * fRowsAbove, 0);
+  const Rect port = fDrawObject->ViewToQDRect(text);
+  DrawText(a, b, port);
+  if (fHasTarget) DrawFeatureBases(port);
+  for (const auto& feature : fLineFeatures) feature->Draw(a, b);
+  Str255 number;
+  NumToString(fLastBase, number);
+  const VRect box{text.top, text.right, text.top + r, text.right + GetExtraWidth()};
+  fDrawObject->DrawStringInRect(number, fDrawObject->ViewToQDRect(box), -1);
+}
+
+TLineFeature* CDNALine::LineFeatureAt(const VPoint& p) const {
+  for (const auto& feature : fLineFeatures)
+    if (feature->Hit(p)) return feature.get();
+  return nullptr;
+}
+
+TLineFeature::Parts CDNALine::HitFeatureParts(const VPoint& p, bool) const {
+  TLineFeature::Parts parts;
+  if (!fHasFeatures) return parts;
+  if (TLineFeature* feature = LineFeatureAt(p)) feature->HitParts(p, parts);
+  return parts;
+}
+
+TFeature* CDNALine::FeatureAt(const VPoint& p) const {
+  for (const auto& feature : fLineFeatures)
+    if (TFeature* found = feature->FeatureAtPoint(p)) return found;
+  return nullptr;
+}
+
+bool CDNALine::CanStartDragAt(const VPoint& p) const {
+  return std::all_of(fLineFeatures.begin(), fLineFeatures.end(),
+                     [&](const auto& feature) { return feature->IsOutsideParts(p); });
+}
+
+// ---- CASPConsensusLine ----------------------------------------------------------------
+
+void CASPConsensusLine::Layout() {
+  CDNALine::Layout();
+  for (const auto& feature : fLineFeatures) feature->OffsetAll(4);
+}
+
+int32_t CASPConsensusLine::GetTopOffset() const { return RowHeight(); }
+
+VRect CASPConsensusLine::GetBaseRangeRect(int32_t a, int32_t b) const {
+  const int32_t w = CharWidth();
+  return VRect{fTop, w * (a - 1), fBottom, w * b};
+}
+
+void CASPConsensusLine::DrawText(int32_t a, int32_t b, const Rect& textRect) {
+  auto* drawObject = dynamic_cast<CASPConsensusDrawObj*>(fDrawObject);
+  if (!drawObject) return;
+  const int32_t w = CharWidth(), r = RowHeight(), n = fSequence->GetLength();
+  const int32_t V = textRect.top, H = textRect.left;
+  RGBColor colors[5];
+  drawObject->GetColors(colors[0], colors[1], colors[2], colors[3], colors[4]);
+  int32_t targetStart = -1, targetStop = -1;
+  fSequence->GetTargetRange(targetStart, targetStop, 1);
+  const int32_t first = std::max(1, a - 1);
+  const int32_t last = std::min(b + 1, n);
+  for (int32_t i = first; i <= last; ++i) {
+    char letter = fSequence->GetBaseChar(i);
+    if (targetStart >= 1 && targetStart <= i && i <= targetStop)
+      letter = char(std::tolower(static_cast<unsigned char>(letter)));
+    int index = 4;
+    switch (letter) {
+      case 'A': index = 0; break;
+      case 'C': index = 1; break;
+      case 'G': index = 2; break;
+      case 'T': index = 3; break;
+      default: break;
+    }
+    ::RGBForeColor(&colors[index]);
+    ::MoveTo(int16_t(H + (i - 1) * w), int16_t(V + r));
+    ::DrawChar(uint8_t(letter));
+  }
+  // The ruler and the marks, in white.
+  ::RGBForeColor(&kWhite);
+  const auto* results = dynamic_cast<const CASPCRResults*>(fSequence);
+  const int32_t markTop = fDrawObject->ViewToQDPt(VPoint{17, 0}).v;
+  const int32_t numberBase = fDrawObject->ViewToQDPt(VPoint{9, 0}).v;
+  for (int32_t j = std::max(1, first - 10); j <= std::min(b + 10, n); ++j) {
+    if (fDrawObject->GetConsensusMark(results, j)) {
+      ::MoveTo(int16_t(H + (j - 1) * w), int16_t(markTop));
+      ::DrawChar('*');
+    }
+    if (j % 10 == 0) {
+      Str255 number;
+      NumToString(j, number);
+      ::MoveTo(int16_t(H + j * w - ::StringWidth(number)), int16_t(numberBase));
+      ::DrawString(number);
+    }
+  }
+  const int32_t m = drawObject->GetMarkedPosition();
+  if (m != 0) {
+    const Rect frame{int16_t(V + 2), int16_t(H + (m - 1) * w - 2), int16_t(2 * V + 1), int16_t(H + m * w + 1)};
+    fDrawObject->FrameRect(frame);
+  }
+}

@@ -1,0 +1,340 @@
+// The sequence editor's layout and drawing: lines of the parameters' bases
+// per line (with and without blocks, the one-line layout of alignments),
+// their heights and the content size, positions under a point, the caret,
+// base-range rectangles and selection regions, feature rows, and the
+// allele-specific consensus line's marks and marked column, checked through
+// the QuickDraw call recorder. Monaco 12 gives a character width of 7 and a
+// line height of 14 (ascent 11 + descent 2 + leading 0 + 1).
+#include "converter/documents/DNAEditorParameters.h"
+#include "converter/editor/DNAEditorDrawObj.h"
+#include "converter/editor/DNALine.h"
+#include "converter/model/results/ASPResults.h"
+#include "converter/model/sequence/DNAObj.h"
+#include "converter/model/sequence/Feature.h"
+#include "platform/quickdraw/Regions.h"
+#include "platform/quickdraw/tests/QuickDrawTestKit.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t w = 7;
+constexpr int32_t r = 14;
+
+std::string Bases(int32_t n) {
+  std::string s;
+  for (int32_t i = 0; i < n; ++i) s += "ACGT"[i % 4];
+  return s;
+}
+
+struct EditorLayout : ::testing::Test {
+  EditorLayout() {
+    view.IView(nullptr, nullptr, kNoIdentifier, Rect{0, 0, 400, 800});
+    sequence.IDNAObj();
+  }
+  void SetBases(const std::string& bases) { sequence.SetSequenceText(bases.data(), int32_t(bases.size())); }
+  void Use(int32_t perLine, int32_t perBlock) {
+    params.SetResiduesPerLine(perLine);
+    params.SetResiduesPerBlock(perBlock);
+  }
+  std::vector<std::pair<int32_t, int32_t>> Lines() const {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (CDNALine* l = drawObject.GetFirstLine(); l; l = l->GetNext()) out.push_back({l->GetFirstBase(), l->GetLastBase()});
+    return out;
+  }
+
+  TestWorld world{32, Rect{0, 0, 400, 800}};
+  TView view;
+  CDNAObj sequence;
+  CDNAEditorParameters params;
+  CDNAEditorDrawObj drawObject{&view};
+};
+
+using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+
+TEST_F(EditorLayout, FontMeasuresAndSettings) {
+  params.ApplyFont();
+  EXPECT_EQ(params.GetCharWidth(), w);
+  EXPECT_EQ(params.GetLineHeight(), r);
+  // The one-line layout of alignments.
+  params.SetSingleLineLayout();
+  Str255 font;
+  params.GetFontName(font);
+  EXPECT_EQ(PStrToString(font), "monaco");
+  EXPECT_EQ(params.GetFontSize(), 12);
+  EXPECT_EQ(params.GetResiduesPerLine(), 100000);
+  EXPECT_EQ(params.GetResiduesPerBlock(), 0);
+}
+
+TEST_F(EditorLayout, LinesAndContentSize) {
+  const struct {
+    int32_t n, perLine, perBlock;
+    Ranges lines;
+    VPoint size;  // (height, width)
+  } cases[] = {
+      {0, 50, 10, {}, {0, 0}},
+      {120, 50, 10, {{1, 50}, {51, 100}, {101, 120}}, {3 * r, w * 120 + 4}},
+      {50, 50, 10, {{1, 50}}, {r, w * 50 + 4}},
+      {51, 50, 10, {{1, 50}, {51, 51}}, {2 * r, w * 51 + 4}},
+      {7, 3, 0, {{1, 3}, {4, 6}, {7, 7}}, {3 * r, w * 7 + 4}},
+      {5000, 100000, 0, {{1, 5000}}, {r, w * 5000 + 4}},
+  };
+  for (const auto& c : cases) {
+    SetBases(Bases(c.n));
+    Use(c.perLine, c.perBlock);
+    drawObject.LayoutLines(&sequence, &params);
+    EXPECT_EQ(Lines(), c.lines) << c.n << " / " << c.perLine;
+    EXPECT_EQ(drawObject.GetContentSize(params), c.size) << c.n << " / " << c.perLine;
+    // Each line starts where the one before ends.
+    int32_t top = 0;
+    for (CDNALine* l = drawObject.GetFirstLine(); l; l = l->GetNext()) {
+      EXPECT_EQ(l->GetTop(), top);
+      EXPECT_EQ(l->GetHeight(), r);
+      top = l->GetBottom();
+    }
+  }
+}
+
+TEST_F(EditorLayout, SingleLineLayoutOfTheConsensus) {
+  // 100000 bases a line: the whole sequence is one line, one row below the
+  // top (the ruler and marks stand in the row above).
+  CASPConsensusDrawObj consensus(&view);
+  SetBases(Bases(100000));
+  params.SetSingleLineLayout();
+  consensus.LayoutLines(&sequence, &params);
+  ASSERT_NE(consensus.GetFirstLine(), nullptr);
+  EXPECT_EQ(consensus.GetFirstLine(), consensus.GetLastLine());
+  EXPECT_EQ(consensus.GetFirstLine()->GetTop(), r);
+  EXPECT_EQ(consensus.GetContentSize(params), (VPoint{2 * r, w * 100000 + 4}));
+  // Every point lies on the one line.
+  EXPECT_NE(consensus.LineAt(VPoint{500, 10}), nullptr);
+  // h = 3w + 3 lies in the cell of base 4 (cells start 2 pixels in).
+  EXPECT_EQ(consensus.PositionAt(VPoint{500, 3 * w + 3}), 3);
+}
+
+TEST_F(EditorLayout, ComplementRowsMakeTheLineTaller) {
+  SetBases(Bases(60));
+  Use(50, 10);
+  params.SetShowComplement(true);
+  drawObject.LayoutLines(&sequence, &params);
+  const CDNALine* first = drawObject.GetFirstLine();
+  EXPECT_EQ(first->GetRowCount(), 3);
+  EXPECT_EQ(first->GetHeight(), 3 * r);
+  EXPECT_EQ(first->GetNext()->GetTop(), 3 * r);
+  EXPECT_EQ(drawObject.GetContentSize(params).v, 6 * r);
+}
+
+TEST_F(EditorLayout, BlockGeometry) {
+  // 50 bases a line in blocks of 10.
+  SetBases(Bases(120));
+  Use(50, 10);
+  drawObject.LayoutLines(&sequence, &params);
+  const CDNALine* line = drawObject.GetFirstLine();
+  // 50 bases, 5 blanks: 55 columns.
+  EXPECT_EQ(line->TextRect(), (VRect{0, 2, r, 55 * w + 2}));
+  // The caret before base 11 passes the blank after base 10.
+  EXPECT_EQ(line->CaretPoint(11), (VPoint{0, 11 * w}));
+  EXPECT_EQ(line->CaretPoint(1), (VPoint{0, 0}));
+  // The gap before the base under h; the blank after base 10 is the gap
+  // after it.
+  const struct {
+    int32_t h, gap;
+  } positions[] = {{2, 0}, {w + 2, 1}, {9 * w + 2, 9}, {10 * w + 2, 10}, {11 * w + 2, 10}, {12 * w + 2, 11},
+                   {53 * w + 2, 49}, {54 * w, 50}, {54 * w + 1, 50}, {2000, 50}};
+  for (const auto& c : positions) EXPECT_EQ(line->PositionAtH(c.h), c.gap) << c.h;
+  // Base ranges: the blank after a block's last base is not covered.
+  EXPECT_EQ(line->GetBaseRangeRect(3, 12), (VRect{0, 2 * w + 1, r, 13 * w + 1}));
+  EXPECT_EQ(line->GetBaseRangeRect(3, 10), (VRect{0, 2 * w + 1, r, 10 * w + 1}));
+  EXPECT_EQ(line->GetBaseRangeRect(1, 60), (VRect{0, 1, r, 54 * w + 1}));
+  EXPECT_EQ(line->GetBaseRangeRect(40, 70), (VRect{0, 42 * w + 1, r, 54 * w + 1}));
+  EXPECT_TRUE(line->GetBaseRangeRect(51, 60).IsEmpty());
+  // Below the last line no position.
+  EXPECT_EQ(drawObject.PositionAt(VPoint{3 * r + 5, 20}), 0);
+  EXPECT_EQ(drawObject.PositionAt(VPoint{r + 1, 2}), 50);
+}
+
+TEST_F(EditorLayout, SelectionRegions) {
+  SetBases(Bases(120));
+  Use(50, 10);
+  drawObject.LayoutLines(&sequence, &params);
+  RgnHandle region = NewRgn();
+  // Bases 41 .. 60 cover the end of line 1 and the start of line 2.
+  drawObject.GetSelectionRegion(&sequence, 41, 60, region);
+  EXPECT_EQ(region->bounds, (Rect{0, 1, int16_t(2 * r), int16_t(54 * w + 1)}));
+  const Rect endOfFirst{2, int16_t(44 * w + 3), 4, int16_t(44 * w + 5)};
+  const Rect startOfFirst{2, 3, 4, 5};
+  const Rect startOfSecond{int16_t(r + 2), 3, int16_t(r + 4), 5};
+  EXPECT_TRUE(RectInRgn(&endOfFirst, region));
+  EXPECT_FALSE(RectInRgn(&startOfFirst, region));
+  EXPECT_TRUE(RectInRgn(&startOfSecond, region));
+  // An insertion point (b < a) and an empty sequence give nothing.
+  drawObject.GetSelectionRegion(&sequence, 11, 10, region);
+  EXPECT_TRUE(EmptyRgn(region));
+  SetBases("");
+  drawObject.LayoutLines(&sequence, &params);
+  drawObject.GetSelectionRegion(&sequence, 1, 5, region);
+  EXPECT_TRUE(EmptyRgn(region));
+  EXPECT_EQ(drawObject.PositionAt(VPoint{1, 1}), 0);
+  DisposeRgn(region);
+}
+
+TEST_F(EditorLayout, CaretAtLineEnds) {
+  SetBases(Bases(100));
+  Use(50, 10);
+  drawObject.LayoutLines(&sequence, &params);
+  const CDNALine* first = drawObject.GetFirstLine();
+  const CDNALine* second = first->GetNext();
+  // The end of a full line that is not the last is drawn by the next line;
+  // the very end of the sequence by the last line.
+  StartCallRecorder();
+  sequence.SetInsertionPoint(50);
+  drawObject.ToggleCaret(&sequence);
+  EXPECT_TRUE(drawObject.IsCaretShown());
+  drawObject.ToggleCaret(&sequence);
+  EXPECT_FALSE(drawObject.IsCaretShown());
+  sequence.SetInsertionPoint(100);
+  drawObject.ToggleCaret(&sequence);
+  drawObject.HideCaret(&sequence);
+  EXPECT_FALSE(drawObject.IsCaretShown());
+  std::vector<RecordedCall> calls = StopCallRecorder();
+  std::vector<std::vector<int32_t>> lines;
+  for (const RecordedCall& c : calls)
+    if (c.name == "LineTo") lines.push_back({c.args[0], c.args[1], c.args[3]});
+  // (h, top, bottom): from r - 5 below the line's top.
+  const std::vector<std::vector<int32_t>> expected = {
+      {1, second->GetTop(), second->GetTop() + r - 5},
+      {1, second->GetTop(), second->GetTop() + r - 5},
+      {w * 55 + 1, second->GetTop(), second->GetTop() + r - 5},
+      {w * 55 + 1, second->GetTop(), second->GetTop() + r - 5},
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(EditorLayout, SiteLabelsShareARowOnlyWhenTenPixelsApart) {
+  // Two sites named "ab" (14 pixels wide): 3 columns apart their labels
+  // are 7 pixels apart and stack; 4 columns apart, 14 pixels, they share
+  // the row.
+  Use(50, 0);
+  for (const auto& c : std::vector<std::pair<int32_t, int16_t>>{{3, 3}, {4, 2}}) {
+    CDNAObj marked;
+    marked.IDNAObj();
+    const std::string bases = Bases(50);
+    marked.SetSequenceText(bases.data(), 50);
+    Str255 name;
+    PStrFromBytes(name, "ab");
+    marked.CreateFeature(kSiteFeatureKind, 10, 11)->Rename(name);
+    marked.CreateFeature(kSiteFeatureKind, 10 + c.first, 11 + c.first)->Rename(name);
+    drawObject.LayoutLines(&marked, &params);
+    const CDNALine* line = drawObject.GetFirstLine();
+    ASSERT_EQ(line->CountLineFeatures(), 2);
+    EXPECT_EQ(line->GetRowsAbove(), c.second) << c.first;
+    EXPECT_EQ(line->GetHeight(), r * (c.second + 1)) << c.first;
+    // The labels sit above the text row, which starts r x rows above down.
+    const VRect body = line->LineFeatureAtIndex(0)->GetRects().body;
+    EXPECT_EQ(body.bottom, r * c.second - 6);
+    drawObject.FreeLines();
+  }
+}
+
+TEST_F(EditorLayout, TargetBasesAreGreenAcrossLines) {
+  // A target from base 30 to base 120 over lines 1-50, 51-100, 101-150:
+  // green from its start to the end of line 1, over line 2, and from the
+  // start of line 3 to its stop; with blocks of 10 and without.
+  constexpr uint32_t kGreen = 0x00BB00;
+  for (int32_t block : {10, 0}) {
+    SetBases(Bases(150));
+    sequence.SetTarget(30, 120);
+    Use(50, block);
+    drawObject.LayoutLines(&sequence, &params);
+    ASSERT_TRUE(drawObject.GetFirstLine()->HasTarget());
+    EraseRect(&world.world()->portRect);
+    drawObject.DrawLines(VRect{0, 0, 400, 800}, &sequence, &params);
+    for (const CDNALine* line = drawObject.GetFirstLine(); line; line = line->GetNext()) {
+      for (int32_t p = line->GetFirstBase(); p <= line->GetLastBase(); ++p) {
+        const int32_t d = p - line->GetFirstBase();
+        const int32_t column = block > 0 ? d + d / block : d;
+        int green = 0;
+        for (int32_t v = line->GetTop(); v < line->GetTop() + r; ++v)
+          for (int32_t h = 2 + column * w; h < 2 + (column + 1) * w; ++h) green += world.At(h, v) == kGreen;
+        EXPECT_EQ(green > 0, p >= 30 && p <= 120) << "block " << block << " base " << p;
+      }
+    }
+  }
+}
+
+// ---- the consensus line ---------------------------------------------------------------
+
+struct ConsensusLine : EditorLayout {
+  ConsensusLine() {
+    results.IASPCRResults();
+    const std::string included = "ACGTACGTAC", excluded = "ACGAACGTTC";
+    results.SetSequenceText(included.data(), int32_t(included.size()));
+    other.IDNAObj();
+    other.SetSequenceText(excluded.data(), int32_t(excluded.size()));
+    results.ComputeAlleleDifferences(&other);
+    params.SetSingleLineLayout();
+  }
+  CASPCRResults results;
+  CDNAObj other;
+  CASPConsensusDrawObj consensus{&view};
+};
+
+TEST_F(ConsensusLine, MarksUnderTheDifferencesAndTheMarkedColumnFramed) {
+  ASSERT_TRUE(consensus.GetConsensusMark(&results, 4));
+  ASSERT_FALSE(consensus.GetConsensusMark(&results, 3));
+  EXPECT_FALSE(consensus.GetConsensusMark(nullptr, 4));
+  consensus.LayoutLines(&results, &params);
+  consensus.SetMarkedPosition(3);
+  StartCallRecorder();
+  consensus.DrawLines(VRect{0, 0, 40, 400}, &results, &params);
+  std::vector<RecordedCall> calls = StopCallRecorder();
+  std::vector<int32_t> letters, marks, numbers;
+  std::vector<std::vector<int32_t>> frames;
+  for (const RecordedCall& c : calls) {
+    if (c.name == "DrawText" && c.args[1] == 2 * r) letters.push_back(c.args[0]);
+    if (c.name == "DrawText" && c.args[1] == 17) marks.push_back(c.args[0]);
+    if (c.name == "DrawText" && c.args[1] == 9) numbers.push_back(c.args[0] + c.args[2]);
+    if (c.name == "FrameRect") frames.push_back(c.args);
+  }
+  // The letters start 2 pixels in, one column each.
+  ASSERT_EQ(letters.size(), 10u);
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(letters[size_t(i)], 2 + i * w);
+  // A mark under positions 4 and 9, the ruler's 10 ending at column 10.
+  EXPECT_EQ(marks, (std::vector<int32_t>{2 + 3 * w, 2 + 8 * w}));
+  EXPECT_EQ(numbers, (std::vector<int32_t>{2 + 10 * w}));
+  // The marked column 3: left H + 2w - 2, top V + 2, right H + 3w + 1,
+  // bottom 2V + 1, with H = 2 and V = r.
+  EXPECT_EQ(frames, (std::vector<std::vector<int32_t>>{{r + 2, 2 + 2 * w - 2, 2 * r + 1, 2 + 3 * w + 1}}));
+  // Without a marked column nothing is framed; without differences no mark.
+  consensus.SetMarkedPosition(0);
+  results.ComputeAlleleDifferences(nullptr);
+  StartCallRecorder();
+  consensus.DrawLines(VRect{0, 0, 40, 400}, &results, &params);
+  calls = StopCallRecorder();
+  for (const RecordedCall& c : calls) {
+    EXPECT_NE(c.name, "FrameRect");
+    if (c.name == "DrawText") {
+      EXPECT_NE(c.args[1], 17);
+    }
+  }
+}
+
+TEST_F(ConsensusLine, SelectionRegionReachesFromTheTopToBelowTheLine) {
+  consensus.LayoutLines(&results, &params);
+  RgnHandle region = NewRgn();
+  consensus.GetSelectionRegion(&results, 3, 5, region);
+  EXPECT_EQ(region->bounds, (Rect{0, int16_t(2 * w), int16_t(2 * r + 5), int16_t(5 * w)}));
+  consensus.GetSelectionRegion(&results, 4, 3, region);
+  EXPECT_TRUE(EmptyRgn(region));
+  DisposeRgn(region);
+  // No caret on the consensus.
+  results.SetInsertionPoint(2);
+  consensus.ToggleCaret(&results);
+  EXPECT_FALSE(consensus.IsCaretShown());
+}
+
+}  // namespace
