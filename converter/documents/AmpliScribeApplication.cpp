@@ -234,7 +234,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   Waiting("CreateSearchSummaryWindows");
   Waiting("RegisterFeatureFloatingWindows");
   OfferedStep("RegisterMouserScrollBarClass");
-  Waiting("CreateSharedFloatTEView");
+  OfferedStep("CreateSharedFloatTEView");
   Step("text document font", [] {
     ResetDefaultTextStyle();
     gPrimerTestUntitledCount = 1;

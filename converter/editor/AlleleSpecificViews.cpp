@@ -231,28 +231,37 @@ void TBlackPrimaryScroller::ScrollTo(const VPoint& translation, bool redraw) {
 
 TAlleleSpecificPCRDocument* TConsensusView::Document() const { return AlleleDocument(this); }
 
+TConsensusView::TConsensusView() { SetFloatTextSize(12); }
+
+CDNAEditorDrawObj* TConsensusView::MakeDrawObject() { return new CASPConsensusDrawObj(this); }
+
 void TConsensusView::DoPostCreate(TDocument* document) {
-  TView::DoPostCreate(document);
+  // The editor's own set-up is replaced: the consensus has its own
+  // drawing object and no caret to blink.
+  TFloatOwnerView::DoPostCreate(document);
   if (TWindow* window = GetWindow()) fPageView = window->FindSubView(kPageViewID);
+  fConsensusDrawObject = static_cast<CASPConsensusDrawObj*>(MakeDrawObject());
+  SetDrawObject(fConsensusDrawObject);
+  Layout();
+  NewHighlightRegion();
+  UpdateHighlightRegion();
+  // The page sized the view before it had a line (a stored alignment is
+  // already there).
+  ComputeSize(false);
 }
 
 void TConsensusView::ComputeSize(bool redraw) {
-  TAlleleSpecificPCRDocument* document = Document();
-  CDNAObj* consensus = document ? document->GetConsensus() : nullptr;
-  int32_t width = 0, height = 0;
-  if (consensus && Focus()) {
-    UseAlignmentFont();
-    width = CharWidth('W') * consensus->GetLength() + 6;
-    height = LineHeight() + kMarkHeight + 4;
-  }
+  CDNAEditorParameters* params = GetParams();
+  VPoint size;
+  if (fConsensusDrawObject && params) size = fConsensusDrawObject->GetContentSize(*params);
   Rect frame = GetFrame();
-  frame.bottom = int16_t(std::min<int32_t>(frame.top + std::max(30, height + 5), 32767));
-  frame.right = int16_t(std::min<int32_t>(frame.left + std::max(kMinWidth, width), 32767));
+  frame.bottom = int16_t(std::min<int32_t>(frame.top + std::max(30, size.v + 5), 32767));
+  frame.right = int16_t(std::min<int32_t>(frame.left + std::max(kMinWidth, size.h), 32767));
   SetFrame(frame, redraw);
 }
 
 void TConsensusView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {
-  TView::FrameChanged(oldFrame, newFrame, invalidate);
+  TDNAEditor::FrameChanged(oldFrame, newFrame, invalidate);
   const int16_t d = int16_t((newFrame.bottom - newFrame.top) - (oldFrame.bottom - oldFrame.top));
   if (d == 0 || !fPageView) return;
   // The alignment's scroller and its vertical bar start lower by as much as
@@ -269,40 +278,35 @@ void TConsensusView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bo
   }
 }
 
+void TConsensusView::ChangeHighlight(uint8_t fromState, uint8_t toState) {
+  if (!Focus()) return;
+  const RGBColor grey = GetScrollerBackground();
+  RGBBackColor(&grey);
+  TDNAEditor::ChangeHighlight(fromState, toState);
+  RGBBackColor(&kWhite);
+}
+
 void TConsensusView::Draw(const VRect& area) {
-  (void)area;
   PenNormal();
   TAlleleSpecificPCRDocument* document = Document();
-  CDNAObj* consensus = document ? document->GetConsensus() : nullptr;
-  if (!consensus || consensus->GetLength() == 0) return;
-  UseAlignmentFont();
-  const int32_t columnWidth = CharWidth('W');
-  const int32_t baseline = LineHeight();
-  const auto* results = dynamic_cast<const CASPCRResults*>(document->GetPCRResults());
-  for (int32_t p = 1; p <= consensus->GetLength(); ++p) {
-    const char base = consensus->GetBaseChar(p);
-    RGBColor color;
-    BaseColor(*document, base, color);
-    // The other colour is white: on this white line it is drawn black.
-    if (color.red == 0xFFFF && color.green == 0xFFFF && color.blue == 0xFFFF) color = kBlack;
-    RGBForeColor(&color);
-    const int32_t left = (p - 1) * columnWidth + 3;
-    Point at = ViewToQDPt({baseline, left});
-    MoveTo(at.h, at.v);
-    DrawChar(uint8_t(base));
-    if (results && results->IsAlleleDifferenceAt(p)) {
-      RGBForeColor(&kBlack);
-      Rect mark = ViewToQDRect({baseline + 2, left, baseline + 2 + kMarkHeight, left + columnWidth - 1});
-      PaintRect(&mark);
-    }
-  }
+  if (!document || !fConsensusDrawObject) return;
+  // The line's ruler and marks are white and its other letters too: the
+  // line stands on the scroller's grey, as the alignment does.
+  const RGBColor grey = GetScrollerBackground();
+  RGBForeColor(&grey);
+  Rect r = ViewToQDRect(area);
+  PaintRect(&r);
   RGBForeColor(&kBlack);
-  // The sort column is framed.
-  const int32_t column = document->GetSortColumn();
-  if (column >= 1 && column <= consensus->GetLength()) {
-    Rect frame = ViewToQDRect({0, (column - 1) * columnWidth + 2, baseline + 3, column * columnWidth + 4});
-    FrameRect(&frame);
-  }
+  RGBColor colors[5];
+  document->GetAColor(colors[0]);
+  document->GetCColor(colors[1]);
+  document->GetGColor(colors[2]);
+  document->GetTColor(colors[3]);
+  document->GetOtherColor(colors[4]);
+  fConsensusDrawObject->SetColors(colors[0], colors[1], colors[2], colors[3], colors[4]);
+  fConsensusDrawObject->SetMarkedPosition(document->GetSortColumn());
+  TDNAEditor::Draw(area);
+  RGBForeColor(&kBlack);
 }
 
 // ---- the eraser -----------------------------------------------------------------------
@@ -403,6 +407,13 @@ void TAlleleSpecificPCRView::Activate(bool entering) {
   if (document && !document->IsClosing()) document->StartSearchIfReady();
 }
 
+void TAlleleSpecificPCRView::ReflowConsensus() {
+  fConsensus->Layout();
+  fConsensus->ComputeSize(true);
+  fConsensus->UpdateHighlightRegion();
+  fConsensus->ForceRedraw();
+}
+
 void TAlleleSpecificPCRView::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
   if (changedObject == GetDocument()) {
     switch (change) {
@@ -410,7 +421,9 @@ void TAlleleSpecificPCRView::DoUpdate(ChangeID change, TObject* changedObject, T
         UpdateFields(true);
         if (fNames) fNames->ComputeSize(true);
         if (fAlignment) fAlignment->ComputeSize(true);
-        if (fConsensus) fConsensus->ComputeSize(true);
+        // A new alignment is a new consensus: its line is laid out before
+        // the size is taken from it.
+        if (fConsensus) ReflowConsensus();
         if (TWindow* window = GetWindow()) window->Select();
         break;
       case TAlleleSpecificPCRDocument::kInclusionChange:
@@ -421,15 +434,17 @@ void TAlleleSpecificPCRView::DoUpdate(ChangeID change, TObject* changedObject, T
       case 2001:
       case 2003:
       case TAlleleSpecificPCRDocument::kAlignmentDisplayChange:
-        if (fConsensus) {
-          fConsensus->ComputeSize(true);
-          fConsensus->ForceRedraw();
-        }
+        // The line is laid out again before its size is taken from it, and
+        // the selection's region follows the new line.
+        if (fConsensus) ReflowConsensus();
         if (fAlignment) fAlignment->RevealSelection(true);
         break;
       case 2008:
-        if (fConsensus) fConsensus->ForceRedraw();
+        if (fConsensus) fConsensus->RefreshHighlight();
         if (fAlignment) fAlignment->RevealSelection(true);
+        break;
+      case 2004:
+        if (fConsensus) fConsensus->Relayout();
         break;
       default:
         break;

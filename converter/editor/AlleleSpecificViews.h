@@ -14,10 +14,13 @@
 //                           alignment column
 //   TBlackPrimaryScroller   'SCRL': scrolls the alignment, erasing what it
 //                           uncovers in the program's scroller grey
-//   TConsensusView          'CONS': the included consensus on one line
+//   TConsensusView          'CONS': the included consensus on one line, a
+//                           sequence editor with the consensus drawing object
 //   TKTWEraseAdorner        erases a view white before it draws
 #pragma once
 
+#include "converter/editor/DNAEditorDrawObj.h"
+#include "converter/editor/EditorViews.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/classlib/TView.h"
 
@@ -88,23 +91,36 @@ class TBlackPrimaryScroller : public TScroller {
   void ScrollTo(const VPoint& translation, bool redraw) override;
 };
 
-class TConsensusView : public TView {
-  CL_DECLARE_CLASS(TConsensusView, TView)
+// The included consensus in a one-line sequence editor: its letters in the
+// document's base colours on the scroller grey, the sort column framed, a
+// ruler and a mark under each allele difference, the selection
+// highlighted.
+class TConsensusView : public TDNAEditor {
+  CL_DECLARE_CLASS(TConsensusView, TDNAEditor)
 
  public:
-  TConsensusView() = default;
+  // The floating edit's text size is 12.
+  TConsensusView();
+  // Its own drawing object takes the place of the editor's: the
+  // consensus line is laid out and the selection's region made.
   void DoPostCreate(TDocument* document) override;
-  // The included consensus in the base colours, the sort column framed and
-  // a mark under each allele difference.
+  // The document's colours and sort column go to the drawing object,
+  // which draws the line.
   void Draw(const VRect& area) override;
-  // At least 30 high and 328 wide; the page's scroller and bars follow a
-  // change of height.
-  void ComputeSize(bool redraw);
+  // At least 30 high (5 below the text) and 328 wide; the page's scroller
+  // and bars follow a change of height.
+  void ComputeSize(bool redraw) override;
   void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override;
-  static constexpr int16_t kMarkHeight = 4;
+  // The highlight colour takes the place of the grey the line stands on.
+  void ChangeHighlight(uint8_t fromState, uint8_t toState) override;
+  CASPConsensusDrawObj* GetConsensusDrawObject() const { return fConsensusDrawObject; }
+
+ protected:
+  CDNAEditorDrawObj* MakeDrawObject() override;
 
  private:
   TAlleleSpecificPCRDocument* Document() const;
+  CASPConsensusDrawObj* fConsensusDrawObject = nullptr;
   TView* fPageView = nullptr;
 };
 
@@ -144,6 +160,8 @@ class TAlleleSpecificPCRView : public TView {
  private:
   TAlleleSpecificPCRDocument* Document() const;
   void SetField(TView* field, const std::string& text, bool redraw);
+  // The consensus line laid out again, its size, region and drawing.
+  void ReflowConsensus();
   TControl* fImportButton = nullptr;
   TView* fHelp = nullptr;
   TView* fName = nullptr;

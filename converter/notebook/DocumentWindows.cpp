@@ -1,5 +1,6 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/editor/AlleleSpecificViews.h"
+#include "converter/editor/EditorViews.h"
 #include "converter/notebook/BatchWindow.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/PreferencesWindow.h"
@@ -19,4 +20,7 @@ void OfferDocumentWindowClasses() {
   ProvideStartupStep("primer test view classes", &RegisterPrimerTestViewClasses);
   ProvideStartupStep("RegisterPreferenceViews", &RegisterPreferenceViews);
   ProvideStartupStep("RegisterASPViewClasses", &RegisterASPViewClasses);
+  ProvideViewClass<TDNAEditor>();
+  ProvideViewClass<TFloatTEView>();
+  ProvideStartupStep("CreateSharedFloatTEView", &CreateSharedFloatTEView);
 }

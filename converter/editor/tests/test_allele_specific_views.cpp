@@ -12,6 +12,7 @@
 #include "platform/classlib/ViewServer.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/quickdraw/QuickDraw.h"
+#include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -159,4 +160,120 @@ TEST_F(AlignmentPage, ClicksFlipTheBoxesAndSortByTheColumn) {
   EXPECT_EQ(document->GetSortColumn(), 1);
   alignment->DoMouseCommand(VPoint{5, 3 + alignment->GetColumnWidth() * 20}, EventRecord{});
   EXPECT_EQ(document->GetSortColumn(), 1);
+}
+
+TEST_F(AlignmentPage, ConsensusIsAOneLineEditorThatPushesTheScrollerDown) {
+  TConsensusView* consensus = page->GetConsensusView();
+  ASSERT_NE(consensus, nullptr);
+  ASSERT_NE(dynamic_cast<TDNAEditor*>(consensus), nullptr);
+  ASSERT_EQ(consensus->GetDrawObject(), consensus->GetConsensusDrawObject());
+  const auto frameOf = [&](const char(&id)[5]) { return page->FindSubView(FourCharCode(id))->GetFrame(); };
+  // Empty: the least height, 30.
+  EXPECT_EQ(consensus->GetFrame(), (Rect{418, 162, 448, 490}));
+  Import();
+  // One line of 8 bases (monaco 12: rows of 14, columns of 7): the line's
+  // bottom is 28, so the view is 33 high, 3 more than before; the scroller
+  // and its vertical bar start 3 lower and keep their bottoms, the
+  // horizontal bar's bottom moves 3 down. The width stays at its least,
+  // 328 (7 x 8 + 4 is less).
+  EXPECT_EQ(consensus->GetDrawObject()->GetContentSize(*document->GetEditorParams()), (VPoint{28, 60}));
+  EXPECT_EQ(consensus->GetFrame(), (Rect{418, 162, 451, 490}));
+  EXPECT_EQ(frameOf("SCRL"), (Rect{91, 162, 394, 676}));
+  EXPECT_EQ(frameOf("scrl"), (Rect{91, 676, 394, 692}));
+  EXPECT_EQ(frameOf("scrh"), (Rect{394, 162, 413, 676}));
+  // Growing back does the reverse.
+  consensus->SetFrame(Rect{418, 162, 448, 490}, false);
+  EXPECT_EQ(frameOf("SCRL"), (Rect{88, 162, 394, 676}));
+  EXPECT_EQ(frameOf("scrh"), (Rect{394, 162, 410, 676}));
+}
+
+TEST_F(AlignmentPage, ConsensusLettersMarksAndSelection) {
+  Import();
+  TConsensusView* consensus = page->GetConsensusView();
+  consensus->Activate(true);
+  // Columns 3, 6 and 8 are G, C and T in every sequence.
+  RGBColor g, c, t;
+  document->GetGColor(g);
+  document->GetCColor(c);
+  document->GetTColor(t);
+  window->UpdateNow();
+  const auto cell = [&](int32_t column) {
+    const Point o = InWindow(consensus, 2 + (column - 1) * 7, 17);
+    return Rect{o.v, o.h, int16_t(o.v + 12), int16_t(o.h + 7)};
+  };
+  EXPECT_GT(CountColour(window, cell(3), Pixel(g)), 5);
+  EXPECT_GT(CountColour(window, cell(6), Pixel(c)), 5);
+  EXPECT_GT(CountColour(window, cell(8), Pixel(t)), 5);
+  EXPECT_EQ(CountColour(window, cell(8), Pixel(g)), 0);
+  const Point above = InWindow(consensus, 30, 3);
+  EXPECT_EQ(PixelAt(window, above.h, above.v), Pixel(GetScrollerBackground()));
+
+  // Bases 3 .. 5 selected: the region runs from the view's top to 5 below
+  // the line, over columns 3 to 5, and is drawn in the highlight colour.
+  document->GetConsensus()->SetSelection(2, 5);
+  document->SelectionChanged();
+  EXPECT_EQ(consensus->GetHighlightRegion()->bounds, (Rect{0, 14, 33, 35}));
+  RGBColor hilite;
+  LMGetHiliteRGB(&hilite);
+  const Point inside = InWindow(consensus, 20, 3);
+  EXPECT_EQ(PixelAt(window, inside.h, inside.v), Pixel(hilite));
+  EXPECT_EQ(PixelAt(window, above.h + 20, above.v), Pixel(GetScrollerBackground()));
+  // An insertion point has no region.
+  document->GetConsensus()->SetSelection(4, 4);
+  document->SelectionChanged();
+  EXPECT_TRUE(EmptyRgn(consensus->GetHighlightRegion()));
+  EXPECT_EQ(PixelAt(window, inside.h, inside.v), Pixel(GetScrollerBackground()));
+
+  // Sorting by column 3 frames that column (in white, like the ruler).
+  page->GetAlignmentView()->DoMouseCommand(VPoint{5, 3 + 7 * 2}, EventRecord{});
+  window->UpdateNow();
+  const Point frameLeft = InWindow(consensus, 2 + 2 * 7 - 2, 22);
+  EXPECT_EQ(PixelAt(window, frameLeft.h, frameLeft.v), 0xFFFFFFu);
+}
+
+// The in-place edit field that the editor views lend each other (built
+// from its view description as the program's start-up builds it).
+TEST_F(AlignmentPage, FloatingFieldOpensGrowsAndGivesItsTextBack) {
+  CreateSharedFloatTEView();
+  TConsensusView* owner = page->GetConsensusView();
+  Str255 text;
+  owner->GetFloatText(text);
+  EXPECT_EQ(text[0], 0);
+  owner->EndFloatEdit(text);  // nothing open: nothing happens
+  EXPECT_EQ(text[0], 0);
+  EXPECT_FALSE(owner->IsFloatEditing());
+  EXPECT_EQ(owner->GetFloatTextStyle().tsSize, 12);
+
+  Str255 name;
+  PStrFromBytes(name, "abc");
+  owner->StartFloatEdit(name, VRect{2, 20, 16, 60});
+  TFloatTEView* field = owner->GetFloatView();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->GetSuperView(), owner);
+  EXPECT_EQ(field->GetFrame(), (Rect{2, 15, 16, 65}));
+  EXPECT_EQ(field->GetJustification(), teCenter);
+  EXPECT_EQ(field->GetTEText(), "abc");
+  int16_t start = 0, end = 0;
+  field->GetSelection(&start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 3);
+  EXPECT_FALSE(owner->WantsToBeTarget());
+  EXPECT_TRUE(owner->IsTargetOrHasTarget());
+
+  // Three characters typed widen the field by 24, one deleted narrows it
+  // by 8: it stays centred.
+  field->SetSelection(3, 3, false);
+  const auto key = [](char c) { return EventRecord{keyDown, uint32_t(uint8_t(c)), 0, Point{}, 0}; };
+  for (char c : std::string("xyz")) field->DoKeyEvent(key(c));
+  EXPECT_EQ(field->GetFrame(), (Rect{2, 3, 16, 77}));
+  field->DoKeyEvent(key(8));
+  EXPECT_EQ(field->GetFrame(), (Rect{2, 7, 16, 73}));
+
+  // More than 255 characters come back as 255.
+  field->SetText(std::string(300, 'q'), false);
+  owner->EndFloatEdit(text);
+  EXPECT_EQ(text[0], 255);
+  EXPECT_FALSE(owner->IsFloatEditing());
+  EXPECT_EQ(field->GetSuperView(), nullptr);
+  EXPECT_TRUE(owner->WantsToBeTarget());
 }

@@ -5,8 +5,12 @@
 # to look at: the request queue with three tasks, the preferences dialog's
 # first page (answered with Escape, after which the program ends with 0),
 # the about box (a click closes it), the batch window after a folder was
-# dropped on it, and the primer test window after a forward and a reverse
-# primer were typed into its fields with xdotool.
+# dropped on it, the primer test window after a forward and a reverse
+# primer were typed into its fields with xdotool, and the alignment page of
+# an allele-specific document after an alignment file was imported (the
+# consensus line below the alignment with its ruler, marks under the
+# differences from the two excluded sequences, the sort column framed and
+# three bases selected).
 # Usage: document_windows_x11.sh document_windows_x11 xframe TMPDIR OUTDIR
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
@@ -90,4 +94,15 @@ xdotool type --delay 40 "cgatcgacttgcatgcacgt"
 sleep 1
 shoot primer
 stop_scene
-echo "document windows: queue, preferences, about, batch and primer test photographed in $out"
+
+# Four aligned sequences: the two alleles and the two others differ in
+# columns 4 and 12.
+printf '>allele1,x\nACGTACGTTAGCATCG\n>allele2,x\nACGTACCTTAGCATCG\n>other1,x\nACGAACGTTAGGATCG\n>other2,x\nACGAACGTTAGGATCA\n' \
+  >"$work/alleles.fasta"
+start_scene alignment "$work/alleles.fasta"
+# The screenshot was looked at when the consensus line was added: the
+# ruler's 10, the marks over columns 4 and 12, column 4 framed, bases 3 to
+# 5 in the highlight colour.
+shoot alignment
+stop_scene
+echo "document windows: queue, preferences, about, batch, primer test and alignment page photographed in $out"

@@ -5,10 +5,14 @@
 // three queued design requests, the preferences dialog (8100, its first
 // page, until it is answered), the about box (until it is clicked), a
 // primer test window (10015) to type into, and a batch (10008) on whose
-// table the files of a folder are dropped as another program drops them.
+// table the files of a folder are dropped as another program drops them,
+// and an allele-specific document (10004) whose alignment page shows an
+// imported alignment file, two of its sequences excluded, sorted by column
+// 4, with bases 3 .. 5 of the consensus selected.
 //
-// Usage: document_windows_x11 queue|preferences|about|primer|batch [FOLDER]
+// Usage: document_windows_x11 queue|preferences|about|primer|batch|alignment [FOLDER|FILE]
 // Prints "ready" once the window shows. Exit 77 without a display.
+#include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/BatchDocument.h"
 #include "converter/documents/SchedulerDocument.h"
@@ -19,6 +23,9 @@
 #include "platform/display/Display.h"
 #include "platform/managers/Drag.h"
 #include "platform/managers/Screen.h"
+#include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
 
 #include <cstdio>
 #include <memory>
@@ -59,6 +66,9 @@ class TSceneCommand : public TCommand {
     } else if (fScene == "batch") {
       app->OpenNewForCommand(10008);
       DropFolder();
+    } else if (fScene == "alignment") {
+      app->OpenNewForCommand(10004);
+      ImportAlignment();
     }
     Ready();
   }
@@ -86,6 +96,26 @@ class TSceneCommand : public TCommand {
     DropOnViewsFromOutside(drag, Point{int16_t(frame.top + 120), int16_t(frame.left + 200)}, 0);
     DisposeDrag(drag);
   }
+  // The alignment file named on the command line, imported as the page's
+  // button imports a chosen file; then a few consensus bases selected.
+  void ImportAlignment() {
+    TWindow* window = gApplication->FrontWindow();
+    auto* document = window ? dynamic_cast<TAlleleSpecificPCRDocument*>(window->GetDocument()) : nullptr;
+    if (!document || fFolder.empty()) return;
+    FSSpec spec = MakeFSSpec(fFolder);
+    AliasHandle alias = nullptr;
+    if (NewAlias(nullptr, &spec, &alias) != noErr) return;
+    document->ImportAlignmentFile(alias);
+    DisposeHandle(alias);
+    // The last two sequences excluded (their differences are marked under
+    // the consensus), the alignment sorted by column 4 (framed).
+    const int32_t count = document->GetAlignedSequenceCount();
+    for (int32_t n = 3; n <= count; ++n) document->SetSequenceIncluded(int16_t(n), false);
+    document->SortByColumn(4);
+    document->GetConsensus()->SetSelection(2, 5);
+    document->SelectionChanged();
+    window->UpdateNow();
+  }
   std::string fScene;
   std::string fFolder;
 };
@@ -94,7 +124,7 @@ class TSceneCommand : public TCommand {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch [FOLDER]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch|alignment [FOLDER|FILE]\n", argv[0]);
     return 64;
   }
   if (!StartWindowedDisplay("AmpliscribeWindows")) {

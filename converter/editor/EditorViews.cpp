@@ -1,0 +1,340 @@
+#include "converter/editor/EditorViews.h"
+
+#include "converter/documents/DNAEditorParameters.h"
+#include "converter/documents/OVDocument.h"
+#include "converter/editor/DNAEditorDrawObj.h"
+#include "converter/model/results/PCRResults.h"
+#include "platform/classlib/Failure.h"
+#include "platform/classlib/RegionHolder.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/quickdraw/QuickDraw.h"
+#include "platform/quickdraw/Regions.h"
+#include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/Seams.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int16_t kFloatViewID = 2009;
+constexpr int16_t kFloatTextStyleID = 2001;
+constexpr ResType kTextStyleType = FourCharCode("TxSt");
+
+TFloatTEView* gSharedFloatView = nullptr;
+
+// The shared field goes with the program's state before start-up (made
+// again by the next start-up).
+const SeamReset kFloatViewSeam(50, [] {
+  if (gSharedFloatView && !gSharedFloatView->GetSuperView()) gSharedFloatView->Free();
+  gSharedFloatView = nullptr;
+});
+
+// A text-style resource, 12 bytes, big-endian:
+//   0  2  font number
+//   2  1  face
+//   3  1  filler
+//   4  2  size
+//   6  6  colour: red, green, blue, 16 bits each
+// A missing or short resource leaves monaco 12, plain, black.
+TextStyle LoadTextStyle(int16_t id) {
+  TextStyle style;
+  style.tsFont = monaco;
+  style.tsSize = 12;
+  Handle h = GetResource(kTextStyleType, id);
+  if (!h || GetHandleSize(h) < 12) return style;
+  const auto* p = reinterpret_cast<const uint8_t*>(*h);
+  style.tsFont = int16_t(bytes::GetBE16(p));
+  style.tsFace = p[2];
+  style.tsSize = int16_t(bytes::GetBE16(p + 4));
+  style.tsColor = RGBColor{bytes::GetBE16(p + 6), bytes::GetBE16(p + 8), bytes::GetBE16(p + 10)};
+  return style;
+}
+
+}  // namespace
+
+// ---- the floating field ---------------------------------------------------------------
+
+void TFloatTEView::MakeRecord() {
+  if (!GetHTE()) ITEView(GetDocument(), nullptr, GetIdentifier(), GetFrame(), true, teCenter, kTEMaxLength, false);
+}
+
+void TFloatTEView::SetText(const std::string& text) {
+  MakeRecord();
+  TTEView::SetText(text);
+}
+
+void TFloatTEView::DoPostCreate(TDocument* document) {
+  MakeRecord();
+  TTEView::DoPostCreate(document);
+}
+
+bool TFloatTEView::DoKeyEvent(const EventRecord& event) {
+  const int32_t before = GetTextLength();
+  const bool handled = TTEView::DoKeyEvent(event);
+  const int32_t grow = 4 * (GetTextLength() - before);
+  if (grow != 0) {
+    Rect frame = GetFrame();
+    frame.left = int16_t(frame.left - grow);
+    frame.right = int16_t(frame.right + grow);
+    SetFrame(frame, true);
+  }
+  return handled;
+}
+
+void CreateSharedFloatTEView() {
+  if (gSharedFloatView) return;
+  RegisterClass<TFloatTEView>();
+  TView* view = DoCreateViews(nullptr, nullptr, kFloatViewID);
+  gSharedFloatView = dynamic_cast<TFloatTEView*>(view);
+  if (!gSharedFloatView) {
+    view->Free();
+    RaiseFailure(kViewClassUnknown);
+  }
+}
+
+TFloatTEView* GetSharedFloatTEView() { return gSharedFloatView; }
+
+// ---- the float owner ------------------------------------------------------------------
+
+TFloatOwnerView::TFloatOwnerView() : fTextStyle(LoadTextStyle(kFloatTextStyleID)) {}
+
+TFloatOwnerView::~TFloatOwnerView() {
+  // The shared field is not the owner's to free. While the window goes its
+  // views are half gone: only the field is taken out, nothing else asked.
+  if (fFloatView) RemoveSubView(fFloatView);
+  ClearFloatView();
+}
+
+bool TFloatOwnerView::WantsToBeTarget() { return fFloatView == nullptr; }
+
+bool TFloatOwnerView::IsTargetOrHasTarget() const { return IsTarget() || (fFloatView && fFloatView->IsTarget()); }
+
+void TFloatOwnerView::GetFloatText(StringPtr text) const {
+  text[0] = 0;
+  if (!fFloatView) return;
+  const std::string s = fFloatView->GetTEText();
+  PStrFromBytes(text, std::string_view(s).substr(0, 255));
+}
+
+void TFloatOwnerView::MakeFloatView(bool selectAll, const VRect& rect) {
+  if (fFloatView) return;
+  TFloatTEView* v = GetSharedFloatView();
+  if (!v) return;
+  v->SetJustification(teCenter, false);
+  v->SetWrap(false, false);
+  v->SetFrame(ToRect(VRect{rect.top, rect.left - 5, rect.bottom, rect.right + 5}));
+  v->SetDocument(GetDocument());
+  v->SetText(PStrToString(fText), false);
+  v->SetStyle(0, 32767, fTextStyle, doAll, false);
+  if (selectAll)
+    v->SetSelection(0, 32767, false);
+  else
+    v->SetSelection(0, 0, false);
+  AddSubView(v);
+  fFloatView = v;
+  v->BecomeTarget();
+}
+
+void TFloatOwnerView::StartFloatEdit(ConstStr255Param text, const VRect& rect) {
+  PStrCopy(fText, text);
+  MakeFloatView(true, rect);
+  if (!fFloatView) return;
+  fFloatView->BecomeTarget();
+  FloatEditStarted();
+  fFloatView->SetSelection(0, std::min<int32_t>(255, fFloatView->GetTextLength()), false);
+  fFloatView->ForceRedraw();
+}
+
+void TFloatOwnerView::EndFloatEdit(StringPtr text) {
+  text[0] = 0;
+  if (!fFloatView) return;
+  fFloatView->Activate(false);
+  GetFloatText(text);
+  const VRect frame = ToVRect(fFloatView->GetFrame());
+  RemoveFloatView();
+  InvalidateRect(frame);
+  if (TWindow* window = GetWindow()) window->UpdateNow();
+}
+
+void TFloatOwnerView::RemoveFloatView() {
+  if (!fFloatView) return;
+  if (gApplication) gApplication->CommitLastCommand(GetDocument());
+  RemoveSubView(fFloatView);
+  ClearFloatView();
+  if (GetWindow()) BecomeTarget();
+}
+
+// ---- the editor -----------------------------------------------------------------------
+
+TDNAEditor::~TDNAEditor() {
+  delete fDrawObject;
+  if (fHighlightRegion) DisposeRgn(fHighlightRegion);
+}
+
+CDNAEditorDrawObj* TDNAEditor::MakeDrawObject() { return new CDNAEditorDrawObj(this); }
+
+void TDNAEditor::SetDrawObject(CDNAEditorDrawObj* drawObject) {
+  if (drawObject == fDrawObject) return;
+  delete fDrawObject;
+  fDrawObject = drawObject;
+  if (fDrawObject) fDrawObject->SetHighlightState(IsActive());
+}
+
+CDNAObj* TDNAEditor::GetSequence() const {
+  auto* document = dynamic_cast<TOVDocument*>(GetDocument());
+  return document ? document->GetPCRResults() : nullptr;
+}
+
+CDNAEditorParameters* TDNAEditor::GetParams() const {
+  auto* document = dynamic_cast<TOVDocument*>(GetDocument());
+  return document ? document->GetEditorParams() : nullptr;
+}
+
+void TDNAEditor::NewHighlightRegion() {
+  if (fHighlightRegion) return;
+  fHighlightRegion = NewRgn();
+  FailNIL(fHighlightRegion);
+}
+
+void TDNAEditor::DoPostCreate(TDocument* document) {
+  TFloatOwnerView::DoPostCreate(document);
+  NewHighlightRegion();
+  SetDrawObject(MakeDrawObject());
+  Layout();
+  UpdateHighlightRegion();
+  RevealSelection(false);
+  fNextBlink = 0;
+  SetIdleFreq(10);
+}
+
+uint8_t TDNAEditor::GetHighlightState() const {
+  return fDrawObject ? fDrawObject->GetHighlightState() : uint8_t(CDrawObject::kHighlightOff);
+}
+
+void TDNAEditor::Layout() {
+  CDNAEditorParameters* params = GetParams();
+  if (!fDrawObject || !params) return;
+  // The font is measured in the view's port.
+  Focus();
+  fDrawObject->LayoutLines(GetSequence(), params);
+}
+
+void TDNAEditor::ComputeSize(bool redraw) {
+  CDNAEditorParameters* params = GetParams();
+  if (!fDrawObject || !params) return;
+  const VPoint size = fDrawObject->GetContentSize(*params);
+  Rect frame = GetFrame();
+  int32_t height = size.v;
+  if (const TView* super = GetSuperView()) height = std::max(height, super->GetExtent().Height());
+  frame.bottom = int16_t(std::min<int32_t>(frame.top + height, 32767));
+  frame.right = int16_t(std::min<int32_t>(frame.left + size.h, 32767));
+  SetFrame(frame, redraw);
+}
+
+void TDNAEditor::SetHighlightMode() { LMSetHiliteMode(uint8_t(LMGetHiliteMode() & ~(1u << pHiliteBit))); }
+
+void TDNAEditor::ChangeHighlight(uint8_t fromState, uint8_t toState) {
+  if (fromState == toState || !fHighlightRegion || EmptyRgn(fHighlightRegion) || !Focus()) return;
+  const int sum = fromState + toState;
+  const bool whole = sum == CDrawObject::kHighlightOff + CDrawObject::kHighlightOn ||
+                     sum == CDrawObject::kHighlightOff + CDrawObject::kHighlightDim;
+  const bool inset = sum == CDrawObject::kHighlightOff + CDrawObject::kHighlightDim ||
+                     sum == CDrawObject::kHighlightDim + CDrawObject::kHighlightOn;
+  if (!whole && !inset) return;
+  PenNormal();
+  if (whole) {
+    SetHighlightMode();
+    InvertRgn(fHighlightRegion);
+  }
+  if (inset) {
+    // The inner part: what stays inverted of the dim state is a 2-pixel
+    // outline.
+    CRegionHolder inner;
+    CopyRgn(fHighlightRegion, inner.GetRegion());
+    InsetRgn(inner.GetRegion(), 2, 2);
+    SetHighlightMode();
+    InvertRgn(inner.GetRegion());
+  }
+}
+
+void TDNAEditor::Draw(const VRect& area) {
+  CDNAEditorParameters* params = GetParams();
+  if (!fDrawObject || !params) return;
+  fDrawObject->DrawLines(area, GetSequence(), params);
+  ChangeHighlight(CDrawObject::kHighlightOff, GetHighlightState());
+}
+
+void TDNAEditor::Activate(bool entering) {
+  const uint8_t before = GetHighlightState();
+  TFloatOwnerView::Activate(entering);
+  if (!fDrawObject) return;
+  fDrawObject->SetHighlightState(entering);
+  ChangeHighlight(before, GetHighlightState());
+}
+
+void TDNAEditor::UpdateHighlightRegion() {
+  CDNAObj* sequence = GetSequence();
+  if (!fHighlightRegion || !fDrawObject) return;
+  if (!sequence) {
+    SetEmptyRgn(fHighlightRegion);
+    return;
+  }
+  fDrawObject->GetSelectionRegion(sequence, sequence->GetSelectionStart() + 1, sequence->GetSelectionEnd(),
+                                  fHighlightRegion);
+}
+
+void TDNAEditor::Relayout() { Relayout(false); }
+
+void TDNAEditor::RelayoutAndReveal() { Relayout(true); }
+
+void TDNAEditor::Relayout(bool reveal) {
+  const uint8_t state = GetHighlightState();
+  ChangeHighlight(state, CDrawObject::kHighlightOff);
+  Layout();
+  ComputeSize(true);
+  ForceRedraw();
+  UpdateHighlightRegion();
+  if (reveal) RevealSelection(false);
+  ChangeHighlight(CDrawObject::kHighlightOff, state);
+}
+
+void TDNAEditor::RefreshHighlight() {
+  if (fDragOver) return;
+  const uint8_t state = GetHighlightState();
+  ChangeHighlight(state, CDrawObject::kHighlightOff);
+  UpdateHighlightRegion();
+  ChangeHighlight(CDrawObject::kHighlightOff, state);
+}
+
+void TDNAEditor::RevealSelection(bool redraw) {
+  if (!fHighlightRegion || EmptyRgn(fHighlightRegion)) return;
+  const Rect box = fHighlightRegion->bounds;
+  const VRect r = QDToViewRect(box);
+  RevealRect(r, Point{int16_t(std::min<int32_t>(250, r.Height())), 0}, redraw);
+}
+
+bool TDNAEditor::DoIdle(IdlePhase) {
+  CDNAObj* sequence = GetSequence();
+  if (!fDrawObject || !sequence || !IsActive() || IsFloatEditing()) return false;
+  if (sequence->GetSelectionStart() != sequence->GetSelectionEnd() || !Focus()) return false;
+  const uint32_t now = TickCount();
+  if (now > fNextBlink) {
+    fDrawObject->ToggleCaret(sequence);
+    fNextBlink = now + 30;
+  }
+  return false;
+}
+
+void TDNAEditor::HideCaret() {
+  if (fDrawObject && Focus()) fDrawObject->HideCaret(GetSequence());
+}
+
+void TDNAEditor::FloatEditStarted() { ChangeHighlight(GetHighlightState(), CDrawObject::kHighlightOff); }
+
+int32_t TDNAEditor::PositionAt(const VPoint& p) const { return fDrawObject ? fDrawObject->PositionAt(p) : 0; }

@@ -1,0 +1,185 @@
+// The view layers under the sequence editor:
+//
+//   TView
+//    └ TFeatureEditorView   the current annotation tool and its cursor id
+//       └ TFloatOwnerView   can open a floating, centred one-line text field
+//          │                over a rectangle of itself (renaming a feature
+//          │                in place) and take the text back
+//          └ TDNAEditor     the sequence on laid-out lines through its
+//                           drawing object, the selection's highlight region
+//   TTEView
+//    └ TFloatTEView         the floating field: widens as text is typed; one
+//                           instance for the whole program, lent to whichever
+//                           owner edits
+//
+// The editor keeps almost no state of its own: the bases, the selection and
+// the features live in the document's sequence (GetPCRResults), the look in
+// the document's CDNAEditorParameters (GetEditorParams).
+//
+// Highlight states: 1 off, 2 dim (the window is not active: the selection
+// is outlined 2 pixels wide), 4 on (inverted).
+#pragma once
+
+#include "platform/classlib/TTEView.h"
+#include "platform/classlib/TView.h"
+
+#include <cstdint>
+
+class CDNAEditorDrawObj;
+class CDNAEditorParameters;
+class CDNAObj;
+class TFloatTEView;
+
+class TFeatureEditorView : public TView {
+  CL_DECLARE_CLASS(TFeatureEditorView, TView)
+
+ public:
+  // Tools: 0 select, 1 site, 2 ORF, 3 underline, 4 required forward
+  // region, 5 its end, 6 required reverse region, 7 its end, 8 target, 9
+  // exclude, 10 junction, 11 erase.
+  TFeatureEditorView() = default;
+  int32_t GetCurrentTool() const { return fCurrentTool; }
+  void SetCurrentTool(int32_t tool) { fCurrentTool = tool; }
+  // The colour cursor of the tool (-1: none).
+  int16_t GetCursorID() const { return fCursorID; }
+  void SetCursorID(int16_t id) { fCursorID = id; }
+  void ResetCursor() { fCursorID = -1; }
+
+ private:
+  int32_t fCurrentTool = 0;
+  int16_t fCursorID = -1;
+};
+
+// The floating field of in-place renaming.
+class TFloatTEView : public TTEView {
+  CL_DECLARE_CLASS(TFloatTEView, TTEView)
+
+ public:
+  TFloatTEView() = default;
+  // A view made from a description gets its centred, unwrapped, styled
+  // record before its text is set.
+  void SetText(const std::string& text) override;
+  using TTEView::SetText;
+  void DoPostCreate(TDocument* document) override;
+  // The field grows by 4 pixels on each side per character typed (shrinks
+  // per character removed), so it stays centred.
+  bool DoKeyEvent(const EventRecord& event) override;
+
+ private:
+  void MakeRecord();
+};
+
+// Builds the one shared floating field from view description 2009 (a
+// start-up step); the instance lives until the program ends.
+void CreateSharedFloatTEView();
+TFloatTEView* GetSharedFloatTEView();
+
+class TFloatOwnerView : public TFeatureEditorView {
+  CL_DECLARE_CLASS(TFloatOwnerView, TFeatureEditorView)
+
+ public:
+  // Loads the floating text's style (text style 2001).
+  TFloatOwnerView();
+  // Gives the floating field back first.
+  ~TFloatOwnerView() override;
+
+  // False while a floating edit is open.
+  bool WantsToBeTarget() override;
+  bool IsTargetOrHasTarget() const;
+
+  // The floating field's text, at most 255 characters; empty when none.
+  void GetFloatText(StringPtr text) const;
+  // Opens the field with the text over the rectangle, all of it selected.
+  void StartFloatEdit(ConstStr255Param text, const VRect& rect);
+  // Takes the text back and closes the field; nothing without one.
+  void EndFloatEdit(StringPtr text);
+  // Sets up and shows the shared field (only when none is open): centred,
+  // unwrapped, 5 pixels wider than the rectangle on each side, the owner's
+  // text in its style.
+  void MakeFloatView(bool selectAll, const VRect& rect);
+  // Takes the field out of the owner, which becomes the target again.
+  void RemoveFloatView();
+  TFloatTEView* GetSharedFloatView() const { return GetSharedFloatTEView(); }
+  void ClearFloatView() { fFloatView = nullptr; }
+  bool IsFloatEditing() const { return fFloatView != nullptr; }
+  TFloatTEView* GetFloatView() const { return fFloatView; }
+
+  void SetFloatTextSize(int16_t size) { fTextStyle.tsSize = size; }
+  const TextStyle& GetFloatTextStyle() const { return fTextStyle; }
+
+ protected:
+  // The owner's own highlight goes off while the field edits.
+  virtual void FloatEditStarted() {}
+
+ private:
+  TFloatTEView* fFloatView = nullptr;
+  TextStyle fTextStyle;
+  Str255 fText = {0};
+};
+
+class TDNAEditor : public TFloatOwnerView {
+  CL_DECLARE_CLASS(TDNAEditor, TFloatOwnerView)
+
+ public:
+  TDNAEditor() = default;
+  // Frees the highlight region and the drawing object with its lines.
+  ~TDNAEditor() override;
+
+  // Makes the highlight region, the drawing object and the layout, and
+  // shows the selection.
+  void DoPostCreate(TDocument* document) override;
+  // The lines that meet the area, then the selection's highlight.
+  void Draw(const VRect& area) override;
+  // The highlight follows the window's activation (on or dim).
+  void Activate(bool entering) override;
+  // Blinks the caret every 30 ticks while the window is active, no field
+  // edits and the selection is an insertion point.
+  bool DoIdle(IdlePhase phase) override;
+  // Scrolls so that the selection's region shows (at least 250 pixels of
+  // its height, or all of it).
+  virtual void RevealSelection(bool redraw);
+
+  // The drawing object's layout of the document's sequence.
+  void Layout();
+  // Highlight off, layout, size, redraw, the highlight region again and
+  // the highlight back.
+  void Relayout();
+  // As Relayout, with the selection revealed before the highlight comes
+  // back.
+  void RelayoutAndReveal();
+  // The highlight region again (unless a drag is over the view).
+  void RefreshHighlight();
+  // The region of the selected bases s + 1 .. e.
+  void UpdateHighlightRegion();
+  void NewHighlightRegion();
+  RgnHandle GetHighlightRegion() const { return fHighlightRegion; }
+  void HideCaret();
+  // The view's size follows the laid-out text; the frame's bottom reaches
+  // the last line or the enclosing view's height.
+  virtual void ComputeSize(bool redraw);
+  // Repaints the highlight for a change of state (when the view can focus).
+  virtual void ChangeHighlight(uint8_t fromState, uint8_t toState);
+  // The next region inversion uses the system's highlight colour.
+  void SetHighlightMode();
+
+  int32_t PositionAt(const VPoint& p) const;
+  CDNAEditorDrawObj* GetDrawObject() const { return fDrawObject; }
+  // The document's sequence and display settings (null without them).
+  CDNAObj* GetSequence() const;
+  CDNAEditorParameters* GetParams() const;
+  // The highlight state the view draws in now.
+  uint8_t GetHighlightState() const;
+
+ protected:
+  // The drawing object this editor draws with (the owner takes it).
+  virtual CDNAEditorDrawObj* MakeDrawObject();
+  void SetDrawObject(CDNAEditorDrawObj* drawObject);
+  void FloatEditStarted() override;
+
+ private:
+  void Relayout(bool reveal);
+  CDNAEditorDrawObj* fDrawObject = nullptr;
+  RgnHandle fHighlightRegion = nullptr;
+  uint32_t fNextBlink = 0;
+  uint8_t fDragOver = 0;
+};
