@@ -97,6 +97,20 @@ bool TLineFeature::HitParts(const VPoint& p, Parts& parts) const {
   return true;
 }
 
+bool TLineFeature::SetCursorAt(const VPoint& p, VRect& rect) const {
+  if (!fFeature->IsAnnotation()) return false;
+  if (HitBody(p)) {
+    fDrawObject->SetIBeamCursor();
+    rect = fRects.body;
+  } else if (HitBegin(p) || HitEnd(p)) {
+    fDrawObject->SetResourceCursor();
+    rect = HitBegin(p) ? fRects.begin : fRects.end;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool TLineFeature::IsOutsideParts(const VPoint& p) const { return !fFeature->IsAnnotation() || !Hit(p); }
 
 // ---- CDNALine -------------------------------------------------------------------------
@@ -356,6 +370,18 @@ TFeature* CDNALine::FeatureAt(const VPoint& p) const {
   for (const auto& feature : fLineFeatures)
     if (TFeature* found = feature->FeatureAtPoint(p)) return found;
   return nullptr;
+}
+
+VRect CDNALine::SetCursorAt(const VPoint& p) const {
+  if (!fHasFeatures) {
+    fDrawObject->SetIBeamCursor();
+    return TextRect();
+  }
+  VRect rect;
+  for (const auto& feature : fLineFeatures)
+    if (feature->SetCursorAt(p, rect)) return rect;
+  fDrawObject->SetIBeamCursor();
+  return VRect{p.v, p.h, p.v + 2, p.h + 2};
 }
 
 bool CDNALine::CanStartDragAt(const VPoint& p) const {

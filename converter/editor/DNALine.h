@@ -72,6 +72,10 @@ class TLineFeature : public TObject {
   bool HitParts(const VPoint& p, Parts& parts) const;
   // True when the feature is no annotation or p lies on none of its parts.
   bool IsOutsideParts(const VPoint& p) const;
+  // Annotations only: on a site's name the text cursor, on a handle the
+  // handle cursor (resource 1000); `rect` becomes the part under p.
+  // Answers whether it set a cursor.
+  bool SetCursorAt(const VPoint& p, VRect& rect) const;
 
   TFeature* GetFeature() const { return fFeature; }
   const FeatureLineRects& GetRects() const { return fRects; }
@@ -128,6 +132,10 @@ class CDNALine {
   // features).
   TLineFeature::Parts HitFeatureParts(const VPoint& p, bool extend) const;
   TFeature* FeatureAt(const VPoint& p) const;
+  // Sets the cursor for the point and answers the rectangle in which it
+  // stays valid: the feature part's, else a 2 x 2 square at p on a line
+  // with features, else the text rectangle (the text cursor).
+  VRect SetCursorAt(const VPoint& p) const;
   // False only when the point lies on a feature part that reacts to
   // clicks.
   bool CanStartDragAt(const VPoint& p) const;

@@ -136,6 +136,8 @@ TEST_F(EditorLayout, BlockGeometry) {
   const CDNALine* line = drawObject.GetFirstLine();
   // 50 bases, 5 blanks: 55 columns.
   EXPECT_EQ(line->TextRect(), (VRect{0, 2, r, 55 * w + 2}));
+  // Without features the text cursor holds over the whole text.
+  EXPECT_EQ(line->SetCursorAt(VPoint{3, 30}), line->TextRect());
   // The caret before base 11 passes the blank after base 10.
   EXPECT_EQ(line->CaretPoint(11), (VPoint{0, 11 * w}));
   EXPECT_EQ(line->CaretPoint(1), (VPoint{0, 0}));
@@ -236,6 +238,17 @@ TEST_F(EditorLayout, SiteLabelsShareARowOnlyWhenTenPixelsApart) {
     // The labels sit above the text row, which starts r x rows above down.
     const VRect body = line->LineFeatureAtIndex(0)->GetRects().body;
     EXPECT_EQ(body.bottom, r * c.second - 6);
+    // A site's name is its hot part: the cursor stays while the mouse is
+    // on it, and no drag of bases starts there.
+    const VPoint onName{body.top + 2, body.left + 2};
+    EXPECT_EQ(line->SetCursorAt(onName), body);
+    EXPECT_FALSE(line->CanStartDragAt(onName));
+    TLineFeature::Parts parts = line->HitFeatureParts(onName, false);
+    EXPECT_TRUE(parts.onName);
+    EXPECT_EQ(parts.feature, line->LineFeatureAtIndex(0)->GetFeature());
+    const VPoint onText{line->GetBottom() - 2, 200};
+    EXPECT_EQ(line->SetCursorAt(onText), (VRect{onText.v, onText.h, onText.v + 2, onText.h + 2}));
+    EXPECT_TRUE(line->CanStartDragAt(onText));
     drawObject.FreeLines();
   }
 }
