@@ -323,9 +323,13 @@ bool CPrimerTests::CannotReject(int32_t n) const {
   return !(maxTotal <= double(n)) && fParams->fMaxConsecutiveMatch > n && fParams->fMax3PrimeConsecutiveMatch > n;
 }
 
+CPrimerTests::CompareKey CPrimerTests::CurrentCompareKey() const {
+  return {std::bit_cast<uint64_t>(double(fParams->fMaxPercentMatch)), fParams->fMaxConsecutiveMatch,
+          fParams->fMax3PrimeConsecutiveMatch};
+}
+
 void CPrimerTests::PrepareKeptCompares() const {
-  const CompareKey key{std::bit_cast<uint64_t>(double(fParams->fMaxPercentMatch)), fParams->fMaxConsecutiveMatch,
-                       fParams->fMax3PrimeConsecutiveMatch};
+  const CompareKey key = CurrentCompareKey();
   if (!fKnownCompares[0].empty() && !(key == fCompareKey)) {
     for (int kind = 0; kind < 2; ++kind) {
       fKnownCompares[kind].clear();
@@ -380,13 +384,8 @@ void CPrimerTests::StartComparesAhead(std::span<const std::pair<int32_t, int32_t
   // is known, and the reverse compare (asked for only after the sequence
   // compare passed) unless it is known.
   std::erase_if(items, [this](AheadItem& item) {
-    const uint64_t bit = uint64_t(1) << (item.e - item.s);
-    const size_t at = size_t(item.s);
-    if (!(fKnownCompares[0][at] & bit)) item.state |= AheadItem::kNeedsForward;
-    else if (fPassedCompares[0][at] & bit) item.state |= AheadItem::kForwardPassed;
-    if (!(fKnownCompares[1][at] & bit)) item.state |= AheadItem::kNeedsReverse;
-    const bool reverseAsked = (item.state & (AheadItem::kNeedsForward | AheadItem::kForwardPassed)) != 0;
-    return !(item.state & AheadItem::kNeedsForward) && !(reverseAsked && (item.state & AheadItem::kNeedsReverse));
+    item.state = AheadNeeds(item.s, item.e);
+    return !HasWork(item.state);
   });
   const size_t count = items.size();
   if (count == 0) return;
@@ -425,6 +424,29 @@ void CPrimerTests::JudgeAheadItems(ShiftMarks& marks, CompareWork& work) {
       }
     }
   }
+}
+
+uint8_t CPrimerTests::AheadNeeds(int32_t s, int32_t e) const {
+  const uint64_t bit = uint64_t(1) << (e - s);
+  const size_t at = size_t(s);
+  uint8_t state = 0;
+  if (!(fKnownCompares[0][at] & bit)) state |= AheadItem::kNeedsForward;
+  else if (fPassedCompares[0][at] & bit) state |= AheadItem::kForwardPassed;
+  if (!(fKnownCompares[1][at] & bit)) state |= AheadItem::kNeedsReverse;
+  return state;
+}
+
+bool CPrimerTests::HasWork(uint8_t state) {
+  const bool reverseAsked = (state & (AheadItem::kNeedsForward | AheadItem::kForwardPassed)) != 0;
+  return (state & AheadItem::kNeedsForward) || (reverseAsked && (state & AheadItem::kNeedsReverse));
+}
+
+bool CPrimerTests::HasCompareToJudgeAhead(int32_t s, int32_t e) const {
+  if (!IsWithinTemplate(s, e) || !IsJudgedAhead(int64_t(e) - s + 1)) return false;
+  // Before the first judgement, or for other limits, nothing is known yet.
+  const CompareKey key = CurrentCompareKey();
+  if (fKnownCompares[0].empty() || !(key == fCompareKey)) return true;
+  return HasWork(AheadNeeds(s, e));
 }
 
 void CPrimerTests::RunOnHelpers(size_t helpers, const std::function<void(size_t)>& job,

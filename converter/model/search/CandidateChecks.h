@@ -84,6 +84,9 @@ class CPrimerTests {
   // Whether the compares of a stretch of n bases can be judged ahead (kept
   // and needing a walk); the others are left to the chains.
   bool IsJudgedAhead(int64_t n) const { return n >= 4 && n <= 64 && !CannotReject(int32_t(n)); }
+  // Whether judging s .. e ahead would judge anything: its compares are
+  // judged ahead and one that its chain would ask for is not known yet.
+  bool HasCompareToJudgeAhead(int32_t s, int32_t e) const;
   // Runs job(h) on helpers 0 .. helpers - 1 of the tests' helper team and
   // own() on the calling thread; returns when all are done. Not while a
   // judgement is in flight.
@@ -158,6 +161,10 @@ class CPrimerTests {
       kPassedReverse = 64,
     };
   };
+  // What judging s .. e ahead needs (the kNeeds and kForwardPassed bits),
+  // from the kept outcomes, and whether that is anything.
+  uint8_t AheadNeeds(int32_t s, int32_t e) const;
+  static bool HasWork(uint8_t state);
   // Takes runs of fAhead.items until none is left and judges them.
   void JudgeAheadItems(ShiftMarks& marks, CompareWork& work);
   struct MaskLimits;
@@ -211,6 +218,7 @@ class CPrimerTests {
     int32_t lastRun;
     bool operator==(const CompareKey&) const = default;
   };
+  CompareKey CurrentCompareKey() const;
   mutable std::vector<uint64_t> fKnownCompares[2];
   mutable std::vector<uint64_t> fPassedCompares[2];
   mutable CompareKey fCompareKey{};

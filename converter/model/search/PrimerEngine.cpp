@@ -126,7 +126,7 @@ std::vector<std::pair<int32_t, int32_t>> CPrimerEngine::StretchesReachingCompare
     GetLengthRange(s, true, minLength, maxLength);
     for (int32_t n = minLength; n <= maxLength; ++n) {
       const int32_t e = s + n - 1;
-      if (IsWithinTemplate(s, e) && fTests->IsJudgedAhead(n) && reaches(s, e)) stretches.emplace_back(s, e);
+      if (fTests->HasCompareToJudgeAhead(s, e) && reaches(s, e)) stretches.emplace_back(s, e);
     }
   }
   fStatistics = statistics;
