@@ -2,6 +2,7 @@
 
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AlleleSpecificPage.h"
+#include "converter/documents/FloatingWindows.h"
 #include "converter/model/results/ASPResults.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Controls.h"
@@ -395,8 +396,18 @@ void TAlleleSpecificPCRView::DoEvent(EventNumber eventNumber, TEventHandler* sou
   TView::DoEvent(eventNumber, source, event);
 }
 
+namespace {
+constexpr int16_t kFeatureFloatingWindow = 0;  // the feature tools
+}  // namespace
+
 void TAlleleSpecificPCRView::Activate(bool entering) {
   TView::Activate(entering);
+  // The feature window follows the page, with the consensus editor as the
+  // item its tools work on.
+  if (gFloatingWndMgr) {
+    gFloatingWndMgr->ShowFloatingWindow(kFeatureFloatingWindow, entering, false);
+    if (fConsensus) gFloatingWndMgr->Register(kFeatureFloatingWindow, fConsensus, entering);
+  }
   if (entering) {
     if (fAlignment) fAlignment->RevealSelection(true);
     return;

@@ -4,6 +4,7 @@
 // grey, and the clicks on the include boxes and the columns.
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
+#include "converter/documents/FloatingWindows.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/editor/AlleleSpecificViews.h"
 #include "converter/notebook/NamedControls.h"
@@ -185,6 +186,32 @@ TEST_F(AlignmentPage, ConsensusIsAOneLineEditorThatPushesTheScrollerDown) {
   consensus->SetFrame(Rect{418, 162, 448, 490}, false);
   EXPECT_EQ(frameOf("SCRL"), (Rect{88, 162, 394, 676}));
   EXPECT_EQ(frameOf("scrh"), (Rect{394, 162, 410, 676}));
+}
+
+// The feature window shows while the page is active, with the consensus
+// editor as its item, and hides when the page stops being active.
+TEST_F(AlignmentPage, ActivationShowsTheFeatureWindowForTheConsensus) {
+  struct TItemView : TFloatingView {
+    TObject* item = nullptr;
+    void RegisterItem(TObject* i, bool registering) override { item = registering ? i : nullptr; }
+  };
+  TFloatingWndMgr* const saved = gFloatingWndMgr;
+  gFloatingWndMgr = new TFloatingWndMgr;
+  gFloatingWndMgr->SetModal(true);  // requests are carried out at once
+  auto* floating = new TQVFloatWindow;
+  floating->IWindow(nullptr, "features", {0, 0, 100, 200});
+  auto* tools = new TItemView;
+  tools->IView(nullptr, floating, FourCharCode("FEAT"), {0, 0, 100, 200});
+  gFloatingWndMgr->SetEntry(0, floating, tools);
+  page->Activate(true);
+  EXPECT_TRUE(gFloatingWndMgr->IsShown(0));
+  EXPECT_EQ(tools->item, page->GetConsensusView());
+  page->Activate(false);
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(0));
+  EXPECT_EQ(tools->item, nullptr);
+  delete gFloatingWndMgr;
+  gFloatingWndMgr = saved;
+  delete floating;
 }
 
 TEST_F(AlignmentPage, ConsensusLettersMarksAndSelection) {
