@@ -39,6 +39,23 @@ start_private_xvfb() {
   for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
 }
 
+# Ends the child processes PIDS: each is asked to end, given 5 s to do so
+# (the program writes its settings as it ends), then killed; each is
+# waited for, so that none still writes into a folder about to be removed.
+end_children() {
+  local pid state
+  for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do
+    for _ in $(seq 50); do
+      state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) || break
+      [ "$state" = Z ] && break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
 # Makes the script's scratch folder `work` under PARENT, named after NAME,
 # and at exit ends the processes still named by `server`, `xserver` and
 # `daemon`, then removes the folder.
@@ -46,7 +63,7 @@ start_work() {
   mkdir -p "$1"
   work=$(mktemp -d "$1/$2.XXXXXX")
   server="" xserver="" daemon=""
-  trap 'for p in $server $xserver $daemon; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+  trap 'end_children $server $xserver $daemon; rm -rf "$work"' EXIT
 }
 
 # Starts the converter PROGRAM with HOME set to WORKDIR/home (its files

@@ -35,9 +35,12 @@ rounds_damaged=${ROUNDS_DAMAGED:-50}
 NAME=org.ampliscribe.OVXToXML
 server=""
 cleanup() {
-  [ -n "$server" ] && kill -KILL "$server" 2>/dev/null
+  local killed=("${started[@]}")
+  [ -n "$server" ] && kill -KILL "$server" 2>/dev/null && killed+=("$server")
   stop_ours
-  rm -rf "$work"
+  # Reap what was killed, so that nothing still writes into the folder.
+  for pid in "${killed[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work" || true
 }
 # Ends the converters this run started (found by this run's folder in their
 # environment, never by name alone).

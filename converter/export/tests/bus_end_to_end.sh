@@ -25,6 +25,9 @@ IFACE=org.ampliscribe.OVXToXML.ConverterApplication
 server=""
 cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  # The program writes its settings as it ends: let it end before the
+  # folder goes.
+  [ -n "$server" ] && wait "$server" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
