@@ -30,15 +30,31 @@ TTEView::~TTEView() {
 void TTEView::ITEView(TDocument* document, TView* superView, IDType identifier, const Rect& frame, bool styled,
                       int16_t justification, int32_t maxChars, bool wrap) {
   IView(document, superView, identifier, frame);
+  MakeRecord(styled, justification, wrap);
+  fMaxChars = std::clamp<int32_t>(maxChars, 0, kTEMaxLength);
+}
+
+void TTEView::MakeRecord(bool styled, int16_t justification, bool wrap) {
+  const Rect& frame = GetFrame();
   const Rect r{0, 0, int16_t(frame.bottom - frame.top), int16_t(frame.right - frame.left)};
-  fHTE = styled ? TEStyleNew(&r, &r) : TENew(&r, &r);
-  FailNIL(fHTE);
+  TEHandle te = styled ? TEStyleNew(&r, &r) : TENew(&r, &r);
+  FailNIL(te);
+  TEDispose(fHTE);
+  fHTE = te;
   fHTE->drawingOff = true;
   fHTE->just = justification;
   fHTE->crOnly = !wrap;
-  fMaxChars = std::clamp<int32_t>(maxChars, 0, kTEMaxLength);
   TECalText(fHTE);
   fHTE->drawingOff = false;
+}
+
+void TTEView::MakeRecordIfNone() {
+  if (!fHTE) MakeRecord(false, teFlushDefault, true);
+}
+
+void TTEView::DoPostCreate(TDocument* document) {
+  MakeRecordIfNone();
+  TView::DoPostCreate(document);
 }
 
 void TTEView::SetMaxChars(int32_t maxChars) { fMaxChars = std::clamp<int32_t>(maxChars, 0, kTEMaxLength); }
@@ -75,6 +91,7 @@ void TTEView::SyncText() { TView::SetText(TextOf(fHTE)); }
 void TTEView::SetText(const std::string& text) { SetText(text, false); }
 
 void TTEView::SetText(const std::string& text, bool redraw) {
+  MakeRecordIfNone();
   const auto n = int32_t(std::min<size_t>(text.size(), size_t(fMaxChars)));
   fHTE->drawingOff = true;
   TESetText(text.data(), n, fHTE);

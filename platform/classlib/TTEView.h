@@ -32,7 +32,10 @@ class TTEView : public TView, public MDragDropView {
   ~TTEView() override;
 
   // A styled or plain record, lines broken by wrapping or at returns only,
-  // at most `maxChars` characters (kTEMaxLength at most).
+  // at most `maxChars` characters (kTEMaxLength at most). A text view made
+  // from a view description (only IView, then its text set) gets a plain
+  // wrapping record of its frame's size when its text is first set, at
+  // the latest once the tree stands (DoPostCreate).
   void ITEView(TDocument* document, TView* superView, IDType identifier, const Rect& frame, bool styled,
                int16_t justification, int32_t maxChars, bool wrap);
 
@@ -72,6 +75,7 @@ class TTEView : public TView, public MDragDropView {
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
   void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override;
   void Activate(bool entering) override;
+  void DoPostCreate(TDocument* document) override;
 
   // ---- dragging text (with a TDragDropBehavior, DragDrop.h): a click in
   // the selection drags a copy of it ('TEXT', its bytes given when a
@@ -98,6 +102,9 @@ class TTEView : public TView, public MDragDropView {
 
  private:
   friend class TTECommand;
+  // Makes the record for the view's frame (freeing one it had).
+  void MakeRecord(bool styled, int16_t justification, bool wrap);
+  void MakeRecordIfNone();
   void SyncText();
   // Runs an edit as a command of its own (number) that can be undone.
   void DoEditCommand(CommandNumber number, void (*edit)(TTEView*), bool causesChange);

@@ -4,6 +4,8 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,48 @@ TEST(TTEView, InPlaceField) {
   EXPECT_EQ(field->GetTEText(), "intron two is a long name");
   EXPECT_EQ(field->GetHTE()->nLines, 1);  // no wrapping
   EXPECT_EQ(TEGetStyleRuns(0, 25, field->GetHTE()).size(), 1u);
+}
+
+// A text view made from a view description has a record of its own: a
+// plain one of its frame's size that wraps, holding the described text;
+// its text can be set, read back and drawn like that of any text view.
+TEST(TTEView, MadeFromADescriptionHoldsSetsAndDrawsItsText) {
+  TApplication app{FourCharCode("test"), FourCharCode("TEXT")};
+  constexpr int16_t kViewID = 901;
+  RegisterBuiltInResource(kViewResourceType, kViewID, "",
+                          MakeViewResource({{0, "TWindow", kNoIdentifier, {40, 40, 240, 340}, true, "Notes"},
+                                            {1, "TTEView", FourCharCode("TEVW"), {10, 10, 190, 290}, true, "ACGT"},
+                                            {1, "TTEView", FourCharCode("NONE"), {10, 300, 30, 320}, true, ""}}));
+  auto* window = static_cast<TWindow*>(DoCreateViews(nullptr, nullptr, kViewID));
+  RemoveBuiltInResource(kViewResourceType, kViewID);
+  auto* view = dynamic_cast<TTEView*>(window->FindSubView(FourCharCode("TEVW")));
+  auto* empty = dynamic_cast<TTEView*>(window->FindSubView(FourCharCode("NONE")));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(view->GetHTE(), nullptr);
+  ASSERT_NE(empty->GetHTE(), nullptr);
+  EXPECT_EQ(view->GetTEText(), "ACGT");
+  EXPECT_EQ(empty->GetTEText(), "");
+  EXPECT_FALSE(view->IsStyled());
+  EXPECT_EQ(view->GetJustification(), teFlushDefault);
+  EXPECT_EQ(view->GetMaxChars(), kTEMaxLength);
+
+  const std::string text(60, 'W');
+  view->SetText(text, false);
+  EXPECT_EQ(view->GetTEText(), text);
+  EXPECT_EQ(view->GetText(), text);
+  EXPECT_GT(view->GetHTE()->nLines, 1);  // wraps at the frame's width
+
+  window->Open();
+  window->UpdateNow();
+  GrafPtr port = window->GetGrafPort();
+  ASSERT_NE(port, nullptr);
+  int32_t inked = 0;
+  for (int16_t v = 10; v < 60; ++v)
+    for (int16_t h = 10; h < 290; ++h)
+      inked += port->portBits.baseAddr[size_t(v) * size_t(port->portBits.rowWords) + size_t(h)] == 0;
+  EXPECT_GT(inked, 100);
+  window->Close();
 }
 
 }  // namespace
