@@ -63,9 +63,12 @@ class TestWorld {
   GDHandle fSavedDevice = nullptr;
 };
 
-// Golden files live in tests/data (tests run in the folder); files a test
-// writes go to the build's scratch folder.
-inline std::string GoldenPath(const std::string& name) { return "tests/data/" + name; }
+// Golden files live in the test folder's tests/data, whose full path the
+// build gives (a program without that folder has no GoldenPath); files a
+// test writes go to the build's scratch folder.
+#ifdef AMPLI_TEST_DATA_DIR
+inline std::string GoldenPath(const std::string& name) { return std::string(AMPLI_TEST_DATA_DIR) + "/" + name; }
+#endif
 inline std::string ScratchPath(const std::string& name) {
   const char* dir = std::getenv("AMPLI_TEST_TMP");
   std::string d = dir ? dir : "/tmp";
