@@ -2,6 +2,7 @@
 
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/DocRecords.h"
+#include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentFiles.h"
@@ -27,6 +28,7 @@
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -36,6 +38,8 @@
 #include <string>
 
 int16_t gBatchUntitledCount = 1;
+// A test starts from the numbering of a fresh program.
+const SeamReset kUntitledCountSeam(40, [] { gBatchUntitledCount = 1; });
 
 namespace {
 
@@ -524,7 +528,21 @@ bool TBatchPCRDocument::AcceptsDrag(const std::vector<std::vector<OSType>>& item
 }
 
 void TBatchPCRDocument::AddMembersFromFiles() {
-  AddMembersForFiles(ChooseFilesForCommand(kChooseSequenceFilesCommand));
+  // The chooser offers as many files as the batch has room for; a full
+  // batch offers none.
+  const int32_t room = GetMaxImportFiles() - CountMembers();
+  if (room <= 0) return;
+  auto* application = dynamic_cast<TAmpliScribeApplication*>(gApplication);
+  if (!application) {
+    AddMembersForFiles(ChooseFilesForCommand(kChooseSequenceFilesCommand));
+    return;
+  }
+  std::vector<FSSpec> chosen;
+  {
+    CFileChoosingScope choosing(*application, room, std::to_string(room), "the batch");
+    chosen = ChooseFilesForCommand(kChooseSequenceFilesCommand);
+  }
+  AddMembersForFiles(chosen);
 }
 
 void TBatchPCRDocument::AddMembersForFiles(const std::vector<FSSpec>& files) {

@@ -185,7 +185,9 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   bool AcceptsDrag(const std::vector<std::vector<OSType>>& itemFlavours) const;
 
   // ---- actions
-  // Chooses sequence files (command 9896); each becomes a member.
+  // Chooses sequence files (command 9896); each becomes a member. The
+  // choice holds at most as many files as the batch has room for (files
+  // dropped on the batch are not limited).
   void AddMembersFromFiles();
   // Adds the files as members, in order (an alias each).
   void AddMembersForFiles(const std::vector<FSSpec>& files);

@@ -10,6 +10,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationCommands.h"
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/BatchDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/ToolDialogs.h"
@@ -43,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -420,6 +422,63 @@ TEST_F(ToolDialogs, AddChoosesAtMostTenFilesWhileTheChoosingIsBusy) {
   delete chosen;
   EXPECT_EQ(GetRecordedFileDialogs()[0].request.prompt, "");
   window->Close();
+}
+
+// The batch's own file choice holds at most as many files as the batch has
+// room for (48 members in all): the chooser shows that number, takes the
+// first files of a longer choice, and is not shown for a full batch.
+TEST_F(ToolDialogs, BatchAddChoosesAtMostTheRoomLeft) {
+  TempDir folder;
+  std::vector<FSSpec> files;
+  for (int i = 1; i <= 100; ++i) {
+    const std::string path = folder.File("s" + std::to_string(i) + ".txt");
+    std::ofstream(path) << ">s" << i << "\nACGTACGTACGTACGTACGT\n";
+    files.push_back(MakeFSSpec(path));
+  }
+  struct Case {
+    int32_t members;  // before the choice
+    size_t offered;   // files the user picks
+    int32_t after;
+    std::string prompt;  // empty: no chooser shown
+  };
+  const Case cases[] = {
+      {0, 50, 48, "You may choose up to 48 files for the batch."},
+      {0, 3, 3, "You may choose up to 48 files for the batch."},
+      {46, 5, 48, "You may choose up to 2 files for the batch."},
+      {48, 5, 48, ""},
+  };
+  for (const Case& c : cases) {
+    auto* batch = static_cast<TBatchPCRDocument*>(app->DoMakeDocument(10008, nullptr));
+    ASSERT_NE(batch, nullptr);
+    batch->AddMembersForFiles(std::vector<FSSpec>(files.begin() + 50, files.begin() + 50 + c.members));
+    ClearRecordedFileDialogs();
+    int32_t maxWhileChoosing = 0;
+    ScriptFileDialog([&](const FileDialogRequest&) {
+      maxWhileChoosing = app->GetChooserMaxFiles();
+      return std::vector<FSSpec>(files.begin(), files.begin() + long(c.offered));
+    });
+    batch->AddMembersFromFiles();
+    EXPECT_EQ(batch->CountMembers(), c.after) << c.members << " + " << c.offered;
+    if (c.prompt.empty()) {
+      EXPECT_TRUE(GetRecordedFileDialogs().empty());
+    } else {
+      ASSERT_EQ(GetRecordedFileDialogs().size(), 1u);
+      EXPECT_EQ(GetRecordedFileDialogs()[0].request.prompt, c.prompt);
+      EXPECT_EQ(maxWhileChoosing, 48 - c.members);
+      // The first files of the choice become members after the earlier ones.
+      std::set<std::string> added, expected;
+      for (int32_t row = c.members + 1; row <= batch->CountMembers(); ++row) {
+        Str255 name;
+        batch->GetMemberName(row, name);
+        added.insert(PStrToString(name));
+      }
+      for (int32_t i = 1; i <= c.after - c.members; ++i) expected.insert("s" + std::to_string(i) + ".txt");
+      EXPECT_EQ(added, expected) << c.members << " + " << c.offered;
+    }
+    EXPECT_FALSE(app->IsChoosingFilesBusy());
+    EXPECT_EQ(app->GetChooserMaxFiles(), 0);
+    batch->Free();
+  }
 }
 
 TEST_F(ToolDialogs, ProgressShowsAtMostEveryTenTicksAndOnlyWhenItChanges) {
