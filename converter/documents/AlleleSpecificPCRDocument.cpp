@@ -18,6 +18,7 @@
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@
 #include <vector>
 
 int16_t gAlleleSpecificUntitledCount = 1;
+// A test starts from the numbering of a fresh program.
+const SeamReset kUntitledCountSeam(40, [] { gAlleleSpecificUntitledCount = 1; });
 
 namespace {
 

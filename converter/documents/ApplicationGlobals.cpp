@@ -1,5 +1,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 
+#include "platform/toolbox/Seams.h"
+
 #include <map>
 
 AEAddressDesc gTargetAddress;
@@ -10,6 +12,9 @@ uint8_t gTrainingWheels = 0;
 uint8_t gChoosingFilesBusy = 0;
 TDocument* gSchedulerDocument = nullptr;
 Str255 gOrderTitle = {0};
+
+// A test starts from the numbering of a fresh program.
+const SeamReset kDuplicateNameCountSeam(40, [] { gDuplicateNameCount = 2; });
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairRecord.h"
 #include "platform/classlib/Menus.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
@@ -29,6 +30,15 @@ int16_t gSequencingUntitledCount = 1;
 int16_t gCycleSequencingUntitledCount = 1;
 int16_t gRTPCRUntitledCount = 1;
 int16_t gNestedPCRUntitledCount = 1;
+// A test starts from the numbering of a fresh program.
+const SeamReset kUntitledCountSeams(40, [] {
+  gTaqManUntitledCount = 1;
+  gTaqManMGBUntitledCount = 1;
+  gSequencingUntitledCount = 1;
+  gCycleSequencingUntitledCount = 1;
+  gRTPCRUntitledCount = 1;
+  gNestedPCRUntitledCount = 1;
+});
 
 bool MakeName(StringPtr title, const char* templateText, int16_t& counter) {
   PStrFromBytes(title, templateText);

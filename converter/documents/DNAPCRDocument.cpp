@@ -9,11 +9,14 @@
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
 
 int16_t gDNAPCRUntitledCount = 1;
+// A test starts from the numbering of a fresh program.
+const SeamReset kUntitledCountSeam(40, [] { gDNAPCRUntitledCount = 1; });
 TOVDocument* gScriptDocument = nullptr;
 
 TDNAPCRDocument::TDNAPCRDocument() = default;

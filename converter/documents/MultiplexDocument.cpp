@@ -14,11 +14,14 @@
 #include "converter/model/search/PrimerPairRecord.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TAppleEvent.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 #include <vector>
 
 int16_t gMultiplexUntitledCount = 1;
+// A test starts from the numbering of a fresh program.
+const SeamReset kUntitledCountSeam(40, [] { gMultiplexUntitledCount = 1; });
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <cmath>
@@ -16,6 +17,11 @@
 
 int16_t gPrimerTestUntitledCount = 1;
 int16_t gPrimerTestMGBUntitledCount = 1;
+// A test starts from the numbering of a fresh program.
+const SeamReset kUntitledCountSeams(40, [] {
+  gPrimerTestUntitledCount = 1;
+  gPrimerTestMGBUntitledCount = 1;
+});
 
 namespace {
 
