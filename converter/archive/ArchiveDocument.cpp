@@ -15,6 +15,7 @@
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 
 TOVDatabaseDocument* gDatabaseDocument = nullptr;
 TArchiveHost* gArchiveHost = nullptr;
+// The host the program's start-up installs; none before it.
+const SeamReset kArchiveHostSeam(30, [] { gArchiveHost = nullptr; });
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/classlib/Owners.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <cstring>
@@ -19,6 +20,8 @@
 
 const FileTypeEntry* gFileTypeTable = nullptr;
 TOVDatabaseHost* gDatabaseHost = nullptr;
+// The host the program's start-up installs; none before it.
+const SeamReset kDatabaseHostSeam(30, [] { gDatabaseHost = nullptr; });
 
 namespace {
 

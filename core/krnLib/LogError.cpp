@@ -1,5 +1,6 @@
 #include "core/krnLib/LogError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -74,10 +75,29 @@ MString xmlEscaped(const char* text) {
 }
 }  // namespace krn
 
+namespace {
+// Set by the tests' reset: the next use reads the message table again.
+std::atomic<bool> gReloadInfoStrings{false};
+}  // namespace
+
 InfoStrings& LogError::sharedInfoStrings() {
   static InfoStrings* shared = new InfoStrings("InfoStrings");  // never destroyed
+  if (gReloadInfoStrings.exchange(false)) shared->load("InfoStrings");
   return *shared;
 }
+
+namespace krn::test {
+void resetReports() {
+  LogState& s = logState();
+  MutexHold hold(s.lock);
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  s.open = false;
+  s.path = MString();
+  s.closingAt = -1;
+  gReloadInfoStrings.store(true);
+}
+}  // namespace krn::test
 
 LogError& LogError::setClassName(const char* name) {
   fClass = name;

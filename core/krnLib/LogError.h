@@ -69,4 +69,11 @@ class LogError {
 namespace krn {
 // Escapes &, <, > and " for XML text.
 MString xmlEscaped(const char* text);
+
+namespace test {
+// Reports start over as in a new process: the XML log is closed and its
+// name forgotten, and the next report reads the message table again (from
+// the home folder of that moment).
+void resetReports();
+}  // namespace test
 }  // namespace krn

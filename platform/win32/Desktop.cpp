@@ -81,7 +81,10 @@ std::string GetCurrentDirectoryPath() {
 
 namespace {
 // Seams: the notional desktop, no shell service, no finder of running copies.
-const SeamReset kDesktopSeams(4, [] { gDesktop = Desktop{}; });
+const SeamReset kDesktopSeams(4, [] {
+  gDesktop = Desktop{};
+  gEndRequested.store(false);
+});
 }  // namespace
 
 void WatchForEndRequest() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/krnLib/LogError.h"
 #include "core/krnLib/tests/ListState.h"
 
 namespace krntest {
@@ -38,6 +39,8 @@ class TempHome {
     std::filesystem::remove_all(fPath);
     std::filesystem::create_directories(fPath / "Lang");
     setenv("NRHome", fPath.c_str(), 1);
+    // The reports read this home's message table and log folder.
+    krn::test::resetReports();
   }
   ~TempHome() { unsetenv("NRHome"); }
 

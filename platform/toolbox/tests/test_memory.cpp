@@ -44,6 +44,7 @@ int32_t CountingZone(Size) {
 }
 
 TEST(Memory, InjectedFailureAsksGrowZoneAndReportsFull) {
+  gZoneCalls = 0;
   SetGrowZone(CountingZone);
   SetAllocationFailureCountdown(2);
   Handle a = NewHandle(8);
