@@ -31,6 +31,7 @@
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDoc.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/ColorDialog.h"
 #include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/MenuResources.h"
@@ -1165,10 +1166,11 @@ void TAmpliScribeQuitCommand::DoIt() {
 
 TAmpliScribeApplication* StartAmpliScribeApplication() {
   // The display back end is chosen once, before anything can draw; with a
-  // person at it, alerts are drawn.
+  // person at it, alerts, file dialogs and the colour picker are drawn.
   StartDisplay();
   StartDrawnManagers();
   StartDrawnFileDialogs();
+  StartDrawnColorPicker();
   auto application = std::make_unique<TAmpliScribeApplication>();
   application->IAmpliScribeApplication();
   application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);
