@@ -10,9 +10,11 @@
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
@@ -56,6 +58,11 @@ enum : CommandNumber {
   kColourCommand = 760,
 };
 constexpr int16_t kVerticalValues[] = {0, 5, 2};
+// The colour picker's prompts: 1 the text colour's, 2 the background's.
+constexpr int16_t kColourPromptsID = 1005;
+// Where the text colour's picker opens; the background's is centred.
+constexpr Point kTextColourWhere{64, 64};
+constexpr Point kBackColourWhere{0, 0};
 constexpr int16_t kHorizontalValues[] = {0, 3, 4, 5};
 
 void PutColor(uint8_t* p, const RGBColor& c) {
@@ -64,7 +71,7 @@ void PutColor(uint8_t* p, const RGBColor& c) {
   PutBE16(p + 4, c.blue);
 }
 
-RGBColor GetColor(const uint8_t* p) { return {GetBE16(p), GetBE16(p + 2), GetBE16(p + 4)}; }
+RGBColor ReadColor(const uint8_t* p) { return {GetBE16(p), GetBE16(p + 2), GetBE16(p + 4)}; }
 
 // A style as the 12 bytes of a run after its start offset.
 void PutStyle(uint8_t* p, const TextStyle& style) {
@@ -80,7 +87,7 @@ TextStyle GetStyle(const uint8_t* p) {
   style.tsFont = int16_t(GetBE16(p));
   style.tsFace = p[2];
   style.tsSize = int16_t(GetBE16(p + 4));
-  style.tsColor = GetColor(p + 6);
+  style.tsColor = ReadColor(p + 6);
   return style;
 }
 
@@ -148,9 +155,9 @@ bool TextStyleRecord::Decode(const uint8_t* bytes, size_t length) {
   std::memcpy(fontName, bytes, size_t(bytes[0]) + 1);
   face = bytes[256];
   size = int16_t(GetBE16(&bytes[258]));
-  textColor = GetColor(&bytes[260]);
+  textColor = ReadColor(&bytes[260]);
   justification = int16_t(GetBE16(&bytes[266]));
-  backColor = GetColor(&bytes[268]);
+  backColor = ReadColor(&bytes[268]);
   return true;
 }
 
@@ -309,6 +316,7 @@ void TTEDocument::ShowText() {
   } else {
     ApplyTextStyle();
   }
+  if (HasColorQuickDraw()) fTextView->SetBackColor(fTextStyle.backColor, false);
   fTextView->SetJustification(fTextStyle.justification, false);
 }
 
@@ -324,7 +332,7 @@ void TTEDocument::ApplyTextStyle() {
 
 void TTEDocument::SetBackColor(const RGBColor& color) {
   fTextStyle.backColor = color;
-  if (fTextView) fTextView->ForceRedraw();
+  if (fTextView) fTextView->SetBackColor(color, true);
 }
 
 void TTEDocument::FreeData() {
@@ -436,6 +444,13 @@ void TTEDocument::PostStyleCommand(CommandNumber number, const TextStyle& style,
   if (command && gApplication) gApplication->PostCommand(command);
 }
 
+bool TTEDocument::ChooseColour(int16_t prompt, Point where, const RGBColor& start, RGBColor* chosen) {
+  EnsureProgramResource(FourCharCode("STR#"), kColourPromptsID);
+  Str255 text;
+  GetIndString(text, kColourPromptsID, prompt);
+  return GetColor(where, text, &start, chosen);
+}
+
 void TTEDocument::ChangeFace(uint8_t bit) {
   fTextStyle.face = uint8_t(fTextStyle.face ^ bit);
   TextStyle style;
@@ -504,6 +519,19 @@ bool TTEDocument::DoMenuCommand(CommandNumber command) {
       }
       return true;
     }
+    case kTextColour: {
+      RGBColor chosen;
+      if (!ChooseColour(1, kTextColourWhere, fTextStyle.textColor, &chosen)) return true;
+      fTextStyle.textColor = chosen;
+      style.tsColor = chosen;
+      PostStyleCommand(kColourCommand, style, doColor | doToggle);
+      return true;
+    }
+    case kBackColour: {
+      RGBColor chosen;
+      if (ChooseColour(2, kBackColourWhere, fTextStyle.backColor, &chosen)) SetBackColor(chosen);
+      return true;
+    }
     case kNoSizeCommand:
       return true;
     default:
@@ -534,7 +562,9 @@ void TTEDocument::DoSetupMenus() {
   EnableCheck(kJustLeft, true, just == -2);
   EnableCheck(kJustCentre, true, just == 1);
   EnableCheck(kJustRight, true, just == -1);
-  for (CommandNumber c : {CommandNumber(750), CommandNumber(751), CommandNumber(752), CommandNumber(753), CommandNumber(kTextColour), CommandNumber(kBackColour)}) Enable(c, true);
+  for (CommandNumber c : {CommandNumber(750), CommandNumber(751), CommandNumber(752)}) Enable(c, true);
+  for (CommandNumber c : {CommandNumber(753), CommandNumber(kTextColour), CommandNumber(kBackColour)})
+    Enable(c, HasColorQuickDraw());
   EnableCheck(kPlainFace, true, fTextStyle.face == 0);
   for (int i = 0; i < 7; ++i) EnableCheck(kFirstFace + i, true, (fTextStyle.face >> i) & 1);
   for (CommandNumber c = 809; c <= 896; ++c) EnableCheck(c, true, c - kSizeBase == fTextStyle.size);

@@ -156,6 +156,9 @@ class TTEDocument : public TFileBasedDocument {
   void ReadResources(const FSSpec& textFile);
   void WriteResources(const FSSpec& textFile);
   void ChangeFace(uint8_t bit);
+  // The colour picker with prompt `prompt` of the prompts' list; false
+  // when cancelled.
+  bool ChooseColour(int16_t prompt, Point where, const RGBColor& start, RGBColor* chosen);
   void PostStyleCommand(CommandNumber number, const TextStyle& style, int16_t mode);
 
  public:

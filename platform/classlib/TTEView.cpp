@@ -115,6 +115,11 @@ void TTEView::SetSelection(int32_t selStart, int32_t selEnd, bool redraw) {
   }
 }
 
+void TTEView::SetBackColor(const RGBColor& color, bool redraw) {
+  fHTE->backColor = color;
+  if (redraw) ForceRedraw();
+}
+
 void TTEView::SetJustification(int16_t just, bool redraw) {
   TESetAlignment(just, fHTE);
   if (redraw) ForceRedraw();

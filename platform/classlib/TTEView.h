@@ -55,6 +55,10 @@ class TTEView : public TView, public MDragDropView {
   void GetSelection(int16_t* selStart, int16_t* selEnd) const;
   void SetSelection(int32_t selStart, int32_t selEnd, bool redraw);
 
+  // The ground the text is drawn on (white until set).
+  RGBColor GetBackColor() const { return fHTE ? fHTE->backColor : RGBColor{0xFFFF, 0xFFFF, 0xFFFF}; }
+  void SetBackColor(const RGBColor& color, bool redraw);
+
   int16_t GetJustification() const { return fHTE ? fHTE->just : int16_t(teFlushDefault); }
   void SetJustification(int16_t just, bool redraw);
 

@@ -447,7 +447,7 @@ void DrawLines(const TERec& te, int32_t first, int32_t last, int32_t fromOffset,
   if (te.drawingOff) return;
   DrawScope scope(te);
   if (!scope.ok()) return;
-  BackColor(whiteColor);
+  RGBBackColor(&te.backColor);
   first = std::max(first, 0);
   last = std::min<int32_t>(last, te.nLines - 1);
   for (int32_t i = first; i <= last; ++i) DrawLine(te, i, i == first ? fromOffset : -1);
@@ -839,7 +839,7 @@ void TEUpdate(const Rect* rUpdate, TEHandle te) {
   {
     DrawScope scope(*te, rUpdate);
     if (!scope.ok()) return;
-    BackColor(whiteColor);
+    RGBBackColor(&te->backColor);
     Rect area = te->viewRect;
     SectRect(&area, rUpdate, &area);
     for (int32_t i = 0; i < te->nLines; ++i) {

@@ -93,6 +93,8 @@ struct TERec {
   GrafPtr inPort = nullptr;
   // Breaks lines only at carriage returns.
   bool crOnly = false;
+  // The ground the text is drawn on (lines are erased in it).
+  RGBColor backColor{0xFFFF, 0xFFFF, 0xFFFF};
   // Lines: line i holds characters lineStarts[i] .. lineStarts[i + 1] - 1;
   // lineStarts has nLines + 1 entries, the last teLength.
   int16_t nLines = 0;

@@ -33,6 +33,11 @@ struct ScreenSpec {
 // screens must be closed first.
 void ConfigureScreens(const std::vector<ScreenSpec>& screens);
 
+// Whether colour drawing is there: always. Every port draws with colour
+// QuickDraw's calls (RGBForeColor and the rest), whatever the screens'
+// depth.
+constexpr bool HasColorQuickDraw() { return true; }
+
 GDHandle GetDeviceList();
 GDHandle GetNextDevice(GDHandle device);
 GDHandle GetMainDevice();

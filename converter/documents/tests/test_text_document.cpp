@@ -5,6 +5,7 @@
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,108 @@ TEST_F(TextDocumentTest, JustificationAndFaceCommandsUndo) {
   document->DoMenuCommand(722);
   EXPECT_EQ(document->GetTextStyle().face, face);
   app.RunUntilIdle();
+  document->CloseAndFree();
+  document.release();
+}
+
+namespace {
+
+// The colour of every character of the text view, one entry a character.
+std::vector<RGBColor> CharacterColours(TTEView* view) {
+  const TEHandle te = view->GetHTE();
+  const std::vector<TEStyleRun> runs = TEGetStyleRuns(0, te->teLength, te);
+  std::vector<RGBColor> colours;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int32_t end = i + 1 < runs.size() ? runs[i + 1].start : te->teLength;
+    for (int32_t at = runs[i].start; at < end; ++at) colours.push_back(runs[i].style.tsColor);
+  }
+  return colours;
+}
+
+// Answers the next picker with `answer` (nothing: cancel) and keeps the
+// request it saw.
+void AnswerPicker(std::optional<RGBColor> answer, ColorPickerRequest* seen) {
+  ScriptColorPicker([answer, seen](const ColorPickerRequest& request) {
+    *seen = request;
+    return answer;
+  });
+}
+
+}  // namespace
+
+// The text colour (761): OK colours the selection as an undoable style
+// command and keeps the colour in the display settings; the background
+// colour (762): OK sets the view's ground and the settings. A cancel of
+// either changes nothing.
+TEST_F(TextDocumentTest, ColourCommandsTakeThePickersColour) {
+  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
+  auto document = GeneratedDocument("red and black");
+  document->MakeWindows();
+  TTEView* view = document->GetTextView();
+  ASSERT_NE(view, nullptr);
+  const RGBColor black{0, 0, 0}, red{0xFFFF, 0, 0}, navy{0, 0, 0x8000}, white{0xFFFF, 0xFFFF, 0xFFFF};
+  const std::vector<RGBColor> allBlack(13, black);
+  std::vector<RGBColor> redFirst = allBlack;
+  for (size_t i = 0; i < 3; ++i) redFirst[i] = red;
+  view->SetSelection(0, 3, false);
+
+  ColorPickerRequest seen;
+  AnswerPicker(std::nullopt, &seen);
+  document->DoMenuCommand(761);
+  app.RunUntilIdle();
+  EXPECT_EQ(seen.prompt, "Choose a text color:");
+  EXPECT_EQ(seen.where.v, 64);
+  EXPECT_EQ(seen.where.h, 64);
+  EXPECT_EQ(seen.start, black);
+  EXPECT_EQ(document->GetTextStyle().textColor, black);
+  EXPECT_EQ(CharacterColours(view), allBlack);
+  EXPECT_EQ(document->GetChangeCount(), 0);
+
+  AnswerPicker(red, &seen);
+  document->DoMenuCommand(761);
+  app.RunUntilIdle();
+  EXPECT_EQ(document->GetTextStyle().textColor, red);
+  EXPECT_EQ(CharacterColours(view), redFirst);
+  EXPECT_EQ(document->GetChangeCount(), 1);
+  app.DoMenuCommand(cUndo);
+  EXPECT_EQ(CharacterColours(view), allBlack);
+  app.DoMenuCommand(cUndo);  // redo
+  EXPECT_EQ(CharacterColours(view), redFirst);
+  // The next picker starts from the text colour chosen.
+  AnswerPicker(std::nullopt, &seen);
+  document->DoMenuCommand(761);
+  EXPECT_EQ(seen.start, red);
+
+  AnswerPicker(std::nullopt, &seen);
+  document->DoMenuCommand(762);
+  app.RunUntilIdle();
+  EXPECT_EQ(seen.prompt, "Choose a background color:");
+  EXPECT_EQ(seen.start, white);
+  EXPECT_EQ(document->GetTextStyle().backColor, white);
+  EXPECT_EQ(view->GetBackColor(), white);
+
+  AnswerPicker(navy, &seen);
+  document->DoMenuCommand(762);
+  app.RunUntilIdle();
+  EXPECT_EQ(document->GetTextStyle().backColor, navy);
+  EXPECT_EQ(view->GetBackColor(), navy);
+  EXPECT_EQ(CharacterColours(view), redFirst);
+  // The ground below the text is drawn in it.
+  TWindow* window = view->GetWindow();
+  window->Show(true, false);
+  window->UpdateNow();
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  EXPECT_EQ(pm.baseAddr[size_t(300) * size_t(pm.rowWords) + 200] & 0xFFFFFFu, 0x000080u);
+
+  // Saved and read again, the document shows both colours.
+  const std::string path = dir.File("colours.txt");
+  document->SaveAs(MakeFSSpec(path));
+  auto reread = ReadDocument(path);
+  reread->MakeWindows();
+  EXPECT_EQ(reread->GetTextView()->GetBackColor(), navy);
+  EXPECT_EQ(CharacterColours(reread->GetTextView()), redFirst);
+  reread->CloseAndFree();
+  reread.release();
   document->CloseAndFree();
   document.release();
 }

@@ -10,7 +10,8 @@
 # an allele-specific document after an alignment file was imported (the
 # consensus line below the alignment with its ruler, marks under the
 # differences from the two excluded sequences, the sort column framed and
-# three bases selected).
+# three bases selected), and the text colour picker over a text document
+# with red typed into its fields before OK.
 # Usage: document_windows_x11.sh document_windows_x11 xframe TMPDIR OUTDIR
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
@@ -105,4 +106,25 @@ start_scene alignment "$work/alleles.fasta"
 # 5 in the highlight colour.
 shoot alignment
 stop_scene
-echo "document windows: queue, preferences, about, batch, primer test and alignment page photographed in $out"
+
+# The text colour picker over a generated text whose first word is
+# selected: red, green and blue typed into its fields (Tab from one to the
+# next), photographed, then OK (Return) colours the word; the driver prints
+# the text colour and the program ends with 0. The screenshot was looked at
+# when the picker was added: the prompt, the original swatch black, the new
+# one red, the three fields and the two buttons over the text window.
+start_scene colour
+xdotool mousemove --window "$id" 5 5
+xdotool type --delay 40 "65535"
+xdotool key Tab
+xdotool type --delay 40 "0"
+xdotool key Tab
+xdotool type --delay 40 "0"
+sleep 1
+shoot colour-picker
+xdotool key Return
+wait_for_end "$server" 10 "the colour picker still runs 10 s after Return"
+server=""
+expect "$code" "0" "the exit status after the colour picker"
+expect "$(grep '^colour' "$work/colour.out")" "colour 65535 0 0" "the text colour chosen in the picker"
+echo "document windows: queue, preferences, about, batch, primer test, alignment page and colour picker photographed in $out"

@@ -8,25 +8,33 @@
 // table the files of a folder are dropped as another program drops them,
 // and an allele-specific document (10004) whose alignment page shows an
 // imported alignment file, two of its sequences excluded, sorted by column
-// 4, with bases 3 .. 5 of the consensus selected.
+// 4, with bases 3 .. 5 of the consensus selected; and a generated text
+// (10014) whose first word is selected when Style > Text Color… (761) asks
+// the colour picker (the text colour is printed once it is answered, and
+// the program ends).
 //
-// Usage: document_windows_x11 queue|preferences|about|primer|batch|alignment [FOLDER|FILE]
+// Usage: document_windows_x11 queue|preferences|about|primer|batch|alignment|colour [FOLDER|FILE]
 // Prints "ready" once the window shows. Exit 77 without a display.
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/BatchDocument.h"
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/SchedulerDocument.h"
+#include "converter/documents/TextDocument.h"
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/export/ProgramStartup.h"
 #include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TCommand.h"
+#include "platform/classlib/TTEView.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Drag.h"
 #include "platform/managers/Screen.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -69,6 +77,10 @@ class TSceneCommand : public TCommand {
     } else if (fScene == "alignment") {
       app->OpenNewForCommand(10004);
       ImportAlignment();
+    } else if (fScene == "colour") {
+      ChooseTextColour();
+      app->DoMenuCommand(cQuit);
+      return;
     }
     Ready();
   }
@@ -116,6 +128,29 @@ class TSceneCommand : public TCommand {
     document->SelectionChanged();
     window->UpdateNow();
   }
+  // A generated text with its first word selected; the text colour picker
+  // runs until it is answered.
+  static void ChooseTextColour() {
+    const std::string text = "Colour\rThe first word takes the colour chosen in the picker.";
+    gOrderText = NewHandle(Size(text.size()));
+    if (!gOrderText) return;
+    std::copy(text.begin(), text.end(), *gOrderText);
+    PStrFromBytes(gOrderTitle, "Colours");
+    gApplication->OpenNewForCommand(10014);
+    TWindow* window = gApplication->FrontWindow();
+    auto* document = window ? dynamic_cast<TTEDocument*>(window->GetDocument()) : nullptr;
+    if (!document || !document->GetTextView()) return;
+    document->GetTextView()->SetSelection(0, 6, true);
+    window->UpdateNow();
+    Ready();
+    document->DoMenuCommand(761);
+    gApplication->RunPendingCommands();
+    const RGBColor& colour = document->GetTextStyle().textColor;
+    std::printf("colour %u %u %u\n", unsigned(colour.red), unsigned(colour.green), unsigned(colour.blue));
+    std::fflush(stdout);
+    // The scene's text is not kept: the program ends without asking.
+    document->SetChangeCount(0);
+  }
   std::string fScene;
   std::string fFolder;
 };
@@ -124,7 +159,7 @@ class TSceneCommand : public TCommand {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch|alignment [FOLDER|FILE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch|alignment|colour [FOLDER|FILE]\n", argv[0]);
     return 64;
   }
   if (!StartWindowedDisplay("AmpliscribeWindows")) {

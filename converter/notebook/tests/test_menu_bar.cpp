@@ -20,6 +20,7 @@
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Menus.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,7 +106,7 @@ std::vector<CommandNumber> OfferedCommands() {
       4002, 4003, 4004,  4500,                                                               // Sequence
       8009, 1994, 1992,  1991,  1990, 1993,                                                  // View
       8200, 8201, 4000,  4001,  8100, 8101, 1999,                                            // Options
-      898,  899,  720,   708,   709,  710,  711,                                             // text
+      898,  899,  720,   708,   709,  710,  711,  761,  762,                                 // text
   };
   for (CommandNumber c = 8000; c <= 8006; ++c) commands.push_back(c);
   for (CommandNumber c = 701; c <= 707; ++c) commands.push_back(c);
@@ -190,6 +192,8 @@ TEST_F(MenuBar, ItemsAreEnabledByTheObjectsThatHandleThem) {
       {702, {false, false, true, false}},
       {812, {false, false, true, false}},
       {898, {false, false, true, false}},
+      {761, {false, false, true, false}},
+      {762, {false, false, true, false}},
       {MenuItemCommand(kFontMenuID, 1), {false, false, true, false}},
       // Only a primer field with a selection trims.
       {4401, {false, false, false, false}},
@@ -285,7 +289,8 @@ TEST_F(MenuBar, ChoicesInTheDrawnBarRunTheirCommands) {
 }
 
 // The text document's Font menu: choosing Geneva makes it the document's
-// font, and the menu then checks it; a key equivalent reaches Bold.
+// font, and the menu then checks it; a key equivalent reaches Bold; Style >
+// Text Color… asks the colour picker.
 TEST_F(MenuBar, TheFontMenuSetsTheTextDocumentsFont) {
   gOrderText = NewHandle(4);
   std::memcpy(*gOrderText, "text", 4);
@@ -303,6 +308,11 @@ TEST_F(MenuBar, TheFontMenuSetsTheTextDocumentsFont) {
   PostEventRecord(EventRecord{keyDown, 'b', 0, {}, cmdKey});
   app->RunUntilIdle();
   EXPECT_EQ(text->GetTextStyle().face & 1, 1);
+  const RGBColor green{0, 0x8000, 0};
+  ScriptColorPicker([green](const ColorPickerRequest&) -> std::optional<RGBColor> { return green; });
+  Choose(9, PlaceOf(MenuOf(9), 761));
+  app->RunUntilIdle();
+  EXPECT_EQ(text->GetTextStyle().textColor, green);
   text->Close();
 }
 
