@@ -16,7 +16,11 @@
 // registry. --template=SIZE prints the random template of that size (the
 // benchmarks' seed) as letters and exits; --search=KIND:SIZE (KIND dnapcr
 // or taqman) runs one FullWork search on it and prints the pairs kept, for
-// bench/compare_primer3.sh.
+// bench/compare_primer3.sh. --phases=SIZE runs the FullCompare search on
+// the template of that size once and prints the wall-clock time of each
+// step (forward scan, reverse scan, pairing) and the process's CPU time, so
+// that the steps of a threaded search can be told apart (also under
+// callgrind, where the engine's own thread is thread 1).
 //
 // Counters of every benchmark: pairs (or sets) kept, pairs tested, the
 // whole-template compares judged and the shifts (alignments) judged in
@@ -34,7 +38,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,50 @@ int RunOneSearch(const std::string& kind, int32_t size) {
   return 0;
 }
 
+// The DNA PCR engine with its steps timed.
+class PhaseTimedEngine : public CPrimerEngine {
+ public:
+  using CPrimerEngine::CPrimerEngine;
+  double forwardMs = 0, reverseMs = 0, pairingMs = 0;
+  void Run(const CPenaltyParams* penaltyParams, const CPCRParamRecord* params, const CSearchRegions* regions,
+           CPrimerPairList* pairs, CSearchStatistics* statistics) override {
+    PrepareRun(params, regions, statistics);
+    fPenaltyParams = penaltyParams;
+    fPairs = pairs;
+    const CandidateListsScope lists(*this);
+    forwardMs = TimedMs([this] { FindForwardCandidates(); });
+    reverseMs = TimedMs([this] { FindReverseCandidates(); });
+    pairingMs = TimedMs([this] { MatchPrimers(); });
+  }
+
+ private:
+  template <typename Step>
+  static double TimedMs(Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+int RunPhases(int32_t size) {
+  const std::vector<uint8_t> codes = RandomCodes(size, 2024);
+  const EngineSetup setup = DNAPCRSetup(Workload::kFullCompare);
+  PhaseTimedEngine engine(codes.data(), size);
+  engine.SetCompareThreads(BenchCompareThreads());
+  CPrimerPairList pairs(250);
+  CSearchStatistics statistics;
+  const std::clock_t cpuStart = std::clock();
+  engine.Run(&setup.weights, &setup.params, &setup.regions, &pairs, &statistics);
+  const double cpuMs = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+  std::printf("FullCompare %d, %d threads: forward %.1f ms, reverse %.1f ms, pairing %.1f ms, total %.1f ms, "
+              "CPU %.1f ms; %d kept, %d primers tested\n",
+              size, engine.GetCompareThreadsUsed(), engine.forwardMs, engine.reverseMs, engine.pairingMs,
+              engine.forwardMs + engine.reverseMs + engine.pairingMs, cpuMs, pairs.GetCount(),
+              statistics.fPrimersTested);
+  pairs.DeleteAll();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +151,8 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--template=", 0) == 0) {
       std::printf("%s\n", Letters(RandomCodes(std::stoi(arg.substr(11)), 2024)).c_str());
       return 0;
+    } else if (arg.rfind("--phases=", 0) == 0) {
+      return RunPhases(std::stoi(arg.substr(9)));
     } else if (arg.rfind("--search=", 0) == 0) {
       const size_t colon = arg.find(':');
       return RunOneSearch(arg.substr(9, colon - 9), std::stoi(arg.substr(colon + 1)));

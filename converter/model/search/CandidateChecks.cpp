@@ -30,6 +30,48 @@ CPrimerTests::CPrimerTests(const CTemplateTables& tables, const CFourMerIndex& i
   fAhead.ownJob = [this] { JudgeAheadItems(fMarks, fWork); };
 }
 
+CPrimerTests::CPrimerTests(LaneOf lane)
+    : fTables(lane.shared.fTables), fTemplate(lane.shared.fTemplate), fIndex(lane.shared.fIndex),
+      fShared(&lane.shared) {
+  fMarks.marks.assign(lane.shared.fMarks.marks.size(), 0);
+}
+
+void CPrimerTests::MakeLanes(size_t count) {
+  CL_ASSERT(fShared == this && fParams && fRegions);
+  // The kept outcomes are made ready here, on the engine's thread: the
+  // lanes only read and write their bits.
+  PrepareKeptCompares();
+  while (fLanes.size() < count) fLanes.push_back(std::unique_ptr<CPrimerTests>(new CPrimerTests(LaneOf{*this})));
+  for (const std::unique_ptr<CPrimerTests>& lane : fLanes) {
+    lane->fParams = fParams;
+    lane->fRegions = fRegions;
+    lane->fStatistics = nullptr;
+  }
+}
+
+void CPrimerTests::CollectLaneWork() {
+  for (const std::unique_ptr<CPrimerTests>& lane : fLanes) {
+    fWork.compares += lane->fWork.compares;
+    fWork.shiftChecks += lane->fWork.shiftChecks;
+    fWork.skipped += lane->fWork.skipped;
+    lane->fWork = CompareWork();
+  }
+}
+
+void CPrimerTests::StartOnHelpers(size_t helpers, const std::function<void(size_t)>& job) {
+  CL_ASSERT(!fAhead.inFlight && !fHelpersStarted);
+  if (helpers == 0) return;
+  if (!fTeam || fTeam->Size() < helpers) fTeam = std::make_unique<CHelperTeam>(helpers);
+  fTeam->Start(helpers, job);
+  fHelpersStarted = true;
+}
+
+void CPrimerTests::WaitForHelpers() {
+  if (!fHelpersStarted) return;
+  fTeam->Finish([] {});
+  fHelpersStarted = false;
+}
+
 void CPrimerTests::SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions,
                              CSearchStatistics* statistics) {
   CL_ASSERT(params && regions && statistics);
@@ -352,10 +394,11 @@ bool CPrimerTests::PassesCompare(int32_t s, int32_t e, bool complement) const {
     return true;
   }
   if (n > 64) return PassesAtEveryShift(s, e, complement, fMarks, fWork);
-  PrepareKeptCompares();
+  const CPrimerTests& shared = *fShared;
+  shared.PrepareKeptCompares();
   const uint64_t bit = uint64_t(1) << (n - 1);
-  uint64_t& known = fKnownCompares[complement][size_t(s)];
-  uint64_t& passed = fPassedCompares[complement][size_t(s)];
+  uint64_t& known = shared.fKnownCompares[complement][size_t(s)];
+  uint64_t& passed = shared.fPassedCompares[complement][size_t(s)];
   if (!(known & bit)) {
     known |= bit;
     if (PassesAtEveryShift(s, e, complement, fMarks, fWork)) passed |= bit;
@@ -451,7 +494,7 @@ bool CPrimerTests::HasCompareToJudgeAhead(int32_t s, int32_t e) const {
 
 void CPrimerTests::RunOnHelpers(size_t helpers, const std::function<void(size_t)>& job,
                                 const std::function<void()>& own) {
-  CL_ASSERT(!fAhead.inFlight);
+  CL_ASSERT(!fAhead.inFlight && !fHelpersStarted);
   if (helpers == 0) {
     own();
     return;
@@ -492,7 +535,8 @@ bool CPrimerTests::PassesAtEveryShift(int32_t s, int32_t e, bool complement, Shi
     marks.mark = 1;
   }
   const bool wide = n > 64;
-  const Planes& own = complement ? fComplementPlanes : fBasePlanes;
+  const Planes& base = fShared->fBasePlanes;
+  const Planes& own = complement ? fShared->fComplementPlanes : base;
   uint64_t primer[kPlaneCount] = {};
   if (!wide) {
     for (int j = 0; j < kPlaneCount; ++j) primer[j] = Window(own[j], s);
@@ -507,7 +551,7 @@ bool CPrimerTests::PassesAtEveryShift(int32_t s, int32_t e, bool complement, Shi
       ++work.shiftChecks;
       if (wide) return !LongAlignmentFails(s, n, shift, complement);
       uint64_t differ = 0;
-      for (int j = 0; j < kPlaneCount; ++j) differ |= primer[j] ^ Window(fBasePlanes[j], s + shift);
+      for (int j = 0; j < kPlaneCount; ++j) differ |= primer[j] ^ Window(base[j], s + shift);
       return !AlignmentFails(~differ & used, limits, complement);
     };
     const bool passed =

@@ -94,6 +94,25 @@ class CPrimerTests {
   // Only the statistics the tests count into (the helpers never read them).
   void SetStatistics(CSearchStatistics* statistics) { fStatistics = statistics; }
 
+  // Tests for other threads, so that whole chains can run side by side:
+  // lane i shares these tests' template, tables, index, limits and kept
+  // compare outcomes, and counts into statistics, shift marks and work of
+  // its own. A lane's compare of s .. e reads and writes only the kept
+  // outcomes of start s, so lanes may run at once as long as no two test
+  // stretches with the same start. MakeLanes(count) makes lanes 0 ..
+  // count - 1 ready for the current search (the lanes count nowhere until
+  // given statistics); CollectLaneWork adds their work to these tests' and
+  // clears theirs.
+  void MakeLanes(size_t count);
+  CPrimerTests& GetLane(size_t i) { return *fLanes[i]; }
+  void CollectLaneWork();
+  // Hands job(h) to helpers 0 .. helpers - 1 of the team and returns at
+  // once; WaitForHelpers waits until they are done (nothing when none were
+  // started). The job must stay alive until then. Not while a judgement is
+  // in flight.
+  void StartOnHelpers(size_t helpers, const std::function<void(size_t)>& job);
+  void WaitForHelpers();
+
   bool IsOutsideIgnoreRanges(int32_t s, int32_t e) const;
   bool TestAmbiguity(int32_t s, int32_t e);
   bool TestForwardClamp(int32_t s, int32_t e);
@@ -122,6 +141,11 @@ class CPrimerTests {
   CompareWork GetCompareWork() const { return fWork; }
 
  private:
+  // A lane of shared (see MakeLanes).
+  struct LaneOf {
+    const CPrimerTests& shared;
+  };
+  explicit CPrimerTests(LaneOf lane);
   bool TestChain(int32_t s, int32_t e, bool forward, double& gc, double& tm);
   bool TestClamp(int32_t first, int32_t count);
   template <typename Figure>
@@ -189,6 +213,9 @@ class CPrimerTests {
   const CSearchRegions* fRegions = nullptr;
   CSearchStatistics* fStatistics = nullptr;
 
+  // The tests whose planes and kept compares these use: these tests
+  // themselves, or the tests a lane belongs to.
+  const CPrimerTests* fShared = this;
   Planes fBasePlanes;        // base codes
   Planes fComplementPlanes;  // complement base codes
   mutable ShiftMarks fMarks;                 // the engine's own thread
@@ -225,6 +252,8 @@ class CPrimerTests {
   // On a cache line of its own: the engine's thread counts into it while
   // helpers read the fields above.
   alignas(64) mutable CompareWork fWork;
+  std::vector<std::unique_ptr<CPrimerTests>> fLanes;
+  bool fHelpersStarted = false;  // by StartOnHelpers, until WaitForHelpers
   // Last: its threads are stopped and joined before the state they judge
   // with goes.
   std::unique_ptr<CHelperTeam> fTeam;  // started by the first parallel step

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <array>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -175,7 +177,9 @@ void CPrimerEngine::AddReverseCandidate(int32_t start, int32_t stop, double gc, 
   fReverseCandidates->Append(NewCandidate(start, stop, gc, tm));
 }
 
-void CPrimerEngine::AddLengthsAt(int32_t place, bool placeIsStart, bool forward) {
+template <typename Found>
+void CPrimerEngine::TestLengthsAt(CPrimerTests& tests, int32_t place, bool placeIsStart, bool forward,
+                                  Found found) const {
   // Stretches that do not lie inside the template are not candidates; the
   // length range is cut to those that can (the rest would all be skipped).
   int32_t minLength = 0, maxLength = 0;
@@ -185,12 +189,19 @@ void CPrimerEngine::AddLengthsAt(int32_t place, bool placeIsStart, bool forward)
     const int32_t stop = placeIsStart ? place + length - 1 : place;
     if (!IsWithinTemplate(start, stop)) continue;
     double gc = 0.0, tm = 0.0;
-    if (forward) {
-      if (fTests->TestForwardCandidate(start, stop, gc, tm)) AddForwardCandidate(start, stop, gc, tm);
-    } else {
-      if (fTests->TestReverseCandidate(start, stop, gc, tm)) AddReverseCandidate(start, stop, gc, tm);
-    }
+    const bool passed =
+        forward ? tests.TestForwardCandidate(start, stop, gc, tm) : tests.TestReverseCandidate(start, stop, gc, tm);
+    if (passed) found(start, stop, gc, tm);
   }
+}
+
+void CPrimerEngine::AddLengthsAt(int32_t place, bool placeIsStart, bool forward) {
+  TestLengthsAt(*fTests, place, placeIsStart, forward, [&](int32_t start, int32_t stop, double gc, double tm) {
+    if (forward)
+      AddForwardCandidate(start, stop, gc, tm);
+    else
+      AddReverseCandidate(start, stop, gc, tm);
+  });
 }
 
 void CPrimerEngine::AddRequired(int32_t start, int32_t stop, bool forward) {
@@ -258,18 +269,159 @@ void CPrimerEngine::GetLengthRange(int32_t place, bool placeIsStart, int32_t& mi
   maxLength = int32_t(std::clamp<int64_t>(room, std::numeric_limits<int32_t>::min(), fParams->fMaxPrimerLength));
 }
 
-CPrimerEngine::StretchTest CPrimerEngine::ChainReachesCompares(bool forward) {
-  return [this, forward](int32_t s, int32_t e) {
-    double gc = 0.0, tm = 0.0;
-    return fTests->TestChainBeforeCompares(s, e, forward, gc, tm);
+namespace {
+
+// Adds every counter of from but the reserved one to to.
+void AddCounters(CSearchStatistics& to, const CSearchStatistics& from) {
+  to.fPrimersTested += from.fPrimersTested;
+  to.fAmbiguousPassed += from.fAmbiguousPassed;
+  to.fClampPassed += from.fClampPassed;
+  to.fGCPassed += from.fGCPassed;
+  to.fGCLimitPassed += from.fGCLimitPassed;
+  to.fTmPassed += from.fTmPassed;
+  to.fRepeatPassed += from.fRepeatPassed;
+  to.fSelfComparePassed += from.fSelfComparePassed;
+  to.fSequenceComparePassed += from.fSequenceComparePassed;
+  to.fPairsTested += from.fPairsTested;
+  to.fDistancePassed += from.fDistancePassed;
+  to.fIgnoreRegionsPassed += from.fIgnoreRegionsPassed;
+  to.fMatchingTmPassed += from.fMatchingTmPassed;
+  to.fAmpliconTmPassed += from.fAmpliconTmPassed;
+  to.fAmpliconSeqPassed += from.fAmpliconSeqPassed;
+  to.fDontPairPassed += from.fDontPairPassed;
+  to.fNestedSetsTested += from.fNestedSetsTested;
+  to.fNestedSetsFound += from.fNestedSetsFound;
+  to.fProbesTested += from.fProbesTested;
+  to.fProbeStartPassed += from.fProbeStartPassed;
+  to.fProbeTmPassed += from.fProbeTmPassed;
+}
+
+// One run of starts of a spread scan.
+struct ScanRun {
+  struct Found {
+    int32_t s, e;
+    double gc, tm;
+    CSearchStatistics counted;  // counted since the one before, its own chain included
   };
+  std::vector<Found> found;        // in start order, then length order
+  std::vector<uint32_t> foundEnds;  // per start: the end of its candidates in found
+  std::vector<CSearchStatistics> tails;  // per start: counted after its last candidate
+  std::exception_ptr failure;      // raised at the last start listed
+  std::atomic<bool> done{false};
+};
+
+}  // namespace
+
+void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) {
+  const int64_t from = first < 1 ? 1 : first;
+  const int64_t to = last < int64_t(GetLength()) - 1 ? last : int64_t(GetLength()) - 1;
+  if (from > to) return;
+  const int64_t runCount = (to - from) / kStartsScannedTogether + 1;
+  const size_t helpers = size_t(std::min<int64_t>(fCompareThreadsUsed - 1, runCount - 1));
+  fTests->MakeLanes(helpers + 1);
+  const std::unique_ptr<ScanRun[]> runs(new ScanRun[size_t(runCount)]);
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> stop{false};
+
+  // Runs the chains of one run with a lane; a failure ends the run and is
+  // kept for its start.
+  const auto scanRun = [&](CPrimerTests& lane, int64_t r) {
+    ScanRun& run = runs[size_t(r)];
+    CSearchStatistics counted;
+    lane.SetStatistics(&counted);
+    const int64_t runFrom = from + r * kStartsScannedTogether;
+    const int64_t runTo = std::min(to, runFrom + kStartsScannedTogether - 1);
+    try {
+      for (int64_t s = runFrom; s <= runTo; ++s) {
+        TestLengthsAt(lane, int32_t(s), true, forward, [&](int32_t start, int32_t stop, double gc, double tm) {
+          run.found.push_back({start, stop, gc, tm, counted});
+          counted = CSearchStatistics();
+        });
+        run.foundEnds.push_back(uint32_t(run.found.size()));
+        run.tails.push_back(counted);
+        counted = CSearchStatistics();
+      }
+    } catch (...) {
+      // Kept, with what the failing start found and counted, and raised on
+      // the engine's thread in start order.
+      run.failure = std::current_exception();
+      run.foundEnds.push_back(uint32_t(run.found.size()));
+      run.tails.push_back(counted);
+      stop.store(true, std::memory_order_relaxed);
+    }
+    lane.SetStatistics(nullptr);
+    run.done.store(true, std::memory_order_release);
+    run.done.notify_one();
+  };
+  // Takes runs in start order until none is left or the scan stops;
+  // whether one was taken.
+  const auto takeRun = [&](CPrimerTests& lane) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const int64_t r = next.fetch_add(1, std::memory_order_relaxed);
+    if (r >= runCount) return false;
+    scanRun(lane, r);
+    return true;
+  };
+  const std::function<void(size_t)> helperJob = [&](size_t h) {
+    while (takeRun(fTests->GetLane(h))) {
+    }
+  };
+  // Ends the runs not begun and waits for the helpers, however the scan
+  // ends; the work of every run done counts.
+  struct HelpersScope {
+    CPrimerTests& tests;
+    std::atomic<bool>& stop;
+    ~HelpersScope() {
+      stop.store(true, std::memory_order_relaxed);
+      tests.WaitForHelpers();
+      tests.CollectLaneWork();
+    }
+  };
+  fTests->StartOnHelpers(helpers, helperJob);
+  const HelpersScope scope{*fTests, stop};
+  CPrimerTests& ownLane = fTests->GetLane(helpers);
+  for (int64_t r = 0; r < runCount; ++r) {
+    ScanRun& run = runs[size_t(r)];
+    // While the run is under way elsewhere this thread scans later runs.
+    while (!run.done.load(std::memory_order_acquire)) {
+      if (!takeRun(ownLane)) run.done.wait(false, std::memory_order_acquire);
+    }
+    const int64_t runFrom = from + r * kStartsScannedTogether;
+    uint32_t f = 0;
+    for (size_t i = 0; i < run.tails.size(); ++i) {
+      const int64_t s = runFrom + int64_t(i);
+      YieldTimeSlice();
+      fProgressValue = ClampToLong(s - first);
+      for (; f < run.foundEnds[i]; ++f) {
+        const ScanRun::Found& found = run.found[f];
+        AddCounters(*fStatistics, found.counted);
+        if (forward)
+          AddForwardCandidate(found.s, found.e, found.gc, found.tm);
+        else
+          AddReverseCandidate(found.s, found.e, found.gc, found.tm);
+      }
+      AddCounters(*fStatistics, run.tails[i]);
+    }
+    if (run.failure) std::rethrow_exception(run.failure);
+    run.found = {};
+    run.foundEnds = {};
+    run.tails = {};
+  }
+}
+
+void CPrimerEngine::ScanPrimers(int64_t first, int64_t last, bool forward) {
+  if (fCompareThreadsUsed > 1) {
+    ScanStartsSpread(first, last, forward);
+  } else {
+    ScanStarts(first, last, [this, forward](int32_t s) { AddLengthsAt(s, true, forward); });
+  }
 }
 
 void CPrimerEngine::ScanForward() {
   int64_t first = 0, last = 0;
   GetForwardScanRange(first, last);
   StartProgress(ClampToLong(last - first), "Finding Forward Primers");
-  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, true); }, ChainReachesCompares(true));
+  ScanPrimers(first, last, true);
 }
 
 void CPrimerEngine::GetReverseScanRange(int64_t& first, int64_t& last) const {
@@ -292,7 +444,7 @@ void CPrimerEngine::ScanReverse() {
   int64_t first = 0, last = 0;
   GetReverseScanRange(first, last);
   StartProgress(ClampToLong(last - first), "Finding Reverse Primers");
-  ScanStarts(first, last, [this](int32_t s) { AddLengthsAt(s, true, false); }, ChainReachesCompares(false));
+  ScanPrimers(first, last, false);
 }
 
 // ------------------------------------------------------------------ pairing
@@ -506,16 +658,7 @@ void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts,
       }
       CountPairsTested(w.tested);
     }
-    for (const Share& share : shares) {
-      const CSearchStatistics& c = share.counted;
-      CSearchStatistics& s = *fStatistics;
-      s.fDistancePassed += c.fDistancePassed;
-      s.fIgnoreRegionsPassed += c.fIgnoreRegionsPassed;
-      s.fMatchingTmPassed += c.fMatchingTmPassed;
-      s.fAmpliconTmPassed += c.fAmpliconTmPassed;
-      s.fAmpliconSeqPassed += c.fAmpliconSeqPassed;
-      s.fDontPairPassed += c.fDontPairPassed;
-    }
+    for (const Share& share : shares) AddCounters(*fStatistics, share.counted);
   }
 }
 

@@ -254,8 +254,25 @@ class CPrimerEngine : public CDNA {
    private:
     CPrimerEngine& fEngine;
   };
-  // The tests of the forward or reverse chain before its compares.
-  StretchTest ChainReachesCompares(bool forward);
+  // The primer scan of one direction: ScanStarts over AddLengthsAt with one
+  // comparison thread, ScanStartsSpread with more.
+  void ScanPrimers(int64_t first, int64_t last, bool forward);
+  // The same scan with the chains spread over the comparison threads: runs
+  // of kStartsScannedTogether starts go whole to the helpers and this
+  // thread, each counting into records of its own and listing what passed;
+  // this thread takes the runs in start order and, start by start, yields,
+  // sets the progress, adds the counters and appends the candidates, so
+  // that lists, counters and progress are those of the scan on one thread
+  // at every yield. A failure in a run is raised when its start is reached,
+  // with what the run found before it taken as the one-thread scan would
+  // have; a failure or stop on this thread ends the runs not yet begun and
+  // waits for those under way.
+  void ScanStartsSpread(int64_t first, int64_t last, bool forward);
+  static constexpr int32_t kStartsScannedTogether = 64;
+  // The chains of AddLengthsAt run by the given tests: found(s, e, gc, tm)
+  // for each stretch that passes, in length order.
+  template <typename Found>
+  void TestLengthsAt(CPrimerTests& tests, int32_t place, bool placeIsStart, bool forward, Found found) const;
   // The lengths minLength .. maxLength of the stretches that start (or end)
   // at place and can lie inside the template.
   void GetLengthRange(int32_t place, bool placeIsStart, int32_t& minLength, int32_t& maxLength) const;

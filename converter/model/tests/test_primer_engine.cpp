@@ -329,18 +329,20 @@ TEST(PrimerEngine, FastSearchEqualsTheLiteralWalk) {
   }
 }
 
-// A scan that fails while the helpers judge the next block ahead waits for
-// them before it unwinds; the engine then searches again as a new one.
-TEST(PrimerEngine, ScanFailingWhileHelpersJudgeAheadLeavesNothingBehind) {
-  class FailingEngine : public CPrimerEngine {
-   public:
-    using CPrimerEngine::CPrimerEngine;
-    int32_t failAt = 0;
-    CPrimerCandidate* NewCandidate(int32_t start, int32_t stop, double gc, double tm) override {
-      if (failAt > 0 && --failAt == 0) RaiseFailure(memFullErr);
-      return CPrimerEngine::NewCandidate(start, stop, gc, tm);
-    }
-  };
+// An engine whose failAt-th new candidate fails for want of memory.
+class FailingEngine : public StepEngine {
+ public:
+  using StepEngine::StepEngine;
+  int32_t failAt = 0;
+  CPrimerCandidate* NewCandidate(int32_t start, int32_t stop, double gc, double tm) override {
+    if (failAt > 0 && --failAt == 0) RaiseFailure(memFullErr);
+    return StepEngine::NewCandidate(start, stop, gc, tm);
+  }
+};
+
+// A scan that fails while helpers still run later starts waits for them
+// before it unwinds; the engine then searches again as a new one.
+TEST(PrimerEngine, ScanFailingWhileHelpersWorkLeavesNothingBehind) {
   const std::string t = RandomTemplate(41, 4000);
   const auto codes = SearchTemplateCodes(t);
   const CPCRParamRecord p = DNAPCRParams();
@@ -365,6 +367,139 @@ TEST(PrimerEngine, ScanFailingWhileHelpersJudgeAheadLeavesNothingBehind) {
   pairs.DeleteAll();
   EXPECT_EQ(found, expected.pairs);
   EXPECT_FALSE(found.empty());
+}
+
+// Every number of comparison threads finds the same pairs with the same
+// counters and compare work: with more than one the scans run runs of starts
+// side by side and the pairing walk is spread too.
+TEST(PrimerEngine, EveryThreadCountGivesTheSameSearch) {
+  struct Case {
+    const char* name;
+    void (*setUp)(CPCRParamRecord&, CSearchRegions&, std::string&);
+  };
+  const Case cases[] = {
+      {"ambiguous bases and excluded ranges",
+       [](CPCRParamRecord& p, CSearchRegions& r, std::string& t) {
+         for (size_t i = 37; i < t.size(); i += 97) t[i] = 'N';
+         p.fMaxAmbiguousResidues = 1;
+         r.AddIgnoreRange(500, 520);
+         r.AddIgnoreRange(1700, 1760);
+       }},
+      {"full compare on planted repeats",
+       [](CPCRParamRecord& p, CSearchRegions&, std::string& t) {
+         search_workloads::MakeComparesRejectOnlyWholeCopies(p);
+         const auto codes = search_workloads::PlantedRepeatCodes(int32_t(t.size()), 7);
+         for (size_t i = 0; i < t.size(); ++i) t[i] = "?AC?G???T"[codes[i]];
+       }},
+      {"range shorter than one run of starts",
+       [](CPCRParamRecord&, CSearchRegions& r, std::string&) {
+         r.fRangeStart = 1000;
+         r.fRangeStop = 1050;
+       }},
+  };
+  for (const Case& c : cases) {
+    std::string t = RandomTemplate(51, 3000);
+    CPCRParamRecord p = DNAPCRParams();
+    CSearchRegions r;
+    c.setUp(p, r, t);
+    const CPenaltyParams w = DNAPCRWeights();
+    const Outcome one = Search<CPrimerEngine>(t, w, p, r, 1);
+    EXPECT_GT(one.statistics.fPrimersTested, 0) << c.name;
+    for (int32_t threads = 2; threads <= 8; ++threads) {
+      const Outcome many = Search<CPrimerEngine>(t, w, p, r, threads);
+      EXPECT_EQ(many.pairs, one.pairs) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.statistics, one.statistics) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.work, one.work) << c.name << ", " << threads << " threads";
+    }
+  }
+}
+
+// A scan stopped at a yield, or failing as a candidate is made, leaves the
+// lists, counters and progress that the scan on one thread leaves, and no
+// helper still running.
+TEST(PrimerEngine, ScanEndedMidwayLeavesTheOneThreadState) {
+  struct State {
+    std::vector<std::string> forward, reverse;
+    CSearchStatistics statistics;
+    int32_t progress = 0;
+    std::string title;
+    OSErr error = noErr;
+  };
+  const auto describe = [](const CCandidateList& list) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      const CPrimerCandidate& c = *list.GetAt(i);
+      out.push_back(std::to_string(c.GetStart()) + ".." + std::to_string(c.GetStop()) + " " +
+                    std::to_string(c.GetTm()) + " " + std::to_string(c.GetGC()));
+    }
+    return out;
+  };
+  const std::string t = RandomTemplate(52, 3000);
+  const auto codes = SearchTemplateCodes(t);
+  CPCRParamRecord p = DNAPCRParams();
+  p.fMinPrimerTm = 50;  // plenty of candidates
+  p.fMaxPrimerTm = 70;
+  const CPenaltyParams w = DNAPCRWeights();
+  const CSearchRegions r;
+  // Both scans run through about 290 yields each (one start in ten yields).
+  const auto ended = [&](int32_t threads, int32_t stopAtYield, int32_t failAt) {
+    FailingEngine engine(codes.data(), int32_t(t.size()));
+    engine.SetCompareThreads(threads);
+    CPrimerPairList pairs(10);
+    State state;
+    engine.Begin(&w, &p, &r, &pairs, &state.statistics);
+    engine.failAt = failAt;
+    uint32_t now = 1;
+    int32_t yields = 0;
+    SetTickSource([&now] { return now++; });
+    SetYieldHook([&] {
+      if (++yields == stopAtYield) RaiseFailure(userCanceledErr);
+    });
+    try {
+      engine.FindForwardCandidates();
+      engine.FindReverseCandidates();
+    } catch (const Failure& failure) {
+      state.error = failure.GetError();
+    }
+    SetYieldHook(nullptr);
+    SetTickSource(nullptr);
+    Str255 title;
+    int32_t max = 0;
+    engine.GetProgress(state.progress, max, title);
+    state.title = PStrToString(title);
+    state.forward = describe(engine.Forward());
+    state.reverse = describe(engine.Reverse());
+    engine.DeleteCandidateLists();
+    return state;
+  };
+  struct Case {
+    const char* name;
+    int32_t stopAtYield, failAt;
+    OSErr error;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"stopped early in the forward scan", 3, 0, userCanceledErr, "Finding Forward Primers"},
+      {"stopped in the forward scan", 150, 0, userCanceledErr, "Finding Forward Primers"},
+      {"stopped in the reverse scan", 450, 0, userCanceledErr, "Finding Reverse Primers"},
+      {"failing at the first candidate", 0, 1, memFullErr, "Finding Forward Primers"},
+      {"failing at a candidate in a late run", 0, 400, memFullErr, "Finding Forward Primers"},
+  };
+  for (const Case& c : cases) {
+    const State one = ended(1, c.stopAtYield, c.failAt);
+    EXPECT_EQ(one.error, c.error) << c.name;
+    EXPECT_EQ(one.title, c.title) << c.name;
+    EXPECT_GT(one.statistics.fPrimersTested, 0) << c.name;
+    for (const int32_t threads : {2, 8}) {
+      const State many = ended(threads, c.stopAtYield, c.failAt);
+      EXPECT_EQ(many.forward, one.forward) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.reverse, one.reverse) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.statistics, one.statistics) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.progress, one.progress) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.title, one.title) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.error, one.error) << c.name << ", " << threads << " threads";
+    }
+  }
 }
 
 // ------------------------------------------------------------- scan bounds
