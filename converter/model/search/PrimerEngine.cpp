@@ -320,8 +320,13 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   const size_t helpers = size_t(std::min<int64_t>(fCompareThreadsUsed - 1, runCount - 1));
   fTests->MakeLanes(helpers + 1);
   const std::unique_ptr<ScanRun[]> runs(new ScanRun[size_t(runCount)]);
-  std::atomic<int64_t> next{0};
+  std::atomic<int64_t> next{0};    // the next run to take
+  std::atomic<int64_t> taken{0};   // the runs this thread has taken in, in order
   std::atomic<bool> stop{false};
+  // Runs are not begun further ahead of this thread than this, so that what
+  // waits to be taken in stays small, and a stop wastes little, also while
+  // this thread yields to others.
+  const int64_t ahead = 4 * int64_t(helpers + 1);
 
   // Runs the chains of one run with a lane; a failure ends the run and is
   // kept for its start.
@@ -347,23 +352,32 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
       run.failure = std::current_exception();
       run.foundEnds.push_back(uint32_t(run.found.size()));
       run.tails.push_back(counted);
-      stop.store(true, std::memory_order_relaxed);
+      stop.store(true);
     }
     lane.SetStatistics(nullptr);
     run.done.store(true, std::memory_order_release);
     run.done.notify_one();
   };
-  // Takes runs in start order until none is left or the scan stops;
-  // whether one was taken.
-  const auto takeRun = [&](CPrimerTests& lane) {
-    if (stop.load(std::memory_order_relaxed)) return false;
-    const int64_t r = next.fetch_add(1, std::memory_order_relaxed);
-    if (r >= runCount) return false;
-    scanRun(lane, r);
-    return true;
+  // Scans the next run in start order; whether there was one. A helper
+  // that is too far ahead waits for this thread to take runs in; this
+  // thread does not.
+  const auto scanNext = [&](CPrimerTests& lane, bool waitWhenAhead) {
+    for (;;) {
+      const int64_t done = taken.load();
+      if (stop.load()) return false;  // read after taken: a stop moves taken on
+      int64_t r = next.load();
+      if (r >= runCount) return false;
+      if (r >= done + ahead) {
+        if (!waitWhenAhead) return false;
+        taken.wait(done);
+      } else if (next.compare_exchange_weak(r, r + 1)) {
+        scanRun(lane, r);
+        return true;
+      }
+    }
   };
   const std::function<void(size_t)> helperJob = [&](size_t h) {
-    while (takeRun(fTests->GetLane(h))) {
+    while (scanNext(fTests->GetLane(h), true)) {
     }
   };
   // Ends the runs not begun and waits for the helpers, however the scan
@@ -371,20 +385,23 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   struct HelpersScope {
     CPrimerTests& tests;
     std::atomic<bool>& stop;
+    std::atomic<int64_t>& taken;
     ~HelpersScope() {
-      stop.store(true, std::memory_order_relaxed);
+      stop.store(true);
+      taken.fetch_add(1);  // wakes the helpers that wait
+      taken.notify_all();
       tests.WaitForHelpers();
       tests.CollectLaneWork();
     }
   };
   fTests->StartOnHelpers(helpers, helperJob);
-  const HelpersScope scope{*fTests, stop};
+  const HelpersScope scope{*fTests, stop, taken};
   CPrimerTests& ownLane = fTests->GetLane(helpers);
   for (int64_t r = 0; r < runCount; ++r) {
     ScanRun& run = runs[size_t(r)];
     // While the run is under way elsewhere this thread scans later runs.
     while (!run.done.load(std::memory_order_acquire)) {
-      if (!takeRun(ownLane)) run.done.wait(false, std::memory_order_acquire);
+      if (!scanNext(ownLane, false)) run.done.wait(false, std::memory_order_acquire);
     }
     const int64_t runFrom = from + r * kStartsScannedTogether;
     uint32_t f = 0;
@@ -406,6 +423,8 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
     run.found = {};
     run.foundEnds = {};
     run.tails = {};
+    taken.store(r + 1);
+    taken.notify_all();
   }
 }
 

@@ -70,9 +70,10 @@ class CPrimerEngine : public CDNA {
   // A new candidate {start, stop, tm, gc}; note the argument order.
   virtual CPrimerCandidate* NewCandidate(int32_t start, int32_t stop, double gc, double tm);
 
-  // Threads that judge the whole-template compares of the scans: 1 (the
-  // default) keeps them on the engine's own thread; 0 uses the machine's
-  // cores. The results are the same whatever the number. (On a shared,
+  // Threads that run the scans' chains (with their whole-template
+  // compares) and the pairing walk: 1 (the default) keeps them on the
+  // engine's own thread; 0 uses the machine's cores. The results are the
+  // same whatever the number. (On a shared,
   // loaded machine more threads did not shorten a search; measure on the
   // machine that runs the searches before raising the default.)
   void SetCompareThreads(int32_t threads) { fCompareThreads = threads; }
