@@ -277,6 +277,22 @@ public final class KestrixTest {
     return rest[i - 2];
   }
 
+  // The children of process `parent` that have ended and not been reaped.
+  static String zombiesOf(long parent) throws Exception {
+    String zombies = "";
+    try (var procs = Files.newDirectoryStream(Path.of("/proc"), "[0-9]*")) {
+      for (Path proc : procs) {
+        try {
+          Path stat = proc.resolve("stat");
+          if (statField(stat, 3).equals(Long.toString(parent)) && statField(stat, 2).equals("Z")) zombies += proc + " ";
+        } catch (Exception gone) {
+          // the process ended while it was read
+        }
+      }
+    }
+    return zombies;
+  }
+
   static void processes(Path dir) throws Exception {
     equal(7, run(script(dir, "seven.sh", "exit 7").toString(), true), "a script doing exit 7");
     equal(0, run("/bin/true", true), "/bin/true");
@@ -288,7 +304,8 @@ public final class KestrixTest {
     equal(-1, NativeProcessMgt.runProcess(p), "no name gives -1");
     NativeProcessMgt.close(p);
     Path pgid = dir.resolve("pgid.txt");
-    Path slow = script(dir, "slow.sh", "cut -d' ' -f5 /proc/$$/stat > " + pgid + "; sleep 2");
+    Path ended = dir.resolve("slow-ended.txt");
+    Path slow = script(dir, "slow.sh", "cut -d' ' -f5 /proc/$$/stat > " + pgid + "; sleep 2; : > " + ended);
     long start = System.nanoTime();
     equal(0, run(slow.toString(), false), "a program not waited for gives 0");
     check(System.nanoTime() - start < 1_000_000_000L, "a program not waited for returns at once");
@@ -297,17 +314,15 @@ public final class KestrixTest {
     for (int i = 0; i < 50 && !(Files.exists(pgid) && Files.size(pgid) > 0); ++i) Thread.sleep(100);
     String theirs = Files.exists(pgid) ? Files.readString(pgid).trim() : "";
     check(!theirs.isEmpty() && !theirs.equals(mine), "its process group differs from the JVM's");
-    Thread.sleep(2500);
-    String zombies = "";
-    try (var procs = Files.newDirectoryStream(Path.of("/proc"), "[0-9]*")) {
-      for (Path proc : procs) {
-        try {
-          Path stat = proc.resolve("stat");
-          if (statField(stat, 3).equals(Long.toString(self)) && statField(stat, 2).equals("Z")) zombies += proc + " ";
-        } catch (Exception gone) {
-          // the process ended while it was read
-        }
-      }
+    // Once the script has ended, the library's reaper takes it; on a busy
+    // machine that may take a moment, so the zombie is looked for over a
+    // few seconds and must be gone by then.
+    for (int i = 0; i < 100 && !Files.exists(ended); ++i) Thread.sleep(100);
+    check(Files.exists(ended), "the program not waited for ran to its end");
+    String zombies = zombiesOf(self);
+    for (int i = 0; i < 50 && !zombies.isEmpty(); ++i) {
+      Thread.sleep(100);
+      zombies = zombiesOf(self);
     }
     check(zombies.isEmpty(), "no zombie is left: " + zombies);
     Path fds = dir.resolve("fds.txt");
