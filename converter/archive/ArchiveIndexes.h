@@ -51,12 +51,14 @@
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoNode.h"
+#include "converter/objectdb/NeoNodeSearch.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoString.h"
 #include "platform/classlib/Owners.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 constexpr NeoTag kDocumentNameTag = FourCharCode("dnam");
 constexpr NeoTag kUserNameTag = FourCharCode("unam");
@@ -311,6 +313,29 @@ class CArchiveIndex : public CNeoNode {
     return 0;
   }
 
+  // 'nfpl' on a tree whose leaves are of class Leaf: the place of the
+  // record's entry, found by comparing the leaves' entries with the
+  // record's key and ID directly, as the record's NID select compares them
+  // (key first, then the ID as an unsigned number; ID 0 matches any).
+  template <class Leaf>
+  static intptr_t findPlace(CNeoFindPlace* place) {
+    NEO_ASSERT(place && place->root && place->object);
+    const Key key = keyOf(place->object);
+    const NeoID id = place->object->fID;
+    auto order = [&key, id](const Entry& entry) {
+      return NeoKeyThenIDOrder(ArchiveCompareKeys(entry.fKey, key), entry.getID(), id);
+    };
+    // Nodes of other classes are searched with the select itself, made
+    // when one is met.
+    std::unique_ptr<NIDSelect> select;
+    auto other = [&](CNeoNode* node, int16_t* offset, int32_t* comparison, int32_t* match) {
+      if (!select) select = std::make_unique<NIDSelect>(key, id);
+      return node->findEntry(select.get(), offset, comparison, match);
+    };
+    place->leaf = NeoFindOrdered<Leaf>(place->root, order, other, &place->offset, &place->comparison, &place->match);
+    return 1;
+  }
+
   // The key of a record as this index holds it.
   static Key keyOf(CNeoPersist* record) {
     Key key{};
@@ -407,6 +432,11 @@ class CArchiveIndex : public CNeoNode {
     explicit Name(int32_t count = 0, CNeoPersist* parent = nullptr, NeoID id = 0) \
         : Base(count, parent, id) {}                                        \
     static CNeoPersist* getOne() { return new Name; }                       \
+    static intptr_t keyManager(NeoTag message, void* argument, bool relaxed) { \
+      if (message == kNeoFindPlace)                                         \
+        return Base::template findPlace<Name>(static_cast<CNeoFindPlace*>(argument)); \
+      return Base::keyManager(message, argument, relaxed);                  \
+    }                                                                       \
   };
 
 ARCHIVE_INDEX_CLASS(CDocumentNameIndex, CDocumentNameKey, CNeoDocumentNameNIDSelect)

@@ -522,8 +522,9 @@ void RemoveFromPrimary(CNeoClass* node, int32_t offset, CNeoPersist* object) {
   if (newRoot) node->setIndexRoot(offset, 0, newRoot, false);
 }
 
-// Enters an object in the tree of descriptor `which` of a class entry.
-void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object) {
+// Enters an object in the tree of descriptor `which` of a class entry
+// (`checked`: the object was checked for this change already).
+void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object, bool checked = false) {
   const HeldTree held(node, offset, which);
   if (!held.usable) return;
   const CNeoIndexDescriptor& d = held.d;
@@ -534,7 +535,7 @@ void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* obje
   CNeoNode* newRoot = nullptr;
   {
     CNeoReferScope holdRoot(root);
-    newRoot = CNeoNode::addToIndex(root, object);
+    newRoot = CNeoNode::addToIndex(root, object, checked);
   }
   if (newRoot) tree.node->setIndexRoot(tree.offset, tree.which, newRoot, false);
   tree.node->setDirty(kNeoChanged);
@@ -554,9 +555,12 @@ void CNeoClass::addObject(CNeoPersist* object) {
   CNeoReferScope hold(node);
   CNeoSysClassScope sys(CNeoMetaClass::FSysClassID);
   const int32_t indexCount = node->fEntry[offset].fIndexCount;
+  // The object is checked once, before it enters its first index: a
+  // failing check leaves every index as it was.
+  if (indexCount > 0) object->verify(0);
   for (int32_t which = 0; which < indexCount; ++which) {
     try {
-      AddToTree(node, offset, which, object);
+      AddToTree(node, offset, which, object, true);
     } catch (...) {
       // The failure is passed on. An object entered in some indexes leaves
       // them again (the failing one too, where it got in); when that cannot

@@ -3,7 +3,10 @@
 #include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoMetaClass.h"
+#include "converter/objectdb/NeoNodeSearch.h"
 #include "converter/objectdb/NeoStream.h"
+
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // CNeoLengthNIDSelect
@@ -53,6 +56,26 @@ intptr_t CNeoLengthIndex::keyManager(NeoTag message, void* argument, bool relaxe
     auto* object = static_cast<CNeoPersist*>(argument);
     CNeoSelect* key = new CNeoLengthNIDSelect(lengthOf(object), object->fID);
     return reinterpret_cast<intptr_t>(key);
+  }
+  if (message == kNeoFindPlace) {
+    // The entries hold the lengths: compared directly, as the key's terms
+    // compare them (signed lengths, then IDs).
+    auto* place = static_cast<CNeoFindPlace*>(argument);
+    const int32_t length = lengthOf(place->object);
+    const NeoID id = place->object->fID;
+    auto order = [length, id](const Entry& entry) {
+      return NeoKeyThenIDOrder(entry.fLength < length ? -1 : entry.fLength > length, entry.fID, id);
+    };
+    // Nodes of other classes are searched with the key itself, made when
+    // one is met.
+    std::unique_ptr<CNeoLengthNIDSelect> key;
+    auto other = [&](CNeoNode* node, int16_t* offset, int32_t* comparison, int32_t* match) {
+      if (!key) key = std::make_unique<CNeoLengthNIDSelect>(length, id);
+      return node->findEntry(key.get(), offset, comparison, match);
+    };
+    place->leaf = NeoFindOrdered<CNeoLengthIndex>(place->root, order, other, &place->offset, &place->comparison,
+                                                  &place->match);
+    return 1;
   }
   return 0;
 }

@@ -45,7 +45,8 @@ class CNeoLengthIndex : public CNeoNode {
   CNeoLengthIndex();
   static CNeoPersist* getOne();
   // 'ncsp': 1 for a select of kind 'slen'; 'ngky': a CNeoLengthNIDSelect
-  // of the object's length and ID.
+  // of the object's length and ID; 'nfpl': the place of the object's entry,
+  // found by comparing the entries' lengths and IDs directly.
   static intptr_t keyManager(NeoTag message, void* argument, bool relaxed);
   // The length key of an object: its 'slen' property.
   static int32_t lengthOf(CNeoPersist* object);

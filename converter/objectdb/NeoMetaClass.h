@@ -19,13 +19,17 @@ constexpr int32_t kNeoPrimaryIndex = 0;
 // Makes an empty instance of a class (used when an object is read).
 using NeoGetOneProc = CNeoPersist* (*)();
 // Answers the engine's key messages for the indexes of a class: 'ncsp'
-// (argument: the select; answers 1 when an index of the class can serve it)
-// and 'ngky' (argument: the object; answers a new select, owned by the
-// caller, that finds the object's entry).
+// (argument: the select; answers 1 when an index of the class can serve it),
+// 'ngky' (argument: the object; answers a new select, owned by the caller,
+// that finds the object's entry) and, where a class answers it, 'nfpl'
+// (argument: a CNeoFindPlace, NeoNode.h; answers 1 when it has found where
+// the object's entry goes, as the search with the 'ngky' select would, and
+// 0 to leave that search to the engine). Unknown messages answer 0.
 using NeoKeyManager = intptr_t (*)(NeoTag message, void* argument, bool relaxed);
 
 constexpr NeoTag kNeoCanServeSelect = FourCharCode("ncsp");
 constexpr NeoTag kNeoGetKey = FourCharCode("ngky");
+constexpr NeoTag kNeoFindPlace = FourCharCode("nfpl");
 
 struct CNeoIndexDesc {
   NeoID fClassID = 0;  // class ID of the index's node class

@@ -385,9 +385,9 @@ CNeoPersist* CNeoNode::findObject(CNeoNode* root, CNeoPersist* object, NeoNodeCa
   return nullptr;
 }
 
-CNeoNode* CNeoNode::addToIndex(CNeoNode* root, CNeoPersist* object) {
+CNeoNode* CNeoNode::addToIndex(CNeoNode* root, CNeoPersist* object, bool checked) {
   NEO_ASSERT(root && object);
-  object->verify(0);
+  if (!checked) object->verify(0);
   CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(CNeoMetaClass::FSysClassID);
   NEO_ASSERT(meta->keyManager);
   CNeoNode* leaf = nullptr;
@@ -395,14 +395,23 @@ CNeoNode* CNeoNode::addToIndex(CNeoNode* root, CNeoPersist* object) {
   {
     CNeoObjClassScope objClass(object->getClassID());
     NEO_ASSERT(CNeoMetaClass::FObjClassID);
-    std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
-    int32_t comparison = 0;
-    int32_t match = 0;
-    // The ID index's own key is the ID select of the object's ID.
-    if (meta->keyManager == &CNeoIDIndex::keyManager && object->fID)
-      leaf = CNeoIDIndex::findID(root, key.get(), object->fID, &offset, &comparison, &match);
-    else
-      leaf = root->findEntry(key.get(), &offset, &comparison, &match);
+    // An index that compares its own entries finds the place itself.
+    CNeoFindPlace place;
+    place.root = root;
+    place.object = object;
+    if (meta->keyManager(kNeoFindPlace, &place, false)) {
+      leaf = place.leaf;
+      offset = place.offset;
+    } else {
+      std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, object, false)));
+      int32_t comparison = 0;
+      int32_t match = 0;
+      // The ID index's own key is the ID select of the object's ID.
+      if (meta->keyManager == &CNeoIDIndex::keyManager && object->fID)
+        leaf = CNeoIDIndex::findID(root, key.get(), object->fID, &offset, &comparison, &match);
+      else
+        leaf = root->findEntry(key.get(), &offset, &comparison, &match);
+    }
   }
   if (!leaf) {
     leaf = root;

@@ -134,7 +134,10 @@ class CNeoNode : public CNeoPersistMA {
   CNeoPersist* forEach(int16_t start, CNeoSelect* key, NeoNodeCallback callback, NeoNodeCollector collector,
                        void* collectorData, void* data);
   static CNeoPersist* findObject(CNeoNode* root, CNeoPersist* object, NeoNodeCallback callback, void* data);
-  static CNeoNode* addToIndex(CNeoNode* root, CNeoPersist* object);
+  // Enters the object in the tree below `root`; answers the new root when
+  // the root split. The object is checked (verify) first unless `checked`
+  // says the caller has checked it for this change already.
+  static CNeoNode* addToIndex(CNeoNode* root, CNeoPersist* object, bool checked = false);
   // The handler every key manager hands complex selects to ('ncsp').
   static intptr_t keyManager(NeoTag message, void* argument, bool relaxed);
 
@@ -163,6 +166,19 @@ class CNeoNode : public CNeoPersistMA {
  private:
   CNeoNode* splitAndInsert(int16_t offset, const void* entry);
   CNeoNode* takeOutOfTree();
+};
+
+// The argument of a key manager's 'nfpl' (kNeoFindPlace): the tree's root
+// and the object to enter, under the index's class (FSysClassID) and the
+// object's (FObjClassID); the answer is the leaf (nil for an empty tree),
+// the offset and the codes of findEntry with the object's 'ngky' select.
+struct CNeoFindPlace {
+  CNeoNode* root = nullptr;
+  CNeoPersist* object = nullptr;
+  CNeoNode* leaf = nullptr;
+  int16_t offset = 0;
+  int32_t comparison = 0;
+  int32_t match = 0;
 };
 
 // The helpers of tree code that walks from a node to its parent, whose

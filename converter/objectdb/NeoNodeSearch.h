@@ -1,7 +1,8 @@
 // The search of a tree, written once for every way of comparing an entry
 // with a key: the key's select (CNeoNode::findEntry and the inner nodes'
 // override) or a comparison of the leaf's own entries that gives the same
-// codes without the select's virtual steps (the ID index, NeoIDIndex.h).
+// codes without the select's virtual steps (the ID index, NeoIDIndex.h, and
+// the indexes whose key managers answer kNeoFindPlace).
 // Both take the same probes in the same order, so they answer the same leaf,
 // offset and codes, and load the same nodes on the way.
 #pragma once
@@ -190,22 +191,24 @@ Leaf* NeoEndLeaf(CNeoNode* node, bool last) {
   return NeoIsExactly<Leaf>(node) && node->fCount ? static_cast<Leaf*>(node) : nullptr;
 }
 
-// The answer of a whole search of the subtree below `node` for `wanted`
-// when it lies outside the subtree's two ends (its IDs ascend): above its
-// last ID the search ends on its last leaf after its last entry with codes
-// 1, below its first ID on its first leaf at offset 0 with codes 4. Nil
-// when it lies between them or an end cannot be read.
-template <class Leaf>
-CNeoNode* NeoOutsideEnds(CNeoNode* node, uint32_t wanted, int16_t* offset, int32_t* comparison, int32_t* match) {
+// The answer of a whole search of the subtree below `node` for a key that
+// lies outside the subtree's two ends (its entries ascend in the order of
+// `order`, which compares an entry with the key as the key's select does:
+// kNeoLess when the entry lies below the key, kNeoEqual, kNeoGreater):
+// above its last entry the search ends on its last leaf after its last
+// entry with codes 1, below its first entry on its first leaf at offset 0
+// with codes 4. Nil when the key lies between them or an end cannot be read.
+template <class Leaf, class Order>
+CNeoNode* NeoOutsideEnds(CNeoNode* node, const Order& order, int16_t* offset, int32_t* comparison, int32_t* match) {
   Leaf* last = NeoEndLeaf<Leaf>(node, true);
   if (!last) return nullptr;
-  if (wanted > uint32_t(last->fEntry[last->fCount - 1].fID)) {
+  if (order(last->fEntry[last->fCount - 1]) == kNeoLess) {
     *offset = last->fCount;
     *comparison = *match = kNeoLess;
     return last;
   }
   Leaf* first = NeoEndLeaf<Leaf>(node, false);
-  if (first && wanted < uint32_t(first->fEntry[0].fID)) {
+  if (first && order(first->fEntry[0]) == kNeoGreater) {
     *offset = 0;
     *comparison = *match = kNeoGreater;
     return first;
@@ -213,32 +216,58 @@ CNeoNode* NeoOutsideEnds(CNeoNode* node, uint32_t wanted, int16_t* offset, int32
   return nullptr;
 }
 
-// findEntry on the tree below `node` for `key`, the ID select of `id` (not
-// 0, relation equal), on a tree whose leaves are of class Leaf, whose ID
-// property is the entry's fID (read as an unsigned long by the select). The
-// answer (leaf, offset and codes) is the same on a tree whose IDs ascend,
-// as an ID-keyed tree's do: the entries' IDs are compared without the
-// select's virtual steps, and a subtree is passed over when the ID lies
-// outside its two ends (NeoOutsideEnds). Nodes of other classes are
-// searched with `key`.
-template <class Leaf>
-CNeoNode* NeoFindID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, int32_t* comparison, int32_t* match) {
-  const uint32_t wanted = uint32_t(id);
+// findEntry on the tree below `node` for a select whose match on an entry
+// of a leaf of class Leaf is `order(entry)` (never 0: every entry's value
+// can be read) and equals its comparison code. The answer (leaf, offset and
+// codes) is the same on a tree whose entries ascend in that order, as an
+// index's do: the leaves' entries are compared without the select's virtual
+// steps, and a subtree is passed over when the key lies outside its two
+// ends (NeoOutsideEnds). Nodes of other classes are searched by
+// `other(node, offset, comparison, match)`, their findEntry with the select.
+template <class Leaf, class Order, class Other>
+CNeoNode* NeoFindOrdered(CNeoNode* node, const Order& order, const Other& other, int16_t* offset,
+                         int32_t* comparison, int32_t* match) {
   if (NeoIsExactly<CNeoInode>(node)) {
-    if (CNeoNode* leaf = NeoOutsideEnds<Leaf>(node, wanted, offset, comparison, match)) return leaf;
-    auto search = [key, id](CNeoNode* child, int16_t* o, int32_t* c, int32_t* m) {
-      return NeoFindID<Leaf>(child, key, id, o, c, m);
+    if (CNeoNode* leaf = NeoOutsideEnds<Leaf>(node, order, offset, comparison, match)) return leaf;
+    auto search = [&order, &other](CNeoNode* child, int16_t* o, int32_t* c, int32_t* m) {
+      return NeoFindOrdered<Leaf>(child, order, other, o, c, m);
     };
     return NeoSearchInode<false>(static_cast<CNeoInode*>(node), search, offset, comparison, match);
   }
-  if (!NeoIsExactly<Leaf>(node)) return node->findEntry(key, offset, comparison, match);
+  if (!NeoIsExactly<Leaf>(node)) return other(node, offset, comparison, match);
   const auto* entries = static_cast<Leaf*>(node)->fEntry;
-  auto probe = [entries, wanted](int16_t at, int32_t* code) {
-    const uint32_t value = uint32_t(entries[at].fID);
-    *code = value < wanted ? kNeoLess : value == wanted ? kNeoEqual : kNeoGreater;
+  auto probe = [entries, &order](int16_t at, int32_t* code) {
+    *code = order(entries[at]);
     return *code;
   };
   return NeoSearchLeaf(node, probe, offset, comparison, match);
+}
+
+// The code of a (key, ID) select's match on an entry: `byKey` (the entry's
+// key against the select's: below 0, 0, above 0) decides; between equal
+// keys the entry's ID against `id` as unsigned numbers, where ID 0 matches
+// any ID.
+inline int32_t NeoKeyThenIDOrder(int32_t byKey, NeoID entryID, NeoID id) {
+  if (byKey) return byKey < 0 ? kNeoLess : kNeoGreater;
+  if (!id) return kNeoEqual;
+  const uint32_t value = uint32_t(entryID);
+  const uint32_t wanted = uint32_t(id);
+  return value < wanted ? kNeoLess : value == wanted ? kNeoEqual : kNeoGreater;
+}
+
+// NeoFindOrdered for `key`, the ID select of `id` (not 0, relation equal),
+// on a tree whose leaves are of class Leaf, whose ID property is the
+// entry's fID (read as an unsigned long by the select), as an ID-keyed
+// tree's are.
+template <class Leaf>
+CNeoNode* NeoFindID(CNeoNode* node, CNeoSelect* key, NeoID id, int16_t* offset, int32_t* comparison, int32_t* match) {
+  const uint32_t wanted = uint32_t(id);
+  auto order = [wanted](const auto& entry) {
+    const uint32_t value = uint32_t(entry.fID);
+    return value < wanted ? kNeoLess : value == wanted ? kNeoEqual : kNeoGreater;
+  };
+  auto other = [key](CNeoNode* n, int16_t* o, int32_t* c, int32_t* m) { return n->findEntry(key, o, c, m); };
+  return NeoFindOrdered<Leaf>(node, order, other, offset, comparison, match);
 }
 
 // getExactEntry by NeoFindID: the leaf that holds the entry of `id`, with

@@ -123,6 +123,9 @@ int CompareLevel(const uint8_t* a, int na, const uint8_t* b, int nb, int level) 
 }
 
 int Collate(const uint8_t* a, int na, const uint8_t* b, int nb) {
+  // The same bytes compare equal at every level (sorted keys meet their
+  // equals often).
+  if (na == nb && (na <= 0 || std::memcmp(a, b, size_t(na)) == 0)) return 0;
   for (int level = 0; level < 3; ++level)
     if (int r = CompareLevel(a, na, b, nb, level)) return r;
   return 0;

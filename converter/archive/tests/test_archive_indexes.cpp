@@ -1,9 +1,12 @@
 // The eleven archive indexes over document and result records of mixed
-// kinds: walks in key-then-ID order, NID selects, the shifted pair count,
-// and the international order of text keys.
+// kinds: walks in key-then-ID order, NID selects, the place of a new entry
+// found by comparing the entries directly, the shifted pair count, and the
+// international order of text keys.
 #include "converter/archive/ResultRecords.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
+#include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoIterator.h"
+#include "converter/objectdb/NeoLengthIndex.h"
 #include "converter/objectdb/tests/NeoFileCheck.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
 
@@ -144,6 +147,89 @@ TEST_F(ArchiveIndexTest, RecordsInRandomOrderWalkEachIndexInKeyThenIDOrder) {
   }
   db.close(false);
   EXPECT_EQ(CheckFileStructure(path).objects, 600);
+}
+
+// Each index finds where a record's entry goes by comparing its entries
+// with the record's key and ID directly; the answer (leaf, offset, codes)
+// is the one of the generic search with the record's NID select. Trees of
+// about 1,500 entries (three levels) with many equal keys, probed with
+// every stored record, with stored keys under IDs beside and beyond the
+// stored ones and under ID 0 (which matches any ID), and with new keys.
+TEST_F(ArchiveIndexTest, TheDirectSearchForANewEntryAnswersAsTheNIDSelect) {
+  const NeoID resultClasses[] = {kResultsDataID, kRTPCRResultsDataID, kASPResultsDataID,
+                                 kSequencingPrimerResultsDataID, kCycleSequencingPrimerResultsDataID};
+  std::mt19937 random(11);
+  auto makeRecord = [&](bool document, uint32_t seed) -> CNeoPersist* {
+    if (document) return MakeDocumentRecord(DocumentKinds()[seed % 9].first, seed);
+    return MakeResultRecord(resultClasses[seed % 5], seed);
+  };
+  struct Stored {
+    bool document;
+    uint32_t seed;
+    NeoID id;
+  };
+  std::vector<Stored> stored;
+  for (int i = 0; i < 3000; ++i) {
+    const bool document = random() % 2;
+    // Few keys (many equal ones) and many keys in turn.
+    const uint32_t seed = i % 2 ? random() % 40 : random();
+    CNeoPersist* record = makeRecord(document, seed);
+    db.addObject(record);
+    stored.push_back({document, seed, record->fID});
+    record->decRefCnt();
+  }
+  // The probes: (document, seed, ID).
+  std::vector<Stored> probes;
+  const NeoID lastID = stored.back().id;
+  for (size_t i = 0; i < stored.size(); i += 3) {
+    const Stored& s = stored[i];
+    for (NeoID id : {s.id, s.id - 1, s.id + 1, lastID + 1, NeoID(0)}) probes.push_back({s.document, s.seed, id});
+  }
+  for (int i = 0; i < 400; ++i) probes.push_back({i % 2 == 0, uint32_t(random()), lastID + 1 + i});
+  // The eleven indexes and the documents' length index.
+  std::vector<IndexCase> indexes(std::begin(kCases), std::end(kCases));
+  indexes.push_back({kNeoLengthIndexID, kNeoLengthTag, kOVDocDataID});
+  db.guarded(kNeoReadLock, [&] {
+    for (const IndexCase& c : indexes) {
+      SCOPED_TRACE("index class " + std::to_string(c.indexClass));
+      int32_t at = 0;
+      CNeoClass* owner = CNeoClass::findClass(c.rootClass, at, false);
+      ASSERT_TRUE(owner);
+      const int32_t which = owner->findIndex(at, c.indexClass);
+      ASSERT_GE(which, 0);
+      CNeoNode* root = owner->getIndexRoot(at, which, false);
+      ASSERT_TRUE(root);
+      CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(c.indexClass);
+      CNeoSysClassScope sys(c.indexClass);
+      int32_t checked = 0;
+      for (const Stored& p : probes) {
+        if (p.document != (c.rootClass == kOVDocDataID)) continue;
+        CNeoPersist* record = makeRecord(p.document, p.seed);
+        record->fID = p.id;
+        CNeoObjClassScope obj(record->getClassID());
+        std::unique_ptr<CNeoSelect> key(reinterpret_cast<CNeoSelect*>(meta->keyManager(kNeoGetKey, record, false)));
+        CNeoFindPlace generic;
+        generic.leaf = root->findEntry(key.get(), &generic.offset, &generic.comparison, &generic.match);
+        CNeoFindPlace direct;
+        direct.root = root;
+        direct.object = record;
+        EXPECT_EQ(meta->keyManager(kNeoFindPlace, &direct, false), 1);
+        EXPECT_EQ(direct.leaf, generic.leaf) << p.seed << " " << p.id;
+        EXPECT_EQ(direct.offset, generic.offset) << p.seed << " " << p.id;
+        EXPECT_EQ(direct.comparison, generic.comparison) << p.seed << " " << p.id;
+        EXPECT_EQ(direct.match, generic.match) << p.seed << " " << p.id;
+        record->decRefCnt();
+        ++checked;
+      }
+      EXPECT_GT(checked, 2000);
+      // Three levels: the root's children are inner nodes.
+      EXPECT_FALSE(root->fLeaf);
+      EXPECT_FALSE(NeoAsNode(root->getEntryObject(0))->fLeaf);
+    }
+  });
+  db.commit(false);
+  db.close(false);
+  EXPECT_EQ(CheckFileStructure(path).objects, 3000);
 }
 
 // Dates are unsigned seconds since 1904 and order as such in both date

@@ -426,12 +426,13 @@ TEST_F(CommitSafety, ARemovalIsWholeOrUndone) {
   EXPECT_EQ(after.contents.objects.size() + 1, before.contents.objects.size());
 }
 
-// A key manager that fails the next *Failures key requests and hands
-// everything else to *Keys.
+// A key manager that fails the next *Failures key requests (a key select,
+// or the place of a new entry found with the key) and hands everything else
+// to *Keys.
 using NeoKeyManager = intptr_t (*)(NeoTag, void*, bool);
 template <NeoKeyManager* Keys, int* Failures>
 intptr_t FailingKeys(NeoTag message, void* argument, bool relaxed) {
-  if (message == kNeoGetKey && *Failures > 0) {
+  if ((message == kNeoGetKey || message == kNeoFindPlace) && *Failures > 0) {
     --*Failures;
     RaiseFailure(memFullErr);
   }
