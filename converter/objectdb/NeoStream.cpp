@@ -1141,7 +1141,7 @@ bool CNeoFileStream::writtenWithin(uint32_t from, uint32_t to) const {
 void CNeoFileStream::putGathered() {
   if (fGathered.empty()) return;
   CNeoValueScope<bool> putting(fPuttingGathered, true);
-  std::vector<uint8_t> run;
+  std::vector<FSWritePiece> run;
   for (auto it = fGathered.begin(); it != fGathered.end();) {
     // A run starts at the file's end when the gap is short (its zeros are
     // written with it), and takes the extents that follow closely with no
@@ -1159,9 +1159,15 @@ void CNeoFileStream::putGathered() {
     if (stop == std::next(it) && from == it->first) {
       putPastEnd(from, it->second.data(), uint32_t(it->second.size()));
     } else {
-      run.assign(size_t(to - from), 0);
-      for (auto e = it; e != stop; ++e) std::memcpy(run.data() + (e->first - from), e->second.data(), e->second.size());
-      putPastEnd(from, run.data(), uint32_t(run.size()));
+      // The extents with the zeros before and between them.
+      run.clear();
+      uint32_t at = from;
+      for (auto e = it; e != stop; ++e) {
+        if (e->first > at) run.push_back({nullptr, int32_t(e->first - at)});
+        run.push_back({e->second.data(), int32_t(e->second.size())});
+        at = uint32_t(e->first + e->second.size());
+      }
+      putPastEnd(from, run, uint32_t(to - from));
     }
     for (; it != stop; it = fGathered.erase(it)) fGatheredBytes -= uint32_t(it->second.size());
   }
@@ -1185,12 +1191,26 @@ void CNeoFileStream::dropGathered() {
 }
 
 void CNeoFileStream::putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count) {
+  putPastEnd(at, count, bytes, nullptr);
+}
+
+void CNeoFileStream::putPastEnd(uint32_t at, const std::vector<FSWritePiece>& run, uint32_t count) {
+  // Only gathered bytes are written so: a failure keeps them gathered.
+  NEO_ASSERT(fPuttingGathered);
+  putPastEnd(at, count, nullptr, &run);
+}
+
+void CNeoFileStream::putPastEnd(uint32_t at, uint32_t count, const uint8_t* bytes,
+                                const std::vector<FSWritePiece>* run) {
   NEO_ASSERT(at >= fDirectFrom);
   try {
     journalEarly();
     // A gap after the file's end reads as zeros.
     if (at > fFileEnd) FailOSErr(SetEOF(fRefNum, int32_t(at)));
-    putBytes(at, bytes, count);
+    if (run)
+      putRun(at, *run);
+    else
+      putBytes(at, bytes, count);
   } catch (...) {
     // The bytes not written are held again (gathered ones are taken back
     // with the others past the old end); the file goes back to its old
@@ -1402,6 +1422,12 @@ void CNeoFileStream::putBytes(uint32_t at, const uint8_t* bytes, uint32_t count)
   FailOSErr(FSWrite(fRefNum, &n, bytes));
 }
 
+void CNeoFileStream::putRun(uint32_t at, const std::vector<FSWritePiece>& pieces) {
+  FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(at)));
+  int32_t n = 0;
+  FailOSErr(FSWriteGather(fRefNum, pieces.data(), int32_t(pieces.size()), &n));
+}
+
 void CNeoFileStream::putHeld(uint32_t from, uint32_t to, uint32_t filledTo) {
   // The held pieces inside [from, to), in file order.
   struct Piece {
@@ -1415,7 +1441,8 @@ void CNeoFileStream::putHeld(uint32_t from, uint32_t to, uint32_t filledTo) {
     const uint64_t b = std::min<uint64_t>(uint64_t(start) + extent.size(), to);
     if (a < b) pieces.push_back({uint32_t(a), extent.data() + (a - start), uint32_t(b - a)});
   }
-  std::vector<uint8_t> run;
+  std::vector<FSWritePiece> run;
+  std::vector<uint8_t> joined;
   for (size_t i = 0; i < pieces.size();) {
     const uint32_t runFrom = pieces[i].at;
     uint64_t runTo = uint64_t(runFrom) + pieces[i].count;
@@ -1427,16 +1454,24 @@ void CNeoFileStream::putHeld(uint32_t from, uint32_t to, uint32_t filledTo) {
     }
     if (stop == i + 1) {
       putBytes(runFrom, pieces[i].bytes, pieces[i].count);
+    } else if (runFrom >= filledTo) {
+      // The gaps read as zeros: written from the held bytes and a block
+      // of zeros, without joining them first.
+      run.clear();
+      for (size_t p = i; p < stop; ++p) {
+        if (p > i) run.push_back({nullptr, int32_t(pieces[p].at - (pieces[p - 1].at + pieces[p - 1].count))});
+        run.push_back({pieces[p].bytes, int32_t(pieces[p].count)});
+      }
+      putRun(runFrom, run);
     } else {
       // The gaps keep the file's bytes: read in one call with the run.
-      run.assign(size_t(runTo - runFrom), 0);
-      if (runFrom < filledTo) {
-        FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(runFrom)));
-        int32_t n = int32_t(std::min<uint64_t>(runTo, filledTo) - runFrom);
-        FailOSErr(FSRead(fRefNum, &n, run.data()));
-      }
-      for (size_t p = i; p < stop; ++p) std::memcpy(run.data() + (pieces[p].at - runFrom), pieces[p].bytes, pieces[p].count);
-      putBytes(runFrom, run.data(), uint32_t(run.size()));
+      joined.assign(size_t(runTo - runFrom), 0);
+      FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(runFrom)));
+      int32_t n = int32_t(std::min<uint64_t>(runTo, filledTo) - runFrom);
+      FailOSErr(FSRead(fRefNum, &n, joined.data()));
+      for (size_t p = i; p < stop; ++p)
+        std::memcpy(joined.data() + (pieces[p].at - runFrom), pieces[p].bytes, pieces[p].count);
+      putBytes(runFrom, joined.data(), uint32_t(joined.size()));
     }
     i = stop;
   }

@@ -26,6 +26,7 @@
 
 #include "converter/objectdb/NeoJournal.h"
 #include "converter/objectdb/NeoTypes.h"
+#include "platform/toolbox/Files.h"
 
 #include <cstdint>
 #include <cstring>
@@ -309,7 +310,9 @@ class CNeoFileStream : public CNeoContainerStream {
   // the file held, so they may reach the file before the commit's end.
   // They are gathered (up to FGatherLimit bytes) and written in file order,
   // extents at most FRunGap apart joined into one write of up to
-  // kRunWrite bytes with the zeros between them. Before the first
+  // kRunWrite bytes with the zeros between them (one gathered write from
+  // the extents and a shared block of zeros, FSWriteGather: the run is
+  // never copied together in memory). Before the first
   // of them the journal is written (the whole old file when it is small,
   // else the old bytes of the ranges held so far, the old length and
   // header) and then the mark, so that a crash at any point cuts them off
@@ -421,8 +424,12 @@ class CNeoFileStream : public CNeoContainerStream {
   // Drops the gathered bytes at and past `length`.
   void cutGathered(uint32_t length);
   void dropGathered();
-  // Writes past the old end straight to the file, the journal first.
+  // Writes past the old end straight to the file, the journal first: count
+  // bytes, or a run of gathered extents and the zeros between them (count
+  // bytes in all).
   void putPastEnd(uint32_t at, const uint8_t* bytes, uint32_t count);
+  void putPastEnd(uint32_t at, const std::vector<FSWritePiece>& run, uint32_t count);
+  void putPastEnd(uint32_t at, uint32_t count, const uint8_t* bytes, const std::vector<FSWritePiece>* run);
   void journalEarly();
   // Calls visit(offset from at, held bytes, count) for each held piece of
   // [at, at + count).
@@ -455,8 +462,10 @@ class CNeoFileStream : public CNeoContainerStream {
   void takeCommitLock(int64_t deadline);
   void releaseCommitLock();
   bool fCommitLock = false;  // the pending and the reader's lock held exclusive
-  // Writes at `at` straight to the file.
+  // Writes at `at` straight to the file: count bytes, or pieces (held or
+  // gathered bytes and the zeros between them) in one call.
   void putBytes(uint32_t at, const uint8_t* bytes, uint32_t count);
+  void putRun(uint32_t at, const std::vector<FSWritePiece>& pieces);
   // Writes the held bytes [from, to) in file order, in runs; the gaps of a
   // run are read from the file below `filledTo` and are zeros past it.
   void putHeld(uint32_t from, uint32_t to, uint32_t filledTo);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -275,6 +277,72 @@ OSErr FSWrite(int16_t refNum, int32_t* count, const void* buffer) {
     f->mark += n;
   }
   const int e = errno;
+  if (put > 0) {
+    ++f->shared->changes;
+    f->shared->eof = std::max(f->shared->eof, f->mark);
+  }
+  *count = put;
+  return put < want ? FromErrno(e) : OSErr(noErr);
+}
+
+OSErr FSWriteGather(int16_t refNum, const FSWritePiece* pieces, int32_t pieceCount, int32_t* count) {
+  OpenFile* f = Lookup(refNum);
+  if (!f) return rfNumErr;
+  if (!count || pieceCount < 0 || (pieceCount && !pieces)) return paramErr;
+  int64_t total = 0;
+  for (int32_t i = 0; i < pieceCount; ++i) {
+    if (pieces[i].count < 0) return paramErr;
+    total += pieces[i].count;
+  }
+  if (total > INT32_MAX) return paramErr;
+  if (!f->writable) {
+    *count = 0;
+    return wrPermErr;
+  }
+  if (gFaultHook) {
+    if (OSErr e = gFaultHook->BeforeWrite(refNum)) {
+      *count = 0;
+      return e;
+    }
+  }
+  // Zeros come from one block, as many times as a piece needs.
+  static const char kZeros[64 * 1024] = {};
+  std::vector<iovec> vectors;
+  vectors.reserve(size_t(pieceCount));
+  for (int32_t i = 0; i < pieceCount; ++i) {
+    if (pieces[i].bytes) {
+      if (pieces[i].count)
+        vectors.push_back({const_cast<void*>(pieces[i].bytes), size_t(pieces[i].count)});
+      continue;
+    }
+    for (int32_t left = pieces[i].count; left > 0;) {
+      const int32_t n = std::min<int32_t>(left, int32_t(sizeof kZeros));
+      vectors.push_back({const_cast<char*>(kZeros), size_t(n)});
+      left -= n;
+    }
+  }
+  const int32_t want = int32_t(total);
+  int32_t put = 0;
+  size_t next = 0;  // the first vector not written whole
+  int e = 0;
+  while (put < want) {
+    const int batch = int(std::min<size_t>(vectors.size() - next, IOV_MAX));
+    ssize_t n = ::pwritev(f->fd, vectors.data() + next, batch, f->mark);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      e = n < 0 ? errno : EIO;
+      break;
+    }
+    put += int32_t(n);
+    f->mark += n;
+    // Past the vectors written whole; a vector written in part goes on
+    // from where the write stopped.
+    while (n > 0 && size_t(n) >= vectors[next].iov_len) n -= ssize_t(vectors[next++].iov_len);
+    if (n > 0) {
+      vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + n;
+      vectors[next].iov_len -= size_t(n);
+    }
+  }
   if (put > 0) {
     ++f->shared->changes;
     f->shared->eof = std::max(f->shared->eof, f->mark);

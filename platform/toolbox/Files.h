@@ -40,6 +40,18 @@ OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info);
 
 OSErr FSRead(int16_t refNum, int32_t* count, void* buffer);
 OSErr FSWrite(int16_t refNum, int32_t* count, const void* buffer);
+// One piece of a gathered write: `count` bytes from `bytes`, or `count`
+// zeros when `bytes` is nil.
+struct FSWritePiece {
+  const void* bytes;
+  int32_t count;
+};
+// Writes the pieces one after another at the mark as FSWrite writes them
+// joined in one buffer (the same checks, hook, mark, end of file and
+// change count, and in *count the bytes written), without joining them:
+// a single system call for up to 1024 pieces, zeros written from a shared
+// block.
+OSErr FSWriteGather(int16_t refNum, const FSWritePiece* pieces, int32_t pieceCount, int32_t* count);
 OSErr SetFPos(int16_t refNum, int16_t posMode, int32_t offset);
 OSErr GetFPos(int16_t refNum, int32_t* position);
 OSErr GetEOF(int16_t refNum, int32_t* logEOF);

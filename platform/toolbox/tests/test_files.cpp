@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -114,6 +116,76 @@ TEST(Files, FaultHookFailsChosenCalls) {
   int32_t eof;
   GetEOF(ref, &eof);
   EXPECT_EQ(eof, 1);
+  FSClose(ref);
+}
+
+// A gathered write leaves the bytes, mark, end of file and change count that
+// FSWrite of the pieces joined in one buffer leaves: runs of bytes and of
+// zeros (none, short, longer than the shared zero block), more pieces than
+// one system call takes, written over old bytes and past the end; a write
+// refused by the hook or on a read-only file writes nothing.
+TEST(Files, AGatheredWriteWritesWhatOneJoinedWriteWrites) {
+  TempDir dir;
+  std::vector<FSWritePiece> pieces;
+  std::string joined;
+  std::vector<std::string> texts;
+  texts.reserve(1500);
+  for (int i = 0; i < 1500; ++i) {
+    texts.push_back(std::string(size_t(1 + i % 7), char('a' + i % 26)));
+    pieces.push_back({texts.back().data(), int32_t(texts.back().size())});
+    joined += texts.back();
+    const int32_t zeros = i % 3 == 0 ? 0 : i == 700 ? 200000 : i % 11;
+    pieces.push_back({nullptr, zeros});
+    joined.append(size_t(zeros), '\0');
+  }
+  auto write = [&](const std::string& name, bool gathered) {
+    FSSpec spec = MakeFSSpec(dir.File(name));
+    EXPECT_EQ(FSpCreate(&spec, 0, 0), noErr);
+    int16_t ref = 0;
+    EXPECT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+    int32_t n = 9;
+    EXPECT_EQ(FSWrite(ref, &n, "123456789"), noErr);
+    EXPECT_EQ(SetFPos(ref, fsFromStart, 4), noErr);
+    uint32_t before = 0, after = 0;
+    GetFileChangeCount(ref, &before);
+    n = int32_t(joined.size());
+    if (gathered) {
+      int32_t count = -1;
+      EXPECT_EQ(FSWriteGather(ref, pieces.data(), int32_t(pieces.size()), &count), noErr);
+      EXPECT_EQ(count, n);
+    } else {
+      EXPECT_EQ(FSWrite(ref, &n, joined.data()), noErr);
+    }
+    GetFileChangeCount(ref, &after);
+    EXPECT_EQ(after, before + 1);
+    int32_t mark = 0, eof = 0;
+    GetFPos(ref, &mark);
+    GetEOF(ref, &eof);
+    EXPECT_EQ(mark, 4 + int32_t(joined.size()));
+    EXPECT_EQ(eof, mark);
+    FSClose(ref);
+    std::ifstream in(dir.File(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string expected = write("joined", false);
+  EXPECT_EQ(expected.size(), 4 + joined.size());
+  EXPECT_EQ(write("gathered", true), expected);
+
+  FSSpec spec = MakeFSSpec(dir.File("gathered"));
+  int16_t ref = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+  FailSecondWrite hook;
+  SetFileFaultHook(&hook);
+  int32_t count = -1;
+  EXPECT_EQ(FSWriteGather(ref, pieces.data(), 2, &count), noErr);
+  EXPECT_EQ(FSWriteGather(ref, pieces.data(), 2, &count), dskFulErr);
+  EXPECT_EQ(count, 0);
+  SetFileFaultHook(nullptr);
+  const FSWritePiece bad[] = {{"x", -1}};
+  EXPECT_EQ(FSWriteGather(ref, bad, 1, &count), paramErr);
+  FSClose(ref);
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+  EXPECT_EQ(FSWriteGather(ref, pieces.data(), 2, &count), wrPermErr);
   FSClose(ref);
 }
 
