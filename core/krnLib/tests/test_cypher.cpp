@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,15 @@ TEST(Cypher, KeyPlaceAndRoundTrips) {
     b = c.encrypt(S("same"));
   }
   EXPECT_EQ(a, b);
-  EXPECT_NE(c.encrypt(S("same")), c.encrypt(S("same")));
+  {
+    FillerScope f({'L'});
+    EXPECT_NE(c.encrypt(S("same")), a) << "another key character gives another text";
+  }
+  // Without a set filler the key character is drawn afresh each time: two
+  // texts may match by chance, twenty all alike would not.
+  std::set<SecretBytes> drawn;
+  for (int i = 0; i < 20; ++i) drawn.insert(c.encrypt(S("same")));
+  EXPECT_GT(drawn.size(), 1u);
 
   std::mt19937 random(3);
   for (int i = 0; i < 500; ++i) {
