@@ -65,8 +65,11 @@ CNeoDatabase::CNeoDatabase(OSType fileType, OSType creator) : TFile(fileType, cr
 
 CNeoDatabase::~CNeoDatabase() {
   // Releasing the cached roots frees memory only: whatever they held that
-  // was not committed is dropped by a database deleted without a commit.
+  // was not committed is dropped by a database deleted without a commit,
+  // and records written ahead of it are cut off the file again (failing
+  // that, the journal beside the file cuts them off at the next open).
   NeoQuietly([&] { releaseRoots(); });
+  if (fStream && fStream->isHoldingWrites()) NeoQuietly([&] { fStream->discardPendingWrites(); });
   delete fStream;
   delete fNewStream;
   delete fRetiredStream;
@@ -471,6 +474,8 @@ void CNeoDatabase::resetFields() {
   fNewFile = false;
   fConvertOnOpen = true;
   fCommitFailed = false;
+  fUnwrittenBytes = 0;
+  fEarlyWritesStopped = false;
   fFreeListRoot = nullptr;
   fClassRoot = nullptr;
   fRebuildRoot = nullptr;
@@ -521,7 +526,9 @@ void CNeoDatabase::close(bool keepRoots) {
   fKeepRoots = keepRoots;
   try {
     releaseRoots();
-    if (fCommitFailed) fStream->discardPendingWrites();
+    // Nothing of a failed commit, nor records written ahead of a commit
+    // that never came, stays in the file.
+    if (fCommitFailed || fStream->isHoldingWrites()) fStream->discardPendingWrites();
     fStream->close();
   } catch (...) {
     dropFileState();
@@ -554,11 +561,87 @@ void CNeoDatabase::commit(bool compact) {
     cutFileAndWriteHeader(anyMoved);
     setDirty(false);
     fCommitFailed = false;
+    fUnwrittenBytes = 0;
+    fEarlyWritesStopped = false;
   } catch (...) {
     markCommitFailed();
     throw;
   }
 }
+
+int32_t CNeoDatabase::FEarlyWriteBytes = 4 * 1024 * 1024;
+
+void CNeoDatabase::writeRecordsEarly() {
+  fUnwrittenBytes = 0;
+  if (fWritingEarly || fEarlyWritesStopped || fCommitting || fConverting || fHalfDone || fNewStream || !isOpen() ||
+      isReadOnly() || fStream->isStaged())
+    return;
+  CNeoValueScope<bool> writing(fWritingEarly, true);
+  // The records written, each held until it is let go of below (so that no
+  // purge frees one while the list names it).
+  struct Written {
+    std::vector<CNeoPersist*> fRecords;
+    size_t fReleased = 0;
+    ~Written() {
+      for (; fReleased < fRecords.size(); ++fReleased) NeoQuietly([&] { fRecords[fReleased]->decRefCnt(); });
+    }
+  } written;
+  commitRecordsAhead(written.fRecords);
+  // They go from memory (the index keeps their marks); one that something
+  // else holds by now stays.
+  guarded(kNeoWriteLock, [&] {
+    int32_t amount = INT32_MAX;
+    while (written.fReleased < written.fRecords.size()) {
+      CNeoPersist* record = written.fRecords[written.fReleased++];
+      const bool inIndex = record->fRefCnt > 1;
+      record->decRefCnt();
+      auto* leaf = inIndex ? dynamic_cast<CNeoIDIndex*>(record->fParent) : nullptr;
+      const int16_t offset = leaf ? leaf->getChildIndex(record) : int16_t(-1);
+      if (offset >= 0) leaf->purgeEntry(offset, amount);
+    }
+  });
+}
+
+bool CNeoDatabase::commitRecordsAhead(std::vector<CNeoPersist*>& written) {
+  // Inside an operation (a purge) the stream may be between two reads of a
+  // record, with its read-ahead held: it is then not to be moved. Between
+  // operations the read-ahead of the last record read is of no more use.
+  if (CNeoPersist::FReferTableIndex == 0 && CNeoPersist::FBusyTableIndex == 0) fStream->releaseReadBlock();
+  if (!fClassRoot || fStream->fReadBlock || fStream->fWriteBlock) return false;
+  if (!fStream->beginEarlyWrites()) return false;
+  // On every path the stream's mark comes back (a purge may have come in
+  // between reads), and the lock goes again unless a failure left bytes of
+  // the records in the file without their commit.
+  struct Settle {
+    CNeoFileStream* fStream;
+    uint32_t fMark;
+    ~Settle() {
+      fStream->fMark = std::min(fMark, fStream->getLength());
+      fStream->settleCommitLock();
+    }
+  } settle{fStream, fStream->getMark()};
+  try {
+    guarded(kNeoWriteLock, [&] {
+      fStream->setLength(getLength(), true);
+      CNeoValueScope<NeoMark> early(CNeoPersist::FEarlyFrom, NeoMark(fStream->pastOldEnd()));
+      CNeoValueScope<std::vector<CNeoPersist*>*> list(CNeoPersist::FEarlyWritten, &written);
+      CNeoMetaClass::FSysClassID = kNeoClassID;
+      CNeoReferScope held(fClassRoot);
+      fClassRoot->commit(fStream, false, false, true);
+    });
+    fStream->endEarlyWrites();
+  } catch (const Failure&) {
+    // Not passed on: the add itself is whole. The records written so far
+    // are clean and their bytes kept by the stream (gathered, or held again
+    // after a failed write, the file rolled back); the rest are still new.
+    // The commit writes them all or reports why it cannot; until then no
+    // more writes ahead of it.
+    fEarlyWritesStopped = true;
+    return false;
+  }
+  return true;
+}
+
 
 void CNeoDatabase::runDeferredReleases() {
   while (!fDeferredReleases.empty()) {
@@ -729,6 +812,11 @@ bool CNeoDatabase::purge(int32_t& bytes) {
     purgeRoot(fFreeListRoot);
     purgeRoot(fClassRoot);
   });
+  const bool enough = int64_t(usedBefore) - int64_t(CNeoCache::FCacheUsed) >= int64_t(bytes);
+  if (enough || fWritingEarly || FEarlyWriteBytes <= 0 || fUnwrittenBytes <= 0) return enough;
+  // Too little was clean: new records are written ahead of the commit and
+  // let go of.
+  writeRecordsEarly();
   return int64_t(usedBefore) - int64_t(CNeoCache::FCacheUsed) >= int64_t(bytes);
 }
 
@@ -760,7 +848,12 @@ void CNeoDatabase::addObject(CNeoPersist* object) {
     if (!object->fID) object->fID = getNextID();
     CNeoClass::addObject(object);
     setDirty(true);
+    if (object->fMark && !object->isNode()) fUnwrittenBytes += NeoFileLengthUnder(*object, getFormat());
   });
+  // Outside every operation on the trees, once enough waits.
+  if (FEarlyWriteBytes > 0 && fUnwrittenBytes >= FEarlyWriteBytes && CNeoPersist::FReferTableIndex == 0 &&
+      CNeoPersist::FBusyTableIndex == 0)
+    writeRecordsEarly();
 }
 
 void CNeoDatabase::removeObject(CNeoPersist* object) {

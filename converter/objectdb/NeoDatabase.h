@@ -40,6 +40,16 @@
 // bytes; the version is one of the four above; each root mark is 0 or lies
 // inside the file at or after byte 256. A failed check fails with -32768.
 //
+// Writing ahead of a commit: while many records are added, once the new
+// records not yet written pass FEarlyWriteBytes of record space (or the
+// cache's purge finds too little to free), those placed past the file's
+// old end that nothing but their index holds are written to their places
+// under the commit's rules below (journal and mark first, the commit lock
+// held while they are written) and let go of; they are read back from the
+// file when asked for. The commit writes the rest and ends as it would
+// have: the file it leaves holds the same bytes. A close without a commit
+// rolls the file back to its committed state.
+//
 // Writing: a commit in place holds every record it writes over the file's
 // old bytes in memory, then puts the old bytes it is about to overwrite or
 // cut off, the old length and header, and the header it will write, into a
@@ -202,8 +212,20 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   // registered schema and rebuilds every index marked invalid.
   virtual void rebuildIndexes();
   // Frees at least bytes (raised to 65536) of cached objects; answers
-  // whether that much was freed.
+  // whether that much was freed. When the clean objects do not give that
+  // much, new records are written ahead of the commit and let go of.
   virtual bool purge(int32_t& bytes);
+  // Writes the new records placed past the file's old end, held by their
+  // index alone, ahead of the commit, and lets go of them (see the file
+  // comment); nothing happens while a commit or another operation on the
+  // trees is under way, for a file written whole, or when another opening
+  // reads the file now. A failure of the writes leaves the records for the
+  // commit (their bytes held by the stream) and stops early writes until
+  // then: the commit writes them or reports the failure.
+  void writeRecordsEarly();
+  // Record space of new records not yet written after which an add writes
+  // them ahead of the commit (0: never).
+  static int32_t FEarlyWriteBytes;
   // Access-lock hooks: mode 2 write, 1 read. They do nothing here.
   virtual void lock(int16_t /*mode*/) {}
   virtual void unlock() {}
@@ -251,6 +273,9 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   bool fNewFile = false;
   bool fConvertOnOpen = true;
   bool fCommitFailed = false;  // the last commit failed part-way
+  int64_t fUnwrittenBytes = 0;  // record space added since the last write of records
+  bool fWritingEarly = false;
+  bool fEarlyWritesStopped = false;  // a write ahead of the commit failed
   CNeoNode* fFreeListRoot = nullptr;
   CNeoNode* fClassRoot = nullptr;
   CNeoNode* fRebuildRoot = nullptr;  // an index root being rebuilt
@@ -290,6 +315,10 @@ class CNeoDatabase : public TFile, public CNeoFileSpace {
   void cutFileAndWriteHeader(bool anyMoved);
   // After a failure on the way: the next commit writes the header again.
   void markCommitFailed();
+  // Commits the records of the class table's trees under the filter of
+  // CNeoPersist::FEarlyFrom, adding each one written to `written`; answers
+  // false when the writes could not begin or failed.
+  bool commitRecordsAhead(std::vector<CNeoPersist*>& written);
 };
 
 // The database of a class-library document: the file object of the

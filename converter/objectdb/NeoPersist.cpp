@@ -18,6 +18,8 @@ uint16_t CNeoPersist::FReferTableIndex = 0;
 CNeoPersist** CNeoPersist::FBusyTable =
     reinterpret_cast<CNeoPersist**>(NewPtrClear(Size(kNeoBusyTableSize * sizeof(CNeoPersist*))));
 uint16_t CNeoPersist::FBusyTableIndex = 0;
+NeoMark CNeoPersist::FEarlyFrom = 0;
+std::vector<CNeoPersist*>* CNeoPersist::FEarlyWritten = nullptr;
 
 void* CNeoPersist::operator new(size_t size) { return NeoCacheNewObject(size); }
 
@@ -183,6 +185,11 @@ bool CNeoPersist::isLeafNodeAt(NeoMark mark) {
 
 bool CNeoPersist::commit(CNeoStream* stream, bool force, bool allowMove, bool) {
   if (fBusy) return false;
+  // Ahead of a commit: a record held by its index alone (and the walk that
+  // visits it), placed past the old end. One held elsewhere may still be
+  // changed by its holder before the commit.
+  if (FEarlyFrom && (isNode() || fMark < FEarlyFrom || fDirty == kNeoClean || fDirty == kNeoRemoved || fRefCnt > 2))
+    return false;
   if (!fMark || (fDirty == kNeoClean && !force)) {
     fDirty = kNeoClean;
     return false;
@@ -207,6 +214,11 @@ bool CNeoPersist::commit(CNeoStream* stream, bool force, bool allowMove, bool) {
   if (force || fDirty != kNeoClean || moved) {
     writeObject(*stream, kNeoObjectTag);
     fDirty = kNeoClean;
+    if (FEarlyFrom && FEarlyWritten) {
+      // Held for the one who let go of it afterwards.
+      FEarlyWritten->push_back(this);
+      incRefCnt();
+    }
   }
   popBusy();
   return moved;

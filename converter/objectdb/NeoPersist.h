@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CNeoStream;
 class CNeoFormat;
@@ -131,6 +132,14 @@ class CNeoPersist : public TObject {
   NeoMark fMark = 0;
   CNeoPersist* fParent = nullptr;
   uint16_t fRefCnt = 1;
+
+  // While records are written ahead of a commit (CNeoDatabase::
+  // writeRecordsEarly): the first byte past the file's old end; commit then
+  // writes only records placed there that nothing but their index holds,
+  // and leaves nodes and every other object for the commit. 0 otherwise.
+  static NeoMark FEarlyFrom;
+  // The records so written, when set, each with one reference added.
+  static std::vector<CNeoPersist*>* FEarlyWritten;
 
   static CNeoPersist** FReferTable;
   static uint16_t FReferTableIndex;

@@ -1060,6 +1060,42 @@ void CNeoFileStream::beginCommitWrites() {
   fDirectFrom = std::max(fHeldBase, kNeoDatabaseHeadSpace);
 }
 
+bool CNeoFileStream::tryCommitLock() {
+  if (fCommitLock) return true;
+  if (FSLockRange(fRefNum, kPendingLockAt, 1, FileLockKind::kExclusive) != noErr) return false;
+  fCommitLock = true;
+  if (FSLockRange(fRefNum, kReaderLockAt, 1, FileLockKind::kExclusive) != noErr) {
+    releaseCommitLock();
+    return false;
+  }
+  return true;
+}
+
+bool CNeoFileStream::beginEarlyWrites() {
+  if (!isOpen() || fReadOnly || fStaged || fRollbackOwed || fWritesLost || !tryCommitLock()) return false;
+  beginCommitWrites();
+  return true;
+}
+
+void CNeoFileStream::endEarlyWrites() {
+  NEO_ASSERT(fHolding);
+  // Other openings come in again on every path, unless a failure left the
+  // file out of its committed state with no journal to read it by.
+  struct LetIn {
+    CNeoFileStream* fStream;
+    bool fDone = false;
+    ~LetIn() {
+      if (fDone)
+        fStream->releaseCommitLock();
+      else
+        fStream->settleCommitLock();
+    }
+  } letIn{this};
+  flush(false);  // the write block and the queue join the gathered bytes
+  putGathered();
+  letIn.fDone = true;
+}
+
 void CNeoFileStream::patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count) {
   if (fHeld.empty() || uint64_t(fHeld.rbegin()->first) + fHeld.rbegin()->second.size() <= at) return;
   forEachHeld(at, count, [&](uint32_t into, uint8_t* held, uint32_t n) { std::memcpy(held, bytes + into, n); });
@@ -1074,24 +1110,10 @@ void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count)
   if (end > uint32_t(INT32_MAX)) RaiseFailure(posErr);
   fHeldLength = std::max(fHeldLength, uint32_t(end));
   patchHeld(at, bytes, count);
-  while (count) {
-    uint32_t n = 0;
-    // The span this commit wrote at or after `at`.
-    auto span = fWritten.upper_bound(at);
-    if (span != fWritten.begin() && std::prev(span)->second > at) {
-      // Over bytes this commit wrote: straight to the file.
-      n = std::min(count, std::prev(span)->second - at);
-      putPastEnd(at, bytes, n);
-    } else {
-      // Up to the next span written: gathered.
-      const uint64_t next = span == fWritten.end() ? UINT64_MAX : span->first;
-      n = uint32_t(std::min<uint64_t>(count, next - at));
-      gather(at, bytes, n);
-    }
-    at += n;
-    bytes += n;
-    count -= n;
-  }
+  // Also over bytes this commit wrote already (records written ahead of
+  // it, or a run put out early): the run that takes them reads what lies
+  // between from the file.
+  gather(at, bytes, count);
 }
 
 void CNeoFileStream::gather(uint32_t at, const uint8_t* bytes, uint32_t count) {
@@ -1142,6 +1164,7 @@ void CNeoFileStream::putGathered() {
   if (fGathered.empty()) return;
   CNeoValueScope<bool> putting(fPuttingGathered, true);
   std::vector<FSWritePiece> run;
+  std::vector<uint8_t> joined;
   for (auto it = fGathered.begin(); it != fGathered.end();) {
     // A run starts at the file's end when the gap is short (its zeros are
     // written with it), and takes the extents that follow closely with no
@@ -1149,15 +1172,28 @@ void CNeoFileStream::putGathered() {
     uint32_t from = it->first;
     if (from > fFileEnd && fFileEnd >= fDirectFrom && from - fFileEnd <= FRunGap) from = fFileEnd;
     uint64_t to = uint64_t(it->first) + it->second.size();
+    bool overWritten = false;  // bytes this commit wrote lie between the extents
     auto stop = std::next(it);
     for (; stop != fGathered.end(); ++stop) {
       const uint64_t stopEnd = uint64_t(stop->first) + stop->second.size();
-      if (stop->first - to > FRunGap || stopEnd - from > kRunWrite || writtenWithin(uint32_t(to), stop->first))
-        break;
+      if (stop->first - to > FRunGap || stopEnd - from > kRunWrite) break;
+      if (writtenWithin(uint32_t(to), stop->first)) overWritten = true;
       to = stopEnd;
     }
     if (stop == std::next(it) && from == it->first) {
       putPastEnd(from, it->second.data(), uint32_t(it->second.size()));
+    } else if (overWritten) {
+      // The file's bytes between the extents are kept: the run is read in
+      // one call (zeros past the file's end) and written back with the
+      // extents laid over it.
+      joined.assign(size_t(to - from), 0);
+      if (from < fFileEnd) {
+        FailOSErr(SetFPos(fRefNum, fsFromStart, int32_t(from)));
+        int32_t n = int32_t(std::min<uint64_t>(to, fFileEnd) - from);
+        FailOSErr(FSRead(fRefNum, &n, joined.data()));
+      }
+      for (auto e = it; e != stop; ++e) std::memcpy(joined.data() + (e->first - from), e->second.data(), e->second.size());
+      putPastEnd(from, joined.data(), uint32_t(joined.size()));
     } else {
       // The extents with the zeros before and between them.
       run.clear();
@@ -1367,7 +1403,14 @@ bool CNeoFileStream::recoverJournal(int64_t deadline) {
   // commits, and the file is read as it is.
   bool writing = false;
   FailOSErr(FSRangeLockedByOther(fRefNum, kWriterLockAt, 1, FileLockKind::kExclusive, &writing));
-  if (writing) return true;
+  if (writing) {
+    // Except records it wrote ahead of its commit (beginEarlyWrites): the
+    // journal fits the file torn, and a read-only opening reads the file as
+    // committed through it.
+    if (fReadOnly && state == NeoJournalState::kComplete && NeoFitJournal(image, fRefNum) == NeoJournalFit::kTorn)
+      layJournalOver(image);
+    return true;
+  }
   if (state == NeoJournalState::kIncomplete) {
     // The commit that wrote it never reached the file.
     if (!fReadOnly) NeoDeleteJournal(fSpec);
@@ -1388,16 +1431,8 @@ bool CNeoFileStream::recoverJournal(int64_t deadline) {
       break;
   }
   if (fReadOnly) {
-    // A read-only opening never writes: it reads the file as it was before
-    // the commit, the journal's bytes and old header laid over it.
-    fHolding = true;
-    fHeld.clear();
-    for (NeoJournalRange& range : image.fRanges)
-      holdBytes(range.fOffset, range.fBytes.data(), uint32_t(range.fBytes.size()));
-    holdBytes(0, image.fBefore.data(), std::min(image.fOldLength, kNeoJournalHeaderBytes));
-    fHeldLength = image.fOldLength;
-    cutHeld(fHeldLength);
-    fLength = image.fOldLength;
+    // A read-only opening never writes.
+    layJournalOver(image);
     return true;
   }
   if (!fCommitLock) {
@@ -1414,6 +1449,17 @@ bool CNeoFileStream::recoverJournal(int64_t deadline) {
   NeoDeleteJournal(fSpec);
   fLength = image.fOldLength;
   return true;
+}
+
+void CNeoFileStream::layJournalOver(NeoJournalImage& image) {
+  fHolding = true;
+  fHeld.clear();
+  for (NeoJournalRange& range : image.fRanges)
+    holdBytes(range.fOffset, range.fBytes.data(), uint32_t(range.fBytes.size()));
+  holdBytes(0, image.fBefore.data(), std::min(image.fOldLength, kNeoJournalHeaderBytes));
+  fHeldLength = image.fOldLength;
+  cutHeld(fHeldLength);
+  fLength = image.fOldLength;
 }
 
 void CNeoFileStream::putBytes(uint32_t at, const uint8_t* bytes, uint32_t count) {

@@ -312,7 +312,9 @@ class CNeoFileStream : public CNeoContainerStream {
   // extents at most FRunGap apart joined into one write of up to
   // kRunWrite bytes with the zeros between them (one gathered write from
   // the extents and a shared block of zeros, FSWriteGather: the run is
-  // never copied together in memory). Before the first
+  // never copied together in memory); where bytes this commit wrote
+  // already lie between them, the run is read from the file in one call
+  // and written back with the extents laid over it. Before the first
   // of them the journal is written (the whole old file when it is small,
   // else the old bytes of the ranges held so far, the old length and
   // header) and then the mark, so that a crash at any point cuts them off
@@ -322,6 +324,25 @@ class CNeoFileStream : public CNeoContainerStream {
   // commit writes (NeoSealJournal). A failure
   // reads them back into the held bytes before the file is rolled back.
   void beginCommitWrites();
+  // Writes new records past the file's old end ahead of a commit (a long
+  // add that would otherwise hold them all in memory until its commit):
+  // begin takes the commit lock at once, or answers false and does nothing
+  // when another opening reads the file (nothing waits for it), when the
+  // file is read-only or staged, or when a failed commit left a rollback
+  // owed or bytes lost; else the stream holds writes as in a commit and
+  // answers true. What is written between begin and end follows the
+  // commit's rules above (the bytes past the old end reach the file after
+  // the journal and the mark; those below it are held). end passes the
+  // written bytes to the file and lets other openings in again: the file
+  // then carries the mark and its journal until the commit ends, and a
+  // read-only opening reads the committed file, the journal laid over it.
+  // A failure of end has put the bytes back into the held ones and the file
+  // back to its old state, as a failing commit does.
+  bool beginEarlyWrites();
+  void endEarlyWrites();
+  // The first byte past the file's old end (and the header's space) while
+  // writes are held: where written bytes go to the file before the commit.
+  uint32_t pastOldEnd() const { return fDirect ? fDirectFrom : UINT32_MAX; }
   bool isHoldingWrites() const { return fHolding; }
   bool hasHeldWrites() const;
   void finishCommitWrites(uint32_t headerSpace);
@@ -398,8 +419,8 @@ class CNeoFileStream : public CNeoContainerStream {
   // old end, fHeldBase, and the header's space):
   // those in the spans of fWritten (start -> end) are in the file, which
   // ends at fFileEnd and reads zeros elsewhere past the old end; those in
-  // fGathered (extents by offset, touching neither another extent nor a
-  // span) wait to be written.
+  // fGathered (extents by offset, touching no other extent; newer than
+  // the file's bytes where they lie over a span) wait to be written.
   // fEarly is the journal written before the first of them reached the
   // file (fJournaled).
   bool fDirect = false;
@@ -413,8 +434,7 @@ class CNeoFileStream : public CNeoContainerStream {
   bool fPuttingGathered = false;  // a failing write's bytes stay in fGathered
   std::map<uint32_t, uint32_t> fWritten;
   NeoJournalImage fEarly;
-  // Places bytes past the old end: over a span straight to the file, else
-  // gathered.
+  // Places bytes past the old end: gathered.
   void putFresh(uint32_t at, const uint8_t* bytes, uint32_t count);
   void gather(uint32_t at, const uint8_t* bytes, uint32_t count);
   // Writes the gathered bytes to the file in runs.
@@ -455,6 +475,11 @@ class CNeoFileStream : public CNeoContainerStream {
   // and refused when it belongs to another file or state. False when the
   // rollback's lock is taken by another opening (the open starts again).
   bool recoverJournal(int64_t deadline);
+  // A read-only opening reads the file as it was before the commit of
+  // `image`: the journal's bytes and old header held over the file.
+  void layJournalOver(NeoJournalImage& image);
+  // Takes the commit lock if no other opening holds the file now.
+  bool tryCommitLock();
   // Takes the reader's lock, waiting at most until `deadline` (steady clock,
   // milliseconds).
   void takeReaderLock(int64_t deadline);

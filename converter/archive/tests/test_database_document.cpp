@@ -2,14 +2,19 @@
 // kind: opening with verification, the seven sort keys in both directions,
 // rows, add, remove, re-save, commit and reopen, hidden mode.
 #include "converter/archive/tests/ArchiveTestKit.h"
+#include "converter/archive/tests/RecordSamples.h"
 #include "converter/objectdb/NeoIterator.h"
 #include "converter/objectdb/tests/NeoFileCheck.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,6 +146,51 @@ TEST_F(DatabaseDocumentTest, TenThousandRecordsSortAddRemoveResaveCommitAndReope
   document->SortByKey(kSortByModDate);
   EXPECT_EQ(document->GetNthDocument(kRecords)->fID, resavedID);  // stamped last
   document->Close();
+}
+
+// A long add writes its records ahead of the commit and lets go of them:
+// before the commit each is found again by its ID with the fields it was
+// added with, and the archive the commit leaves is the same, byte for
+// byte, whether that happened after every record, every few or never.
+TEST_F(DatabaseDocumentTest, RecordsWrittenAheadOfTheCommitLeaveTheSameArchive) {
+  host.fFolder = path.substr(0, path.rfind('/'));
+  const int32_t saved = CNeoDatabase::FEarlyWriteBytes;
+  std::vector<uint8_t> reference;
+  for (const int32_t threshold : {0, 1, 20000}) {
+    SCOPED_TRACE("threshold " + std::to_string(threshold));
+    CNeoDatabase::FEarlyWriteBytes = threshold;
+    std::filesystem::remove(path);
+    auto document = std::make_unique<TSortedParent>();
+    ASSERT_NE(document->CreateDatabaseFile(9997, FourCharCode("PCR ")), nullptr);
+    document->OpenDatabase(document->getDatabase());
+    const size_t committed = ReadFileBytes(path).size();
+    std::mt19937 random(11);
+    std::vector<std::pair<NeoID, std::vector<std::string>>> added;
+    for (int32_t i = 0; i < 300; ++i) {
+      const NeoID classID = DocumentKinds()[size_t(i) % DocumentKinds().size()].first;
+      CPCRDocData* record = MakeDocumentRecord(classID, uint32_t(random()));
+      document->AddRecord(record);
+      added.emplace_back(record->fID, StoredFieldValues(record));
+      record->decRefCnt();
+    }
+    EXPECT_EQ(ReadFileBytes(path).size() > committed, threshold > 0);
+    for (const auto& [id, fields] : added) {
+      CNeoPersist* found = document->FindDocument(id);
+      ASSERT_NE(found, nullptr) << id;
+      EXPECT_EQ(StoredFieldValues(found), fields) << id;
+      found->decRefCnt();
+    }
+    document->CommitChanges();
+    document->Close();
+    document.reset();
+    EXPECT_EQ(CheckFileStructure(path).objects, 300);
+    if (threshold) {
+      EXPECT_EQ(ReadFileBytes(path), reference);
+    } else {
+      reference = ReadFileBytes(path);
+    }
+  }
+  CNeoDatabase::FEarlyWriteBytes = saved;
 }
 
 // A record that fails its checks fails the verification of the archive

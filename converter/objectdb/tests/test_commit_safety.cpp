@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,60 @@ std::vector<int> KillPoints(int points, int head = 3) {
   return out;
 }
 
+// Runs `work` in a child process killed at point `point` of `points`
+// (past the last: not killed, and it must succeed).
+void RunKilledAt(int point, int points, const std::function<void(FileFaultHook*)>& work) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KillAt hook(point);
+    _exit(FailureOf([&] { work(&hook); }) ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (point <= points) {
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+// The file a killed process left: read-only, the journal laid over it and
+// nothing written; read-write, rolled back, and the structure checks out.
+// Answers what the read-write opening read.
+NeoWalkSummary ReadKilledFile(const std::string& path) {
+  const std::vector<uint8_t> killed = ReadFileBytes(path);
+  NeoWalkSummary readOnly;
+  EXPECT_EQ(FailureOf([&] { readOnly = WalkDatabaseWhole(path); }), 0);
+  EXPECT_EQ(ReadFileBytes(path), killed);
+  NeoWalkSummary reopened;
+  EXPECT_EQ(FailureOf([&] { reopened = WalkDatabaseWhole(path, fsRdWrPerm); }), 0);
+  EXPECT_FALSE(JournalExists(path));
+  EXPECT_EQ(reopened, readOnly);
+  CheckFileStructure(path);
+  return reopened;
+}
+
+// Counts the files killed processes left as before or as after their
+// commit (anything else fails the test).
+struct KillTally {
+  int asBefore = 0, asAfter = 0;
+  // Answers whether the file at `path` reads as before.
+  bool count(const std::string& path, const NeoWalkSummary& before, const NeoWalkSummary& after) {
+    const NeoWalkSummary reopened = ReadKilledFile(path);
+    if (reopened == before) {
+      ++asBefore;
+      return true;
+    }
+    if (reopened == after) {
+      ++asAfter;
+    } else {
+      ADD_FAILURE() << "the file reads neither as before nor as after the commit";
+    }
+    return false;
+  }
+};
+
 TEST_F(CommitSafety, AProcessKilledAnywhereInACommitLeavesTheFileAsBeforeOrAfter) {
   const std::string base = dir.File("base.ovx");
   const std::string path = dir.File("work.ovx");
@@ -139,7 +194,8 @@ TEST_F(CommitSafety, AProcessKilledAnywhereInACommitLeavesTheFileAsBeforeOrAfter
   ASSERT_EQ(CommitWith(base, {0, 0, 0, 0, 30000}, nullptr), 0);
   const std::vector<uint8_t> original = ReadFileBytes(base);
   const NeoWalkSummary before = WalkDatabaseWhole(base);
-  int kills = 0, asBefore = 0, asAfter = 0, copiesRefused = 0;
+  int kills = 0, copiesRefused = 0;
+  KillTally tally;
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.name);
     ResetDatabaseFile(path, original);
@@ -153,20 +209,10 @@ TEST_F(CommitSafety, AProcessKilledAnywhereInACommitLeavesTheFileAsBeforeOrAfter
     for (int point : KillPoints(counting.fPoints)) {
       SCOPED_TRACE("kill at point " + std::to_string(point) + " of " + std::to_string(counting.fPoints));
       ResetDatabaseFile(path, original);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        KillAt hook(point);
-        _exit(CommitWith(path, scenario.changes, &hook) ? 2 : 0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      if (point <= counting.fPoints) {
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        ++kills;
-      } else {
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      }
+      RunKilledAt(point, counting.fPoints, [&](FileFaultHook* hook) {
+        if (const OSErr err = CommitWith(path, scenario.changes, hook)) RaiseFailure(err);
+      });
+      if (point <= counting.fPoints) ++kills;
       // A copy taken without its journal reads as one state or fails
       // cleanly.
       ResetDatabaseFile(copy, ReadFileBytes(path));
@@ -176,30 +222,13 @@ TEST_F(CommitSafety, AProcessKilledAnywhereInACommitLeavesTheFileAsBeforeOrAfter
       } else {
         EXPECT_TRUE(copied == before || copied == after);
       }
-      // Read-only: the journal laid over the file; nothing is written.
-      const std::vector<uint8_t> killed = ReadFileBytes(path);
-      NeoWalkSummary readOnly;
-      ASSERT_EQ(FailureOf([&] { readOnly = WalkDatabaseWhole(path); }), 0);
-      EXPECT_EQ(ReadFileBytes(path), killed);
-      // Read-write: rolled back, then the structure checks out.
-      NeoWalkSummary reopened;
-      ASSERT_EQ(FailureOf([&] { reopened = WalkDatabaseWhole(path, fsRdWrPerm); }), 0);
-      EXPECT_FALSE(JournalExists(path));
-      EXPECT_EQ(reopened, readOnly);
-      CheckFileStructure(path);
-      if (reopened == before) {
-        ++asBefore;
-      } else if (reopened == after) {
-        ++asAfter;
-      } else {
-        ADD_FAILURE() << "the file reads neither as before nor as after the commit";
-      }
+      tally.count(path, before, after);
     }
   }
-  EXPECT_GT(asBefore, 0);
-  EXPECT_GT(asAfter, 0);
+  EXPECT_GT(tally.asBefore, 0);
+  EXPECT_GT(tally.asAfter, 0);
   std::printf("kills %d: as before %d, as after %d, unopenable 0; copies without the journal refused %d\n", kills,
-              asBefore, asAfter, copiesRefused);
+              tally.asBefore, tally.asAfter, copiesRefused);
 }
 
 // A full disk from the k-th write of the commit on, for every k: the commit
@@ -574,6 +603,219 @@ TEST_F(CommitSafety, ADroppedTemporaryClassLeavesTheIndexItShares) {
   ASSERT_GT(subclassObjects, 0);
   EXPECT_EQ(after.contents.objects.size() + size_t(subclassObjects), before.contents.objects.size());
   for (const auto& object : after.contents.objects) EXPECT_NE(std::get<0>(object), kSampleSubID);
+}
+
+}  // namespace
+
+namespace {
+
+// New records written ahead of the commit during a long add: the file
+// the commit leaves is the same, byte for byte, whatever the threshold;
+// the records let go of read back equal; a close without the commit, a
+// process killed at any point and a full disk leave the committed file; a
+// second opening during the add reads the committed file only.
+class EarlyWrites : public CommitSafety {
+ protected:
+  void SetUp() override {
+    CommitSafety::SetUp();
+    BuildRobustDatabase(base, 400, 20);
+    original = ReadFileBytes(base);
+  }
+  void TearDown() override {
+    CNeoDatabase::FEarlyWriteBytes = fEarlyWriteBytes;
+    CommitSafety::TearDown();
+  }
+
+  // Every record of both sample classes as an open database finds it
+  // through its ID index, each found again by its ID.
+  static std::vector<std::tuple<NeoID, NeoID, int32_t, int32_t>> OpenContents(CNeoDatabase& db) {
+    std::vector<std::tuple<NeoID, NeoID, int32_t, int32_t>> out;
+    for (NeoID classID : {kSampleID, kSampleSubID}) {
+      std::unique_ptr<CNeoIndexIterator> it(db.makeIterator(classID, nullptr, false, true));
+      for (CNeoPersist* object = it->currentObject(); object; object = it->nextObject()) {
+        auto* sample = static_cast<CSample*>(object);
+        CNeoPersist* again = CNeoDatabase::findByID(&db, classID, object->fID, false);
+        EXPECT_EQ(again, object);
+        if (again) again->decRefCnt();
+        out.emplace_back(classID, object->fID, sample->fValue, sample->fLength);
+        object->decRefCnt();
+      }
+    }
+    return out;
+  }
+
+  const std::string base = dir.File("base.ovx");
+  const std::string path = dir.File("work.ovx");
+  std::vector<uint8_t> original;
+  const SampleChanges longAdd{9, 11, 0, 1500, 700};
+  const int32_t fEarlyWriteBytes = CNeoDatabase::FEarlyWriteBytes;
+};
+
+TEST_F(EarlyWrites, TheCommittedFileIsTheSameAtEveryThreshold) {
+  std::vector<uint8_t> reference;
+  std::vector<std::tuple<NeoID, NeoID, int32_t, int32_t>> referenceContents;
+  int32_t referenceCache = 0;
+  // 0: never; 1: after every record; 1 MB: never reached by this add.
+  for (const int32_t threshold : {0, 1, 100, 4096, 1 << 20}) {
+    SCOPED_TRACE("threshold " + std::to_string(threshold));
+    ResetDatabaseFile(path, original);
+    CNeoDatabase::FEarlyWriteBytes = threshold;
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    MakeSampleChanges(db, longAdd);
+    const bool early = threshold > 0 && threshold < (1 << 20);
+    EXPECT_EQ(ReadFileBytes(path).size() > original.size(), early);
+    EXPECT_EQ(JournalExists(path), early);
+    const int32_t cache = CNeoCache::FCacheUsed;
+    const auto contents = OpenContents(db);
+    db.commit(false);
+    db.close(false);
+    EXPECT_FALSE(JournalExists(path));
+    CheckFileStructure(path);
+    if (!threshold) {
+      reference = ReadFileBytes(path);
+      referenceContents = contents;
+      referenceCache = cache;
+      continue;
+    }
+    EXPECT_EQ(ReadFileBytes(path), reference);
+    EXPECT_EQ(contents, referenceContents);
+    // The records written were let go of.
+    if (early) {
+      EXPECT_LT(int64_t(cache) + 1000 * int64_t(sizeof(CSample)), referenceCache);
+    }
+  }
+}
+
+TEST_F(EarlyWrites, AnAddNeverCommittedLeavesTheFileAsItWas) {
+  CNeoDatabase::FEarlyWriteBytes = 64;
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "deleted open");
+    ResetDatabaseFile(path, original);
+    {
+      CNeoDatabase db;
+      OpenForWriting(db, path);
+      MakeSampleChanges(db, longAdd);
+      ASSERT_GT(ReadFileBytes(path).size(), original.size());
+      if (closed) db.close(false);
+    }
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_FALSE(JournalExists(path));
+  }
+}
+
+TEST_F(EarlyWrites, ASecondOpeningDuringTheAddReadsTheCommittedFile) {
+  const NeoWalkSummary before = WalkDatabaseWhole(base);
+  NeoWalkSummary after;
+  for (const int32_t threshold : {0, 64}) {
+    SCOPED_TRACE("threshold " + std::to_string(threshold));
+    CNeoDatabase::FEarlyWriteBytes = threshold;
+    ResetDatabaseFile(path, original);
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    MakeSampleChanges(db, {9, 11, 0, 1000, 700});
+    const std::vector<uint8_t> midway = ReadFileBytes(path);
+    EXPECT_EQ(midway.size() > original.size(), threshold > 0);
+    EXPECT_EQ(WalkDatabaseWhole(path), before);
+    EXPECT_EQ(ReadFileBytes(path), midway);
+    {
+      // While another opening reads, the new records wait in memory.
+      CNeoDatabase reader;
+      reader.setFileSpec(MakeFSSpec(path));
+      reader.open(fsRdPerm);
+      MakeSampleChanges(db, {0, 0, 0, 500, 0});
+      EXPECT_EQ(ReadFileBytes(path), midway);
+      reader.close(false);
+    }
+    db.commit(false);
+    db.close(false);
+    CheckFileStructure(path);
+    if (!threshold) {
+      after = WalkDatabaseWhole(path);
+    } else {
+      EXPECT_EQ(WalkDatabaseWhole(path), after);
+    }
+  }
+  EXPECT_NE(after, before);
+}
+
+TEST_F(EarlyWrites, AProcessKilledAnywhereInTheAddLeavesTheFileAsBeforeOrAfter) {
+  CNeoDatabase::FEarlyWriteBytes = 2048;
+  const NeoWalkSummary before = WalkDatabaseWhole(base);
+  // Opens, adds and commits with `hook` counting from the first change.
+  auto addAndCommit = [&](FileFaultHook* hook) {
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    SetFileFaultHook(hook);
+    MakeSampleChanges(db, longAdd);
+    db.commit(false);
+    SetFileFaultHook(nullptr);
+    db.close(false);
+  };
+  ResetDatabaseFile(path, original);
+  KillAt counting;
+  addAndCommit(&counting);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  KillTally tally;
+  for (int point : KillPoints(counting.fPoints, 8)) {
+    SCOPED_TRACE("kill at point " + std::to_string(point) + " of " + std::to_string(counting.fPoints));
+    ResetDatabaseFile(path, original);
+    RunKilledAt(point, counting.fPoints, addAndCommit);
+    if (tally.count(path, before, after)) {
+      EXPECT_EQ(ReadFileBytes(path), original);
+    }
+  }
+  EXPECT_GT(tally.asBefore, 0);
+  EXPECT_GT(tally.asAfter, 0);
+}
+
+// A full disk from the k-th write of the add on: the add goes on with the
+// records in memory and the commit fails with -34; closed, the file reads
+// as before; kept open, the same database commits them all once there is
+// room again.
+TEST_F(EarlyWrites, AFullDiskDuringTheAddLosesNothing) {
+  CNeoDatabase::FEarlyWriteBytes = 2048;
+  const NeoWalkSummary before = WalkDatabaseWhole(base);
+  ResetDatabaseFile(path, original);
+  ASSERT_EQ(CommitWith(path, longAdd, nullptr), 0);
+  const NeoWalkSummary after = WalkDatabaseWhole(path);
+  // Adds with `hook` installed, commits (answers its error) and, with the
+  // hook removed, commits again when `retry`.
+  auto addAndCommit = [&](FileFaultHook* hook, bool retry) {
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    SetFileFaultHook(hook);
+    EXPECT_EQ(FailureOf([&] { MakeSampleChanges(db, longAdd); }), 0);
+    const OSErr err = FailureOf([&] { db.commit(false); });
+    SetFileFaultHook(nullptr);
+    if (retry) {
+      EXPECT_EQ(FailureOf([&] { db.commit(false); }), 0);
+    }
+    db.close(false);
+    return err;
+  };
+  ResetDatabaseFile(path, original);
+  FullFrom counting(0);
+  {
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    SetFileFaultHook(&counting);
+    MakeSampleChanges(db, longAdd);
+    SetFileFaultHook(nullptr);
+  }
+  ASSERT_GT(counting.fWrites, 2);
+  for (int from : KillPoints(counting.fWrites - 1, counting.fWrites)) {
+    SCOPED_TRACE("full from write " + std::to_string(from) + " of " + std::to_string(counting.fWrites));
+    for (const bool retry : {false, true}) {
+      ResetDatabaseFile(path, original);
+      FullFrom full(from);
+      EXPECT_EQ(addAndCommit(&full, retry), dskFulErr);
+      NeoWalkSummary reread;
+      ASSERT_EQ(FailureOf([&] { reread = WalkDatabaseWhole(path, fsRdWrPerm); }), 0);
+      EXPECT_EQ(reread, retry ? after : before);
+      CheckFileStructure(path);
+    }
+  }
 }
 
 }  // namespace
