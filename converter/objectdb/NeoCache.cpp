@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <new>
+#include <vector>
+
+#include <sys/mman.h>
 
 int32_t CNeoCache::FCacheUsed = 0;
 int32_t CNeoCache::FCacheSize = 1048576;
@@ -65,22 +69,109 @@ bool NeoPurge(int32_t bytes) { return gPurgeHook && gPurgeHook(bytes); }
 
 namespace {
 
+// Slabs come from chunks of kChunkBytes, mapped at their own alignment and
+// advised for huge pages. An add of thousands of records touches tens of
+// megabytes of fresh memory; each 4 KB page faults on its first touch, which
+// costs microseconds on a virtual machine, where a 2 MB page faults once. A
+// chunk hands out the slabs given back to it first, then carves new ones,
+// and is unmapped once all its slabs are back. Where the system has no huge
+// pages the advice is ignored and the chunk is ordinary memory. Up to
+// kKeptChunks chunks with no slab out stay mapped for the next slabs, so
+// that objects coming and going at a slab's edge never map and unmap.
+class CSlabChunks {
+ public:
+  static constexpr size_t kChunkBytes = size_t(2) << 20;
+  static constexpr uint32_t kKeptChunks = 2;
+
+  explicit CSlabChunks(size_t slabBytes) : fSlabBytes(slabBytes), fSlabsPerChunk(uint32_t(kChunkBytes / slabBytes)) {}
+
+  void* take() {
+    if (fRoomy.empty()) {
+      if (!mapChunk()) return nullptr;
+    }
+    Chunk& chunk = *fRoomy.back();
+    void* slab;
+    if (chunk.fFree) {
+      slab = chunk.fFree;
+      chunk.fFree = chunk.fFree->fNext;
+    } else {
+      slab = chunk.fBase + size_t(chunk.fCarved++) * fSlabBytes;
+    }
+    if (chunk.fLive++ == 0) --fEmptyChunks;
+    if (!chunk.fFree && chunk.fCarved == fSlabsPerChunk) fRoomy.pop_back();
+    return slab;
+  }
+
+  void give(void* slab) {
+    auto at = fChunks.find(reinterpret_cast<uintptr_t>(slab) & ~uintptr_t(kChunkBytes - 1));
+    NEO_ASSERT(at != fChunks.end());
+    Chunk& chunk = at->second;
+    const bool wasFull = !chunk.fFree && chunk.fCarved == fSlabsPerChunk;
+    chunk.fFree = new (slab) FreeSlab{chunk.fFree};
+    if (wasFull) fRoomy.push_back(&chunk);
+    if (--chunk.fLive == 0) {
+      if (fEmptyChunks < kKeptChunks) {
+        ++fEmptyChunks;
+      } else {
+        std::erase(fRoomy, &chunk);
+        ::munmap(chunk.fBase, kChunkBytes);
+        fChunks.erase(at);
+      }
+    }
+  }
+
+ private:
+  struct FreeSlab {
+    FreeSlab* fNext;
+  };
+  struct Chunk {
+    uint8_t* fBase;
+    FreeSlab* fFree = nullptr;
+    uint32_t fCarved = 0;
+    uint32_t fLive = 0;
+  };
+
+  bool mapChunk() {
+    // Twice the chunk's size is mapped so that an aligned chunk lies within;
+    // the rest is unmapped again.
+    void* mapped = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    auto* start = static_cast<uint8_t*>(mapped);
+    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + kChunkBytes - 1) &
+                                            ~uintptr_t(kChunkBytes - 1));
+    if (base > start) ::munmap(start, size_t(base - start));
+    if (uint8_t* tail = base + kChunkBytes; tail < start + 2 * kChunkBytes)
+      ::munmap(tail, size_t(start + 2 * kChunkBytes - tail));
+    ::madvise(base, kChunkBytes, MADV_HUGEPAGE);
+    Chunk& chunk = fChunks[reinterpret_cast<uintptr_t>(base)];
+    chunk.fBase = base;
+    fRoomy.push_back(&chunk);
+    ++fEmptyChunks;
+    return true;
+  }
+
+  const size_t fSlabBytes;
+  const uint32_t fSlabsPerChunk;
+  std::map<uintptr_t, Chunk> fChunks;  // by base address
+  std::vector<Chunk*> fRoomy;          // chunks with a slab to hand out
+  uint32_t fEmptyChunks = 0;           // chunks mapped with no slab out
+};
+
 // Persistent objects come and go by the thousand: a walk purges behind
 // itself, an add of many objects holds them all until its commit and a
-// close lets them all go. Objects of up to kLargest bytes live in slabs of
-// kSlabBytes, each serving one size: a slab hands out the blocks given back
-// to it first, then carves new ones, and goes back to the system once it
-// is empty, beyond kKeptBytes of empty slabs kept for the next objects. An
-// object thus costs neither the general allocator's header nor its call,
-// and a close frees slabs instead of objects. The engine runs on one thread
-// at a time (as the cache's own counters do). Under AddressSanitizer every
+// close lets them all go. Objects of up to kLargest bytes (records, and
+// index nodes with their entries) live in slabs of kSlabBytes, each
+// serving one size: a slab hands out the blocks given back to it first,
+// then carves new ones, and goes back to its chunk once it is empty. An object
+// thus costs neither the general allocator's header nor its call, and a
+// close frees slabs instead of objects. The engine runs on one thread at a
+// time (as the cache's own counters do). Under AddressSanitizer every
 // object has memory of its own, so that a use after release is still caught.
 class CObjectSlabs {
  public:
   static constexpr size_t kGrain = 16;
-  static constexpr size_t kLargest = 1024;
+  static constexpr size_t kLargest = 16 * 1024;
   static constexpr size_t kSlabBytes = size_t(64) << 10;
-  static constexpr size_t kKeptBytes = size_t(4) << 20;
 
   void* take(size_t size) {
     if (!kEnabled || !size || size > kLargest) return ::operator new(size, std::nothrow);
@@ -98,7 +189,7 @@ class CObjectSlabs {
       block = reinterpret_cast<uint8_t*>(slab) + kHeader + size_t(slab->fCarved) * slab->fBlock;
       ++slab->fCarved;
     }
-    if (slab->fLive++ == 0) fEmptyBytes -= kSlabBytes;
+    ++slab->fLive;
     // A slab with nothing left to hand out leaves the list of those with room.
     if (!slab->fFree && slab->fCarved == slab->fCapacity) unlinkPartial(slab);
     return block;
@@ -111,12 +202,9 @@ class CObjectSlabs {
     slab->fFree = new (object) Free{slab->fFree};
     if (wasFull) linkPartial(slab);
     if (--slab->fLive == 0) {
-      if (fEmptyBytes + kSlabBytes > kKeptBytes) {
-        unlinkPartial(slab);
-        ::operator delete(slab, std::align_val_t(kSlabBytes));
-      } else {
-        fEmptyBytes += kSlabBytes;
-      }
+      unlinkPartial(slab);
+      slab->~Slab();
+      fChunks.give(slab);
     }
   }
 
@@ -143,13 +231,12 @@ class CObjectSlabs {
   }
 
   Slab* newSlab(size_t slot) {
-    void* memory = ::operator new(kSlabBytes, std::align_val_t(kSlabBytes), std::nothrow);
+    void* memory = fChunks.take();
     if (!memory) return nullptr;
     auto* slab = new (memory) Slab{};
     slab->fBlock = uint32_t((slot + 1) * kGrain);
     slab->fCapacity = uint32_t((kSlabBytes - kHeader) / slab->fBlock);
     slab->fSlot = uint32_t(slot);
-    fEmptyBytes += kSlabBytes;  // empty until its first block goes out
     linkPartial(slab);
     return slab;
   }
@@ -175,7 +262,7 @@ class CObjectSlabs {
   }
 
   Slab* fPartial[kLargest / kGrain] = {};
-  size_t fEmptyBytes = 0;
+  CSlabChunks fChunks{kSlabBytes};
 };
 
 // Never destroyed: objects released during the program's exit still find it.

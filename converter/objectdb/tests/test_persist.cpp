@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -272,7 +274,7 @@ TEST(CacheBudget, ObjectMemoryOfEverySizeStaysApartAndServesAgain) {
         if (b.at[i] != b.fill) return false;
     return true;
   };
-  const size_t sizes[] = {8, 16, 17, 48, 64, 100, 576, 1000, 1024, 1025, 4000};
+  const size_t sizes[] = {8, 16, 17, 48, 64, 100, 576, 1000, 1024, 1025, 1808, 4000, 8384, 16384, 16385};
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 20000; ++i) take(sizes[size_t(i) % std::size(sizes)]);
     // Every third block goes back, then half of those left, then new ones.
@@ -290,6 +292,35 @@ TEST(CacheBudget, ObjectMemoryOfEverySizeStaysApartAndServesAgain) {
     while (!live.empty()) give(live.size() - 1);
   }
   EXPECT_EQ(CNeoCache::FCacheUsed, usedBefore);
+  CNeoCache::FCacheSize = savedSize;
+}
+
+// Object memory goes back to the system once every object in it is given
+// back: after 32 MB of index-node-sized objects come and go, at most a few
+// megabytes stay resident for the next objects.
+TEST(CacheBudget, ObjectMemoryGoesBackOnceAllIsGivenBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer objects come from the general allocator";
+#endif
+  auto residentBytes = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("VmRSS:", 0) == 0) return int64_t(std::stoll(line.substr(6))) * 1024;
+    return int64_t(0);
+  };
+  int32_t savedSize = CNeoCache::FCacheSize;
+  CNeoCache::FCacheSize = INT32_MAX;
+  constexpr size_t kSize = 8384;
+  std::vector<void*> live;
+  for (int i = 0; i < 4000; ++i) {
+    live.push_back(NeoCacheNewObject(kSize));
+    std::memset(live.back(), 0x5A, kSize);
+  }
+  const int64_t full = residentBytes();
+  for (void* object : live) NeoCacheDeleteObject(object, kSize);
+  const int64_t after = residentBytes();
+  EXPECT_LT(after, full - 24 * 1024 * 1024) << "resident " << full << " with the objects, " << after << " after";
   CNeoCache::FCacheSize = savedSize;
 }
 
