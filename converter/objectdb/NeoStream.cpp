@@ -1176,8 +1176,12 @@ void CNeoFileStream::putGathered() {
     auto stop = std::next(it);
     for (; stop != fGathered.end(); ++stop) {
       const uint64_t stopEnd = uint64_t(stop->first) + stop->second.size();
-      if (stop->first - to > FRunGap || stopEnd - from > kRunWrite) break;
-      if (writtenWithin(uint32_t(to), stop->first)) overWritten = true;
+      if (stopEnd - from > kRunWrite) break;
+      // A gap over bytes this commit wrote is read back with the run in any
+      // case: a wider one still costs less than a write of its own.
+      const bool gapWritten = writtenWithin(uint32_t(to), stop->first);
+      if (stop->first - to > (gapWritten ? FRunGap * kWrittenGapFactor : FRunGap)) break;
+      overWritten = overWritten || gapWritten;
       to = stopEnd;
     }
     if (stop == std::next(it) && from == it->first) {

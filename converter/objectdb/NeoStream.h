@@ -313,8 +313,9 @@ class CNeoFileStream : public CNeoContainerStream {
   // kRunWrite bytes with the zeros between them (one gathered write from
   // the extents and a shared block of zeros, FSWriteGather: the run is
   // never copied together in memory); where bytes this commit wrote
-  // already lie between them, the run is read from the file in one call
-  // and written back with the extents laid over it. Before the first
+  // already lie between them (up to kWrittenGapFactor times FRunGap), the
+  // run is read from the file in one call and written back with the
+  // extents laid over it. Before the first
   // of them the journal is written (the whole old file when it is small,
   // else the old bytes of the ranges held so far, the old length and
   // header) and then the mark, so that a crash at any point cuts them off
@@ -379,6 +380,9 @@ class CNeoFileStream : public CNeoContainerStream {
   // write, their gaps written with the bytes the file holds there; a run
   // ends at kRunWrite bytes. The largest old file the journal keeps whole.
   static uint32_t FRunGap;
+  // Between extents past the old end, bytes this commit wrote already are
+  // read back and written again with them up to this many times FRunGap.
+  static constexpr uint32_t kWrittenGapFactor = 16;
   static constexpr uint32_t kRunWrite = 1024 * 1024;
   static constexpr uint32_t kWholeJournal = 64 * 1024;
   // The bytes past the old end a commit gathers before it writes them.
