@@ -769,6 +769,36 @@ TEST_F(EarlyWrites, AProcessKilledAnywhereInTheAddLeavesTheFileAsBeforeOrAfter) 
   EXPECT_GT(tally.asAfter, 0);
 }
 
+// The cache's purge, finding too little that is clean while the add goes
+// on, writes the new records ahead too: an add too large for the budget
+// goes through, and the commit leaves the file of an add that had room.
+TEST_F(EarlyWrites, APurgeForRoomWritesTheRecordsAheadToo) {
+  std::vector<uint8_t> reference;
+  int64_t growth = 0;
+  for (const bool tight : {false, true}) {
+    SCOPED_TRACE(tight ? "tight budget" : "room");
+    // Only the purge writes ahead.
+    CNeoDatabase::FEarlyWriteBytes = tight ? INT32_MAX : 0;
+    ResetDatabaseFile(path, original);
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    const int32_t used = CNeoCache::FCacheUsed;
+    CNeoValueScope<int32_t> budget(CNeoCache::FCacheSize,
+                                   tight ? int32_t(used + growth / 2) : CNeoCache::FCacheSize);
+    EXPECT_EQ(FailureOf([&] { MakeSampleChanges(db, {0, 0, 0, 6000, 0}); }), 0);
+    EXPECT_EQ(ReadFileBytes(path).size() > original.size(), tight);
+    if (!tight) growth = CNeoCache::FCacheUsed - used;
+    db.commit(false);
+    db.close(false);
+    CheckFileStructure(path);
+    if (tight) {
+      EXPECT_EQ(ReadFileBytes(path), reference);
+    } else {
+      reference = ReadFileBytes(path);
+    }
+  }
+}
+
 // A full disk from the k-th write of the add on: the add goes on with the
 // records in memory and the commit fails with -34; closed, the file reads
 // as before; kept open, the same database commits them all once there is
