@@ -6,19 +6,28 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/archive/ResultRecords.h"
 
+#include <typeinfo>
+
 namespace {
 
-COVDocData& Document(CNeoPersist* record) {
-  auto* document = dynamic_cast<COVDocData*>(record);
-  FailAssert(document != nullptr, "a document record");
-  return *document;
+// The record as a T, or a failure "what" when it is none. Every index of a
+// record asks for its key, so the dynamic check is made once per dynamic
+// class in turn: a record of the class checked last is a T without another
+// walk of the class hierarchy.
+template <class T>
+T& Checked(CNeoPersist* record, const char* what) {
+  FailAssert(record != nullptr, what);
+  thread_local const std::type_info* checked = nullptr;
+  const std::type_info* type = &typeid(*record);
+  if (type != checked) {
+    FailAssert(dynamic_cast<T*>(record) != nullptr, what);
+    checked = type;
+  }
+  return *static_cast<T*>(record);
 }
 
-CResultsData& Result(CNeoPersist* record) {
-  auto* result = dynamic_cast<CResultsData*>(record);
-  FailAssert(result != nullptr, "a result record");
-  return *result;
-}
+COVDocData& Document(CNeoPersist* record) { return Checked<COVDocData>(record, "a document record"); }
+CResultsData& Result(CNeoPersist* record) { return Checked<CResultsData>(record, "a result record"); }
 
 // A text key from an accessor that copies into a length-prefixed string.
 template <class Accessor>

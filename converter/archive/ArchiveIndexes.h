@@ -346,6 +346,7 @@ class CArchiveIndex : public CNeoNode {
   NeoID getClassID() const override { return Kind::kClassID; }
   int32_t getFileLength() const override { return kNodeFileLength; }
   int32_t getEntrySize() const override { return int32_t(sizeof(Entry)); }
+  bool tellsMovedEntries() const override { return false; }
 
   void readObject(CNeoStream& stream, NeoTag tag) override {
     CNeoExtentCheck extent(stream, false, *this);

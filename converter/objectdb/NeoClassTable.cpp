@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -29,16 +30,39 @@ struct TreeRef {
   int32_t which = -1;
 };
 
+// The class entry of the owner found last, held while the memo lives: an
+// object's inherited indexes mostly share one owner, which is then looked
+// up once per object rather than once per index.
+struct OwnerMemo {
+  NeoID id = 0;
+  CNeoClass* node = nullptr;
+  int32_t offset = -1;
+  std::optional<CNeoReferScope> hold;
+};
+
 // The tree that descriptor `which` of a class entry enters objects in: its
 // own, or the owner's descriptor of the same node class. False when there
 // is none or it awaits a rebuild.
-bool ResolveTree(CNeoClass* node, int32_t offset, int32_t which, TreeRef& tree) {
+bool ResolveTree(CNeoClass* node, int32_t offset, int32_t which, TreeRef& tree, OwnerMemo* memo = nullptr) {
   const CNeoClassEntry& e = node->fEntry[offset];
   const CNeoIndexDescriptor& d = e.fIndexes[which];
   tree = TreeRef{node, offset, which};
   if (d.fOwnerID != e.fID) {
-    tree.node = CNeoClass::findClass(d.fOwnerID, tree.offset, false);
-    NEO_ASSERT(tree.node);
+    if (memo && memo->node && memo->id == d.fOwnerID) {
+      tree.node = memo->node;
+      tree.offset = memo->offset;
+    } else {
+      tree.node = CNeoClass::findClass(d.fOwnerID, tree.offset, false);
+      NEO_ASSERT(tree.node);
+      if (memo) {
+        memo->node = nullptr;
+        memo->hold.reset();
+        memo->hold.emplace(tree.node);
+        memo->id = d.fOwnerID;
+        memo->node = tree.node;
+        memo->offset = tree.offset;
+      }
+    }
     tree.which = tree.node->findIndex(tree.offset, d.fID);
   }
   return tree.which >= 0 && !tree.node->fEntry[tree.offset].fIndexes[tree.which].fInvalid;
@@ -464,9 +488,9 @@ CNeoNode* FindEntryByID(CNeoNode* root, NeoID id, int16_t* at) {
 // held for a scope; not usable when the descriptor names no tree or its
 // tree awaits a rebuild.
 struct HeldTree {
-  HeldTree(CNeoClass* node, int32_t offset, int32_t which)
+  HeldTree(CNeoClass* node, int32_t offset, int32_t which, OwnerMemo* memo = nullptr)
       : d(node->fEntry[offset].fIndexes[which]),
-        usable(d.fOwnerID && ResolveTree(node, offset, which, tree)),
+        usable(d.fOwnerID && ResolveTree(node, offset, which, tree, memo)),
         hold(usable && tree.node != node ? tree.node : nullptr) {}
   const CNeoIndexDescriptor d;
   TreeRef tree;
@@ -524,8 +548,9 @@ void RemoveFromPrimary(CNeoClass* node, int32_t offset, CNeoPersist* object) {
 
 // Enters an object in the tree of descriptor `which` of a class entry
 // (`checked`: the object was checked for this change already).
-void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object, bool checked = false) {
-  const HeldTree held(node, offset, which);
+void AddToTree(CNeoClass* node, int32_t offset, int32_t which, CNeoPersist* object, bool checked = false,
+               OwnerMemo* memo = nullptr) {
+  const HeldTree held(node, offset, which, memo);
   if (!held.usable) return;
   const CNeoIndexDescriptor& d = held.d;
   const TreeRef& tree = held.tree;
@@ -558,9 +583,10 @@ void CNeoClass::addObject(CNeoPersist* object) {
   // The object is checked once, before it enters its first index: a
   // failing check leaves every index as it was.
   if (indexCount > 0) object->verify(0);
+  OwnerMemo owner;
   for (int32_t which = 0; which < indexCount; ++which) {
     try {
-      AddToTree(node, offset, which, object, true);
+      AddToTree(node, offset, which, object, true, &owner);
     } catch (...) {
       // The failure is passed on. An object entered in some indexes leaves
       // them again (the failing one too, where it got in); when that cannot

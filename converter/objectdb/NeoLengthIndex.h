@@ -56,6 +56,7 @@ class CNeoLengthIndex : public CNeoNode {
   void readObject(CNeoStream& stream, NeoTag tag) override;
   void writeObject(CNeoStream& stream, NeoTag tag) override;
   int32_t getEntrySize() const override { return int32_t(sizeof(Entry)); }
+  bool tellsMovedEntries() const override { return false; }
   // 'ID  ' (as a long) and 'slen' (a long whatever type is asked) from the
   // entry; other tags from the entry's object.
   OSErr getEntryValue(int16_t offset, NeoTag tag, OSType type, void* value) override;

@@ -461,10 +461,12 @@ void CNeoNode::moveEntries(int16_t from, CNeoNode* target, int16_t to, int16_t c
   // own entry, which then holds what it would hold at that moment).
   std::memmove(target->fEntryBase + ptrdiff_t(to) * size, fEntryBase + ptrdiff_t(from) * size,
                size_t(count) * size_t(size));
-  if (direction > 0) {
-    for (int16_t i = 0; i < count; ++i) target->entryMoved(int16_t(to + i));
-  } else {
-    for (int16_t i = int16_t(count - 1); i >= 0; --i) target->entryMoved(int16_t(to + i));
+  if (target->tellsMovedEntries()) {
+    if (direction > 0) {
+      for (int16_t i = 0; i < count; ++i) target->entryMoved(int16_t(to + i));
+    } else {
+      for (int16_t i = int16_t(count - 1); i >= 0; --i) target->entryMoved(int16_t(to + i));
+    }
   }
   if (fIterators) {
     // Collect first: moving an iterator to another node relinks it.

@@ -108,6 +108,9 @@ class CNeoNode : public CNeoPersistMA {
   virtual CNeoNode* insertObject(int16_t offset, CNeoPersist* object);
   virtual int32_t removeTemporaries(bool force, CNeoNode*& newRoot);
   virtual void entryMoved(int16_t offset);
+  // False for a leaf class whose entries are plain values (entryMoved does
+  // nothing): a move of many entries then skips telling them one by one.
+  virtual bool tellsMovedEntries() const { return true; }
 
   // ---- persistent operations ----
   int32_t getFileLength() const override;

@@ -1,7 +1,10 @@
 #include "platform/toolbox/TextUtils.h"
 
+#include "platform/toolbox/Collation.h"
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 void PStrCopy(StringPtr dst, ConstStr255Param src) { std::memmove(dst, src, size_t(src[0]) + 1); }
@@ -51,14 +54,7 @@ void StringToNum(ConstStr255Param text, int32_t* value) {
 
 namespace {
 
-// Collation keys of Mac Roman bytes: primary (the base letter or the byte's
-// own place), secondary (diacritic rank) and tertiary (case: 0 upper,
-// 1 lower or caseless).
-struct CollationKey {
-  uint16_t primary;
-  uint8_t secondary;
-  uint8_t tertiary;
-};
+using CollationKey = IUCollationWeights;
 
 // Base letter (upper case) and diacritic rank of the accented Mac Roman letters.
 struct Accented {
@@ -111,24 +107,49 @@ const std::array<CollationKey, 256> kCollation = MakeCollation();
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-int CompareLevel(const uint8_t* a, int na, const uint8_t* b, int nb, int level) {
-  int n = std::min(na, nb);
-  for (int i = 0; i < n; ++i) {
-    const CollationKey& ka = kCollation[a[i]];
-    const CollationKey& kb = kCollation[b[i]];
-    int d = level == 0 ? ka.primary - kb.primary : level == 1 ? ka.secondary - kb.secondary : ka.tertiary - kb.tertiary;
-    if (d) return Sign(d);
-  }
-  return level == 0 ? Sign(na - nb) : 0;
+template <int kLevel>
+int Weight(uint8_t c) {
+  const CollationKey& k = kCollation[c];
+  if constexpr (kLevel == 0) return k.primary;
+  if constexpr (kLevel == 1) return k.secondary;
+  return k.tertiary;
+}
+
+template <int kLevel>
+int CompareLevel(const uint8_t* a, int na, const uint8_t* b, int nb) {
+  const int n = std::min(na, nb);
+  for (int i = 0; i < n; ++i)
+    if (const int d = Weight<kLevel>(a[i]) - Weight<kLevel>(b[i])) return Sign(d);
+  return kLevel == 0 ? Sign(na - nb) : 0;
 }
 
 int Collate(const uint8_t* a, int na, const uint8_t* b, int nb) {
-  // The same bytes compare equal at every level (sorted keys meet their
-  // equals often).
-  if (na == nb && (na <= 0 || std::memcmp(a, b, size_t(na)) == 0)) return 0;
-  for (int level = 0; level < 3; ++level)
-    if (int r = CompareLevel(a, na, b, nb, level)) return r;
-  return 0;
+  // Like bytes carry like weights at every level, so each level's walk
+  // starts at the first byte that differs (sorted keys share prefixes and
+  // meet their equals often).
+  const int n = std::min(na, nb);
+  int i = 0;
+  // Eight bytes at a time, then byte by byte.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      const uint64_t differ = x ^ y;
+      i += (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) / 8;
+      break;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n && na == nb) return 0;
+  a += i;
+  b += i;
+  na -= i;
+  nb -= i;
+  if (const int r = CompareLevel<0>(a, na, b, nb)) return r;
+  if (const int r = CompareLevel<1>(a, na, b, nb)) return r;
+  return CompareLevel<2>(a, na, b, nb);
 }
 
 uint8_t FoldForRel(uint8_t c, bool caseSensitive, bool diacSensitive) {
@@ -167,6 +188,8 @@ int16_t IUMagString(const void* a, const void* b, int16_t aLen, int16_t bLen) {
 }
 
 bool IUEqualPString(ConstStr255Param a, ConstStr255Param b) { return IUCompString(a, b) == 0; }
+
+IUCollationWeights IUCollationWeightsOf(uint8_t c) { return kCollation[c]; }
 
 namespace {
 

@@ -285,6 +285,16 @@ TEST_F(ArchiveIndexTest, KeysOfRecords) {
   EXPECT_EQ(PStrToString(CRAmpliconIndex::keyOf(result).getPString()), "abc000012-0000-1");
   result->SetReversePrimerStart(340);
   EXPECT_EQ(PStrToString(CRAmpliconIndex::keyOf(result).getPString()), "abc000012-000340");
+  // A record of the other family fails for every key, also right after a
+  // record of its own family passed (in either order).
+  CPCRDocData* document = MakeDocumentRecord(kPCRDocDataID, 1);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(FailureOf([&] { CTypeIndex::keyOf(document); }), 0);
+    EXPECT_EQ(FailureOf([&] { CDocumentNameIndex::keyOf(result); }), kAssertionFailed);
+    EXPECT_EQ(FailureOf([&] { CRYieldIndex::keyOf(result); }), 0);
+    EXPECT_EQ(FailureOf([&] { CRUserNameIndex::keyOf(document); }), kAssertionFailed);
+  }
+  document->decRefCnt();
   result->decRefCnt();
   // A node's own key order check: a text entry below its predecessor fails.
   CDocumentNameIndex leaf;

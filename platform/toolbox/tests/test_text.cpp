@@ -1,9 +1,11 @@
 #include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Collation.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,43 @@ TEST(Text, CollationOrder) {
   // Case differences only break ties: "apple" < "Banana".
   PStr b("Banana");
   EXPECT_EQ(IUCompString(l.s, b.s), -1);
+}
+
+// The collation as its weights define it: each level walked over the whole
+// of both texts in turn.
+int LiteralCollate(std::string_view a, std::string_view b) {
+  for (int level = 0; level < 3; ++level) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      const IUCollationWeights x = IUCollationWeightsOf(uint8_t(a[i])), y = IUCollationWeightsOf(uint8_t(b[i]));
+      const int d = level == 0 ? x.primary - y.primary : level == 1 ? x.secondary - y.secondary : x.tertiary - y.tertiary;
+      if (d) return d < 0 ? -1 : 1;
+    }
+    if (level == 0 && a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  }
+  return 0;
+}
+
+TEST(Text, CollationAnswersAsTheLiteralWalkOfItsWeights) {
+  // Texts over letters that differ only in case or diacritics, digits and
+  // a symbol, many sharing a prefix or all of their bytes; both orders and
+  // IUMagString on the same bytes.
+  const std::string alphabet = "aAbB1 \x87\x80\xE7\x8E\xA7s\xFF";
+  std::mt19937 random(7);
+  auto text = [&](size_t most) {
+    std::string t;
+    for (size_t n = random() % (most + 1); n > 0; --n) t += alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string prefix = round % 2 ? text(20) : "";
+    std::string a = prefix + text(4), b = prefix + text(4);
+    if (round % 5 == 0) b = a;
+    if (round % 7 == 0 && !a.empty()) b = a.substr(0, a.size() - 1);
+    PStr x(a), y(b);
+    ASSERT_EQ(IUCompString(x.s, y.s), LiteralCollate(a, b)) << a << " | " << b;
+    ASSERT_EQ(IUCompString(y.s, x.s), LiteralCollate(b, a)) << b << " | " << a;
+    ASSERT_EQ(IUMagString(a.data(), b.data(), int16_t(a.size()), int16_t(b.size())), LiteralCollate(a, b));
+  }
 }
 
 TEST(Text, MacRomanRoundTrip) {
