@@ -59,13 +59,8 @@ struct ArchiveBench {
 // scratch file and read back.
 inline std::vector<std::vector<uint8_t>> ArchiveRecordBytes(const std::string& scratch, int32_t n) {
   CNeoFileStream stream(nullptr);
-  stream.setFileSpec(MakeFSSpec(scratch));
-  stream.create();
-  stream.open(fsRdWrPerm);
-  stream.fOutputFormat = NeoDefaultFormat();
-  stream.fInputFormat = NeoDefaultFormat();
+  OpenScratchStream(stream, scratch, 8192);
   constexpr uint32_t kAt = kNeoDatabaseHeadSpace;
-  stream.setLength(kAt + 8192, true);
   std::vector<std::vector<uint8_t>> rows;
   std::mt19937 random(5);
   for (int32_t i = 0; i < n; ++i) {

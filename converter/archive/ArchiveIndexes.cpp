@@ -63,6 +63,24 @@ void ArchiveWriteKey(CNeoStream& stream, int32_t key) { stream.writeLong(key, kN
 void ArchiveWriteKey(CNeoStream& stream, uint32_t key) { stream.writeLong(int32_t(key), kNeoNullTag); }
 void ArchiveWriteKey(CNeoStream& stream, int16_t key) { stream.writeShort(key, kNeoNullTag); }
 
+int32_t ArchivePutKey(uint8_t* out, const CNeoString& key) {
+  const int32_t size = int32_t(key.getLength()) + 1;
+  std::memcpy(out, key.getPString(), size_t(size));
+  return size;
+}
+int32_t ArchivePutKey(uint8_t* out, int32_t key) {
+  bytes::PutBE32(out, uint32_t(key));
+  return 4;
+}
+int32_t ArchivePutKey(uint8_t* out, uint32_t key) {
+  bytes::PutBE32(out, key);
+  return 4;
+}
+int32_t ArchivePutKey(uint8_t* out, int16_t key) {
+  bytes::PutBE16(out, uint16_t(key));
+  return 2;
+}
+
 OSErr ArchiveAnswerKey(const CNeoString& key, OSType type, void* value) {
   FailAssert(type == kNeoNativeStringType, "aType == kNeoNativeStringType");
   std::memcpy(value, key.getPString(), size_t(key.getLength()) + 1);

@@ -48,6 +48,7 @@
 #pragma once
 
 #include "converter/archive/ArchiveSchema.h"
+#include "converter/archive/StoredFields.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoNode.h"
@@ -55,6 +56,7 @@
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoString.h"
 #include "platform/classlib/Owners.h"
+#include "platform/toolbox/ByteOrder.h"
 
 #include <cstdint>
 #include <cstring>
@@ -134,6 +136,12 @@ void ArchiveWriteKey(CNeoStream& stream, const CNeoString& key);
 void ArchiveWriteKey(CNeoStream& stream, int32_t key);
 void ArchiveWriteKey(CNeoStream& stream, uint32_t key);
 void ArchiveWriteKey(CNeoStream& stream, int16_t key);
+// The key's file stream form (what ArchiveWriteKey has a file stream
+// write) put at `out`; answers its size.
+int32_t ArchivePutKey(uint8_t* out, const CNeoString& key);
+int32_t ArchivePutKey(uint8_t* out, int32_t key);
+int32_t ArchivePutKey(uint8_t* out, uint32_t key);
+int32_t ArchivePutKey(uint8_t* out, int16_t key);
 // The key in the type asked for: a text only as 'TEXT' (the assertion
 // "aType == kNeoNativeStringType"), numbers in any convertible type.
 OSErr ArchiveAnswerKey(const CNeoString& key, OSType type, void* value);
@@ -359,12 +367,24 @@ class CArchiveIndex : public CNeoNode {
     extent.check();
   }
 
+  // On a file stream the entries' bytes are gathered and written at once.
   void writeObject(CNeoStream& stream, NeoTag tag) override {
     CNeoExtentCheck extent(stream, true, *this);
     CNeoNode::writeObject(stream, tag);
-    for (int16_t i = 0; i < fCount; ++i) {
-      stream.writeLong(fEntry[i].getID(), kNeoNullTag);
-      ArchiveWriteKey(stream, fEntry[i].fKey);
+    if (IsPlainFileStream(stream)) {
+      uint8_t gathered[kNeoDefaultNodeEntryCount * sizeof(Entry)];
+      int32_t at = 0;
+      for (int16_t i = 0; i < fCount; ++i) {
+        bytes::PutBE32(gathered + at, uint32_t(fEntry[i].getID()));
+        at += 4;
+        at += ArchivePutKey(gathered + at, fEntry[i].fKey);
+      }
+      stream.writeChunk(gathered, at, kNeoNullTag);
+    } else {
+      for (int16_t i = 0; i < fCount; ++i) {
+        stream.writeLong(fEntry[i].getID(), kNeoNullTag);
+        ArchiveWriteKey(stream, fEntry[i].fKey);
+      }
     }
     extent.check();
   }

@@ -70,8 +70,7 @@ void CASPDBData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void CASPDBData::writeObject(CNeoStream& stream, NeoTag tag) {
   CPCRDocData::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 NeoID CASPDBData::verify(uint32_t size) {
@@ -159,8 +158,7 @@ void CMultiplexPCRDBData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void CMultiplexPCRDBData::writeObject(CNeoStream& stream, NeoTag tag) {
   CPCRDocData::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 NeoID CMultiplexPCRDBData::verify(uint32_t size) {

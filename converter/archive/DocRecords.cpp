@@ -77,8 +77,7 @@ void COVDocData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void COVDocData::writeObject(CNeoStream& stream, NeoTag tag) {
   CNeoPersistMA::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 OSErr COVDocData::getValue(NeoTag tag, OSType type, void* value) const {
@@ -159,8 +158,7 @@ void CPCRDocData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void CPCRDocData::writeObject(CNeoStream& stream, NeoTag tag) {
   COVDocData::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 NeoID CPCRDocData::verify(uint32_t size) {

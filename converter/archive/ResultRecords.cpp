@@ -74,8 +74,7 @@ void CResultsData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void CResultsData::writeObject(CNeoStream& stream, NeoTag tag) {
   CNeoPersistMA::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 NeoID CResultsData::verify(uint32_t size) {
@@ -293,8 +292,7 @@ void CTaqManResultsData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void CTaqManResultsData::writeObject(CNeoStream& stream, NeoTag tag) {
   CResultsData::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 NeoID CTaqManResultsData::verify(uint32_t size) {
@@ -345,8 +343,7 @@ void CNestedPCRResultsData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void CNestedPCRResultsData::writeObject(CNeoStream& stream, NeoTag tag) {
   CResultsData::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 NeoID CNestedPCRResultsData::verify(uint32_t size) {
@@ -464,8 +461,7 @@ void CMultiplexPCRResultsData::readObject(CNeoStream& stream, NeoTag tag) {
 
 void CMultiplexPCRResultsData::writeObject(CNeoStream& stream, NeoTag tag) {
   CResultsData::writeObject(stream, tag);
-  CRecordFieldWriter writer(stream, tag);
-  VisitOwnFields(*this, writer);
+  WriteOwnFields(*this, stream, tag);
 }
 
 NeoID CMultiplexPCRResultsData::verify(uint32_t size) {

@@ -17,6 +17,60 @@ void CRecordFieldWriter::Params(const CPCRParamRecord& params) {
   params.WriteToNeoStream(adapter);
 }
 
+void CRecordFieldPacker::Short(int16_t v) {
+  Room(2);
+  bytes::PutBE16(fBuffer + fFill, uint16_t(v));
+  fFill += 2;
+}
+
+void CRecordFieldPacker::Put32(uint32_t v) {
+  Room(4);
+  bytes::PutBE32(fBuffer + fFill, v);
+  fFill += 4;
+}
+
+void CRecordFieldPacker::Real(const CExtendedDouble& v) {
+  Room(CExtendedDouble::kStoredSize);
+  v.ToStreamForm(fBuffer + fFill);
+  fFill += CExtendedDouble::kStoredSize;
+}
+
+void CRecordFieldPacker::writeString(ConstStr255Param string, int32_t maxLength, OSType tag) {
+  if (int32_t(string[0]) >= maxLength) {
+    // The stream refuses the string, after the bytes before it.
+    finish();
+    fStream.writeString(string, maxLength, tag);
+    return;
+  }
+  writeChunk(string, int32_t(string[0]) + 1, tag);
+}
+
+void CRecordFieldPacker::writeChunk(const void* buffer, int32_t count, OSType tag) {
+  if (count <= 0) return;
+  if (count > kSize) {
+    finish();
+    fStream.writeChunk(buffer, count, tag);
+    return;
+  }
+  Room(count);
+  std::memcpy(fBuffer + fFill, buffer, size_t(count));
+  fFill += count;
+}
+
+void CRecordFieldPacker::finish() {
+  if (!fFill) return;
+  const int32_t count = fFill;
+  fFill = 0;
+  fStream.writeChunk(fBuffer, count, kNeoNullTag);
+}
+
+int32_t CRecordFieldPacker::readLong(OSType) {
+  FailAssert(false, "a record writer reads nothing");
+  return 0;
+}
+void CRecordFieldPacker::readString(StringPtr, int32_t, OSType) { FailAssert(false, "a record writer reads nothing"); }
+void CRecordFieldPacker::readChunk(void*, int32_t, OSType) { FailAssert(false, "a record writer reads nothing"); }
+
 void CRecordFieldReader::Real(CExtendedDouble& v) {
   CNeoFieldStreamAdapter adapter(fStream);
   v.ReadFromNeoStream(adapter);
@@ -28,9 +82,9 @@ void CRecordFieldReader::Params(CPCRParamRecord& params) {
 }
 
 bool IsYearAfter1990(uint32_t date) {
-  DateTimeRec d;
-  SecondsToDate(date, &d);
-  return d.year > 1990;
+  // 1991-01-01 00:00: 87 years of 365 days and 22 leap days after 1904.
+  constexpr uint32_t k1991 = (87u * 365u + 22u) * 86400u;
+  return date >= k1991;
 }
 
 Handle NewBlobBlock(int32_t length) {

@@ -43,12 +43,14 @@
 
 #include "converter/model/base/NeoFieldStream.h"
 #include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PCRParamStoredForm.h"
 #include "converter/model/thermo/ExtendedDouble.h"
 #include "converter/objectdb/NeoBlob.h"
 #include "converter/objectdb/NeoStream.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 class TFeature;
@@ -84,7 +86,14 @@ class CNeoFieldStreamAdapter : public MNeoFieldStream {
   CNeoStream& fStream;
 };
 
-// The three visitors of a record's field list. `tag` is the tag of the
+// Whether a stream is a database file stream of the engine's own class:
+// the archive's writers may then gather the stream forms of many fields
+// (length-prefixed strings without padding, big-endian numbers) and hand
+// them over in one write. A stream of another class may write its fields
+// otherwise and gets them one by one.
+inline bool IsPlainFileStream(const CNeoStream& stream) { return typeid(stream) == typeid(CNeoFileStream); }
+
+// The visitors of a record's field list. `tag` is the tag of the
 // object write or read, handed on to the blob fields (which write their
 // data under it).
 class CRecordFieldWriter {
@@ -104,6 +113,70 @@ class CRecordFieldWriter {
   CNeoStream& fStream;
   NeoTag fTag;
 };
+
+// The writing visitor for a file stream: the fields' bytes, in the file
+// stream's forms (the bytes CRecordFieldWriter has the stream write), are
+// gathered in one buffer and handed to the stream as one chunk. A blob
+// field writes itself through the stream after the bytes gathered before
+// it; finish() hands over the rest. Also the field-stream interface of the
+// parameter record and the stored real, for writing only.
+class CRecordFieldPacker final : public MNeoFieldStream {
+ public:
+  CRecordFieldPacker(CNeoStream& stream, NeoTag tag) : fStream(stream), fTag(tag) {}
+  void String(ConstStr255Param s) { writeString(s, kStoredStringMax, kNeoNullTag); }
+  void Long(int32_t v) { Put32(uint32_t(v)); }
+  void Date(uint32_t v) { Put32(v); }
+  void Tm(int16_t v) { Put32(uint32_t(int32_t(v))); }
+  void Short(int16_t v);
+  void Boolean(bool v) {
+    Room(1);
+    fBuffer[fFill++] = v ? 255 : 0;
+  }
+  void Real(const CExtendedDouble& v);
+  void Blob(CNeoBlobField& field) {
+    finish();
+    field.writeField(fStream, fTag);
+  }
+  void Params(const CPCRParamRecord& params) {
+    Room(kReservedParams);
+    fFill += WritePCRParamStoredForm(params, fBuffer + fFill);
+  }
+  // Hands the gathered bytes to the stream.
+  void finish();
+
+  void writeLong(int32_t value, OSType) override { Put32(uint32_t(value)); }
+  void writeString(ConstStr255Param string, int32_t maxLength, OSType tag) override;
+  void writeChunk(const void* buffer, int32_t count, OSType tag) override;
+  int32_t readLong(OSType tag) override;
+  void readString(StringPtr string, int32_t maxLength, OSType tag) override;
+  void readChunk(void* buffer, int32_t count, OSType tag) override;
+
+ private:
+  static constexpr int32_t kSize = 1024;
+  void Room(int32_t n) {
+    if (fFill + n > kSize) finish();
+  }
+  void Put32(uint32_t v);
+
+  CNeoStream& fStream;
+  NeoTag fTag;
+  int32_t fFill = 0;
+  uint8_t fBuffer[kSize];
+};
+
+// Writes the own fields that `Record::VisitOwnFields` lists: gathered into
+// one write on a file stream, field by field on any other stream.
+template <class Record>
+void WriteOwnFields(Record& record, CNeoStream& stream, NeoTag tag) {
+  if (IsPlainFileStream(stream)) {
+    CRecordFieldPacker packer(stream, tag);
+    Record::VisitOwnFields(record, packer);
+    packer.finish();
+  } else {
+    CRecordFieldWriter writer(stream, tag);
+    Record::VisitOwnFields(record, writer);
+  }
+}
 
 class CRecordFieldReader {
  public:

@@ -11,6 +11,8 @@
 #include "converter/archive/ExportDocument.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDatabase.h"
+#include "converter/objectdb/NeoFormat.h"
+#include "converter/objectdb/NeoStream.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/TextUtils.h"
@@ -36,6 +38,17 @@ inline const std::vector<std::pair<NeoID, int16_t>>& DocumentKinds() {
       {kMultiplexPCRDBDataID, kMultiplexPCRKind},
   };
   return kinds;
+}
+
+// Opens `stream` on a new file at `path` in the default format, `room`
+// bytes long past the database head, for objects written at the head's end.
+inline void OpenScratchStream(CNeoFileStream& stream, const std::string& path, uint32_t room) {
+  stream.setFileSpec(MakeFSSpec(path));
+  stream.create();
+  stream.open(fsRdWrPerm);
+  stream.fOutputFormat = NeoDefaultFormat();
+  stream.fInputFormat = NeoDefaultFormat();
+  stream.setLength(kNeoDatabaseHeadSpace + room, true);
 }
 
 // 2001-01-01 00:00 and later, in seconds since 1904.

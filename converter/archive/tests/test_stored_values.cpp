@@ -5,15 +5,22 @@
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
 #endif
 // Stored values: the 10-byte real and the other field forms on a database
-// stream, the reserved length of every record class, the stored pair
-// records with their blob byte order and the feature element.
+// stream, the fields and index entries gathered into one write, the
+// reserved length of every record class, the stored pair records with
+// their blob byte order and the feature element.
 #include "converter/archive/tests/ArchiveTestSupport.h"
+#include "converter/archive/tests/ArchiveTestKit.h"
 
+#include "converter/archive/ArchiveIndexes.h"
 #include "converter/model/sequence/Feature.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoPersist.h"
+#include "platform/toolbox/Time.h"
 
+#include <functional>
 #include <limits>
+#include <random>
+#include <type_traits>
 
 namespace {
 
@@ -121,6 +128,145 @@ TEST(StoredValues, NumberFormsAndTheirReadBack) {
   EXPECT_EQ(s, -2);
   EXPECT_TRUE(t);
   EXPECT_TRUE(f);
+}
+
+// A file stream of another class: records write their fields to it one
+// by one, each through the stream's own call.
+class FieldByFieldFileStream : public CNeoFileStream {
+ public:
+  using CNeoFileStream::CNeoFileStream;
+};
+
+// The bytes `write` puts on a new file stream of class Stream at a mark
+// past the database head.
+template <class Stream>
+std::vector<uint8_t> BytesWritten(const std::string& path, const std::function<void(CNeoStream&)>& write) {
+  Stream stream(nullptr);
+  OpenScratchStream(stream, path, 16384);
+  constexpr uint32_t kAt = kNeoDatabaseHeadSpace;
+  stream.setMark(kAt);
+  write(stream);
+  const uint32_t end = stream.getMark();
+  stream.flush(false);
+  std::vector<uint8_t> bytes(end - kAt);
+  stream.setMark(kAt);
+  stream.readRaw(bytes.data(), int32_t(bytes.size()));
+  stream.close();
+  return bytes;
+}
+
+// The fields gathered into one write on a file stream are the bytes the
+// stream writes field by field: runs longer than the gathering buffer,
+// every form, and records of every document kind.
+TEST(StoredValues, GatheredFieldsAreTheBytesWrittenFieldByField) {
+  TempDir dir;
+  const std::string longText(254, 'x');
+  CPCRParamRecord params;
+  params.SetDefaults();
+  auto visit = [&](auto& v) {
+    v.String(PStr(longText).s);
+    v.Long(-7);
+    v.Params(params);
+    v.Real(CExtendedDouble(-2.5));
+    v.Short(-300);
+    v.Boolean(true);
+    for (int i = 0; i < 3; ++i) v.String(PStr(longText).s);
+    v.Tm(-3);
+    v.Date(0xF0000001u);
+    v.String(PStr("").s);
+    v.Boolean(false);
+  };
+  const auto gathered = BytesWritten<CNeoFileStream>(dir.File("a"), [&](CNeoStream& stream) {
+    CRecordFieldPacker packer(stream, kNeoNullTag);
+    visit(packer);
+    packer.finish();
+  });
+  const auto oneByOne = BytesWritten<FieldByFieldFileStream>(dir.File("b"), [&](CNeoStream& stream) {
+    CRecordFieldWriter writer(stream, kNeoNullTag);
+    visit(writer);
+  });
+  EXPECT_GT(gathered.size(), 1024u);
+  EXPECT_EQ(gathered, oneByOne);
+
+  EnsureArchiveSchema();
+  int32_t n = 0;
+  for (const auto& kind : DocumentKinds()) {
+    CPCRDocData* record = MakeDocumentRecord(kind.first, uint32_t(n++));
+    auto write = [record](CNeoStream& stream) {
+      record->fMark = stream.getMark();
+      record->writeObject(stream, kNeoObjectTag);
+      record->fMark = 0;
+    };
+    const auto a = BytesWritten<CNeoFileStream>(dir.File("a" + std::to_string(n)), write);
+    const auto b = BytesWritten<FieldByFieldFileStream>(dir.File("b" + std::to_string(n)), write);
+    EXPECT_EQ(a, b) << kind.first;
+    EXPECT_GT(a.size(), 250u) << kind.first;
+    record->decRefCnt();
+  }
+}
+
+// A full index leaf of class Leaf, its keys made by `key(i)`, written on a
+// file stream of class Stream.
+template <class Leaf, class Stream, class Key>
+std::vector<uint8_t> LeafBytes(const std::string& path, Key&& key) {
+  Leaf leaf;
+  leaf.fCount = kNeoDefaultNodeEntryCount;
+  for (int i = 0; i < kNeoDefaultNodeEntryCount; ++i) {
+    leaf.fEntry[i].setID(NeoID(0x01020300 + i));
+    leaf.fEntry[i].fKey = key(i);
+  }
+  return BytesWritten<Stream>(path, [&](CNeoStream& stream) {
+    leaf.fMark = stream.getMark();
+    leaf.writeObject(stream, kNeoObjectTag);
+    leaf.fMark = 0;
+  });
+}
+
+// The entries of an index leaf gathered into one write are the bytes the
+// stream writes entry by entry, for every key form.
+TEST(StoredValues, GatheredIndexEntriesAreTheBytesWrittenOneByOne) {
+  TempDir dir;
+  auto both = [&](auto leafTag, auto key) {
+    using Leaf = typename decltype(leafTag)::type;
+    const auto gathered = LeafBytes<Leaf, CNeoFileStream>(dir.File("a"), key);
+    const auto oneByOne = LeafBytes<Leaf, FieldByFieldFileStream>(dir.File("b"), key);
+    EXPECT_EQ(gathered, oneByOne) << Leaf::Kind::kClassID;
+    return gathered.size();
+  };
+  const size_t text = both(std::type_identity<CDocumentNameIndex>(), [](int i) {
+    return CNeoString(PStr(std::string(size_t(i * 8 % 256), char('a' + i % 26))).s);
+  });
+  EXPECT_GT(text, 4000u);
+  both(std::type_identity<CNumPPIndex>(), [](int i) { return int32_t(-7 * i); });
+  both(std::type_identity<CModDateIndex>(), [](int i) { return 0xF0000000u + uint32_t(i); });
+  both(std::type_identity<CRYieldIndex>(), [](int i) { return int16_t(-300 + 11 * i); });
+}
+
+// The record check of dates: a year after 1990 as the calendar gives it,
+// around the turn of 1991 and over the whole range of dates.
+TEST(StoredValues, DatesAfter1990AreThoseWhoseCalendarYearIs) {
+  std::vector<uint32_t> dates = {0, 1, 0xFFFFFFFFu};
+  auto yearOf = [](uint32_t date) {
+    DateTimeRec d;
+    SecondsToDate(date, &d);
+    return d.year;
+  };
+  // The first second of 1991, found by halving.
+  uint32_t first = 0;
+  for (uint32_t low = 0, high = 0xFFFFFFFFu; low < high;) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (yearOf(mid) > 1990)
+      high = mid;
+    else
+      low = mid + 1;
+    first = low;
+  }
+  EXPECT_EQ(yearOf(first - 1), 1990);
+  for (int64_t delta = -90000; delta <= 90000; delta += 1800) dates.push_back(uint32_t(int64_t(first) + delta));
+  dates.push_back(first - 1);
+  std::mt19937 random(3);
+  for (int i = 0; i < 2000; ++i) dates.push_back(uint32_t(random()));
+  for (uint32_t date : dates) EXPECT_EQ(IsYearAfter1990(date), yearOf(date) > 1990) << date;
 }
 
 TEST(StoredValues, ReservedLengthOfEveryRecordClass) {

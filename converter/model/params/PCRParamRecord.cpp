@@ -1,4 +1,5 @@
 #include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PCRParamStoredForm.h"
 
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/Streams.h"
@@ -168,6 +169,26 @@ void CPCRParamRecord::WriteToNeoStream(MNeoFieldStream& stream) const {
       stream.writeString(tail, 255, kNeoNullTag);
     }
   });
+}
+
+int32_t WritePCRParamStoredForm(const CPCRParamRecord& record, uint8_t* out) {
+  uint8_t* at = out;
+  VisitStreamFields(record, [&at](const auto& field) {
+    if constexpr (kIsReal<decltype(field)>) {
+      field.ToStreamForm(at);
+      at += CExtendedDouble::kStoredSize;
+    } else if constexpr (kIsLong<decltype(field)>) {
+      bytes::PutBE32(at, uint32_t(field));
+      at += 4;
+    } else {
+      // The tail as WriteToNeoStream cuts it: length byte and characters.
+      const uint8_t length = uint8_t(std::min<int32_t>(field[0], CPCRParamRecord::kMaxStoredTailLength));
+      at[0] = length;
+      std::memcpy(at + 1, field + 1, length);
+      at += 1 + length;
+    }
+  });
+  return int32_t(at - out);
 }
 
 void CPCRParamRecord::ReadFromNeoStream(MNeoFieldStream& stream) {

@@ -1,5 +1,6 @@
 #include "converter/model/thermo/ExtendedDouble.h"
 #include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/params/PCRParamStoredForm.h"
 #include "converter/model/tests/FakeNeoStream.h"
 #include "converter/model/tests/HexBytes.h"
 #include "platform/classlib/Streams.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -215,6 +217,32 @@ TEST(PCRParamRecordNeoStream, GoldenBytesAndRoundTrip) {
   back.ReadFromNeoStream(s);
   EXPECT_TRUE(SameRecord(back, record));
   EXPECT_EQ(s.fMark, s.fBytes.size());
+}
+
+// The form put in memory for a gathering writer is the stream's, tails cut
+// as the stream cuts them, and never longer than the reserved length.
+TEST(PCRParamRecordNeoStream, StoredFormInMemoryIsTheStreamForm) {
+  std::vector<CPCRParamRecord> records;
+  records.push_back(TailedDefaults());
+  for (size_t tail : {0u, 252u, 253u, 254u, 255u}) {
+    CPCRParamRecord record = TailedDefaults();
+    record.fForwardTail[0] = uint8_t(tail);
+    std::memset(record.fForwardTail + 1, 'T', tail);
+    record.fReverseTail[0] = uint8_t(255 - tail);
+    std::memset(record.fReverseTail + 1, 'G', 255 - tail);
+    record.fMinPrimerLength = -1;
+    record.fSaltConcentration = -2.5;
+    records.push_back(record);
+  }
+  for (const CPCRParamRecord& record : records) {
+    FakeNeoStream s;
+    record.WriteToNeoStream(s);
+    std::vector<uint8_t> out(CPCRParamRecord::GetStoredLength() + 8, 0xEE);
+    const int32_t n = WritePCRParamStoredForm(record, out.data());
+    ASSERT_LE(n, CPCRParamRecord::GetStoredLength());
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + n), s.fBytes) << int(record.fForwardTail[0]);
+    EXPECT_EQ(std::count(out.begin() + n, out.end(), 0xEE), ptrdiff_t(out.size()) - n);
+  }
 }
 
 // The preference form has the same layout as the database form.
