@@ -123,25 +123,43 @@ int CompareLevel(const uint8_t* a, int na, const uint8_t* b, int nb) {
   return kLevel == 0 ? Sign(na - nb) : 0;
 }
 
-int Collate(const uint8_t* a, int na, const uint8_t* b, int nb) {
-  // Like bytes carry like weights at every level, so each level's walk
-  // starts at the first byte that differs (sorted keys share prefixes and
-  // meet their equals often).
-  const int n = std::min(na, nb);
+// The place, counted from 0, of the first byte that differs between two
+// words read from memory (not all of their bytes alike).
+template <class Word>
+int FirstDiffering(Word x, Word y) {
+  const Word differ = x ^ y;
+  return (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) / 8;
+}
+
+// The length of the common prefix of the first n bytes of a and b: eight
+// bytes at a time, then four, then byte by byte.
+int CommonPrefix(const uint8_t* a, const uint8_t* b, int n) {
   int i = 0;
-  // Eight bytes at a time, then byte by byte.
   for (; i + 8 <= n; i += 8) {
     uint64_t x;
     uint64_t y;
     std::memcpy(&x, a + i, 8);
     std::memcpy(&y, b + i, 8);
-    if (x != y) {
-      const uint64_t differ = x ^ y;
-      i += (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) / 8;
-      break;
-    }
+    if (x != y) return i + FirstDiffering(x, y);
+  }
+  if (i + 4 <= n) {
+    uint32_t x;
+    uint32_t y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) return i + FirstDiffering(x, y);
+    i += 4;
   }
   while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+int Collate(const uint8_t* a, int na, const uint8_t* b, int nb) {
+  // Like bytes carry like weights at every level, so each level's walk
+  // starts at the first byte that differs (sorted keys share prefixes and
+  // meet their equals often).
+  const int n = std::min(na, nb);
+  const int i = CommonPrefix(a, b, n);
   if (i == n && na == nb) return 0;
   a += i;
   b += i;
