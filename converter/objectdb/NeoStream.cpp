@@ -322,12 +322,17 @@ CNeoFileStream::CNeoFileStream(CNeoFileSpace* database) : CNeoContainerStream(da
 
 CNeoFileStream::~CNeoFileStream() {
   // Destructors never raise: a failing close leaves the file as it is, and
-  // the database commits before it closes.
+  // the database commits before it closes. Bytes written past the old end
+  // for a commit that never ended are cut off again (when that fails, the
+  // journal beside the file cuts them off at the next open): a database
+  // saved into another file lets go of its old file's stream so.
   NeoQuietly([&] {
-    if (fStaged)
+    if (fStaged) {
       discardStaged();
-    else
+    } else {
+      if (fJournaled) discardPendingWrites();
       close();
+    }
   });
 }
 

@@ -687,6 +687,43 @@ TEST_F(EarlyWrites, TheCommittedFileIsTheSameAtEveryThreshold) {
   }
 }
 
+// A file written whole by the commit after records were written ahead
+// (compacted in place, or saved into another file) is the one written
+// without them, and a file saved from keeps its committed bytes.
+TEST_F(EarlyWrites, AFileWrittenWholeAfterTheAddIsTheSame) {
+  const std::string other = dir.File("other.ovx");
+  for (const bool compact : {true, false}) {
+    SCOPED_TRACE(compact ? "compacted" : "saved into another file");
+    std::vector<uint8_t> reference;
+    for (const int32_t threshold : {0, 64}) {
+      CNeoDatabase::FEarlyWriteBytes = threshold;
+      ResetDatabaseFile(path, original);
+      std::remove(other.c_str());
+      CNeoDatabase db;
+      OpenForWriting(db, path);
+      MakeSampleChanges(db, longAdd);
+      ASSERT_EQ(ReadFileBytes(path).size() > original.size(), threshold > 0);
+      if (compact) {
+        db.commit(true);
+      } else {
+        db.setFileSpec(MakeFSSpec(other));
+        db.open(fsRdWrPerm);
+        db.commit(false);
+        EXPECT_EQ(ReadFileBytes(path), original);
+        EXPECT_FALSE(JournalExists(path));
+      }
+      db.close(false);
+      const std::string& written = compact ? path : other;
+      CheckFileStructure(written);
+      if (threshold) {
+        EXPECT_EQ(ReadFileBytes(written), reference);
+      } else {
+        reference = ReadFileBytes(written);
+      }
+    }
+  }
+}
+
 TEST_F(EarlyWrites, AnAddNeverCommittedLeavesTheFileAsItWas) {
   CNeoDatabase::FEarlyWriteBytes = 64;
   for (const bool closed : {true, false}) {
