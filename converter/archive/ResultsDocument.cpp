@@ -46,10 +46,11 @@ void TResultsDocument::MakeWindows() {
   }
 }
 
-void TResultsDocument::MakeUntitledName(StringPtr title) const {
+bool TResultsDocument::MakeUntitledName(StringPtr title) {
   Str255 date;
   IUDateString(fDate, shortDate, date);
   PStrFromBytes(title, PStrToString(fSequenceName) + " " + PStrToString(date));
+  return true;
 }
 
 void TResultsDocument::DoSetupMenus() {

@@ -35,8 +35,9 @@ class TResultsDocument : public TFileBasedDocument, public MResultsDocument {
   void IResultsDocument();
   // The window of view description 2013 (a missing one fails).
   void MakeWindows() override;
-  // The title: the result's sequence name, a space and its short date.
-  void MakeUntitledName(StringPtr title) const;
+  // The title: the result's sequence name, a space and its short date
+  // (always given: answers true).
+  bool MakeUntitledName(StringPtr title) override;
   // Save (30) and Save As (32) are disabled.
   void DoSetupMenus() override;
 

@@ -123,6 +123,8 @@ class CKeyTree : public CNeoPersistMA {
     return out;
   }
 
+  // The whole tree's check (the object's own check stays callable).
+  using CNeoPersistMA::verify;
   void verify() {
     if (!fRoot) return;
     CNeoSysClassScope kind(kKeyLeafID);
