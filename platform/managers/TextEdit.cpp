@@ -7,6 +7,7 @@
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -20,40 +21,64 @@ constexpr uint8_t kCR = 13;
 
 // ---- measuring ----------------------------------------------------------
 
-// The widths and vertical figures of one font, size and face.
+// The widths and vertical figures of one font, size and face. A width is
+// measured when a character of the style is first measured: a record of a
+// few characters then never renders the font's other glyphs.
 struct StyleMetrics {
+  int16_t font = 0, size = 0;
+  uint8_t face = 0;
   int16_t widths[256] = {0};
+  std::bitset<256> measured;
   int16_t ascent = 0, descent = 0, leading = 0;
 };
 
-// Measured once per style in a small world of its own, so that measuring
-// never depends on (or disturbs) the port being drawn.
-const StyleMetrics& MetricsOf(const TextStyle& style) {
-  static std::map<std::tuple<int16_t, int16_t, uint8_t>, std::unique_ptr<StyleMetrics>> cache;
-  // Only bold changes widths; the other faces draw over the same cells.
-  auto& slot = cache[{style.tsFont, style.tsSize, uint8_t(style.tsFace & bold)}];
-  if (slot) return *slot;
-  slot = std::make_unique<StyleMetrics>();
+// Runs `measure` in a small world of its own with the style's font, size
+// and face, so that measuring never depends on (or disturbs) the port being
+// drawn.
+template <class Measure>
+void MeasureInStyle(const StyleMetrics& m, Measure&& measure) {
   CGrafPtr savedPort;
   GDHandle savedDevice;
   GetGWorld(&savedPort, &savedDevice);
   GWorldPtr world = nullptr;
   const Rect one{0, 0, 1, 1};
-  if (NewGWorld(&world, 32, &one, nullptr, nullptr, 0) == noErr) {
-    SetGWorld(world, nullptr);
-    TextFont(style.tsFont);
-    TextSize(style.tsSize);
-    TextFace(style.tsFace & bold);
-    for (int c = 0; c < 256; ++c) slot->widths[c] = CharWidth(int16_t(c));
+  if (NewGWorld(&world, 32, &one, nullptr, nullptr, 0) != noErr) return;
+  SetGWorld(world, nullptr);
+  TextFont(m.font);
+  TextSize(m.size);
+  TextFace(m.face);
+  measure();
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+}
+
+// Kept once per style.
+StyleMetrics& MetricsOf(const TextStyle& style) {
+  static std::map<std::tuple<int16_t, int16_t, uint8_t>, std::unique_ptr<StyleMetrics>> cache;
+  // Only bold changes widths; the other faces draw over the same cells.
+  auto& slot = cache[{style.tsFont, style.tsSize, uint8_t(style.tsFace & bold)}];
+  if (slot) return *slot;
+  slot = std::make_unique<StyleMetrics>();
+  StyleMetrics& m = *slot;
+  m.font = style.tsFont;
+  m.size = style.tsSize;
+  m.face = uint8_t(style.tsFace & bold);
+  MeasureInStyle(m, [&] {
     FontInfo fi;
     GetFontInfo(&fi);
-    slot->ascent = fi.ascent;
-    slot->descent = fi.descent;
-    slot->leading = fi.leading;
-    SetGWorld(savedPort, savedDevice);
-    DisposeGWorld(world);
+    m.ascent = fi.ascent;
+    m.descent = fi.descent;
+    m.leading = fi.leading;
+  });
+  return m;
+}
+
+int32_t WidthOf(StyleMetrics& m, uint8_t c) {
+  if (!m.measured[c]) {
+    MeasureInStyle(m, [&] { m.widths[c] = CharWidth(int16_t(c)); });
+    m.measured[c] = true;
   }
-  return *slot;
+  return m.widths[c];
 }
 
 const uint8_t* TextOf(const TERec& te) { return reinterpret_cast<const uint8_t*>(*te.hText); }
@@ -170,8 +195,8 @@ int32_t Width(const TERec& te, int32_t from, int32_t to) {
   size_t r = RunIndexAt(te, from);
   for (int32_t i = from; i < to; ++r) {
     const int32_t end = std::min(RunEnd(te, r), to);
-    const StyleMetrics& m = MetricsOf(te.runs[r].style);
-    for (; i < end; ++i) w += m.widths[text[i]];
+    StyleMetrics& m = MetricsOf(te.runs[r].style);
+    for (; i < end; ++i) w += WidthOf(m, text[i]);
   }
   return w;
 }
@@ -191,11 +216,11 @@ int32_t LineEnd(const TERec& te, int32_t start) {
   size_t r = RunIndexAt(te, start);
   for (int32_t i = start; i < len; ++r) {
     const int32_t end = RunEnd(te, r);
-    const StyleMetrics& m = MetricsOf(te.runs[r].style);
+    StyleMetrics& m = MetricsOf(te.runs[r].style);
     for (; i < end; ++i) {
       const uint8_t c = text[i];
       if (c == kCR) return i + 1;
-      w += m.widths[c];
+      w += WidthOf(m, c);
       if (c == ' ') {
         lastBreak = i + 1;  // blanks hang past the edge
         continue;
@@ -896,7 +921,7 @@ int16_t TEGetOffset(Point pt, TEHandle te) {
   size_t r = RunIndexAt(t, from);
   for (int32_t i = from; i < to; ++i) {
     while (r + 1 < t.runs.size() && t.runs[r + 1].start <= i) ++r;
-    const int32_t w = MetricsOf(t.runs[r].style).widths[text[i]];
+    const int32_t w = WidthOf(MetricsOf(t.runs[r].style), text[i]);
     if (pt.h < x + w / 2 + (w & 1)) return int16_t(i);
     x += w;
   }
