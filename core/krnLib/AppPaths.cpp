@@ -20,8 +20,9 @@ void FilePath::setPath(const char* text) {
   MString dir = lastSep >= 0 ? rest.left(lastSep + 1) : MString();
   MString name = rest.subString(lastSep + 1, 0);
   int32_t dot = -1;
-  for (int32_t i = 0; i < name.length(); ++i) {
-    if (name.c_str()[i] == '.') dot = i;
+  const char* nm = name.c_str();
+  for (int32_t i = 0, len = name.length(); i < len; ++i) {
+    if (nm[i] == '.') dot = i;
   }
   if (dot >= 0) {
     fExt = name.subString(dot + 1, 0);
@@ -64,6 +65,10 @@ MString FilePath::fullPath() const {
 
 bool programPathFor(const char* path, PathFlavour flavour, MString& out) {
   if (!path) return false;
+  if (flavour == PathFlavour::kPosix) {
+    out = path;
+    return true;
+  }
   FilePath split(flavour);
   split.setPath(path);
   if (flavour == PathFlavour::kWindows && split.extension().isEmpty()) split.setExtension("exe");
@@ -82,8 +87,9 @@ void AppPaths::resolve() {
   if (fHome.isEmpty()) {
     // The parent of the program's folder.
     int32_t cut = -1;
-    for (int32_t i = 0; i < fProgramDir.length(); ++i) {
-      if (fProgramDir.charAt(i) == '/') cut = i;
+    const char* dir = fProgramDir.c_str();
+    for (int32_t i = 0, len = fProgramDir.length(); i < len; ++i) {
+      if (dir[i] == '/') cut = i;
     }
     fHome = cut > 0 ? fProgramDir.left(cut) : cut == 0 ? MString("/") : MString();
   }

@@ -45,9 +45,11 @@ class FilePath {
   MString fDrive, fDir, fName, fExt;
 };
 
-// The program path a process start uses for `path`: trimmed, split and joined
-// again, with "exe" as the extension of a name without one in the Windows
-// flavour. False for a null path.
+// The program path a process start uses for `path`. In the Windows flavour:
+// trimmed, split and joined again, with "exe" as the extension of a name
+// without one. In the POSIX flavour the path as given: a file name may end
+// in a dot or a blank there, and such a name is another file. False for a
+// null path.
 bool programPathFor(const char* path, PathFlavour flavour, MString& out);
 
 // The installation's folders. Home is the value of NRHome (with the

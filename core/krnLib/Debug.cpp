@@ -81,7 +81,7 @@ void Debug::debugToFile(bool on) {
   t.tried = true;
   AppPaths paths(true);
   MString path = paths.logDir() + "/Debug-" + paths.moduleName() + krn::formatTime("-%Y%m%d-%H%M%S") + ".dbg";
-  t.file = std::fopen(path.c_str(), "w");
+  t.file = krn::openPrivateOutput(path.c_str());
   if (!t.file) LogError("Debug", "debugToFile").setKey("ERR_FileCreate").addParam(path.c_str()).logAppError();
 }
 

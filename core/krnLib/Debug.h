@@ -3,7 +3,8 @@
 // made wins), the trace switch and the trace-to-file switch (both off for
 // users, see KrnHooks.h) and the trace file. A line is written when its level
 // reaches the process-wide level, as "HH:MM:SS.mmm|<thread %08X>|text", to
-// standard error or to the trace file.
+// standard error or to the trace file (the user's alone, 0600, and not
+// opened through a link).
 #pragma once
 
 #include <cstdint>

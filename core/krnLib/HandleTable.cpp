@@ -11,7 +11,7 @@ namespace {
 
 struct Table {
   std::mutex lock;
-  std::unordered_map<int32_t, std::pair<HandleClass, std::shared_ptr<void>>> live;
+  std::unordered_map<int32_t, std::pair<HandleClass, HandleEntry>> live;
   int32_t next = 1;
 };
 
@@ -29,11 +29,11 @@ int32_t openHandle(HandleClass cls, std::shared_ptr<void> object) {
   int32_t handle = t.next;
   while (t.live.count(handle)) handle = handle == INT32_MAX ? 1 : handle + 1;
   t.next = handle == INT32_MAX ? 1 : handle + 1;
-  t.live.emplace(handle, std::make_pair(cls, std::move(object)));
+  t.live.emplace(handle, std::make_pair(cls, HandleEntry{std::move(object), std::make_shared<std::mutex>()}));
   return handle;
 }
 
-std::shared_ptr<void> holdHandle(int32_t handle, HandleClass cls) {
+HandleEntry holdHandle(int32_t handle, HandleClass cls) {
   Table& t = table();
   {
     std::lock_guard<std::mutex> hold(t.lock);
@@ -41,11 +41,11 @@ std::shared_ptr<void> holdHandle(int32_t handle, HandleClass cls) {
     if (it != t.live.end() && it->second.first == cls) return it->second.second;
   }
   KRN_REPORT("Invalid handle.");
-  return nullptr;
+  return HandleEntry{};
 }
 
 void closeHandle(int32_t handle, HandleClass cls) {
-  std::shared_ptr<void> closing;  // destroyed outside the lock
+  HandleEntry closing;  // destroyed outside the lock
   Table& t = table();
   {
     std::lock_guard<std::mutex> hold(t.lock);

@@ -50,6 +50,11 @@ MString InfoStrings::format(const char* key) {
   return formatMessage(fTable, key, params);
 }
 
+MString InfoStrings::format(const char* key, const std::vector<const char*>& params) {
+  MutexHold hold(fLock);
+  return formatMessage(fTable, key, params);
+}
+
 MString InfoStrings::message() {
   MutexHold hold(fLock);
   MString text = format(fKey.c_str());

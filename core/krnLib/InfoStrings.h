@@ -40,6 +40,8 @@ class InfoStrings {
   // The key's text with its parameters put in; the key itself when the table
   // does not hold it; empty for an empty key.
   MString format(const char* key);
+  // The same with parameters of the caller's own, under the object's lock.
+  MString format(const char* key, const std::vector<const char*>& params);
   int32_t status() const { return fStatus; }
 
  private:

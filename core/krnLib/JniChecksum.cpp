@@ -10,7 +10,7 @@
 
 namespace {
 
-std::shared_ptr<KrnDigest> digest(jint handle) { return krn::hold<KrnDigest>(handle, HandleClass::kChecksum); }
+krn::Held<KrnDigest> digest(jint handle) { return krn::hold<KrnDigest>(handle, HandleClass::kChecksum); }
 
 jstring textOf(JNIEnv* env, const char* text) {
   return krn::newJavaString(env, reinterpret_cast<const uint8_t*>(text), std::strlen(text));

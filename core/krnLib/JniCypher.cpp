@@ -1,5 +1,6 @@
 // com.norvco.core.util.jni.NativeCypher: one Cypher per handle. Cipher texts
-// cross as byte arrays of n + 1 bytes ending in a 0.
+// cross as byte arrays of n + 1 bytes ending in a 0. Plain texts and
+// passwords are copied only into buffers that are wiped when freed.
 #include <jni.h>
 
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace {
 
-std::shared_ptr<Cypher> cypher(jint handle) { return krn::hold<Cypher>(handle, HandleClass::kCypher); }
+krn::Held<Cypher> cypher(jint handle) { return krn::hold<Cypher>(handle, HandleClass::kCypher); }
 
 jstring emptyText(JNIEnv* env) { return env->NewStringUTF(""); }
 
@@ -31,27 +32,25 @@ JNIEXPORT void JNICALL CYPHER(close)(JNIEnv*, jclass, jint handle) { krn::closeH
 JNIEXPORT jbyteArray JNICALL CYPHER(encrypt)(JNIEnv* env, jclass, jint handle, jstring text) {
   auto c = cypher(handle);
   if (!c) return nullptr;
-  krn::JavaText t(env, text);
-  if (t.failed()) return nullptr;
-  return krn::newZeroEndedArray(env, c->encrypt(secretOf(t.c_str(), t.size())));
+  SecretBytes t;
+  if (!krn::readSecretText(env, text, t)) return nullptr;
+  return krn::newZeroEndedArray(env, c->encrypt(t));
 }
 
 JNIEXPORT jbyteArray JNICALL CYPHER(encryptPw)(JNIEnv* env, jclass, jint handle, jstring password) {
   auto c = cypher(handle);
   if (!c) return nullptr;
-  krn::JavaText p(env, password);
-  if (p.failed()) return nullptr;
-  return krn::newZeroEndedArray(env, c->encryptPw(secretOf(p.c_str(), p.size())));
+  SecretBytes p;
+  if (!krn::readSecretText(env, password, p)) return nullptr;
+  return krn::newZeroEndedArray(env, c->encryptPw(p));
 }
 
 JNIEXPORT jbyteArray JNICALL CYPHER(encryptUnPw)(JNIEnv* env, jclass, jint handle, jstring user, jstring password) {
   auto c = cypher(handle);
   if (!c) return nullptr;
-  krn::JavaText u(env, user);
-  if (u.failed()) return nullptr;
-  krn::JavaText p(env, password);
-  if (p.failed()) return nullptr;
-  return krn::newZeroEndedArray(env, c->encryptUnPw(secretOf(u.c_str(), u.size()), secretOf(p.c_str(), p.size())));
+  SecretBytes u, p;
+  if (!krn::readSecretText(env, user, u) || !krn::readSecretText(env, password, p)) return nullptr;
+  return krn::newZeroEndedArray(env, c->encryptUnPw(u, p));
 }
 
 JNIEXPORT jstring JNICALL CYPHER(decrypt)(JNIEnv* env, jclass, jint handle, jbyteArray cipher) {
@@ -90,11 +89,12 @@ JNIEXPORT jstring JNICALL CYPHER(userName)(JNIEnv* env, jclass, jint handle) {
   return c ? secretText(env, c->userName()) : nullptr;
 }
 
-// Needs no object: any handle works.
+// Needs no object: any handle works. Only the text's length is read, so no
+// copy of the password is made.
 JNIEXPORT jstring JNICALL CYPHER(erasePw)(JNIEnv* env, jclass, jint, jstring text) {
-  krn::JavaText t(env, text);
-  if (t.failed()) return nullptr;
-  return krn::newJavaString(env, Cypher::erasePw(t.size()));
+  jsize bytes = text ? env->GetStringUTFLength(text) : 0;
+  if (env->ExceptionCheck()) return nullptr;
+  return krn::newJavaString(env, Cypher::erasePw(size_t(bytes > 0 ? bytes : 0)));
 }
 
 JNIEXPORT jint JNICALL CYPHER(length)(JNIEnv* env, jclass, jbyteArray array) {

@@ -11,7 +11,7 @@
 #include "core/krnLib/ProcessMgt.h"
 
 namespace {
-std::shared_ptr<ProcessMgt> process(jint handle) { return krn::hold<ProcessMgt>(handle, HandleClass::kProcessMgt); }
+krn::Held<ProcessMgt> process(jint handle) { return krn::hold<ProcessMgt>(handle, HandleClass::kProcessMgt); }
 }  // namespace
 
 #define PROCESS(name) Java_com_norvco_core_util_jni_NativeProcessMgt_##name

@@ -8,7 +8,7 @@
 #include "core/krnLib/RandNum.h"
 
 namespace {
-std::shared_ptr<RandNum> rand(jint handle) { return krn::hold<RandNum>(handle, HandleClass::kRandNum); }
+krn::Held<RandNum> rand(jint handle) { return krn::hold<RandNum>(handle, HandleClass::kRandNum); }
 }  // namespace
 
 #define RANDNUM(name) Java_com_norvco_core_util_jni_NativeRandNum_##name

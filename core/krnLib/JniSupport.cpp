@@ -1,6 +1,7 @@
 #include "core/krnLib/JniSupport.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace krn {
 
@@ -42,23 +43,43 @@ int validChar(const uint8_t* p, size_t left) {
   return 0;
 }
 
-}  // namespace
-
-std::string validModifiedUtf8(const uint8_t* bytes, size_t n) {
-  std::string out;
-  out.reserve(n);
+template <class Text>
+void appendValid(const uint8_t* bytes, size_t n, Text& out) {
+  static constexpr uint8_t kReplacement[] = {0xEF, 0xBF, 0xBD};
+  out.reserve(out.size() + n);
   for (size_t i = 0; i < n;) {
     int len = validChar(bytes + i, n - i);
     if (len < 0) break;  // an incomplete character at the end
     if (len == 0) {
-      out += "\xEF\xBF\xBD";
+      out.insert(out.end(), std::begin(kReplacement), std::end(kReplacement));
       ++i;
       continue;
     }
-    out.append(reinterpret_cast<const char*>(bytes + i), size_t(len));
+    out.insert(out.end(), bytes + i, bytes + i + len);
     i += size_t(len);
   }
+}
+
+}  // namespace
+
+std::string validModifiedUtf8(const uint8_t* bytes, size_t n) {
+  std::string out;
+  appendValid(bytes, n, out);
   return out;
+}
+
+bool readSecretText(JNIEnv* env, jstring s, SecretBytes& out) {
+  out.clear();
+  if (!s) return true;
+  jsize chars = env->GetStringLength(s);
+  jsize bytes = env->GetStringUTFLength(s);
+  if (env->ExceptionCheck()) return false;
+  // The region is written with a terminating 0 after its bytes.
+  out.assign(size_t(bytes > 0 ? bytes : 0) + 1, 0);
+  if (chars > 0) env->GetStringUTFRegion(s, 0, chars, reinterpret_cast<char*>(out.data()));
+  if (env->ExceptionCheck()) return false;
+  out.resize(size_t(bytes > 0 ? bytes : 0));
+  return true;
 }
 
 bool modifiedToUtf8(const char* text, std::string& out) {
@@ -85,8 +106,10 @@ bool modifiedToUtf8(const char* text, std::string& out) {
 }
 
 jstring newJavaString(JNIEnv* env, const uint8_t* bytes, size_t n) {
-  std::string valid = validModifiedUtf8(bytes, n);
-  return env->NewStringUTF(valid.c_str());
+  SecretBytes valid;
+  appendValid(bytes, n, valid);
+  valid.push_back(0);
+  return env->NewStringUTF(reinterpret_cast<const char*>(valid.data()));
 }
 
 bool readBytes(JNIEnv* env, jbyteArray array, bool toZero, SecretBytes& out) {

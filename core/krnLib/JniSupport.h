@@ -37,6 +37,12 @@ class JavaText {
   bool fFailed = false;
 };
 
+// The modified UTF-8 bytes of a Java string copied straight into a buffer
+// that is wiped when freed (the virtual machine makes no copy of its own, as
+// GetStringUTFChars would, which it frees unwiped). A null string reads as
+// the empty text; false when the virtual machine failed.
+bool readSecretText(JNIEnv* env, jstring s, SecretBytes& out);
+
 // The bytes as valid modified UTF-8: an incomplete character at the end is
 // dropped and any other byte that starts no valid character (a 0 byte
 // included) becomes U+FFFD. Valid texts are unchanged.
@@ -45,7 +51,8 @@ std::string validModifiedUtf8(const uint8_t* bytes, size_t n);
 // that holds U+0000.
 bool modifiedToUtf8(const char* text, std::string& out);
 
-// A new Java string of the bytes (made valid first); null on failure.
+// A new Java string of the bytes (made valid first, in a buffer that is
+// wiped when freed, as the bytes may be a password); null on failure.
 jstring newJavaString(JNIEnv* env, const uint8_t* bytes, size_t n);
 inline jstring newJavaString(JNIEnv* env, const std::string& s) {
   return newJavaString(env, reinterpret_cast<const uint8_t*>(s.data()), s.size());

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "core/krnLib/AppPaths.h"
 #include "core/krnLib/InfoStrings.h"
@@ -35,7 +36,7 @@ void openLog(LogState& s) {
              krn::formatTime("%Y%m%d%H%M%S") + ".xml";
   }
   if (Debug::isOn()) Debug::write((MString("Log File: ") + s.path).c_str(), 2);
-  s.file = std::fopen(s.path.c_str(), "w");
+  s.file = krn::openPrivateOutput(s.path.c_str());
   if (!s.file) return;
   std::fputs("<?xml version=\"1.0\"?>\n<logfile>\n", s.file);
   s.closingAt = std::ftell(s.file);
@@ -78,6 +79,30 @@ MString xmlEscaped(const char* text) {
 namespace {
 // Set by the tests' reset: the next use reads the message table again.
 std::atomic<bool> gReloadInfoStrings{false};
+
+// The key and parameters of the calling thread's next keyed report.
+struct PendingMessage {
+  MString key;
+  std::vector<MString> params;
+};
+
+PendingMessage& pending() {
+  thread_local PendingMessage p;
+  return p;
+}
+
+// The thread's keyed message, formatted through the shared table; the key
+// and parameters are then cleared. Called under the log lock.
+MString takeMessage() {
+  PendingMessage& p = pending();
+  std::vector<const char*> params;
+  params.reserve(p.params.size());
+  for (const MString& param : p.params) params.push_back(param.c_str() ? param.c_str() : "");
+  MString text = LogError::sharedInfoStrings().format(p.key.c_str(), params);
+  p.key = "";
+  p.params.clear();
+  return text;
+}
 }  // namespace
 
 InfoStrings& LogError::sharedInfoStrings() {
@@ -110,14 +135,12 @@ LogError& LogError::setMethodName(const char* name) {
 }
 
 LogError& LogError::setKey(const char* key) {
-  MutexHold hold(logState().lock);
-  sharedInfoStrings().setKey(key);
+  pending().key = key;
   return *this;
 }
 
 LogError& LogError::addParam(const char* text) {
-  MutexHold hold(logState().lock);
-  sharedInfoStrings().addParam(text);
+  pending().params.emplace_back(text);
   return *this;
 }
 
@@ -161,7 +184,7 @@ void LogError::logAppError() {
   checkNames();
   LogState& s = logState();
   MutexHold hold(s.lock);
-  MString text = !fMessage.isEmpty() ? fMessage : sharedInfoStrings().message();
+  MString text = !fMessage.isEmpty() ? fMessage : takeMessage();
   report(text, nullptr);
   fMessage = "";
 }
@@ -185,7 +208,7 @@ void LogError::logWithSystemText(MString osText) {
   // The system's text on one line (a text that begins with a line feed is
   // kept as it is).
   if (osText.charAt(0) != '\n') osText.removeChar('\n');
-  MString second = sharedInfoStrings().message();
+  MString second = takeMessage();
   report(osText, second.isEmpty() ? nullptr : &second);
   fMessage = "";
   fOSError = 0;

@@ -4,7 +4,11 @@
 // operating-system error. It is written to standard output, or, with the
 // log-to-file switch (off for users, see KrnHooks.h), as an entry of an XML
 // log file in the log folder. Every report runs under one process-wide log
-// lock, which also guards the shared InfoStrings.
+// lock, which also guards the shared InfoStrings. The key and parameters
+// set for a report belong to the thread that sets them, so that reports
+// made at once by several threads keep their own; each thread's are
+// formatted through the shared InfoStrings' table and cleared by its next
+// keyed report.
 //
 // Console report:
 //   <local date and time, "%c">
@@ -17,6 +21,7 @@
 // XML log "<login>$Unknown$<host>$<%Y%m%d%H%M%S>.xml": a declaration line,
 // "<logfile>", one <errmsg> element per report and "</logfile>", which each
 // new entry overwrites and writes again, so the file is always complete.
+// The file is the user's alone (0600) and is not opened through a link.
 // Texts are written with &, <, > and " escaped.
 #pragma once
 
@@ -35,7 +40,7 @@ class LogError {
 
   LogError& setClassName(const char* name);
   LogError& setMethodName(const char* name);
-  // Set the key of, or add a parameter to, the shared InfoStrings.
+  // Set the key of, or add a parameter to, the calling thread's report.
   LogError& setKey(const char* key);
   LogError& addParam(const char* text);
   // A literal message, used instead of the key.
@@ -43,9 +48,9 @@ class LogError {
   // 0xFFFFFFFF stands for the calling thread's last error.
   LogError& setOSError(uint32_t code);
 
-  // Reports the literal message, else the shared InfoStrings' message.
+  // Reports the literal message, else the thread's keyed message.
   void logAppError();
-  // Reports the system's text of `code`, then the shared InfoStrings' message.
+  // Reports the system's text of `code`, then the thread's keyed message.
   void logOSError(uint32_t code);
   // The same with a system text that is no error number (PAM's).
   void logOSError(const char* systemText);

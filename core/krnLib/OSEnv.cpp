@@ -1,5 +1,6 @@
 #include "core/krnLib/OSEnv.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -125,6 +126,18 @@ bool readWholeFile(const char* path, std::string& out) {
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
+}
+
+std::FILE* openPrivateOutput(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "w");
+  if (!file) {
+    int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return file;
 }
 
 }  // namespace krn

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/krnLib/MString.h"
@@ -50,6 +51,12 @@ int32_t osMajorVersion();
 MString osErrorText(uint32_t code);
 // The temporary folder: TEMP, else TMPDIR, else /tmp.
 MString tempDir();
+// Opens a file of the library's own (the error log, a trace) for writing,
+// earlier content discarded: made readable and writable by the user alone
+// (mode 0600), and never through a symbolic link at the path's last
+// component, which would let another user's link point the writes
+// elsewhere. Null when it cannot be opened (errno says why).
+std::FILE* openPrivateOutput(const char* path);
 // Appends the whole file to `out`; false when it cannot be opened, or when a
 // read fails (what was read stays in `out`).
 bool readWholeFile(const char* path, std::string& out);

@@ -149,6 +149,13 @@ void StdRedirect::restore() {
 
 ProcessMgt::ProcessMgt() : fPriority(kNormalPriority) {}
 
+ProcessMgt::~ProcessMgt() { forgetChild(); }
+
+void ProcessMgt::forgetChild() {
+  if (fPidFd >= 0) close(fPidFd);
+  fPidFd = -1;
+}
+
 ProcessState ProcessMgt::state() const {
   std::lock_guard<std::mutex> hold(fStateLock);
   return fState;
@@ -385,6 +392,10 @@ int32_t ProcessMgt::executeProc() {
     Debug::leave("ProcessMgt::executeProc", 3);
     return fResult;
   }
+  // The child cannot have been reaped yet: only this object and the
+  // reaper it is handed to below reap it.
+  forgetChild();
+  fPidFd = pidfdOpen(fPid);
   setState(ProcessState::kRunning);
   if (fWait) {
     trace("Wait for Process to terminate.");
@@ -412,7 +423,7 @@ int32_t ProcessMgt::waitForProcess() {
     }
   } else {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fTimeoutMs);
-    int fd = pidfdOpen(fPid);
+    int fd = fPidFd;
     for (;;) {
       got = waitpid(fPid, &status, WNOHANG);
       if (got != 0 && !(got < 0 && errno == EINTR)) break;
@@ -428,7 +439,6 @@ int32_t ProcessMgt::waitForProcess() {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left.count(), 5)));
       }
     }
-    if (fd >= 0) close(fd);
   }
   if (timedOut) {
     trace("WaitStatus: WAIT_TIMEOUT");
@@ -436,6 +446,7 @@ int32_t ProcessMgt::waitForProcess() {
     terminateProcess(101);
     while (waitpid(fPid, nullptr, 0) < 0 && errno == EINTR) {
     }
+    forgetChild();
     fExitCode = 101;
     setState(ProcessState::kTimeout);
   } else if (got < 0) {
@@ -445,6 +456,7 @@ int32_t ProcessMgt::waitForProcess() {
     fError.setMethodName("waitForProcess").setKey("ERR_ProcessName").addParam(fPath.c_str()).logOSError(uint32_t(e));
     setState(ProcessState::kWaitFailed);
   } else {
+    forgetChild();
     trace("WaitStatus: WAIT_OBJECT_0");
     fExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     setState(fExitCode == 102 ? ProcessState::kTerminated : ProcessState::kRunComplete);
@@ -456,7 +468,10 @@ int32_t ProcessMgt::waitForProcess() {
 void ProcessMgt::terminateProcess(uint32_t) {
   if (state() != ProcessState::kRunning) return;
   // Linux ends a process by a signal; its exit code then shows the signal.
-  if (kill(fPid, SIGKILL) == 0 || errno == ESRCH) {
+  // Without a pidfd (none could be opened, or the child was reaped) there is
+  // no child left to signal.
+  bool gone = fPidFd < 0;
+  if (gone || syscall(SYS_pidfd_send_signal, fPidFd, SIGKILL, nullptr, 0) == 0 || errno == ESRCH) {
     setState(ProcessState::kTerminated);
     return;
   }

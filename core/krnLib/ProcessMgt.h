@@ -9,7 +9,8 @@
 // blanks. Only file descriptors 0, 1 and 2 reach the child, whose signal mask
 // and dispositions are reset; a program not waited for runs in a process
 // group of its own and is reaped when it ends by one reaper thread that waits
-// on the children's pidfds. The exit code is the child's status, or 128 plus
+// on the children's pidfds; a kill goes through the child's own pidfd, so it
+// never reaches a process that took over the id of a reaped child. The exit code is the child's status, or 128 plus
 // the signal that killed it; 101 marks a kill at the time-out.
 #pragma once
 
@@ -66,12 +67,11 @@ class ProcessMgt {
   ProcessMgt();
   ProcessMgt(const ProcessMgt&) = delete;
   ProcessMgt& operator=(const ProcessMgt&) = delete;
-  virtual ~ProcessMgt() = default;
+  virtual ~ProcessMgt();
   virtual void dump(const char* title, int32_t indent, std::ostream& out) const;
   virtual void stats(int32_t indent, std::ostream& out) const;
 
-  // -1 for null; otherwise the trimmed path, split and joined again, is the
-  // program.
+  // -1 for null; otherwise the path, exactly as given, is the program.
   int32_t setProcessName(const char* path);
   // A name that cannot name a file (it holds U+0000): the next start fails.
   void refuseProcessName();
@@ -79,6 +79,10 @@ class ProcessMgt {
   void setConsoleMinimized(bool minimized) { fMinimized = minimized; }
   // The exit code when waiting, 0 when not, -1 when the start failed.
   int32_t runProcess();
+  // Kills the program of the last start while it is Running. Only a child
+  // that has not been reaped is signalled: once reaped (waited for, or taken
+  // by the reaper after a start without wait) its process id may already
+  // name another process, which must never receive the signal.
   void terminateProcess(uint32_t exitCode);
   ProcessState state() const;
   void setState(ProcessState s);
@@ -99,6 +103,7 @@ class ProcessMgt {
   int32_t waitForProcess();
   bool spawnAsCurrentUser(char* const argv[]);
   bool spawnAsUser(char* const argv[], bool& logonFailed, bool& environmentFailed);
+  void forgetChild();
 
   UserLogon fLogon;
   bool fRunAsUser = false;
@@ -120,6 +125,9 @@ class ProcessMgt {
   uint32_t fPriority;
   mutable std::mutex fStateLock;
   pid_t fPid = 0;
+  // A pidfd of the last child, opened while it could not yet be reaped: it
+  // keeps naming that child, never a later process with its id (-1: none).
+  int fPidFd = -1;
   uint32_t fCreationFlags = 0;
   uint32_t fTimeoutMs = 0xFFFFFFFFu;
   int32_t fExitCode = 0;

@@ -265,4 +265,21 @@ TEST(Messages, WindowsPathRules) {
   EXPECT_STREQ(program.c_str(), "/");
 }
 
+// Splitting a path takes time in proportion to its length: a name of 256 kB
+// (which took seconds when each step measured the name again) is split and
+// joined at once.
+TEST(Messages, LongPathsSplitInLinearTime) {
+  std::string name(256 * 1024, 'n');
+  std::string path = "C:\\dir\\" + name + ".ext";
+  auto start = std::chrono::steady_clock::now();
+  FilePath p(PathFlavour::kWindows);
+  p.setPath(path.c_str());
+  MString program;
+  ASSERT_TRUE(programPathFor(name.c_str(), PathFlavour::kWindows, program));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(std::string(p.fullPath().c_str()), path);
+  EXPECT_EQ(std::string(program.c_str()), name + ".exe");
+  EXPECT_LT(took, std::chrono::seconds(2));
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 // texts, and a start as another user through a fake authenticator.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +83,67 @@ TEST(Process, ExitCodesAndStates) {
   EXPECT_EQ(none.setProcessName(nullptr), -1);
 }
 
+// A file name may end in a dot or a blank, and then names another file.
+TEST(Process, ThePathIsTakenAsGiven) {
+  TempHome home;
+  const struct {
+    const char* name;
+    int32_t code;
+  } files[] = {{"prog", 1}, {"prog.", 2}, {"prog ", 3}, {" prog", 4}, {"prog..", 5}};
+  for (const auto& f : files) script(home, f.name, "exit " + std::to_string(f.code));
+  for (const auto& f : files) {
+    std::string path = (home.path() / f.name).string();
+    EXPECT_EQ(run(path).code, f.code) << "'" << path << "'";
+  }
+}
+
+// A child not waited for is reaped by the library once it ends; its process
+// id may then be given to a new process, which a later kill must not reach.
+// The id is made to come back at once inside a PID namespace of the test's
+// own (root only: it sets the namespace's last id).
+TEST(Process, NoSignalReachesAProcessThatTookAReapedChildsId) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a PID namespace";
+  pid_t helper = fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(77);
+    pid_t init = fork();  // the namespace's first process
+    if (init < 0) _exit(3);
+    if (init > 0) {
+      int status = 0;
+      waitpid(init, &status, 0);
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 4);
+    }
+    ProcessMgt p;
+    p.setProcessName("/bin/true");
+    p.runWithWait(false);
+    if (p.runProcess() != 0) _exit(5);
+    pid_t reaped = p.processId();
+    for (int i = 0; i < 500 && !(kill(reaped, 0) != 0 && errno == ESRCH); ++i) usleep(10000);
+    if (kill(reaped, 0) == 0) _exit(6);  // never reaped
+    std::ofstream("/proc/sys/kernel/ns_last_pid") << reaped - 1;
+    pid_t other = fork();
+    if (other == 0) {
+      for (;;) pause();
+    }
+    if (other != reaped) {
+      kill(other, SIGKILL);
+      _exit(77);  // the id did not come back
+    }
+    p.terminateProcess(101);
+    usleep(100000);
+    int status = 0;
+    bool alive = waitpid(other, &status, WNOHANG) == 0;
+    kill(other, SIGKILL);
+    _exit(alive && p.state() == ProcessState::kTerminated ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(helper, &status, 0), helper);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no PID namespace, or the id did not come back";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the process that took the reaped child's id was killed";
+}
+
 TEST(Process, FlagsOfARunWithoutWaitDoNotCarryOver) {
   TempHome home;
   std::string pgid = (home.path() / "pgid").string();
@@ -128,7 +192,7 @@ TEST(Process, OnlyStandardDescriptorsReachTheChildAndRedirection) {
 
 TEST(Process, StatsText) {
   ProcessMgt p;
-  p.setProcessName(" /bin/true ");
+  p.setProcessName("/bin/true");
   p.setArguments("  -a b ");
   std::ostringstream out;
   p.dump("Title", 2, out);

@@ -2,14 +2,18 @@
 // the counted lock and the number texts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/krnLib/Debug.h"
 #include "core/krnLib/InfoStrings.h"
@@ -106,6 +110,95 @@ TEST(Reports, XmlLogIsWellFormedAndEscaped) {
   EXPECT_EQ(xml.substr(xml.size() - 21), "</errmsg>\n</logfile>\n");
   std::string check = "xmllint --noout '" + log.string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST(Reports, ConcurrentReportsKeepTheirOwnParameters) {
+  TempHome home;
+  unsetenv("LANG");
+  home.write("Lang/InfoStrings-English.properties", "K = thread %1 report %2\n");
+  constexpr int kThreads = 8, kReports = 300;
+  std::string out = stdoutOf([] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([t] {
+        std::string cls = "T" + std::to_string(t);
+        for (int i = 0; i < kReports; ++i) {
+          LogError(cls.c_str(), "m").setKey("K").addParam(std::to_string(t).c_str()).addParam(std::to_string(i).c_str()).logAppError();
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+  });
+  // Each report names its thread in its class and in its text.
+  std::regex report("Class: T(\\d+)  Method: m\n([^\n]*)\n");
+  int reports = 0, wrong = 0;
+  for (std::sregex_iterator it(out.begin(), out.end(), report), end; it != end; ++it) {
+    ++reports;
+    std::string text = (*it)[2];
+    if (text.rfind("thread " + (*it)[1].str() + " report ", 0) != 0) ++wrong;
+  }
+  EXPECT_EQ(reports, kThreads * kReports);
+  EXPECT_EQ(wrong, 0);
+}
+
+// The log and trace files are made private to the user and are never
+// written through a link left where their names go.
+TEST(Reports, LogAndTraceFilesArePrivateAndFollowNoLink) {
+  auto fixed = std::chrono::system_clock::from_time_t(1700000000);
+  struct {
+    const char* what;
+    std::function<std::string()> name;
+    std::function<void()> write;
+  } files[] = {
+      {"log",
+       [] { return std::string(krn::loginName().c_str()) + "$Unknown$" + krn::computerName().c_str() + "$" +
+                   krn::formatTime("%Y%m%d%H%M%S").c_str() + ".xml"; },
+       [] {
+         krn::test::setLogToFile(true);
+         LogError("C", "m").setMessage("entry").logAppError();
+         krn::test::setLogToFile(false);
+       }},
+      {"trace",
+       [] { return std::string("Debug-krnLib_tests") + krn::formatTime("-%Y%m%d-%H%M%S").c_str() + ".dbg"; },
+       [] {
+         krn::test::setTrace(true);
+         krn::test::setTraceToFile(true);
+         Debug trace(2);
+         Debug::write("line", 2);
+         Debug::debugToFile(false);
+         krn::test::setTraceToFile(false);
+         krn::test::setTrace(false);
+       }},
+  };
+  mode_t saved = umask(022);
+  krn::test::setClock([fixed] { return fixed; });
+  for (const auto& f : files) {
+    for (bool linked : {false, true}) {
+      TempHome home;
+      std::filesystem::path log = home.path() / "Log";
+      std::filesystem::create_directories(log);
+      std::filesystem::path file = log / f.name();
+      std::filesystem::path target = home.path() / "target";
+      if (linked) {
+        std::ofstream(target) << "keep";
+        std::filesystem::create_symlink(target, file);
+      }
+      std::string out = stdoutOf([&] { stderrOf(f.write); });
+      if (linked) {
+        std::stringstream kept;
+        kept << std::ifstream(target).rdbuf();
+        EXPECT_EQ(kept.str(), "keep") << f.what;
+        EXPECT_TRUE(std::filesystem::is_symlink(file)) << f.what;
+      } else {
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << f.what;
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << f.what;
+      }
+    }
+  }
+  krn::test::setClock(nullptr);
+  umask(saved);
 }
 
 TEST(Reports, TraceLevelsAndLines) {
