@@ -2,6 +2,8 @@
 
 #include "platform/win32/Spawn.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -22,6 +24,45 @@ FormObject Button(const char* name, const char* caption, int32_t top) {
 }
 
 }  // namespace
+
+RGB8 ButtonFace(const Colour& back) {
+  switch (back.kind) {
+    case Colour::Kind::kDefault: return {192, 192, 192};
+    case Colour::Kind::kButtonShadow: return {128, 128, 128};
+    case Colour::Kind::kRGB: return {back.red, back.green, back.blue};
+  }
+  return {192, 192, 192};
+}
+
+std::vector<uint32_t> FormIcon() {
+  // A teal disc with a white rim, and on it a short DNA ladder: two strands
+  // crossing twice, rungs coloured by base.
+  std::vector<uint32_t> pixels(size_t(kIconSize * kIconSize), 0);
+  constexpr double kPi = 3.14159265358979;
+  constexpr uint32_t kBases[4] = {0xFF30C030, 0xFF3060F0, 0xFFF0D020, 0xFFE03030};
+  const double centre = (kIconSize - 1) / 2.0;
+  auto put = [&](int x, int y, uint32_t argb) {
+    if (x >= 0 && x < kIconSize && y >= 0 && y < kIconSize) pixels[size_t(y * kIconSize + x)] = argb;
+  };
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) {
+      const double d = std::hypot(x - centre, y - centre);
+      if (d <= 15.5) put(x, y, d >= 14.0 ? 0xFFE8F0F0 : 0xFF106878);
+    }
+  }
+  auto strand = [&](int y, double phase) { return int(std::lround(centre + 7 * std::sin(y * 2 * kPi / 20 + phase))); };
+  for (int y = 6, n = 0; y <= 25; y += 3, ++n) {
+    const int a = strand(y, 0), b = strand(y, kPi);
+    for (int x = std::min(a, b); x <= std::max(a, b); ++x) put(x, y, kBases[n % 4]);
+  }
+  for (int y = 4; y <= 27; ++y) {
+    for (double phase : {0.0, kPi}) {
+      put(strand(y, phase), y, 0xFFFFFFFF);
+      put(strand(y, phase) + 1, y, 0xFFFFFFFF);
+    }
+  }
+  return pixels;
+}
 
 Rect FormObject::Pixels() const {
   return {twips.left / kTwipsPerPixel, twips.top / kTwipsPerPixel, twips.width / kTwipsPerPixel,

@@ -37,6 +37,20 @@ struct Colour {
   bool operator==(const Colour&) const = default;
 };
 
+// The colour a setting stands for, 8 bits a channel: a button's default face
+// is the system's button face (192, 192, 192), the button-shadow colour the
+// system's (128, 128, 128).
+struct RGB8 {
+  uint8_t red = 0, green = 0, blue = 0;
+  bool operator==(const RGB8&) const = default;
+};
+RGB8 ButtonFace(const Colour& back);
+
+// The form's own icon (any icon serves): 32 x 32 pixels, 0xAARRGGBB, row by
+// row from the top.
+inline constexpr int32_t kIconSize = 32;
+std::vector<uint32_t> FormIcon();
+
 enum class ObjectKind { kForm, kCommandButton, kImage };
 
 struct FormObject {

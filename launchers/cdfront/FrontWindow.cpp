@@ -1,6 +1,8 @@
 #include "launchers/cdfront/FrontWindow.h"
 
+#include "launchers/cdfront/FrameIcon.h"
 #include "platform/display/Display.h"
+#include "platform/display/X11Display.h"
 #include "platform/managers/Menus.h"
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -8,6 +10,7 @@
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -44,6 +47,23 @@ void DrawTextAt(int16_t h, int16_t v, std::string_view macRoman) {
 
 ::Rect QDRect(const cdfront::Rect& r) {
   return {int16_t(r.top), int16_t(r.left), int16_t(r.top + r.height), int16_t(r.left + r.width)};
+}
+
+RGBColor QDColour(RGB8 c) { return {uint16_t(c.red * 257), uint16_t(c.green * 257), uint16_t(c.blue * 257)}; }
+
+// A face colour at half its brightness: the shadow edge of a face.
+RGBColor Darker(RGBColor c) { return {uint16_t(c.red / 2), uint16_t(c.green / 2), uint16_t(c.blue / 2)}; }
+
+// The two edges of a bevel inside `r`: the top and left in `light`, the
+// bottom and right in `dark`.
+void Bevel(const ::Rect& r, const RGBColor& light, const RGBColor& dark) {
+  RGBForeColor(&light);
+  MoveTo(r.left, int16_t(r.bottom - 1));
+  LineTo(r.left, r.top);
+  LineTo(int16_t(r.right - 1), r.top);
+  RGBForeColor(&dark);
+  LineTo(int16_t(r.right - 1), int16_t(r.bottom - 1));
+  LineTo(r.left, int16_t(r.bottom - 1));
 }
 
 }  // namespace
@@ -115,14 +135,18 @@ FrontWindow::FrontWindow(Form1& form) : fForm(form) {
   const ::Rect bounds{0, 0, int16_t(size.height), int16_t(size.width)};
   fWindow = NewCWindow(nullptr, &bounds, pascalTitle, true, plainDBox, InFront(), false, 0);
   if (!fWindow) throw std::bad_alloc();
+  // The frame's icon is the form's own.
+  if (auto* x11 = dynamic_cast<X11Display*>(CurrentDisplay()); x11 && fForm.ownIcon)
+    SetFrameIcon(x11->FrameWindowID(), FormIcon(), kIconSize);
   for (const FormObject& object : fForm.Objects()) {
     if (object.kind != ObjectKind::kCommandButton) continue;
     const ::Rect place = QDRect(object.Pixels());
     Str255 caption;
     PStrFromBytes(caption, UTF8ToMacRoman(object.caption));
-    ControlHandle button = NewControl(fWindow, &place, caption, true, 0, 0, 1, pushButProc, 0);
+    // Hidden from the Control Manager, which would draw it in its own face.
+    ControlHandle button = NewControl(fWindow, &place, caption, false, 0, 0, 1, pushButProc, 0);
     if (!button) throw std::bad_alloc();
-    fButtons.emplace_back(button, object.name);
+    fButtons.push_back({button, object.name, QDColour(ButtonFace(object.backColour))});
   }
   Draw();
 }
@@ -133,8 +157,8 @@ FrontWindow::~FrontWindow() {
 }
 
 ControlHandle FrontWindow::Button(std::string_view name) const {
-  for (const auto& [control, buttonName] : fButtons)
-    if (buttonName == name) return control;
+  for (const FormButton& b : fButtons)
+    if (b.name == name) return b.control;
   return nullptr;
 }
 
@@ -142,7 +166,67 @@ void FrontWindow::Draw() {
   PortScope port(fWindow);
   DrawBackgroundPicture(int16_t(fWindow->portRect.right - fWindow->portRect.left),
                         int16_t(fWindow->portRect.bottom - fWindow->portRect.top));
-  DrawControls(fWindow);
+  for (const FormButton& b : fButtons) DrawButton(b, false);
+}
+
+void FrontWindow::DrawButton(const FormButton& button, bool pressed) {
+  PortScope port(fWindow);
+  PenState pen;
+  GetPenState(&pen);
+  PenNormal();
+  const ::Rect r = button.control->rect;
+  RGBForeColor(&button.face);
+  PaintRect(&r);
+  constexpr RGBColor kBlack{0, 0, 0}, kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+  RGBForeColor(&kBlack);
+  FrameRect(&r);
+  ::Rect inner = r;
+  InsetRect(&inner, 1, 1);
+  const RGBColor shadow = Darker(button.face);
+  if (pressed) Bevel(inner, shadow, button.face);
+  else Bevel(inner, kWhite, shadow);
+  TextFont(systemFont);
+  TextSize(12);
+  TextFace(normal);
+  FontInfo info;
+  GetFontInfo(&info);
+  const std::string& title = button.control->title;
+  const int16_t length = int16_t(std::min<size_t>(title.size(), 255));
+  const int16_t width = TextWidth(title.data(), 0, length);
+  const int16_t shift = pressed ? 1 : 0;
+  RGBForeColor(&kBlack);
+  MoveTo(int16_t((r.left + r.right - width) / 2 + shift),
+         int16_t(r.top + (r.bottom - r.top + info.ascent - info.descent) / 2 + shift));
+  DrawText(title.data(), 0, length);
+  SetPenState(&pen);
+  ForeColor(blackColor);
+}
+
+bool FrontWindow::Track(const FormButton& button) {
+  auto over = [&](Point global) {
+    PortScope port(fWindow);
+    GlobalToLocal(&global);
+    return bool(PtInRect(global, &button.control->rect));
+  };
+  bool shown = true;
+  DrawButton(button, true);
+  PresentScreen();
+  for (;;) {
+    EventRecord up;
+    if (EventAvail(EventMaskOf(mouseUp), &up) || !::Button()) {
+      const Point where = GetNextEvent(EventMaskOf(mouseUp), &up) ? up.where : GetGlobalMouse();
+      DrawButton(button, false);
+      PresentScreen();
+      return over(where);
+    }
+    const bool inside = over(GetGlobalMouse());
+    if (inside != shown) {
+      shown = inside;
+      DrawButton(button, inside);
+      PresentScreen();
+    }
+    WaitForInput(1);
+  }
 }
 
 void FrontWindow::HandleEvent(const EventRecord& event) {
@@ -150,18 +234,16 @@ void FrontWindow::HandleEvent(const EventRecord& event) {
     case mouseDown: {
       WindowPtr window = nullptr;
       if (FindWindow(event.where, &window) != inContent || window != fWindow) break;
-      std::string clicked;
+      Point local = event.where;
       {
         PortScope port(fWindow);
-        Point local = event.where;
         GlobalToLocal(&local);
-        ControlHandle control = nullptr;
-        if (FindControl(local, fWindow, &control) != 0 && TrackControl(control, local, nullptr) == inButton) {
-          for (const auto& [button, name] : fButtons)
-            if (button == control) clicked = name;
-        }
       }
-      if (!clicked.empty()) fForm.Click(clicked);
+      for (const FormButton& b : fButtons) {
+        if (!PtInRect(local, &b.control->rect)) continue;
+        if (Track(b)) fForm.Click(b.name);
+        break;
+      }
       break;
     }
     case updateEvt:

@@ -1,11 +1,15 @@
 // The installation CD's front window, drawn: the form is the whole screen
 // of the display (the frame on an X display takes the form's size, its
-// caption as title, and cannot be resized), the background picture fills
-// it, and the four buttons are push buttons at the form's places with the
-// captions the form has after loading. A click released on a button is
-// that button's Click on the form; closing the frame (the quit Apple
-// event) closes the form as Exit does. The program ends when the form is
-// closed.
+// caption as title and the form's icon, and cannot be resized), the
+// background picture fills it, and the four buttons are push buttons at the
+// form's places with the captions the form has after loading, each face in
+// the form's back colour (Exit cyan, Installation Readme the button-shadow
+// colour, the others the button face). The buttons are push-button controls
+// that the window draws and tracks itself (the Control Manager's push button
+// knows only the one face colour): they are kept hidden from the Control
+// Manager. A click released on the button pressed is that button's Click on
+// the form; closing the frame (the quit Apple event) closes the form as Exit
+// does. The program ends when the form is closed.
 #pragma once
 
 #include "launchers/cdfront/FrontForm.h"
@@ -44,12 +48,23 @@ class FrontWindow {
   int Run();
 
  private:
+  struct FormButton {
+    ControlHandle control;
+    std::string name;  // of the form object, where its clicks go
+    RGBColor face;
+  };
+
   void Draw();
+  void DrawButton(const FormButton& button, bool pressed);
+  // Follows the mouse from a press on the button until it is released,
+  // showing the button pressed while the mouse is over it; answers whether
+  // it was released over the button.
+  bool Track(const FormButton& button);
 
   Form1& fForm;
   WindowPtr fWindow = nullptr;
-  // The buttons, in the form's order, with the names their clicks go to.
-  std::vector<std::pair<ControlHandle, std::string>> fButtons;
+  // The buttons, in the form's order.
+  std::vector<FormButton> fButtons;
 };
 
 }  // namespace cdfront

@@ -36,7 +36,8 @@ bool EndsWith(const std::string& name, std::string_view suffix) {
 
 }  // namespace
 
-bool BuildClassPath(const std::string& libs, std::string* classPath, std::string* error) {
+bool BuildClassPath(const std::string& libs, std::string* classPath, std::string* error,
+                    std::vector<std::string>* skipped) {
   *classPath = ".:Ovx.jar";
   std::error_code ec;
   fs::directory_iterator it(libs, ec);
@@ -44,9 +45,12 @@ bool BuildClassPath(const std::string& libs, std::string* classPath, std::string
   std::vector<std::string> zips, jars;
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().native();
-    if (name.empty()) continue;
-    if (EndsWith(name, ".zip")) zips.push_back(name);
-    else if (EndsWith(name, ".jar")) jars.push_back(name);
+    if (name.empty() || !(EndsWith(name, ".zip") || EndsWith(name, ".jar"))) continue;
+    if (name.find(':') != std::string::npos) {
+      if (skipped) skipped->push_back(name);
+      continue;
+    }
+    (EndsWith(name, ".zip") ? zips : jars).push_back(name);
   }
   if (ec) {
     *error = "cannot read the folder " + libs + ": " + ec.message();
@@ -122,7 +126,11 @@ int RunLauncher(const std::vector<std::string>& arguments, std::ostream& err) {
     return Fail(err, std::string("cannot set the environment: ") + std::strerror(errno));
 
   std::string classPath, error;
-  if (!BuildClassPath(folder + "/libs", &classPath, &error)) return Fail(err, error);
+  std::vector<std::string> skipped;
+  if (!BuildClassPath(folder + "/libs", &classPath, &error, &skipped)) return Fail(err, error);
+  std::sort(skipped.begin(), skipped.end());
+  for (const std::string& name : skipped)
+    err << "launcher: libs/" << name << " is left out of the class path: a ':' in its name would split it\n";
 
   SpawnRequest request{runtimeFolder + "/Ovxrun", {"Ovxrun"}};
   for (std::string& arg : JavaArguments(classPath, heapSize, arguments)) request.argv.push_back(std::move(arg));

@@ -25,9 +25,13 @@ uint64_t PhysicalMemoryMiB();
 
 // The class path: ".", "Ovx.jar", then "libs/NAME" for every NAME ending in
 // ".zip" in the folder `libs`, then for every NAME ending in ".jar", each
-// group in byte order of the names, joined with ':'. A missing `libs` adds
-// nothing; a `libs` that cannot be read answers false with a message.
-bool BuildClassPath(const std::string& libs, std::string* classPath, std::string* error);
+// group in byte order of the names, joined with ':'. A name that holds ':'
+// cannot be carried by the class path (it would be split into two entries
+// naming other files): it is left out and added to `skipped`. A missing
+// `libs` adds nothing; a `libs` that cannot be read answers false with a
+// message.
+bool BuildClassPath(const std::string& libs, std::string* classPath, std::string* error,
+                    std::vector<std::string>* skipped = nullptr);
 
 // The Java runtime's arguments after argv[0]: the class path, the heap
 // size, the drawing option, the class, then the launcher's own arguments,

@@ -28,5 +28,6 @@ void BringWindowToFront(Display* display, XWindowId window);
 
 // Opens the display named by DISPLAY and brings the running application's
 // window to the front; false when no display can be opened (none named, or
-// the server refuses) or no window matches.
+// the server refuses), libX11 is missing, or no window matches. libX11 is
+// loaded (at run time) only when DISPLAY names a display.
 bool BringRunningWindowToFront();

@@ -26,11 +26,12 @@ TEST(FrontWindow, TheFormIsTheScreenWithItsPictureAndButtons) {
     const char* name;
     cdfront::Rect pixels;
     const char* title;  // Mac Roman: 0xA8 is the registered sign
+    uint32_t face;      // the form's back colour
   } buttons[] = {
-      {"Cmdinstallreadme", {384, 192, 153, 25}, "Installation Readme"},
-      {"CmdRunSetup", {384, 224, 153, 25}, "Install Ampliscribe\xA8"},
-      {"CmdinstallAbout", {384, 256, 153, 25}, "About Ampliscribe\xA8"},
-      {"CmdExit", {384, 288, 153, 25}, "Exit"},
+      {"Cmdinstallreadme", {384, 192, 153, 25}, "Installation Readme", 0x808080u},  // button shadow
+      {"CmdRunSetup", {384, 224, 153, 25}, "Install Ampliscribe\xA8", 0xC0C0C0u},
+      {"CmdinstallAbout", {384, 256, 153, 25}, "About Ampliscribe\xA8", 0xC0C0C0u},
+      {"CmdExit", {384, 288, 153, 25}, "Exit", 0x00FFFFu},  // cyan
   };
   const PixelSurface& screen = ComposeScreen();
   for (const auto& b : buttons) {
@@ -41,8 +42,14 @@ TEST(FrontWindow, TheFormIsTheScreenWithItsPictureAndButtons) {
     EXPECT_EQ(control->rect, expected) << b.name;
     EXPECT_EQ(control->title, b.title) << b.name;
     EXPECT_EQ(control->procID, pushButProc) << b.name;
-    // The button's face, inside its edge, is the face grey.
-    EXPECT_EQ(screen.Row(b.pixels.top + 4)[b.pixels.left + 3], 0xC0C0C0u) << b.name;
+    // The button's face, inside its edge, is in the form's colour; its
+    // frame is black and its caption drawn in black over the face.
+    EXPECT_EQ(screen.Row(b.pixels.top + 4)[b.pixels.left + 3], b.face) << b.name;
+    EXPECT_EQ(screen.Row(b.pixels.top)[b.pixels.left + 10], 0x000000u) << b.name;
+    int ink = 0;
+    for (int v = b.pixels.top + 3; v < b.pixels.top + b.pixels.height - 3; ++v)
+      for (int h = b.pixels.left + 3; h < b.pixels.left + b.pixels.width - 3; ++h) ink += screen.Row(v)[h] == 0;
+    EXPECT_GT(ink, 20) << b.name;
   }
   EXPECT_EQ(window.Button("Image1"), nullptr);
   // The picture reaches the top: no menu bar over it, and the wash is not

@@ -30,10 +30,21 @@ TEST(Launcher, ClassPathPutsArchivesThenJarsInByteOrderEachOneEntry) {
   for (const char* name : {"b.jar", "a.zip", "c.jar", "d e.jar", "-x.jar", "q'\".zip", "\xff.jar", "Z.zip",
                            "readme.txt", "jar", "y.JAR", "x.jar.bak"})
     WriteFile(libs + "/" + name, "");
-  ASSERT_TRUE(BuildClassPath(libs, &classPath, &error));
+  std::vector<std::string> skipped;
+  ASSERT_TRUE(BuildClassPath(libs, &classPath, &error, &skipped));
   EXPECT_EQ(classPath,
             ".:Ovx.jar:libs/Z.zip:libs/a.zip:libs/q'\".zip:libs/-x.jar:libs/b.jar:libs/c.jar:libs/d e.jar:"
             "libs/\xff.jar");
+  EXPECT_TRUE(skipped.empty());
+
+  // A ':' would make two entries of one name: such names are left out.
+  for (const char* name : {"a:b.jar", ":.zip", "c:.jar", "x:y.txt"}) WriteFile(libs + "/" + name, "");
+  ASSERT_TRUE(BuildClassPath(libs, &classPath, &error, &skipped));
+  EXPECT_EQ(classPath,
+            ".:Ovx.jar:libs/Z.zip:libs/a.zip:libs/q'\".zip:libs/-x.jar:libs/b.jar:libs/c.jar:libs/d e.jar:"
+            "libs/\xff.jar");
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, (std::vector<std::string>{":.zip", "a:b.jar", "c:.jar"}));
 }
 
 TEST(Launcher, SearchListsKeepTheInheritedListWithoutEmptyEntries) {
@@ -44,7 +55,7 @@ TEST(Launcher, SearchListsKeepTheInheritedListWithoutEmptyEntries) {
 
 TEST(Launcher, StartsTheRuntimeFromTheProgramFolderAndDoesNotWait) {
   Installation install;
-  install.AddLibraries({"b.jar", "a.zip", "c.jar", "d e.jar"});
+  install.AddLibraries({"b.jar", "a.zip", "c.jar", "d e.jar", "a:b.jar"});
   install.AddRecordingRuntime();
   Scratch elsewhere;
   const std::string inheritedPath = std::getenv("PATH");
@@ -52,7 +63,7 @@ TEST(Launcher, StartsTheRuntimeFromTheProgramFolderAndDoesNotWait) {
                                    {{"DISPLAY", std::nullopt}, {"LD_LIBRARY_PATH", "/opt/lib"}});
   // The launcher has ended while the runtime still waits.
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, "launcher: libs/a:b.jar is left out of the class path: a ':' in its name would split it\n");
   const auto args = install.RecordedArguments();
   ASSERT_TRUE(args);
   EXPECT_FALSE(fs::exists(install.record + "/done"));
@@ -109,6 +120,32 @@ TEST(Launcher, WithoutLibrariesOrRuntime) {
   EXPECT_NE(missing.errors.find("Permission denied"), std::string::npos) << missing.errors;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(install.record + "/args"));  // nothing was started
+}
+
+// libX11 is loaded only when a display is named (the dynamic loader's own
+// account of what it loads, LD_DEBUG, shows it).
+TEST(Launcher, LoadsTheXLibraryOnlyForANamedDisplay) {
+  Installation install;
+  install.AddRecordingRuntime();
+  install.ReleaseRuntime();
+  const struct {
+    std::optional<std::string> display;
+    bool loads;
+  } cases[] = {{std::nullopt, false}, {"", false}, {":65533", true}};  // no server on the last
+  for (const auto& c : cases) {
+    Scratch logs;
+    const RunResult run = RunProgram(install.app + "/launcher", {}, install.root, logs.path,
+                                     {{"DISPLAY", c.display}, {"LD_DEBUG", "files"},
+                                      {"LD_DEBUG_OUTPUT", logs.path + "/ld"}});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    ASSERT_TRUE(WaitForFile(install.record + "/done"));
+    fs::remove(install.record + "/done");
+    std::string loaded;
+    for (const auto& e : fs::directory_iterator(logs.path))
+      if (e.path().filename().string().rfind("ld.", 0) == 0) loaded += ReadFile(e.path());
+    EXPECT_NE(loaded.find("file="), std::string::npos) << "no account of the loader";
+    EXPECT_EQ(loaded.find("libX11") != std::string::npos, c.loads) << (c.display ? *c.display : "(unset)");
+  }
 }
 
 TEST(Launcher, StartsTheRealJavaRuntime) {
