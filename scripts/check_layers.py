@@ -19,6 +19,24 @@ rule holds between floors: every file of such a folder has a floor
 no circle of includes spans two floors. A new file there must be given its
 floor.
 
+Every file under the source folders is read, whatever its extension (a
+header may be spelled .inc, .hpp or .ipp), and an #include line the checker
+cannot read (a comment or a macro in the directive, a directive continued on
+the next line) is refused rather than let through unchecked. Inside any
+folder without a floor table no circle of includes may join its units (a
+unit is a file's name without its extension), so that a circle can only
+live inside one floor of a folder that has a table.
+
+Two rules of the house are checked beside the includes, in the program's own
+code (tests and fuzz targets aside):
+- a catch block whose body only releases what it holds and rethrows, or is
+  empty without a comment saying why, is refused in the folders that have
+  owner objects for the job (the upper converter folders, automation):
+  an owner object releases on every path;
+- a hook setter (`Set...Proc`, `Install...`) that nothing outside tests/ and
+  fuzz/ calls is refused, unless TEST_ONLY_SETTERS says it carries no
+  behaviour of the program (a fault injector, a figure for tests).
+
 `check_layers.py --self-test` checks the checker on a small tree of its own."""
 import os
 import re
@@ -61,11 +79,13 @@ LAYERS = [
     ("launchers/", 70),
 ]
 # Independent deliverables never reach into the converter.
-SEPARATE = {"core/": ("converter/",), "launchers/": ("converter/",),
+SEPARATE = {"core/": ("converter/", "launchers/"), "launchers/": ("converter/", "core/"),
             # the database engine knows nothing of the sequence model
             "converter/objectdb/": ("converter/model/",)}
 SOURCE_DIRS = ["platform", "converter", "core", "launchers"]
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]\s*(//.*)?$')
+# Any line that is an include directive, readable or not.
+DIRECTIVE = re.compile(r'^\s*#\s*include(_next)?\b')
 
 # Floors of the folders kept in floors, from the bottom up; a module is its
 # .h and .cpp.
@@ -125,12 +145,79 @@ FLOOR_TABLES = {
         #    the batch, the allele-specific page's rules
         "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication BatchDocument AlleleSpecificPage",
     ],
+    "converter/model/params/": [
+        # 0: the parameter record and its stored form (each reads and writes
+        #    the other), penalties, reaction conditions, regions, statistics
+        "PCRParamRecord PCRParamStoredForm PenaltyParams RXNParams SearchRegions SearchStatistics",
+    ],
+    "converter/model/search/": [
+        # 0: candidates, pair records, the 4-mer index, the helper threads
+        "FourMerIndex HelperTeam PrimerCandidate PrimerPairRecord",
+        # 1: the per-primer checks
+        "CandidateChecks",
+        # 2: the primer engine with its pairs, pair list and pairing walk
+        "PairingWalk PrimerEngine PrimerPair PrimerPairList",
+        # 3: the engines of the other kinds
+        "ASPEngine MultiplexEngine NestedEngine RTEngine SequencingEngine TaqManEngine",
+    ],
+    "converter/model/sequence/": [
+        # 0: code tables, weights, searches and translation
+        "DNA MolecularWeight SequenceSearch Translation",
+        # 1: the sequence object with its features, feature list and marking
+        "DNAObj Feature FeatureList SequenceMarking",
+    ],
+    "converter/model/results/": [
+        # 0: the results base, the pair table's data and the order texts
+        "OrderText PCRResults PrimerPairsData",
+        # 1: each kind's results and column models
+        "ASPResults KindColumnModels MultiplexResults NestedResults ProbeResults RTResults SequencingResults",
+    ],
+    "converter/editor/": [
+        # 0: the drawing object base
+        "DrawObject",
+        # 1: the tab strip, the feature drawing and the structure drawing
+        "FeatureLines SecondaryStructure TabStrip",
+        # 2: the editor's lines and its drawing object
+        "DNAEditorDrawObj DNALine",
+        # 3: the editor's views, then the allele-specific page's views
+        "EditorViews",
+        "AlleleSpecificViews",
+    ],
+    "core/krnLib/": [
+        # 0: exports, hooks, cipher tables, MD5, the Java class constants
+        "CipherTables KrnExport KrnHooks Md5 kestrix",
+        # 1: the default cipher tables, termination, strings
+        "CipherTablesDefault KrnTerminate MString",
+        # 2: containers, the handle table, locks, the environment
+        "Containers HandleTable MutexMgt OSEnv",
+        # 3: paths, random numbers, identifiers
+        "AppPaths RandNum UniqueId",
+        # 4: trace, message texts and error reports (each reports through the others)
+        "Debug InfoStrings JniRandNum LogError",
+        # 5-9: settings, the cipher and digest, the Java support and logon,
+        #      the Java entry points, processes
+        "Settings",
+        "Cypher KrnDigest",
+        "JniSupport UserLogon",
+        "JniChecksum JniCypher JniNrid JniOSEnv ProcessMgt",
+        "JniProcessMgt",
+    ],
 }
 FLOORS = {}
 for _folder, _floors in FLOOR_TABLES.items():
     for _floor, _modules in enumerate(_floors):
         for _module in _modules.split():
             FLOORS[_folder + _module] = _floor
+# Circles of folders without floors that are still to be cut, each as its
+# sorted units; a circle that grows or changes is refused.
+CIRCLES_TO_CUT = {
+    "platform/classlib: Clipboard ClipboardWindow Controls Dialogs DragDrop Menus Scripting TApplication TCommand "
+    "TDialogView TDocument TEditText TEventHandler TGridView TScroller TTEView TView ViewServer",
+    "platform/classlib: Iterators Lists",
+    "platform/display: Display OffscreenDisplay X11Display",
+    "platform/managers: Controls ManagerInternals Menus Screen Windows",
+    "converter/import: SequenceReaders TempDNADocument TraceDocuments",
+}
 # Includes allowed against the floors: (file, included module) -> reason.
 # None at present.
 FLOOR_EXCEPTIONS = {}
@@ -197,43 +284,228 @@ def resolve(root, rel, bracket, name):
     return None
 
 
-def check(root):
-    """Every error of the tree under root, in file order."""
-    errors = []
+def is_text(full):
+    """False for a binary file (a picture, a fixture of bytes): it has no includes."""
+    with open(full, "rb") as fh:
+        return b"\0" not in fh.read(8192)
+
+
+def source_files(root):
+    """(relative path, full path) of every text file under the source folders."""
     for top in SOURCE_DIRS:
         for dirpath, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):
-                if not name.endswith((".h", ".cpp")):
-                    continue
                 full = os.path.join(dirpath, name)
-                rel = os.path.relpath(full, root).replace(os.sep, "/")
-                own = owner(rel)
-                mine = rank_of(own) if own != rel else rank_of(rel)
-                if mine is None:
-                    errors.append(f"{rel}: folder has no place in the layer order")
+                if is_text(full):
+                    yield os.path.relpath(full, root).replace(os.sep, "/"), full
+
+
+def circle_errors(graph, folders):
+    """A circle of includes between the units of a folder without a floor
+    table: graph maps a unit (folder/name) to the units of its folder it
+    includes. Tarjan's components, walked without recursion."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph[start])))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, edges = work[-1]
+            advanced = False
+            for nxt in edges:
+                if nxt not in graph:
                     continue
-                in_tests = own != rel
-                folder = floored_folder(rel)
-                if folder and folder + module_of(rel) not in FLOORS:
-                    errors.append(f"{rel}: file has no floor in {folder.rstrip('/')} "
-                                  "(FLOOR_TABLES in scripts/check_layers.py)")
-                with open(full, encoding="latin-1") as fh:
-                    for lineno, line in enumerate(fh, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        inc = resolve(root, rel, m.group(1), m.group(2))
-                        if inc is None or not inc.startswith(tuple(p for p, _ in LAYERS)):
-                            continue
-                        errors.extend(floor_errors(rel, lineno, inc))
-                        theirs = rank_of(inc)
-                        for sep, banned in SEPARATE.items():
-                            if rel.startswith(sep) and inc.startswith(banned):
-                                errors.append(f"{rel}:{lineno}: {inc} (a separate deliverable)")
-                        top_of_folder = in_tests and inc.startswith(own)
-                        if theirs[1] > mine[1] and not top_of_folder:
-                            errors.append(f"{rel}:{lineno}: includes {inc}, which lies above it")
+                if nxt not in index:
+                    index[nxt] = low[nxt] = counter
+                    counter += 1
+                    stack.append(nxt)
+                    on_stack.add(nxt)
+                    work.append((nxt, iter(sorted(graph[nxt]))))
+                    advanced = True
+                    break
+                if nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    unit = stack.pop()
+                    on_stack.discard(unit)
+                    component.append(unit)
+                    if unit == node:
+                        break
+                if len(component) > 1:
+                    found.append(sorted(component))
+    errors = []
+    for component in sorted(found):
+        folder = os.path.dirname(component[0])
+        names = " ".join(os.path.basename(u) for u in component)
+        if f"{folder}: {names}" in CIRCLES_TO_CUT:
+            continue
+        errors.append(f"{folder}: a circle of includes joins {names} "
+                      "(cut it, or give the folder floors in FLOOR_TABLES)")
+    return errors
+
+
+def strip_code(text):
+    """The text with comments and string and character literals blanked
+    (newlines kept), and a flag per position telling whether a comment
+    was there."""
+    out, comment = [], []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i)); comment.extend([True] * (j - i)); i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            chunk = text[i:j]
+            out.append(re.sub(r"[^\n]", " ", chunk)); comment.extend([True] * (j - i)); i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            j = min(j + 1, n)
+            out.append(c + " " * (j - i - 2) + c if j - i >= 2 else c); comment.extend([False] * (j - i)); i = j
+        else:
+            out.append(c); comment.append(False); i += 1
+    return "".join(out), comment
+
+
+CATCH = re.compile(r"\bcatch\s*\(([^()]|\([^()]*\))*\)\s*\{")
+# A statement that only lets go of something: a delete, a release, a close.
+RELEASE = re.compile(r"^(\(void\)\s*)?(if\s*\(.*\)\s*)?(delete(\[\])?\s+[\w.\->\[\]]+|[\w:.\->\[\]]*\b"
+                     r"(Free|decRefCnt|Release\w*|Dispose\w*|CloseFile|Close|fclose|close|free|unlink|reset)\s*\(.*\))$",
+                     re.S)
+# Where owner objects (record references, the file owner, handles) serve.
+CATCH_LINT_FOLDERS = ("converter/archive/", "converter/import/", "converter/documents/", "converter/drawing/",
+                      "converter/editor/", "converter/notebook/", "converter/export/", "platform/automation/")
+
+
+def catch_errors(rel, text):
+    """A catch block that only releases and rethrows, or is empty without
+    a comment."""
+    code, comment = strip_code(text)
+    errors = []
+    for m in CATCH.finditer(code):
+        depth, j = 1, m.end()
+        while j < len(code) and depth:
+            depth += {"{": 1, "}": -1}.get(code[j], 0)
+            j += 1
+        body = code[m.end():j - 1]
+        line = code.count("\n", 0, m.start()) + 1
+        statements = [st.strip() for st in body.split(";")]
+        if statements and statements[-1] == "":
+            statements.pop()
+        if not body.strip():
+            if not any(comment[m.end():j - 1]):
+                errors.append(f"{rel}:{line}: an empty catch block without a comment saying why")
+        elif statements and statements[-1] == "throw" and len(statements) > 1 and \
+                all(RELEASE.match(st) for st in statements[:-1]):
+            errors.append(f"{rel}:{line}: a catch block that only releases and rethrows "
+                          "(let an owner object release on every path)")
+    return errors
+
+
+SETTER = re.compile(r"\b(Set\w*Proc|Install[A-Z]\w*)\s*\(")
+# Hook setters only tests call, and why none of the program's behaviour
+# runs through them.
+TEST_ONLY_SETTERS = {
+    # the Drag Manager's input hook: a tracking test feeds the mouse through it
+    "SetDragInputProc": "the drag's mouse input for tracking tests",
+    # the class library's script-command table entry; the program's events
+    # come through its event table, tests map a command of their own
+    "InstallScriptCommand": "a script command of a test's own",
+    # the penalty dialog's hook: the dialog itself is still to be built and
+    # its menu command waits disabled
+    "SetPenaltyDialogProc": "the penalty dialog, not built yet",
+}
+
+
+def setter_uses(rel, code):
+    """(name, is_call) for each hook setter named in code."""
+    for m in SETTER.finditer(code):
+        before = code[:m.start()].rstrip()
+        prev = code[m.start() - 1] if m.start() else "\n"
+        call = (prev == "." or code[m.start() - 2:m.start()] == "->" or code[m.start() - 2:m.start()] == "::"
+                and not re.search(r"[\w>*&]\s+[\w:]*$", code[:m.start()].splitlines()[-1] if code[:m.start()] else "")
+                or not before or before[-1] in "=(,;{}!&|?:)" or before.endswith(("return", "else")))
+        yield m.group(1), call
+
+
+def check(root):
+    """Every error of the tree under root, in file order."""
+    errors = []
+    graph = {}          # unit -> units of its own folder it includes (program code only)
+    declared, called = {}, set()
+    for rel, full in source_files(root):
+        own = owner(rel)
+        mine = rank_of(own) if own != rel else rank_of(rel)
+        if mine is None:
+            errors.append(f"{rel}: folder has no place in the layer order")
+            continue
+        in_tests = own != rel
+        folder = floored_folder(rel)
+        is_code = rel.endswith((".h", ".cpp", ".inc", ".hpp", ".ipp", ".cc", ".hh", ".c"))
+        if folder and is_code and folder + module_of(rel) not in FLOORS:
+            errors.append(f"{rel}: file has no floor in {folder.rstrip('/')} "
+                          "(FLOOR_TABLES in scripts/check_layers.py)")
+        unit = os.path.splitext(rel)[0]
+        if not in_tests and is_code:
+            graph.setdefault(unit, set())
+        with open(full, encoding="latin-1") as fh:
+            text = fh.read()
+        for lineno, line in enumerate(text.splitlines(), 1):
+            if not DIRECTIVE.match(line):
+                continue
+            m = INCLUDE.match(line)
+            if not m:
+                errors.append(f"{rel}:{lineno}: an include the layer check cannot read "
+                              "(write it as #include \"path\" or <path> alone on its line)")
+                continue
+            inc = resolve(root, rel, m.group(1), m.group(2))
+            if inc is None or not inc.startswith(tuple(p for p, _ in LAYERS)):
+                continue
+            errors.extend(floor_errors(rel, lineno, inc))
+            theirs = rank_of(inc)
+            for sep, banned in SEPARATE.items():
+                if rel.startswith(sep) and inc.startswith(banned):
+                    errors.append(f"{rel}:{lineno}: {inc} (a separate deliverable)")
+            top_of_folder = in_tests and inc.startswith(own)
+            if theirs[1] > mine[1] and not top_of_folder:
+                errors.append(f"{rel}:{lineno}: includes {inc}, which lies above it")
+            target = os.path.splitext(inc)[0]
+            if not in_tests and os.path.dirname(target) == os.path.dirname(unit) and target != unit:
+                graph[unit].add(target)
+        if not is_code:
+            continue
+        code = strip_code(text)[0]
+        if not in_tests and rel.startswith(CATCH_LINT_FOLDERS):
+            errors.extend(catch_errors(rel, text))
+        for name, is_call in setter_uses(rel, code):
+            if not is_call:
+                declared.setdefault(name, rel)
+            elif not in_tests:
+                called.add(name)
+    unfloored = {u: e for u, e in graph.items() if not floored_folder(u + ".h")}
+    errors.extend(circle_errors(unfloored, None))
+    for name, where in sorted(declared.items()):
+        if name not in called and name not in TEST_ONLY_SETTERS:
+            errors.append(f"{where}: the hook setter {name} is called by no code of the program "
+                          "(the start-up must install it; TEST_ONLY_SETTERS lists setters of tests alone)")
     return list(dict.fromkeys(errors))
 
 
@@ -265,7 +537,7 @@ SELF_TEST_CASES = [
      {"converter/archive/B.cpp": '#include "../documents/A.h"\n',
       "converter/documents/A.h": ""}, True),
     ("a separate deliverable may not reach the converter",
-     {"core/krnLib/K.cpp": '#include "converter/model/base/M.h"\n',
+     {"core/krnLib/Md5.cpp": '#include "converter/model/base/M.h"\n',
       "converter/model/base/M.h": ""}, True),
     ("a separate deliverable may use platform/",
      {"launchers/L.cpp": '#include "platform/win32/W.h"\n',
@@ -285,6 +557,56 @@ SELF_TEST_CASES = [
     ("the managers draw with quickdraw",
      {"platform/managers/M.cpp": '#include "platform/quickdraw/Q.h"\n',
       "platform/quickdraw/Q.h": ""}, False),
+    ("a header spelled .inc is checked",
+     {"converter/import/Parts.inc": '#include "converter/export/A.h"\n',
+      "converter/export/A.h": ""}, True),
+    ("a header spelled .hpp is checked",
+     {"platform/toolbox/T.hpp": '#include "platform/classlib/C.h"\n',
+      "platform/classlib/C.h": ""}, True),
+    ("a comment inside an include is refused",
+     {"converter/export/A.cpp": '#include /* the importer */ "converter/import/B.h"\n',
+      "converter/import/B.h": ""}, True),
+    ("a macro include is refused",
+     {"platform/quickdraw/Q.cpp": '#include QUICKDRAW_HEADER\n'}, True),
+    ("an include continued on the next line is refused",
+     {"platform/quickdraw/Q.cpp": '#include \\\n  "platform/quickdraw/R.h"\n',
+      "platform/quickdraw/R.h": ""}, True),
+    ("a trailing comment after an include is read",
+     {"converter/export/A.cpp": '#include "converter/import/B.h"  // the importer\n',
+      "converter/import/B.h": ""}, False),
+    ("Kestrix never includes a launcher",
+     {"core/krnLib/Md5.cpp": '#include "launchers/launcher/L.h"\n',
+      "launchers/launcher/L.h": ""}, True),
+    ("a launcher never includes Kestrix",
+     {"launchers/launcher/L.cpp": '#include "core/krnLib/Md5.h"\n',
+      "core/krnLib/Md5.h": ""}, True),
+    ("a circle of units in a folder without floors is refused",
+     {"platform/quickdraw/A.h": '#include "platform/quickdraw/B.h"\n',
+      "platform/quickdraw/B.cpp": '#include "platform/quickdraw/C.h"\n',
+      "platform/quickdraw/C.h": '#include "platform/quickdraw/A.h"\n'}, True),
+    ("units of a folder without floors may include each other one way",
+     {"platform/quickdraw/A.h": '#include "platform/quickdraw/B.h"\n',
+      "platform/quickdraw/B.cpp": '#include "platform/quickdraw/B.h"\n#include "platform/quickdraw/C.h"\n',
+      "platform/quickdraw/B.h": "", "platform/quickdraw/C.h": ""}, False),
+    ("a catch that only releases and rethrows is refused",
+     {"converter/documents/ApplicationGlobals.cpp":
+      "void F() {\n  try {\n    G();\n  } catch (...) {\n    record->decRefCnt();\n    throw;\n  }\n}\n"}, True),
+    ("an empty catch without a comment is refused",
+     {"platform/automation/A.cpp": "void F() {\n  try {\n    G();\n  } catch (const E&) {\n  }\n}\n"}, True),
+    ("an empty catch that says why passes",
+     {"platform/automation/A.cpp": "void F() {\n  try {\n    G();\n  } catch (const E&) {\n"
+      "    // the peer has gone: nothing to answer\n  }\n}\n"}, False),
+    ("a catch that answers the failure passes",
+     {"converter/documents/ApplicationGlobals.cpp":
+      "void F() {\n  try {\n    G();\n  } catch (const Failure& f) {\n    Report(f);\n  }\n}\n"}, False),
+    ("a hook setter only tests call is refused",
+     {"platform/classlib/H.h": "void SetSortProc(SortProc proc);\n",
+      "platform/classlib/tests/test_h.cpp": "TEST(H, H) { SetSortProc(nullptr); }\n"}, True),
+    ("a hook setter the program calls passes",
+     {"platform/classlib/H.h": "void InstallSortHooks();\n",
+      "platform/classlib/App.cpp": "void Start() {\n  InstallSortHooks();\n}\n"}, False),
+    ("a listed test-only setter passes",
+     {"platform/managers/Drag.h": "OSErr SetDragInputProc(DragRef drag, DragInputUPP proc, void* refCon);\n"}, False),
 ]
 
 

@@ -4,7 +4,10 @@
 # (AMPLI_FUZZ_RUNS, default 30000) with a fixed seed, so a run is the same on
 # every machine; AMPLI_FUZZ_SECONDS (default 90) caps its time. Fails when the
 # fuzzer finds anything. Set AMPLI_FUZZ_SEED=0 and AMPLI_FUZZ_RUNS=-1 to hunt
-# with a random seed for AMPLI_FUZZ_SECONDS.
+# with a random seed for AMPLI_FUZZ_SECONDS. Inputs are at most 64 kB. The
+# corpus a run grows is kept in build/fuzz/TARGET-corpus and merged (libFuzzer's
+# -merge=1, which keeps only inputs that add coverage) with the fresh seeds
+# before the next run, so a longer hunt builds on the last one.
 # Usage: run_fuzzer.sh LABEL FOLDER TARGET CORPUS_TARGET
 set -euo pipefail
 label=$1 folder=$2 target=$3 corpus_target=$4
@@ -25,13 +28,19 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPI
 cmake --build "$build" --target $target $corpus_target -j "$(nproc)"
 
 corpus="$build/$target-corpus"
+seeds="$build/$target-seeds"
 work="$build/$target-work"
 log="$build/$target.log"
-rm -rf "$corpus" "$work"
-mkdir -p "$work"
-"$build/$folder/$corpus_target" "$corpus"
+env_opts=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+rm -rf "$seeds" "$work"
+mkdir -p "$work" "$corpus"
+"$build/$folder/$corpus_target" "$seeds"
+# The kept corpus takes in the fresh seeds (a seed the last run already covers adds nothing).
+( cd "$build" && env "${env_opts[@]}" "$build/$folder/$target" -merge=1 -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 "$corpus" "$seeds" ) > "$build/$target-merge.log" 2>&1 ||
+  { tail -n 40 "$build/$target-merge.log"; echo "$label fuzzer: merging the seeds failed" >&2; exit 1; }
 status=0
-( cd "$build" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+( cd "$build" && env "${env_opts[@]}" \
     "$build/$folder/$target" -runs="$runs" -max_total_time="$seconds" -seed="$seed" -max_len=65536 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$work" "$corpus" ) > "$log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
@@ -39,5 +48,9 @@ if [ "$status" -ne 0 ]; then
   echo "$label fuzzer: finding (exit $status); the input is saved in $build" >&2
   exit 1
 fi
+# What this run found that covers more goes into the kept corpus.
+( cd "$build" && env "${env_opts[@]}" "$build/$folder/$target" -merge=1 -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 "$corpus" "$work" ) >> "$build/$target-merge.log" 2>&1 ||
+  echo "$label fuzzer: merging this run's corpus failed (see $build/$target-merge.log)" >&2
 executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
 echo "$label fuzzer: ${executed:-?} executions (seed $seed), no findings"

@@ -24,7 +24,7 @@
 TOVDatabaseDocument* gDatabaseDocument = nullptr;
 TArchiveHost* gArchiveHost = nullptr;
 // The host the program's start-up installs; none before it.
-const SeamReset kArchiveHostSeam(30, [] { gArchiveHost = nullptr; });
+const SeamReset kArchiveHostSeam(kArchiveSeams, [] { gArchiveHost = nullptr; });
 
 namespace {
 

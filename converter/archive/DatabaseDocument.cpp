@@ -21,7 +21,7 @@
 const FileTypeEntry* gFileTypeTable = nullptr;
 TOVDatabaseHost* gDatabaseHost = nullptr;
 // The host the program's start-up installs; none before it.
-const SeamReset kDatabaseHostSeam(30, [] { gDatabaseHost = nullptr; });
+const SeamReset kDatabaseHostSeam(kArchiveSeams, [] { gDatabaseHost = nullptr; });
 
 namespace {
 

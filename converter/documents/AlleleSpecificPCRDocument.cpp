@@ -29,7 +29,7 @@
 
 int16_t gAlleleSpecificUntitledCount = 1;
 // A test starts from the numbering of a fresh program.
-const SeamReset kUntitledCountSeam(40, [] { gAlleleSpecificUntitledCount = 1; });
+const SeamReset kUntitledCountSeam(kDocumentSeams, [] { gAlleleSpecificUntitledCount = 1; });
 
 namespace {
 

@@ -81,7 +81,7 @@ std::function<void()>& HideMainWindowProc() {
 
 // Before start-up no view class is offered and the main window has no
 // hiding step.
-const SeamReset kApplicationSeams(40, [] {
+const SeamReset kApplicationSeams(kDocumentSeams, [] {
   OfferedViewClasses().clear();
   OfferedSteps().clear();
   HideMainWindowProc() = nullptr;

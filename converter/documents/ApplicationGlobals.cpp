@@ -14,7 +14,7 @@ TDocument* gSchedulerDocument = nullptr;
 Str255 gOrderTitle = {0};
 
 // A test starts from the numbering of a fresh program.
-const SeamReset kDuplicateNameCountSeam(40, [] { gDuplicateNameCount = 2; });
+const SeamReset kDuplicateNameCountSeam(kDocumentSeams, [] { gDuplicateNameCount = 2; });
 
 namespace {
 

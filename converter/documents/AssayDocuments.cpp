@@ -31,7 +31,7 @@ int16_t gCycleSequencingUntitledCount = 1;
 int16_t gRTPCRUntitledCount = 1;
 int16_t gNestedPCRUntitledCount = 1;
 // A test starts from the numbering of a fresh program.
-const SeamReset kUntitledCountSeams(40, [] {
+const SeamReset kUntitledCountSeams(kDocumentSeams, [] {
   gTaqManUntitledCount = 1;
   gTaqManMGBUntitledCount = 1;
   gSequencingUntitledCount = 1;

@@ -39,7 +39,7 @@
 
 int16_t gBatchUntitledCount = 1;
 // A test starts from the numbering of a fresh program.
-const SeamReset kUntitledCountSeam(40, [] { gBatchUntitledCount = 1; });
+const SeamReset kUntitledCountSeam(kDocumentSeams, [] { gBatchUntitledCount = 1; });
 
 namespace {
 
@@ -116,15 +116,9 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
   if (fDocument) return fDocument;
   if (fRecordID != -1) {
     CObjectOwner<TDNAPCRDocument> document(MakeDocument(GetKindCommand()));
-    CNeoPersist* record = GetRecord();
-    FailNIL(record);
-    try {
-      document->OpenFromRecord(record);
-    } catch (...) {
-      record->decRefCnt();
-      throw;
-    }
-    record->decRefCnt();
+    CRecordRef<CNeoPersist> record(GetRecord());
+    FailNIL(record.Get());
+    document->OpenFromRecord(record.Get());
     document->SetBatch(fBatch);
     document->AddDependent(fBatch);
     fDocument = document.HandOn();

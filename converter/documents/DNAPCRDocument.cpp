@@ -16,7 +16,7 @@
 
 int16_t gDNAPCRUntitledCount = 1;
 // A test starts from the numbering of a fresh program.
-const SeamReset kUntitledCountSeam(40, [] { gDNAPCRUntitledCount = 1; });
+const SeamReset kUntitledCountSeam(kDocumentSeams, [] { gDNAPCRUntitledCount = 1; });
 TOVDocument* gScriptDocument = nullptr;
 
 TDNAPCRDocument::TDNAPCRDocument() = default;

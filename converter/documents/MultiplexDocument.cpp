@@ -21,7 +21,7 @@
 
 int16_t gMultiplexUntitledCount = 1;
 // A test starts from the numbering of a fresh program.
-const SeamReset kUntitledCountSeam(40, [] { gMultiplexUntitledCount = 1; });
+const SeamReset kUntitledCountSeam(kDocumentSeams, [] { gMultiplexUntitledCount = 1; });
 
 namespace {
 

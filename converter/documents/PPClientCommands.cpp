@@ -14,7 +14,7 @@ std::function<void(int32_t, int16_t, const std::string&)> gReportAppleEventError
 namespace {
 
 // Before start-up nothing is reported.
-const SeamReset kReportSeam(40, [] { gReportAppleEventError = nullptr; });
+const SeamReset kReportSeam(kDocumentSeams, [] { gReportAppleEventError = nullptr; });
 
 std::vector<TPPClientCommand*>& LiveCommands() {
   static std::vector<TPPClientCommand*> commands;

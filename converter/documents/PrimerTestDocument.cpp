@@ -18,7 +18,7 @@
 int16_t gPrimerTestUntitledCount = 1;
 int16_t gPrimerTestMGBUntitledCount = 1;
 // A test starts from the numbering of a fresh program.
-const SeamReset kUntitledCountSeams(40, [] {
+const SeamReset kUntitledCountSeams(kDocumentSeams, [] {
   gPrimerTestUntitledCount = 1;
   gPrimerTestMGBUntitledCount = 1;
 });

@@ -30,7 +30,7 @@ TFloatTEView* gSharedFloatView = nullptr;
 
 // The shared field goes with the program's state before start-up (made
 // again by the next start-up).
-const SeamReset kFloatViewSeam(50, [] {
+const SeamReset kFloatViewSeam(kEditorSeams, [] {
   if (gSharedFloatView && !gSharedFloatView->GetSuperView()) gSharedFloatView->Free();
   gSharedFloatView = nullptr;
 });

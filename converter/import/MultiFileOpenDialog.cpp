@@ -50,7 +50,7 @@ CDialogState& State() {
 }
 
 // A test's script goes with it.
-const SeamReset kMultiFileDialogSeam(35, [] {
+const SeamReset kMultiFileDialogSeam(kImportSeams, [] {
   State().script.clear();
   State().showings = 0;
 });

@@ -7,6 +7,7 @@
 #include "converter/import/TraceFeatures.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/FileAccess.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
@@ -433,17 +434,17 @@ void TSimpleNRVFFileHandler::WriteNewFile(TFile& newFile, bool makingCopy) {
     // the document keeps it closed).
     const bool wasOpen = source->IsOpen();
     if (!wasOpen) FailOSErr(source->OpenFile(fsRdPerm));
+    // Closed again on every path when it was opened for the copy; on the
+    // normal path a failure to close is reported after the copy's own.
     OSErr err = noErr;
-    try {
+    OSErr closeErr = noErr;
+    {
+      CScopeExit closeAgain([&] {
+        if (!wasOpen) closeErr = source->CloseFile();
+      });
       err = CopyEntries(*source, static_cast<TNRVFFile&>(newFile));
-    } catch (...) {
-      if (!wasOpen) (void)source->CloseFile();
-      throw;
     }
-    if (!wasOpen) {
-      const OSErr closeErr = source->CloseFile();
-      if (err == noErr) err = closeErr;
-    }
+    if (err == noErr) err = closeErr;
     FailOSErr(err);
   }
   TFixedFileHandler::WriteNewFile(newFile, makingCopy);

@@ -13,7 +13,7 @@ namespace {
 TOVWindow* gCurrentWindow = nullptr;
 int16_t gStaggerCount = 0;
 
-const SeamReset kWindowBaseSeam(50, [] {
+const SeamReset kWindowBaseSeam(kNotebookSeams, [] {
   gCurrentWindow = nullptr;
   gStaggerCount = 0;
 });

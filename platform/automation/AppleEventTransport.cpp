@@ -92,6 +92,8 @@ std::string CAppleEventTransport::Serve(const std::string& copyName) {
             r << AEFlattenDesc(reply);
             r.send();
           } catch (const sdbus::Error&) {
+            // The requester is gone or no longer waits: its reply has no one
+            // to reach, and the request itself was served.
           }
         };
       AEReceiveEvent(std::move(event), std::move(route));

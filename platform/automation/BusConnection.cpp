@@ -51,6 +51,8 @@ void CBusConnection::ReleaseName(const std::string& name) {
   try {
     fConnection->releaseName(name);
   } catch (const sdbus::Error&) {
+    // Releasing a name is a last step on the way out (the name goes with the
+    // connection anyway): a bus that has gone has nothing left to release.
   }
 }
 
@@ -96,7 +98,7 @@ namespace {
 // The user the bus reports for every caller, when a test stands in for
 // another user's process; none: the bus's own report.
 std::optional<uid_t> gInjectedCallerUid;
-const SeamReset kCallerUidSeam(4, [] { gInjectedCallerUid.reset(); });
+const SeamReset kCallerUidSeam(kServiceSeams, [] { gInjectedCallerUid.reset(); });
 
 }  // namespace
 

@@ -488,5 +488,5 @@ void TStaticText::Draw(const VRect&) {
 
 namespace {
 // Seam: pop-ups answer no choice until the program installs its menus.
-const SeamReset kPopupSeam(4, [] { Chooser() = nullptr; });
+const SeamReset kPopupSeam(kClassLibSeams, [] { Chooser() = nullptr; });
 }  // namespace

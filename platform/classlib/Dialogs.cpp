@@ -188,5 +188,5 @@ IDType PoseModally(TWindow* dialog) {
 
 namespace {
 // Seams: no scripted dialogs; nothing recorded.
-const SeamReset kDialogSeams(3, [] { State() = DialogState{}; });
+const SeamReset kDialogSeams(kClassLibSeams, [] { State() = DialogState{}; });
 }  // namespace

@@ -249,7 +249,7 @@ bool TStdPrintHandler::DoMenuCommand(CommandNumber command) {
 
 namespace {
 // Seams: a printer is there and idle; pages go to the default folder.
-const SeamReset kPrintingSeams(3, [] {
+const SeamReset kPrintingSeams(kClassLibSeams, [] {
   gPrintingAvailable = true;
   gPrintingBusy = false;
   Destination() = DefaultDestination();

@@ -636,7 +636,7 @@ void SetMainFrameClientRect(const Rect& rect) { gMainFrameClientRect = rect; }
 
 namespace {
 // Seams: the notional screen and frame again.
-const SeamReset kScreenSeams(3, [] {
+const SeamReset kScreenSeams(kClassLibSeams, [] {
   gScreenRect = kDefaultScreenRect;
   gMainFrameClientRect = kDefaultMainFrameClientRect;
 });

@@ -91,5 +91,5 @@ void WaitForDisplayEvent(uint32_t ticks) {
 
 namespace {
 // Seam: a fresh offscreen back end (tests run on it).
-const SeamReset kDisplaySeam(1, [] { InstallDisplay(std::make_unique<OffscreenDisplay>()); });
+const SeamReset kDisplaySeam(kDisplaySeams, [] { InstallDisplay(std::make_unique<OffscreenDisplay>()); });
 }  // namespace

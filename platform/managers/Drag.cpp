@@ -54,7 +54,7 @@ std::vector<Handler<DragReceiveHandlerUPP>>& ReceiveHandlers() {
   return h;
 }
 // Seam: no handlers.
-const SeamReset kDragSeam(3, [] {
+const SeamReset kDragSeam(kManagerSeams, [] {
   TrackingHandlers().clear();
   ReceiveHandlers().clear();
 });

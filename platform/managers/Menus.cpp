@@ -48,7 +48,7 @@ MenuState& State() {
 }
 
 // Seam: no menus; nothing open.
-const SeamReset kMenuSeam(3, [] {
+const SeamReset kMenuSeam(kManagerSeams, [] {
   RemoveScreenLayer(kMenuLayer);
   State() = MenuState{};
 });

@@ -34,7 +34,7 @@ ScrapState& State() {
 }
 
 // Seam: an empty scrap that the program does not own.
-const SeamReset kScrapSeam(3, [] { State() = ScrapState{}; });
+const SeamReset kScrapSeam(kManagerSeams, [] { State() = ScrapState{}; });
 
 int32_t ItemBytes(const Item& item) { return 8 + int32_t((item.bytes.size() + 1) & ~size_t(1)); }
 

@@ -31,7 +31,7 @@ ScreenState& State() {
 }
 
 // Seam: the display's size, nothing composed or presented, no layers.
-const SeamReset kScreenSeam(3, [] { State() = ScreenState{}; });
+const SeamReset kScreenSeam(kManagerSeams, [] { State() = ScreenState{}; });
 
 std::unique_ptr<PixelSurface> MakeSurface(Point size) {
   auto surface = PixelSurface::Make(size.h, size.v);

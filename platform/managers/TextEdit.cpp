@@ -598,7 +598,7 @@ TEScrap& Scrap() {
   return s;
 }
 // Seam: an empty private scrap.
-const SeamReset kTEScrapSeam(3, [] {
+const SeamReset kTEScrapSeam(kManagerSeams, [] {
   SetHandleSize(Scrap().text, 0);
   Scrap().runs.clear();
 });

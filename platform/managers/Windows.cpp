@@ -104,7 +104,7 @@ void FreeWindow(WindowPtr w) {
 }
 
 // Seam: no windows, no pending activates.
-const SeamReset kWindowSeam(3, [] {
+const SeamReset kWindowSeam(kManagerSeams, [] {
   WindowManager& m = Manager();
   std::vector<WindowPtr> windows = std::move(m.list);
   m.list.clear();

@@ -29,7 +29,7 @@ void EnsureScreens() {
 }
 
 // Seam: back to no configured screens and the main screen as the device.
-const SeamReset kScreenSeam(2, [] {
+const SeamReset kScreenSeam(kQuickDrawSeams, [] {
   gScreens.clear();
   gCurrentDevice = nullptr;
 });

@@ -315,7 +315,7 @@ CursorImage& CursorState() {
 }
 
 // Seam: the arrow.
-const SeamReset kCursorSeam(2, [] { InitCursor(); });
+const SeamReset kCursorSeam(kQuickDrawSeams, [] { InitCursor(); });
 
 // The cursor becomes the one shown, on the display too.
 void ShowCursorImage(const CursorImage& image) {

@@ -44,7 +44,7 @@ void InitPortState(GrafPtr port) {
 
 namespace {
 // Seam: no current port, the usual highlight colour, the highlight bit set.
-const SeamReset kPortSeam(2, [] {
+const SeamReset kPortSeam(kQuickDrawSeams, [] {
   qd.thePort = nullptr;
   gHiliteRGB = kDefaultHiliteRGB;
   gHiliteMode = 0xFF;

@@ -381,7 +381,7 @@ std::vector<RecordedCall> gCalls;
 }  // namespace
 
 // Seam: the call recorder off and empty.
-const SeamReset kRecorderSeam(2, [] {
+const SeamReset kRecorderSeam(kQuickDrawSeams, [] {
   gRecordingCalls = false;
   gCalls.clear();
 });

@@ -147,7 +147,7 @@ bool gRecording = false;
 std::vector<Edge> gEdges;
 
 // Seam: no region being recorded, no error.
-const SeamReset kRegionSeam(2, [] {
+const SeamReset kRegionSeam(kQuickDrawSeams, [] {
   gRecording = false;
   gEdges.clear();
   gQDError = noErr;

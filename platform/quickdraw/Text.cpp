@@ -4,7 +4,7 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 #include <algorithm>
 #include <array>

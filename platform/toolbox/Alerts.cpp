@@ -89,5 +89,5 @@ void ClearScriptedAlertAnswers() { State().answers.clear(); }
 
 namespace {
 // Seams: no presenter; nothing recorded or scripted.
-const SeamReset kAlertSeams(0, [] { State() = AlertState{}; });
+const SeamReset kAlertSeams(kToolboxSeams, [] { State() = AlertState{}; });
 }  // namespace

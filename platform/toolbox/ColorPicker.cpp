@@ -56,5 +56,5 @@ void ClearRecordedColorPickers() { State().recorded.clear(); }
 
 namespace {
 // Seams: no scripted pickers; nothing recorded; no presenter.
-const SeamReset kColorPickerSeams(0, [] { State() = PickerState{}; });
+const SeamReset kColorPickerSeams(kToolboxSeams, [] { State() = PickerState{}; });
 }  // namespace

@@ -24,7 +24,7 @@ EventState& State() {
 
 // Seam: an empty queue, nothing held, no sources (the display's start
 // installs its source again).
-const SeamReset kEventSeam(0, [] { State() = EventState{}; });
+const SeamReset kEventSeam(kToolboxSeams, [] { State() = EventState{}; });
 
 void Pump() {
   if (InputSource* input = State().input) input->Pump();

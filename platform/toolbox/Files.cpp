@@ -625,7 +625,7 @@ OSErr FSpCopyFile(const FSSpec* from, const FSSpec* to) {
 
 namespace {
 // Seam: no injected file faults.
-const SeamReset kFileFaultSeam(0, [] { gFaultHook = nullptr; });
+const SeamReset kFileFaultSeam(kToolboxSeams, [] { gFaultHook = nullptr; });
 }  // namespace
 
 // ---- files shared with other processes --------------------------------------------

@@ -254,7 +254,7 @@ void SetAllocationFailureCountdown(int32_t n) { gFailCountdown = n; }
 
 namespace {
 // Seams: the usual free-memory figure, no grow zone, no forced failure.
-const SeamReset kMemorySeams(0, [] {
+const SeamReset kMemorySeams(kToolboxSeams, [] {
   gFreeMemFigure = kDefaultFreeMemFigure;
   gGrowZone = nullptr;
   gFailCountdown = 0;

@@ -809,5 +809,5 @@ void RemoveBuiltInResource(ResType type, int16_t id) {
 
 namespace {
 // Seam: resources load when they are got.
-const SeamReset kResLoadSeam(0, [] { SetResLoad(true); });
+const SeamReset kResLoadSeam(kToolboxSeams, [] { SetResLoad(true); });
 }  // namespace

@@ -13,7 +13,7 @@ std::vector<std::pair<int, void (*)()>>& Resets() {
 
 }  // namespace
 
-SeamReset::SeamReset(int layer, void (*reset)()) { Resets().emplace_back(layer, reset); }
+SeamReset::SeamReset(SeamLayer layer, void (*reset)()) { Resets().emplace_back(layer, reset); }
 
 void ResetSeams() {
   auto& resets = Resets();

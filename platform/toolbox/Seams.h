@@ -8,10 +8,27 @@
 // test, so no test has to restore what it replaced.
 #pragma once
 
+// The layers seams reset in, from the bottom up: the folders' order of the
+// layer check (scripts/check_layers.py), one number per folder.
+enum SeamLayer : int {
+  kToolboxSeams = 0,
+  kDisplaySeams = 1,
+  kQuickDrawSeams = 2,
+  kManagerSeams = 3,
+  kClassLibSeams = 4,
+  kServiceSeams = 5,  // the Windows services and the bus
+  kArchiveSeams = 30,
+  kImportSeams = 35,
+  kDocumentSeams = 40,
+  kDrawingSeams = 45,
+  kEditorSeams = 50,
+  kNotebookSeams = 55,
+};
+
 class SeamReset {
  public:
   // Registers `reset` (at static initialisation, once per seam).
-  SeamReset(int layer, void (*reset)());
+  SeamReset(SeamLayer layer, void (*reset)());
 };
 
 void ResetSeams();

@@ -83,7 +83,7 @@ void SetStandardFileFolder(const std::string& folder) {
 namespace {
 // Seams: no scripted file dialogs; nothing recorded; no presenter; the
 // standard-file folder is the current folder again.
-const SeamReset kFileDialogSeams(0, [] {
+const SeamReset kFileDialogSeams(kToolboxSeams, [] {
   Scripts().clear();
   Recorded().clear();
   Presenter() = nullptr;

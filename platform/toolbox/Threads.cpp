@@ -251,7 +251,7 @@ void SetYieldHook(std::function<void()> hook) { S().hook = std::move(hook); }
 
 namespace {
 // Seams: no yield hook, the usual thread limit.
-const SeamReset kThreadSeams(0, [] {
+const SeamReset kThreadSeams(kToolboxSeams, [] {
   SetYieldHook(nullptr);
   SetThreadLimit(kDefaultThreadLimit);
 });

@@ -91,7 +91,7 @@ void IUTimeString(uint32_t dateTime, bool wantSeconds, unsigned char* result) {
 
 namespace {
 // Seams: the real clocks again.
-const SeamReset kTickSourceSeam(0, [] {
+const SeamReset kTickSourceSeam(kToolboxSeams, [] {
   gTickSource = nullptr;
   gDateTimeSource = nullptr;
 });

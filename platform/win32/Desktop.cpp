@@ -81,7 +81,7 @@ std::string GetCurrentDirectoryPath() {
 
 namespace {
 // Seams: the notional desktop, no shell service, no finder of running copies.
-const SeamReset kDesktopSeams(4, [] {
+const SeamReset kDesktopSeams(kServiceSeams, [] {
   gDesktop = Desktop{};
   gEndRequested.store(false);
 });
