@@ -12,7 +12,6 @@
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -80,40 +79,3 @@ inline std::vector<std::vector<uint8_t>> ArchiveRecordBytes(const std::string& s
   return rows;
 }
 
-// The process's read and write system calls (from /proc/self/io) and the
-// growth of its peak resident set over each run of a benchmark, reported
-// as counters per run (the growth: the largest of any run).
-class ProcessFigures {
- public:
-  void Begin(benchmark::State& state) {
-    state.PauseTiming();
-    malloc_trim(0);
-    // Writing 5 resets the high-water mark to the resident set now.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    fRss = StatusBytes("VmRSS");
-    fReads = IoCount("syscr");
-    fWrites = IoCount("syscw");
-    state.ResumeTiming();
-  }
-  void End(benchmark::State& state) {
-    state.PauseTiming();
-    fReadCalls += IoCount("syscr") - fReads;
-    fWriteCalls += IoCount("syscw") - fWrites;
-    const int64_t peak = StatusBytes("VmHWM");
-    fPeak = std::max(fPeak, peak);
-    fGrowth = std::max(fGrowth, peak - fRss);
-    ++fRuns;
-    state.ResumeTiming();
-  }
-  void Report(benchmark::State& state) const {
-    const double runs = double(std::max<int64_t>(fRuns, 1));
-    state.counters["read calls"] = double(fReadCalls) / runs;
-    state.counters["write calls"] = double(fWriteCalls) / runs;
-    state.counters["peak RSS"] = double(fPeak);
-    state.counters["peak RSS growth"] = double(fGrowth);
-  }
-
- private:
-  int64_t fRss = 0, fReads = 0, fWrites = 0;
-  int64_t fReadCalls = 0, fWriteCalls = 0, fPeak = 0, fGrowth = 0, fRuns = 0;
-};

@@ -1,7 +1,11 @@
-// The process's own figures from /proc/self/status, for the benchmarks'
-// memory counters.
+// The process's own figures from /proc/self/status and /proc/self/io, for
+// the benchmarks' memory and system-call counters.
 #pragma once
 
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -26,3 +30,41 @@ inline int64_t IoCount(const char* field) {
     if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size()));
   return -1;
 }
+
+// The process's read and write system calls (from /proc/self/io) and the
+// growth of its peak resident set over each run of a benchmark, reported
+// as counters per run (the growth: the largest of any run).
+class ProcessFigures {
+ public:
+  void Begin(benchmark::State& state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    // Writing 5 resets the high-water mark to the resident set now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    fRss = StatusBytes("VmRSS");
+    fReads = IoCount("syscr");
+    fWrites = IoCount("syscw");
+    state.ResumeTiming();
+  }
+  void End(benchmark::State& state) {
+    state.PauseTiming();
+    fReadCalls += IoCount("syscr") - fReads;
+    fWriteCalls += IoCount("syscw") - fWrites;
+    const int64_t peak = StatusBytes("VmHWM");
+    fPeak = std::max(fPeak, peak);
+    fGrowth = std::max(fGrowth, peak - fRss);
+    ++fRuns;
+    state.ResumeTiming();
+  }
+  void Report(benchmark::State& state) const {
+    const double runs = double(std::max<int64_t>(fRuns, 1));
+    state.counters["read calls"] = double(fReadCalls) / runs;
+    state.counters["write calls"] = double(fWriteCalls) / runs;
+    state.counters["peak RSS"] = double(fPeak);
+    state.counters["peak RSS growth"] = double(fGrowth);
+  }
+
+ private:
+  int64_t fRss = 0, fReads = 0, fWrites = 0;
+  int64_t fReadCalls = 0, fWriteCalls = 0, fPeak = 0, fGrowth = 0, fRuns = 0;
+};

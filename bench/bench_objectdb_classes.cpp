@@ -1,5 +1,9 @@
 // Object database through its class table: adding and committing objects,
 // reopening and finding each by ID, and walking a class with an iterator.
+// Each reports the peak resident memory of its runs (and its growth over
+// a run), the read and write calls, the records' stored bytes and the
+// file's size.
+#include "bench/ProcessStatus.h"
 #include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoIterator.h"
@@ -12,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -92,9 +97,20 @@ class BudgetScope {
   int32_t fSaved;
 };
 
-void Report(benchmark::State& state, const PeakCache& peak, int32_t budget, int32_t n) {
+// The stored bytes of n benchmark records (each record's own bytes, as the
+// SQLite baseline stores them).
+double RecordBytes(int32_t n) {
+  CNeoFormatScope format(NeoDefaultFormat());
+  return double(CBenchRecord().getFileLength()) * n;
+}
+
+void Report(benchmark::State& state, const PeakCache& peak, int32_t budget, int32_t n, const ProcessFigures& figures,
+            const std::string& path) {
   state.counters["peakCacheMB"] = peak.fPeak / 1048576.0;
   state.counters["budgetMB"] = budget / 1048576.0;
+  state.counters["record bytes"] = RecordBytes(n);
+  state.counters["file bytes"] = double(std::filesystem::file_size(path));
+  figures.Report(state);
   state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -105,7 +121,9 @@ void BM_AddCommit(benchmark::State& state) {
   budget.set(WriteBudget(n));
   BenchFile file;
   PeakCache peak;
+  ProcessFigures figures;
   for (auto _ : state) {
+    figures.Begin(state);
     auto db = Open(file.path, true, fsRdWrPerm);
     for (int32_t i = 0; i < n; ++i) {
       auto* record = new CBenchRecord(i);
@@ -115,8 +133,9 @@ void BM_AddCommit(benchmark::State& state) {
     peak.sample();
     db->commit(false);
     db->close(false);
+    figures.End(state);
   }
-  Report(state, peak, WriteBudget(n), n);
+  Report(state, peak, WriteBudget(n), n, figures, file.path);
 }
 BENCHMARK(BM_AddCommit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -129,7 +148,9 @@ void BM_ReopenFindAll(benchmark::State& state) {
   Fill(file.path, n);
   budget.set(kReadBudget);
   PeakCache peak;
+  ProcessFigures figures;
   for (auto _ : state) {
+    figures.Begin(state);
     auto db = Open(file.path, false, fsRdPerm);
     int32_t found = 0;
     for (NeoID id = 1; id <= n; ++id) {
@@ -140,8 +161,9 @@ void BM_ReopenFindAll(benchmark::State& state) {
     }
     if (found != n) state.SkipWithError("an object was not found");
     db->close(false);
+    figures.End(state);
   }
-  Report(state, peak, kReadBudget, n);
+  Report(state, peak, kReadBudget, n, figures, file.path);
 }
 BENCHMARK(BM_ReopenFindAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -155,7 +177,9 @@ void BM_IterateAll(benchmark::State& state) {
   budget.set(kReadBudget);
   auto db = Open(file.path, false, fsRdPerm);
   PeakCache peak;
+  ProcessFigures figures;
   for (auto _ : state) {
+    figures.Begin(state);
     int32_t seen = 0;
     std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(kBenchClassID, nullptr, false, true));
     for (CNeoPersist* object = it->currentObject(); object; object = it->nextObject()) {
@@ -164,9 +188,10 @@ void BM_IterateAll(benchmark::State& state) {
       peak.sample();
     }
     if (seen != n) state.SkipWithError("the walk missed objects");
+    figures.End(state);
   }
   db->close(false);
-  Report(state, peak, kReadBudget, n);
+  Report(state, peak, kReadBudget, n, figures, file.path);
 }
 BENCHMARK(BM_IterateAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // baseline a run compares with: one transaction per commit, journal_mode
 // DELETE, synchronous FULL, prepared statements, each object an INTEGER
 // PRIMARY KEY row holding a blob of the object's stored size.
+#include "bench/ProcessStatus.h"
 #include "bench/SqliteBench.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoPersistMA.h"
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,12 +43,25 @@ void SqliteFill(const std::string& path, int32_t n) {
   sqlite3_finalize(insert);
 }
 
+// The counters of bench_objectdb_classes.cpp.
+void Report(benchmark::State& state, int32_t n, const ProcessFigures& figures, const std::string& path) {
+  state.counters["record bytes"] = double(RecordSize()) * n;
+  state.counters["file bytes"] = double(std::filesystem::file_size(path));
+  figures.Report(state);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_SqliteAddCommit(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
   TempDir dir;
   const std::string path = dir.File("objects.sqlite");
-  for (auto _ : state) SqliteFill(path, n);
-  state.SetItemsProcessed(state.iterations() * n);
+  ProcessFigures figures;
+  for (auto _ : state) {
+    figures.Begin(state);
+    SqliteFill(path, n);
+    figures.End(state);
+  }
+  Report(state, n, figures, path);
 }
 BENCHMARK(BM_SqliteAddCommit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -55,7 +70,9 @@ void BM_SqliteReopenFindAll(benchmark::State& state) {
   TempDir dir;
   const std::string path = dir.File("objects.sqlite");
   SqliteFill(path, n);
+  ProcessFigures figures;
   for (auto _ : state) {
+    figures.Begin(state);
     Sqlite s(path);
     sqlite3_stmt* find = s.prepare("SELECT data FROM objects WHERE id = ?");
     int32_t found = 0;
@@ -70,8 +87,9 @@ void BM_SqliteReopenFindAll(benchmark::State& state) {
     s.exec("COMMIT");
     sqlite3_finalize(find);
     if (found != n) state.SkipWithError("a row was not found");
+    figures.End(state);
   }
-  state.SetItemsProcessed(state.iterations() * n);
+  Report(state, n, figures, path);
 }
 BENCHMARK(BM_SqliteReopenFindAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -81,14 +99,17 @@ void BM_SqliteScan(benchmark::State& state) {
   const std::string path = dir.File("objects.sqlite");
   SqliteFill(path, n);
   Sqlite s(path);
+  ProcessFigures figures;
   for (auto _ : state) {
+    figures.Begin(state);
     sqlite3_stmt* scan = s.prepare("SELECT id, data FROM objects");
     int32_t seen = 0;
     while (sqlite3_step(scan) == SQLITE_ROW) seen += sqlite3_column_bytes(scan, 1) > 0;
     sqlite3_finalize(scan);
     if (seen != n) state.SkipWithError("the scan missed rows");
+    figures.End(state);
   }
-  state.SetItemsProcessed(state.iterations() * n);
+  Report(state, n, figures, path);
 }
 BENCHMARK(BM_SqliteScan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
