@@ -569,7 +569,7 @@ void CNeoDatabase::commit(bool compact) {
   }
 }
 
-int32_t CNeoDatabase::FEarlyWriteBytes = 4 * 1024 * 1024;
+int32_t CNeoDatabase::FEarlyWriteBytes = 1024 * 1024;
 
 void CNeoDatabase::writeRecordsEarly() {
   fUnwrittenBytes = 0;

@@ -1106,7 +1106,7 @@ void CNeoFileStream::patchHeld(uint32_t at, const uint8_t* bytes, uint32_t count
   forEachHeld(at, count, [&](uint32_t into, uint8_t* held, uint32_t n) { std::memcpy(held, bytes + into, n); });
 }
 
-uint32_t CNeoFileStream::FGatherLimit = 8 * 1024 * 1024;
+uint32_t CNeoFileStream::FGatherLimit = 1024 * 1024;
 uint32_t CNeoFileStream::FRunGap = 16 * 1024;
 
 void CNeoFileStream::putFresh(uint32_t at, const uint8_t* bytes, uint32_t count) {
@@ -1127,6 +1127,21 @@ void CNeoFileStream::gather(uint32_t at, const uint8_t* bytes, uint32_t count) {
   auto it = fGathered.upper_bound(at);
   if (it != fGathered.begin() && uint64_t(std::prev(it)->first) + std::prev(it)->second.size() >= at) --it;
   if (it == fGathered.end() || it->first > end) {
+    // Records placed one after another, each short of its 8-byte space,
+    // extend the extent before them with the zeros between: the file reads
+    // zeros there, unless this commit wrote there already.
+    if (it != fGathered.begin()) {
+      auto before = std::prev(it);
+      const uint32_t from = uint32_t(before->first + before->second.size());
+      if (at - from <= kJoinGap && !writtenWithin(from, uint32_t(at))) {
+        std::vector<uint8_t>& extent = before->second;
+        extent.resize(extent.size() + (at - from));
+        extent.insert(extent.end(), bytes, bytes + count);
+        fGatheredBytes += uint32_t(end - from);
+        if (fGatheredBytes > FGatherLimit) putGathered();
+        return;
+      }
+    }
     fGathered.emplace_hint(it, at, std::vector<uint8_t>(bytes, bytes + count));
     fGatheredBytes += count;
   } else {

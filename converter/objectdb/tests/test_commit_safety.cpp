@@ -343,6 +343,44 @@ TEST_F(CommitSafety, ACommitInRunsLeavesTheBytesOfOneWrittenAPieceAtATime) {
   }
 }
 
+// New records of one class placed one after another past the file's end,
+// each short of its 8-byte space, are gathered as one extent with the
+// zeros between them: with no run reaching across a gap, those put out
+// before the commit's end (more than it gathers at once) still reach the
+// file in a few writes, not one each, and leave the bytes of a commit that
+// writes each record as it is placed.
+TEST_F(CommitSafety, RecordsPlacedOneAfterAnotherAreGatheredAsOne) {
+  const std::string base = dir.File("base.ovx");
+  BuildRobustDatabase(base, 50, 0);
+  const std::vector<uint8_t> original = ReadFileBytes(base);
+  std::vector<uint8_t> files[2];
+  int writes[2] = {};
+  for (const bool gathered : {false, true}) {
+    const std::string path = dir.File(gathered ? "gathered.ovx" : "pieces.ovx");
+    ResetDatabaseFile(path, original);
+    CNeoFileStream::FRunGap = 0;
+    CNeoFileStream::FGatherLimit = gathered ? 16 * 1024 : 0;
+    CNeoDatabase db;
+    OpenForWriting(db, path);
+    for (int32_t i = 0; i < 3000; ++i) {
+      auto* record = new CSample(kSampleID, 5000 + i, i % 50);
+      db.addObject(record);
+      record->decRefCnt();
+    }
+    FullFrom counting(0);
+    SetFileFaultHook(&counting);
+    ASSERT_EQ(FailureOf([&] { db.commit(false); }), 0);
+    SetFileFaultHook(nullptr);
+    db.close(false);
+    files[gathered] = ReadFileBytes(path);
+    writes[gathered] = counting.fWrites;
+  }
+  EXPECT_EQ(files[1], files[0]);
+  EXPECT_GT(writes[0], 3000);
+  EXPECT_LT(writes[1] * 5, writes[0]);
+  std::printf("%d writes gathered, %d a record at a time\n", writes[1], writes[0]);
+}
+
 // A journal is rolled back only when it is whole: cut short or damaged, it
 // is dropped; whole but naming bytes outside the old file, it is refused.
 TEST(Journal, OnlyAWholeJournalIsRolledBack) {
