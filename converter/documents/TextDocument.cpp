@@ -7,7 +7,9 @@
 #include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/Controls.h"
 #include "platform/classlib/TFile.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/quickdraw/Devices.h"
@@ -287,6 +289,10 @@ void TTEDocument::MakeWindows() {
     view->ITEView(this, super, kTextViewID, frame, true, fTextStyle.justification, kMaxTextLength, true);
   }
   fTextView = view;
+  // A text view in a scroller grows with its text; the description's
+  // scroll bar steers that scroller.
+  if (auto* bar = dynamic_cast<TScrollBar*>(window->FindSubView(kTextScrollBarID)))
+    if (auto* scroller = dynamic_cast<TScroller*>(view->GetSuperView())) bar->AddScroller(scroller);
   Str255 title;
   GetTitle(title);
   window->SetTitle(PStrToString(title));

@@ -102,7 +102,8 @@ class TTEDocument : public TFileBasedDocument {
  public:
   static constexpr int16_t kPlainViewID = 1002;
   static constexpr int16_t kGeneratedViewID = 1004;
-  static constexpr IDType kTextViewID = 0x54455657;  // 'TEVW'
+  static constexpr IDType kTextViewID = 0x54455657;       // 'TEVW'
+  static constexpr IDType kTextScrollBarID = 0x56424152;  // 'VBAR'
 
   TTEDocument();
   ~TTEDocument() override;

@@ -6,6 +6,7 @@
 #include "converter/model/results/SequencingResults.h"
 #include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/search/PrimerPair.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -84,6 +85,9 @@ void CStructureDrawBase::DrawOligoStructure(ConstStr255Param title, ConstStr255P
   DrawTitle(title, top);
   UseMonaco12();
   fLineHeight = GetLineHeight();
+  FontInfo info;
+  GetFontInfo(&info);
+  fAscent = info.ascent;
   const int32_t baseline = top + fBlockHeight / 2 + fLineHeight / 2;
   DrawStringAt(fLeftMargin, baseline, oligo);
   const CSelfPairing fold = FindSelfPairing(oligo);
@@ -148,7 +152,11 @@ void CStructureDrawBase::DrawStemBrackets(ConstStr255Param oligo, int32_t centre
   // A centre of 0 (no fold) draws nothing: the loop's bound is 0.
   const int32_t n = oligo[0];
   const int32_t w = GetCharWidth();
-  const int32_t feet = above ? baseline + 3 - fLineHeight : baseline + 2;
+  // Above, the feet stand on the top of the text line: for a face whose
+  // descent and leading come to 3 pixels that is baseline + 3 - lh, and a
+  // face with a shorter descent (monaco 12 here: 2) would otherwise have
+  // them touch the capitals.
+  const int32_t feet = above ? baseline - fAscent : baseline + 2;
   const int32_t outward = above ? -1 : 1;
   int32_t crossbar = feet + outward * kFirstCrossbar;
   bool isGC;

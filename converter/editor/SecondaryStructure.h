@@ -14,7 +14,9 @@
 // Self-pairing block (lh the line height, baseline yb = top + B/2 + lh/2):
 // the oligo at (margin, yb); brackets above the text mark the longest run
 // of consecutive pairs of any fold, brackets below every pair of the fold
-// with the most pairs. A fold at centre m pairs base m - l with base
+// with the most pairs. The feet of the brackets above stand on the top of
+// the text line (the face's ascent above yb), those below hang 2 pixels
+// under yb: both clear the letters. A fold at centre m pairs base m - l with base
 // m + l + 1, l = 0, 1, ... while l < min(m, n - m); centres run 5 .. n - 4,
 // and among equal centres the lowest wins.
 //
@@ -120,6 +122,7 @@ class CStructureDrawBase : public CDrawObject {
  private:
   int32_t fBlockHeight;
   int32_t fLineHeight = 0;
+  int32_t fAscent = 0;  // of monaco 12, measured with the line height
   int32_t fLeftMargin = kLeftMargin;
   CPCRResults* fResults;
 };

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The fields' text: monaco 9.
+constexpr int16_t kFieldFontSize = 9;
+
 constexpr IDType kForwardID = 0x46505249;        // 'FPRI'
 constexpr IDType kReverseID = 0x52505249;        // 'RPRI'
 constexpr IDType kForwardTmID = 0x544D3520;      // 'TM5 '
@@ -102,6 +105,11 @@ class TPrimerTestBehavior : public TBehavior {
 
 // ---- primer fields --------------------------------------------------------------------
 
+void TPTDNAEditText::DoPostCreate(TDocument* document) {
+  T3DEditText::DoPostCreate(document);
+  SetTextFace(monaco, kFieldFontSize, normal);
+}
+
 void TPTDNAEditText::GetSelection(int32_t& start, int32_t& end) const {
   start = end = 0;
   if (TFloatingTEView* editor = GetFloatingEditor()) {
@@ -145,8 +153,9 @@ void TPTDNAEditText::InstallEditor(bool selectAll) {
 
 void TPTDNAEditText::DoMouseCommand(const VPoint& where, const EventRecord& event) {
   if (GetFloatingEditor()) {
-    TextFont(0);
-    TextSize(12);
+    TextFont(monaco);
+    TextSize(kFieldFontSize);
+    TextFace(normal);
     const int32_t charWidth = CharWidth('A');
     int32_t start = 0, end = 0;
     GetSelection(start, end);
@@ -162,6 +171,11 @@ void TPTDNAEditText::DoMouseCommand(const VPoint& where, const EventRecord& even
 TPrimerTestView* TPTDNAEditText::GetPrimerTestView() const { return ViewAbove(this); }
 
 // ---- concentration fields ---------------------------------------------------------------
+
+void TPTFloatNumberText::DoPostCreate(TDocument* document) {
+  TFloatNumberText::DoPostCreate(document);
+  SetTextFace(monaco, kFieldFontSize, normal);
+}
 
 void TPTFloatNumberText::InstallEditor(bool selectAll) {
   TFloatNumberText::InstallEditor(selectAll);

@@ -37,6 +37,9 @@ class TPTDNAEditText : public T3DEditText {
 
  public:
   TPTDNAEditText() = default;
+  // The field's face: monaco 9, edited or not (a fixed width, so that a
+  // click's character is its place divided by the width of one).
+  void DoPostCreate(TDocument* document) override;
   // While edited with two or more characters selected: the selection;
   // otherwise the whole text.
   std::string GetPrimerText() const;
@@ -66,6 +69,8 @@ class TPTFloatNumberText : public TFloatNumberText {
 
  public:
   TPTFloatNumberText() = default;
+  // The primer fields' face.
+  void DoPostCreate(TDocument* document) override;
   void InstallEditor(bool selectAll) override;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
@@ -254,8 +255,39 @@ bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) {
 
 void TApplication::FilterKeyEvent(EventRecord&) {}
 
+namespace {
+// The innermost shown view of `root` under a point in root's coordinates
+// (the last added subview lies on top).
+TView* ViewUnder(TView* root, VPoint where) {
+  for (;;) {
+    const VPoint t = root->GetTranslation();
+    const VPoint inSuper{where.v + t.v, where.h + t.h};
+    TView* hit = nullptr;
+    for (int32_t i = root->CountSubViews() - 1; i >= 0 && !hit; --i) {
+      TView* v = root->SubViewAt(i);
+      if (v->IsShown() && v->ContainsMouse(inSuper)) hit = v;
+    }
+    if (!hit) return root;
+    where = root->SubViewPoint(hit, where);
+    root = hit;
+  }
+}
+}  // namespace
+
 void TApplication::DispatchEvent(EventRecord& event) {
   switch (event.what) {
+    case osEvt: {
+      // The wheel scrolls what lies under the mouse, whichever window is
+      // in front.
+      WheelMotion wheel;
+      WindowPtr record = nullptr;
+      if (!GetWheelMotion(event, wheel) || FindWindow(event.where, &record) != inContent) break;
+      if (TWindow* window = WindowOfRecord(record)) {
+        const Rect& f = window->GetFrame();
+        ScrollWithWheel(ViewUnder(window, {event.where.v - f.top, event.where.h - f.left}), wheel);
+      }
+      break;
+    }
     case keyDown:
     case autoKey:
       if (event.modifiers & cmdKey) {

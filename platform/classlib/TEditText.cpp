@@ -93,12 +93,41 @@ VRect TEditText::TextRect() const {
           std::max(e.left + kInsetH, e.right - kInsetH)};
 }
 
+void TEditText::SetTextFace(int16_t font, int16_t size, uint8_t face) {
+  fHasFace = true;
+  fFont = font;
+  fSize = size;
+  fFace = face;
+}
+
+void TEditText::UseTextFace() const {
+  if (!fHasFace || !qd.thePort) return;
+  TextFont(fFont);
+  TextSize(fSize);
+  TextFace(fFace);
+}
+
 void TEditText::InstallEditor(bool selectAll) {
   if (fEditor) return;
   const VRect r = TextRect();
   auto* editor = new TFloatingTEView;
   CObjectOwner<TFloatingTEView> owner(editor);
-  editor->ITEView(GetDocument(), nullptr, kNoIdentifier, ToRect(r), false, fJustification, fMaxChars, false);
+  {
+    // The editor's record takes the current port's font: the field's for
+    // its making (in the field's own port), the port's own again
+    // afterwards.
+    if (fHasFace) Focus();
+    GrafPtr port = qd.thePort;
+    const int16_t font = port ? port->txFont : 0, size = port ? port->txSize : 0;
+    const uint8_t face = port ? port->txFace : 0;
+    UseTextFace();
+    editor->ITEView(GetDocument(), nullptr, kNoIdentifier, ToRect(r), false, fJustification, fMaxChars, false);
+    if (port) {
+      TextFont(font);
+      TextSize(size);
+      TextFace(face);
+    }
+  }
   editor->SetText(GetText());
   editor->SetSelection(selectAll ? 0 : kTEMaxLength, kTEMaxLength, false);
   AddSubView(owner.HandOn());
@@ -197,6 +226,7 @@ void TEditText::Draw(const VRect&) {
   if (fFramed) FrameRect(&r);
   // While the editor is open it draws the text.
   if (fEditor) return;
+  UseTextFace();
   const Rect box = ViewToQDRect(TextRect());
   const std::string& text = GetText();
   if (fEraseFirst) {

@@ -78,6 +78,11 @@ class TEditText : public TControl {
   // again. Answers the code.
   int16_t CheckEntry();
 
+  // The font (number), size and face of the field's text, the same while
+  // it is edited and while it is not. Without one the field draws in the
+  // port's font as it stands and its editor takes that font when made.
+  void SetTextFace(int16_t font, int16_t size, uint8_t face);
+
   // Draws its text when it is not being edited, and its frame when framed.
   bool fFramed = true;
   // The text's rectangle is erased in white before the text is drawn; a
@@ -106,7 +111,13 @@ class TEditText : public TControl {
   VRect TextRect() const;
 
  private:
+  // Sets the current port's font to the field's, when it has one.
+  void UseTextFace() const;
   int32_t fMaxChars = kTEMaxLength;
+  bool fHasFace = false;
+  int16_t fFont = 0;
+  int16_t fSize = 0;
+  uint8_t fFace = 0;
   TFloatingTEView* fEditor = nullptr;
   bool fForwarding = false;
 };

@@ -97,3 +97,29 @@ void TScroller::SyncBars() {
     bar->TControl::SetValue(vertical ? fTranslation.v : fTranslation.h, true);
   }
 }
+
+bool TScroller::DoKeyEvent(const EventRecord& event) {
+  if (event.modifiers & cmdKey) return TView::DoKeyEvent(event);
+  switch (uint8_t(event.message & charCodeMask)) {
+    case kHomeChar: ScrollTo({0, fTranslation.h}, true); return true;
+    case kEndChar: ScrollTo({fScrollLimit.v, fTranslation.h}, true); return true;
+    case kPageUpChar: ScrollBy(StepForPart(inPageUp, true), 0, true); return true;
+    case kPageDownChar: ScrollBy(StepForPart(inPageDown, true), 0, true); return true;
+    default: return TView::DoKeyEvent(event);
+  }
+}
+
+bool ScrollWithWheel(TView* view, const WheelMotion& motion) {
+  for (TView* v = view; v; v = v->GetSuperView()) {
+    auto* scroller = dynamic_cast<TScroller*>(v);
+    if (!scroller) continue;
+    const int32_t room = motion.horizontal ? scroller->GetScrollLimit().h : scroller->GetScrollLimit().v;
+    if (room <= 0) continue;
+    const int32_t unit = std::max(motion.horizontal ? scroller->fScrollUnit.h : scroller->fScrollUnit.v, 1);
+    const int32_t distance = int32_t(motion.notches) * TScroller::kWheelUnits * unit;
+    if (motion.horizontal) scroller->ScrollBy(0, distance, true);
+    else scroller->ScrollBy(distance, 0, true);
+    return true;
+  }
+  return false;
+}

@@ -3,10 +3,14 @@
 // scroll limit. Scroll bars steer it (TScrollBar::AddScroller) and follow
 // it; another scroller may be tied to it along one or both directions and
 // then scrolls with it (a header above a table). The scroll unit is the
-// step of an arrow; a page is the scroller's size less one unit.
+// step of an arrow; a page is the scroller's size less one unit. Keys that
+// reach it from the view being edited inside it (or itself) move it: Home
+// to the top, End to the bottom, Page Up and Page Down a page; each notch
+// of the mouse wheel over it moves it three units (ScrollWithWheel).
 #pragma once
 
 #include "platform/classlib/TView.h"
+#include "platform/toolbox/ScrollEvents.h"
 
 #include <vector>
 
@@ -43,6 +47,10 @@ class TScroller : public TView {
   // Tied scrollers scroll along with this one in the tied directions.
   void TieScroller(TScroller* other, bool vertical, bool horizontal);
 
+  bool DoKeyEvent(const EventRecord& event) override;
+  // Units a notch of the wheel moves.
+  static constexpr int32_t kWheelUnits = 3;
+
  private:
   friend class TScrollBar;
   void AttachBar(TScrollBar* bar);
@@ -60,3 +68,8 @@ class TScroller : public TView {
   std::vector<TScroller*> fFollowing;    // scrollers this one follows
   bool fScrolling = false;
 };
+
+// The wheel turned over `view`: the innermost scroller that holds it (or is
+// it) and can move along the wheel's direction scrolls; false when none
+// can.
+bool ScrollWithWheel(TView* view, const WheelMotion& motion);

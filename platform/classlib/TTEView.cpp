@@ -6,6 +6,7 @@
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/managers/Scrap.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
@@ -86,7 +87,32 @@ bool TTEView::FocusTE() const {
 
 std::string TTEView::GetTEText() const { return TextOf(fHTE); }
 
-void TTEView::SyncText() { TView::SetText(TextOf(fHTE)); }
+void TTEView::SyncText() {
+  TView::SetText(TextOf(fHTE));
+  FitToScroller();
+}
+
+void TTEView::FitToScroller() {
+  auto* scroller = dynamic_cast<TScroller*>(GetSuperView());
+  if (!scroller || !fHTE || fHTE->lineTops.empty()) return;
+  const int32_t shown = scroller->GetExtent().Height();
+  const int32_t height = std::clamp<int32_t>(std::max<int32_t>(fHTE->lineTops.back(), shown), 1, 32767 - GetFrame().top);
+  const Rect& f = GetFrame();
+  if (f.bottom - f.top != height) SetFrame(Rect{f.top, f.left, int16_t(f.top + height), f.right}, true);
+  // An arrow of the scroller, or a notch of the wheel, moves by lines.
+  if (fHTE->lineTops.size() > 1) scroller->fScrollUnit.v = std::max<int32_t>(fHTE->lineTops[1] - fHTE->lineTops[0], 1);
+  const VPoint limit = scroller->GetScrollLimit();
+  scroller->SetScrollLimits({std::max<int32_t>(0, f.top + height - shown), limit.h}, true);
+}
+
+void TTEView::RevealSelection() {
+  if (!fHTE || fHTE->lineTops.empty()) return;
+  const int32_t at = fHTE->selEnd;
+  const int32_t line = TELineOfOffset(int16_t(at), fHTE);
+  const int32_t h = TEGetPoint(int16_t(at), fHTE).h - fHTE->destRect.left;
+  const VRect caret{fHTE->lineTops[size_t(line)], h, fHTE->lineTops[size_t(line) + 1], h + 1};
+  RevealRect(caret, Point{0, 0}, true);
+}
 
 void TTEView::SetText(const std::string& text) { SetText(text, false); }
 
@@ -184,9 +210,13 @@ void TTEView::DoEditCommand(CommandNumber number, void (*edit)(TTEView*), bool c
 bool TTEView::DoKeyEvent(const EventRecord& event) {
   if (event.modifiers & cmdKey) return TView::DoKeyEvent(event);
   const auto c = uint8_t(event.message & charCodeMask);
+  // Home, End and the page keys move what shows, not the selection: the
+  // scroller around the view takes them.
+  if (c == kHomeChar || c == kEndChar || c == kPageUpChar || c == kPageDownChar) return TView::DoKeyEvent(event);
   const bool moves = c >= kLeftArrowChar && c <= kDownArrowChar;
   if (moves) {
     if (FocusTE()) TEKey(c, fHTE);
+    RevealSelection();
     return true;
   }
   const bool removes = c == kBackspaceChar || c == kDeleteChar;
@@ -207,6 +237,7 @@ bool TTEView::DoKeyEvent(const EventRecord& event) {
       command->DoIt();
   }
   fTyping->AddKey(event);
+  RevealSelection();
   return true;
 }
 
@@ -313,6 +344,7 @@ void TTEView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool inva
   fHTE->destRect.right = int16_t(fHTE->destRect.left + newFrame.right - newFrame.left);
   fHTE->destRect.bottom = int16_t(fHTE->destRect.top + newFrame.bottom - newFrame.top);
   TECalText(fHTE);
+  FitToScroller();
 }
 
 TCommand* TTEView::DoMakeStyleCommand(CommandNumber number, const TextStyle& style, int16_t mode) {

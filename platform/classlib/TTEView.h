@@ -6,7 +6,10 @@
 //                     styles and justification, the caret's blink
 //
 // A TTEView lays its text out across its width (or breaks lines only at
-// returns) and draws through TextEdit whenever it is focused; every edit
+// returns) and draws through TextEdit whenever it is focused. Placed in a
+// scroller it grows with its text, the scroller follows the insertion
+// point as keys move it, and Home, End, Page Up, Page Down and the wheel
+// scroll it (TScroller); every edit
 // the user makes is a command of its own that can be undone: typing runs
 // as one command until another command follows.
 #pragma once
@@ -109,7 +112,14 @@ class TTEView : public TView, public MDragDropView {
   // Makes the record for the view's frame (freeing one it had).
   void MakeRecord(bool styled, int16_t justification, bool wrap);
   void MakeRecordIfNone();
+  // The view's text changed: the view's text follows the record's, and in
+  // a scroller the view's height follows the text.
   void SyncText();
+  // In a scroller the view is as tall as its text, at least as tall as
+  // the scroller, and the scroller's vertical limit shows all of it.
+  void FitToScroller();
+  // Scrolls so that the insertion point (the selection's end) shows.
+  void RevealSelection();
   // Runs an edit as a command of its own (number) that can be undone.
   void DoEditCommand(CommandNumber number, void (*edit)(TTEView*), bool causesChange);
   // Puts the selection on the clipboard.

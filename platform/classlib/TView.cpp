@@ -7,6 +7,8 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/managers/Dialogs.h"
+#include "platform/managers/Menus.h"
+#include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Seams.h"
@@ -441,8 +443,42 @@ void TWindow::IWindow(TDocument* document, const std::string& title, const Rect&
 
 void TWindow::Open() {
   fOpened = true;
+  KeepOnScreen();
   Show(true, true);
   Select();
+}
+
+void TWindow::KeepOnScreen() {
+  WindowPtr w = GetWindowRecord();
+  if (!w) return;
+  // The frame and caption around the content, and the screen below the
+  // menu bar; the caption stays below the bar (the frame's edge above it
+  // may lie under the bar).
+  const Rect structure = WindowStructureRect(w), content = WindowContentRect(w);
+  const int32_t above = content.top - structure.top, below = structure.bottom - content.bottom;
+  const int32_t before = content.left - structure.left, after = structure.right - content.right;
+  const Rect screen = GetScreenBounds();
+  const int32_t top = std::max<int32_t>(screen.top, GetMBarHeight()) + std::max<int32_t>(above - before, 0);
+  const int32_t bottom = screen.bottom - below;
+  const int32_t left = screen.left + before, right = screen.right - after;
+  if (bottom <= top || right <= left) return;
+  // Along each direction: a window that fits on the screen is moved back
+  // onto it as far as needed; one too large for it keeps its place (on the
+  // screen, with kMinShown of it showing) and is cut to what is left.
+  static constexpr int32_t kMinShown = 80;
+  const auto place = [](int32_t at, int32_t size, int32_t lo, int32_t hi) {
+    const int32_t last = size <= hi - lo ? hi - size : hi - std::min(size, kMinShown);
+    return std::max(lo, std::min(at, last));
+  };
+  const Rect& f = GetFrame();
+  int32_t height = f.bottom - f.top, width = f.right - f.left;
+  const int32_t v = place(f.top, height, top, bottom);
+  const int32_t h = place(f.left, width, left, right);
+  height = std::min(height, bottom - v);
+  width = std::min(width, right - h);
+  const Rect pinned{int16_t(v), int16_t(h), int16_t(v + height), int16_t(h + width)};
+  if (pinned == f) return;
+  SetFrame(pinned, true);
 }
 
 void TWindow::Select() {

@@ -276,8 +276,13 @@ class TWindow : public TView {
   const std::string& GetTitle() const { return GetText(); }
   void SetTitle(const std::string& title) { SetText(title); }
 
-  // Enters the window list (in front), shows and selects the window.
+  // Enters the window list (in front), shows and selects the window, kept
+  // on the screen (KeepOnScreen).
   virtual void Open();
+  // Moves the window, frame and caption included, onto the screen below
+  // the menu bar as far as it goes, and cuts what still does not fit: a
+  // window never opens larger than the screen, its grow box in reach.
+  void KeepOnScreen();
   bool IsOpened() const { return fOpened; }
   // Brings the window to the front of the window list.
   virtual void Select();

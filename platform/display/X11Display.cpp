@@ -241,6 +241,10 @@ struct X11Display::Connection {
           event.where = mouse;
           event.modifiers = ToolboxModifiers(e.xbutton.state);
           Post(event);
+        } else if (EventRecord wheel; e.type == ButtonPress &&
+                   TranslateWheel(e.xbutton.button, e.xbutton.state, MonotonicTicks(), wheel)) {
+          wheel.where = mouse;
+          Post(wheel);
         }
         break;
       case MotionNotify:
@@ -325,35 +329,76 @@ struct X11Display::Connection {
     XFlush(display);
   }
 
-  // The clipboard text of the program that owns CLIPBOARD, in `target`'s
-  // form; false when it gives none in time.
-  bool Request(Atom target, std::string& text) {
-    XDeleteProperty(display, window, atom.transfer);
-    XConvertSelection(display, atom.clipboard, target, atom.transfer, window, lastTime);
-    XFlush(display);
+  // Waits up to kSelectionWait for an event of `type` on the frame window
+  // that `wanted` accepts (others of that type are let go); false when none
+  // comes in time.
+  template <typename Wanted>
+  bool AwaitEvent(int type, XEvent& e, Wanted&& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + kSelectionWait;
-    XEvent e;
-    while (!XCheckTypedWindowEvent(display, window, SelectionNotify, &e)) {
+    for (;;) {
+      while (XCheckTypedWindowEvent(display, window, type, &e))
+        if (wanted(e)) return true;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd fd{ConnectionNumber(display), POLLIN, 0};
       ::poll(&fd, 1, int(std::min<long long>(left.count(), 50)));
     }
-    if (e.xselection.property == None || e.xselection.selection != atom.clipboard) return false;
-    Atom type = None;
+  }
+
+  // The transfer property's value, taken off the window (deleted): bytes,
+  // or the INCR marker; false when it cannot be read or holds neither.
+  bool TakeTransfer(Atom& type, std::string& bytes) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, atom.transfer, 0, kMaxSelectionBytes / 4, True, AnyPropertyType, &type,
                            &format, &count, &after, &data) != Success)
       return false;
-    const bool usable = data && format == 8 && (type == atom.utf8 || type == XA_STRING);
-    if (usable) {
-      const std::string_view bytes(reinterpret_cast<const char*>(data), count);
-      text = ImportText(type == XA_STRING ? Latin1ToUTF8(bytes) : std::string(bytes));
-    }
+    const bool usable = format == 8 || count == 0 || type == atom.incr;
+    if (data && format == 8) bytes.assign(reinterpret_cast<const char*>(data), count);
+    else bytes.clear();
     if (data) XFree(data);
     return usable;
+  }
+
+  // The clipboard text of the program that owns CLIPBOARD, in `target`'s
+  // form; false when it gives none in time. A large text comes in pieces
+  // (the incremental transfer, INCR): the owner first gives the property
+  // the type INCR, and each deletion of the property asks for the next
+  // piece, until an empty one ends it.
+  bool Request(Atom target, std::string& text) {
+    XDeleteProperty(display, window, atom.transfer);
+    XConvertSelection(display, atom.clipboard, target, atom.transfer, window, lastTime);
+    XFlush(display);
+    XEvent e;
+    if (!AwaitEvent(SelectionNotify, e, [](const XEvent&) { return true; })) return false;
+    if (e.xselection.property == None || e.xselection.selection != atom.clipboard) return false;
+    Atom type = None;
+    std::string bytes;
+    // What the owner's writing of the property announced is news no more.
+    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
+    }
+    if (!TakeTransfer(type, bytes)) return false;
+    if (type == atom.incr) {
+      // Taking the INCR marker off asked for the first piece.
+      const auto newValue = [this](const XEvent& n) {
+        return n.xproperty.atom == atom.transfer && n.xproperty.state == PropertyNewValue;
+      };
+      type = None;
+      for (;;) {
+        if (!AwaitEvent(PropertyNotify, e, newValue)) return false;
+        Atom pieceType = None;
+        std::string piece;
+        if (!TakeTransfer(pieceType, piece)) return false;
+        if (piece.empty()) break;
+        type = pieceType;
+        if (bytes.size() + piece.size() > size_t(kMaxSelectionBytes)) return false;
+        bytes += piece;
+      }
+    }
+    if (type != atom.utf8 && type != XA_STRING) return false;
+    text = ImportText(type == XA_STRING ? Latin1ToUTF8(bytes) : bytes);
+    return true;
   }
 
   void SendState(bool add, Atom first, Atom second) {
@@ -409,8 +454,9 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
   attributes.background_pixel = 0;
   attributes.border_pixel = 0;
   attributes.colormap = XCreateColormap(d, root, x->visual, AllocNone);
+  // Property changes: the pieces of a large paste (Request).
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          ExposureMask | StructureNotifyMask;
+                          ExposureMask | StructureNotifyMask | PropertyChangeMask;
   x->window = XCreateWindow(d, root, 0, 0, kStartWidth, kStartHeight, 0, x->depth, InputOutput, x->visual,
                             CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   x->gc = XCreateGC(d, x->window, 0, nullptr);

@@ -20,6 +20,11 @@ constexpr KeyCharacter kSpecialKeys[] = {
     {XK_Tab, 9},        {XK_ISO_Left_Tab, 9}, {XK_KP_Tab, 9},       {XK_Escape, 27},
     {XK_KP_Space, ' '}, {XK_KP_Equal, '='},   {XK_KP_Multiply, '*'}, {XK_KP_Add, '+'},
     {XK_KP_Separator, ','}, {XK_KP_Subtract, '-'}, {XK_KP_Decimal, '.'}, {XK_KP_Divide, '/'},
+    // The moving keys, the keypad's (without Num Lock) included.
+    {XK_Home, kHomeChar},      {XK_End, kEndChar},       {XK_Prior, kPageUpChar},   {XK_Next, kPageDownChar},
+    {XK_KP_Home, kHomeChar},   {XK_KP_End, kEndChar},    {XK_KP_Prior, kPageUpChar}, {XK_KP_Next, kPageDownChar},
+    {XK_KP_Left, 28},          {XK_KP_Right, 29},        {XK_KP_Up, 30},            {XK_KP_Down, 31},
+    {XK_KP_Delete, 127},
 };
 
 // The Mac Roman byte of each Unicode character above 0x7F that has one.
@@ -72,6 +77,19 @@ bool TranslateKey(int16_t what, uint32_t keysym, uint8_t keycode, uint32_t xStat
   event = EventRecord{};
   event.what = what;
   event.message = uint32_t(keycode) << 8 | uint8_t(character);
+  event.when = when;
+  event.modifiers = ToolboxModifiers(xState);
+  return true;
+}
+
+bool TranslateWheel(uint32_t button, uint32_t xState, uint32_t when, EventRecord& event) {
+  // X's wheel buttons: 4 up, 5 down, 6 left, 7 right.
+  if (button < 4 || button > 7) return false;
+  const bool horizontal = button >= 6;
+  const bool towardEnd = button == 5 || button == 7;
+  event = EventRecord{};
+  event.what = osEvt;
+  event.message = WheelMessage(towardEnd ? 1 : -1, horizontal);
   event.when = when;
   event.modifiers = ToolboxModifiers(xState);
   return true;

@@ -19,6 +19,11 @@ WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, ConstStr255Param title, b
 // The window list, front to back.
 const std::vector<WindowPtr>& Windows();
 
+// The grow box of a window that can be resized: the kGrowCorner square at
+// the bottom right of its content (global coordinates); empty for a window
+// without one.
+Rect GrowBoxRect(WindowPtr w);
+
 // Text of `length` bytes, and a Pascal string, from a resource's bytes
 // (empty, the reader failed, when the bytes end first).
 std::string ReadText(qdraw::DataReader& r, size_t length);

@@ -127,8 +127,12 @@ void ParseItems(MenuHandle menu, const std::string& data, size_t at) {
   menu->items.insert(menu->items.begin() + long(std::min(at, menu->items.size())), items.begin(), items.end());
 }
 
-// How an item's key equivalent is shown.
-std::string KeyText(uint8_t key) { return std::string("Ctrl+") + char(key); }
+// How an item's key equivalent is shown: Ctrl and the key's letter in upper
+// case, as desktop programs show their shortcuts ("Ctrl+O").
+std::string KeyText(uint8_t key) {
+  const char shown = key >= 'a' && key <= 'z' ? char(key - 'a' + 'A') : char(key);
+  return std::string("Ctrl+") + shown;
+}
 
 // The menu's size when open.
 Point MenuSize(MenuHandle menu) {
@@ -473,11 +477,19 @@ Rect MenuItemRect(MenuHandle menu, int16_t item) {
 int32_t MenuSelect(Point start) {
   MenuState& state = State();
   MenuHandle chosenMenu = nullptr;
+  // The title followed last: a menu without items lights its title and
+  // drops nothing.
+  MenuHandle followed = nullptr;
   auto follow = [&](Point where) {
-    if (MenuHandle title = TitleUnder(where); title && title != state.open.menu) {
+    if (MenuHandle title = TitleUnder(where); title && title != followed) {
+      followed = title;
       HiliteMenu(title->menuID);
-      const Rect r = MenuTitleRect(title->menuID);
-      OpenAt(title, Point{kMenuBarHeight, r.left});
+      if (title->items.empty()) {
+        CloseOpenMenu();
+      } else {
+        const Rect r = MenuTitleRect(title->menuID);
+        OpenAt(title, Point{kMenuBarHeight, r.left});
+      }
       PresentScreen();
     }
     HiliteItem(ItemUnder(where));
@@ -508,7 +520,7 @@ int32_t MenuKey(int16_t ch) {
 }
 
 int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popUpItem) {
-  if (!menu || !Button()) return 0;
+  if (!menu || menu->items.empty() || !Button()) return 0;
   const int16_t above = int16_t(std::max<int16_t>(int16_t(popUpItem - 1), 0) * kMenuItemHeight);
   OpenAt(menu, Point{int16_t(top - above), left});
   PresentScreen();

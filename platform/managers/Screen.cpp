@@ -94,6 +94,24 @@ void DrawFrame(WindowPtr w) {
   FrameRect(&around);
 }
 
+// The grow box over the content's corner: the face with three pairs of
+// light and shadow lines across it, as a desktop's size grip.
+void DrawGrowBox(WindowPtr w) {
+  const Rect box = GrowBoxRect(w);
+  if (EmptyRect(&box)) return;
+  PenNormal();
+  Fill(box, kFace);
+  for (int16_t i = 0; i < 3; ++i) {
+    const int16_t inset = int16_t(4 + 4 * i);
+    RGBForeColor(&kLight);
+    MoveTo(int16_t(box.right - inset - 1), int16_t(box.bottom - 2));
+    LineTo(int16_t(box.right - 2), int16_t(box.bottom - inset - 1));
+    RGBForeColor(&kShadow);
+    MoveTo(int16_t(box.right - inset), int16_t(box.bottom - 2));
+    LineTo(int16_t(box.right - 2), int16_t(box.bottom - inset));
+  }
+}
+
 void Compose(PixelSurface& screen) {
   GrafPort port;
   const Rect bounds{0, 0, int16_t(screen.Height()), int16_t(screen.Width())};
@@ -131,6 +149,7 @@ void Compose(PixelSurface& screen) {
         ForeColor(blackColor);
         BackColor(whiteColor);
         CopyBits(&w->portBits, &port.portBits, &w->portRect, &content, srcCopy, mine);
+        DrawGrowBox(w);
       }
       DisposeRgn(mine);
     }

@@ -450,6 +450,14 @@ bool HasGrow(WindowPtr w) {
 }
 }  // namespace
 
+Rect mgr::GrowBoxRect(WindowPtr w) {
+  if (!HasGrow(w)) return Rect{};
+  const Rect content = WindowContentRect(w);
+  if (content.bottom - content.top < kGrowCorner || content.right - content.left < kGrowCorner) return Rect{};
+  return Rect{int16_t(content.bottom - kGrowCorner), int16_t(content.right - kGrowCorner), content.bottom,
+              content.right};
+}
+
 Rect WindowStructureRect(WindowPtr window) {
   Rect r = WindowContentRect(window);
   const int16_t border = BorderOf(window);
@@ -466,6 +474,8 @@ int16_t FindWindow(Point where, WindowPtr* window) {
     if (!PtInRect(where, &structure)) continue;
     if (window) *window = w;
     const Rect content = WindowContentRect(w);
+    const Rect growBox = mgr::GrowBoxRect(w);
+    if (PtInRect(where, &growBox)) return inGrow;
     if (PtInRect(where, &content)) return inContent;
     const int16_t caption = CaptionOf(w), border = BorderOf(w);
     const Rect captionRect{int16_t(structure.top + border), content.left, content.top, content.right};

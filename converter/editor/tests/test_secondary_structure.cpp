@@ -167,18 +167,19 @@ TEST_F(Structures, SelfPairingBlockDrawsTitleOligoAndBrackets) {
     std::vector<Segment> lines;
   } cases[] = {
       // Centre 5 (between columns 5 and 6, centres 51 and 58): five
-      // nested brackets above, feet at 66 + 3 - 13 = 56, crossbars from 48
-      // up; the same five below, feet at 68, crossbars from 76 down.
+      // nested brackets above, feet on the line's top (monaco 12's ascent
+      // 11 above the baseline: 66 - 11 = 55), crossbars from 47 up; the
+      // same five below, feet at 68, crossbars from 76 down.
       {"AAAAGCTTTT", 0,
-       Join({Bracket(51, 58, 56, 48), Bracket(44, 65, 56, 44), Bracket(37, 72, 56, 40), Bracket(30, 79, 56, 36),
-             Bracket(23, 86, 56, 32), Bracket(51, 58, 68, 76), Bracket(44, 65, 68, 80), Bracket(37, 72, 68, 84),
+       Join({Bracket(51, 58, 55, 47), Bracket(44, 65, 55, 43), Bracket(37, 72, 55, 39), Bracket(30, 79, 55, 35),
+             Bracket(23, 86, 55, 31), Bracket(51, 58, 68, 76), Bracket(44, 65, 68, 80), Bracket(37, 72, 68, 84),
              Bracket(30, 79, 68, 88), Bracket(23, 86, 68, 92)})},
       // Stem from l = 1; below, the unpaired l = 0 is passed over.
       {"GGGGCCCCAA", 120,
-       Join({Bracket(44, 65, 176, 168), Bracket(37, 72, 176, 164), Bracket(44, 65, 188, 196),
+       Join({Bracket(44, 65, 175, 167), Bracket(37, 72, 175, 163), Bracket(44, 65, 188, 196),
              Bracket(37, 72, 188, 200)})},
       // The stem at centre 5, the pairs of centre 6 below.
-      {"GCGTAGCCAA", 0, Join({Bracket(37, 72, 56, 48), Bracket(58, 65, 68, 76), Bracket(44, 79, 68, 80)})},
+      {"GCGTAGCCAA", 0, Join({Bracket(37, 72, 55, 47), Bracket(58, 65, 68, 76), Bracket(44, 79, 68, 80)})},
       // No fold: the text alone.
       {"ACGTACGT", 0, {}},
       {"A", 0, {}},
@@ -270,10 +271,17 @@ TEST_F(Structures, PixelsShowBracketsAndBolderGCBonds) {
   // AAAAGCTTTT folds at centre 5; TACCAC against GGGTAGGAT gives an A-T
   // bond at column 30 and a G-C bond at 44 in the dimer block at 240.
   draw.DrawPrimerTestStructures(VRect{0, 0, 360, 460}, PStr("AAAAGCTTTT").s, PStr("GGGTAGGAT").s);
-  EXPECT_EQ(world.At(51, 48), 0u);   // innermost crossbar above
-  EXPECT_EQ(world.At(40, 32), 0u);   // outermost crossbar above
+  EXPECT_EQ(world.At(51, 47), 0u);   // innermost crossbar above
+  EXPECT_EQ(world.At(40, 31), 0u);   // outermost crossbar above
   EXPECT_EQ(world.At(40, 92), 0u);   // outermost crossbar below
-  EXPECT_EQ(world.At(40, 30), 0xFFFFFFu);  // nothing beyond it
+  EXPECT_EQ(world.At(40, 29), 0xFFFFFFu);  // nothing beyond it
+  // The feet stop short of the letters: a clear row above the capitals
+  // (57 to 65) and below them, at each foot.
+  for (int32_t x : {23, 30, 37, 44, 51, 58, 65, 72, 79, 86}) {
+    EXPECT_EQ(world.At(x, 55), 0u) << x;
+    EXPECT_EQ(world.At(x, 56), 0xFFFFFFu) << x;
+    EXPECT_EQ(world.At(x, 67), 0xFFFFFFu) << x;
+  }
   // GGGTAGGAT does not fold: nothing between the reverse block's title and
   // its oligo.
   EXPECT_EQ(world.At(40, 152), 0xFFFFFFu);

@@ -11,9 +11,11 @@
 // 4, with bases 3 .. 5 of the consensus selected; and a generated text
 // (10014) whose first word is selected when Style > Text Color… (761) asks
 // the colour picker (the text colour is printed once it is answered, and
-// the program ends).
+// the program ends); an allele-specific document on the frame of the
+// desktop program's default size (its status bar); and a generated text
+// of 200 lines (to move through with the keys and the wheel).
 //
-// Usage: document_windows_x11 queue|preferences|about|primer|batch|alignment|colour [FOLDER|FILE]
+// Usage: document_windows_x11 queue|preferences|about|primer|batch|alignment|colour|status|longtext [FOLDER|FILE]
 // Prints "ready" once the window shows. Exit 77 without a display.
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
@@ -81,6 +83,14 @@ class TSceneCommand : public TCommand {
       ChooseTextColour();
       app->DoMenuCommand(cQuit);
       return;
+    } else if (fScene == "status") {
+      // The frame the desktop program shows by default, 1016 x 711, and an
+      // allele-specific document, whose alignment page tells in the status
+      // bar what to do first.
+      SetScreenSize(1016, 711);
+      app->OpenNewForCommand(10004);
+    } else if (fScene == "longtext") {
+      ShowLongText();
     }
     Ready();
   }
@@ -151,6 +161,23 @@ class TSceneCommand : public TCommand {
     // The scene's text is not kept: the program ends without asking.
     document->SetChangeCount(0);
   }
+  // A generated text of 200 numbered lines, its window in front and the
+  // text view the target.
+  static void ShowLongText() {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += "Line " + std::to_string(i) + " of the generated text\r";
+    gOrderText = NewHandle(Size(text.size()));
+    if (!gOrderText) return;
+    std::copy(text.begin(), text.end(), *gOrderText);
+    PStrFromBytes(gOrderTitle, "Long text");
+    gApplication->OpenNewForCommand(10014);
+    TWindow* window = gApplication->FrontWindow();
+    auto* document = window ? dynamic_cast<TTEDocument*>(window->GetDocument()) : nullptr;
+    if (!document) return;
+    window->UpdateNow();
+    // The scene's text is not kept: the program ends without asking.
+    document->SetChangeCount(0);
+  }
   std::string fScene;
   std::string fFolder;
 };
@@ -159,7 +186,8 @@ class TSceneCommand : public TCommand {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch|alignment|colour [FOLDER|FILE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch|alignment|colour|status|longtext [FOLDER|FILE]\n",
+                 argv[0]);
     return 64;
   }
   if (!StartWindowedDisplay("AmpliscribeWindows")) {

@@ -332,6 +332,31 @@ TEST_F(PrimerTestWindow, TheStructuresFollowWhatIsTyped) {
   }
 }
 
+// A field shows its text in one face, monaco 9, edited or not: the
+// editor's record has that font, and the text drawn once the field is left
+// is six pixels a letter.
+TEST_F(PrimerTestWindow, AFieldKeepsItsFaceWhenItLosesTheFocus) {
+  TPTDNAEditText* fields[] = {view->GetForwardField(), view->GetReverseField()};
+  for (int i = 0; i < 2; ++i) {
+    TPTDNAEditText* field = fields[i];
+    Type(field, "acgtac");
+    ASSERT_NE(field->GetFloatingEditor(), nullptr);
+    const TEHandle te = field->GetFloatingEditor()->GetHTE();
+    EXPECT_EQ(te->txFont, monaco) << i;
+    EXPECT_EQ(te->txSize, 9) << i;
+    fields[1 - i]->BecomeTarget();
+    ASSERT_EQ(field->GetFloatingEditor(), nullptr);
+    field->ForceRedraw();
+    StartCallRecorder();
+    window->UpdateNow();
+    const auto calls = StopCallRecorder();
+    std::vector<int32_t> widths;
+    for (const RecordedCall& c : calls)
+      if (c.name == "DrawText" && c.args[2] > 0 && c.args[1] < 120) widths.push_back(c.args[2]);
+    EXPECT_NE(std::find(widths.begin(), widths.end(), 6 * 6), widths.end()) << i;
+  }
+}
+
 TEST_F(PrimerTestWindow, CommandsPostedByAClosedWindowDoNothing) {
   Type(view->GetForwardField(), "ACGT");
   view->PostCalculateCommand();

@@ -2,11 +2,16 @@
 // commands and notices, the most characters, styles.
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/managers/Menus.h"
+#include "platform/managers/Screen.h"
+#include "platform/managers/Windows.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/ScrollEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +201,94 @@ TEST(TTEView, MadeFromADescriptionHoldsSetsAndDrawsItsText) {
       inked += port->portBits.baseAddr[size_t(v) * size_t(port->portBits.rowWords) + size_t(h)] == 0;
   EXPECT_GT(inked, 100);
   window->Close();
+}
+
+// A long text in a scroller: the view grows with its text and the scroller
+// lets all of it show; Home, End and the page keys reach the scroller
+// (nothing is typed), the wheel over the text scrolls three lines a notch,
+// and typing keeps the insertion point in sight.
+TEST(TTEView, InAScrollerTheKeysAndTheWheelMoveTheText) {
+  TApplication app{FourCharCode("test"), FourCharCode("TEXT")};
+  auto* window = new TWindow;
+  window->IWindow(nullptr, "Text", Rect{40, 40, 240, 340});
+  auto* scroller = new TScroller;
+  scroller->IView(nullptr, window, FourCharCode("SCRL"), Rect{10, 10, 110, 290});
+  auto* view = new TTEView;
+  view->ITEView(nullptr, scroller, FourCharCode("TEVW"), Rect{0, 0, 100, 280}, false, teFlushDefault, kTEMaxLength,
+                true);
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r";
+  view->SetText(text, false);
+  window->Open();
+  view->BecomeTarget();
+  const int32_t line = view->GetHTE()->lineTops[1];
+  ASSERT_GT(line, 0);
+  // 40 lines and the empty one after the last return.
+  EXPECT_EQ(view->GetExtent().Height(), 41 * line);
+  EXPECT_EQ(scroller->GetScrollLimit().v, 41 * line - 100);
+  EXPECT_EQ(scroller->fScrollUnit.v, line);
+
+  auto key = [&](uint8_t c) { window->GetTarget()->HandleKeyEvent(EventRecord{keyDown, c, 0, Point{}, 0}); };
+  const int32_t end = 41 * line - 100, page = 100 - line;
+  const struct {
+    uint8_t key;
+    int32_t translation;
+  } moves[] = {
+      {kEndChar, end}, {kPageUpChar, end - page}, {kHomeChar, 0}, {kPageDownChar, page}, {kPageDownChar, 2 * page},
+      {kHomeChar, 0},  {kPageUpChar, 0},
+  };
+  for (const auto& m : moves) {
+    key(m.key);
+    EXPECT_EQ(scroller->GetTranslation().v, m.translation) << int(m.key);
+  }
+  EXPECT_EQ(view->GetTEText(), text);  // nothing typed
+  EXPECT_TRUE(view->IsTarget());
+
+  // The wheel over the text, in global coordinates: down two notches, then
+  // up one; over the window's caption it does nothing.
+  const Point over{60, 100};
+  for (int16_t notches : {1, 1, -1}) {
+    PostEventRecord(EventRecord{osEvt, WheelMessage(notches, false), 0, over, 0});
+    app.RunUntilIdle();
+  }
+  EXPECT_EQ(scroller->GetTranslation().v, 3 * line);
+  PostEventRecord(EventRecord{osEvt, WheelMessage(1, false), 0, Point{30, 100}, 0});
+  app.RunUntilIdle();
+  EXPECT_EQ(scroller->GetTranslation().v, 3 * line);
+
+  // Typing at the end of the text shows the last line.
+  view->SetSelection(int32_t(text.size()), int32_t(text.size()), false);
+  key('x');
+  EXPECT_EQ(scroller->GetTranslation().v, end);
+  window->Close();
+}
+
+// A window opens inside the screen below the menu bar, its frame and
+// caption included, and one taller than the screen is cut to it.
+TEST(TWindow, OpensOnTheScreenWithItsGrowBoxInReach) {
+  TApplication app{FourCharCode("test"), FourCharCode("TEXT")};
+  const Rect screen = GetScreenBounds();
+  const struct {
+    Rect frame, opened;
+  } cases[] = {
+      {{100, 100, 300, 400}, {100, 100, 300, 400}},
+      // Past the bottom right: moved back.
+      {{600, 900, 800, 1100}, {int16_t(screen.bottom - kFrameWidth - 200), int16_t(screen.right - kFrameWidth - 200),
+                              int16_t(screen.bottom - kFrameWidth), int16_t(screen.right - kFrameWidth)}},
+      // Taller than the screen: at the top, its caption below the menu
+      // bar, cut.
+      {{20, 40, 900, 760}, {int16_t(kMenuBarHeight + kCaptionHeight), 40, int16_t(screen.bottom - kFrameWidth), 760}},
+  };
+  for (const auto& c : cases) {
+    auto* window = new TWindow;
+    window->IWindow(nullptr, "Tall", c.frame);
+    window->Open();
+    EXPECT_EQ(window->GetFrame(), c.opened) << c.frame.top << "," << c.frame.left;
+    const Rect structure = WindowStructureRect(window->GetWindowRecord());
+    EXPECT_GE(structure.top + kFrameWidth, kMenuBarHeight);
+    EXPECT_LE(structure.bottom, screen.bottom);
+    window->Close();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/display/X11Display.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/ScrollEvents.h"
 #include "platform/toolbox/Seams.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -305,23 +307,26 @@ TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
   // No window manager: the keys go to the window under the pointer.
   const std::string command = "DISPLAY=" + gServer->Name() +
                               " xdotool mousemove 50 20 key --delay 0 a shift+b Return Left BackSpace KP_Enter "
-                              "ctrl+q alt+x click 1";
+                              "ctrl+q alt+x Home End Prior Next click 1 click 5 click 4";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::vector<EventRecord> events;
   WaitFor([&] {
     EventRecord event;
     while (fDisplay->NextEvent(event))
       if (event.what != keyUp) events.push_back(event);
-    return events.size() >= 10;
+    return events.size() >= 16;
   });
+  // The wheel's notches: one event a press (the release of its button
+  // makes none), down and then up.
   const struct {
     int16_t what;
-    uint8_t character;
+    uint8_t character;  // or the notches of a wheel event
     uint16_t modifiers;
   } expected[] = {
       {keyDown, 'a', 0},      {keyDown, 'B', shiftKey}, {keyDown, 13, 0},  {keyDown, 28, 0},
       {keyDown, 8, 0},        {keyDown, 3, 0},          {keyDown, 'q', cmdKey}, {keyDown, 'x', optionKey},
-      {mouseDown, 0, 0},      {mouseUp, 0, 0},
+      {keyDown, kHomeChar, 0}, {keyDown, kEndChar, 0},  {keyDown, kPageUpChar, 0}, {keyDown, kPageDownChar, 0},
+      {mouseDown, 0, 0},      {mouseUp, 0, 0},          {osEvt, 1, 0},     {osEvt, uint8_t(-1), 0},
   };
   ASSERT_EQ(events.size(), std::size(expected));
   for (size_t i = 0; i < events.size(); ++i) {
@@ -329,10 +334,29 @@ TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
     if (expected[i].what == keyDown) {
       EXPECT_EQ(events[i].message & charCodeMask, expected[i].character) << i;
     }
+    if (WheelMotion wheel; expected[i].what == osEvt) {
+      ASSERT_TRUE(GetWheelMotion(events[i], wheel)) << i;
+      EXPECT_EQ(wheel.notches, int8_t(expected[i].character)) << i;
+      EXPECT_FALSE(wheel.horizontal) << i;
+      EXPECT_EQ(events[i].where, (Point{20, 50})) << i;
+    }
     EXPECT_EQ(events[i].modifiers, expected[i].modifiers) << i;
   }
-  EXPECT_EQ(events[8].where, (Point{20, 50}));
+  EXPECT_EQ(events[12].where, (Point{20, 50}));
   EXPECT_EQ(fDisplay->MouseLocation(), (Point{20, 50}));
+}
+
+// The owner's answer to a request for the selection, refusing it until a
+// property is given.
+XSelectionEvent RefusalOf(const XSelectionRequestEvent& r) {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.requestor = r.requestor;
+  reply.selection = r.selection;
+  reply.target = r.target;
+  reply.time = r.time;
+  reply.property = None;
+  return reply;
 }
 
 // What the test's client reads of CLIPBOARD in the form `target`, with the
@@ -415,13 +439,7 @@ TEST_F(X11DisplayTest, TheClipboardIsTheXSelectionAsText) {
         continue;
       }
       const XSelectionRequestEvent& r = e.xselectionrequest;
-      XSelectionEvent reply{};
-      reply.type = SelectionNotify;
-      reply.requestor = r.requestor;
-      reply.selection = r.selection;
-      reply.target = r.target;
-      reply.time = r.time;
-      reply.property = None;
+      XSelectionEvent reply = RefusalOf(r);
       if (r.target == utf8) {
         XChangeProperty(other, r.requestor, r.property, utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
@@ -441,6 +459,72 @@ TEST_F(X11DisplayTest, TheClipboardIsTheXSelectionAsText) {
   EXPECT_TRUE(pasted.picture.empty());
   // Its owner gone, nothing is on the clipboard.
   EXPECT_EQ(fDisplay->GetClipboard(), ClipboardContents{});
+}
+
+// A text too large for one request comes from its owner in pieces (the
+// incremental transfer, as editors and browsers send a large copy): the
+// paste reads every piece.
+TEST_F(X11DisplayTest, ALargePasteFromAnotherProgramComesInPieces) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i) + " ACGT\n";
+  std::atomic<bool> stop{false};
+  ::Display* other = XOpenDisplay(gServer->Name().c_str());
+  ASSERT_NE(other, nullptr);
+  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+  const Atom incr = XInternAtom(other, "INCR", False);
+  XSetSelectionOwner(other, clipboard, owner, CurrentTime);
+  XSync(other, False);
+  std::atomic<int> pieces{0};
+  std::thread answering([&] {
+    constexpr size_t kPiece = 65536;
+    Window requestor = 0;
+    Atom property = None;
+    size_t sent = 0;
+    bool done = false;
+    while (!stop && !done) {
+      XEvent e;
+      if (XCheckTypedWindowEvent(other, owner, SelectionRequest, &e)) {
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        XSelectionEvent reply = RefusalOf(r);
+        if (r.target == utf8) {
+          requestor = r.requestor;
+          property = r.property;
+          // Told of the requestor's deletions: each asks for the next piece.
+          XSelectInput(other, requestor, PropertyChangeMask);
+          const long size = long(text.size());
+          XChangeProperty(other, requestor, property, incr, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&size), 1);
+          reply.property = property;
+        }
+        XSendEvent(other, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(other);
+        continue;
+      }
+      if (requestor && XCheckTypedWindowEvent(other, requestor, PropertyNotify, &e)) {
+        if (e.xproperty.atom != property || e.xproperty.state != PropertyDelete) continue;
+        const size_t n = std::min(kPiece, text.size() - sent);
+        XChangeProperty(other, requestor, property, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data() + sent), int(n));
+        XFlush(other);
+        sent += n;
+        if (n == 0) done = true;
+        else ++pieces;
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const ClipboardContents pasted = fDisplay->GetClipboard();
+  stop = true;
+  answering.join();
+  XCloseDisplay(other);
+  EXPECT_EQ(pieces, 5);
+  std::string expected = text;
+  std::replace(expected.begin(), expected.end(), '\n', '\r');
+  ASSERT_EQ(pasted.text.size(), expected.size());
+  EXPECT_EQ(pasted.text, expected);
 }
 
 // The cursor set shows over the frame in its own colours, with its hot

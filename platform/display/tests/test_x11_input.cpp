@@ -1,6 +1,7 @@
 // The translation of X input into Toolbox events, without a server.
 #include "platform/display/X11Input.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/ScrollEvents.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,17 @@ TEST(X11Input, KeysBecomeToolboxCharactersWithTheirModifiers) {
       {"latin-1 without Mac Roman form", XK_onesuperior, 0, -1, 0},
       {"shift alone", XK_Shift_L, ShiftMask, -1, 0},
       {"function key", XK_F5, 0, -1, 0},
-      {"keypad without num lock", XK_KP_End, 0, -1, 0},
+      {"home", XK_Home, 0, kHomeChar, 0},
+      {"end", XK_End, 0, kEndChar, 0},
+      {"page up", XK_Prior, 0, kPageUpChar, 0},
+      {"page down", XK_Next, ShiftMask, kPageDownChar, shiftKey},
+      {"keypad home without num lock", XK_KP_Home, 0, kHomeChar, 0},
+      {"keypad end without num lock", XK_KP_End, 0, kEndChar, 0},
+      {"keypad page up without num lock", XK_KP_Prior, 0, kPageUpChar, 0},
+      {"keypad page down without num lock", XK_KP_Next, 0, kPageDownChar, 0},
+      {"keypad arrow without num lock", XK_KP_Up, 0, 30, 0},
+      {"keypad delete without num lock", XK_KP_Delete, 0, 127, 0},
+      {"insert", XK_Insert, 0, -1, 0},
       {"no symbol", NoSymbol, 0, -1, 0},
   };
   for (const Case& c : cases) {
@@ -78,6 +89,33 @@ TEST(X11Input, EveryMacRomanCharacterCanBeTyped) {
       EXPECT_EQ(KeysymCharacter(unicode), c) << std::hex << unicode;
     }
   }
+}
+
+TEST(X11Input, WheelButtonsBecomeWheelEventsOfOneNotch) {
+  const struct {
+    uint32_t button;
+    int16_t notches;
+    bool horizontal;
+  } cases[] = {{4, -1, false}, {5, 1, false}, {6, -1, true}, {7, 1, true}};
+  for (const auto& c : cases) {
+    EventRecord event;
+    ASSERT_TRUE(TranslateWheel(c.button, ShiftMask, 77, event)) << c.button;
+    EXPECT_EQ(event.what, osEvt) << c.button;
+    EXPECT_EQ(event.when, 77u) << c.button;
+    EXPECT_EQ(event.modifiers, shiftKey) << c.button;
+    WheelMotion motion;
+    ASSERT_TRUE(GetWheelMotion(event, motion)) << c.button;
+    EXPECT_EQ(motion.notches, c.notches) << c.button;
+    EXPECT_EQ(motion.horizontal, c.horizontal) << c.button;
+  }
+  // The pointer's buttons are no wheel; nor is a mouse-moved event.
+  for (uint32_t button : {1u, 2u, 3u, 8u, 9u}) {
+    EventRecord event;
+    EXPECT_FALSE(TranslateWheel(button, 0, 0, event)) << button;
+  }
+  WheelMotion motion;
+  EXPECT_FALSE(GetWheelMotion(EventRecord{osEvt, 0xFAu << 24, 0, {}, 0}, motion));
+  EXPECT_FALSE(GetWheelMotion(EventRecord{keyDown, mouseWheelMessage << 24, 0, {}, 0}, motion));
 }
 
 TEST(X11Input, RepeatsAndReleasesKeepTheirKind) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -136,6 +137,81 @@ TEST(MenuBar, AScriptedClickChoosesAnEnabledItem) {
   EXPECT_TRUE(EmptyRect(&(const Rect&)MenuTitleRect(200)));
   DeleteMenu(129);
   EXPECT_EQ(GetMenuHandle(129), nullptr);
+}
+
+// The offscreen display, keeping what each present showed below the menu
+// bar, where a dropped menu would be: the rows before the click, and those
+// of the last present that showed something else there.
+struct DropWatch : OffscreenDisplay {
+  void Present(const PixelSurface& screen, std::span<const Rect> damaged) override {
+    OffscreenDisplay::Present(screen, damaged);
+    std::vector<uint32_t> rows = Below(screen);
+    if (rows != before) {
+      dropped = true;
+      below = std::move(rows);
+    }
+  }
+  static std::vector<uint32_t> Below(const PixelSurface& screen) {
+    const uint32_t* first = screen.Row(kMenuBarHeight);
+    return std::vector<uint32_t>(first, first + size_t(screen.Width()) * 60);
+  }
+  std::vector<uint32_t> before, below;
+  bool dropped = false;
+};
+
+// Presses on a title and lets go away from every menu, with the display
+// watching what drops.
+DropWatch& ClickTitle(int16_t menuID) {
+  InstallDisplay(std::make_unique<DropWatch>());
+  auto& watch = dynamic_cast<DropWatch&>(*CurrentDisplay());
+  watch.before = DropWatch::Below(ComposeScreen());
+  const Rect r = MenuTitleRect(menuID);
+  const Point title{8, int16_t(r.left + 4)};
+  PressAt(title);
+  ReleaseAt({400, 600});
+  EXPECT_EQ(MenuSelect(title), 0);
+  HiliteMenu(0);
+  return watch;
+}
+
+TEST(MenuBar, AMenuWithoutItemsDropsNothing) {
+  MenuHandle windows = NewMenu(130, P(Pas("Windows")));
+  MenuHandle file = NewMenu(128, P(Pas("File")));
+  AppendMenu(file, P(Pas("New")));
+  InsertMenu(file, 0);
+  InsertMenu(windows, 0);
+  EXPECT_TRUE(ClickTitle(128).dropped);
+  EXPECT_FALSE(ClickTitle(130).dropped);
+  // Nor does a pop-up of no items.
+  ClickTitle(130);
+  auto& watch = dynamic_cast<DropWatch&>(*CurrentDisplay());
+  watch.before = DropWatch::Below(ComposeScreen());
+  PressAt({300, 300});
+  ReleaseAt({300, 300});
+  EXPECT_EQ(PopUpMenuSelect(windows, 100, 300, 1), 0);
+  EXPECT_FALSE(watch.dropped);
+}
+
+TEST(MenuBar, KeyEquivalentsShowInUpperCase) {
+  // An item whose key is given in lower case draws as one given in upper
+  // case: "Ctrl+O". Each menu's picture is cut from what its drop showed.
+  MenuHandle lower = NewMenu(128, P(Pas("File")));
+  MenuHandle upper = NewMenu(129, P(Pas("File")));
+  AppendMenu(lower, P(Pas("Open/o")));
+  AppendMenu(upper, P(Pas("Open/O")));
+  InsertMenu(lower, 0);
+  InsertMenu(upper, 0);
+  std::vector<std::vector<uint32_t>> pictures;
+  for (int16_t id : {128, 129}) {
+    const DropWatch& watch = ClickTitle(id);
+    ASSERT_TRUE(watch.dropped);
+    const int16_t left = MenuTitleRect(id).left;
+    std::vector<uint32_t> picture;
+    for (size_t y = 0; y < 16; ++y)
+      for (size_t x = 0; x < 160; ++x) picture.push_back(watch.below[y * 1024 + size_t(left) + x]);
+    pictures.push_back(std::move(picture));
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 }  // namespace

@@ -97,6 +97,13 @@ TEST(WindowList, FindWindowNamesEachPartOfTheScreen) {
       {{int16_t(caption.top + 5), 150}, inDrag, doc},
       {{int16_t(caption.top + 9), 300 - 8}, inGoAway, doc},  // the close box at the caption's right
       {{int16_t(200 + kFrameWidth - 1), 300 + kFrameWidth - 1}, inGrow, doc},
+      // The grow box over the content's last 16 x 16 pixels; none in a
+      // dialog box.
+      {{199, 299}, inGrow, doc},
+      {{184, 284}, inGrow, doc},
+      {{183, 284}, inContent, doc},
+      {{184, 283}, inContent, doc},
+      {{379, 499}, inContent, box},
       {{150, int16_t(100 - kFrameWidth)}, inDrag, doc},      // the left border
       {{340, 450}, inContent, box},
       {{int16_t(300 - 2), 450}, inContent, box},             // an unmovable box's border
@@ -106,6 +113,12 @@ TEST(WindowList, FindWindowNamesEachPartOfTheScreen) {
     EXPECT_EQ(FindWindow(c.where, &found), c.part) << c.where.h << "," << c.where.v;
     EXPECT_EQ(found, c.window) << c.where.h << "," << c.where.v;
   }
+  // The grow box is drawn over what the window draws there.
+  PaintContent(doc, kRed);
+  PaintContent(box, kRed);
+  EXPECT_EQ(ScreenPixel(283, 183), Pixel(kRed));
+  EXPECT_EQ(ScreenPixel(285, 185), 0xC0C0C0u);
+  EXPECT_EQ(ScreenPixel(499, 379), Pixel(kRed));
 }
 
 TEST(Updates, OnlyTheInvalidatedAreaIsRedrawnBetweenBeginAndEndUpdate) {
