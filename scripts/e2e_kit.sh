@@ -83,3 +83,25 @@ start_program_with_frame() {
   read -r id width height x y title < <("$xframe" find XMLToOVXMainWndClass viewable 5000) ||
     fail "the frame did not show"
 }
+
+# Starts scene SCENE of the window driver DRIVER (ARGS after it) with its
+# output in WORKDIR, waits until it says "ready" and its frame (class
+# AmpliscribeWindows) shows, then lets its loop draw and present; sets
+# `server` to its process id and `id`, `width` and `height` from XFRAME.
+start_driver_scene() {
+  local driver=$1 xframe=$2 workdir=$3 scene=$4
+  shift 4
+  "$driver" "$scene" "$@" >"$workdir/$scene.out" 2>"$workdir/$scene.err" &
+  server=$!
+  for _ in $(seq 200); do grep -q ready "$workdir/$scene.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q ready "$workdir/$scene.out" || fail "$scene: the window did not show: $(cat "$workdir/$scene.err")"
+  read -r id width height _ < <("$xframe" find AmpliscribeWindows viewable 5000) || fail "$scene: the frame did not show"
+  sleep 1
+}
+
+# Ends the driver started by start_driver_scene.
+stop_driver_scene() {
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+}

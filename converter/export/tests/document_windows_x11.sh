@@ -25,17 +25,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 start_private_xvfb "$work"
 
 # Starts the driver on a scene and waits for its window; sets `id`.
-start_scene() {
-  local scene=$1
-  shift
-  "$driver" "$scene" "$@" >"$work/$scene.out" 2>"$work/$scene.err" &
-  server=$!
-  for _ in $(seq 200); do grep -q ready "$work/$scene.out" 2>/dev/null && break; sleep 0.1; done
-  grep -q ready "$work/$scene.out" || fail "$scene: the window did not show: $(cat "$work/$scene.err")"
-  read -r id _ < <("$xframe" find AmpliscribeWindows viewable 5000) || fail "$scene: the frame did not show"
-  # Let the loop draw and present what the scene made.
-  sleep 1
-}
+start_scene() { start_driver_scene "$driver" "$xframe" "$work" "$@"; }
 
 # Photographs the frame into OUTDIR/SCENE.png; a picture of one colour is
 # a failure.
@@ -45,11 +35,7 @@ shoot() {
   [ "$colours" -gt 2 ] || fail "$1: the screenshot has $colours colours"
 }
 
-stop_scene() {
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  server=""
-}
+stop_scene() { stop_driver_scene; }
 
 start_scene queue
 shoot queue

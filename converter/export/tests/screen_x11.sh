@@ -24,20 +24,8 @@ mkdir -p "$out" "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 start_private_xvfb "$work"
 
-start_scene() {
-  local scene=$1
-  "$driver" "$scene" >"$work/$scene.out" 2>"$work/$scene.err" &
-  server=$!
-  for _ in $(seq 200); do grep -q ready "$work/$scene.out" 2>/dev/null && break; sleep 0.1; done
-  grep -q ready "$work/$scene.out" || fail "$scene: the window did not show: $(cat "$work/$scene.err")"
-  read -r id width height _ < <("$xframe" find AmpliscribeWindows viewable 5000) || fail "$scene: the frame did not show"
-  sleep 1
-}
-stop_scene() {
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  server=""
-}
+start_scene() { start_driver_scene "$driver" "$xframe" "$work" "$@"; }
+stop_scene() { stop_driver_scene; }
 shoot() { import -window "$id" "$out/$1.png" || fail "$1: no screenshot"; }
 pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 # The darkest of a rectangle W x H at X, Y: 0 when some text is drawn there.
