@@ -284,6 +284,13 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     });
   });
   Step("idle frequency", [this] { SetIdleFreq(1); });
+  // The penalty dialog comes from the layer of the preference views; until
+  // one installs it "Penalty Scores…" is not offered and the dialog waits.
+  if (IsPenaltyDialogInstalled()) {
+    fStartupLog.emplace_back("ShowPenaltyDialog");
+  } else {
+    Waiting("ShowPenaltyDialog");
+  }
   BuildMenus();
 }
 
@@ -881,7 +888,7 @@ void TAmpliScribeApplication::DoSetupMenus() {
   Enable(cOpen, gDatabaseDocument != nullptr);
   Enable(kShowResultsCommand, gDatabaseDocument != nullptr);
   Enable(kPreferencesCommand, gPreferenceDocument != nullptr);
-  Enable(kPenaltiesCommand, gPreferenceDocument != nullptr);
+  Enable(kPenaltiesCommand, gPreferenceDocument != nullptr && IsPenaltyDialogInstalled());
   Enable(cAboutApp, true);
 }
 

@@ -1,5 +1,6 @@
 #include "converter/documents/ApplicationGlobals.h"
 
+#include "platform/toolbox/Hooks.h"
 #include "platform/toolbox/Seams.h"
 
 #include <map>
@@ -23,18 +24,16 @@ std::map<CommandNumber, DocumentMaker>& Makers() {
   return makers;
 }
 
-FileChooser& Chooser() {
-  static FileChooser chooser;
+CountedHook<std::vector<FSSpec>(CommandNumber)>& Chooser() {
+  static CountedHook<std::vector<FSSpec>(CommandNumber)> chooser("file chooser");
   return chooser;
 }
 
 }  // namespace
 
-void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
+void SetFileChooser(FileChooser chooser) { Chooser().Set(std::move(chooser)); }
 
-std::vector<FSSpec> ChooseFilesForCommand(CommandNumber command) {
-  return Chooser() ? Chooser()(command) : std::vector<FSSpec>{};
-}
+std::vector<FSSpec> ChooseFilesForCommand(CommandNumber command) { return Chooser()(command); }
 
 void RegisterDocumentMaker(CommandNumber command, DocumentMaker maker) { Makers()[command] = std::move(maker); }
 

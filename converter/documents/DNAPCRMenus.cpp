@@ -103,6 +103,12 @@ bool TDNAPCRDocument::DoMenuCommand(CommandNumber command) {
       PostCommand(find);
       return true;
     }
+    case cSave:
+    case cSaveAs:
+      // The class library's save commands store the document in the
+      // archive: 30 its record again, 32 a new record under names asked for.
+      Save(command);
+      return true;
     case kExportCommand: DoExport(); return true;
     case kFindPatternCommand: FindSequencePattern(); return true;
     case kTargetRepeatCommand: TargetRepeat(); return true;

@@ -2,6 +2,7 @@
 
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/Failure.h"
+#include "platform/toolbox/Hooks.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <cmath>
@@ -92,13 +93,15 @@ int16_t Below(int32_t value, std::initializer_list<int32_t> others, int16_t code
   return kFieldValid;
 }
 
-PreferencesDialogProc& DialogProc() {
-  static PreferencesDialogProc proc;
+using PreferencesDialogHook = CountedHook<void(TOVPreferenceDocument*)>;
+
+PreferencesDialogHook& DialogProc() {
+  static PreferencesDialogHook proc("preferences dialog");
   return proc;
 }
 
-PreferencesDialogProc& PenaltyDialogProc() {
-  static PreferencesDialogProc proc;
+PreferencesDialogHook& PenaltyDialogProc() {
+  static PreferencesDialogHook proc("penalty dialog");
   return proc;
 }
 
@@ -325,14 +328,16 @@ void CPreferenceEditor::DiscardChanges() {
   ShowPage(1);
 }
 
-void SetPreferencesDialogProc(PreferencesDialogProc proc) { DialogProc() = std::move(proc); }
+void SetPreferencesDialogProc(PreferencesDialogProc proc) { DialogProc().Set(std::move(proc)); }
 
 void ShowPreferencesDialogFor(TOVPreferenceDocument* document) {
-  if (document && DialogProc()) DialogProc()(document);
+  if (document) DialogProc()(document);
 }
 
-void SetPenaltyDialogProc(PreferencesDialogProc proc) { PenaltyDialogProc() = std::move(proc); }
+void SetPenaltyDialogProc(PreferencesDialogProc proc) { PenaltyDialogProc().Set(std::move(proc)); }
+
+bool IsPenaltyDialogInstalled() { return PenaltyDialogProc().IsInstalled(); }
 
 void ShowPenaltyDialogFor(TOVPreferenceDocument* document) {
-  if (document && PenaltyDialogProc()) PenaltyDialogProc()(document);
+  if (document) PenaltyDialogProc()(document);
 }

@@ -115,6 +115,8 @@ using PreferencesDialogProc = std::function<void(TOVPreferenceDocument*)>;
 void SetPreferencesDialogProc(PreferencesDialogProc proc);
 void ShowPreferencesDialogFor(TOVPreferenceDocument* document);
 // The penalty dialog of a preference document (command 8101), posed the
-// same way by its views.
+// same way by its views; until a layer installs it the command is not
+// offered and the start-up logs the dialog as waiting.
 void SetPenaltyDialogProc(PreferencesDialogProc proc);
+bool IsPenaltyDialogInstalled();
 void ShowPenaltyDialogFor(TOVPreferenceDocument* document);
