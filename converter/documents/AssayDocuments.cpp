@@ -222,7 +222,8 @@ void TSequencingPrimerDocument::DoMakeResults() {
 }
 
 std::vector<int16_t> TSequencingPrimerDocument::GetNotebookPages() const {
-  return {3002, 7104, 7007, 3005, 3008, 7009, 7006};
+  // No alternative parameters page (0).
+  return {3002, 7104, 7007, 3005, 3008, 7009, 7006, 0};
 }
 
 AEEventID TSequencingPrimerDocument::GetFindEventID() const { return kFindSequencingEvent; }
@@ -260,7 +261,8 @@ void TCycleSequencingPrimerDocument::LoadParamsFrom(TOVPreferenceDocument* prefe
 void TCycleSequencingPrimerDocument::ResetParams() { fParams->SetCycleSequencingDefaults(); }
 
 std::vector<int16_t> TCycleSequencingPrimerDocument::GetNotebookPages() const {
-  return {3002, 7104, 7007, 3005, 3008, 7109, 7006};
+  // No alternative parameters page (0).
+  return {3002, 7104, 7007, 3005, 3008, 7109, 7006, 0};
 }
 
 CPCRDocData* TCycleSequencingPrimerDocument::DoMakeDocRecord() {

@@ -125,7 +125,8 @@ CPenaltyParams TMultiplexPCRDocument::GetPenaltySet() const {
 }
 
 std::vector<int16_t> TMultiplexPCRDocument::GetNotebookPages() const {
-  return {8002, 8004, 3007, 3005, 8008, 3009, 8006};
+  // No alternative parameters page (0).
+  return {8002, 8004, 3007, 3005, 8008, 3009, 8006, 0};
 }
 
 void TMultiplexPCRDocument::GetExportName(StringPtr name) const { MakeExportName(*this, name, 18, " Multiplex"); }

@@ -119,7 +119,7 @@ TEST_F(MultiplexDocumentTest, SequencesComeInOneAfterTheOtherAndTheLimitLetsASev
   EXPECT_EQ(document->GetThreePrimeEndPreference(), 1);
   EXPECT_EQ(document->GetMinAmpliconSpacing(), 8);
   EXPECT_EQ(document->GetMaxTmDiffBetweenSets(), 3);
-  EXPECT_EQ(document->GetNotebookPages(), (std::vector<int16_t>{8002, 8004, 3007, 3005, 8008, 3009, 8006}));
+  EXPECT_EQ(document->GetNotebookPages(), (std::vector<int16_t>{8002, 8004, 3007, 3005, 8008, 3009, 8006, 0}));
 
   CMemoryDataSource first("abcdefghijklmnopqrstuvwxy", DesignTemplate(80));
   TakeIn(*document, first);

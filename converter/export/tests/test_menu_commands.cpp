@@ -54,11 +54,11 @@ const FrontDocument kFrontDocuments[] = {
     {"RT PCR", 10002, {8000, 4002, 8201, 32}},
     {"Nested PCR", 10003, {8000, 4002, 8201, 32}},
     {"Allele-Specific PCR", 10004, {8000, 4002, 8201, 32}},
+    {"Multiplex PCR", 10005, {8000, 4002, 8201, 30, 32}},
     {"TaqMan Probe", 10012, {8000, 4002, 8201, 30}},
     {"TaqMan MGB Probe", 10016, {8000, 4002, 8201, 30}},
-    // Multiplex PCR and the two sequencing kinds are left out: their
-    // notebooks name seven pages where the notebook takes eight, so their
-    // documents cannot be opened yet.
+    {"Sequencing Primer", 10013, {8000, 4002, 8201, 30, 32}},
+    {"Cycle Sequencing Primer", 10006, {8000, 4002, 8201, 30, 32}},
     {"Batch", 10008, {4003, 4004}},
     {"Primer Test", 10015, {31}},
     {"MGB Primer Test", 10017, {31}},
