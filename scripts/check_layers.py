@@ -3,9 +3,9 @@
 
 Every folder has a rank; a file may include headers of its own rank or below.
 Files under a folder's tests/ or fuzz/ count as the top of that folder. Folders
-on one rank (editor, notebook) may include each other. The list is the
-layering of the repository from the bottom up; a new folder must be added here
-before its code builds.
+on one rank (platform/win32, platform/automation) may include each other. The
+list is the layering of the repository from the bottom up; a new folder must
+be added here before its code builds.
 
 An include is checked as the compiler finds it: a quote include is looked up
 beside the including file first (so a bare "Name.h" or a "../" path is the
@@ -70,9 +70,13 @@ LAYERS = [
     # sequence import: the documents call it; it knows no document kind
     ("converter/import/", 35),
     ("converter/documents/", 40),
-    # the documents reach their views only by class name, never by include
+    # the drawing objects the editor and the notebook both use
+    ("converter/drawing/", 45),
+    # the documents reach their views only by class name, never by include;
+    # the notebook's pages hold the editor's views, the editor never
+    # reaches the notebook
     ("converter/editor/", 50),
-    ("converter/notebook/", 50),
+    ("converter/notebook/", 55),
     ("converter/export/", 60),
     # independent deliverables: above all of platform/, apart from converter/
     ("core/", 70),
@@ -173,13 +177,9 @@ FLOOR_TABLES = {
         "ASPResults KindColumnModels MultiplexResults NestedResults ProbeResults RTResults SequencingResults",
     ],
     "converter/editor/": [
-        # 0: the drawing object base
-        "DrawObject",
-        # 1: the tab strip, the feature drawing and the structure drawing
-        "FeatureLines SecondaryStructure TabStrip",
-        # 2: the editor's lines and its drawing object
+        # 0: the editor's lines and its drawing object (each reaches the other)
         "DNAEditorDrawObj DNALine",
-        # 3: the editor's views, then the allele-specific page's views
+        # 1: the editor's views, then the allele-specific page's views
         "EditorViews",
         "AlleleSpecificViews",
     ],
@@ -548,6 +548,15 @@ SELF_TEST_CASES = [
     ("the documents never include a view folder",
      {"converter/documents/A.cpp": '#include "converter/notebook/N.h"\n',
       "converter/notebook/N.h": ""}, True),
+    ("the notebook's pages hold the editor's views",
+     {"converter/notebook/N.cpp": '#include "converter/editor/EditorViews.h"\n',
+      "converter/editor/EditorViews.h": ""}, False),
+    ("the editor never includes the notebook",
+     {"converter/editor/EditorViews.cpp": '#include "converter/notebook/N.h"\n',
+      "converter/notebook/N.h": ""}, True),
+    ("the drawing objects lie below the editor",
+     {"converter/drawing/D.cpp": '#include "converter/editor/EditorViews.h"\n',
+      "converter/editor/EditorViews.h": ""}, True),
     ("quickdraw lies below the class library",
      {"platform/quickdraw/Q.cpp": '#include "platform/classlib/C.h"\n',
       "platform/classlib/C.h": ""}, True),

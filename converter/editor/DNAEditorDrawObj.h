@@ -11,7 +11,7 @@
 // coloured letters with difference marks and a ruler; it has no caret.
 #pragma once
 
-#include "converter/editor/DrawObject.h"
+#include "converter/drawing/DrawObject.h"
 
 #include <cstdint>
 #include <memory>

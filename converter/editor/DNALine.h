@@ -23,7 +23,7 @@
 // position numbers and a mark under every allele difference above them.
 #pragma once
 
-#include "converter/editor/FeatureLines.h"
+#include "converter/drawing/FeatureLines.h"
 #include "platform/classlib/TObject.h"
 #include "platform/classlib/TView.h"
 

@@ -2,7 +2,7 @@
 
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
-#include "converter/editor/DrawObject.h"
+#include "converter/drawing/DrawObject.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"

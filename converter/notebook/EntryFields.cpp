@@ -1,8 +1,8 @@
 #include "converter/notebook/EntryFields.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/SequenceFilter.h"
-#include "converter/notebook/ThreeDLook.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"

@@ -1,6 +1,6 @@
 #include "converter/notebook/IconButtons.h"
 
-#include "converter/notebook/ThreeDLook.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Resources.h"
 

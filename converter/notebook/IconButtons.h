@@ -14,7 +14,7 @@
 // button sends its event number.
 #pragma once
 
-#include "converter/notebook/ButtonFace.h"
+#include "converter/drawing/ButtonFace.h"
 #include "platform/classlib/Controls.h"
 #include "platform/quickdraw/Icons.h"
 #include "platform/quickdraw/Pictures.h"

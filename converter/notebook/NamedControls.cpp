@@ -1,9 +1,9 @@
 #include "converter/notebook/NamedControls.h"
 
-#include "converter/notebook/ButtonFace.h"
+#include "converter/drawing/ButtonFace.h"
+#include "converter/drawing/DrawObject.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/IconButtons.h"
-#include "converter/notebook/ThreeDLook.h"
-#include "converter/editor/DrawObject.h"
 #include "platform/classlib/Failure.h"
 #include "converter/notebook/ToolboxPopup.h"
 #include "platform/toolbox/TextUtils.h"

@@ -1,11 +1,11 @@
 #include "converter/notebook/NotebookView.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/ArchiveBrowser.h"
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/MouserScrollBar.h"
 #include "converter/notebook/NamedControls.h"
-#include "converter/notebook/ThreeDLook.h"
 #include "converter/notebook/ToolDialogViews.h"
 #include "converter/notebook/UnsavableWindow.h"
 #include "converter/notebook/Validation.h"

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "converter/documents/DocumentNotebook.h"
-#include "converter/editor/TabStrip.h"
+#include "converter/drawing/TabStrip.h"
 #include "converter/notebook/WindowBase.h"
 #include "platform/classlib/TCommand.h"
 

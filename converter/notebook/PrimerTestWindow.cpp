@@ -3,7 +3,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/PrimerTestDocument.h"
 #include "converter/documents/PrimerTestEditing.h"
-#include "converter/editor/SecondaryStructure.h"
+#include "converter/drawing/SecondaryStructure.h"
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/notebook/FieldText.h"
 #include "platform/classlib/Controls.h"

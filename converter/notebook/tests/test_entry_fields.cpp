@@ -2,9 +2,9 @@
 // real numbers shown and checked, whole numbers a page checks as well,
 // sequence fields that filter what is typed and pasted while they are
 // edited, date fields, and how the kit's fields draw their background.
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/SequenceFilter.h"
-#include "converter/notebook/ThreeDLook.h"
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/tests/FieldTestKit.h"

@@ -10,7 +10,7 @@
 // the shadow colour.
 #pragma once
 
-#include "converter/editor/DrawObject.h"
+#include "converter/drawing/DrawObject.h"
 
 #include <array>
 

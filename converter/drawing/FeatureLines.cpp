@@ -1,7 +1,7 @@
-#include "converter/editor/FeatureLines.h"
+#include "converter/drawing/FeatureLines.h"
 
 #include "converter/documents/DNAEditorParameters.h"
-#include "converter/editor/DrawObject.h"
+#include "converter/drawing/DrawObject.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/toolbox/TextUtils.h"

@@ -2,7 +2,7 @@
 // how two oligos face each other (worked out by hand from the rules in
 // SecondaryStructure.h), what each block draws where (the QuickDraw call
 // recorder), which blocks each kind of results gives, and a few pixels.
-#include "converter/editor/SecondaryStructure.h"
+#include "converter/drawing/SecondaryStructure.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/NestedResults.h"
 #include "converter/model/results/ProbeResults.h"

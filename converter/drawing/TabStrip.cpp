@@ -1,6 +1,6 @@
-#include "converter/editor/TabStrip.h"
+#include "converter/drawing/TabStrip.h"
 
-#include "converter/notebook/ThreeDLook.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "platform/toolbox/TextUtils.h"
 
 namespace {

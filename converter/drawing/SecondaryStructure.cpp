@@ -1,4 +1,4 @@
-#include "converter/editor/SecondaryStructure.h"
+#include "converter/drawing/SecondaryStructure.h"
 
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/NestedResults.h"

@@ -1,4 +1,4 @@
-#include "converter/notebook/ThreeDLook.h"
+#include "converter/drawing/ThreeDLook.h"
 
 #include "platform/classlib/Printing.h"
 #include "platform/quickdraw/Devices.h"

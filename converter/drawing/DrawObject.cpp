@@ -1,4 +1,4 @@
-#include "converter/editor/DrawObject.h"
+#include "converter/drawing/DrawObject.h"
 
 #include "converter/model/results/ASPResults.h"
 #include "platform/managers/Cursors.h"

@@ -2,8 +2,8 @@
 // recorder) and their colours (pixels), the plain variant while printing,
 // one pass per screen a view crosses, the region backgrounds, the drawing
 // state given back, and the button face's colours.
-#include "converter/notebook/ButtonFace.h"
-#include "converter/notebook/ThreeDLook.h"
+#include "converter/drawing/ButtonFace.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "platform/classlib/Printing.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/Text.h"

@@ -37,7 +37,7 @@
 // The MGB classes are no kind of CSecondaryStructureDrawObj.
 #pragma once
 
-#include "converter/editor/DrawObject.h"
+#include "converter/drawing/DrawObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "converter/notebook/ButtonFace.h"
+#include "converter/drawing/ButtonFace.h"
 
-#include "converter/notebook/ThreeDLook.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "platform/classlib/Controls.h"
 
 namespace {

@@ -1,10 +1,9 @@
 // The notebook's tab strip: tab geometry and the hit test, the page frame,
 // the fill of the tabs by depth, the focus frame, and the whole strip at
 // 1, 4 and 32 bits against golden pictures; and the drawing object's
-// highlight transitions and small icons.
-#include "converter/editor/DrawObject.h"
-#include "converter/editor/TabStrip.h"
-#include "converter/notebook/NotebookView.h"
+// highlight transitions.
+#include "converter/drawing/DrawObject.h"
+#include "converter/drawing/TabStrip.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/PngOutput.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
@@ -204,32 +203,6 @@ TEST(DrawObject, HighlightChangesBySum) {
       EXPECT_EQ(world.At(5, 2), 0u) << at;
     }
   }
-}
-
-// The five small icons are built-in resources the start-up enters; each
-// draws its image with source-or (white leaves the background).
-TEST(DrawObject, SmallIconsFromTheBuiltInResources) {
-  OfferNotebookViewClasses();
-  TView view;
-  view.IView(nullptr, nullptr, kNoIdentifier, Rect{0, 0, 16, 100});
-  CBoxDrawObj icons(&view);
-  TestWorld world(32, Rect{0, 0, 16, 100});
-  world.Set(0, 0, 0x123456);
-  icons.DrawSiteIcon(Rect{0, 0, 16, 16});
-  icons.DrawForwardEndIcon(Rect{0, 20, 16, 36});
-  icons.DrawReverseEndIcon(Rect{0, 40, 16, 56});
-  icons.DrawForwardPointIcon(Rect{0, 60, 16, 76});
-  icons.DrawReversePointIcon(Rect{0, 80, 16, 96});
-  EXPECT_EQ(world.At(0, 0), 0x123456u);  // a clear pixel leaves the background
-  EXPECT_EQ(world.At(7, 4), 0u);         // the site's head
-  EXPECT_EQ(world.At(20 + 8, 7), 0u);    // the forward end's bar
-  EXPECT_EQ(world.At(40 + 7, 7), 0u);    // the reverse end's bar
-  EXPECT_EQ(world.At(60 + 5, 7), 0u);
-  EXPECT_EQ(world.At(80 + 10, 7), 0u);
-  // A missing icon draws nothing.
-  world.Set(5, 5, 0x123456);
-  icons.PlotSmallIcon(999, Rect{0, 0, 16, 16}, srcOr);
-  EXPECT_EQ(world.At(5, 5), 0x123456u);
 }
 
 }  // namespace
