@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
 # Times the sequence import against Biopython's SeqIO (Debian's
-# python3-biopython, run as an outside reader for timing only) on two files
-# generated here from a fixed seed:
+# python3-biopython, run as an outside reader for timing only) on files
+# generated here from a fixed seed, in two parts.
+#
+# Large entries, each side timed inside its process, best of three, page
+# cache warm:
 #   - a GenBank file of about 10 MB: one record of about 7.5 million bases
 #     with 2,000 CDS, exon and intron lines;
 #   - a FASTA file of about 100 MB: 100 entries of about 1 million bases,
 #     60-character lines.
-# Both sides run on the same files with the page cache warm, best of three:
-# ours is bench_seqimport (the import road: pre-reading and reading),
+# Ours is bench_seqimport (the import road: pre-reading and reading),
 # Biopython's is SeqIO.parse over every record with each sequence turned
 # into bytes. Prints both times, the ratio Biopython / ours, the peak-RSS
-# growth of our import against the bases read, and the machine's load.
+# growth of our import against the bases read.
+#
+# Many entries, each side as a whole process under /usr/bin/time -v (wall
+# time and peak resident set), best of three:
+#   - a FASTA file of 200,000 entries of 4 bases (about 2.7 MB);
+#   - an IG file of 20,000 entries of 100 bases (about 2.5 MB).
+# Ours is seqimport-json (start-up, pre-reading, the read into the list of
+# further entries, and every entry written out as JSON to /dev/null),
+# Biopython's is the same SeqIO loop. Prints a table of both with the
+# ratios ours / Biopython.
+#
+# The machine's load is printed before and after each part.
 #
 # usage: bench/compare_seqimport.sh [build dir] [work dir]
 set -euo pipefail
@@ -18,8 +31,11 @@ set -euo pipefail
 build=${1:-build/release}
 work=${2:-$(mktemp -d)}
 bench="$build/bench/bench_seqimport"
+tool="$build/converter/import/seqimport-json"
 python=/usr/bin/python3
 [ -x "$bench" ] || { echo "no $bench: build the Release configuration first"; exit 1; }
+[ -x "$tool" ] || { echo "no $tool: build the Release configuration first"; exit 1; }
+[ -x /usr/bin/time ] || { echo "no /usr/bin/time (apt-get install time)"; exit 1; }
 "$python" -c "import Bio" 2>/dev/null || { echo "Biopython is not installed (apt-get install python3-biopython)"; exit 1; }
 mkdir -p "$work"
 
@@ -61,6 +77,19 @@ if not os.path.exists(fa):
             seq = bases(1_000_000 + rng.randint(-1000, 1000))
             fh.write(">entry%d, generated\n" % e)
             fh.write("\n".join(seq[j:j + 60] for j in range(0, len(seq), 60)) + "\n")
+
+many_fa = os.path.join(work, "many.fa")
+if not os.path.exists(many_fa):
+    with open(many_fa, "w") as fh:
+        for e in range(200_000):
+            fh.write(">e%d\n%s\n" % (e, bases(4)))
+
+many_ig = os.path.join(work, "many.ig")
+if not os.path.exists(many_ig):
+    with open(many_ig, "w") as fh:
+        for e in range(20_000):
+            seq = bases(100)
+            fh.write("; entry %d\nig%d\n%s\n%s1\n" % (e, e, seq[:60], seq[60:]))
 PY
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
@@ -96,5 +125,42 @@ name, ours, theirs, rss, bases, size = sys.argv[1], float(sys.argv[2]), float(sy
 print(f"{name}: {size / 1e6:.1f} MB, {bases} bases: ours {ours:.3f} s, Biopython {theirs:.3f} s, "
       f"Biopython/ours {theirs / ours:.1f}x; peak RSS growth {rss / 1e6:.1f} MB = {rss / bases:.2f} bytes/base")
 PY
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Many entries: whole processes under /usr/bin/time -v.
+cat > "$work/seqio.py" <<'PY'
+import sys
+from Bio import SeqIO
+for record in SeqIO.parse(sys.argv[1], sys.argv[2]):
+    bytes(record.seq)
+PY
+# "seconds kilobytes": the least wall time of three runs and the largest
+# peak resident set among them.
+best_of_three() {
+  local best="" peak=0 line t k
+  for _ in 1 2 3; do
+    /usr/bin/time -v -o "$work/time.txt" "$@" > /dev/null 2> /dev/null
+    line=$(awk -F': ' '
+      /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i] }
+      /Maximum resident set size/ { k = $2 }
+      END { print s, k }' "$work/time.txt")
+    read -r t k <<< "$line"
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+    [ "$k" -gt "$peak" ] && peak=$k
+  done
+  echo "$best $peak"
+}
+echo
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+printf '%-10s %10s %10s %12s %12s %9s %9s\n' file "ours s" "ours MB" "Biopython s" "Biopython MB" "time x" "memory x"
+for pair in "many.fa fasta" "many.ig ig"; do
+  set -- $pair
+  file="$work/$1"
+  cat "$file" > /dev/null
+  read -r ot ok < <(best_of_three "$tool" "$file")
+  read -r bt bk < <(best_of_three "$python" "$work/seqio.py" "$file" "$2")
+  awk -v f="$1" -v ot="$ot" -v ok="$ok" -v bt="$bt" -v bk="$bk" 'BEGIN {
+    printf "%-10s %10.2f %10.1f %12.2f %12.1f %9.2f %9.2f\n", f, ot, ok / 1024, bt, bk / 1024, ot / bt, ok / bk }'
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -34,38 +34,31 @@ constexpr std::array<uint8_t, 256> MakeClassTable() {
 }
 constexpr std::array<uint8_t, 256> kClass = MakeClassTable();
 
-constexpr int32_t kExtraRoom = 100;
-// The block's first room: the rest of the contents, but at least 4 KB and
-// at most 1 MB; it then doubles as bases come. Room never written to takes
-// no memory, and the block shrinks to the bases when the filter stops; an
-// entry of up to a million bases is filled without a copy of a block grown
-// from small.
-constexpr int32_t kLeastFirstRoom = 4096;
-constexpr int32_t kMostFirstRoom = 1024 * 1024;
-
 // The filter's block: a handle whose room grows by doubling; the handle is
 // freed unless it was handed over.
 class CGrowingBlock {
  public:
-  explicit CGrowingBlock(int32_t room) {
-    fHandle = NewHandle(room);
-    FailNIL(fHandle);
-    fRoom = room;
-  }
+  CGrowingBlock() = default;
   CGrowingBlock(const CGrowingBlock&) = delete;
   CGrowingBlock& operator=(const CGrowingBlock&) = delete;
   ~CGrowingBlock() {
     if (fHandle) DisposeHandle(fHandle);
   }
-  // Room for at least `count` codes.
-  uint8_t* Reserve(int64_t count) {
-    if (count > fRoom) Resize(std::max<int64_t>(count, 2 * int64_t(fRoom)));
+  // Room for at least `count` codes: exactly that many for the last piece
+  // of an entry, otherwise at least twice the room so far.
+  uint8_t* Reserve(int64_t count, bool last) {
+    if (!fHandle || count > fRoom) Resize(last ? count : std::max<int64_t>(count, 2 * int64_t(fRoom)));
     return reinterpret_cast<uint8_t*>(*fHandle);
   }
   void Resize(int64_t room) {
     if (room > INT32_MAX) RaiseFailure(memFullErr);
-    SetHandleSize(fHandle, Size(room));
-    FailMemError();
+    if (!fHandle) {
+      fHandle = NewHandle(Size(room));
+      FailNIL(fHandle);
+    } else if (room != fRoom) {
+      SetHandleSize(fHandle, Size(room));
+      FailMemError();
+    }
     fRoom = int32_t(room);
   }
   Handle Release() {
@@ -79,13 +72,36 @@ class CGrowingBlock {
   int32_t fRoom = 0;
 };
 
+// How far the filter reads into `bytes`: the index of the character that
+// stops it (bytes.size() when none does), and the base codes before it.
+struct CFilterPiece {
+  size_t end;
+  int32_t codes;
+};
+CFilterPiece MeasurePiece(std::span<const uint8_t> bytes, bool igFlag) {
+  int32_t codes = 0;
+  for (size_t j = 0; j < bytes.size(); ++j) {
+    const uint8_t what = kClass[bytes[j]];
+    if (what <= 15) {
+      codes += what != 0;
+    } else if (what == kPushBack || (what == kIGEnd && igFlag)) {
+      return {j, codes};
+    }
+  }
+  return {bytes.size(), codes};
+}
+
 }  // namespace
 
 uint8_t BaseCodeOf(uint8_t ch) { return kClass[ch] <= 15 ? kClass[ch] : 0; }
 
 void RunBaseFilter(CImportContents& contents, bool igFlag, MTempDataSource& entry) {
-  CGrowingBlock block(
-      std::clamp(contents.GetSize() - contents.GetPosition(), kLeastFirstRoom, kMostFirstRoom));
+  // Each window's piece of the entry is measured first (where the filter
+  // stops and how many codes it keeps), so that the block is made for the
+  // entry's real size: an entry that ends inside the window gets a block of
+  // exactly its length, a longer one grows by doubling and is cut to its
+  // length at the end.
+  CGrowingBlock block;
   int32_t count = 0;
   int32_t startMark = -1;
   int32_t stopMark = -1;
@@ -93,33 +109,25 @@ void RunBaseFilter(CImportContents& contents, bool igFlag, MTempDataSource& entr
   while (!stopped) {
     const std::span<const uint8_t> bytes = contents.Available();
     if (bytes.empty()) break;
-    uint8_t* out = block.Reserve(int64_t(count) + int64_t(bytes.size()));
-    size_t j = 0;
-    for (; j < bytes.size(); ++j) {
+    const CFilterPiece piece = MeasurePiece(bytes, igFlag);
+    stopped = piece.end < bytes.size();
+    const bool last = stopped || contents.GetPosition() + int32_t(bytes.size()) >= contents.GetSize();
+    uint8_t* out = block.Reserve(int64_t(count) + piece.codes, last);
+    for (size_t j = 0; j < piece.end; ++j) {
       const uint8_t what = kClass[bytes[j]];
       if (what <= 15) {
-        // A skipped character writes a 0 past the bases, which the next
-        // base overwrites.
-        out[count] = what;
-        count += what != 0;
-        continue;
-      }
-      if (what == kStartMark) {
+        if (what != 0) out[count++] = what;
+      } else if (what == kStartMark) {
         startMark = count + 1;
       } else if (what == kStopMark) {
         stopMark = count;
-      } else if (what == kPushBack) {
-        stopped = true;
-        break;
-      } else if (igFlag) {  // kIGEnd
-        ++j;
-        stopped = true;
-        break;
       }
     }
-    contents.Advance(int32_t(j));
+    // The IG terminator is consumed; a stop character is read again.
+    const bool consumed = stopped && kClass[bytes[piece.end]] == kIGEnd;
+    contents.Advance(int32_t(piece.end + (consumed ? 1 : 0)));
   }
-  block.Resize(int64_t(count) + kExtraRoom);
+  block.Resize(count);
   entry.SetBases(block.Release(), count);
   if (startMark != -1 && stopMark != -1 && startMark < stopMark) entry.AddPlaceHolder(kTargetKind, startMark, stopMark);
 }

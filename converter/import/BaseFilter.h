@@ -17,8 +17,14 @@
 // from start to stop goes to the entry's feature list; a later mark
 // replaces an earlier one.
 //
-// The bases go into a block that grows as they come (never a buffer of the
-// whole remaining contents), and ends with room for length + 100 codes.
+// The bases go into a block made for the entry's real size (never a buffer
+// of the whole remaining contents): each window of the contents is first
+// measured up to the stop, so an entry that ends in the window gets a block
+// of exactly its length at once, and a longer one grows by doubling and is
+// cut to its length at the end. A file of many short entries thus costs a
+// small block an entry. (The block holds no room past the bases: nothing
+// reaches the block but through the data source, which answers the bases
+// and their number.)
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,24 @@
 #include <algorithm>
 #include <cstring>
 
+void CShortPString::Set(ConstStr255Param text) {
+  if (text[0] == 0) {
+    fBytes.reset();
+    return;
+  }
+  auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(text[0]) + 1);
+  std::memcpy(bytes.get(), text, size_t(text[0]) + 1);
+  fBytes = std::move(bytes);
+}
+
+void CShortPString::Get(StringPtr out) const {
+  if (fBytes) {
+    PStrCopy(out, fBytes.get());
+  } else {
+    out[0] = 0;
+  }
+}
+
 MTempDataSource::~MTempDataSource() {
   if (fBases) DisposeHandle(fBases);
   if (fFeatureList) {
@@ -35,7 +53,7 @@ CImportFeatureItem MTempDataSource::GetFeatureAt(int16_t index) const {
   return {uint32_t(holder->fKind), holder->fStart, holder->fStop};
 }
 
-void MTempDataSource::GetRepeatMotif(StringPtr motif) const { PStrCopy(motif, fTargetMotif); }
+void MTempDataSource::GetRepeatMotif(StringPtr motif) const { fTargetMotif.Get(motif); }
 
 bool MTempDataSource::TakeFirstIntron(CImportIntron& intron) {
   if (!fIntronList || fIntronList->IsEmpty()) return false;
@@ -45,7 +63,7 @@ bool MTempDataSource::TakeFirstIntron(CImportIntron& intron) {
   return true;
 }
 
-void MTempDataSource::GetSequenceName(StringPtr name) const { PStrCopy(name, fEntryName); }
+void MTempDataSource::GetSequenceName(StringPtr name) const { fEntryName.Get(name); }
 
 void MTempDataSource::SetBases(Handle bases, int32_t length) {
   if (fBases && fBases != bases) DisposeHandle(fBases);
@@ -79,10 +97,10 @@ void MTempDataSource::AddIntronPlaceHolder(int32_t start, int32_t stop) {
 
 void MTempDataSource::SetTargetMotif(ConstStr255Param motif) {
   fTargetFlag = 1;
-  PStrCopy(fTargetMotif, motif);
+  fTargetMotif.Set(motif);
 }
 
-void MTempDataSource::SetEntryName(ConstStr255Param name) { PStrCopy(fEntryName, name); }
+void MTempDataSource::SetEntryName(ConstStr255Param name) { fEntryName.Set(name); }
 
 void MTempDataSource::CopySequenceFrom(const MTempDataSource& source) {
   const int32_t length = source.GetBaseCount();

@@ -13,7 +13,9 @@
 //   entry name     the name the file gives the entry, at most 255
 //                  characters (empty when the format gives none)
 // A new data source has every field empty; destruction frees the block and
-// both lists with their placeholders.
+// both lists with their placeholders. The two strings are kept in blocks of
+// their own length (none while empty), so that a file of many entries holds
+// each entry's name, not 512 bytes an entry.
 //
 // The in-memory data source below holds the same values without a file
 // (import documents made in memory, and tests).
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,18 @@ struct CImportFeatureItem {
 struct CImportIntron {
   int32_t first = 0;
   int32_t last = 0;
+};
+
+// A length-prefixed string of at most 255 characters in a block of its
+// own length; empty without a block.
+class CShortPString {
+ public:
+  void Set(ConstStr255Param text);
+  // Copies the string (an empty one when there is none) into `out`.
+  void Get(StringPtr out) const;
+
+ private:
+  std::unique_ptr<uint8_t[]> fBytes;
 };
 
 class MTempDataSource {
@@ -84,8 +99,8 @@ class MTempDataSource {
   TSortedList* fFeatureList = nullptr;
   TIntronList* fIntronList = nullptr;
   uint8_t fTargetFlag = 0;
-  Str255 fTargetMotif = {0};
-  Str255 fEntryName = {0};
+  CShortPString fTargetMotif;
+  CShortPString fEntryName;
 };
 
 class CMemoryDataSource : public MTempDataSource {

@@ -5,6 +5,7 @@
 #include "converter/import/TempDNADocument.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
@@ -88,6 +89,8 @@ bool ReadLocation(ConstStr255Param line, size_t k, int32_t& start, int32_t& stop
   std::string_view stopText = text.substr(dots + 2);
   if (!startText.empty() && startText.front() == '<') startText.remove_prefix(1);
   if (!stopText.empty() && stopText.front() == '>') stopText.remove_prefix(1);
+  // Blanks after the location (a line padded to its full width) end it.
+  while (!stopText.empty() && (stopText.back() == ' ' || stopText.back() == '\t')) stopText.remove_suffix(1);
   const std::optional<int32_t> first = WholeNumber(startText);
   const std::optional<int32_t> last = WholeNumber(stopText);
   if (!first || !last) return false;
@@ -118,6 +121,11 @@ class CFurtherEntries {
     TObjectOwner<TTempDNADocument> entry(new TTempDNADocument);
     entry->ITempDNADocument(nullptr, kDetectFormatCode);
     entry->SetIGFlag(igFlag);
+    // A further entry has no file and no window and lives only until its
+    // consumer frees it: it leaves the application's list of documents, so
+    // that neither freeing it nor a walk over the documents meets every
+    // entry of a file of many.
+    if (gApplication) gApplication->ForgetDocument(entry.get());
     fList.InsertLast(entry.get());
     return *entry.release();
   }

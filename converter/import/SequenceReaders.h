@@ -9,8 +9,9 @@
 // a feature line, unless it holds "join". Its location starts 16
 // characters after the keyword's first occurrence (column 22 in both
 // formats) and runs to the line's end: start ".." stop, one leading '<'
-// removed from the start and one '>' from the stop. Both must be whole
-// numbers below 2^31, or the line is skipped (complement(...), order(...),
+// removed from the start and one '>' from the stop, blanks and tabs at the
+// line's end dropped. Both must be whole numbers below 2^31, or the line
+// is skipped (complement(...), order(...),
 // a single position, (10.20)..100). CDS and exon lines give open reading
 // frames (feature list), intron lines introns. The bases come from the
 // line after the marker; without the marker there are none. After the

@@ -62,8 +62,12 @@ void TTempDNADocument::ITempDNADocument(TFile* file, int16_t formatCode) {
   // The importer only reads.
   SetOpenPermission(fsRdPerm);
   fIGFlag = 0;
-  GetFeatureList();
-  GetIntronList();
+  // A further entry of a file of many entries gets its lists with its first
+  // placeholder (most have none); a list that is absent reads as empty.
+  if (file) {
+    GetFeatureList();
+    GetIntronList();
+  }
   fFormatCode = formatCode;
 }
 

@@ -31,8 +31,9 @@ class TTempDNADocument : public TFileBasedDocument, public MTempDataSource {
 
   // The file may be null (a further entry of a file with several entries).
   // With a file, the title is the file's leaf name until a reader names
-  // the document after its first entry. Makes an empty feature list and
-  // intron list.
+  // the document after its first entry, and the document gets an empty
+  // feature list and intron list; without one, the lists are made with
+  // the first placeholder.
   void ITempDNADocument(TFile* file, int16_t formatCode);
 
   // Codes 3..10 run their reader; -1 detects the format first (name, then

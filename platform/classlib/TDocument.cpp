@@ -53,9 +53,12 @@ void TDocument::Changed(ChangeID change, TObject* changedBy) {
   TEventHandler::Changed(change, changedBy);
 }
 
-void TDocument::GetTitle(StringPtr title) const { std::memcpy(title, fTitle, size_t(fTitle[0]) + 1); }
+void TDocument::GetTitle(StringPtr title) const {
+  title[0] = uint8_t(fTitle.size());
+  std::memcpy(title + 1, fTitle.data(), fTitle.size());
+}
 
-void TDocument::SetTitle(ConstStr255Param title) { std::memcpy(fTitle, title, size_t(title[0]) + 1); }
+void TDocument::SetTitle(ConstStr255Param title) { fTitle.assign(reinterpret_cast<const char*>(title + 1), title[0]); }
 
 void TDocument::Close() {
   while (!fWindows.empty()) fWindows.back()->Close();

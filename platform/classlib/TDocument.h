@@ -92,7 +92,10 @@ class TDocument : public TEventHandler, public MScriptableObject {
   TApplication* fApplication = nullptr;
   int32_t fChangeCount = 0;
   OSType fScrapType = 0;
-  Str255 fTitle = {0};
+  // The title's characters (at most 255), kept at their own length: a
+  // program may hold many documents without a title (the entries of an
+  // import).
+  std::string fTitle;
   std::vector<TWindow*> fWindows;
 };
 

@@ -5,7 +5,13 @@
 
 #include "converter/import/FeaturePlaceHolder.h"
 #include "converter/import/ImportFormats.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/TObject.h"
+#include "platform/toolbox/Memory.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -54,6 +60,80 @@ TEST_F(ImportDocuments, IGFlagIsSetOnEveryEntryOfTheFile) {
   EXPECT_TRUE(further->GetIGFlag());
   EXPECT_EQ(further->GetFormatCode(), kDetectFormatCode);
   EXPECT_EQ(further->GetFile(), nullptr);
+}
+
+// The resident set's figure of /proc/self/status (VmRSS, VmHWM) in bytes.
+int64_t StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key + ":", 0) == 0) return int64_t(std::stoll(line.substr(key.size() + 1))) * 1024;
+  return 0;
+}
+
+TEST_F(ImportDocuments, ManyShortEntriesCostTheirBasesAndASmallRecordEach) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer every block comes with its red zones";
+#endif
+  // 20,000 FASTA entries of four bases: the peak of the resident set while
+  // the file is read and its entries are held stays near the documents and
+  // their blocks (a block made for the whole rest of the file, or for a
+  // megabyte, held a page an entry or more).
+  constexpr int kEntries = 20000;
+  std::string text;
+  for (int i = 0; i < kEntries; ++i) text += ">e" + std::to_string(i) + ",\nACGT\n";
+  const std::string path = Write("many.fa", text);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark from here
+  const int64_t before = StatusBytes("VmRSS");
+  CImportedSequence imported = ImportSequenceFile(MakeFSSpec(path));
+  const int64_t growth = StatusBytes("VmHWM") - before;
+  ASSERT_EQ(gImportFiles->GetSize(), kEntries - 1);
+  EXPECT_EQ(Describe(*static_cast<TTempDNADocument*>(gImportFiles->Last())), Entry("e" + std::to_string(kEntries - 1), "ACGT"));
+  EXPECT_LT(growth / kEntries, 512) << growth << " bytes";
+}
+
+Size gLargestRequest = 0;
+int32_t NoteRequest(Size needed) {
+  gLargestRequest = std::max(gLargestRequest, needed);
+  return 0;
+}
+
+TEST_F(ImportDocuments, EachEntrysBlockIsMadeForItsOwnBases) {
+  // Each allocation of the Memory Manager in turn fails while a file of 30
+  // four-base entries is read, and the grow-zone procedure hears what it
+  // asked for: nothing above an entry's four bases (a block made for the
+  // rest of the file asked for kilobytes an entry).
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += ">e" + std::to_string(i) + ",\nACGT\n";
+  const std::string path = Write("f.fa", text);
+  gLargestRequest = 0;
+  SetGrowZone(NoteRequest);
+  for (int32_t n = 1; n < 1000; ++n) {
+    SetAllocationFailureCountdown(n);
+    const Imported imported = ImportPath(path);
+    SetAllocationFailureCountdown(0);
+    if (!imported.error) {
+      EXPECT_EQ(imported.entries.size(), 30u);
+      break;
+    }
+  }
+  SetGrowZone(nullptr);
+  EXPECT_EQ(gLargestRequest, 4);
+}
+
+TEST_F(ImportDocuments, FurtherEntriesAreNoDocumentsOfTheApplication) {
+  // Only the document read stays in the application's list of documents:
+  // freeing the entries of a file of many, or walking the documents, meets
+  // none of them.
+  TApplication app(0, 0);
+  const std::string path = Write("f.fa", ">a,\nAC\n>b,\nGT\n>c,\nTT\n");
+  {
+    CImportedSequence imported = ImportSequenceFile(MakeFSSpec(path));
+    EXPECT_EQ(gImportFiles->GetSize(), 2);
+    EXPECT_EQ(app.GetDocumentCount(), 1);
+    EmptyFurtherEntries();
+  }
+  EXPECT_EQ(app.GetDocumentCount(), 0);
 }
 
 TEST_F(ImportDocuments, CopySequenceTakesBasesAndNameOnly) {

@@ -5,10 +5,14 @@
 // and the entry loop's "position < size - 10".
 #include "converter/import/tests/ImportTestKit.h"
 
+#include "converter/import/ImportContents.h"
 #include "converter/import/ImportFormats.h"
 #include "platform/toolbox/Memory.h"
 
+#include <cstring>
 #include <filesystem>
+#include <random>
+#include <string_view>
 
 namespace {
 
@@ -154,6 +158,10 @@ TEST_F(SequenceReaders, SmallestFixtureOfEachMend) {
        {Entry("", "")}},
       {"a GenBank header ending without line end", "g.txt", "LOCUS       x\n     CDS             1..10",
        kGenBankFormat, "g.txt", {Entry("", "")}},
+      {"blanks after a location end it", "g.txt",
+       GenBank({"     CDS             10..20 ", "     exon            <2..>30 \t ", "     intron          5..8  "},
+               Repeat("ACGT", 10)),
+       kGenBankFormat, "g.txt", {Entry("", Repeat("ACGT", 10), {{2, 10, 20}, {2, 2, 30}}, {{5, 8}})}},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,6 +181,80 @@ TEST_F(SequenceReaders, LongLinesKeepTheirFirst255Characters) {
   const std::string bases = Repeat("ACGT", 100000);
   EXPECT_EQ(Import("f.fa", ">a,\n" + bases + "\n>b,\r\nGG\r\n").entries,
             (std::vector{Entry("a", bases), Entry("b", "GG")}));
+}
+
+// The base filter as the reading describes it, character by character: a
+// scratch buffer of the rest of the contents, the codes gathered there.
+struct FilterRun {
+  std::string bases;
+  std::vector<std::array<int32_t, 3>> placeholders;
+  int32_t end = 0;
+  friend bool operator==(const FilterRun&, const FilterRun&) = default;
+};
+
+FilterRun LiteralBaseFilter(const std::string& text, int32_t position, bool igFlag) {
+  std::vector<uint8_t> scratch(text.size() - size_t(position));
+  int32_t i = 0, startMark = -1, stopMark = -1;
+  int32_t p = position;
+  while (p < int32_t(text.size())) {
+    const char ch = text[size_t(p++)];
+    const char upper = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+    const char* letter = upper != 0 ? std::strchr(kBaseLetters, upper) : nullptr;
+    if (letter) {
+      scratch[size_t(i++)] = uint8_t(letter - kBaseLetters + 1);
+    } else if (ch == '[') {
+      startMark = i + 1;
+    } else if (ch == ']') {
+      stopMark = i;
+    } else if (ch == '*' || ch == '/' || ch == '>') {
+      --p;
+      break;
+    } else if (igFlag && (ch == '1' || ch == '2')) {
+      break;
+    }
+  }
+  FilterRun run{Letters(scratch.data(), i), {}, p};
+  if (startMark != -1 && stopMark != -1 && startMark < stopMark) run.placeholders.push_back({8, startMark, stopMark});
+  return run;
+}
+
+TEST_F(SequenceReaders, BaseFilterGivesWhatTheLiteralReadingGives) {
+  // Seeded contents of short and long entries (some longer than the read
+  // window, so that their blocks grow), each ended by a stop character;
+  // the filter runs from the start and again after each stop, as the entry
+  // loops run it, and gives the literal reading's bases, target and end.
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    auto pick = [&](std::string_view from) { return from[random() % from.size()]; };
+    std::string text;
+    for (int segment = 0; segment < 40; ++segment) {
+      const size_t length = segment % 13 == 5 ? kImportWindowSize + random() % kImportWindowSize : random() % 40;
+      for (size_t k = 0; k < length; ++k) text += pick("ACGTacgtRYn \n\r\t-.U0345[]");
+      text += pick("*/>12");
+    }
+    const std::string path = Write("filter.txt", text);
+    for (const bool igFlag : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << (igFlag ? " IG" : ""));
+      TFile file;
+      file.Specify(MakeFSSpec(path));
+      ASSERT_EQ(file.OpenFile(fsRdPerm), noErr);
+      CImportContents contents(file);
+      for (int32_t position = 0; position < int32_t(text.size());) {
+        contents.SetPosition(position);
+        MTempDataSource entry;
+        RunBaseFilter(contents, igFlag, entry);
+        FilterRun fast{Letters(entry.GetBases(), entry.GetBaseCount()), {}, contents.GetPosition()};
+        for (int16_t i = 1; i <= entry.GetFeatureCount(); ++i) {
+          const CImportFeatureItem item = entry.GetFeatureAt(i);
+          fast.placeholders.push_back({int32_t(item.kind), item.start, item.stop});
+        }
+        const FilterRun literal = LiteralBaseFilter(text, position, igFlag);
+        ASSERT_EQ(fast, literal) << "from " << position;
+        position = literal.end + 1;
+      }
+      EXPECT_EQ(file.CloseFile(), noErr);
+    }
+  }
 }
 
 TEST_F(SequenceReaders, BinaryByteAbove15FailsWith45530) {

@@ -37,6 +37,15 @@
 
 namespace {
 
+// Output goes to standard output in pieces as it is made, so that the
+// JSON of a file of many entries is never held whole.
+bool gWriteFailed = false;
+void Drain(std::string& out, size_t keep = 64 * 1024) {
+  if (out.size() < keep) return;
+  if (!gWriteFailed && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) gWriteFailed = true;
+  out.clear();
+}
+
 void PutString(std::string& out, std::string_view bytes) {
   out += '"';
   for (const char ch : bytes) {
@@ -150,6 +159,7 @@ void PutFile(std::string& out, const std::string& argument) {
     gImportFiles->Each([&](TObject* entry) {
       out += ", ";
       PutEntry(out, *static_cast<TTempDNADocument*>(entry));
+      Drain(out);
     });
   }
   out += "]";
@@ -180,7 +190,8 @@ int main(int argc, char** argv) {
   out += "}}\n";
   delete gImportFiles;
   gImportFiles = nullptr;
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+  Drain(out, 0);
+  if (gWriteFailed || std::fflush(stdout) != 0) {
     std::perror("seqimport-json");
     return 1;
   }
