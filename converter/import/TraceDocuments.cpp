@@ -118,7 +118,10 @@ void TNRVFFile::CreateTraceData(int32_t initialSize, int32_t capacity) {
   FailTrace(TraceCreate(GetDataRefNum(), 0, initialSize, capacity, &fTrace));
 }
 
-void TNRVFFile::OpenTraceData() { FailTrace(TraceOpen(GetDataRefNum(), 0, &fTrace)); }
+void TNRVFFile::OpenTraceData() {
+  // A file opened for reading only is never written, not even by the close.
+  FailTrace(TraceOpen(GetDataRefNum(), 0, &fTrace, GetPermission() == fsRdPerm));
+}
 
 void TNRVFFile::CompactTraceData(int32_t threshold) { FailTrace(TraceCompact(fTrace, threshold)); }
 

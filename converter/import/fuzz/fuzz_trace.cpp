@@ -2,7 +2,8 @@
 // through TraceOpen; every entry of an opened file is then walked (its
 // information, a read with a small and a large maximum, a get), the
 // entries are copied into a new file, a copy of the input is compacted,
-// and the import road reads the bytes as a trace file. Findings: a code
+// and the import road reads the bytes as a trace file, named and typed as
+// one ('NRV1', ".nr1"), so that its feature records are read too. Findings: a code
 // outside the library's table, the File Manager's and the Memory
 // Manager's; a read answering more bytes than asked; an opened file whose
 // own copy or compaction leaves a file that does not open again; the input
@@ -98,7 +99,7 @@ void Reopen(const std::string& path) {
 }
 
 void RemoveFolder() {
-  for (const char* name : {"/x.nrv", "/copy.nrv", "/c.nrv", "/x.txt"}) std::remove((gFolder + name).c_str());
+  for (const char* name : {"/x.nrv", "/copy.nrv", "/c.nrv", "/trace.nr1"}) std::remove((gFolder + name).c_str());
   ::rmdir(gFolder.c_str());
 }
 
@@ -157,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (compacted == noErr) Reopen(compactPath);
   }
-  const std::string tracePath = gFolder + "/x.txt";
+  const std::string tracePath = gFolder + "/trace.nr1";
   std::ofstream(tracePath, std::ios::binary | std::ios::trunc) << input;
   try {
     CImportedSequence imported = ImportSequenceFile(MakeFSSpec(tracePath));

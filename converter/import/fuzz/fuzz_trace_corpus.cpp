@@ -1,7 +1,8 @@
 // Writes the seed corpus of the trace fuzzer: the small file of the byte
 // order tests in each order, a file the library made and changed (blocks,
 // small items, a removed entry, an enlarged directory), and a trace file as
-// the importer meets one (bases and range records).
+// the importer meets one (bases and range records), also with a removed
+// entry in its directory.
 #include "converter/import/trace/TraceFile.h"
 #include "converter/import/trace/tests/HandWrittenTrace.h"
 #include "platform/toolbox/Files.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   feat.insert(feat.end(), more.begin(), more.end());
   std::string bases;
   for (int i = 0; i < 500; ++i) bases += "ACGTacgtN-"[i % 10];
-  Save(dir + "/import", HandWrittenTrace(4, ImportTraceItems(bases, 2, feat), 4));
+  std::vector<HandItem> items = ImportTraceItems(bases, 2, feat);
+  Save(dir + "/import", HandWrittenTrace(4, items, 4));
+  // The same with a removed entry left in the directory.
+  items.push_back({FourCharCode("XTRA"), 1, 999, 0, 0, {}});
+  Save(dir + "/import-removed", HandWrittenTrace(4, items, 6));
   return 0;
 }

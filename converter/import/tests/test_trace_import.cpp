@@ -166,6 +166,36 @@ TEST_F(TraceImport, DamagedTraceFailsWithItsCodeOrImportsWhatItHolds) {
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
+TEST_F(TraceImport, RemovedEntriesAreSkippedAndTheFileIsNeverWritten) {
+  // A removed entry left in the directory (type 999): beside the bases, and
+  // as the 'PBAS' entry of a file whose bases are under 'SSEQ' (so the
+  // pre-reading gives code 2, and the find-and-exclude road, which reads
+  // 'PBAS' of an 'NRV1' file, finds no bases). Neither the pre-reading nor
+  // a read writes the file.
+  const std::string bases = RepeatBases(40);
+  const Bytes letters(bases.begin(), bases.end());
+  const std::vector<HandItem> features = ImportTraceItems("", 1, FeatRangeRecord(2, 5, 30));
+  auto removed = [](OSType tag) { return HandItem{tag, 1, kTraceRemovedType, 0, 0, {}}; };
+  struct Case {
+    const char* name;
+    HandItem pbas, last;
+    int16_t code;
+    std::string excludeBases;
+  };
+  const std::vector<Case> cases = {
+      {"removed.nr1", {FourCharCode("PBAS"), 1, 2, 1, 40, letters}, removed(FourCharCode("XTRA")), 1, bases},
+      {"sseq.nr1", removed(FourCharCode("PBAS")), {FourCharCode("SSEQ"), 1, 2, 1, 40, letters}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = HandWrittenTrace(4, {features[0], features[1], features[2], c.pbas, c.last}, 6);
+    const std::string path = Write(c.name, Text(bytes));
+    EXPECT_EQ(ImportPath(path), (Imported{std::nullopt, c.code, c.name, {Entry("", bases, {{9, 1, 5}, {9, 30, 40}})}}));
+    EXPECT_EQ(Describe(*ReadTraceSequence(MakeFSSpec(path))), Entry("", c.excludeBases));
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+  }
+}
+
 TEST_F(TraceImport, FindAndExcludeRoadCopiesTheBasesIntoASequenceEntry) {
   const std::string bases = RepeatBases(60);
   TObjectOwner<TTempDNADocument> sequence =

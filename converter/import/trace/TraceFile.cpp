@@ -26,6 +26,8 @@ struct TraceFileRecord {
   int32_t growth = kTraceDefaultGrowth;
   int16_t dirGrowth = kTraceDefaultDirGrowth;
   int32_t flushMode = 0;
+  // Opened over a fork that is only read: the close writes nothing.
+  bool readOnly = false;
   TraceFileRecord* next = nullptr;
   // The directory: `directory.dataSize / 28` entries, the first
   // `directory.count` in use; the loaded data of each beside it.
@@ -632,12 +634,15 @@ OSErr TraceCreate(int16_t refNum, int32_t userValue, int32_t initialSize, int32_
   return noErr;
 }
 
-OSErr TraceOpen(int16_t refNum, int32_t userValue, TraceRef* ref) {
+OSErr TraceOpen(int16_t refNum, int32_t userValue, TraceRef* ref) { return TraceOpen(refNum, userValue, ref, false); }
+
+OSErr TraceOpen(int16_t refNum, int32_t userValue, TraceRef* ref, bool readOnly) {
   if (!ref) return kTraceMissingArgErr;
   if (*ref) return kTraceHandleNotEmptyErr;
   auto rec = std::make_unique<TraceFileRecord>();
   rec->refNum = refNum;
   rec->userValue = userValue;
+  rec->readOnly = readOnly;
   int32_t eof = 0;
   if (OSErr err = GetEOF(refNum, &eof)) return err;
   rec->logicalEnd = eof;
@@ -674,8 +679,11 @@ OSErr TraceOpen(int16_t refNum, int32_t userValue, TraceRef* ref) {
 OSErr TraceClose(TraceRef* ref) {
   if (!ref || !*ref) return kTraceNoRecordErr;
   TraceFileRecord* rec = *ref;
-  OSErr err = TracePurgeRemoved(rec);
-  if (err == noErr && !gWriteThrough) err = TraceFlush(rec);
+  OSErr err = noErr;
+  if (!rec->readOnly) {
+    err = TracePurgeRemoved(rec);
+    if (err == noErr && !gWriteThrough) err = TraceFlush(rec);
+  }
   for (Handle& h : rec->handles) FreeHandle(h);
   for (TraceFileRecord** link = &gOpenFiles; *link; link = &(*link)->next) {
     if (*link == rec) {

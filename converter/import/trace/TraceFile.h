@@ -151,11 +151,16 @@ using TraceEntryFilter = bool (*)(const TraceEntry& entry, void* userData);
 
 OSErr TraceCreate(int16_t refNum, int32_t userValue, int32_t initialSize, int32_t capacity, TraceRef* ref);
 OSErr TraceOpen(int16_t refNum, int32_t userValue, TraceRef* ref);
-// Purges removed entries, flushes unless write-through is on, frees the
-// record and empties the variable (the data fork stays open). The record
-// goes even when a write fails (the write's code is answered): a record
-// left behind would name a reference number that may later be another
-// file's.
+// The same over a fork open for reading only: such a structure is never
+// written by its close (removed entries stay in the file, where every
+// look-up, read and copy skips them); a change fails as the File Manager
+// refuses its write.
+OSErr TraceOpen(int16_t refNum, int32_t userValue, TraceRef* ref, bool readOnly);
+// Purges removed entries, flushes unless write-through is on (neither for
+// a read-only structure), frees the record and empties the variable (the
+// data fork stays open). The record goes even when a write fails (the
+// write's code is answered): a record left behind would name a reference
+// number that may later be another file's.
 OSErr TraceClose(TraceRef* ref);
 OSErr TraceFlush(TraceRef ref);
 OSErr TraceCompact(TraceRef ref, int32_t threshold);

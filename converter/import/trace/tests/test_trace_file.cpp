@@ -658,6 +658,22 @@ TEST(TraceFile, CloseOfAReadOnlyFileWithRemovedEntriesFreesTheRecord) {
   EXPECT_EQ(TraceClose(&fork.Ref()), wrPermErr);
   EXPECT_EQ(fork.Ref(), nullptr);
   EXPECT_EQ(fork.Contents(), bytes);
+
+  // Opened as read-only, the same file closes cleanly and stays as it was;
+  // its removed entry is skipped by look-ups and copies while it is open.
+  ASSERT_EQ(TraceOpen(fork.RefNum(), 0, &fork.Ref(), true), noErr);
+  const TraceEntry removed = *TraceEntryAt(fork.Ref(), 4);
+  EXPECT_EQ(removed.type, kTraceRemovedType);
+  EXPECT_EQ(TraceGetItemInfo(fork.Ref(), removed.tag, removed.number, nullptr, nullptr, nullptr, nullptr, nullptr),
+            kTraceNotFoundErr);
+  EXPECT_FALSE(ReadItemBytes(fork.Ref(), FourCharCode("DATE"), 1).empty());
+  ScratchFork copy("copy.nrv");
+  ASSERT_EQ(Create(copy), noErr);
+  EXPECT_EQ(TraceCopyEntries(fork.Ref(), copy.Ref(), nullptr, nullptr), noErr);
+  EXPECT_EQ(TraceCountEntries(copy.Ref()), 4);
+  EXPECT_EQ(TraceClose(&fork.Ref()), noErr);
+  EXPECT_EQ(fork.Ref(), nullptr);
+  EXPECT_EQ(fork.Contents(), bytes);
 }
 
 }  // namespace
