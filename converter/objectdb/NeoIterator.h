@@ -6,8 +6,9 @@
 //                      entry and skip rejected ones; keyed walks start at
 //                      the key and end where the key no longer compares
 //                      equal.
-//   CNeoIteratorMA     adds the class library's iteration protocol (More,
-//                      Reset).
+//   CNeoIteratorMA     the class library's iteration protocol: Reset stands
+//                      before the first entry, so that the next
+//                      nextObject (or Advance) hands out the first.
 //   CNeoIndexIterator  walks the objects of one persistent class through
 //                      the class's indexes, optionally with every subclass
 //                      (deep), choosing an index that can serve the select
@@ -34,6 +35,12 @@ class CNeoIterator : public CIterator, public CNeoNodeCursor {
  public:
   CNeoIterator(CNeoDatabase* database, CNeoNode* node, CNeoSelect* select, bool forward, bool resetNow);
   ~CNeoIterator() override;
+
+  // The iterator base's walk: whether it stands on an accepted entry, back
+  // to the walk's first accepted entry (reset), on to the next one.
+  bool More() override { return isValid(); }
+  void Reset() override { reset(); }
+  void Advance() override { nextEntry(); }
 
   virtual OSType getType() const { return FourCharCode("9ter"); }
   virtual CNeoSelect* getSelect() const { return fSelect; }
@@ -91,7 +98,6 @@ class CNeoIteratorMA : public CNeoIterator {
  public:
   using CNeoIterator::CNeoIterator;
 
-  bool More() override { return isValid(); }
   // Back to just before the first accepted entry: the next nextObject
   // hands out the first object.
   void Reset() override;

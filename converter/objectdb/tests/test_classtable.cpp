@@ -195,6 +195,35 @@ TEST_F(ClassTreeTest, IteratorSteppingMovingAndResetting) {
   EXPECT_TRUE(it->More());
 }
 
+TEST_F(ClassTreeTest, IteratorsWalkThroughTheIteratorBase) {
+  // Through the base's three operations: a tree iterator stands on the
+  // first entry after Reset and moves on with Advance; an index iterator
+  // stands before the first after Reset, and Advance hands out each object
+  // in the order nextObject does.
+  std::vector<NeoID> classes;
+  db->guarded(kNeoReadLock, [&] {
+    CNeoIterator table(db.get(), db->getClassRoot(false), nullptr, true, false);
+    CIterator& base = table;
+    for (base.Reset(); base.More(); base.Advance())
+      classes.push_back(static_cast<CNeoClass*>(table.fNode)->fEntry[table.fOffset].fID);
+  });
+  EXPECT_EQ(classes, walk(0, true, false));
+  for (const bool forward : {true, false}) {
+    std::unique_ptr<CNeoIndexIterator> it(db->makeIterator(1, nullptr, true, forward));
+    CIterator& base = *it;
+    std::vector<std::pair<NeoID, NeoID>> seen;
+    base.Reset();
+    EXPECT_FALSE(base.More());
+    for (base.Advance(); base.More(); base.Advance()) {
+      CNeoPersist* object = it->currentObject();
+      ASSERT_NE(object, nullptr);
+      seen.emplace_back(object->getClassID(), object->fID);
+      object->decRefCnt();
+    }
+    EXPECT_EQ(seen, iterate(1, nullptr, true, forward)) << forward;
+  }
+}
+
 TEST_F(ClassTableTest, WalksAcrossLeavesKeepTheirPlaceAtEveryStep) {
   // 200 objects fill several leaves: stepping on within a leaf, across a
   // leaf boundary, back and past the end leaves the iterator where step()
