@@ -85,14 +85,6 @@ std::vector<OSType> Join(std::vector<OSType> a, const std::vector<OSType>& b) {
   return a;
 }
 
-// A pair of bounds: the field is refused when the other one lies on the
-// wrong side of it.
-int16_t Below(int32_t value, std::initializer_list<int32_t> others, int16_t code) {
-  for (int32_t other : others)
-    if (other < value) return code;
-  return kFieldValid;
-}
-
 using PreferencesDialogHook = CountedHook<void(TOVPreferenceDocument*)>;
 
 PreferencesDialogHook& DialogProc() {
@@ -207,38 +199,34 @@ bool SetStockNumber(CStockSolutions& stocks, OSType field, int32_t typed) {
   return false;
 }
 
-int16_t ValidatePreferenceField(OSType field, const std::function<int32_t(OSType)>& valueOf) {
-  struct Bounds {
-    const char* min;
-    const char* max;
-    const char* optimal;  // empty: no optimum
-  };
-  static const Bounds kBounds[] = {
-      {"MINT", "MAXT", "OPTT"}, {"MINL", "MAXL", "OPTL"}, {"MING", "MAXG", ""},
-      {"AMNT", "AMXT", ""},     {"AMNL", "AMXL", ""},     {"MIND", "MAXD", ""},
-  };
-  const auto id = [](const char* n) { return Ids({n}).front(); };
-  for (const Bounds& b : kBounds) {
-    const bool hasOptimal = b.optimal[0] != 0;
-    const int32_t value = valueOf(field);
-    if (field == id(b.min)) {
-      if (hasOptimal) return Below(value, {valueOf(id(b.optimal)), valueOf(id(b.max))}, kFieldTooLarge);
-      return Below(value, {valueOf(id(b.max))}, kFieldTooLarge);
-    }
-    if (field == id(b.max)) {
-      // The maximum is too small when the optimum or minimum exceeds it.
-      const int32_t minimum = valueOf(id(b.min));
-      if (value < minimum) return kFieldTooSmall;
-      if (hasOptimal && value < valueOf(id(b.optimal))) return kFieldTooSmall;
-      return kFieldValid;
-    }
-    if (hasOptimal && field == id(b.optimal)) {
-      if (valueOf(id(b.max)) < value) return kFieldTooLarge;
-      if (value < valueOf(id(b.min))) return kFieldTooSmall;
-      return kFieldValid;
-    }
+namespace {
+
+// The page's fields of the fields the rule bounds, in Field order.
+const OSType kRuledFieldIds[CPCRParamRecord::kRuledFieldCount] = {
+    FourCharCode("MINT"), FourCharCode("OPTT"), FourCharCode("MAXT"), FourCharCode("MING"), FourCharCode("MAXG"),
+    FourCharCode("MINL"), FourCharCode("OPTL"), FourCharCode("MAXL"), FourCharCode("AMNT"), FourCharCode("AMXT"),
+    FourCharCode("AMNL"), FourCharCode("AMXL"), FourCharCode("MIND"), FourCharCode("MAXD"),
+};
+
+}  // namespace
+
+OSType PreferenceFieldOf(CPCRParamRecord::Field field) { return kRuledFieldIds[size_t(field)]; }
+
+CPCRParamRecord::Breach CheckPreferenceField(const CPCRParamRecord& record, OSType field) {
+  for (int f = 0; f < CPCRParamRecord::kRuledFieldCount; ++f)
+    if (kRuledFieldIds[f] == field) return record.CheckField(CPCRParamRecord::Field(f));
+  return {};
+}
+
+std::string PreferenceBreachMessage(const CPCRParamRecord::Breach& breach) {
+  Str255 number;
+  NumToString(breach.bound, number);
+  const std::string bound = PStrToString(number);
+  switch (breach.code) {
+    case kFieldTooSmall: return "Please enter a number no smaller than " + bound + ".";
+    case kFieldTooLarge: return "Please enter a number no larger than " + bound + ".";
+    default: return std::string();
   }
-  return kFieldValid;
 }
 
 // ---- the working state ----------------------------------------------------------------------
@@ -296,7 +284,20 @@ void CPreferenceEditor::RestoreDefaults() {
   }
 }
 
-void CPreferenceEditor::AcceptChanges() {
+std::optional<PreferenceBreach> CPreferenceEditor::FindBreach() const {
+  std::vector<int16_t> items = {fCurrentPage};
+  for (const PreferencePage& page : kPages) items.push_back(page.item);
+  for (int16_t item : items) {
+    const CPCRParamRecord* copy = GetWorkingCopy(item);
+    if (!copy) continue;
+    const CPCRParamRecord::Breach breach = copy->FirstBreach();
+    if (breach.code != CPCRParamRecord::kValid) return PreferenceBreach{item, PreferenceFieldOf(breach.field), breach};
+  }
+  return std::nullopt;
+}
+
+bool CPreferenceEditor::AcceptChanges() {
+  if (FindBreach()) return false;
   for (int k = 0; k < kPreferenceKindCount; ++k) {
     const CPCRParamRecord* copy = fCopies[size_t(k)].get();
     if (!copy) continue;
@@ -318,6 +319,7 @@ void CPreferenceEditor::AcceptChanges() {
     *gStockSolutions = *fStockCopy;
     fDocument->WriteStocks();
   }
+  return true;
 }
 
 void CPreferenceEditor::DiscardChanges() {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,23 @@ bool SetRecordText(CPCRParamRecord& record, OSType field, ConstStr255Param text)
 bool GetStockNumber(const CStockSolutions& stocks, OSType field, int32_t& shown);
 bool SetStockNumber(CStockSolutions& stocks, OSType field, int32_t typed);
 
-// The code of a field's value when it is left, given the whole numbers of
-// the page's fields (valueOf answers the value typed in a field).
-int16_t ValidatePreferenceField(OSType field, const std::function<int32_t(OSType)>& valueOf);
+// A page's field under the parameter set's rule (CPCRParamRecord's), with
+// the record as the page's fields hold it: the breach of that field, code
+// kFieldValid for a field the rule does not bound.
+CPCRParamRecord::Breach CheckPreferenceField(const CPCRParamRecord& record, OSType field);
+// The page's field of a field the rule bounds.
+OSType PreferenceFieldOf(CPCRParamRecord::Field field);
+// What the validation alert says about a breach: the bound it names is the
+// other field's value or the field's floor ("Please enter a number no
+// smaller than 20.").
+std::string PreferenceBreachMessage(const CPCRParamRecord::Breach& breach);
+
+// A working copy the rule refuses: its page, its field and the breach.
+struct PreferenceBreach {
+  int16_t item = 0;
+  OSType field = 0;
+  CPCRParamRecord::Breach breach;
+};
 
 // The dialog's working state (the TPreferencesView's data).
 class CPreferenceEditor {
@@ -84,10 +99,15 @@ class CPreferenceEditor {
   // The current page's working copy back to its defaults (and the extras
   // of the allele-specific and multiplex pages).
   void RestoreDefaults();
+  // The first working copy the rule refuses (the current page's first),
+  // if any.
+  std::optional<PreferenceBreach> FindBreach() const;
   // OK: each working copy that exists goes to the document's setter (with
   // its kind's extras first); the stocks overwrite the global ones and are
-  // written. The copies stay for the next opening.
-  void AcceptChanges();
+  // written. The copies stay for the next opening. Nothing is stored, and
+  // the answer is false, while a copy breaks the rule: the document never
+  // holds (nor writes) a set the start-up would refuse.
+  bool AcceptChanges();
   // Cancel: the copies are dropped, the extras reloaded, page 1 current.
   void DiscardChanges();
 

@@ -34,11 +34,26 @@ void TFloatNumberText2::DoPostCreate(TDocument* document) {
 
 int16_t TValidatingView::ValidateField(TView*) { return kValid; }
 
+std::string TValidatingView::FieldMessage(TView*, int16_t) { return std::string(); }
+
+TValidatingView* TValidatedNumberText::Page() const { return dynamic_cast<TValidatingView*>(GetSuperView()); }
+
 int16_t TValidatedNumberText::Validate() {
   const int16_t code = Inherited::Validate();
   if (code != kValid) return code;
-  auto* page = dynamic_cast<TValidatingView*>(GetSuperView());
+  TValidatingView* page = Page();
   return page ? page->ValidateField(this) : int16_t(kValid);
+}
+
+std::string TValidatedNumberText::ValidationMessage(int16_t code) {
+  // The number text's limits are the widest (a 32-bit whole number): a
+  // code it did not give is the page's.
+  TValidatingView* page = Page();
+  if (page && Inherited::Validate() == kValid) {
+    std::string words = page->FieldMessage(this, code);
+    if (!words.empty()) return words;
+  }
+  return Inherited::ValidationMessage(code);
 }
 
 // ---- sequences --------------------------------------------------------------------------

@@ -59,6 +59,9 @@ class TValidatingView : public TView {
   TValidatingView() = default;
   // The field's code as the page sees it; 0 here.
   virtual int16_t ValidateField(TView* field);
+  // What the validation alert says about a code the page gave; empty for
+  // the field's own wording.
+  virtual std::string FieldMessage(TView* field, int16_t code);
 };
 
 // A whole number field whose page adds its own check: the number text's
@@ -70,6 +73,12 @@ class TValidatedNumberText : public T3DNumberText {
  public:
   TValidatedNumberText() = default;
   int16_t Validate() override;
+  // A code of the page's in the page's words (which name the other
+  // field's value), the number text's own otherwise.
+  std::string ValidationMessage(int16_t code) override;
+
+ private:
+  TValidatingView* Page() const;
 };
 
 // A field that takes only sequence letters: while it is edited its editor

@@ -4,14 +4,17 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/notebook/FieldText.h"
+#include "converter/notebook/Validation.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -63,11 +66,23 @@ const std::vector<std::string>& PreferencePageTitles() {
 
 // ---- pages ----------------------------------------------------------------------------
 
-int32_t TPCRPreferencesViewGrandParent::FieldNumber(OSType field) { return NumberIn(FindSubView(field)); }
+CPCRParamRecord TPCRPreferencesViewGrandParent::RecordAsShown() {
+  CPCRParamRecord shown;
+  shown.CopyFrom(*fRecord);
+  if (fOwner && fOwner->GetEditor())
+    for (OSType id : FieldsOfPage(fOwner->GetEditor()->GetCurrentPage()))
+      if (TView* field = FindSubView(id)) SetRecordNumber(shown, id, NumberIn(field));
+  return shown;
+}
 
 int16_t TPCRPreferencesViewGrandParent::ValidateField(TView* field) {
-  if (!field) return kFieldValid;
-  return ValidatePreferenceField(field->GetIdentifier(), [this](OSType id) { return FieldNumber(id); });
+  if (!field || !fRecord) return kFieldValid;
+  return CheckPreferenceField(RecordAsShown(), field->GetIdentifier()).code;
+}
+
+std::string TPCRPreferencesViewGrandParent::FieldMessage(TView* field, int16_t) {
+  if (!field || !fRecord) return std::string();
+  return PreferenceBreachMessage(CheckPreferenceField(RecordAsShown(), field->GetIdentifier()));
 }
 
 void TPCRPreferencesViewGrandParent::SetRecord(CPCRParamRecord* record, TPreferencesView* owner) {
@@ -173,15 +188,29 @@ void TPreferencesView::ShowInitialPage() {
   if (fPagePopup) fPagePopup->SetCurrentItem(item, false);
 }
 
+IDType TPreferencesView::GetFirstTargetView() {
+  return fEditor ? IDType(FirstFieldOfPage(fEditor->GetCurrentPage())) : kNoIdentifier;
+}
+
 void TPreferencesView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
   if (eventNumber == mButtonHit && source && source == fDefaultsButton) {
     RestoreDefaults();
     return;
   }
   if (eventNumber == mPopupHit && source && source == fPagePopup) {
-    if (fPagePopup->GetCurrentItem() != GetCurrentKind()) ShowPage(fPagePopup->GetCurrentItem());
+    if (fPagePopup->GetCurrentItem() == GetCurrentKind()) return;
+    // The page being left stores its fields: a refused text keeps it.
+    if (CheckFieldInEdit())
+      ShowPage(fPagePopup->GetCurrentItem());
+    else
+      fPagePopup->SetCurrentItem(GetCurrentKind(), true);
     return;
   }
+  // OK (its button, Return or Enter) stores nothing the check refuses.
+  auto* button = dynamic_cast<TView*>(source);
+  if (eventNumber == mButtonHit && button && button != this && button->GetIdentifier() == fDefaultItem &&
+      !CheckBeforeAccept())
+    return;
   TDialogView::DoEvent(eventNumber, source, event);
 }
 
@@ -245,10 +274,49 @@ void TPreferencesView::RestoreDefaults() {
   if (fCurrentPage) fCurrentPage->LoadFields(true);
 }
 
-void TPreferencesView::AcceptChanges() {
-  if (!fEditor) return;
+bool TPreferencesView::CheckFieldInEdit() {
+  TWindow* window = GetWindow();
+  TEventHandler* target = window ? window->GetTarget() : nullptr;
+  if (!target || target == window || target == this) return true;
+  return ValidateAndReport(target) == kValid;
+}
+
+void TPreferencesView::SelectField(TView* field) {
+  TWindow* window = GetWindow();
+  if (!field || !window) return;
+  if (window->IsShown()) {
+    field->BecomeTarget();
+  } else {
+    window->SetTarget(field);
+  }
+  if (auto* text = dynamic_cast<TEditText*>(field)) {
+    if (!text->GetFloatingEditor() && window->IsShown()) text->InstallEditor(true);
+    if (TFloatingTEView* editor = text->GetFloatingEditor()) editor->SetSelection(0, kTEMaxLength, true);
+  }
+}
+
+bool TPreferencesView::CheckBeforeAccept() {
+  if (!fEditor) return true;
+  if (!CheckFieldInEdit()) return false;
   if (fCurrentPage) fCurrentPage->StoreFields();
-  fEditor->AcceptChanges();
+  const std::optional<PreferenceBreach> breach = fEditor->FindBreach();
+  if (!breach) return true;
+  // The set's page comes forward with the field selected, then the alert
+  // says what the field may hold.
+  if (breach->item != GetCurrentKind()) {
+    ShowPage(breach->item);
+    if (fPagePopup) fPagePopup->SetCurrentItem(breach->item, true);
+  }
+  if (fCurrentPage) SelectField(fCurrentPage->FindSubView(breach->field));
+  Str255 words;
+  PStrFromBytes(words, PreferenceBreachMessage(breach->breach));
+  ShowAlert(kValidationAlertID, words);
+  return false;
+}
+
+bool TPreferencesView::AcceptChanges() {
+  if (!fEditor || !CheckBeforeAccept()) return false;
+  return fEditor->AcceptChanges();
 }
 
 void TPreferencesView::DiscardChanges() {
@@ -287,12 +355,16 @@ IDType ShowPreferencesDialog(TOVPreferenceDocument* document) {
   document->fPreferencesWindow = window;
   document->fPreferencesView = view;
   view->ShowInitialPage();
+  // The drawn run makes the page's first field the target as it opens
+  // (GetFirstTargetView), which opens the field's editor with its text
+  // selected: the field kept as the hidden window's target has none.
+  window->SetTarget(nullptr);
   const IDType answer = view->PoseModally();
-  if (answer == kOKItem)
-    view->AcceptChanges();
-  else
-    view->DiscardChanges();
-  return answer;
+  if (answer == kOKItem && view->AcceptChanges()) return answer;
+  // Whatever was typed goes with the working copies: no refused text stays
+  // behind in the hidden window.
+  view->DiscardChanges();
+  return answer == kOKItem ? kCancelItem : answer;
 }
 
 void RegisterPreferenceViews() {

@@ -37,9 +37,11 @@ class TPCRPreferencesViewGrandParent : public TValidatingView {
 
  public:
   TPCRPreferencesViewGrandParent() = default;
-  // The page's code for a field it checks against the others (0 valid, 2
-  // too small, 3 too large).
+  // The parameter set's rule for a field, against the others as the page
+  // shows them (0 valid, 2 too small, 3 too large), and its message, which
+  // names the bound.
   int16_t ValidateField(TView* field) override;
+  std::string FieldMessage(TView* field, int16_t code) override;
   // Keeps the working copy (null: the stock page) and the owner, then
   // shows the copy.
   void SetRecord(CPCRParamRecord* record, TPreferencesView* owner);
@@ -52,7 +54,8 @@ class TPCRPreferencesViewGrandParent : public TValidatingView {
   void Activate(bool entering) override;
 
  private:
-  int32_t FieldNumber(OSType field);
+  // The working copy with the page's number fields as they read now.
+  CPCRParamRecord RecordAsShown();
   CPCRParamRecord* fRecord = nullptr;
   TPreferencesView* fOwner = nullptr;
 };
@@ -116,15 +119,23 @@ class TPreferencesView : public TDialogView {
   void DoPostCreate(TDocument* document) override;
   // The page of the kind of the last document made.
   void ShowInitialPage();
+  // The run starts in the first field of the page shown.
+  IDType GetFirstTargetView() override;
   // A page chosen in the pop-up, or the defaults button.
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
   // Makes the page of a pop-up item current (its working copy made the
   // first time) and builds it inside 'BASE'.
   void ShowPage(int16_t item);
   void RestoreDefaults();
+  // Before OK stores anything: the field being typed in passes its own
+  // check and the page's, then every working copy the parameter set's
+  // rule; a refusal shows the validation alert with the field selected
+  // (on its page) and answers false.
+  bool CheckBeforeAccept();
   // OK: the page shown stores its fields, then every working copy goes to
-  // the document. Cancel: the copies go, page 1 is shown again.
-  void AcceptChanges();
+  // the document; false (and nothing stored) while CheckBeforeAccept
+  // refuses. Cancel: the copies go, page 1 is shown again.
+  bool AcceptChanges();
   void DiscardChanges();
 
   CPreferenceEditor* GetEditor() const { return fEditor.get(); }
@@ -135,6 +146,11 @@ class TPreferencesView : public TDialogView {
  private:
   void InstallPage(int16_t viewID);
   void RemovePage();
+  // The field being typed in on the page, checked with the validation
+  // alert; true when there is none or it passes.
+  bool CheckFieldInEdit();
+  // Makes a field of the current page the target with its text selected.
+  void SelectField(TView* field);
   TControl* fDefaultsButton = nullptr;
   TPopup* fPagePopup = nullptr;
   TView* fBase = nullptr;
@@ -149,6 +165,8 @@ const std::vector<std::string>& PreferencePageTitles();
 // the dialog procedure the preference documents pose through.
 void RegisterPreferenceViews();
 // The dialog of a preference document: made once and kept, shown at the
-// page of the last document's kind, posed modally; OK accepts, anything
-// else discards. Answers the dismissing item.
+// page of the last document's kind, posed modally; OK accepts (the
+// drawn dialog stays open while its check refuses), anything else
+// discards, and so does an OK whose check refused (a scripted answer).
+// Answers the dismissing item, cancel for a refused OK.
 IDType ShowPreferencesDialog(TOVPreferenceDocument* document);

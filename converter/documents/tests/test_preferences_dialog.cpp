@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,41 +65,57 @@ TEST(PreferencePages, InitialPageFollowsTheLastKindMade) {
   EXPECT_EQ(FirstFieldOfPage(5), Id("MINT"));
 }
 
-TEST(PreferencePages, BoundsAreRefusedWithTheirCodes) {
+// A page's field under the parameter set's rule, with the record as the
+// page's fields hold it; the message names the bound the field crossed,
+// never a 32-bit limit.
+TEST(PreferencePages, BoundsAreRefusedWithTheirCodesAndTheOtherFieldsValue) {
   struct Case {
     std::map<OSType, int32_t> values;
     OSType field;
     int16_t code;
+    const char* message;
   } cases[] = {
       // %GC: a maximum below the minimum is too small, a minimum above the
       // maximum too large.
-      {{{Id("MING"), 60}, {Id("MAXG"), 40}}, Id("MAXG"), kFieldTooSmall},
-      {{{Id("MING"), 60}, {Id("MAXG"), 40}}, Id("MING"), kFieldTooLarge},
-      {{{Id("MING"), 40}, {Id("MAXG"), 60}}, Id("MAXG"), kFieldValid},
-      {{{Id("MING"), 50}, {Id("MAXG"), 50}}, Id("MING"), kFieldValid},
-      // Tm with its optimum.
-      {{{Id("MINT"), 55}, {Id("OPTT"), 54}, {Id("MAXT"), 65}}, Id("MINT"), kFieldTooLarge},
-      {{{Id("MINT"), 55}, {Id("OPTT"), 60}, {Id("MAXT"), 58}}, Id("MAXT"), kFieldTooSmall},
-      {{{Id("MINT"), 55}, {Id("OPTT"), 60}, {Id("MAXT"), 58}}, Id("OPTT"), kFieldTooLarge},
-      {{{Id("MINT"), 55}, {Id("OPTT"), 50}, {Id("MAXT"), 58}}, Id("OPTT"), kFieldTooSmall},
-      {{{Id("MINT"), 55}, {Id("OPTT"), 60}, {Id("MAXT"), 65}}, Id("OPTT"), kFieldValid},
-      // Lengths follow the same rules.
-      {{{Id("MINL"), 22}, {Id("OPTL"), 20}, {Id("MAXL"), 24}}, Id("MINL"), kFieldTooLarge},
-      {{{Id("MINL"), 18}, {Id("OPTL"), 25}, {Id("MAXL"), 24}}, Id("MAXL"), kFieldTooSmall},
-      // Amplicons and distances: a pair each.
-      {{{Id("AMNT"), 80}, {Id("AMXT"), 70}}, Id("AMNT"), kFieldTooLarge},
-      {{{Id("AMNL"), 500}, {Id("AMXL"), 100}}, Id("AMXL"), kFieldTooSmall},
-      {{{Id("MIND"), 40}, {Id("MAXD"), 30}}, Id("MIND"), kFieldTooLarge},
-      {{{Id("MIND"), 40}, {Id("MAXD"), 30}}, Id("MAXD"), kFieldTooSmall},
+      {{{Id("MING"), 60}, {Id("MAXG"), 40}}, Id("MAXG"), kFieldTooSmall, "Please enter a number no smaller than 60."},
+      {{{Id("MING"), 60}, {Id("MAXG"), 40}}, Id("MING"), kFieldTooLarge, "Please enter a number no larger than 40."},
+      {{{Id("MING"), 40}, {Id("MAXG"), 60}}, Id("MAXG"), kFieldValid, ""},
+      {{{Id("MING"), 50}, {Id("MAXG"), 50}}, Id("MING"), kFieldValid, ""},
+      // Tm with its optimum: 61 above a maximum of 60.
+      {{{Id("MINT"), 61}, {Id("OPTT"), 60}, {Id("MAXT"), 60}}, Id("MINT"), kFieldTooLarge,
+       "Please enter a number no larger than 60."},
+      {{{Id("MINT"), 55}, {Id("OPTT"), 60}, {Id("MAXT"), 58}}, Id("MAXT"), kFieldTooSmall,
+       "Please enter a number no smaller than 60."},
+      {{{Id("MINT"), 55}, {Id("OPTT"), 60}, {Id("MAXT"), 58}}, Id("OPTT"), kFieldTooLarge,
+       "Please enter a number no larger than 58."},
+      {{{Id("MINT"), 55}, {Id("OPTT"), 50}, {Id("MAXT"), 58}}, Id("OPTT"), kFieldTooSmall,
+       "Please enter a number no smaller than 55."},
+      {{{Id("MINT"), 55}, {Id("OPTT"), 60}, {Id("MAXT"), 65}}, Id("OPTT"), kFieldValid, ""},
+      // Lengths: the same rules, and none below 0.
+      {{{Id("MINL"), 22}, {Id("OPTL"), 20}, {Id("MAXL"), 24}}, Id("MINL"), kFieldTooLarge,
+       "Please enter a number no larger than 20."},
+      {{{Id("MINL"), 18}, {Id("OPTL"), 20}, {Id("MAXL"), 15}}, Id("MAXL"), kFieldTooSmall,
+       "Please enter a number no smaller than 20."},
+      {{{Id("MINL"), -5}, {Id("OPTL"), 20}, {Id("MAXL"), 24}}, Id("MINL"), kFieldTooSmall,
+       "Please enter a number no smaller than 0."},
+      // Amplicons and distances: a pair each; a distance of -1 is no limit.
+      {{{Id("AMNT"), 80}, {Id("AMXT"), 70}}, Id("AMNT"), kFieldTooLarge, "Please enter a number no larger than 70."},
+      {{{Id("AMNL"), 500}, {Id("AMXL"), 100}}, Id("AMXL"), kFieldTooSmall,
+       "Please enter a number no smaller than 500."},
+      {{{Id("MIND"), 40}, {Id("MAXD"), 30}}, Id("MIND"), kFieldTooLarge, "Please enter a number no larger than 30."},
+      {{{Id("MIND"), 40}, {Id("MAXD"), 30}}, Id("MAXD"), kFieldTooSmall,
+       "Please enter a number no smaller than 40."},
+      {{{Id("MIND"), 40}, {Id("MAXD"), -1}}, Id("MIND"), kFieldValid, ""},
       // Every other field is valid.
-      {{{Id("CLMP"), -4}}, Id("CLMP"), kFieldValid},
+      {{{Id("CLMP"), -4}}, Id("CLMP"), kFieldValid, ""},
   };
   for (const Case& c : cases) {
-    const auto valueOf = [&](OSType id) {
-      auto it = c.values.find(id);
-      return it == c.values.end() ? 0 : it->second;
-    };
-    EXPECT_EQ(ValidatePreferenceField(c.field, valueOf), c.code);
+    CPCRParamRecord record;
+    record.SetSequencingDefaults();
+    for (auto [field, value] : c.values) ASSERT_TRUE(SetRecordNumber(record, field, value));
+    const CPCRParamRecord::Breach breach = CheckPreferenceField(record, c.field);
+    EXPECT_EQ(breach.code, c.code) << c.message;
+    EXPECT_EQ(PreferenceBreachMessage(breach), c.message);
   }
 }
 
@@ -150,7 +167,7 @@ TEST_F(PreferencesDialogTest, OkWritesOnlyThePagesVisited) {
   editor.ShowPage(1);
   editor.ShowPage(2);
   editor.GetWorkingCopy(2)->fMinPrimerLength = 15;
-  editor.AcceptChanges();
+  EXPECT_TRUE(editor.AcceptChanges());
   EXPECT_EQ(preferences->written, (std::vector<ResType>{Id("DPPP"), Id("RPPP")}));
   EXPECT_EQ(preferences->GetRTPCRParams()->fMinPrimerLength, 15);
   // The copies stay for the next opening.
@@ -196,4 +213,28 @@ TEST_F(PreferencesDialogTest, RestoreDefaultsOfTheMultiplexPage) {
   SetStockNumber(*editor.GetStockCopy(), Id("Dgtp"), 77);
   editor.AcceptChanges();
   EXPECT_EQ(gStockSolutions->GetDGTPStock(), 77);
+}
+
+// OK stores nothing while any working copy breaks the rule the start-up
+// reads the file with: the breach names its page and field.
+TEST_F(PreferencesDialogTest, OkStoresNothingWhileACopyBreaksTheRule) {
+  CPreferenceEditor editor(preferences);
+  editor.ShowPage(1);
+  editor.GetWorkingCopy(1)->fMaxPrimerLength = 30;
+  editor.ShowPage(7);
+  editor.GetWorkingCopy(7)->fMinPrimerLength = -5;
+  editor.ShowPage(2);
+  const std::optional<PreferenceBreach> breach = editor.FindBreach();
+  ASSERT_TRUE(breach.has_value());
+  EXPECT_EQ(breach->item, 7);
+  EXPECT_EQ(breach->field, Id("MINL"));
+  EXPECT_EQ(breach->breach.bound, 0);
+  EXPECT_FALSE(editor.AcceptChanges());
+  EXPECT_TRUE(preferences->written.empty());
+  EXPECT_NE(preferences->GetDNAPCRParams()->fMaxPrimerLength, 30);
+  // Mended, every copy goes.
+  editor.GetWorkingCopy(7)->fMinPrimerLength = 15;
+  EXPECT_TRUE(editor.AcceptChanges());
+  EXPECT_EQ(preferences->written, (std::vector<ResType>{Id("DPPP"), Id("RPPP"), Id("CPPP")}));
+  EXPECT_EQ(preferences->GetCycleSequencingParams()->fMinPrimerLength, 15);
 }

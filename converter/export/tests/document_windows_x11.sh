@@ -3,7 +3,8 @@
 # private Xvfb, no window manager), each made the way the program's own
 # command makes it and photographed with ImageMagick's import for a person
 # to look at: the request queue with three tasks, the preferences dialog's
-# first page (answered with Escape, after which the program ends with 0),
+# first page and its refusal of "12.5x" on OK (then Escape, after which the
+# program ends with 0),
 # the about box (a click closes it), the batch window after a folder was
 # dropped on it, the primer test window after a forward and a reverse
 # primer were typed into its fields with xdotool, and the alignment page of
@@ -41,12 +42,24 @@ start_scene queue
 shoot queue
 stop_scene
 
-# The dialog runs until it is answered; Escape cancels it and the program
-# quits.
+# The dialog runs until it is answered. "12.5x" typed over its first field
+# (the minimum Tm, selected as the dialog opens) and OK (Return) are
+# refused: the validation alert says why over the dialog, with the field
+# still selected. The screenshot was looked at when the check was added:
+# the alert's "Please enter a whole number." over the first page, its
+# field holding 12.5x. The alert answered, Escape cancels the dialog and
+# the program quits with nothing more to show (a refused text left behind
+# would stop the quit with an alert).
 start_scene preferences
 shoot preferences
-xdotool key --window "$id" Escape
-wait_for_end "$server" 10 "the preferences dialog still runs 10 s after Escape"
+xdotool type --delay 40 "12.5x"
+xdotool key Return
+sleep 1
+shoot preferences-refused
+xdotool key Return
+sleep 0.5
+xdotool key Escape
+wait_for_end "$server" 10 "the preferences dialog still runs 10 s after its alert and Escape"
 server=""
 expect "$code" "0" "the exit status after the preferences dialog"
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <cstring>
 
 namespace {
@@ -361,23 +362,105 @@ int32_t CPCRParams::GetMaxDistanceFromEnd() const { return fParams->fMaxDistance
 void CPCRParams::GetForwardTail(StringPtr tail) const { PStrCopy(tail, fParams->fForwardTail); }
 void CPCRParams::GetReverseTail(StringPtr tail) const { PStrCopy(tail, fParams->fReverseTail); }
 
-int16_t CPCRParamRecord::ValidationCode() const {
-  // Reals compare as whole numbers, as the pages' fields hold them.
-  auto whole = [](double v) { return std::trunc(v); };
-  for (double v : {double(fMinPrimerTm), double(fMaxPrimerTm), double(fOptimalPrimerTm), double(fMinPrimerGC),
-                   double(fMaxPrimerGC), double(fMinAmpliconTm), double(fMaxAmpliconTm)})
-    if (!std::isfinite(v)) return kTooLarge;
-  for (int32_t v : {fMinPrimerLength, fMaxPrimerLength, fOptimalPrimerLength, fMinAmpliconLength, fMaxAmpliconLength})
-    if (v < 0) return kTooSmall;
-  for (int32_t v : {fMinDistanceFromEnd, fMaxDistanceFromEnd})
-    if (v < -1) return kTooSmall;
-  auto ordered = [](double low, double middle, double high) { return low <= middle && low <= high && middle <= high; };
-  if (!ordered(whole(fMinPrimerTm), whole(fOptimalPrimerTm), whole(fMaxPrimerTm))) return kTooLarge;
-  if (!ordered(fMinPrimerLength, fOptimalPrimerLength, fMaxPrimerLength)) return kTooLarge;
-  if (whole(fMinPrimerGC) > whole(fMaxPrimerGC)) return kTooLarge;
-  if (whole(fMinAmpliconTm) > whole(fMaxAmpliconTm)) return kTooLarge;
-  if (fMinAmpliconLength > fMaxAmpliconLength) return kTooLarge;
-  if (fMinDistanceFromEnd >= 0 && fMaxDistanceFromEnd >= 0 && fMinDistanceFromEnd > fMaxDistanceFromEnd)
-    return kTooLarge;
-  return kValid;
+namespace {
+
+using Field = CPCRParamRecord::Field;
+
+struct RuledField {
+  int32_t CPCRParamRecord::*longField;
+  CExtendedDouble CPCRParamRecord::*realField;
+  bool hasFloor;
+  int32_t floor;
+};
+
+// In Field order.
+const RuledField kRuledFields[CPCRParamRecord::kRuledFieldCount] = {
+    {nullptr, &CPCRParamRecord::fMinPrimerTm, false, 0},
+    {nullptr, &CPCRParamRecord::fOptimalPrimerTm, false, 0},
+    {nullptr, &CPCRParamRecord::fMaxPrimerTm, false, 0},
+    {nullptr, &CPCRParamRecord::fMinPrimerGC, false, 0},
+    {nullptr, &CPCRParamRecord::fMaxPrimerGC, false, 0},
+    {&CPCRParamRecord::fMinPrimerLength, nullptr, true, 0},
+    {&CPCRParamRecord::fOptimalPrimerLength, nullptr, true, 0},
+    {&CPCRParamRecord::fMaxPrimerLength, nullptr, true, 0},
+    {nullptr, &CPCRParamRecord::fMinAmpliconTm, false, 0},
+    {nullptr, &CPCRParamRecord::fMaxAmpliconTm, false, 0},
+    {&CPCRParamRecord::fMinAmpliconLength, nullptr, true, 0},
+    {&CPCRParamRecord::fMaxAmpliconLength, nullptr, true, 0},
+    {&CPCRParamRecord::fMinDistanceFromEnd, nullptr, true, -1},
+    {&CPCRParamRecord::fMaxDistanceFromEnd, nullptr, true, -1},
+};
+
+// The groups whose members are ordered; `optimal` equals `min` when there
+// is none.
+struct OrderedGroup {
+  Field min, optimal, max;
+  bool limitsOnly;  // ignored while a member is -1 (no limit)
+};
+const OrderedGroup kGroups[] = {
+    {Field::kMinTm, Field::kOptimalTm, Field::kMaxTm, false},
+    {Field::kMinGC, Field::kMinGC, Field::kMaxGC, false},
+    {Field::kMinLength, Field::kOptimalLength, Field::kMaxLength, false},
+    {Field::kMinAmpliconTm, Field::kMinAmpliconTm, Field::kMaxAmpliconTm, false},
+    {Field::kMinAmpliconLength, Field::kMinAmpliconLength, Field::kMaxAmpliconLength, false},
+    {Field::kMinDistance, Field::kMinDistance, Field::kMaxDistance, true},
+};
+
+const RuledField& Ruled(Field f) { return kRuledFields[size_t(f)]; }
+
+// The field as a whole number (a real cut toward zero, NaN and infinities
+// kept).
+double WholeValue(const CPCRParamRecord& r, Field f) {
+  const RuledField& ruled = Ruled(f);
+  if (ruled.longField) return r.*(ruled.longField);
+  const double v = r.*(ruled.realField);
+  return std::isfinite(v) ? std::trunc(v) : v;
+}
+
+int32_t Bound(double whole) {
+  return int32_t(std::clamp(whole, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+}
+
+CPCRParamRecord::Breach Refused(Field f, int16_t code, double bound) { return {code, f, Bound(bound)}; }
+
+// The field's floor and finiteness alone.
+CPCRParamRecord::Breach CheckOwnValue(const CPCRParamRecord& r, Field f) {
+  const double v = WholeValue(r, f);
+  if (!std::isfinite(v)) return Refused(f, CPCRParamRecord::kTooLarge, 0);
+  if (Ruled(f).hasFloor && v < Ruled(f).floor) return Refused(f, CPCRParamRecord::kTooSmall, Ruled(f).floor);
+  return {CPCRParamRecord::kValid, f, 0};
+}
+
+}  // namespace
+
+CPCRParamRecord::Breach CPCRParamRecord::CheckField(Field field) const {
+  if (Breach own = CheckOwnValue(*this, field); own.code != kValid) return own;
+  const double v = WholeValue(*this, field);
+  for (const OrderedGroup& g : kGroups) {
+    if (field != g.min && field != g.optimal && field != g.max) continue;
+    const double min = WholeValue(*this, g.min), optimal = WholeValue(*this, g.optimal), max = WholeValue(*this, g.max);
+    if (g.limitsOnly && (min < 0 || max < 0)) break;
+    // NaN in another field compares false here: that field has its own
+    // breach.
+    if (field == g.min) {
+      const double limit = std::min(optimal, max);
+      if (limit < v) return Refused(field, kTooLarge, limit);
+    } else if (field == g.optimal) {
+      if (max < v) return Refused(field, kTooLarge, max);
+      if (v < min) return Refused(field, kTooSmall, min);
+    } else {
+      const double limit = std::max(min, optimal);
+      if (v < limit) return Refused(field, kTooSmall, limit);
+    }
+    break;
+  }
+  return {kValid, field, 0};
+}
+
+CPCRParamRecord::Breach CPCRParamRecord::FirstBreach() const {
+  for (int f = 0; f < kRuledFieldCount; ++f)
+    if (Breach b = CheckOwnValue(*this, Field(f)); b.code != kValid) return b;
+  for (int f = 0; f < kRuledFieldCount; ++f)
+    if (Breach b = CheckField(Field(f)); b.code != kValid) return b;
+  return {};
 }

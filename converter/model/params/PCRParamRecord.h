@@ -55,15 +55,36 @@ class CPCRParamRecord {
   static constexpr int32_t GetStoredLength() { return 682; }
   static constexpr int32_t kMaxStoredTailLength = 253;
 
-  // The preference pages' rules over the whole record, for a record that
-  // comes from outside (a request of another copy): the class library's
-  // validation codes, 0 valid, 2 a value too small (a negative length or
-  // distance), 3 a value too large (a minimum above its optimum or maximum,
-  // an optimum above its maximum; reals compared as whole numbers, a real
-  // that is not finite counting as too large). Distances of -1 mean no
-  // limit.
+  // The one rule of a parameter set, kept by the preference pages before
+  // they store a set and by every reader of a set from outside (the
+  // preference file, a request of another copy). Bounded fields: the
+  // primer Tm, %GC and length, the amplicon Tm and length, the distances
+  // from the sequence end. A length is no smaller than 0 and a distance no
+  // smaller than -1 (no limit); in each group the minimum is no larger than
+  // the optimum and the maximum, the optimum no larger than the maximum
+  // (two distances only when both are limits). Reals are compared as whole
+  // numbers cut toward zero, as the pages show them; a real that is not
+  // finite is too large. Codes are the class library's validation codes.
   enum : int16_t { kValid = 0, kTooSmall = 2, kTooLarge = 3 };
-  int16_t ValidationCode() const;
+  enum class Field : uint8_t {
+    kMinTm, kOptimalTm, kMaxTm, kMinGC, kMaxGC, kMinLength, kOptimalLength, kMaxLength,
+    kMinAmpliconTm, kMaxAmpliconTm, kMinAmpliconLength, kMaxAmpliconLength, kMinDistance, kMaxDistance,
+  };
+  static constexpr int kRuledFieldCount = 14;
+  struct Breach {
+    int16_t code = kValid;
+    Field field = Field::kMinTm;
+    // The whole number the field may go down to (too large) or up to (too
+    // small): a floor or the value of another field of its group.
+    int32_t bound = 0;
+  };
+  // The rule for one field against the others as the record holds them.
+  Breach CheckField(Field field) const;
+  // The first field the rule refuses: the floors of every field first,
+  // then each group in field order (a minimum before its optimum, an
+  // optimum before its maximum). code kValid when the set is whole.
+  Breach FirstBreach() const;
+  int16_t ValidationCode() const { return FirstBreach().code; }
 
   // Defaults: the base set, then the changes of each assay kind.
   void SetDefaults();

@@ -397,3 +397,78 @@ TEST(PCRParamRecord, ValidationCodesOfRecordsFromOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each bounded field refused alone, with the bound the message names: a
+// floor, or the value of the other field of its group that it crosses.
+TEST(PCRParamRecord, TheRuleRefusesAFieldWithTheBoundItCrosses) {
+  using F = CPCRParamRecord::Field;
+  struct Case {
+    const char* label;
+    void (*change)(CPCRParamRecord&);
+    F field;
+    int16_t code;
+    int32_t bound;
+  };
+  auto tm = [](CPCRParamRecord& p, double min, double optimal, double max) {
+    p.fMinPrimerTm = min;
+    p.fOptimalPrimerTm = optimal;
+    p.fMaxPrimerTm = max;
+  };
+  auto lengths = [](CPCRParamRecord& p, int32_t min, int32_t optimal, int32_t max) {
+    p.fMinPrimerLength = min;
+    p.fOptimalPrimerLength = optimal;
+    p.fMaxPrimerLength = max;
+  };
+  const Case cases[] = {
+      {"minimum Tm 61 above a maximum of 60",
+       [](CPCRParamRecord& p) { p.fMinPrimerTm = 61.0, p.fOptimalPrimerTm = 60.0; }, F::kMinTm, 3, 60},
+      {"minimum Tm above the optimum", [](CPCRParamRecord& p) { p.fMinPrimerTm = 59.0; }, F::kMinTm, 3, 57},
+      {"minimum Tm equal to the optimum", [](CPCRParamRecord& p) { p.fMinPrimerTm = 57.9; }, F::kMinTm, 0, 0},
+      {"optimum Tm above the maximum", [](CPCRParamRecord& p) { p.fOptimalPrimerTm = 63.0; }, F::kOptimalTm, 3, 60},
+      {"optimum Tm below the minimum", [](CPCRParamRecord& p) { p.fOptimalPrimerTm = 50.0; }, F::kOptimalTm, 2, 55},
+      {"maximum Tm below the optimum", [](CPCRParamRecord& p) { p.fMaxPrimerTm = 56.0; }, F::kMaxTm, 2, 57},
+      {"minimum length -5", [](CPCRParamRecord& p) { p.fMinPrimerLength = -5; }, F::kMinLength, 2, 0},
+      {"maximum length 15 below an optimum of 20", [](CPCRParamRecord& p) { p.fMaxPrimerLength = 15; },
+       F::kMaxLength, 2, 20},
+      {"optimum length INT_MIN", [](CPCRParamRecord& p) { p.fOptimalPrimerLength = INT32_MIN; }, F::kOptimalLength, 2, 0},
+      {"maximum %GC below the minimum", [](CPCRParamRecord& p) { p.fMaxPrimerGC = 30.0; }, F::kMaxGC, 2, 40},
+      {"amplicon maximum below the minimum", [](CPCRParamRecord& p) { p.fMaxAmpliconLength = 50; },
+       F::kMaxAmpliconLength, 2, 100},
+      {"distance above a maximum", [](CPCRParamRecord& p) { p.fMinDistanceFromEnd = 40, p.fMaxDistanceFromEnd = 30; },
+       F::kMinDistance, 3, 30},
+      {"distance with no maximum", [](CPCRParamRecord& p) { p.fMinDistanceFromEnd = 40, p.fMaxDistanceFromEnd = -1; },
+       F::kMinDistance, 0, 0},
+      {"distance -2", [](CPCRParamRecord& p) { p.fMaxDistanceFromEnd = -2; }, F::kMaxDistance, 2, -1},
+      {"Tm not a number", [](CPCRParamRecord& p) { p.fMaxAmpliconTm = std::nan(""); }, F::kMaxAmpliconTm, 3, 0},
+  };
+  for (const Case& c : cases) {
+    CPCRParamRecord p;
+    p.SetDNAPCRDefaults();
+    tm(p, 55.0, 57.5, 60.0);
+    lengths(p, 18, 20, 24);
+    p.fMinPrimerGC = 40.0;
+    p.fMaxPrimerGC = 60.0;
+    p.fMinAmpliconLength = 100;
+    p.fMaxAmpliconLength = 500;
+    ASSERT_EQ(p.ValidationCode(), CPCRParamRecord::kValid);
+    c.change(p);
+    const CPCRParamRecord::Breach own = p.CheckField(c.field);
+    EXPECT_EQ(own.code, c.code) << c.label;
+    EXPECT_EQ(own.bound, c.bound) << c.label;
+    // The whole set is refused exactly when the field is.
+    EXPECT_EQ(p.FirstBreach().code != CPCRParamRecord::kValid, c.code != 0) << c.label;
+  }
+  // The first breach of a set: floors before order, so a negative optimum
+  // is named rather than the minimum above it.
+  CPCRParamRecord p;
+  p.SetDNAPCRDefaults();
+  p.fOptimalPrimerLength = -3;
+  const CPCRParamRecord::Breach first = p.FirstBreach();
+  EXPECT_EQ(int(first.field), int(F::kOptimalLength));
+  EXPECT_EQ(first.code, CPCRParamRecord::kTooSmall);
+  EXPECT_EQ(first.bound, 0);
+}
+
+}  // namespace

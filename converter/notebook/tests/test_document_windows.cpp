@@ -632,3 +632,99 @@ TEST_F(PreferencesWindow, APageRefusesBoundsOnTheWrongSide) {
   });
   ShowPreferencesDialog(preferences);
 }
+
+// OK (here Return, as a person presses it) checks the field being typed in,
+// then every working copy under the rule the start-up reads the file with,
+// before anything is stored: a refusal shows the validation alert, whose
+// words name the other field's value, with the field selected, and the
+// dialog stays. A run that ends all the same (a scripted OK) stores
+// nothing and leaves no refused text behind.
+TEST_F(PreferencesWindow, OKRefusesWhatTheStartUpWouldRefuse) {
+  const CPCRParamRecord before = *preferences->GetParams(kPrefDNAPCR);
+  const struct {
+    char field[5];
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {"MINT", "12.5x", "Please enter a whole number."},
+      {"MINT", "61", "Please enter a number no larger than 60."},
+      {"MINL", "-5", "Please enter a number no smaller than 0."},
+      {"MAXL", "15", "Please enter a number no smaller than 20."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    bool dismissed = true;
+    std::vector<RecordedAlert> alerts;
+    TEventHandler* selected = nullptr;
+    TView* field = nullptr;
+    ScriptModalDialog([&](TWindow& dialog) {
+      TPreferencesView* view = DialogView(dialog);
+      Number(view, "OPTT")->SetValue(60, false);
+      Number(view, "MAXT")->SetValue(60, false);
+      Number(view, "MINL")->SetValue(18, false);
+      Number(view, "OPTL")->SetValue(20, false);
+      Number(view, "MAXL")->SetValue(24, false);
+      field = Number(view, c.field);
+      dialog.SetTarget(field);
+      field->SetText(c.text);
+      ClearRecordedAlerts();
+      view->DoKeyEvent(Key(13));
+      dismissed = view->IsDismissed();
+      alerts = GetRecordedAlerts();
+      selected = dialog.GetTarget();
+      return kOKItem;
+    });
+    EXPECT_EQ(ShowPreferencesDialog(preferences), kCancelItem);
+    EXPECT_FALSE(dismissed);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].id, kValidationAlertID);
+    EXPECT_EQ(alerts[0].params[0], c.words);
+    EXPECT_EQ(selected, field);
+    // Nothing stored, and the hidden dialog shows the document's set again.
+    const CPCRParamRecord& now = *preferences->GetParams(kPrefDNAPCR);
+    EXPECT_EQ(double(now.fMinPrimerTm), double(before.fMinPrimerTm));
+    EXPECT_EQ(now.fMinPrimerLength, before.fMinPrimerLength);
+    EXPECT_EQ(now.fMaxPrimerLength, before.fMaxPrimerLength);
+    TPreferencesView* view = static_cast<TPreferencesView*>(preferences->fPreferencesView);
+    int32_t shown = 0;
+    ASSERT_TRUE(GetRecordNumber(before, FourCharCode(c.field), shown));
+    EXPECT_EQ(Number(view, c.field)->GetText(), std::to_string(shown));
+  }
+  // Nothing is left to refuse when the documents and their windows go.
+  ClearRecordedAlerts();
+  FreeDocuments(app);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
+// A working copy that breaks the rule on a page left earlier (its field set
+// while another was being typed in): OK brings its page back with the
+// field selected; mended, OK stores every copy.
+TEST_F(PreferencesWindow, OKBringsBackThePageOfARefusedCopy) {
+  int16_t kindAfterRefusal = 0;
+  bool selectedOnItsPage = false;
+  std::string words;
+  ScriptModalDialog([&](TWindow& dialog) {
+    TPreferencesView* view = DialogView(dialog);
+    dialog.SetTarget(Number(view, "CLMP"));
+    Number(view, "MINL")->SetValue(-5, false);
+    auto* pages = dynamic_cast<TPopup*>(view->FindSubView(FourCharCode("DOCS")));
+    pages->SetCurrentItem(2, false);
+    pages->DoHit();
+    EXPECT_EQ(view->GetCurrentKind(), 2);
+    ClearRecordedAlerts();
+    view->DoKeyEvent(Key(13));
+    EXPECT_FALSE(view->IsDismissed());
+    kindAfterRefusal = view->GetCurrentKind();
+    selectedOnItsPage = dialog.GetTarget() == Number(view, "MINL");
+    if (!GetRecordedAlerts().empty()) words = GetRecordedAlerts()[0].params[0];
+    Number(view, "MINL")->SetText("15");
+    view->DoKeyEvent(Key(13));
+    EXPECT_TRUE(view->IsDismissed());
+    return kOKItem;
+  });
+  EXPECT_EQ(ShowPreferencesDialog(preferences), kOKItem);
+  EXPECT_EQ(kindAfterRefusal, 1);
+  EXPECT_TRUE(selectedOnItsPage);
+  EXPECT_EQ(words, "Please enter a number no smaller than 0.");
+  EXPECT_EQ(preferences->GetParams(kPrefDNAPCR)->fMinPrimerLength, 15);
+}
