@@ -55,9 +55,13 @@
 #include "platform/toolbox/Threads.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 
 namespace {
@@ -330,12 +334,22 @@ void TAmpliScribeApplication::BuildMenus() {
 
 namespace {
 
-// The damaged preference file is kept aside under ".damaged" (the user's
-// settings are not lost without a trace), replacing an older one.
-void MovePreferenceFileAside(const FSSpec& spec) {
-  FSSpec aside;
-  FSMakeFSSpec(spec.path + ".damaged", &aside);
-  if (FSpReplace(&spec, &aside) != noErr) (void)FSpDelete(&spec);
+// Earlier damaged copies kept beside the preference file are never
+// replaced: the next one takes the first free name of ".damaged",
+// ".damaged.1", ".damaged.2", and so on.
+constexpr int kMostDamagedCopies = 10000;
+
+// Moves the damaged preference file aside under that name and answers
+// where it went; a file that cannot be moved fails the opening, so that
+// the user's settings are never lost without a trace.
+FSSpec MovePreferenceFileAside(const FSSpec& spec) {
+  for (int n = 0;; ++n) {
+    FSSpec aside;
+    FSMakeFSSpec(spec.path + ".damaged" + (n > 0 ? "." + std::to_string(n) : std::string()), &aside);
+    const OSErr err = FSpRename(&spec, &aside);
+    if (err == noErr) return aside;
+    if (err != dupFNErr || n >= kMostDamagedCopies) RaiseFailure(err);
+  }
 }
 
 // Releases the preference file's lock however the opening ends.
@@ -356,6 +370,41 @@ class PreferenceFileLock {
 
 void TAmpliScribeApplication::OpenPreferenceFile() {
   if (gPreferenceDocument) return;
+  // The damaged file's copy is reported once the file's lock is let go
+  // (an alert may wait on the person), however the opening ends.
+  std::optional<std::pair<FSSpec, FSSpec>> moved;
+  try {
+    OpenPreferenceFile(moved);
+  } catch (...) {
+    if (moved) ReportDamagedPreferences(moved->first, moved->second);
+    throw;
+  }
+  if (moved) ReportDamagedPreferences(moved->first, moved->second);
+}
+
+void TAmpliScribeApplication::ReportDamagedPreferences(const FSSpec& file, const FSSpec& copy) {
+  const std::string line = "the preference file " + file.path + " was damaged: it is kept as " + copy.path +
+                           ", and the settings start again from their defaults";
+  fStartupLog.push_back("! " + line);
+  if (GetAlertPresenter()) {
+    Str255 fileText, copyText;
+    PStrFromBytes(fileText, file.path);
+    PStrFromBytes(copyText, copy.path);
+    // The frame starts minimised: the alert it shows would wait unseen, so
+    // the frame comes forward for it and goes back after.
+    DisplayBackEnd* display = CurrentDisplay();
+    const FrameState was = display ? display->GetFrameState() : FrameState::kNormal;
+    const bool raise = was == FrameState::kHidden || was == FrameState::kMinimized;
+    if (raise) display->SetFrameState(FrameState::kNormal);
+    ShowAlert(kDamagedPreferencesAlertID, fileText, copyText);
+    if (raise) display->SetFrameState(was);
+    return;
+  }
+  std::fprintf(stderr, "OVXToXML: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec, FSSpec>>& moved) {
   Str255 name;
   GetIndString(name, kPreferenceFileNameListID, 1);
   if (name[0] == 0) RaiseFailure(resNotFound);
@@ -385,7 +434,7 @@ void TAmpliScribeApplication::OpenPreferenceFile() {
       int16_t ref = HOpenResFile(folder, name, fsRdWrPerm);
       if (ref == -1 && ResError() != noErr) {
         // Not a resource file: a new one is made.
-        MovePreferenceFileAside(spec);
+        moved.emplace(spec, MovePreferenceFileAside(spec));
         exists = false;
       } else if (ref != -1) {
         CloseResFile(ref);
@@ -411,8 +460,8 @@ void TAmpliScribeApplication::OpenPreferenceFile() {
       // file, and is moved aside the same way (once: a new file that fails
       // too is a fault of its own).
       const bool damaged = failure.GetError() == eofErr || failure.GetError() == mapReadErr;
-      if (!damaged || attempt > 0) throw;
-      MovePreferenceFileAside(spec);
+      if (!damaged || attempt > 0 || moved) throw;
+      moved.emplace(spec, MovePreferenceFileAside(spec));
     }
   }
 }

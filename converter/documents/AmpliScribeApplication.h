@@ -25,7 +25,9 @@
 #include "platform/toolbox/StandardFile.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CNeoDocMA;
@@ -73,8 +75,15 @@ class TAmpliScribeApplication : public CNeoAppMA {
 
   void IAmpliScribeApplication();
   // Finds or makes the preference file in the user's configuration folder
-  // and opens it as the preference document (nothing when one exists).
+  // and opens it as the preference document (nothing when one exists). A
+  // damaged file (not a resource file, a resource shorter than its layout,
+  // a parameter set the pages' rule refuses) is kept aside under a name of
+  // its own (ReportDamagedPreferences says which) and made again.
   void OpenPreferenceFile();
+  // Says that the preference file was damaged and where its copy is: the
+  // start-up's alert on the display, a line on standard error without
+  // one; in the start-up log either way ("! " before it).
+  void ReportDamagedPreferences(const FSSpec& file, const FSSpec& copy);
 
   void OpenStartupDocuments() override;
   void CloseAtQuit() override;
@@ -186,6 +195,9 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // Installs an offered view class, or logs it as waiting.
   void InstallViewClass(const std::string& name);
   void BuildMenus();
+  // The opening itself: `moved` holds the damaged file and its copy once
+  // one was moved aside.
+  void OpenPreferenceFile(std::optional<std::pair<FSSpec, FSSpec>>& moved);
   // File objects of `fileCommand` for the chosen files, as a new list;
   // false and no list when nothing was chosen.
   bool ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand, TList*& files);

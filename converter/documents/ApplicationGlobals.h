@@ -36,6 +36,9 @@ constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
 constexpr int32_t kOpenFailedMessage = (130 << 16) | 6;
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
+// The start-up's alert that the preference file was damaged and kept
+// aside: ^0 the file, ^1 the copy.
+constexpr int16_t kDamagedPreferencesAlertID = 1030;
 // The longest owner name kept.
 constexpr int kMaxUserNameLength = 18;
 constexpr int16_t kHelpAlertID = 1007;

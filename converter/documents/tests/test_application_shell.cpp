@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -576,6 +577,58 @@ TEST_F(ShellFixture, ADamagedPreferenceFileIsMovedAsideAndMadeAgain) {
   std::string kept((std::istreambuf_iterator<char>(aside)), {});
   EXPECT_EQ(kept, "not a resource file");
   EXPECT_TRUE(Has(kSTRL, kFindNamesListID));
+}
+
+// Every damaged file is kept under a name of its own (".damaged", then
+// ".damaged.1", ...), never over an earlier copy, and the start-up says
+// where: without a display on standard error and in its log, with one in
+// its alert (^0 the file, ^1 the copy), which is in the program's
+// resources.
+TEST_F(ShellFixture, EveryDamagedFileIsKeptUnderANameOfItsOwnAndReported) {
+  std::filesystem::create_directories(PrefsFolder());
+  const std::string copies[] = {PrefsFile() + ".damaged", PrefsFile() + ".damaged.1", PrefsFile() + ".damaged.2"};
+  for (int n = 0; n < 3; ++n) {
+    std::ofstream(PrefsFile(), std::ios::binary | std::ios::trunc) << "damaged " << n;
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(gPreferenceDocument, nullptr);
+    const std::string line = "the preference file " + PrefsFile() + " was damaged: it is kept as " + copies[n] +
+                             ", and the settings start again from their defaults";
+    EXPECT_NE(said.find("OVXToXML: " + line + "\n"), std::string::npos) << said;
+    const auto& log = app->GetStartupLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "! " + line), log.end());
+    Stop();
+  }
+  for (int n = 0; n < 3; ++n) {
+    const std::vector<char> kept = FileBytes(copies[n]);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "damaged " + std::to_string(n));
+  }
+
+  // On the display: the alert, and nothing on standard error.
+  struct Presenter : AlertPresenter {
+    std::vector<std::pair<int16_t, std::string>> shown;
+    int16_t PresentAlert(int16_t id, const std::string (&params)[4]) override {
+      shown.emplace_back(id, params[0] + "|" + params[1]);
+      return 1;
+    }
+    void Beep(int16_t) override {}
+    void PresentHelpTopic(int32_t) override {}
+  } presenter;
+  SetAlertPresenter(&presenter);
+  std::ofstream(PrefsFile(), std::ios::binary | std::ios::trunc) << "damaged 3";
+  testing::internal::CaptureStderr();
+  Start();
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
+  SetAlertPresenter(nullptr);
+  ASSERT_EQ(presenter.shown.size(), 1u);
+  EXPECT_EQ(presenter.shown[0].first, kDamagedPreferencesAlertID);
+  EXPECT_EQ(presenter.shown[0].second, PrefsFile() + "|" + PrefsFile() + ".damaged.3");
+  Handle alert = GetResource(FourCharCode("ALRT"), kDamagedPreferencesAlertID);
+  ASSERT_NE(alert, nullptr);
+  ASSERT_GE(GetHandleSize(alert), 10);
+  const int16_t items = int16_t((uint8_t((*alert)[8]) << 8) | uint8_t((*alert)[9]));
+  EXPECT_NE(GetResource(FourCharCode("DITL"), items), nullptr);
 }
 
 TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {
