@@ -25,7 +25,7 @@ TDocumentNotebook* MakeNotebookWindow(TDocument* document) {
   InstallDocumentWindowDescription();
   TView* root = DoCreateViews(document, nullptr, kDocumentWindowViewID);
   auto* window = dynamic_cast<TWindow*>(root);
-  auto* notebook = window ? dynamic_cast<TDocumentNotebook*>(window->FindSubView(kNotebookID)) : nullptr;
+  auto* notebook = window ? window->FindSubViewAs<TDocumentNotebook>(kNotebookID) : nullptr;
   if (!notebook) {
     if (window) {
       window->Close();
@@ -45,7 +45,7 @@ TDocumentNotebook* MakeNotebookWindow(TDocument* document) {
 TDocumentNotebook* FindNotebook(const TDocument* document) {
   if (!document) return nullptr;
   for (int32_t i = 0; i < document->CountWindows(); ++i)
-    if (auto* notebook = dynamic_cast<TDocumentNotebook*>(document->WindowAt(i)->FindSubView(kNotebookID)))
+    if (auto* notebook = document->WindowAt(i)->FindSubViewAs<TDocumentNotebook>(kNotebookID))
       return notebook;
   return nullptr;
 }

@@ -291,7 +291,7 @@ void TTEDocument::MakeWindows() {
   fTextView = view;
   // A text view in a scroller grows with its text; the description's
   // scroll bar steers that scroller.
-  if (auto* bar = dynamic_cast<TScrollBar*>(window->FindSubView(kTextScrollBarID)))
+  if (auto* bar = window->FindSubViewAs<TScrollBar>(kTextScrollBarID))
     if (auto* scroller = dynamic_cast<TScroller*>(view->GetSuperView())) bar->AddScroller(scroller);
   Str255 title;
   GetTitle(title);

@@ -327,23 +327,23 @@ TAlleleSpecificPCRDocument* TAlleleSpecificPCRView::Document() const { return Al
 void TAlleleSpecificPCRView::DoPostCreate(TDocument* document) {
   if (ScreenDepth() < 4) SetScrollerBackground(kWhite);
   TView::DoPostCreate(document);
-  fImportButton = dynamic_cast<TControl*>(FindSubView(kImportID));
+  fImportButton = FindSubViewAs<TControl>(kImportID);
   fHelp = FindSubView(kHelpID);
   fName = FindSubView(kFileID);
   fTotal = FindSubView(kTotalID);
   fIncluded = FindSubView(kIncludedID);
   fExcluded = FindSubView(kExcludedID);
   fDifferences = FindSubView(kDifferencesID);
-  fNames = dynamic_cast<TAlignmentNamesView*>(FindSubView(kNamesID));
-  fAlignment = dynamic_cast<TAlignmentView*>(FindSubView(kAlignmentID));
-  fConsensus = dynamic_cast<TConsensusView*>(FindSubView(kConsensusID));
-  fScroller = dynamic_cast<TScroller*>(FindSubView(kScrollerID));
+  fNames = FindSubViewAs<TAlignmentNamesView>(kNamesID);
+  fAlignment = FindSubViewAs<TAlignmentView>(kAlignmentID);
+  fConsensus = FindSubViewAs<TConsensusView>(kConsensusID);
+  fScroller = FindSubViewAs<TScroller>(kScrollerID);
   if (fHelp) fHelp->Show(false, false);
   if (fScroller) {
     for (IDType id : {kVerticalBarID, kHorizontalBarID})
-      if (auto* bar = dynamic_cast<TScrollBar*>(FindSubView(id))) bar->AddScroller(fScroller);
+      if (auto* bar = FindSubViewAs<TScrollBar>(id)) bar->AddScroller(fScroller);
     // The names scroll up and down with the alignment.
-    if (auto* names = dynamic_cast<TScroller*>(FindSubView(kNamesScrollerID))) fScroller->TieScroller(names, true, false);
+    if (auto* names = FindSubViewAs<TScroller>(kNamesScrollerID)) fScroller->TieScroller(names, true, false);
   }
   if (document) document->AddDependent(this);
   UpdateStatusText();

@@ -236,15 +236,15 @@ void TArchiveDialogView::DoPostCreate(TDocument* document) {
   fArchive = ArchiveOf(document);
   fHeader = FindSubView(FourCharCode("HEAD"));
   fGrid = FindSubView(FourCharCode("GRID"));
-  fOpenButton = dynamic_cast<TControl*>(FindSubView(FourCharCode("OPEN")));
-  fDeleteButton = dynamic_cast<TControl*>(FindSubView(FourCharCode("DELE")));
+  fOpenButton = FindSubViewAs<TControl>(FourCharCode("OPEN"));
+  fDeleteButton = FindSubViewAs<TControl>(FourCharCode("DELE"));
   fHelpButton = FindSubView(FourCharCode("HELP"));
   // The header row follows the grid sideways.
-  auto* primary = dynamic_cast<TScroller*>(FindSubView(FourCharCode("PSCR")));
-  auto* secondary = dynamic_cast<TScroller*>(FindSubView(FourCharCode("SSCR")));
+  auto* primary = FindSubViewAs<TScroller>(FourCharCode("PSCR"));
+  auto* secondary = FindSubViewAs<TScroller>(FourCharCode("SSCR"));
   if (primary && secondary) primary->TieScroller(secondary, false, true);
   // The grid's scroll bar steers its scroller.
-  if (auto* bar = dynamic_cast<TScrollBar*>(FindSubView(FourCharCode("VBAR"))); bar && primary) bar->AddScroller(primary);
+  if (auto* bar = FindSubViewAs<TScrollBar>(FourCharCode("VBAR")); bar && primary) bar->AddScroller(primary);
   if (fArchive) fArchive->AddDependent(this);
   UpdateButtons(false);
 }

@@ -91,13 +91,13 @@ TBatchView::~TBatchView() {
 }
 
 TControl* TBatchView::GetButton(IDType id) const {
-  return dynamic_cast<TControl*>(const_cast<TBatchView*>(this)->FindSubView(id));
+  return const_cast<TBatchView*>(this)->FindSubViewAs<TControl>(id);
 }
 
 void TBatchView::DoPostCreate(TDocument* document) {
   TView::DoPostCreate(document);
   fBatch = dynamic_cast<TBatchPCRDocument*>(document);
-  fDocList = dynamic_cast<TDocListView*>(FindSubView(kDocListID));
+  fDocList = FindSubViewAs<TDocListView>(kDocListID);
   fAddButton = GetButton(kAddID);
   fDeleteButton = GetButton(kDeleteID);
   fParametersButton = GetButton(kParametersID);

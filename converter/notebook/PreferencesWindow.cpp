@@ -50,7 +50,7 @@ void ShowNumber(TView* view, int32_t value, bool redraw) {
 // The window of the document that holds its preferences dialog, or null.
 TWindow* PreferencesWindowOf(TOVPreferenceDocument* document) {
   for (int32_t i = 0; i < document->CountWindows(); ++i)
-    if (dynamic_cast<TPreferencesView*>(document->WindowAt(i)->FindSubView(kDialogViewID)))
+    if (document->WindowAt(i)->FindSubViewAs<TPreferencesView>(kDialogViewID))
       return document->WindowAt(i);
   return nullptr;
 }
@@ -174,8 +174,8 @@ void TPCRPreferencesViewGrandParent::Activate(bool entering) {
 
 void TPreferencesView::DoPostCreate(TDocument* document) {
   TDialogView::DoPostCreate(document);
-  fDefaultsButton = dynamic_cast<TControl*>(FindSubView(kDefaultsID));
-  fPagePopup = dynamic_cast<TPopup*>(FindSubView(kPagesID));
+  fDefaultsButton = FindSubViewAs<TControl>(kDefaultsID);
+  fPagePopup = FindSubViewAs<TPopup>(kPagesID);
   fBase = FindSubView(kBaseID);
   if (fPagePopup) fPagePopup->SetItems(PreferencePageTitles(), false);
   if (auto* preferences = dynamic_cast<TOVPreferenceDocument*>(document))
@@ -341,7 +341,7 @@ IDType ShowPreferencesDialog(TOVPreferenceDocument* document) {
   if (!window) {
     TView* root = DoCreateViews(document, nullptr, kPreferencesWindowViewID);
     window = dynamic_cast<TWindow*>(root);
-    if (!window || !dynamic_cast<TPreferencesView*>(window->FindSubView(kDialogViewID))) {
+    if (!window || !window->FindSubViewAs<TPreferencesView>(kDialogViewID)) {
       if (window)
         window->Close();
       else if (root)
@@ -351,7 +351,7 @@ IDType ShowPreferencesDialog(TOVPreferenceDocument* document) {
     // Closing the dialog never closes the preference document.
     window->fClosesDocument = false;
   }
-  auto* view = static_cast<TPreferencesView*>(window->FindSubView(kDialogViewID));
+  auto* view = window->FindSubViewAs<TPreferencesView>(kDialogViewID);
   document->fPreferencesWindow = window;
   document->fPreferencesView = view;
   view->ShowInitialPage();

@@ -46,7 +46,7 @@ constexpr int16_t kBeepDuration = 7;
 
 template <class T>
 T* FindAs(TView* root, IDType id) {
-  return dynamic_cast<T*>(root->FindSubView(id));
+  return root->FindSubViewAs<T>(id);
 }
 
 // The primer test view above a field.

@@ -58,7 +58,7 @@ void TPictureView::Draw(const VRect&) {
 void TResultsDocumentView::DoPostCreate(TDocument* document) {
   TView::DoPostCreate(document);
   auto* results = dynamic_cast<TResultsDocument*>(document);
-  fOpenButton = dynamic_cast<TControl*>(FindSubView(FourCharCode("OPEN")));
+  fOpenButton = FindSubViewAs<TControl>(FourCharCode("OPEN"));
   if (fOpenButton) fOpenButton->DimState(!results || !results->HasSourceDocument(), false);
   if (!results) return;
 
@@ -74,7 +74,7 @@ void TResultsDocumentView::DoPostCreate(TDocument* document) {
     if (TWindow* window = GetWindow()) window->SetTarget(text);
   }
 
-  if (auto* picture = dynamic_cast<TPictureView*>(FindSubView(FourCharCode("PICT")))) {
+  if (auto* picture = FindSubViewAs<TPictureView>(FourCharCode("PICT"))) {
     picture->SetPicture(results->GetPicture(), false);
     if (Handle shown = results->GetPicture()) {
       const Rect frame = GetPictureFrame(shown);
@@ -109,8 +109,8 @@ void TResultsDocumentView::DoEvent(EventNumber eventNumber, TEventHandler* sourc
 
 void TDBSaveView::DoPostCreate(TDocument* document) {
   TDialogView::DoPostCreate(document);
-  fDocumentNameField = dynamic_cast<TEditText*>(FindSubView(FourCharCode("DOC ")));
-  fUserNameField = dynamic_cast<TEditText*>(FindSubView(FourCharCode("USER")));
+  fDocumentNameField = FindSubViewAs<TEditText>(FourCharCode("DOC "));
+  fUserNameField = FindSubViewAs<TEditText>(FourCharCode("USER"));
   if (fUserNameField) fUserNameField->SetMaxChars(kMaxArchiveUserName);
 }
 

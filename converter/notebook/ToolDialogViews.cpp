@@ -256,8 +256,8 @@ TTempDNADocument* TFindAndExcludeDialog::SequenceAt(int32_t index) const {
 }
 
 void TFindAndExcludeDialog::GetSimilaritySettings(double& fraction, int32_t& window) const {
-  auto* percent = static_cast<TNumberText*>(const_cast<TFindAndExcludeDialog*>(this)->FindSubView(kSimilarField));
-  auto* length = static_cast<TNumberText*>(const_cast<TFindAndExcludeDialog*>(this)->FindSubView(kNumberField));
+  auto* percent = const_cast<TFindAndExcludeDialog*>(this)->FindSubViewAs<TNumberText>(kSimilarField);
+  auto* length = const_cast<TFindAndExcludeDialog*>(this)->FindSubViewAs<TNumberText>(kNumberField);
   fraction = double(percent->GetValue()) / 100.0;
   window = length->GetValue();
 }

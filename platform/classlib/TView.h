@@ -132,6 +132,12 @@ class TView : public TEventHandler {
   // This view or the first of its descendants (depth first, in order) with
   // the identifier; null when none.
   TView* FindSubView(IDType identifier);
+  // The same view as a T: null when none has the identifier or the one
+  // found is of another class.
+  template <class T>
+  T* FindSubViewAs(IDType identifier) {
+    return dynamic_cast<T*>(FindSubView(identifier));
+  }
 
   // The view's own shown flag.
   bool IsShown() const { return fShown; }

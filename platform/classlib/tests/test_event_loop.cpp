@@ -285,6 +285,10 @@ TEST_F(AppFixture, ViewTreeAndWindowOrder) {
   b->IView(doc, a, FourCharCode("bbbb"), {});
   EXPECT_EQ(back->FindSubView(FourCharCode("bbbb")), b);
   EXPECT_EQ(back->FindSubView(FourCharCode("zzzz")), nullptr);
+  // Found as a class: the view itself, or none when it is of another class.
+  EXPECT_EQ(back->FindSubViewAs<TView>(FourCharCode("bbbb")), b);
+  EXPECT_EQ(back->FindSubViewAs<TWindow>(FourCharCode("bbbb")), nullptr);
+  EXPECT_EQ(back->FindSubViewAs<TView>(FourCharCode("zzzz")), nullptr);
   EXPECT_EQ(b->GetWindow(), back);
   EXPECT_FALSE(b->IsVisible());  // windows start hidden
   EXPECT_EQ(app.CountWindows(), 0);
