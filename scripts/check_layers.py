@@ -129,9 +129,9 @@ FLOOR_TABLES = {
         #    and document makers, file rules,
         #    the preference document, floating windows, editor parameters
         #    and the notebook as the documents reach it, the primer test
-        #    calculators, the text document, the about box and the archive's
-        #    names dialog as the documents reach it
-        "ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead ArchiveNamesDialog "
+        #    calculators, the text document, the about box, the archive's
+        #    names dialog as the documents reach it and the documents' alerts
+        "DocumentAlerts ProgramResources ApplicationGlobals DocumentFiles PreferenceDocument FloatingWindows DNAEditorParameters DocumentNotebook DialogTypeAhead ArchiveNamesDialog "
         "PrimerTestDocument PrimerTestEditing TextDocument AboutBox",
         # 1: the request protocol, alignment import, the tools' dialogs, the
         #    preferences dialog's pages and working copies, the

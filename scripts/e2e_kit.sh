@@ -105,3 +105,20 @@ stop_driver_scene() {
   wait "$server" 2>/dev/null || true
   server=""
 }
+
+# Starts the converter PROGRAM (its files under HOME, which the caller
+# sets), waits until it answers on the bus (SCRIPTS/ovx_client.py), shows
+# its frame through the automation property Visible, and sets `server` to
+# its process id and `id` to the frame's X window (found with XFRAME).
+start_program_shown() {
+  local program=$1 xframe=$2 scripts=$3
+  "$program" &
+  server=$!
+  /usr/bin/python3 "$scripts/ovx_client.py" wait 10 || fail "the program did not start"
+  /usr/bin/python3 "$scripts/ovx_client.py" set Visible 1 || fail "the frame could not be shown"
+  read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
+}
+
+# The colour of the pixel at H, V of the picture FILE, as six hexadecimal
+# digits.
+pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }

@@ -26,7 +26,6 @@ const SeamReset kDatabaseHostSeam(kArchiveSeams, [] { gDatabaseHost = nullptr; }
 namespace {
 
 constexpr NeoID kDocumentClassID = 20;  // COVDocData, the root of the document records
-constexpr int16_t kOpenFailedAlert = 1011;
 constexpr size_t kMaxFileNameBytes = 255;
 
 // Whether the database's class table has an entry for the class.

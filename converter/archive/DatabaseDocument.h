@@ -101,6 +101,8 @@ CNeoSelect* NewDocumentSortSelect(int16_t sortKey);
 
 // The error of a refused file or record (0xB1DA).
 constexpr OSErr kRefusedArchiveErr = -20006;
+// The alert of an archive that could not be opened.
+constexpr int16_t kOpenFailedAlert = 1011;
 
 class TOVDatabaseParent : public CNeoDocMA {
   CL_DECLARE_CLASS(TOVDatabaseParent, CNeoDocMA)

@@ -303,7 +303,9 @@ void TAmpliScribeApplication::ReportAppleEventError(int32_t, int16_t error, cons
   NumToString(error, number);
   Str255 message;
   PStrFromBytes(message, text);
-  ShowAlert(kErrorAlertID, number, message);
+  Str255 operation;
+  PStrFromBytes(operation, kErrorOperation);
+  ShowAlert(kErrorAlertID, number, message, operation);
 }
 
 void TAmpliScribeApplication::BuildMenus() {
@@ -1247,7 +1249,9 @@ void ApplicationMain() {
       } else {
         Str255 number;
         NumToString(failure.GetError(), number);
-        ShowAlert(kErrorAlertID, number);
+        Str255 operation;
+        PStrFromBytes(operation, "start");
+        ShowAlert(kErrorAlertID, number, nullptr, operation);
       }
     }
   }

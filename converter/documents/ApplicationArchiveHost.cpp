@@ -3,11 +3,24 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/ProgramResources.h"
+#include "converter/documents/ToolDialogs.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDialogView.h"
 #include "platform/classlib/TFile.h"
+#include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+
+namespace {
+
+constexpr IDType kDeleteTextID = 0x54455854;  // 'TEXT'
+
+}  // namespace
 
 TApplicationArchiveHost::TApplicationArchiveHost()
     : fPreviousArchiveHost(gArchiveHost), fPreviousDatabaseHost(gDatabaseHost) {
@@ -77,7 +90,29 @@ void TApplicationArchiveHost::OpenDocumentOnRecord(int16_t kind, CNeoPersist* re
   owner.HandOn();  // the document stays open
 }
 
-bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param, ConstStr255Param) {
-  // Dialog 2200 has no answer on the headless layer: nothing is deleted.
-  return false;
+bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) {
+  EnsureProgramResource(kViewResourceType, kDeleteDialogView);
+  TView* root = DoCreateViews(nullptr, nullptr, kDeleteDialogView);
+  FailNIL(root);
+  CObjectOwner<TView> owner(root);
+  auto* window = dynamic_cast<TWindow*>(root);
+  auto* dialog = window ? dynamic_cast<TDialogView*>(window->FindSubView(kDialogViewID)) : nullptr;
+  FailNIL(dialog);
+  // Delete is what the dialog asks about, so it is the item Return chooses.
+  dialog->fDefaultItem = kDeleteItem;
+  const std::string kindText = PStrToString(kind);
+  window->SetTitle(kindText == "document" ? "Delete Document" : "Delete Results");
+  if (auto* text = dynamic_cast<TStaticText*>(window->FindSubView(kDeleteTextID))) {
+    std::string said;
+    const std::string asked = text->GetText();
+    for (size_t i = 0; i < asked.size(); ++i) {
+      if (asked[i] == '^' && i + 1 < asked.size() && (asked[i + 1] == '0' || asked[i + 1] == '1')) {
+        said += asked[++i] == '0' ? kindText : PStrToString(name);
+      } else {
+        said += asked[i];
+      }
+    }
+    text->SetText(said, false);
+  }
+  return PoseModally(window) == kDeleteItem;
 }

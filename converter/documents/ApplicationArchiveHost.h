@@ -7,6 +7,10 @@
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/DatabaseDocument.h"
 
+// The dialog that confirms a deletion from the archive, and its answer.
+constexpr int16_t kDeleteDialogView = 2200;
+constexpr IDType kDeleteItem = 0x64656C65;  // 'dele'
+
 class TApplicationArchiveHost : public TArchiveHost, public TOVDatabaseHost {
  public:
   // Becomes gArchiveHost and gDatabaseHost; the previous hosts come back
@@ -30,6 +34,8 @@ class TApplicationArchiveHost : public TArchiveHost, public TOVDatabaseHost {
   // record, names it as a new untitled document and shows it. A failure
   // frees the half-made document and goes on to the caller.
   void OpenDocumentOnRecord(int16_t kind, CNeoPersist* record) override;
+  // Poses dialog 2200 (titled "Delete Document" or "Delete Results"): true
+  // when it is answered with 'dele'.
   bool ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) override;
 
  private:

@@ -5,6 +5,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/PreferenceDocument.h"
@@ -48,9 +49,6 @@ constexpr BatchMemberKind kKinds[] = {
     {4, "TaqMan\xA8", 10012},       {5, "Cycle Sequencing", 10006}, {6, "Sequencing Primer", 10013},
 };
 constexpr CommandNumber kDNAPCRCommand = 10001;
-constexpr int16_t kMotifNotFoundAlert = 1002;
-constexpr int16_t kNothingExcludedAlert = 1008;
-constexpr int16_t kMembersChangedAlert = 1009;
 constexpr OSType kHFSFlavor = 0x68667320;  // 'hfs '
 constexpr int16_t kTextBufferCapacity = 1000;
 
@@ -668,7 +666,7 @@ int32_t TBatchPCRDocument::TargetRepeatInAll(ConstStr255Param motif, int16_t cou
     for (int16_t i = 0; i < count; ++i) repeated += PStrToString(motif);
     Str255 text;
     SetText(text, repeated.substr(0, 255));
-    ShowAlert(kMotifNotFoundAlert, text);
+    ShowAlert(kNotFoundAlert, text);
   }
   return found;
 }
@@ -696,7 +694,7 @@ int32_t TBatchPCRDocument::FindAndExcludeInAll(const std::vector<std::vector<uin
     member->Finish();
   }
   if (changed == 0) {
-    ShowAlert(kNothingExcludedAlert);
+    ShowAlert(kNothingSimilarAlert);
   } else {
     Str255 text;
     SetText(text, ((changed == 1 ? " " : "s ") + names).substr(0, 255));

@@ -12,6 +12,7 @@
 #include "converter/archive/ResultRecords.h"
 #include "converter/documents/ArchiveNamesDialog.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/model/results/PCRResults.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int16_t kDuplicateNameAlert = 1016;
-constexpr int16_t kEmptyNameAlert = 1012;
 constexpr size_t kExportNameLimit = 20;
 constexpr size_t kBatchNameLimit = 25;
 

@@ -4,6 +4,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentNotebook.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PPClientCommands.h"
@@ -31,9 +32,6 @@ namespace {
 
 constexpr char kCR = 13;
 constexpr int16_t kSecondaryStructureWindowID = 16;
-constexpr int16_t kNotFoundAlert = 1002;
-constexpr int16_t kPatternTooShortAlert = 1004;
-constexpr int16_t kNothingSimilarAlert = 1008;
 constexpr int32_t kMinPatternLength = 4;
 constexpr ChangeID kFeaturesChangeID = 2004;
 

@@ -375,9 +375,11 @@ void TTEDocument::DoRead(TFile* file, bool) {
   if (cut) {
     Str255 message;
     GetIndString(message, kTextDocumentMessagesID, 2);
-    if (message[0] == 0)
-      PStrFromBytes(message, "The file is longer than 32,767 bytes: only its first 32,767 bytes were read.");
-    ShowAlert(kErrorAlertID, nullptr, message);
+    if (message[0] == 0) PStrFromBytes(message, "Only its first 32,767 bytes were read.");
+    Str255 why, operation;
+    PStrFromBytes(why, "it is longer than 32,767 bytes");
+    PStrFromBytes(operation, "read the whole file");
+    ShowAlert(kErrorAlertID, why, message, operation);
   }
 }
 

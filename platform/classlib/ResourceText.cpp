@@ -372,6 +372,27 @@ std::vector<uint8_t> DialogItemsBody(const std::vector<TextLine>& body) {
   return out;
 }
 
+// An alert: its bounds, its item list and, optionally, its stages (the
+// sound and default of each of the four showings; 0x5555 when not given).
+std::vector<uint8_t> AlertBody(const std::vector<TextLine>& body) {
+  if (body.size() != 1) Fail("an alert is one line: bounds, then items and the item list's id");
+  TokenReader c{body[0]};
+  const Rect r = ReadRect(c);
+  if (!c.Word("items")) Fail("expected items");
+  const int16_t items = c.Short("the item list's id");
+  uint16_t stages = 0x5555;
+  if (c.Word("stages")) stages = uint16_t(c.Number("the stages", 0, 0xFFFF));
+  c.End();
+  std::vector<uint8_t> out(12);
+  bytes::PutBE16(out.data(), uint16_t(r.top));
+  bytes::PutBE16(out.data() + 2, uint16_t(r.left));
+  bytes::PutBE16(out.data() + 4, uint16_t(r.bottom));
+  bytes::PutBE16(out.data() + 6, uint16_t(r.right));
+  bytes::PutBE16(out.data() + 8, uint16_t(items));
+  bytes::PutBE16(out.data() + 10, stages);
+  return out;
+}
+
 std::vector<uint8_t> CursorBody(const std::vector<TextLine>& body) {
   if (body.size() != 17) Fail("a cursor is a hotspot line and 16 rows");
   TokenReader head{body[0]};
@@ -681,6 +702,7 @@ ResourceTextResult CompileResourceText(std::string_view text, const std::string&
           case FourCharCode("cmnu"): r.bytes = MenuBody(r.id, body, true); break;
           case FourCharCode("MBAR"): r.bytes = MenuBarBody(body); break;
           case FourCharCode("DITL"): r.bytes = DialogItemsBody(body); break;
+          case FourCharCode("ALRT"): r.bytes = AlertBody(body); break;
           case FourCharCode("CURS"): r.bytes = CursorBody(body); break;
           case FourCharCode("crsr"): r.bytes = ColourCursorBody(body); break;
           default: Fail("no text form for this type: use hex lines");

@@ -38,6 +38,8 @@
 //           `button`, `checkbox`, `radio`, `static`, `edit` a string;
 //           `control`, `icon`, `picture` a resource id; `user` nothing; any
 //           item may end with `disabled`.
+//   'ALRT'  one line: top left bottom right `items` ID [`stages` N], ID
+//           the alert's 'DITL' (stages 0x5555 when not given).
 //   'CURS'  `hotspot V H`, then 16 rows of 16 characters: '@' black,
 //           'o' white, '.' transparent, 'x' the screen inverted.
 //   'crsr'  `hotspot V H`, then any number of `colour C R G B` lines (C one
@@ -73,6 +75,8 @@
 //           checkbox 5, radio 6, control 7, static 8, edit 16, icon 32,
 //           picture 64; +128 disabled), 1 length n of the data, n data (the
 //           text, or the 2-byte resource id), and a 0 byte when n is odd.
+//   'ALRT'  0 8 bounds (top, left, bottom, right), 8 2 'DITL' id, 10 2
+//           stages.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"

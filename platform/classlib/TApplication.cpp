@@ -501,7 +501,9 @@ void TApplication::ShowError(OSErr error, int32_t message) {
     GetIndString(text, int16_t(message >> 16), int16_t(message & 0xFFFF));
     if (text[0] == 0) NumToString(message, text);
   }
-  ShowAlert(kErrorAlertID, number, message ? text : nullptr);
+  Str255 operation;
+  PStrFromBytes(operation, kErrorOperation);
+  ShowAlert(kErrorAlertID, number, message ? text : nullptr, operation);
 }
 
 // ---- commands of the application ------------------------------------------

@@ -47,8 +47,11 @@ class TWindow;
 struct WindowRecord;
 using WindowPtr = WindowRecord*;
 
-// The class library's error alert: ^0 the error number, ^1 the message.
+// The class library's error alert: "Could not ^2 (^0). ^1": ^0 the error
+// number (or what went wrong), ^1 the message, ^2 what was being done
+// (kErrorOperation when the failure does not say).
 constexpr int16_t kErrorAlertID = 128;
+constexpr const char* kErrorOperation = "complete the operation";
 
 // The command that opens a new document of its command number
 // (OpenNewForCommand) when it runs.

@@ -68,7 +68,9 @@ void TCloseDocCommand::ICloseDocCommand(CommandNumber number, TDocument* documen
 void TCloseDocCommand::DoIt() {
   FailNIL(fDocument);
   if (fAskToSave && fDocument->IsChanged()) {
-    switch (Alert(kSaveChangesAlertID)) {
+    Str255 title;
+    fDocument->GetTitle(title);
+    switch (ShowAlert(kSaveChangesAlertID, title)) {
       case kSaveChangesSave:
         fDocument->SaveDocument();
         break;

@@ -114,8 +114,8 @@ class TQuitCommand : public TCommand {
   bool fScripted = false;
 };
 
-// Answers of the save-changes alert.
-constexpr int16_t kSaveChangesAlertID = 129;
+// The save-changes alert (^0 the document's title) and its answers.
+constexpr int16_t kSaveChangesAlertID = 131;
 constexpr int16_t kSaveChangesSave = 1;
 constexpr int16_t kSaveChangesCancel = 2;
 constexpr int16_t kSaveChangesDiscard = 3;

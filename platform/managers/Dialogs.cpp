@@ -342,17 +342,57 @@ ModalFilterProcPtr gAlertFilter = nullptr;
 
 void SetAlertFilter(ModalFilterProcPtr filter) { gAlertFilter = filter; }
 
-int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&)[4]) {
+namespace {
+
+void PutItem(std::vector<uint8_t>& out, const Rect& r, uint8_t type, const std::string& text) {
+  out.insert(out.end(), 4, 0);
+  for (int16_t v : {r.top, r.left, r.bottom, r.right}) {
+    out.push_back(uint8_t(uint16_t(v) >> 8));
+    out.push_back(uint8_t(v));
+  }
+  out.push_back(type);
+  out.push_back(uint8_t(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+  if (text.size() & 1) out.push_back(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> PlainMessageItems(int16_t alertID, const std::string (&params)[4]) {
+  // The parameter texts that say something, as ^0 .. ^3 for the drawing
+  // to put in (so a caret inside a text shows as it stands).
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    if (params[i].empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += '^';
+    text += char('0' + i);
+  }
+  if (text.empty()) text = "The program has message " + std::to_string(alertID) + " for you, but its text is missing.";
+  std::vector<uint8_t> out(2, 0);
+  out[1] = 1;  // two items
+  PutItem(out, kPlainMessageOK, ctrlItem + btnCtrl, "OK");
+  PutItem(out, kPlainMessageText, statText, text);
+  return out;
+}
+
+int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&params)[4]) {
   const std::vector<uint8_t> bytes = ResourceBytes("ALRT", alertID);
   qdraw::DataReader r(bytes.data(), bytes.size());
   const Rect bounds = r.rect();
   const int16_t itemsID = r.s16();
-  if (bytes.empty() || !r.ok()) {
-    SysBeep(1);
-    return 1;
+  DialogPtr d = nullptr;
+  if (!bytes.empty() && r.ok()) {
+    d = NewDialogFromItems(nullptr, &bounds, nullptr, true, dBoxProc, InFront(), false, 0,
+                           ResourceBytes("DITL", itemsID));
   }
-  DialogPtr d = NewDialogFromItems(nullptr, &bounds, nullptr, true, dBoxProc, InFront(), false, 0,
-                                   ResourceBytes("DITL", itemsID));
+  // An alert the resources lack, or hold damaged, still says what it has to
+  // say: a plain message with the parameter texts and an OK button.
+  if (!d) {
+    d = NewDialogFromItems(nullptr, &kPlainMessageBounds, nullptr, true, dBoxProc, InFront(), false, 0,
+                           PlainMessageItems(alertID, params));
+    SetDialogCancelItem(d, 1);
+  }
   if (!d) return 1;
   int16_t item = 0;
   ModalDialog(gAlertFilter, &item);

@@ -100,8 +100,18 @@ void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit);
 // run their modal loop with it.
 void SetAlertFilter(ModalFilterProcPtr filter);
 
+// The plain message shown for an alert whose 'ALRT' or 'DITL' is missing
+// or damaged: item 1 an OK button, item 2 the alert's non-empty parameter
+// texts in order (or, with none, a line naming the alert), in a window of
+// kPlainMessageBounds.
+inline constexpr Rect kPlainMessageBounds{180, 318, 300, 698};
+inline constexpr Rect kPlainMessageOK{86, 290, 106, 360};
+inline constexpr Rect kPlainMessageText{14, 20, 76, 360};
+std::vector<uint8_t> PlainMessageItems(int16_t alertID, const std::string (&params)[4]);
+
 // Alerts drawn from 'ALRT' and 'DITL' and run modally: what a display with
-// a person at it shows in place of recording the alerts.
+// a person at it shows in place of recording the alerts; an alert the
+// resources do not hold shows as the plain message above.
 class DrawnAlertPresenter : public AlertPresenter {
  public:
   int16_t PresentAlert(int16_t alertID, const std::string (&params)[4]) override;

@@ -21,11 +21,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
 start_private_xvfb "$work"
 
-"$program" &
-server=$!
-/usr/bin/python3 "$scripts/ovx_client.py" wait 10 || fail "the program did not start"
-/usr/bin/python3 "$scripts/ovx_client.py" set Visible 1 || fail "the frame could not be shown"
-read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
+start_program_shown "$program" "$xframe" "$scripts"
 
 # A new DNA PCR document, as a script makes it.
 /usr/bin/python3 - "$scripts" "p$server" <<'EOF' || fail "no DNA PCR document was made"
@@ -44,7 +40,6 @@ left=40 top=40
 # The tab strip in the notebook: tab i from h 7 + 75 i to 82 + 75 i, v 5
 # to 22; the page's top line runs along v 22 except under the tab shown.
 tab_centre() { echo $((left + 7 + 75 * $1 + 37)); }
-pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 line_v=$((top + 22))
 
 # Wait until the window has drawn its tabs: the line under tab 3 is black

@@ -75,6 +75,14 @@ resource 'DITL' 129
   icon 60 20 92 52 128 disabled
 end
 
+resource 'ALRT' 129
+  80 100 180 420 items 129
+end
+
+resource 'ALRT' 132
+  -1 2 3 4 items 129 stages 0x1234
+end
+
 resource 'CURS' 130
   hotspot 1 2
   @o..............
@@ -184,6 +192,12 @@ TEST(ResourceText, ToolOutputReadsBackThroughTheResourceManager) {
       0, 0, 0, 0, 0, 60, 0, 20, 0, 92, 0, 52, 32 | 128, 2, 0, 128};
   EXPECT_EQ(ditl, expectedDitl);
 
+  // 'ALRT': bounds, the item list's id, the stages (0x5555 unless given).
+  EXPECT_EQ(BytesOf(GetResource(FourCharCode("ALRT"), 129)),
+            (std::vector<uint8_t>{0, 80, 0, 100, 0, 180, 1, 164, 0, 129, 0x55, 0x55}));
+  EXPECT_EQ(BytesOf(GetResource(FourCharCode("ALRT"), 132)),
+            (std::vector<uint8_t>{0xFF, 0xFF, 0, 2, 0, 3, 0, 4, 0, 129, 0x12, 0x34}));
+
   CursHandle cursor = GetCursor(130);
   ASSERT_NE(cursor, nullptr);
   EXPECT_EQ((*cursor)->data[0], 0x8000);
@@ -287,6 +301,9 @@ TEST(ResourceText, FaultsAreRefusedWithTheirLine) {
       {"resource 'cmnu' 1\n  title \"x\"\n  item \"y\" key \"Y\"\nend\n", "line 3: an item needs its command number"},
       {"resource 'MBAR' 1\n  menu 2\n  3\nend\n", "line 3: expected menu"},
       {"resource 'DITL' 1\n  slider 0 0 1 1\nend\n", "line 2: unknown item kind slider"},
+      {"resource 'ALRT' 1\n  0 0 1 1 129\nend\n", "line 2: expected items"},
+      {"resource 'ALRT' 1\n  0 0 1 1 items 2\n  0 0 1 1 items 2\nend\n",
+       "line 1: an alert is one line: bounds, then items and the item list's id"},
       {"resource 'CURS' 1\n  hotspot 0 0\nend\n", "line 1: a cursor is a hotspot line and 16 rows"},
       {"resource 'crsr' 1\n  hotspot 0 0\nend\n", "line 1: a colour cursor is a hotspot line, its colours and 16 rows"},
       {"resource 'crsr' 1\n  hotspot 0 16\nend\n", "line 2: the hotspot's h out of range"},

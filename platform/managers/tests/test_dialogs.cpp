@@ -69,7 +69,7 @@ class DialogResources : public ::testing::Test {
   }
   void TearDown() override {
     for (OSType type : {FourCharCode("DITL"), FourCharCode("DLOG"), FourCharCode("ALRT")})
-      for (int16_t id : {500, 501, 502}) RemoveBuiltInResource(type, id);
+      for (int16_t id : {500, 501, 502, 503}) RemoveBuiltInResource(type, id);
   }
 };
 
@@ -210,6 +210,57 @@ TEST_F(DialogResources, AlertsAreDrawnWithTheirParameterTexts) {
   // Without a person at the display the start-up keeps alerts recorded.
   StartDrawnManagers();
   EXPECT_EQ(GetAlertPresenter(), nullptr);
+}
+
+// What the drawn presenter showed: the dialog's pixels once drawn, and the
+// answer of its first event.
+std::vector<uint32_t> gShownPixels;
+bool LookAtTheAlert(DialogPtr d, EventRecord*, int16_t*) {
+  if (gShownPixels.empty()) {
+    DrawDialog(d);
+    gShownPixels = ContentPixels(d);
+  }
+  return false;
+}
+
+// An alert the resources do not hold, hold without its item list or hold
+// damaged still says what it has to say: a plain message of its parameter
+// texts that say something (in order), or a line naming it when none does,
+// with an OK button that Return answers; nothing is left behind.
+TEST_F(DialogResources, AnAlertTheResourcesLackShowsAsAPlainMessage) {
+  std::vector<uint8_t> withoutItems;
+  for (int16_t v : {100, 100, 220, 380, 509, 0}) Put16(withoutItems, v);
+  RegisterBuiltInResource(FourCharCode("ALRT"), 501, "", withoutItems);
+  RegisterBuiltInResource(FourCharCode("ALRT"), 502, "", {0, 100, 0});
+  // What a person should see, drawn from items written out.
+  auto expected = [](const std::string& text) {
+    DialogPtr d = NewDialogFromItems(nullptr, &kPlainMessageBounds, nullptr, true, dBoxProc, InFront(), false, 0,
+                                     ItemList({{ctrlItem + btnCtrl, kPlainMessageOK, "OK"},
+                                               {statText, kPlainMessageText, text}}));
+    DrawDialog(d);
+    std::vector<uint32_t> pixels = ContentPixels(d);
+    DisposeDialog(d);
+    return pixels;
+  };
+  DrawnAlertPresenter presenter;
+  SetAlertPresenter(&presenter);
+  SetAlertFilter(LookAtTheAlert);
+  for (int16_t id : {503, 501, 502}) {
+    gShownPixels.clear();
+    ParamText(P(Pas("Primer 9")), nullptr, P(Pas("was not found.")));
+    Key(13);
+    EXPECT_EQ(Alert(id), 1) << id;
+    EXPECT_EQ(gShownPixels, expected("Primer 9 was not found.")) << id;
+    EXPECT_EQ(GetWindowList(), nullptr) << id;
+  }
+  gShownPixels.clear();
+  ParamText(nullptr);
+  EXPECT_EQ(Alert(503), 1) << "nobody answers: OK, the only item to choose";
+  EXPECT_EQ(gShownPixels, expected("The program has message 503 for you, but its text is missing."));
+  SetAlertFilter(nullptr);
+  SetAlertPresenter(nullptr);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(GetWindowList(), nullptr);
 }
 
 // The screen a person looks at: two document windows with text, a menu

@@ -1,0 +1,26 @@
+// The alerts the design and batch documents show (their items are in
+// resources/alerts.rtext).
+#pragma once
+
+#include <cstdint>
+
+// A searched pattern or repeated motif was found nowhere: ^0 what was
+// searched.
+constexpr int16_t kNotFoundAlert = 1002;
+// A pattern to find is shorter than 4 letters.
+constexpr int16_t kPatternTooShortAlert = 1004;
+// A result was stored into the archive: ^0 the document's title, ^1 the
+// stored result's name (the experiment-results page).
+constexpr int16_t kResultsStoredAlert = 1006;
+// Nothing similar to the chosen sequences was found.
+constexpr int16_t kNothingSimilarAlert = 1008;
+// Similar regions were excluded in batch members: ^0 " " and the member's
+// name, or "s " and the members' names joined by ", ".
+constexpr int16_t kMembersChangedAlert = 1009;
+// A save into the archive without both a document name and a user name.
+constexpr int16_t kEmptyNameAlert = 1012;
+// A result to store of a document that has no archive record yet (the
+// experiment-results page).
+constexpr int16_t kNoArchiveRecordAlert = 1014;
+// The archive already holds a document of the name to save under.
+constexpr int16_t kDuplicateNameAlert = 1016;

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# An alert on a real X server (a private Xvfb, no window manager): the
+# program's frame is shown, a script event makes a DNA PCR document and
+# imports a sequence file into it; xdotool chooses Sequence > Find
+# Sequence… with its key (Control+F), types "ACG" into the find dialog and
+# presses Return; the pattern is shorter than 4 letters, so the program
+# shows its alert 1004. ImageMagick's import photographs the frame with the
+# alert in front, the picture is probed (the default button's heavy
+# outline at the alert's place), Return answers the alert and the outline
+# is gone. The program is ended at exit.
+# Usage (under dbus-run-session):
+#   alerts_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT.png]
+# Exit 77 (skipped) when Xvfb, xdotool or import is missing.
+set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
+need_tools Xvfb xdotool import convert
+program=$1 xframe=$2 scripts=$3
+start_work "$4" alerts-x11
+shot=${5:-$work/alert.png}
+
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+printf '>probe\nATGGCCAAGCTTGGATCCGAATTCACGTACGTAGCTAGCTAGGCTTAACCGGTTAAGGCATGCA\n' >"$work/probe.fa"
+
+start_private_xvfb "$work"
+
+start_program_shown "$program" "$xframe" "$scripts"
+
+# A new DNA PCR document with the sequence file imported, as a script
+# does it: 'seqf' set to the file's alias.
+/usr/bin/python3 - "$scripts" "p$server" "$work/probe.fa" <<'PY' || fail "no DNA PCR document with a sequence"
+import struct, sys, time
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy, path = dbus.SessionBus(), sys.argv[2], sys.argv[3].encode()
+def count():
+    reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", ae.null()), ("kocl", ae.type_("docu"))]))
+    return reply.get("----").value()
+before = count()
+if ae.error_of(ae.send(bus, copy, ae.event("PCRS", "NDNA", []))) != 0:
+    sys.exit(1)
+for _ in range(100):
+    if count() > before:
+        break
+    time.sleep(0.05)
+doc = None
+for i in range(1, count() + 1):
+    if ae.get(bus, copy, ae.property_of(ae.document(i), "seql"))[0] == 0:
+        doc = ae.document(i)
+if doc is None:
+    sys.exit(1)
+alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
+if ae.set_(bus, copy, ae.property_of(doc, "seqf"), alias) != 0:
+    sys.exit(1)
+error, length = ae.get(bus, copy, ae.property_of(doc, "seql"))
+sys.exit(0 if error == 0 and length > 0 else 1)
+PY
+
+# The alert's default button at the alert's place on the screen (which
+# fills the frame): bounds 180 318 300 698, the OK button at 86 290 106
+# 360 inside, its outline 3 pixels outside the button.
+outline_v=$((180 + 86 - 3)) outline_h=$((318 + 325))
+
+sleep 1
+xdotool key --window "$id" ctrl+f
+sleep 1
+import -window "$id" "$work/find.png" || fail "no screenshot of the find dialog"
+xdotool type --window "$id" --delay 30 "ACG"
+xdotool key --window "$id" Return
+for _ in $(seq 50); do
+  import -window "$id" "$shot" 2>/dev/null || true
+  [ -s "$shot" ] && [ "$(pixel_at "$shot" "$outline_h" "$outline_v")" = "000000" ] && break
+  sleep 0.1
+done
+expect "$(pixel_at "$shot" "$outline_h" "$outline_v")" "000000" "the alert's default button outline"
+
+xdotool key --window "$id" Return
+sleep 1
+import -window "$id" "$work/after.png" || fail "no screenshot after the alert"
+[ "$(pixel_at "$work/after.png" "$outline_h" "$outline_v")" != "000000" ] || fail "the alert still shows after Return"
+echo "alerts x11: Find Sequence \"ACG\" showed alert 1004, answered with Return"

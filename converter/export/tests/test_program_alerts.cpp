@@ -1,0 +1,150 @@
+// Every alert and dialog the program's code asks for is among the resources
+// the program's own start-up enters. The tables below are made of the
+// code's own constants: each alert has its item list, whose first item is
+// the default button and whose buttons are as many as the answers its
+// callers tell apart, with a text to show; no two alerts share a number;
+// each dialog's view description is made whole by the classes the
+// start-up registers, and each Dialog Manager dialog with its items.
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/DatabaseDocument.h"
+#include "converter/documents/AboutBox.h"
+#include "converter/documents/ApplicationArchiveHost.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/ArchiveNamesDialog.h"
+#include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/ToolDialogs.h"
+#include "converter/export/DocumentConversion.h"
+#include "converter/import/MultiFileOpenDialog.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/notebook/PreferencesWindow.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/managers/Dialogs.h"
+#include "platform/managers/Windows.h"
+#include "platform/quickdraw/DataReader.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AlertCase {
+  const char* name;
+  int16_t id;
+  int buttons;  // the answers its callers tell apart
+};
+#define ALERT(constant, buttons) AlertCase{#constant, constant, buttons}
+
+const AlertCase kAlerts[] = {
+    ALERT(kErrorAlertID, 1),
+    ALERT(kValidationAlertID, 1),
+    ALERT(kSaveChangesAlertID, 3),
+    ALERT(kMultiFileAlertID, 1),
+    ALERT(CPCRResults::kNoPairAtPositionAlert, 1),
+    ALERT(kNotFoundAlert, 1),
+    ALERT(kPatternTooShortAlert, 1),
+    ALERT(kResultsStoredAlert, 1),
+    ALERT(kHelpAlertID, 1),
+    ALERT(kNothingSimilarAlert, 1),
+    ALERT(kMembersChangedAlert, 1),
+    ALERT(kOpenFailedAlert, 1),
+    ALERT(kEmptyNameAlert, 1),
+    ALERT(kNoArchiveRecordAlert, 1),
+    ALERT(kMissingRecordAlert, 1),
+    ALERT(kDuplicateNameAlert, 1),
+    ALERT(kDamagedPreferencesAlertID, 1),
+};
+
+struct DialogCase {
+  const char* name;
+  int16_t id;
+};
+#define DIALOG(constant) DialogCase{#constant, constant}
+
+// Dialogs made from view descriptions and posed modally.
+const DialogCase kViewDialogs[] = {
+    DIALOG(kFindDialogViewID),        DIALOG(kTargetDialogViewID), DIALOG(kFindAndExcludeDialogViewID),
+    DIALOG(kServerChooserViewID),     DIALOG(kArchiveNamesView),   DIALOG(kPreferencesWindowViewID),
+    DIALOG(kDeleteDialogView),
+};
+// Dialogs of the Dialog Manager ('DLOG' and its 'DITL').
+const DialogCase kManagerDialogs[] = {DIALOG(kAboutDialogShallow), DIALOG(kAboutDialogDeep)};
+
+struct StartedProgram : ::testing::Test {
+  TempDir config;
+  StartedProgram() { ::setenv("XDG_CONFIG_HOME", config.File("").c_str(), 1); }
+  ~StartedProgram() override { ::unsetenv("XDG_CONFIG_HOME"); }
+};
+
+std::vector<uint8_t> BytesOf(ResType type, int16_t id) {
+  Handle h = GetResource(type, id);
+  if (!h || !*h) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(*h);
+  return {p, p + GetHandleSize(h)};
+}
+
+TEST_F(StartedProgram, EveryAlertTheCodeAsksForIsInItsResources) {
+  CHeadlessConverter program;
+  std::map<int16_t, std::string> seen;
+  for (const AlertCase& a : kAlerts) {
+    SCOPED_TRACE(a.name);
+    const auto [other, fresh] = seen.emplace(a.id, a.name);
+    EXPECT_TRUE(fresh) << a.id << " is also " << other->second;
+    const std::vector<uint8_t> alert = BytesOf(FourCharCode("ALRT"), a.id);
+    ASSERT_EQ(alert.size(), 12u) << "no 'ALRT' " << a.id;
+    qdraw::DataReader r(alert.data(), alert.size());
+    const Rect bounds = r.rect();
+    const int16_t itemsID = r.s16();
+    EXPECT_TRUE(bounds.right - bounds.left >= 200 && bounds.bottom - bounds.top >= 80) << a.id;
+    DialogPtr d = NewDialogFromItems(nullptr, &bounds, nullptr, false, dBoxProc, InFront(), false, 0,
+                                     BytesOf(FourCharCode("DITL"), itemsID));
+    ASSERT_NE(d, nullptr) << "no whole 'DITL' " << itemsID;
+    int buttons = 0;
+    bool text = false;
+    for (int16_t i = 1; i <= CountDITL(d); ++i) {
+      int16_t type;
+      GetDialogItem(d, i, &type, nullptr, nullptr);
+      if (type == ctrlItem + btnCtrl) ++buttons;
+      if (i == 1) {
+        EXPECT_EQ(type, ctrlItem + btnCtrl) << "item 1 is the default button";
+      }
+      if (type == statText) {
+        Str255 s;
+        GetDialogItemText(d, i, s);
+        text = text || s[0] > 0;
+      }
+    }
+    EXPECT_EQ(buttons, a.buttons) << a.id;
+    EXPECT_TRUE(text) << a.id << " says nothing";
+    DisposeDialog(d);
+  }
+}
+
+TEST_F(StartedProgram, EveryDialogTheCodeAsksForIsInItsResources) {
+  CHeadlessConverter program;
+  for (const DialogCase& c : kViewDialogs) {
+    SCOPED_TRACE(c.name);
+    TView* root = DoCreateViews(nullptr, nullptr, c.id);
+    auto* window = dynamic_cast<TWindow*>(root);
+    ASSERT_NE(window, nullptr) << "no dialog window of view " << c.id;
+    window->Close();
+  }
+  for (const DialogCase& c : kManagerDialogs) {
+    SCOPED_TRACE(c.name);
+    DialogPtr d = GetNewDialog(c.id, nullptr, InFront());
+    ASSERT_NE(d, nullptr) << "no whole 'DLOG' " << c.id;
+    EXPECT_GT(CountDITL(d), 0);
+    DisposeDialog(d);
+  }
+}
+
+}  // namespace
