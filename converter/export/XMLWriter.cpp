@@ -215,13 +215,8 @@ OSErr WriteDocumentFile(const DOMDocument* document, const std::string& outputPa
   int32_t count = int32_t(text.size());
   err = count > 0 ? FSWrite(refNum, &count, text.data()) : OSErr(noErr);
   if (err == noErr) err = FSFlushFile(refNum);
-  // The target is looked at once more just before it is replaced: a node
-  // put there meanwhile is never replaced either.
-  if (err == noErr) {
-    err = FSpCheckRegularFile(&target);
-    if (err == fnfErr) err = noErr;
-  }
-  if (err == noErr) err = FSpReplace(&temporary, &target);
+  // A node put at the target's name during the write is never replaced.
+  if (err == noErr) err = FSpRenameIntoPlace(&temporary, &target);
   if (err != noErr) (void)FSpDelete(&temporary);
   const OSErr closeErr = FSClose(refNum);
   return err != noErr ? err : closeErr;

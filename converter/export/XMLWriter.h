@@ -58,15 +58,17 @@ void LowerConverterLibraryUse();
 OSErr FinishConversion(xercesc::DOMDocument* document, const std::string& outputPath);
 // The file an output path names: the path itself, or the file at the end
 // of a symbolic link (the link stays; its target is replaced). Missing is
-// fine (it will be made); anything there but a regular file is refused
-// with notAFileErr (a folder, device, FIFO or socket, never touched), a
-// link to nothing with fnfErr.
+// fine (it will be made), and so is a link to nothing (the file the link
+// names is made); anything there but a regular file is refused with
+// notAFileErr (a folder, device, FIFO or socket, never touched).
 OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target);
 // Prints the document and writes its bytes to the output file
 // (ResolveOutputFile) through a temporary file beside it, made durable and
-// renamed over the target once complete: noErr, or the file system's error
-// (nothing of the new file is then left; a killed write leaves a temporary
-// file that a later write into the folder removes).
+// put in the target's place once complete (FSpRenameIntoPlace: nothing
+// but a regular file is ever replaced, even one put there during the
+// write): noErr, or the file system's error (nothing of the new file is
+// then left; a killed write leaves a temporary file that a later write
+// into the folder removes once it is old).
 OSErr WriteDocumentFile(const xercesc::DOMDocument* document, const std::string& outputPath);
 // The document's bytes as WriteDocumentFile writes them.
 std::string PrintDocument(const xercesc::DOMDocument* document);

@@ -88,6 +88,14 @@ void SetLeafName(FSSpec* spec) {
 
 constexpr const char* kTypeAttr = "user.mac.finfo";
 
+// The attribute's 8 bytes: the type, then the creator, each big-endian.
+void EncodeKind(const FInfo& info, uint8_t (&raw)[8]) {
+  for (int i = 0; i < 4; ++i) {
+    raw[i] = uint8_t(info.fdType >> (24 - 8 * i));
+    raw[4 + i] = uint8_t(info.fdCreator >> (24 - 8 * i));
+  }
+}
+
 // The folder part of a path ("." for a bare name).
 std::string FolderOfPath(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -105,6 +113,15 @@ std::string AccountHomeFolder() {
       found->pw_dir[0] != '/')
     return std::string();
   return found->pw_dir;
+}
+
+// The process's current folder ("." when it cannot be named).
+std::string CurrentFolder() {
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return ".";
+  std::string folder = cwd;
+  std::free(cwd);
+  return folder;
 }
 
 bool IsFolder(const std::string& path) {
@@ -187,6 +204,35 @@ OSErr FSpReplace(const FSSpec* from, const FSSpec* to) {
   return noErr;
 }
 
+OSErr FSpRenameIntoPlace(const FSSpec* from, const FSSpec* to) {
+  if (!from || !to || from->path.empty() || to->path.empty()) return paramErr;
+  const char* source = from->path.c_str();
+  const char* target = to->path.c_str();
+  // Into a free name, never replacing anything put there meanwhile.
+  if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return FSpFlushFolder(to);
+  int error = errno;
+  if (error == EEXIST) {
+    // Something is there: the two swap places in one step and what came
+    // out is looked at; anything but a regular file goes back.
+    if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+      struct stat out;
+      if (::lstat(source, &out) == 0 && !S_ISREG(out.st_mode)) {
+        (void)::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_EXCHANGE);
+        return notAFileErr;
+      }
+      (void)::unlink(source);
+      return FSpFlushFolder(to);
+    }
+    error = errno;
+  }
+  if (error != EINVAL && error != ENOSYS) return FromErrno(error);
+  // A file system without these renames: a look, then a plain rename.
+  struct stat there;
+  if (::lstat(target, &there) == 0 && !S_ISREG(there.st_mode)) return notAFileErr;
+  if (::rename(source, target) != 0) return FromErrno(errno);
+  return FSpFlushFolder(to);
+}
+
 OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum) {
   if (!spec || !refNum) return paramErr;
   *refNum = 0;
@@ -220,10 +266,7 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
 OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info) {
   if (!spec || !info) return paramErr;
   uint8_t raw[8];
-  for (int i = 0; i < 4; ++i) {
-    raw[i] = uint8_t(info->fdType >> (24 - 8 * i));
-    raw[4 + i] = uint8_t(info->fdCreator >> (24 - 8 * i));
-  }
+  EncodeKind(*info, raw);
   // File kinds are a convenience on this platform: a file system without
   // extended attributes keeps the file without them.
   ::setxattr(spec->path.c_str(), kTypeAttr, raw, sizeof raw, 0);
@@ -657,9 +700,26 @@ std::string NewTemporaryLeaf() {
   return std::string(kTemporaryPrefix) + digits + kTemporarySuffix;
 }
 
-// Removes the temporary files in the folder that no process holds: their
-// writer ended before renaming them into place. A file is removed only
-// while this process holds its lock and the name still names it.
+// How long a temporary file that no process holds is left alone: a writer
+// that ended before renaming its file into place left it, and a file this
+// new may be one a person is looking at.
+constexpr time_t kStaleTemporarySeconds = 5 * 60;
+
+// Whether a file of a temporary file's name is provably one this layer made
+// and its writer left behind: a regular file of this user, carrying the
+// file kind this layer gives every file it makes (an extended attribute no
+// other program writes), unchanged for kStaleTemporarySeconds. A person's
+// file that merely has such a name lacks the attribute and stays.
+bool IsLeftTemporary(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  uint8_t raw[8];
+  if (::fgetxattr(fd, kTypeAttr, raw, sizeof raw) != ssize_t(sizeof raw)) return false;
+  return ::time(nullptr) - st.st_mtime >= kStaleTemporarySeconds;
+}
+
+// Removes the temporary files in the folder that this layer made and no
+// process holds (IsLeftTemporary). A file is removed only while this
+// process holds its lock and the name still names it.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::map<std::string, std::chrono::steady_clock::time_point> lastSweep;
   const auto now = std::chrono::steady_clock::now();
@@ -681,7 +741,7 @@ void RemoveStaleTemporaries(const std::string& folder) {
     const int fd = ::openat(dirFd, leaf.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held, named;
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && TryLockWhole(fd) &&
+    if (::fstat(fd, &held) == 0 && IsLeftTemporary(fd, held) && TryLockWhole(fd) &&
         ::fstatat(dirFd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino) {
       ::unlinkat(dirFd, leaf.c_str(), 0);
@@ -708,23 +768,43 @@ OSErr FSpCheckRegularFile(const FSSpec* spec) {
 
 OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target) {
   if (!spec || !target || spec->path.empty()) return paramErr;
-  struct stat st;
-  if (::lstat(spec->path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return FromErrno(errno);
-    return FSMakeFSSpec(spec->path, target) == paramErr ? paramErr : noErr;
+  // Follows the chain one link at a time, so that its end is found even
+  // when nothing is there yet (the file the last link names, to be made).
+  // As many links as the system follows in one path, at most.
+  constexpr int kMaxLinks = 40;
+  std::string path = spec->path;
+  for (int followed = 0;; ++followed) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return FromErrno(errno);
+      // Nothing there: the path stands for itself (a link's end as an
+      // absolute path).
+      if (followed > 0 && path[0] != '/') path = CurrentFolder() + "/" + path;
+      return FSMakeFSSpec(path, target) == paramErr ? paramErr : noErr;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      if (followed == 0) {
+        *target = *spec;
+        return noErr;
+      }
+      // realpath also resolves the folders on the way, which names the
+      // same file.
+      char* resolved = ::realpath(path.c_str(), nullptr);
+      if (!resolved) return FromErrno(errno);
+      path = resolved;
+      std::free(resolved);
+      (void)FSMakeFSSpec(path, target);
+      return noErr;
+    }
+    if (followed == kMaxLinks) return ioErr;  // a loop of links
+    std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return FromErrno(errno);
+    if (size_t(n) >= link.size()) return bdNamErr;  // changed while read
+    const std::string named(link.data(), size_t(n));
+    if (named.empty()) return fnfErr;
+    path = named[0] == '/' ? named : FolderOfPath(path) + "/" + named;
   }
-  if (!S_ISLNK(st.st_mode)) {
-    *target = *spec;
-    return noErr;
-  }
-  // realpath also resolves the folders on the way, which names the same
-  // file.
-  char* resolved = ::realpath(spec->path.c_str(), nullptr);
-  if (!resolved) return FromErrno(errno);
-  const std::string path = resolved;
-  std::free(resolved);
-  (void)FSMakeFSSpec(path, target);
-  return noErr;
 }
 
 bool FSpSameFile(const FSSpec* a, const FSSpec* b) {
@@ -765,13 +845,16 @@ OSErr FSpCreateTemporaryBeside(const FSSpec* beside, OSType creator, OSType file
       ::close(fd);
       continue;
     }
+    // The file's kind, written through the descriptor: it also marks the
+    // file as this layer's should its writer end before the rename.
+    uint8_t raw[8];
+    EncodeKind(FInfo{fileType, creator, 0}, raw);
+    (void)::fsetxattr(fd, kTypeAttr, raw, sizeof raw, 0);
     if (OSErr err = AdoptOpenFile(fd, true, refNum)) {
       (void)::unlink(path.c_str());
       return err;
     }
     (void)FSMakeFSSpec(path, temporary);
-    FInfo info{fileType, creator, 0};
-    FSpSetFInfo(temporary, &info);
     return noErr;
   }
   return dupFNErr;

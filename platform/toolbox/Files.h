@@ -27,6 +27,14 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t scr
 OSErr FSpDelete(const FSSpec* spec);
 // Renames `from` over `to`, replacing it in one step.
 OSErr FSpReplace(const FSSpec* from, const FSSpec* to);
+// Puts the file `from` in place of `to` (in the same folder), replacing
+// nothing but a regular file, and makes the folder's new entry durable:
+// into a free name the rename never replaces what another process put
+// there meanwhile; over a file the two swap places in one step and what
+// came out is deleted when it is a regular file, else put back
+// (notAFileErr, `from` keeping its name). A file system without these
+// renames gets a look at `to`, then a plain rename.
+OSErr FSpRenameIntoPlace(const FSSpec* from, const FSSpec* to);
 // Copies the data fork of `from` into a new file `to` (which must not
 // exist: dupFNErr) through this layer's reads and writes; a failed copy
 // removes what it made of `to`.
@@ -120,8 +128,9 @@ OSErr FindFolder(OSType folderType, bool create, FSSpec* folder);
 OSErr FSpCheckRegularFile(const FSSpec* spec);
 // The file a path stands for: the path itself, or, when it is a symbolic
 // link, the end of its chain of links (an absolute path). A path that does
-// not exist stands for itself; a link whose target is missing answers
-// fnfErr.
+// not exist stands for itself; a link whose target is missing stands for
+// that target (the file the link names, to be made there); a chain of more
+// than 40 links (a loop) answers ioErr.
 OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target);
 // Whether two paths name one file (the same device and inode, through
 // links: the same path, another path to it, or a hard link). A missing
@@ -132,9 +141,12 @@ bool FSpSameFile(const FSSpec* a, const FSSpec* b);
 // ".tmp", 22 bytes whatever the length of the neighbour's name) in the
 // folder of `beside`, of the given kind, open for reading and writing.
 // While it stays open this process holds it; a file of such a name in that
-// folder that no process holds (left by a process that ended before
-// renaming it into place) is removed on the way, at most every 10 seconds
-// per folder. Rename it into place before closing it.
+// folder that provably this layer made (a regular file of this user with
+// the file-kind attribute every file of this layer carries) and that no
+// process holds and nobody changed for 5 minutes (left by a process that
+// ended before renaming it into place) is removed on the way, at most every
+// 10 seconds per folder; a person's file that merely has such a name stays.
+// Rename it into place before closing it.
 OSErr FSpCreateTemporaryBeside(const FSSpec* beside, OSType creator, OSType fileType, FSSpec* temporary,
                                int16_t* refNum);
 // Whether a name is one that FSpCreateTemporaryBeside gives.

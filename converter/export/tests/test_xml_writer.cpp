@@ -105,14 +105,13 @@ TEST_F(XMLWriterTest, OutputNodesThatAreNotFilesAreRefusedAndNeverTouched) {
   const bool devices = MakeDevice(dir.File("char-device"), false) && MakeDevice(dir.File("block-device"), true);
   std::filesystem::create_symlink(dir.File("fifo"), dir.File("link-to-fifo"));
   std::filesystem::create_symlink(dir.File("char-device"), dir.File("link-to-device"));
-  std::filesystem::create_symlink(dir.File("gone.xml"), dir.File("link-to-nothing"));
   const struct {
     std::string name;
     OSErr code;
   } cases[] = {
       {"folder", notAFileErr},          {"fifo", notAFileErr},          {"socket", notAFileErr},
       {"char-device", notAFileErr},     {"block-device", notAFileErr},  {"link-to-fifo", notAFileErr},
-      {"link-to-device", notAFileErr},  {"link-to-nothing", fnfErr},
+      {"link-to-device", notAFileErr},
   };
   const std::vector<std::string> entries = dir.Entries();
   DOMDocument* doc = NewConverterDocument();
@@ -131,17 +130,26 @@ TEST_F(XMLWriterTest, OutputNodesThatAreNotFilesAreRefusedAndNeverTouched) {
   EXPECT_EQ(dir.Entries(), entries);  // and no temporary file left
 }
 
-TEST_F(XMLWriterTest, ALinkAsTheOutputNamesItsTargetWhichIsReplaced) {
+// A link as the output names its target, which is replaced, or made when
+// the link names nothing yet (directly, or at the end of a chain).
+TEST_F(XMLWriterTest, ALinkAsTheOutputNamesItsTargetWhichIsReplacedOrMade) {
   std::filesystem::create_directory(dir.File("sub"));
   std::ofstream(dir.File("sub/target.xml")) << "old";
   std::filesystem::create_symlink("sub/target.xml", dir.File("out.xml"));
+  std::filesystem::create_symlink("sub/new.xml", dir.File("dangling.xml"));
+  std::filesystem::create_symlink(dir.File("sub/chained.xml"), dir.File("sub/to-chained.xml"));
+  std::filesystem::create_symlink("sub/to-chained.xml", dir.File("chain.xml"));
   DOMDocument* doc = NewConverterDocument();
-  ASSERT_EQ(WriteDocumentFile(doc, dir.File("out.xml")), noErr);
+  for (const char* name : {"out.xml", "dangling.xml", "chain.xml"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(WriteDocumentFile(doc, dir.File(name)), noErr);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(name)));
+    EXPECT_EQ(ReadFile(dir.File(name)), "<PCR_ELEMENT/>");
+  }
   doc->release();
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out.xml")));
   EXPECT_EQ(ReadFile(dir.File("sub/target.xml")), "<PCR_ELEMENT/>");
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"out.xml", "sub"}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("sub")), {}), 1);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"chain.xml", "dangling.xml", "out.xml", "sub"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("sub")), {}), 4);
 }
 
 // Fails every flush: a write that skipped making its file durable would

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -319,6 +322,45 @@ TEST(Files, ReplaceRenamesOverTarget) {
   FSClose(ref);
 }
 
+// The rename into place replaces only a regular file: whatever else is at
+// the name (put there after the writer looked) stays, and so does the new
+// file under its own name.
+TEST(Files, RenameIntoPlaceReplacesNothingButARegularFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("nodes"));
+  const struct {
+    std::string name;
+    OSErr code;
+  } cases[] = {
+      {"free", noErr},  {"file", noErr},         {"folder", notAFileErr},       {"fifo", notAFileErr},
+      {"socket", notAFileErr}, {"link-to-file", notAFileErr}, {"link-to-nothing", notAFileErr},
+  };
+  std::ofstream(dir.File("nodes/file")) << "old";
+  std::filesystem::create_directory(dir.File("nodes/folder"));
+  ASSERT_TRUE(MakeFifo(dir.File("nodes/fifo")));
+  ASSERT_TRUE(MakeSocket(dir.File("nodes/socket")));
+  std::filesystem::create_symlink("file-elsewhere", dir.File("nodes/link-to-file"));
+  std::ofstream(dir.File("nodes/file-elsewhere")) << "kept";
+  std::filesystem::create_symlink("gone", dir.File("nodes/link-to-nothing"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FSSpec from = MakeFSSpec(dir.File("nodes/new-" + c.name)), to = MakeFSSpec(dir.File("nodes/" + c.name));
+    std::ofstream(from.path) << "new";
+    const std::string before = NodeState(to.path);
+    EXPECT_EQ(FSpRenameIntoPlace(&from, &to), c.code);
+    if (c.code == noErr) {
+      EXPECT_FALSE(std::filesystem::exists(from.path));
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(to.path)));
+      EXPECT_EQ(std::filesystem::file_size(to.path), 3u);
+    } else {
+      EXPECT_EQ(NodeState(to.path), before);
+      EXPECT_TRUE(std::filesystem::exists(from.path));
+    }
+  }
+  std::ifstream kept(dir.File("nodes/file-elsewhere"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
 // Runs `body` in a child process; answers its exit status.
 template <class Body>
 int InChild(Body body) {
@@ -393,8 +435,20 @@ TEST(Files, LinksResolveAndTheSameFileIsFoundByInode) {
     ASSERT_EQ(FSpResolveLinks(&plain, &target), noErr) << name;
     EXPECT_EQ(target.path, plain.path) << name;
   }
-  const FSSpec dangling = MakeFSSpec(dir.File("dangling"));
-  EXPECT_EQ(FSpResolveLinks(&dangling, &target), fnfErr);
+  // A link to nothing stands for the file it names (through a chain too);
+  // a loop of links is an error.
+  std::filesystem::create_symlink("../dangling", dir.File("sub/to-dangling"));
+  std::filesystem::create_symlink("loop-b", dir.File("loop-a"));
+  std::filesystem::create_symlink("loop-a", dir.File("loop-b"));
+  for (const char* name : {"dangling", "sub/to-dangling"}) {
+    const FSSpec dangling = MakeFSSpec(dir.File(name));
+    ASSERT_EQ(FSpResolveLinks(&dangling, &target), noErr) << name;
+    EXPECT_EQ(std::filesystem::path(target.path).lexically_normal(),
+              std::filesystem::path(dir.File("gone")).lexically_normal())
+        << name;
+  }
+  const FSSpec loop = MakeFSSpec(dir.File("loop-a"));
+  EXPECT_EQ(FSpResolveLinks(&loop, &target), ioErr);
 
   const struct {
     std::string path;
@@ -410,10 +464,20 @@ TEST(Files, LinksResolveAndTheSameFileIsFoundByInode) {
   }
 }
 
-TEST(Files, TemporaryFilesHaveShortNamesAndOnlyUnheldOnesAreSwept) {
+// The sweep of left temporaries removes only files that provably this
+// layer made, that no process holds and that are old: a working writer's
+// file, one left a moment ago and a person's file that merely has such a
+// name all stay.
+TEST(Files, TemporaryFilesHaveShortNamesAndOnlyOldUnheldOnesOfThisLayerAreSwept) {
   TempDir dir;
   // Beside a name of 255 bytes, the longest a folder takes.
   const FSSpec target = MakeFSSpec(dir.File(std::string(251, 'n') + ".xml"));
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
   // A writer still at work: it holds its file until told through the pipe.
   int release[2], ready[2];
   ASSERT_EQ(::pipe(release), 0);
@@ -432,18 +496,31 @@ TEST(Files, TemporaryFilesHaveShortNamesAndOnlyUnheldOnesAreSwept) {
   char made = 0;
   ASSERT_EQ(::read(ready[0], &made, 1), 1);
   ASSERT_EQ(made, 'y');
-  // A writer that ended without renaming its file (its own sweep keeps the
-  // file the working one holds).
-  ASSERT_EQ(InChild([&] {
-              FSSpec temporary;
-              int16_t ref = 0;
-              return FSpCreateTemporaryBeside(&target, 0, 0, &temporary, &ref) == noErr ? 0 : 1;
-            }),
-            0);
-  std::vector<std::string> before;
-  for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) before.push_back(e.path().filename());
-  ASSERT_EQ(before.size(), 2u);
-  for (const std::string& leaf : before) {
+  const std::vector<std::string> working = entries();
+  ASSERT_EQ(working.size(), 1u);
+  // Two writers that ended without renaming their files (their own sweeps
+  // keep the files of the others); one of the files is made old.
+  auto endedWriter = [&] {
+    const std::vector<std::string> known = entries();
+    EXPECT_EQ(InChild([&] {
+                FSSpec temporary;
+                int16_t ref = 0;
+                return FSpCreateTemporaryBeside(&target, 0, 0, &temporary, &ref) == noErr ? 0 : 1;
+              }),
+              0);
+    std::vector<std::string> now = entries(), added;
+    std::set_difference(now.begin(), now.end(), known.begin(), known.end(), std::back_inserter(added));
+    EXPECT_EQ(added.size(), 1u);
+    return added.empty() ? std::string() : added[0];
+  };
+  const std::string old = endedWriter(), recent = endedWriter();
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
+  std::filesystem::last_write_time(dir.File(old), longAgo);
+  // A person's file of such a name, old too.
+  const std::string mine = ".~0123456789abcdef.tmp";
+  std::ofstream(dir.File(mine)) << "mine";
+  std::filesystem::last_write_time(dir.File(mine), longAgo);
+  for (const std::string& leaf : entries()) {
     EXPECT_TRUE(IsTemporaryFileName(leaf)) << leaf;
     EXPECT_EQ(leaf.size(), 22u);
   }
@@ -455,12 +532,12 @@ TEST(Files, TemporaryFilesHaveShortNamesAndOnlyUnheldOnesAreSwept) {
   ASSERT_EQ(FSWrite(ref, &count, "xml"), noErr);
   ASSERT_EQ(FSpReplace(&temporary, &target), noErr);
   FSClose(ref);
-  // The ended writer's file went; the working one's stayed.
-  std::vector<std::string> after;
-  for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) after.push_back(e.path().filename());
-  EXPECT_EQ(after.size(), 2u);
-  EXPECT_TRUE(std::filesystem::exists(target.path));
-  EXPECT_EQ(std::count(before.begin(), before.end(), after[0]) + std::count(before.begin(), before.end(), after[1]), 1);
+  // Only the old left file went.
+  std::vector<std::string> expected{working[0], recent, mine, std::string(251, 'n') + ".xml"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(), expected);
+  std::ifstream kept(dir.File(mine));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
   ::close(release[1]);
   ::waitpid(holder, nullptr, 0);
   for (const char* leaf : {".~0123456789abcdef.tmp", ".~0123456789abcdeF.tmp", ".~0123456789abcdef.tmp~", "x.tmp"})
