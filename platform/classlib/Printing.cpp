@@ -10,22 +10,83 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool gPrintingAvailable = true;
 bool gPrintingBusy = false;
 
-std::string DefaultDestination() {
+// The folder the program was told to print into; empty: its own.
+std::string& Destination() {
+  static std::string destination;
+  return destination;
+}
+
+// The program's own print folder: made on the first print with mkdtemp in
+// the system's temporary folder (mode 0700, a name nobody could take
+// first), kept for the run, and made anew should it be gone.
+std::string& PrivateFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string PrivateDestination() {
+  std::string& folder = PrivateFolder();
+  struct stat st;
+  if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+    return folder;
   std::error_code ec;
   std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
   if (ec) temp = "/tmp";
-  return (temp / "ampliscribe-print").string();
+  std::string pattern = (temp / "ampliscribe-print-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) FailOSErr(ioErr);
+  folder = pattern;
+  return folder;
 }
-std::string& Destination() {
-  static std::string destination = DefaultDestination();
-  return destination;
+
+// The page's file in the open folder, made or emptied, never through a
+// link nor anything but a regular file (notAFileErr), and the page written
+// into it as PNG.
+void WritePage(int folder, const std::string& leaf, const PixMap& page) {
+  const int fd =
+      ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) FailOSErr(errno == ELOOP || errno == ENXIO || errno == EISDIR ? OSErr(notAFileErr) : OSErr(ioErr));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    FailOSErr(notAFileErr);
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    FailOSErr(ioErr);
+  }
+  const OSErr written = WritePixMapPNG(page, file);
+  const bool closed = std::fclose(file) == 0;
+  FailOSErr(written != noErr ? written : closed ? OSErr(noErr) : OSErr(ioErr));
 }
+
+// An open folder, closed when the scope ends.
+class FolderOwner {
+ public:
+  explicit FolderOwner(const std::string& path) : fFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fFd < 0) FailOSErr(errno == ENOENT ? OSErr(fnfErr) : errno == ENOTDIR ? OSErr(dirNFErr) : OSErr(ioErr));
+  }
+  ~FolderOwner() { ::close(fFd); }
+  FolderOwner(const FolderOwner&) = delete;
+  FolderOwner& operator=(const FolderOwner&) = delete;
+  int Get() const { return fFd; }
+
+ private:
+  int fFd;
+};
 
 constexpr Rect kDefaultMargins{36, 36, 36, 36};
 
@@ -61,7 +122,7 @@ void SetPrintingAvailable(bool available) { gPrintingAvailable = available; }
 bool PrintingBusy() { return gPrintingBusy; }
 void SetPrintingBusy(bool busy) { gPrintingBusy = busy; }
 
-std::string GetPrintDestination() { return Destination(); }
+std::string GetPrintDestination() { return Destination().empty() ? PrivateDestination() : Destination(); }
 void SetPrintDestination(const std::string& folder) { Destination() = folder; }
 
 // ---- the print port ------------------------------------------------------------
@@ -188,6 +249,7 @@ void TStdPrintHandler::Print() {
   const std::string folder = GetPrintDestination();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
+  const FolderOwner opened(folder);
   const std::string job = JobName();
 
   WorldOwner page(fPaperRect);
@@ -215,9 +277,9 @@ void TStdPrintHandler::Print() {
     }
     SetGWorld(page.Get(), nullptr);
     SetOrigin(fPaperRect.left, fPaperRect.top);
-    const std::string path = folder + "/" + job + "-page-" + std::to_string(fCurrentPage) + ".png";
-    FailOSErr(WritePixMapPNG(page.Get()->portBits, path));
-    fPrintedPages.push_back(path);
+    const std::string leaf = job + "-page-" + std::to_string(fCurrentPage) + ".png";
+    WritePage(opened.Get(), leaf, page.Get()->portBits);
+    fPrintedPages.push_back(folder + "/" + leaf);
   }
 }
 
@@ -248,10 +310,10 @@ bool TStdPrintHandler::DoMenuCommand(CommandNumber command) {
 }
 
 namespace {
-// Seams: a printer is there and idle; pages go to the default folder.
+// Seams: a printer is there and idle; pages go to the program's own folder.
 const SeamReset kPrintingSeams(kClassLibSeams, [] {
   gPrintingAvailable = true;
   gPrintingBusy = false;
-  Destination() = DefaultDestination();
+  Destination().clear();
 });
 }  // namespace

@@ -68,8 +68,12 @@ class TPrintPort {
   GWorldPtr fMeasure = nullptr;
 };
 
-// Where printed pages are saved (a folder, made when missing); by default
-// the folder "ampliscribe-print" in the system's temporary folder.
+// Where printed pages are saved: the folder named with SetPrintDestination
+// (made when missing), else the program's own folder, made on first use
+// with mkdtemp in the system's temporary folder ("ampliscribe-print-"
+// and six characters, mode 0700) and kept for the run. A page's file is
+// opened in the folder without following a link and must be a regular
+// file (notAFileErr otherwise); one of the same name is overwritten.
 std::string GetPrintDestination();
 void SetPrintDestination(const std::string& folder);
 

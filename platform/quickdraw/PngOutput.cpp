@@ -39,6 +39,14 @@ bool WriteRows(std::FILE* f, int32_t width, int32_t height, const std::vector<pn
 }  // namespace
 
 OSErr WritePixMapPNG(const PixMap& pm, const std::string& path) {
+  if (!pm.baseAddr || pm.bounds.right <= pm.bounds.left || pm.bounds.bottom <= pm.bounds.top) return paramErr;
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+  if (!f) return ioErr;
+  return WritePixMapPNG(pm, f.get());
+}
+
+OSErr WritePixMapPNG(const PixMap& pm, std::FILE* file) {
+  if (!file) return paramErr;
   const int32_t width = pm.bounds.right - pm.bounds.left, height = pm.bounds.bottom - pm.bounds.top;
   if (!pm.baseAddr || width <= 0 || height <= 0) return paramErr;
   std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
@@ -53,9 +61,7 @@ OSErr WritePixMapPNG(const PixMap& pm, const std::string& path) {
     }
     rows[size_t(y)] = dst;
   }
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-  if (!f) return ioErr;
-  if (!WriteRows(f.get(), width, height, rows)) return ioErr;
-  if (std::fflush(f.get()) != 0) return ioErr;
+  if (!WriteRows(file, width, height, rows)) return ioErr;
+  if (std::fflush(file) != 0) return ioErr;
   return noErr;
 }

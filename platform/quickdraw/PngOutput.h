@@ -4,7 +4,10 @@
 
 #include "platform/quickdraw/QuickDraw.h"
 
+#include <cstdio>
 #include <string>
 
 // Writes the whole pixel map; ioErr when the file cannot be written.
 OSErr WritePixMapPNG(const PixMap& pm, const std::string& path);
+// The same into a file open for writing (flushed, left open).
+OSErr WritePixMapPNG(const PixMap& pm, std::FILE* file);

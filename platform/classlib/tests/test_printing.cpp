@@ -1,5 +1,6 @@
 // Printing: a view is spread over pages at the page breaks, each page drawn
 // with its header into an offscreen port and saved as a PNG file.
+#include "platform/classlib/Failure.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/TView.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -8,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,6 +125,53 @@ TEST(Printing, MarginsAndBreaks) {
   EXPECT_EQ(handler->fPageCount, 4);
   handler->ResetMargins();
   EXPECT_EQ(handler->fPageInterior, (Rect{36, 36, 756, 576}));
+  window->Free();
+}
+
+// Pages go to a folder of the program's own by default (made with
+// mkdtemp, mode 0700, no fixed name another user could take first), and a
+// page's file is never opened through a link: a link put in its place is
+// refused and what it names stays as it was.
+TEST(Printing, PagesGoToAPrivateFolderAndNeverThroughALink) {
+  auto* window = new TWindow;
+  window->IWindow(nullptr, "Links", {0, 0, 200, 600});
+  auto* view = new TView;
+  view->IView(nullptr, window, kNoIdentifier, {0, 0, 100, 100});
+  auto* handler = new TStdPrintHandler;
+  handler->IStdPrintHandler(nullptr, view);
+
+  const std::string own = GetPrintDestination();
+  EXPECT_EQ(std::filesystem::path(own).parent_path(), std::filesystem::temp_directory_path());
+  EXPECT_EQ(std::filesystem::path(own).filename().string().rfind("ampliscribe-print-", 0), 0u) << own;
+  struct stat st;
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  handler->Print();
+  ASSERT_EQ(handler->GetPrintedPages(), std::vector<std::string>{own + "/Links-page-1.png"});
+  EXPECT_TRUE(std::filesystem::is_regular_file(handler->GetPrintedPages()[0]));
+  EXPECT_EQ(GetPrintDestination(), own);  // kept for the run
+
+  const std::string folder = ScratchPath("print-links");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string victim = ScratchPath("print-links-victim");
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_symlink(victim, folder + "/Links-page-1.png");
+  SetPrintDestination(folder);
+  OSErr refused = noErr;
+  try {
+    handler->Print();
+  } catch (const Failure& failure) {
+    refused = failure.GetError();
+  }
+  EXPECT_EQ(refused, notAFileErr);
+  EXPECT_FALSE(PrintingBusy());
+  std::ifstream kept(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/Links-page-1.png"));
+  std::filesystem::remove_all(own);
   window->Free();
 }
 
