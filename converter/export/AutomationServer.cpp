@@ -119,13 +119,22 @@ std::unique_ptr<CAutomationObject> PublishConverterObject(CBusConnection& bus, C
   return object;
 }
 
-// The event loop's idle step that handles the bus.
-class BusTrafficHandler : public TEventHandler {
+// The bus in the event loop: the loop's wait watches the connection and
+// wakes for its traffic (and for the request to end), and the loop's idle
+// step gives it its turn, which handles what has arrived without waiting.
+class BusTrafficHandler : public WaitSource {
  public:
-  BusTrafficHandler() { SetIdleFreq(0); }
-  bool DoIdle(IdlePhase) override {
-    // Waits about a tick for traffic, as the loop's own pause would.
-    const bool reachable = ProcessAutomationTraffic(16);
+  BusTrafficHandler() { AddWaitSource(this); }
+  ~BusTrafficHandler() override { RemoveWaitSource(this); }
+  BusTrafficHandler(const BusTrafficHandler&) = delete;
+  BusTrafficHandler& operator=(const BusTrafficHandler&) = delete;
+
+  int WaitDescriptor() override { return gBus && !fQuitting ? gBus->WaitDescriptor() : -1; }
+  bool WaitsToWrite() override { return gBus && !fQuitting && gBus->WaitsToWrite(); }
+  int WaitTimeoutMs() override { return gBus && !fQuitting ? gBus->WaitTimeoutMs() : -1; }
+  bool Serve() override {
+    bool handled = false;
+    const bool reachable = ProcessAutomationTraffic(0, &handled);
     // SIGTERM quits as Quit does, between calls: a conversion under way has
     // finished (its output whole), and the shut-down releases the name. A
     // bus that has gone away quits the same way: no client can reach the
@@ -136,8 +145,9 @@ class BusTrafficHandler : public TEventHandler {
       fQuitting = true;
       gServer.object.reset();
       (void)GuardedQuit();
+      return true;
     }
-    return false;
+    return handled;
   }
 
  private:
@@ -225,7 +235,14 @@ int32_t GuardedFinishConverter(char* message) {
 }
 
 int32_t GuardedConvert(const char* inputPath, const char* outputPath, char* message) {
-  return GuardedOperation(message, [&] { return ConvertFileToXML(inputPath, outputPath, message); });
+  const int32_t code = GuardedOperation(message, [&] { return ConvertFileToXML(inputPath, outputPath, message); });
+  // A failure caught on the way answers the plain text of its error too, as
+  // the command line shows it (-1, no application object, stays silent).
+  if (code < 0 && gApplication && message && !message[0]) {
+    std::strncpy(message, ConversionErrorMessage(code), kConverterMessageSize - 1);
+    message[kConverterMessageSize - 1] = 0;
+  }
+  return code;
 }
 
 ConverterApplication::ConverterApplication(FrameWindow& mainWindow, std::string fullName, std::string name)
@@ -305,9 +322,11 @@ void RevokeAutomationServer() {
 
 ConverterApplication* GetConverterApplication() { return gServer.application.get(); }
 
-bool ProcessAutomationTraffic(int timeoutMs) {
+bool ProcessAutomationTraffic(int timeoutMs, bool* handled) {
+  if (handled) *handled = false;
   if (!gBus) return true;
-  gBus->WaitAndProcess(timeoutMs);
+  const bool any = timeoutMs > 0 ? gBus->WaitAndProcess(timeoutMs) : gBus->ProcessPending();
+  if (handled) *handled = any;
   if (gServer.releasePending) {
     // Quit has answered: the object leaves the bus; the name goes at
     // shut-down.

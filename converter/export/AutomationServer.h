@@ -22,9 +22,11 @@
 //
 // Codes: 0 success; 1, 2, 3 from Convert with their messages (see
 // Converter.h); -1 when there is no application object (the program beeps
-// for Initialize, Finish and Convert); otherwise the error of a failure
-// caught in the call, a 16-bit number sign-extended, with an empty
-// message. Quit's answer is sent before the object leaves the bus; the
+// for Initialize, Finish and Convert); otherwise a file-system error or
+// the error of a failure caught in the call, a 16-bit number
+// sign-extended, with Convert's message the error's plain text ("the
+// output is not a regular file", ConversionErrorMessage), the same the
+// command line shows. Quit's answer is sent before the object leaves the bus; the
 // quit command then runs in the event loop.
 #pragma once
 
@@ -43,8 +45,9 @@ constexpr const char* kConverterInterface = "org.ampliscribe.OVXToXML.ConverterA
 // The guarded glue into the application: with an application object
 // (gApplication) the main window is minimised, then hidden, then the
 // operation runs; without one the program beeps and answers -1. A caught
-// failure answers its error (message left empty). GuardedQuit posts the
-// quit command (36) and answers 0, or -1 without an application (no beep).
+// failure answers its error (GuardedConvert's message its plain text).
+// GuardedQuit posts the quit command (36) and answers 0, or -1 without an
+// application (no beep).
 int32_t GuardedQuit();
 int32_t GuardedInitializeConverter(char* message);
 int32_t GuardedFinishConverter(char* message);
@@ -93,10 +96,12 @@ void RevokeAutomationServer();
 ConverterApplication* GetConverterApplication();
 
 // Handles the bus traffic that has arrived, waiting at most timeoutMs for
-// some; then drops the object when Quit asked for it. The program's event
-// loop calls it from its idle time. Answers false once the bus has gone
-// away (no client can reach the server any more).
-bool ProcessAutomationTraffic(int timeoutMs);
+// some (0: not at all); then drops the object when Quit asked for it. The
+// program's event loop calls it when its wait saw traffic (the connection
+// is one of its wait sources). Answers false once the bus has gone away (no
+// client can reach the server any more); *handled tells whether any
+// message was handled.
+bool ProcessAutomationTraffic(int timeoutMs, bool* handled = nullptr);
 
 // The program's start-up services: the frame as a window when DISPLAY
 // names a display, the server, its bus traffic handled in the event loop's

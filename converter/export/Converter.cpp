@@ -17,9 +17,40 @@ const char* const kConvertMessages[4] = {
     "Unknown error trying to open the file.",
 };
 
+const char* ConversionErrorMessage(int32_t code) {
+  // What a person can act on, for the codes a conversion meets; the codes
+  // themselves stay as they are.
+  static const struct {
+    int32_t code;
+    const char* text;
+  } kMessages[] = {
+      {notAFileErr, "the output is not a regular file"},
+      {fBsyErr, "the output is the input"},
+      {fnfErr, "the output's folder does not exist"},
+      {dirNFErr, "the output's path runs through something that is not a folder"},
+      {permErr, "the output may not be written here (permission denied)"},
+      {wPrErr, "the output is on a read-only volume"},
+      {dskFulErr, "the disk is full"},
+      {bdNamErr, "the output's name is too long"},
+      {tmfoErr, "too many files are open"},
+      {ioErr, "the output could not be written (input/output error)"},
+      {memFullErr, "there is not enough memory"},
+  };
+  for (const auto& m : kMessages) {
+    if (m.code == code) return m.text;
+  }
+  return "";
+}
+
 namespace {
 
 CConversionApplication* gConversionApplication = nullptr;
+
+void CopyMessage(char* message, const char* text) {
+  if (!message) return;
+  std::strncpy(message, text, kConverterMessageSize - 1);
+  message[kConverterMessageSize - 1] = 0;
+}
 
 // While a conversion runs, alerts answer their first item at once.
 class SilentAlerts : public AlertPresenter {
@@ -106,17 +137,18 @@ OSErr CheckConversionOutput(const FSSpec& input, std::string_view outputPath) {
 int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message) {
   SilentAlerts silent;
   auto answer = [message](int32_t result) {
-    if (message) {
-      std::strncpy(message, kConvertMessages[result], kConverterMessageSize - 1);
-      message[kConverterMessageSize - 1] = 0;
-    }
+    CopyMessage(message, kConvertMessages[result]);
     return result;
+  };
+  auto refuse = [message](OSErr err) {
+    CopyMessage(message, ConversionErrorMessage(err));
+    return int32_t(err);
   };
   // The output is judged before the input is opened: a node that is not a
   // file, or the input itself, is refused before anything is written.
   FSSpec input;
   if (!PathToFileSpec(inputPath, input)) return answer(kArchiveBadPath);
-  if (OSErr err = CheckConversionOutput(input, outputPath)) return err;
+  if (OSErr err = CheckConversionOutput(input, outputPath)) return refuse(err);
   std::unique_ptr<CConvertibleDocument> opened;
   const int32_t result = OpenArchiveDocument(inputPath, opened);
   if (result != kArchiveOpened) return answer(result);
@@ -126,7 +158,7 @@ int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath
   if (!IsConverterLibraryRunning()) InitializeConverter(nullptr);
   DOMDocument* tree = BuildConverterDocument(*document);
   const OSErr err = FinishConversion(tree, std::string(outputPath));
-  return err;
+  return err != noErr ? refuse(err) : 0;
 }
 
 int32_t RunConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors) {
@@ -140,10 +172,16 @@ int32_t RunConvertCommand(std::string_view inputPath, std::string_view outputPat
   } catch (const std::bad_alloc&) {
     code = memFullErr;
   }
-  if (message[0]) {
+  if (code < 0) {
+    // The exit status shows the code only modulo 256: the line gives it whole.
+    const char* text = message[0] ? message : ConversionErrorMessage(code);
+    if (text[0]) {
+      std::fprintf(errors, "Conversion failed with error %d: %s.\n", int(code), text);
+    } else {
+      std::fprintf(errors, "Conversion failed with error %d.\n", int(code));
+    }
+  } else if (message[0]) {
     std::fprintf(errors, "%s\n", message);
-  } else if (code != 0) {
-    std::fprintf(errors, "Conversion failed with error %d.\n", int(code));
   }
   // A conversion that did not write its file leaves the library raised.
   if (code != 0) LowerConverterLibraryUse();

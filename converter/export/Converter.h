@@ -8,13 +8,15 @@
 //   3  "Unknown error trying to open the file."  the document could not be
 //                                                opened or copied
 //   a negative file-system error: the output could not be written (no
-//   file is left under its name); the message stays empty. Among them,
-//   before anything is written or the input opened:
-//     -1302 (notAFileErr)  the output names a folder, device, FIFO or
-//                          socket (or a link to one); it is not touched
-//     -43 (fnfErr)         the output is a symbolic link to nothing
-//     -47 (fBsyErr)        the output is the input (the same path, another
-//                          path to it, or a hard link)
+//   file is left under its name); the message is the error's plain text
+//   (ConversionErrorMessage). Among them, before anything is written or
+//   the input opened:
+//     -1302 (notAFileErr)  "the output is not a regular file": a folder,
+//                          device, FIFO or socket (or a link to one); it is
+//                          not touched
+//     -47 (fBsyErr)        "the output is the input" (the same path,
+//                          another path to it, or a hard link)
+//   A symbolic link to nothing as the output names the file to be made.
 // An input must be a regular file (through links): anything else, a folder
 // or a FIFO included, gives 1 at once.
 // A failure raised elsewhere (making the file object, building the tree)
@@ -39,6 +41,10 @@
 class TFile;
 
 extern const char* const kConvertMessages[4];
+// The plain text of an error a conversion answers or raises ("the output
+// is not a regular file", "the output is the input", "the disk is full",
+// ...); empty for an error without one.
+const char* ConversionErrorMessage(int32_t code);
 
 // The application's steps of opening an archive document; the program
 // installs one (SetConversionApplication).
@@ -76,5 +82,7 @@ OSErr CheckConversionOutput(const FSSpec& input, std::string_view outputPath);
 
 // The command-line road (OVXToXML --convert IN OUT): the same conversion in
 // one process. Answers the conversion's code (a failure's error when one
-// was raised) and writes the message, or the failure code, to `errors`.
+// was raised) and writes the message to `errors`; a negative code as
+// "Conversion failed with error <code>: <plain text>." (without the text
+// when the error has none).
 int32_t RunConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors);

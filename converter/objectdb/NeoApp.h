@@ -70,6 +70,9 @@ class CNeoAppMA : public CNeoApp {
   // Takes the last chore off the list, runs it and frees it, then the
   // application's idle step.
   bool DoIdle(IdlePhase phase) override;
+  // Only a waiting chore is idle work: the application's idle period of a
+  // tick does not wake the program when there is none.
+  bool HasIdleWork() const override { return choreCount() > 0; }
   // A new CNeoDatabaseMA, made the current database.
   TFile* DoMakeFile(OSType fileType) override;
 

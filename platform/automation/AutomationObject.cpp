@@ -154,7 +154,9 @@ auto Guarded(F&& f) {
 }  // namespace
 
 CAutomationObject::CAutomationObject(CBusConnection& bus, std::string objectPath, std::string interfaceName)
-    : fInterface(std::move(interfaceName)), fObject(sdbus::createObject(bus.Raw(), std::move(objectPath))) {}
+    : fInterface(std::move(interfaceName)),
+      fConnection(&bus.Raw()),
+      fObject(sdbus::createObject(bus.Raw(), std::move(objectPath))) {}
 
 CAutomationObject::~CAutomationObject() = default;
 
@@ -175,10 +177,10 @@ void CAutomationObject::AddMethod(const std::string& name, const CAutomationPara
 
 void CAutomationObject::AddProperty(const std::string& name, const std::string& type, Getter getter, Setter setter) {
   if (!IsKnownType(type)) RaiseFailure(paramErr);
-  // The bus library does not show the property call to these callbacks, so
-  // properties rely on the session bus's own rule alone (no other user
-  // reaches the bus).
-  auto get = [type, getter = std::move(getter)](sdbus::PropertyGetReply& reply) {
+  // Properties check their caller's user as methods do. A getter sees only
+  // the reply, which is addressed to the caller; a setter sees the call.
+  auto get = [type, getter = std::move(getter), connection = fConnection](sdbus::PropertyGetReply& reply) {
+    if (!IsSameUserName(*connection, reply.getDestination())) throw sdbus::Error(kAccessDenied, "another user");
     Write(reply, type, Guarded([&] { return getter(); }));
   };
   if (!setter) {
@@ -187,6 +189,7 @@ void CAutomationObject::AddProperty(const std::string& name, const std::string& 
   }
   fObject->registerProperty(fInterface, name, type, std::move(get),
                             [type, setter = std::move(setter)](sdbus::PropertySetCall& call) {
+                              CheckCaller(&call);
                               const CAutomationValue v = Read(call, type);
                               Guarded([&] {
                                 setter(v);

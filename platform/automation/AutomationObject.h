@@ -3,7 +3,8 @@
 // with typed arguments and properties read and set by name; and the client
 // that calls them. Calls are handled inside the program's event loop (see
 // CBusConnection). Only the same user reaches the session bus; a method
-// call from another user is refused once more by the object itself.
+// call, a property read or a property set from another user is refused once
+// more by the object itself (org.freedesktop.DBus.Error.AccessDenied).
 //
 // On the bus every method and property has its own signature, made of the
 // types below, so that busctl, gdbus and python3-dbus call them as they call
@@ -25,6 +26,7 @@
 #include <vector>
 
 namespace sdbus {
+class IConnection;
 class IObject;
 class IProxy;
 }  // namespace sdbus
@@ -63,6 +65,7 @@ class CAutomationObject {
 
  private:
   std::string fInterface;
+  sdbus::IConnection* fConnection;
   std::unique_ptr<sdbus::IObject> fObject;
 };
 

@@ -6,6 +6,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <climits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -93,6 +94,37 @@ bool CBusConnection::WaitAndProcess(int timeoutMs) {
   return ProcessPending();
 }
 
+int CBusConnection::WaitDescriptor() {
+  if (fLost) return -1;
+  try {
+    return fConnection->getEventLoopPollData().fd;
+  } catch (const sdbus::Error&) {
+    return -1;
+  }
+}
+
+bool CBusConnection::WaitsToWrite() {
+  if (fLost) return false;
+  try {
+    return (fConnection->getEventLoopPollData().events & POLLOUT) != 0;
+  } catch (const sdbus::Error&) {
+    return false;
+  }
+}
+
+int CBusConnection::WaitTimeoutMs() {
+  if (fLost) return -1;
+  try {
+    const auto relative = fConnection->getEventLoopPollData().getRelativeTimeout();
+    if (!relative) return -1;
+    // Rounded up, so that what is due is due when the wait ends.
+    const long long ms = (relative->count() + 999) / 1000;
+    return ms > INT32_MAX ? INT32_MAX : int(ms);
+  } catch (const sdbus::Error&) {
+    return 0;
+  }
+}
+
 namespace {
 
 // The user the bus reports for every caller, when a test stands in for
@@ -108,21 +140,22 @@ bool IsSameUserCaller(uid_t callerUid) { return gInjectedCallerUid.value_or(call
 
 namespace {
 
-// The user of a call's sender. A connection's user is fixed when it
-// connects and the bus never hands out a unique name twice, so the user
-// found for a unique name is kept: asking the library for a caller's
-// credentials reads several files of the caller's process every time, which
-// cost more than the rest of a short call.
-uid_t CallerUid(const sdbus::Message& call) {
+// The user of a sender, found by `find` once per unique name. A
+// connection's user is fixed when it connects and the bus never hands out a
+// unique name twice, so the user found for a unique name is kept: asking
+// for a caller's credentials reads several files of the caller's process
+// (or asks the bus) every time, which cost more than the rest of a short
+// call.
+template <typename Find>
+uid_t UidOfSender(const std::string& sender, Find&& find) {
   static std::mutex lock;
   static std::unordered_map<std::string, uid_t> known;
-  const std::string sender = call.getSender();
   const bool unique = !sender.empty() && sender[0] == ':';
   if (unique) {
     std::lock_guard<std::mutex> hold(lock);
     if (auto it = known.find(sender); it != known.end()) return it->second;
   }
-  const uid_t uid = call.getCredsUid();
+  const uid_t uid = find();
   if (unique) {
     std::lock_guard<std::mutex> hold(lock);
     if (known.size() >= 1024) known.clear();  // senders come and go; keep it small
@@ -133,4 +166,21 @@ uid_t CallerUid(const sdbus::Message& call) {
 
 }  // namespace
 
-bool IsSameUserCall(const sdbus::Message& call) { return IsSameUserCaller(CallerUid(call)); }
+bool IsSameUserCall(const sdbus::Message& call) {
+  return IsSameUserCaller(UidOfSender(call.getSender(), [&] { return call.getCredsUid(); }));
+}
+
+bool IsSameUserName(sdbus::IConnection& connection, const std::string& uniqueName) {
+  if (uniqueName.empty() || uniqueName[0] != ':') return false;
+  try {
+    return IsSameUserCaller(UidOfSender(uniqueName, [&] {
+      uint32_t uid = 0;
+      auto bus = sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+      bus->callMethod("GetConnectionUnixUser").onInterface("org.freedesktop.DBus").withArguments(uniqueName).storeResultsTo(uid);
+      return uid_t(uid);
+    }));
+  } catch (const sdbus::Error&) {
+    // The bus cannot say (the caller is gone): nobody's call is answered.
+    return false;
+  }
+}

@@ -51,6 +51,13 @@ class CBusConnection {
   // returns at once on a lost connection.
   bool WaitAndProcess(int timeoutMs);
   bool IsLost() const { return fLost; }
+  // For the program's own event wait: the descriptor whose input means
+  // traffic (-1 once lost), whether output waits to go out on it, and the
+  // milliseconds until the connection needs
+  // ProcessPending without it (0 with messages read already, -1 never).
+  int WaitDescriptor();
+  bool WaitsToWrite();
+  int WaitTimeoutMs();
 
   sdbus::IConnection& Raw() { return *fConnection; }
 
@@ -63,6 +70,10 @@ class CBusConnection {
 // Whether a method call came from a process of this user.
 bool IsSameUserCaller(uid_t callerUid);
 bool IsSameUserCall(const sdbus::Message& call);
+// Whether the connection of a unique bus name (":1.42") is of this user,
+// asked of the bus (once per name); false for another name or when the bus
+// cannot say.
+bool IsSameUserName(sdbus::IConnection& connection, const std::string& uniqueName);
 // Makes every caller seem to be of user `uid` (the bus admits no other
 // user, so that only this shows the objects' own check at work); none
 // gives back the bus's report.

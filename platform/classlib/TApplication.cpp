@@ -467,12 +467,25 @@ void TApplication::Run() {
   } quitHandler;
   while (!fDone) {
     if (RunOnce()) continue;
-    // Nothing to do: wait for the next idle step (at most a tick), as the
-    // event wait of the original loop did.
-    uint32_t ticks = std::min<uint32_t>(TicksUntilNextIdle(TickCount()), 1);
+    const uint32_t ticks = TicksToWait(TickCount());
     if (ticks == 0) continue;
     WaitForDisplayEvent(ticks);
   }
+}
+
+uint32_t TApplication::TicksToWait(uint32_t now) const {
+  // Nothing to do: the loop sleeps in the event wait until an event, a
+  // wait source's input or the next thing due: an idle step with work (a
+  // caret's blink, a document's poll), an Apple event posted meanwhile (the
+  // frame's close, pumped from the display) or a reply's time-out, the
+  // present of what idle steps drew.
+  uint32_t ticks = std::min(TicksUntilNextIdle(now), AETicksUntilWork(now));
+  const DisplayBackEnd* display = CurrentDisplay();
+  if (fIdledSincePresent && display && display->Interactive())
+    ticks = std::min(ticks, kIdlePresentTicks - std::min(now - fLastPresent, kIdlePresentTicks));
+  // Threads ready to run get their slices a tick apart, as before.
+  if (AnyOtherThreadReady()) ticks = std::min<uint32_t>(ticks, 1);
+  return ticks == kMaxIdleTime ? kWaitWithoutEnd : ticks;
 }
 
 void TApplication::SetupTheMenus() {

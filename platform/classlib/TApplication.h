@@ -22,6 +22,9 @@
 //      every kIdlePresentTicks ticks (a caret's blink, a progress figure);
 //      then gives idle time to every handler whose idle time is due
 //      (TickCount) and yields to the cooperative threads.
+// A pass with nothing to do is followed by the event wait, which sleeps
+// until an event, a wait source's input (Events.h) or the next thing due
+// (TicksToWait): with nothing due the program does not wake at all.
 // A failure that reaches the loop is reported with the error alert
 // (ShowError) and the loop goes on. RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it
@@ -177,6 +180,12 @@ class TApplication : public TEventHandler, public MScriptableObject {
 
   // The shortest time between two presents that only idle steps asked for.
   static constexpr uint32_t kIdlePresentTicks = 6;
+  // How long Run's event wait may sleep at `now` after a pass with nothing
+  // to do: until the next idle step with work, a pending Apple event or a
+  // reply's time-out (AETicksUntilWork), a present that idle steps asked
+  // for, or (with other threads ready) a tick; kWaitWithoutEnd when nothing
+  // is due at all.
+  uint32_t TicksToWait(uint32_t now) const;
 
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;

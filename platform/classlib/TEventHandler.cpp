@@ -96,19 +96,23 @@ bool Due(uint32_t last, uint32_t freq, uint32_t now) { return now - last >= freq
 }  // namespace
 
 int32_t TEventHandler::IdleDueHandlers(uint32_t now) {
+  const int32_t served = ServeWaitSources() ? 1 : 0;
   // A copy: idle steps may make or free handlers. One freed during the walk
   // is no longer in the list and is skipped.
   std::vector<TEventHandler*> due;
   for (TEventHandler* h : Idlers()) {
     if (Due(h->fLastIdle, h->fIdleFreq, now)) due.push_back(h);
   }
-  int32_t ran = 0;
+  int32_t ran = served;
   for (TEventHandler* h : due) {
     auto& idlers = Idlers();
     if (std::find(idlers.begin(), idlers.end(), h) == idlers.end()) continue;
+    // A step without work counts for nothing: it neither draws nor keeps
+    // the loop making passes.
+    const bool work = h->HasIdleWork();
     h->fLastIdle = now;
     h->DoIdle(idleContinue);
-    ++ran;
+    if (work) ++ran;
   }
   return ran;
 }
@@ -123,6 +127,7 @@ bool TEventHandler::AnyIdleDue(uint32_t now) {
 uint32_t TEventHandler::TicksUntilNextIdle(uint32_t now) {
   uint32_t best = kMaxIdleTime;
   for (TEventHandler* h : Idlers()) {
+    if (!h->HasIdleWork()) continue;
     uint32_t since = now - h->fLastIdle;
     uint32_t left = since >= h->fIdleFreq ? 0 : h->fIdleFreq - since;
     best = std::min(best, left);

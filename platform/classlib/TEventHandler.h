@@ -10,7 +10,9 @@
 //
 // Idle: a handler whose idle frequency is below kMaxIdleTime is asked for
 // idle time (DoIdle) by the application's event loop whenever that many
-// ticks (TickCount, 1/60 s) have passed since its last idle step.
+// ticks (TickCount, 1/60 s) have passed since its last idle step; between
+// them the loop sleeps until an event, a wait source's input or the next
+// idle step with work.
 #pragma once
 
 #include "platform/classlib/TObject.h"
@@ -92,17 +94,25 @@ class TEventHandler : public TObject {
 
   // One step of idle work; answers whether more idle work is waiting.
   virtual bool DoIdle(IdlePhase phase);
+  // Whether an idle step now would have work to do. A handler that answers
+  // false still gets its steps on the loop's passes, but the event wait
+  // does not end for it: the program sleeps instead of waking every
+  // idle period for nothing. By default true.
+  virtual bool HasIdleWork() const { return true; }
   uint32_t GetIdleFreq() const { return fIdleFreq; }
   // Ticks between idle steps; kMaxIdleTime stops idling.
   void SetIdleFreq(uint32_t ticks);
 
-  // Gives every handler whose idle time is due (at `now`) one idle step;
-  // answers how many ran. Handlers made or freed during the walk are
+  // Gives the wait sources their turn (ServeWaitSources, Events.h), then
+  // every handler whose idle time is due (at `now`) one idle step; answers
+  // how many of the steps had work (HasIdleWork), a source that did
+  // something counting as one. Handlers made or freed during the walk are
   // handled safely.
   static int32_t IdleDueHandlers(uint32_t now);
   // Whether some handler's idle time is due at `now`.
   static bool AnyIdleDue(uint32_t now);
-  // The ticks until the next idle step that falls due (kMaxIdleTime: none).
+  // The ticks until the next idle step with work falls due (kMaxIdleTime:
+  // none): what the event wait may sleep.
   static uint32_t TicksUntilNextIdle(uint32_t now);
 
  private:

@@ -86,7 +86,7 @@ void WaitForDisplayEvent(uint32_t ticks) {
     display->WaitForEvent(ticks);
     return;
   }
-  SleepTicks(ticks);
+  WaitForDescriptors(-1, ticks);
 }
 
 namespace {

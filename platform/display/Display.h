@@ -86,8 +86,9 @@ class DisplayBackEnd {
   // the frame reaches the program as the quit Apple event ('aevt' 'quit')
   // in the pending queue, as a session's end asks a program to quit.
   virtual bool NextEvent(EventRecord& event) = 0;
-  // Idle time: returns when the display holds an event or `ticks` ticks
-  // have passed.
+  // Idle time: returns when the display holds an event, a wait source has
+  // input (WaitForDescriptors, Events.h), or `ticks` ticks have passed
+  // (kWaitWithoutEnd: no limit).
   virtual void WaitForEvent(uint32_t ticks) = 0;
   // Where the mouse is, in screen coordinates, and the modifier keys and
   // button down now.
@@ -141,6 +142,7 @@ bool IsWindowedDisplay();
 // Moves every event the display holds into the Toolbox event queue, where
 // the event loop takes it (nothing without a display).
 void PumpDisplayEvents();
-// Idle time of the event loop: the display's wait, or a plain sleep of
-// `ticks` without a display.
+// Idle time of the event loop: the display's wait, or without a display
+// the wait for the wait sources, of at most `ticks` (kWaitWithoutEnd: no
+// limit).
 void WaitForDisplayEvent(uint32_t ticks);

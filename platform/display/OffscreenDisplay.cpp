@@ -26,8 +26,8 @@ bool OffscreenDisplay::NextEvent(EventRecord& event) {
 
 void OffscreenDisplay::WaitForEvent(uint32_t ticks) {
   // Only the program itself posts here, so nothing can arrive while it
-  // waits: the wait is the time alone.
-  if (fEvents.empty()) SleepTicks(ticks);
+  // waits: the wait is the time, or the wait sources' input.
+  if (fEvents.empty()) WaitForDescriptors(-1, ticks);
 }
 
 uint32_t OffscreenDisplay::Ticks() const { return MonotonicTicks(); }

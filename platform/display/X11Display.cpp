@@ -500,8 +500,7 @@ bool X11Display::NextEvent(EventRecord& event) {
 void X11Display::WaitForEvent(uint32_t ticks) {
   XFlush(fX->display);
   if (!fX->events.empty() || XPending(fX->display) > 0) return;
-  pollfd fd{ConnectionNumber(fX->display), POLLIN, 0};
-  ::poll(&fd, 1, int(uint64_t(ticks) * 1000 / 60));
+  WaitForDescriptors(ConnectionNumber(fX->display), ticks);
 }
 
 Point X11Display::MouseLocation() const {

@@ -780,6 +780,17 @@ bool AEProcessPendingEvents() {
   return worked || M().waiters.size() != before;
 }
 
+uint32_t AETicksUntilWork(uint32_t now) {
+  if (!M().pending.empty()) return 0;
+  uint32_t ticks = 0xFFFFFFFF;
+  for (const Waiter& w : M().waiters) {
+    if (!w.timed) continue;
+    const int32_t left = int32_t(w.deadline - now);
+    ticks = std::min(ticks, left <= 0 ? 0u : uint32_t(left));
+  }
+  return ticks;
+}
+
 // =========================================================== reply dispatch
 
 OSErr AEExpectReply(AEReturnID returnID, int32_t timeOutInTicks, AEReplyHandler handler) {

@@ -308,6 +308,10 @@ void AEPostEvent(AppleEvent event);
 // dispatch, other events to the handler table), then the waiters' time-outs.
 // Answers whether there was anything to do.
 bool AEProcessPendingEvents();
+// The ticks from `now` until AEProcessPendingEvents has work: 0 with
+// events pending or a waiter's time-out reached, else until the nearest
+// time-out; 0xFFFFFFFF when nothing is pending and no waiter times out.
+uint32_t AETicksUntilWork(uint32_t now);
 
 // ------------------------------------------------------- reply dispatch
 

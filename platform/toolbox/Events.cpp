@@ -3,8 +3,14 @@
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/Time.h"
 
+#include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <deque>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,7 +162,58 @@ void WaitForInput(uint32_t ticks) {
     input->Wait(ticks);
     return;
   }
-  SleepTicks(ticks);
+  WaitForDescriptors(-1, ticks);
+}
+
+namespace {
+
+std::vector<WaitSource*>& WaitSources() {
+  static std::vector<WaitSource*> sources;
+  return sources;
+}
+
+// Seam: no wait sources.
+const SeamReset kWaitSourceSeam(kToolboxSeams, [] { WaitSources().clear(); });
+
+}  // namespace
+
+void AddWaitSource(WaitSource* source) {
+  if (source && std::find(WaitSources().begin(), WaitSources().end(), source) == WaitSources().end())
+    WaitSources().push_back(source);
+}
+
+void RemoveWaitSource(WaitSource* source) { std::erase(WaitSources(), source); }
+
+bool ServeWaitSources() {
+  bool any = false;
+  // A copy: a source's turn may add or remove sources.
+  const std::vector<WaitSource*> sources = WaitSources();
+  for (WaitSource* source : sources) {
+    const auto& now = WaitSources();
+    if (std::find(now.begin(), now.end(), source) == now.end()) continue;
+    any = source->Serve() || any;
+  }
+  return any;
+}
+
+void WaitForDescriptors(int descriptor, uint32_t ticks) {
+  // The limit in milliseconds, rounded up so that the tick it ends in has
+  // begun (-1: none).
+  long long timeout = ticks == kWaitWithoutEnd ? -1 : (static_cast<long long>(ticks) * 1000 + 59) / 60;
+  std::vector<pollfd> watched;
+  if (descriptor >= 0) watched.push_back(pollfd{descriptor, POLLIN, 0});
+  for (WaitSource* source : WaitSources()) {
+    if (const int fd = source->WaitDescriptor(); fd >= 0)
+      watched.push_back(pollfd{fd, short(POLLIN | (source->WaitsToWrite() ? POLLOUT : 0)), 0});
+    if (const int due = source->WaitTimeoutMs(); due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
+  }
+  if (watched.empty() && timeout < 0) {
+    // Nothing could ever end the wait but a signal.
+    ::pause();
+    return;
+  }
+  if (timeout > INT32_MAX) timeout = INT32_MAX;
+  (void)::poll(watched.data(), watched.size(), int(timeout));
 }
 
 bool InputIsInteractive() {

@@ -108,11 +108,45 @@ class InputSource {
 };
 // Installs the source (not owned); null for none.
 void SetInputSource(InputSource* source);
-// The source's wait, or a sleep of `ticks` without one.
+// The source's wait, or without one the wait for the wait sources
+// (WaitForDescriptors) of at most `ticks`.
 void WaitForInput(uint32_t ticks);
 // Whether anything can come but what the program posts itself: false
 // without a source or with one that nobody outside drives.
 bool InputIsInteractive();
+
+// ---- what the event wait watches besides the display
+// A source of work that arrives from outside on a descriptor (the session
+// bus, a request to end): the event wait returns as soon as its descriptor
+// is readable or its time has come, and the event loop gives every source
+// its turn in its idle step. Sources cost nothing while nothing arrives.
+class WaitSource {
+ public:
+  virtual ~WaitSource() = default;
+  // The descriptor whose input means work (-1: none now).
+  virtual int WaitDescriptor() = 0;
+  // Whether the source also waits for its descriptor to take output (what
+  // it has to send did not all go out).
+  virtual bool WaitsToWrite() { return false; }
+  // Milliseconds until the source needs its turn without input (0: now,
+  // -1: never).
+  virtual int WaitTimeoutMs() { return -1; }
+  // Its turn: handles what has arrived, never waiting; answers whether it
+  // did anything.
+  virtual bool Serve() = 0;
+};
+// Adds or removes a source (not owned).
+void AddWaitSource(WaitSource* source);
+void RemoveWaitSource(WaitSource* source);
+// Gives every source its turn; answers whether any did something.
+bool ServeWaitSources();
+// Ticks that mean "no limit" to a wait.
+constexpr uint32_t kWaitWithoutEnd = 0xFFFFFFFF;
+// The one wait of the program's idle time: returns when `descriptor` (the
+// display's connection; -1 for none) or a source's descriptor has input, a
+// source's time has come, or `ticks` ticks (1/60 s) have passed
+// (kWaitWithoutEnd: no limit), or a signal arrived.
+void WaitForDescriptors(int descriptor, uint32_t ticks);
 
 // The window layer's events: activate and update events that are made when
 // asked rather than queued. `take` removes what is answered.

@@ -180,6 +180,11 @@ OSErr YieldToAnyThread() {
   return noErr;
 }
 
+bool AnyOtherThreadReady() {
+  std::unique_lock<std::mutex> lock(S().mu);
+  return NextAfter(tCurrent) != tCurrent;
+}
+
 OSErr SetThreadState(ThreadID thread, ThreadState newState, ThreadID suggestedThread) {
   std::unique_lock<std::mutex> lock(S().mu);
   if (thread == kCurrentThreadID) thread = tCurrent;

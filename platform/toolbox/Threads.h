@@ -56,6 +56,9 @@ enum : OSErr {
 OSErr NewThread(ThreadStyle style, ThreadEntryProcPtr entry, void* param, Size stackSize, ThreadOptions options,
                 void** result, ThreadID* threadMade);
 OSErr YieldToAnyThread();
+// Whether a thread other than the running one is ready to run (a yield
+// would hand it the processor).
+bool AnyOtherThreadReady();
 // Stopped or ready; a running thread that stops itself yields (to the
 // suggested thread when it is ready). kRunningThreadState for another
 // thread makes it ready and switches to it.

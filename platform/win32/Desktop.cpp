@@ -1,10 +1,13 @@
 #include "platform/win32/Desktop.h"
 
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/Seams.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -87,9 +90,40 @@ const SeamReset kDesktopSeams(kServiceSeams, [] {
 });
 }  // namespace
 
+namespace {
+
+// The request's wake-up: the signal handler writes a byte into a pipe that
+// the event wait watches, so that a program asleep with nothing due wakes
+// for it (a signal landing just before the wait began would not end it).
+int gEndPipe[2] = {-1, -1};
+
+class EndRequestSource : public WaitSource {
+ public:
+  int WaitDescriptor() override { return gEndPipe[0]; }
+  bool Serve() override {
+    char drained[16];
+    bool any = false;
+    while (gEndPipe[0] >= 0 && ::read(gEndPipe[0], drained, sizeof drained) > 0) any = true;
+    return any;
+  }
+};
+EndRequestSource gEndSource;
+
+}  // namespace
+
 void WatchForEndRequest() {
+  if (gEndPipe[0] < 0 && ::pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) != 0) gEndPipe[0] = gEndPipe[1] = -1;
+  AddWaitSource(&gEndSource);
   struct sigaction action {};
-  action.sa_handler = [](int) { gEndRequested.store(true); };
+  action.sa_handler = [](int) {
+    gEndRequested.store(true);
+    if (gEndPipe[1] >= 0) {
+      const int saved = errno;
+      const char one = 1;
+      (void)!::write(gEndPipe[1], &one, 1);
+      errno = saved;
+    }
+  };
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);

@@ -68,7 +68,9 @@ std::string GetCurrentDirectoryPath();
 // A request from outside to end the program, as the session's end closes
 // a Windows program: once WatchForEndRequest has run, SIGTERM no longer
 // ends the process at once but is noted (system calls it interrupts go on),
-// so that the program can finish its current work and quit in order.
+// so that the program can finish its current work and quit in order; the
+// signal also ends the event loop's wait (a wait source), so that a program
+// asleep with nothing due looks at the request at once.
 void WatchForEndRequest();
 // Whether SIGTERM has arrived since the watch began.
 bool IsEndRequested();

@@ -5,7 +5,8 @@
 #   wrong arguments refused by the bus without harm;
 #   Initialize, Convert and Quit; each result equal to the one-process road
 #   (OVXToXML --convert), the XML byte for byte; codes and messages of the
-#   failed opens; Visible read and written; the same Name and FullName for
+#   failed opens and of refused outputs (as the command line's); a link
+#   to nothing as the output; Visible read and written; the same Name and FullName for
 #   two clients; concurrent clients served one call at a time; a second
 #   start ends with 0 at once (its time is printed; the limit is generous
 #   for a loaded machine) and raises the first one's frame; a FIFO
@@ -105,6 +106,23 @@ cmp -s "$work/gdbus.xml" "$work/ref-$(basename "$sample").xml" || fail "the XML 
 busctl --user call $NAME $OBJ $IFACE Initialize >/dev/null
 expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Convert "$work/missing.ovx" "$work/g.xml")" \
   "(1, 'Supplied file path is invalid.')" "refused Convert over gdbus"
+# Refused outputs answer their codes with their plain messages, the same
+# the command line shows; a link to nothing as the output names the file
+# to be made.
+mkdir "$work/outdir"
+expect "$(busctl --user call $NAME $OBJ $IFACE Convert ss "$sample" "$work/outdir")" \
+  'is -1302 "the output is not a regular file"' "a folder as the output over busctl"
+expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Convert "$sample" "$sample")" \
+  "(-47, 'the output is the input')" "the input as the output over gdbus"
+set +e
+line=$("$program" --convert "$sample" "$work/outdir" 2>&1)
+set -e
+expect "$line" "Conversion failed with error -1302: the output is not a regular file." "the command line's refusal"
+ln -s "$work/made-through-link.xml" "$work/dangling.xml"
+expect "$(busctl --user call $NAME $OBJ $IFACE Convert ss "$sample" "$work/dangling.xml")" 'is 0 ""' \
+  "a link to nothing as the output"
+cmp -s "$work/made-through-link.xml" "$work/ref-$(basename "$sample").xml" || fail "the file a dangling link names"
+busctl --user call $NAME $OBJ $IFACE Initialize >/dev/null
 expect "$(py call Convert "$work/missing.ovx" "$work/x.xml")" "1 Supplied file path is invalid." "python Convert"
 expect "$(py call Convert "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f1)" \
   "$(busctl --user call $NAME $OBJ $IFACE Convert ss "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f2)" \

@@ -143,8 +143,8 @@ TEST_F(ConverterTest, AnUnwritableOutputIsAFailureCodeAndTheDocumentIsReleased) 
   char message[kConverterMessageSize] = "";
   InitializeConverter(nullptr);
   const int32_t code = ConvertFileToXML(input, dir.File("no/such/folder/out.xml"), message);
-  EXPECT_LT(code, 0);
-  EXPECT_STREQ(message, "");
+  EXPECT_EQ(code, fnfErr);
+  EXPECT_STREQ(message, "the output's folder does not exist");
   EXPECT_EQ(application.released, 1);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ovx"});
 }
@@ -173,7 +173,7 @@ TEST_F(ConverterTest, AnOutputThatIsTheInputOrNoFileIsRefusedBeforeTheInputIsOpe
     char message[kConverterMessageSize] = "";
     InitializeConverter(nullptr);
     EXPECT_EQ(ConvertFileToXML(input, c.output, message), c.code);
-    EXPECT_STREQ(message, "");
+    EXPECT_STREQ(message, c.code == fBsyErr ? "the output is the input" : "the output is not a regular file");
     EXPECT_EQ(ReadFile(input), ArchiveBytes(2));
     EXPECT_EQ(special_nodes::NodeState(c.output), before);
   }
@@ -204,7 +204,8 @@ TEST_F(ConverterTest, CommandLineRoadReportsOnStandardError) {
   char text[256] = {};
   EXPECT_GT(std::fread(text, 1, sizeof text - 1, errors), 0u);
   std::fclose(errors);
-  EXPECT_EQ(std::string(text), "Supplied file path is invalid.\nConversion failed with error -43.\n");
+  EXPECT_EQ(std::string(text),
+            "Supplied file path is invalid.\nConversion failed with error -43: the output's folder does not exist.\n");
   EXPECT_TRUE(XmllintAccepts(dir.File("out.xml")));
 }
 

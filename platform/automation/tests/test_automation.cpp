@@ -12,7 +12,10 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -347,27 +350,58 @@ namespace {
 
 // The objects' own check of the caller's user. The bus admits no other
 // user, so the serving copy is told that every caller is of another one:
-// its automation object's method and its Apple-event entry both refuse the
-// call with permErr (the same calls of this user are answered in the tests
-// above).
+// its automation object's method, its properties (read and set, by this
+// layer's client and by busctl and gdbus) and its Apple-event entry all
+// refuse the call with permErr (the same calls of this user are answered
+// in the tests above), and the setter never runs.
 TEST(BusGuards, AutomationObjectsAndCopiesRefuseACallerOfAnotherUser) {
-  BusChild child([](CBusConnection& bus) {
+  const std::string setMark = "/tmp/ampli-bus-guard-set-" + std::to_string(::getpid());
+  std::remove(setMark.c_str());
+  BusChild child([&setMark](CBusConnection& bus) {
     InjectCallerUid(::getuid() + 1);
     static CAutomationObject object(bus, kPath, kName);
     object.AddMethod("Ping", {}, {{"result", "i"}}, [](const CAutomationValues&) { return CAutomationValues{int32_t(1)}; });
+    object.AddProperty(
+        "FullName", "s", [] { return CAutomationValue(std::string("/secret/path")); },
+        [setMark](const CAutomationValue&) { std::fclose(std::fopen(setMark.c_str(), "w")); });
     object.Publish();
     bus.RequestName(kName);
     ServeEvents(bus);
   });
   auto bus = CBusConnection::OpenSession();
   CAutomationClient client(*bus, kName, kPath, kName);
-  OSErr called = noErr;
-  try {
-    Retry([&] { return client.Call("Ping", {}); });
-  } catch (const Failure& failure) {
-    called = failure.GetError();
+  auto refusal = [](auto&& call) {
+    try {
+      Retry(call);
+    } catch (const Failure& failure) {
+      return failure.GetError();
+    }
+    return OSErr(noErr);
+  };
+  EXPECT_EQ(refusal([&] { return client.Call("Ping", {}); }), permErr);
+  EXPECT_EQ(refusal([&] { return client.Get("FullName"); }), permErr);
+  EXPECT_EQ(refusal([&] {
+              client.Set("FullName", std::string("x"));
+              return 0;
+            }),
+            permErr);
+  const std::string target = std::string(" ") + kName + " " + kPath + " " + kName + " FullName";
+  for (const std::string& command :
+       {"busctl --user get-property" + target, "busctl --user set-property" + target + " s x",
+        "gdbus call --session --dest " + std::string(kName) + " --object-path " + kPath +
+            " --method org.freedesktop.DBus.Properties.GetAll " + kName}) {
+    SCOPED_TRACE(command);
+    const std::string out = "/tmp/ampli-bus-guard-out-" + std::to_string(::getpid());
+    const int status = std::system((command + " >" + out + " 2>&1").c_str());
+    std::ifstream read(out);
+    const std::string text((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
+    EXPECT_NE(status, 0) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    EXPECT_TRUE(text.find("Access denied") != std::string::npos || text.find("AccessDenied") != std::string::npos)
+        << text;
   }
-  EXPECT_EQ(called, permErr);
+  EXPECT_FALSE(std::ifstream(setMark).good()) << "the setter ran for another user";
 
   CAppleEventTransport transport(*bus);
   const AEAddressDesc server = CAppleEventTransport::AddressOf(std::string(kCopyNamePrefix) + "server");

@@ -17,8 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -435,6 +443,83 @@ TEST_F(AppFixture, TheDesktopsQuitRequestQuitsTheRunningLoop) {
 }  // namespace
 
 namespace {
+
+// With nothing to do the loop sleeps in the event wait on the real clock:
+// an idle period of a tick without work (as the application's own when no
+// chore waits) does not wake it, a step due every 30 ticks (a caret's
+// blink) and a reply's time-out still come on time, and a wait source's
+// input wakes it at once.
+// The wake-ups are the thread's voluntary context switches: a loop that
+// woke every tick would make about 60 a second.
+TEST(EventLoopIdle, SleepsUntilTheNextDueStepOrAWaitSourcesInput) {
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  struct TBlink : TEventHandler {
+    TApplication* app = nullptr;
+    std::vector<uint32_t> at;
+    bool DoIdle(IdlePhase) override {
+      at.push_back(TickCount());
+      if (at.size() == 4) app->SetDone(true);
+      return false;
+    }
+  } blink;
+  blink.app = &app;
+  struct TNothingToDo : TEventHandler {
+    int steps = 0;
+    bool DoIdle(IdlePhase) override {
+      ++steps;
+      return false;
+    }
+    bool HasIdleWork() const override { return false; }
+  } everyTick;
+  struct PipeSource : WaitSource {
+    int fds[2] = {-1, -1};
+    std::vector<uint32_t> served;
+    int WaitDescriptor() override { return fds[0]; }
+    bool Serve() override {
+      char c;
+      if (::read(fds[0], &c, 1) != 1) return false;
+      served.push_back(TickCount());
+      return true;
+    }
+  } source;
+  ASSERT_EQ(::pipe2(source.fds, O_NONBLOCK | O_CLOEXEC), 0);
+  AddWaitSource(&source);
+  everyTick.SetIdleFreq(1);
+  blink.SetIdleFreq(30);
+  std::atomic<uint32_t> writtenAt{0};
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    writtenAt = TickCount();
+    (void)!::write(source.fds[1], "x", 1);
+  });
+  // A reply awaited from another copy times out on time too.
+  const uint32_t expected = TickCount();
+  uint32_t timedOut = 0;
+  ASSERT_EQ(AEExpectReply(4242, 20, [&](const AppleEvent&) { timedOut = TickCount(); }), noErr);
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_THREAD, &before);
+  app.Run();
+  ::getrusage(RUSAGE_THREAD, &after);
+  writer.join();
+  RemoveWaitSource(&source);
+  ::close(source.fds[0]);
+  ::close(source.fds[1]);
+
+  const long wakes = after.ru_nvcsw - before.ru_nvcsw;
+  ASSERT_EQ(blink.at.size(), 4u);
+  const uint32_t took = blink.at.back() - blink.at.front();
+  std::printf("[  FIGURE  ] %ld wake-ups in %u ticks with one step due every 30\n", wakes, took);
+  EXPECT_LE(wakes, 14);
+  for (size_t i = 1; i < blink.at.size(); ++i) {
+    EXPECT_GE(blink.at[i] - blink.at[i - 1], 30u) << i;
+    EXPECT_LE(blink.at[i] - blink.at[i - 1], 40u) << i;  // on time, give or take a loaded machine
+  }
+  ASSERT_EQ(source.served.size(), 1u);
+  EXPECT_LE(source.served[0] - writtenAt.load(), 3u);
+  EXPECT_GE(everyTick.steps, 1);  // still stepped on the passes made
+  EXPECT_GE(timedOut - expected, 20u);
+  EXPECT_LE(timedOut - expected, 26u);
+}
 
 TEST_F(AppFixture, TheViewServerBuildsTreesFromDescriptions) {
   RegisterClass<TWindow>();
