@@ -33,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ bool IsOpen(TAmpliScribeApplication& app, TWindow* window) {
 struct MenuCommands : ::testing::TestWithParam<FrontDocument> {
   TempDir home;
   std::unique_ptr<TAmpliScribeApplication> app;
+  std::set<TWindow*> startupWindows;
 
   MenuCommands() {
     ::setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
@@ -111,8 +113,15 @@ struct MenuCommands : ::testing::TestWithParam<FrontDocument> {
     ClearRecordedDialogs();
     ClearScriptedDialogs();
     app.reset(StartProgramApplication());
+    for (int32_t i = 0; i < app->CountWindows(); ++i) startupWindows.insert(app->WindowAt(i));
   }
   ~MenuCommands() override {
+    // Windows of no document the walk opened (the memory monitor) are closed
+    // as a person would close them; the start-up's own stay with their owners.
+    for (int32_t i = app->CountWindows() - 1; i >= 0; --i) {
+      TWindow* window = app->WindowAt(i);
+      if (!window->GetDocument() && !startupWindows.count(window)) window->Close();
+    }
     app.reset();
     ::unsetenv("XDG_CONFIG_HOME");
   }
