@@ -104,10 +104,8 @@ CConversionApplication* SetConversionApplication(CConversionApplication* applica
 
 CConversionApplication* GetConversionApplication() { return gConversionApplication; }
 
-int32_t OpenArchiveDocument(std::string_view path, std::unique_ptr<CConvertibleDocument>& document) {
+int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocument>& document) {
   document.reset();
-  FSSpec spec;
-  if (!PathToFileSpec(path, spec)) return kArchiveBadPath;
   CConversionApplication* application = gConversionApplication;
   if (!application) return kArchiveNotOpened;
   // A failure in making the file object reaches the caller.
@@ -150,7 +148,7 @@ int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath
   if (!PathToFileSpec(inputPath, input)) return answer(kArchiveBadPath);
   if (OSErr err = CheckConversionOutput(input, outputPath)) return refuse(err);
   std::unique_ptr<CConvertibleDocument> opened;
-  const int32_t result = OpenArchiveDocument(inputPath, opened);
+  const int32_t result = OpenArchiveDocument(input, opened);
   if (result != kArchiveOpened) return answer(result);
   DocumentHolder document(std::move(opened));
   // A conversion never uses a terminated library: with no Initialize in

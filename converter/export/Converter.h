@@ -71,9 +71,11 @@ class CConversionApplication {
 CConversionApplication* SetConversionApplication(CConversionApplication* application);
 CConversionApplication* GetConversionApplication();
 
-// Result 0 hands out the typed document; 1, 2 or 3 leave `document` empty.
-// Without an application, step 4 cannot run: result 3.
-int32_t OpenArchiveDocument(std::string_view path, std::unique_ptr<CConvertibleDocument>& document);
+// Opens the file `spec` names (made by the caller from the input path, the
+// same FSSpec its output check compared): result 0 hands out the typed
+// document; 2 or 3 leave `document` empty. Without an application, step 4
+// cannot run: result 3.
+int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocument>& document);
 
 int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message);
 // The output check of a conversion: ResolveOutputFile's answer, or fBsyErr
