@@ -216,7 +216,6 @@ CIRCLES_TO_CUT = {
     "platform/classlib: Iterators Lists",
     "platform/display: Display OffscreenDisplay X11Display",
     "platform/managers: Controls ManagerInternals Menus Screen Windows",
-    "converter/import: SequenceReaders TempDNADocument TraceDocuments",
 }
 # Includes allowed against the floors: (file, included module) -> reason.
 # None at present.

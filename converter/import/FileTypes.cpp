@@ -1,5 +1,7 @@
 #include "converter/import/FileTypes.h"
 
+#include "platform/toolbox/Files.h"
+
 #include <string>
 
 namespace {
@@ -41,6 +43,13 @@ OSType FileTypeFromName(std::string_view name) {
     if (EndsWithIgnoringCase(name, extension)) return row->fFileType;
   }
   return 0;
+}
+
+OSType ImportFileType(const FSSpec& spec) {
+  FInfo info;
+  if (FSpGetFInfo(&spec, &info) == noErr && info.fdType != 0) return info.fdType;
+  const OSType byExtension = FileTypeFromName(std::string_view(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
+  return byExtension != 0 ? byExtension : kTextFileType;
 }
 
 bool IsImportableFileType(OSType type) {

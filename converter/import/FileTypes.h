@@ -32,5 +32,11 @@ void InstallFileTypeTable();
 // extension the table does not know. A ".phylip" alignment is a text file.
 OSType FileTypeFromName(std::string_view name);
 
+// The Macintosh type of a file on this platform: the stored Finder type
+// when the file has one, else the type of its extension in the program's
+// file-type table, else 'TEXT' (Linux files carry no type, and a file
+// taken as binary would refuse every sequence file not named ".txt").
+OSType ImportFileType(const FSSpec& spec);
+
 // What a document accepts by drag or open: 'NRV1', 'NRVI', 'DNA ', 'TEXT'.
 bool IsImportableFileType(OSType type);

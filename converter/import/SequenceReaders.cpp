@@ -2,10 +2,10 @@
 
 #include "converter/import/BaseFilter.h"
 #include "converter/import/ImportContents.h"
-#include "converter/import/TempDNADocument.h"
+#include "converter/import/ImportEntry.h"
+#include "converter/import/ImportFormats.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
-#include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFile.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
@@ -117,18 +117,7 @@ class CFurtherEntries {
     }
   }
 
-  TTempDNADocument& Add(bool igFlag) {
-    TObjectOwner<TTempDNADocument> entry(new TTempDNADocument);
-    entry->ITempDNADocument(nullptr, kDetectFormatCode);
-    entry->SetIGFlag(igFlag);
-    // A further entry has no file and no window and lives only until its
-    // consumer frees it: it leaves the application's list of documents, so
-    // that neither freeing it nor a walk over the documents meets every
-    // entry of a file of many.
-    if (gApplication) gApplication->ForgetDocument(entry.get());
-    fList.InsertLast(entry.get());
-    return *entry.release();
-  }
+  MImportEntry& Add(MImportEntry& first, bool igFlag) { return first.AddFurtherEntry(fList, igFlag); }
   void Keep() { fKept = true; }
 
  private:
@@ -137,26 +126,26 @@ class CFurtherEntries {
   bool fKept = false;
 };
 
-using EntryReader = void (*)(CImportContents&, TTempDNADocument&);
+using EntryReader = void (*)(CImportContents&, MImportEntry&);
 
-void ReadEntries(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries, EntryReader read,
+void ReadEntries(CImportContents& contents, MImportEntry& document, TList& furtherEntries, EntryReader read,
                  bool igFlag) {
   CFurtherEntries added(furtherEntries);
-  TTempDNADocument* current = &document;
+  MImportEntry* current = &document;
   for (bool first = true;; first = false) {
     read(contents, *current);
     if (first) {
       Str255 name;
       current->GetSequenceName(name);
-      if (name[0] > 0) document.SetTitle(name);
+      if (name[0] > 0) document.NameDocument(name);
     }
     if (!contents.RestHasContent()) break;
-    current = &added.Add(igFlag);
+    current = &added.Add(document, igFlag);
   }
   added.Keep();
 }
 
-void ReadIGEntry(CImportContents& contents, TTempDNADocument& entry) {
+void ReadIGEntry(CImportContents& contents, MImportEntry& entry) {
   Str255 line;
   do {
     contents.ReadLine(line);
@@ -167,7 +156,7 @@ void ReadIGEntry(CImportContents& contents, TTempDNADocument& entry) {
   if (!contents.AtEnd()) contents.SkipLine();
 }
 
-void ReadFASTAEntry(CImportContents& contents, TTempDNADocument& entry) {
+void ReadFASTAEntry(CImportContents& contents, MImportEntry& entry) {
   Str255 line;
   contents.ReadLine(line);
   if (StartsWith(line, '>')) {
@@ -179,7 +168,7 @@ void ReadFASTAEntry(CImportContents& contents, TTempDNADocument& entry) {
   RunBaseFilter(contents, false, entry);
 }
 
-void ReadStarSeqEntry(CImportContents& contents, TTempDNADocument& entry) {
+void ReadStarSeqEntry(CImportContents& contents, MImportEntry& entry) {
   Str255 line;
   contents.ReadLine(line);
   if (Find(line, "*seq: ") > 0) {
@@ -202,7 +191,7 @@ void ReadStarSeqEntry(CImportContents& contents, TTempDNADocument& entry) {
 
 }  // namespace
 
-void ReadGenBankOrEMBL(CImportContents& contents, TTempDNADocument& document, const char* endMarker) {
+void ReadGenBankOrEMBL(CImportContents& contents, MImportEntry& document, const char* endMarker) {
   bool markerSeen = false;
   Str255 line;
   while (!contents.AtEnd()) {
@@ -227,7 +216,7 @@ void ReadGenBankOrEMBL(CImportContents& contents, TTempDNADocument& document, co
   DropPlaceHoldersOutside(document.GetIntronList(), document.GetBaseCount());
 }
 
-void ReadGCG(CImportContents& contents, TTempDNADocument& document) {
+void ReadGCG(CImportContents& contents, MImportEntry& document) {
   // One pass: the last ".." of the contents, and the first line holding
   // "Check:" that ends with ".." (then only blanks).
   static constexpr std::string_view kCheck = "Check:";
@@ -279,25 +268,25 @@ void ReadGCG(CImportContents& contents, TTempDNADocument& document) {
   RunBaseFilter(contents, false, document);
 }
 
-void ReadIG(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries) {
+void ReadIG(CImportContents& contents, MImportEntry& document, TList& furtherEntries) {
   document.SetIGFlag(true);
   ReadEntries(contents, document, furtherEntries, &ReadIGEntry, true);
 }
 
-void ReadFASTA(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries) {
+void ReadFASTA(CImportContents& contents, MImportEntry& document, TList& furtherEntries) {
   ReadEntries(contents, document, furtherEntries, &ReadFASTAEntry, false);
 }
 
-void ReadStarSeq(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries) {
+void ReadStarSeq(CImportContents& contents, MImportEntry& document, TList& furtherEntries) {
   ReadEntries(contents, document, furtherEntries, &ReadStarSeqEntry, false);
 }
 
-void ReadPlainText(CImportContents& contents, TTempDNADocument& document) {
+void ReadPlainText(CImportContents& contents, MImportEntry& document) {
   contents.SetPosition(0);
   RunBaseFilter(contents, false, document);
 }
 
-void ReadBinarySequence(TFile& file, TTempDNADocument& document) {
+void ReadBinarySequence(TFile& file, MImportEntry& document) {
   FailIfTooLarge(file.GetFileSpec());
   int32_t length = 0;
   FailOSErr(file.GetDataLength(length));

@@ -1,5 +1,6 @@
-// The readers of a temporary import document, one per format. Each fills
-// the document's import data source from the contents; none checks the
+// The readers of an import entry (ImportEntry.h: the temporary import
+// document), one per format. Each fills the entry's data source from the
+// contents; none checks the
 // format: they take what they recognise and skip the rest. Lines and the
 // base filter are those of ImportContents.h and BaseFilter.h.
 //
@@ -73,16 +74,16 @@ class CImportContents;
 class MTempDataSource;
 class TFile;
 class TList;
-class TTempDNADocument;
+class MImportEntry;
 
-void ReadGenBankOrEMBL(CImportContents& contents, TTempDNADocument& document, const char* endMarker);
-void ReadGCG(CImportContents& contents, TTempDNADocument& document);
-void ReadIG(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries);
-void ReadFASTA(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries);
-void ReadStarSeq(CImportContents& contents, TTempDNADocument& document, TList& furtherEntries);
-void ReadPlainText(CImportContents& contents, TTempDNADocument& document);
+void ReadGenBankOrEMBL(CImportContents& contents, MImportEntry& document, const char* endMarker);
+void ReadGCG(CImportContents& contents, MImportEntry& document);
+void ReadIG(CImportContents& contents, MImportEntry& document, TList& furtherEntries);
+void ReadFASTA(CImportContents& contents, MImportEntry& document, TList& furtherEntries);
+void ReadStarSeq(CImportContents& contents, MImportEntry& document, TList& furtherEntries);
+void ReadPlainText(CImportContents& contents, MImportEntry& document);
 // The file must be open.
-void ReadBinarySequence(TFile& file, TTempDNADocument& document);
+void ReadBinarySequence(TFile& file, MImportEntry& document);
 void ReadFeatureResources(const FSSpec& spec, MTempDataSource& source);
 
 constexpr ResType kFeatureResourceType = FourCharCode("FT2 ");

@@ -71,6 +71,19 @@ void TTempDNADocument::ITempDNADocument(TFile* file, int16_t formatCode) {
   fFormatCode = formatCode;
 }
 
+MImportEntry& TTempDNADocument::AddFurtherEntry(TList& list, bool igFlag) {
+  TObjectOwner<TTempDNADocument> entry(new TTempDNADocument);
+  entry->ITempDNADocument(nullptr, kDetectFormatCode);
+  entry->SetIGFlag(igFlag);
+  // A further entry has no file and no window and lives only until its
+  // consumer frees it: it leaves the application's list of documents, so
+  // that neither freeing it nor a walk over the documents meets every
+  // entry of a file of many.
+  if (gApplication) gApplication->ForgetDocument(entry.get());
+  list.InsertLast(entry.get());
+  return *entry.release();
+}
+
 void TTempDNADocument::DoRead(TFile* file, bool) {
   FailNIL(file);
   int16_t code = fFormatCode;
@@ -118,13 +131,6 @@ int16_t DetectFormatWhileReading(TFile& file, ConstStr255Param leafName, OSType 
   if (tests.starSeqSeen) return kStarSeqFormat;
   if (tests.fastaStart) return kFASTAFormat;
   return kPlainTextFormat;
-}
-
-OSType ImportFileType(const FSSpec& spec) {
-  FInfo info;
-  if (FSpGetFInfo(&spec, &info) == noErr && info.fdType != 0) return info.fdType;
-  const OSType byExtension = FileTypeFromName(Text(spec.name));
-  return byExtension != 0 ? byExtension : kTextFileType;
 }
 
 // ---- TPreflightTempDNADocument ----------------------------------------------------------

@@ -13,7 +13,7 @@
 // GetFormatCode answers 1..10 for any file, content first (see below).
 #pragma once
 
-#include "converter/import/ImportDataSource.h"
+#include "converter/import/ImportEntry.h"
 #include "converter/import/ImportFormats.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/MacTypes.h"
@@ -23,7 +23,7 @@
 class TFile;
 class CImportContents;
 
-class TTempDNADocument : public TFileBasedDocument, public MTempDataSource {
+class TTempDNADocument : public TFileBasedDocument, public MImportEntry {
   CL_DECLARE_CLASS(TTempDNADocument, TFileBasedDocument)
 
  public:
@@ -43,7 +43,11 @@ class TTempDNADocument : public TFileBasedDocument, public MTempDataSource {
 
   int16_t GetFormatCode() const { return fFormatCode; }
   bool GetIGFlag() const { return fIGFlag != 0; }
-  void SetIGFlag(bool set) { fIGFlag = set ? 1 : 0; }
+
+  // The entry as the readers fill it.
+  void NameDocument(ConstStr255Param name) override { SetTitle(name); }
+  void SetIGFlag(bool set) override { fIGFlag = set ? 1 : 0; }
+  MImportEntry& AddFurtherEntry(TList& list, bool igFlag) override;
 
  private:
   uint8_t fIGFlag = 0;
@@ -113,8 +117,3 @@ int16_t DetectFormatWhileReading(TFile& file, ConstStr255Param leafName, OSType 
 // TUntypedNRVFFile made directly.
 TFile* MakeTraceFileObject();
 
-// The Macintosh type of a file on this platform: the stored Finder type
-// when the file has one, else the type of its extension in the program's
-// file-type table, else 'TEXT' (Linux files carry no type, and a file
-// taken as binary would refuse every sequence file not named ".txt").
-OSType ImportFileType(const FSSpec& spec);

@@ -3,7 +3,6 @@
 #include "converter/import/BaseFilter.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFormats.h"
-#include "converter/import/TempDNADocument.h"
 #include "converter/import/TraceFeatures.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Lists.h"
