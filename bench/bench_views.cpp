@@ -5,7 +5,7 @@
 // second. A second case invalidates one view and updates it alone.
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TView.h"
-#include "platform/display/Display.h"
+#include "platform/display/DisplayStartup.h"
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/QuickDraw.h"
 

@@ -18,6 +18,7 @@ function(ampli_tests name)
   # around each test.
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/toolbox/tests/SeamFixture.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} toolbox GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES AMPLI_TEST_PROGRAM ON)
   # A folder's golden files (tests/data) are found by their full path, so a
   # test program finds them from whatever folder it is run in.
   if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)

@@ -111,6 +111,14 @@ FLOOR_TABLES = {
         # 5: the application and document adapters, the engine's class registration
         "NeoDoc NeoApp NeoRegister",
     ],
+    "platform/display/": [
+        # 0: the interface every back end implements and the program draws on
+        "Display",
+        # 1: the back ends: offscreen, and x11 with its key tables
+        "OffscreenDisplay X11Input X11Display",
+        # 2: the start-up's choice between them
+        "DisplayStartup",
+    ],
     "converter/archive/": [
         # 0: the schema's class ids and the stored field coding
         "ArchiveSchema StoredFields",
@@ -214,7 +222,6 @@ CIRCLES_TO_CUT = {
     "platform/classlib: Clipboard ClipboardWindow Controls Dialogs DragDrop Menus Scripting TApplication TCommand "
     "TDialogView TDocument TEditText TEventHandler TGridView TScroller TTEView TView ViewServer",
     "platform/classlib: Iterators Lists",
-    "platform/display: Display OffscreenDisplay X11Display",
     "platform/managers: Controls ManagerInternals Menus Screen Windows",
 }
 # Includes allowed against the floors: (file, included module) -> reason.

@@ -42,6 +42,7 @@
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
+#include "platform/display/DisplayStartup.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"

@@ -9,7 +9,7 @@
 #include "platform/automation/BusConnection.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
-#include "platform/display/Display.h"
+#include "platform/display/DisplayStartup.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/win32/Desktop.h"
 

@@ -1,11 +1,7 @@
 #include "platform/display/Display.h"
 
-#include "platform/display/OffscreenDisplay.h"
-#include "platform/display/X11Display.h"
-#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/Time.h"
 
-#include <cstdio>
 #include <new>
 
 namespace {
@@ -26,8 +22,7 @@ class DisplayInput : public InputSource {
 };
 DisplayInput gDisplayInput;
 
-// Whether the installed back end is the window chosen at start-up.
-bool gWindowed = false;
+uint32_t gInstallCount = 0;
 
 }  // namespace
 
@@ -41,7 +36,7 @@ std::unique_ptr<PixelSurface> PixelSurface::Make(int32_t width, int32_t height) 
 }
 
 void InstallDisplay(std::unique_ptr<DisplayBackEnd> display) {
-  gWindowed = false;
+  ++gInstallCount;
   Installed() = std::move(display);
   DisplayBackEnd* installed = Installed().get();
   if (installed)
@@ -53,26 +48,7 @@ void InstallDisplay(std::unique_ptr<DisplayBackEnd> display) {
 
 DisplayBackEnd* CurrentDisplay() { return Installed().get(); }
 
-bool StartWindowedDisplay(std::string_view frameClass) {
-  std::string problem;
-  if (std::unique_ptr<X11Display> window = X11Display::Open(nullptr, frameClass, problem)) {
-    InstallDisplay(std::move(window));
-    gWindowed = true;
-    return true;
-  }
-  // No display to show the frame on: the program runs headless, and says
-  // why when a display was named.
-  if (!problem.empty()) std::fprintf(stderr, "%s; running without a window\n", problem.c_str());
-  InstallDisplay(std::make_unique<OffscreenDisplay>());
-  return false;
-}
-
-void StartDisplay() {
-  if (gWindowed && Installed()) return;
-  InstallDisplay(std::make_unique<OffscreenDisplay>());
-}
-
-bool IsWindowedDisplay() { return gWindowed && Installed(); }
+uint32_t DisplayInstallCount() { return gInstallCount; }
 
 void PumpDisplayEvents() {
   DisplayBackEnd* display = CurrentDisplay();
@@ -88,8 +64,3 @@ void WaitForDisplayEvent(uint32_t ticks) {
   }
   WaitForDescriptors(-1, ticks);
 }
-
-namespace {
-// Seam: a fresh offscreen back end (tests run on it).
-const SeamReset kDisplaySeam(kDisplaySeams, [] { InstallDisplay(std::make_unique<OffscreenDisplay>()); });
-}  // namespace

@@ -10,11 +10,8 @@
 //    the cursor over it, and the present call that hands it the damaged
 //    rectangles of the composited screen.
 //
-// One back end is chosen once at start-up and installed for the whole run:
-// the x11 back end (X11Display.h) when the desktop program starts with a
-// display to show its frame on (StartWindowedDisplay), the offscreen back
-// end (OffscreenDisplay.h) for tests, the converter and any run without a
-// display (StartDisplay).
+// One back end is chosen once at start-up and installed for the whole run;
+// the choice is made above both back ends (DisplayStartup.h), never here.
 #pragma once
 
 #include "platform/toolbox/Events.h"
@@ -127,17 +124,10 @@ class DisplayBackEnd {
 void InstallDisplay(std::unique_ptr<DisplayBackEnd> display);
 // The installed back end; null before start-up installed one.
 DisplayBackEnd* CurrentDisplay();
-// Start-up's choice for the desktop program, which shows its frame: the x11
-// back end on the display DISPLAY names, as a frame of class `frameClass`,
-// when that display opens; else the offscreen back end. Answers whether
-// the frame is on a display.
-bool StartWindowedDisplay(std::string_view frameClass);
-// Start-up's choice for a run without a frame of its own (the converter's
-// command, tests): the offscreen back end, unless a window was chosen for
-// the run already, which stays.
-void StartDisplay();
-// Whether the installed back end shows the frame on a display.
-bool IsWindowedDisplay();
+// How many back ends were installed so far, counting the present one: a
+// back end installed after another has shown nothing of what was presented
+// to the one before.
+uint32_t DisplayInstallCount();
 
 // Moves every event the display holds into the Toolbox event queue, where
 // the event loop takes it (nothing without a display).

@@ -29,6 +29,7 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/display/Display.h"
+#include "platform/display/DisplayStartup.h"
 #include "platform/managers/Drag.h"
 #include "platform/managers/Screen.h"
 #include "platform/toolbox/Aliases.h"

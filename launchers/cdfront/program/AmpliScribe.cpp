@@ -3,7 +3,7 @@
 // the window is closed (Exit, or the window manager's close) with 0.
 // Without a display it says so and ends with 1.
 #include "launchers/cdfront/FrontWindow.h"
-#include "platform/display/Display.h"
+#include "platform/display/DisplayStartup.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,6 +2,7 @@
 // Xvfb (the tests are skipped, saying so, where Xvfb is not installed), and
 // a second X client of the test's own looks at the frame as any other
 // program would.
+#include "platform/display/DisplayStartup.h"
 #include "platform/display/X11Display.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Events.h"

@@ -10,6 +10,7 @@
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/display/Display.h"
+#include "platform/display/DisplayStartup.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <cstdio>
