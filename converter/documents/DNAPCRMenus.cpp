@@ -373,7 +373,7 @@ Rect GlobalFrame(const TView& view) {
   }
   top += v->GetFrame().top;
   left += v->GetFrame().left;
-  const Rect& frame = view.GetFrame();
+  const VRect& frame = view.GetFrame();
   Rect r;
   MakeRectFromPoints(r, Point{int16_t(top), int16_t(left)},
                      Point{int16_t(top + frame.bottom - frame.top), int16_t(left + frame.right - frame.left)});
@@ -390,8 +390,8 @@ bool TDNAPCRDocument::GetNamedAreaRect(ConstStr255Param name, Rect& rect) const 
   std::string upper = PStrToString(name);
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (upper == "TITLEBAR") {
-    const Rect& frame = window->GetFrame();
-    MakeRectFromPoints(rect, Point{int16_t(frame.top - 20), frame.left}, Point{int16_t(frame.top + 20), frame.right});
+    const VRect& frame = window->GetFrame();
+    MakeRectFromPoints(rect, Point{int16_t(frame.top - 20), int16_t(frame.left)}, Point{int16_t(frame.top + 20), int16_t(frame.right)});
     return true;
   }
   static const char* const kTabs[] = {"SEQUENCE", "PARAMS", "RXN COND", "PRIMERS", "MAP", "RECIPE", "RESULTS"};

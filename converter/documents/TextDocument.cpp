@@ -282,7 +282,7 @@ void TTEDocument::MakeWindows() {
     // The description marks where the text goes: a styled text view takes
     // that place.
     TView* super = place->GetSuperView();
-    const Rect frame = place->GetFrame();
+    const VRect frame = place->GetFrame();
     super->RemoveSubView(place);
     place->Free();
     view = new TTEView;

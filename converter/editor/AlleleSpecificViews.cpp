@@ -92,7 +92,7 @@ void TAlignmentNamesView::ComputeSize(bool redraw) {
   }
   TAlleleSpecificPCRDocument* document = Document();
   const int32_t count = document ? document->GetAlignedSequenceCount() : 0;
-  Rect frame = GetFrame();
+  VRect frame = GetFrame();
   frame.bottom = int16_t(std::min<int32_t>(frame.top + std::max(kMinHeight, fRowHeight * count), 32767));
   SetFrame(frame, redraw);
   if (redraw) ForceRedraw();
@@ -149,7 +149,7 @@ void TAlignmentView::ComputeSize(bool redraw) {
   TAlleleSpecificPCRDocument* document = Document();
   const int32_t count = document ? document->GetAlignedSequenceCount() : 0;
   const int32_t length = document ? document->GetAlignmentLength() : 0;
-  Rect frame = GetFrame();
+  VRect frame = GetFrame();
   frame.bottom = int16_t(std::min<int32_t>(frame.top + std::max(kMinHeight, fRowHeight * count), 32767));
   frame.right = int16_t(std::min<int32_t>(frame.left + std::max(kMinWidth, fColumnWidth * length + 4), 32767));
   SetFrame(frame, redraw);
@@ -255,13 +255,13 @@ void TConsensusView::ComputeSize(bool redraw) {
   CDNAEditorParameters* params = GetParams();
   VPoint size;
   if (fConsensusDrawObject && params) size = fConsensusDrawObject->GetContentSize(*params);
-  Rect frame = GetFrame();
+  VRect frame = GetFrame();
   frame.bottom = int16_t(std::min<int32_t>(frame.top + std::max(30, size.v + 5), 32767));
   frame.right = int16_t(std::min<int32_t>(frame.left + std::max(kMinWidth, size.h), 32767));
   SetFrame(frame, redraw);
 }
 
-void TConsensusView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {
+void TConsensusView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
   TDNAEditor::FrameChanged(oldFrame, newFrame, invalidate);
   const int16_t d = int16_t((newFrame.bottom - newFrame.top) - (oldFrame.bottom - oldFrame.top));
   if (d == 0 || !fPageView) return;
@@ -270,7 +270,7 @@ void TConsensusView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bo
   for (IDType id : {kScrollerID, kVerticalBarID, kHorizontalBarID}) {
     TView* view = fPageView->FindSubView(id);
     if (!view) continue;
-    Rect frame = view->GetFrame();
+    VRect frame = view->GetFrame();
     if (id == kHorizontalBarID)
       frame.bottom = int16_t(frame.bottom + d);
     else

@@ -110,7 +110,7 @@ class TConsensusView : public TDNAEditor {
   // At least 30 high (5 below the text) and 328 wide; the page's scroller
   // and bars follow a change of height.
   void ComputeSize(bool redraw) override;
-  void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override;
+  void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
   // The highlight colour takes the place of the grey the line stands on.
   void ChangeHighlight(uint8_t fromState, uint8_t toState) override;
   CASPConsensusDrawObj* GetConsensusDrawObject() const { return fConsensusDrawObject; }

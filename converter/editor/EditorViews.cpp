@@ -79,7 +79,7 @@ bool TFloatTEView::DoKeyEvent(const EventRecord& event) {
   const bool handled = TTEView::DoKeyEvent(event);
   const int32_t grow = 4 * (GetTextLength() - before);
   if (grow != 0) {
-    Rect frame = GetFrame();
+    VRect frame = GetFrame();
     frame.left = int16_t(frame.left - grow);
     frame.right = int16_t(frame.right + grow);
     SetFrame(frame, true);
@@ -156,7 +156,7 @@ void TFloatOwnerView::EndFloatEdit(StringPtr text) {
   if (!fFloatView) return;
   fFloatView->Activate(false);
   GetFloatText(text);
-  const VRect frame = ToVRect(fFloatView->GetFrame());
+  const VRect frame = fFloatView->GetFrame();
   RemoveFloatView();
   InvalidateRect(frame);
   if (TWindow* window = GetWindow()) window->UpdateNow();
@@ -229,7 +229,7 @@ void TDNAEditor::ComputeSize(bool redraw) {
   CDNAEditorParameters* params = GetParams();
   if (!fDrawObject || !params) return;
   const VPoint size = fDrawObject->GetContentSize(*params);
-  Rect frame = GetFrame();
+  VRect frame = GetFrame();
   int32_t height = size.v;
   if (const TView* super = GetSuperView()) height = std::max(height, super->GetExtent().Height());
   frame.bottom = int16_t(std::min<int32_t>(frame.top + height, 32767));

@@ -46,7 +46,7 @@ Point GlobalPoint(const TView* view, const VPoint& p) {
   Point where{0, 0};
   if (TWindow* window = view->GetWindow()) {
     const VPoint offset = view->GetOffsetInWindow();
-    const Rect& frame = window->GetFrame();
+    const VRect& frame = window->GetFrame();
     where = {int16_t(std::clamp<int64_t>(int64_t(frame.top) + offset.v + p.v, -32768, 32767)),
              int16_t(std::clamp<int64_t>(int64_t(frame.left) + offset.h + p.h, -32768, 32767))};
   }

@@ -76,8 +76,8 @@ void T3DSmallIcon::Draw(const VRect&) {
 
 void TResizeableFrameView::Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) {
   if (oldSuperExtent == newSuperExtent) return;
-  const Rect old = GetFrame();
-  Rect moved = old;
+  const VRect old = GetFrame();
+  VRect moved = old;
   if (fVertDeterminer == kSizeRelativeToSuperView)
     moved.bottom = int16_t(moved.bottom + (newSuperExtent.Height() - oldSuperExtent.Height()));
   if (fHorzDeterminer == kSizeRelativeToSuperView)
@@ -91,12 +91,12 @@ void TResizeableFrameView::Resize(const VRect& oldSuperExtent, const VRect& newS
   // The border line of the smaller frame, on its last row or column, is
   // drawn again where the frame grew or shrank.
   if (moved.bottom - moved.top != old.bottom - old.top) {
-    const Rect& smaller = moved.bottom < old.bottom ? moved : old;
-    super->InvalidateRect(ToVRect(Rect{int16_t(smaller.bottom - 1), smaller.left, smaller.bottom, smaller.right}));
+    const VRect& smaller = moved.bottom < old.bottom ? moved : old;
+    super->InvalidateRect(VRect{smaller.bottom - 1, smaller.left, smaller.bottom, smaller.right});
   }
   if (moved.right - moved.left != old.right - old.left) {
-    const Rect& smaller = moved.right < old.right ? moved : old;
-    super->InvalidateRect(ToVRect(Rect{smaller.top, int16_t(smaller.right - 1), smaller.bottom, smaller.right}));
+    const VRect& smaller = moved.right < old.right ? moved : old;
+    super->InvalidateRect(VRect{smaller.top, smaller.right - 1, smaller.bottom, smaller.right});
   }
 }
 

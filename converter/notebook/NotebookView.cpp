@@ -110,7 +110,7 @@ void TNotebookView::ShowStatusBar(bool show) {
     fStatusBarShown = show;
     return;
   }
-  Rect frame = window->GetFrame();
+  VRect frame = window->GetFrame();
   frame.bottom = int16_t(frame.bottom + (show ? kStatusBarHeight : -kStatusBarHeight));
   fStatusBarShown = show;
   window->SetFrame(frame, true);
@@ -184,7 +184,7 @@ void TNotebookView::SwitchToPage(int16_t viewID, bool setTarget) {
   FailNIL(page);
   fPageLife = std::make_shared<char>(0);
   if (document) document->AddDependent(page);
-  page->Resize(ToVRect(fCreationFrame).Offset(-fCreationFrame.top, -fCreationFrame.left), GetExtent(), false);
+  page->Resize(fCreationFrame.Offset(-fCreationFrame.top, -fCreationFrame.left), GetExtent(), false);
   ForceRedraw();
   if (document) {
     auto* commit = new TCommitLastCommandCommand;

@@ -134,7 +134,7 @@ class TNotebookView : public TDocumentNotebook {
   TView* fStatusBar = nullptr;
   bool fStatusBarShown = true;
   std::vector<int16_t> fPageTable;
-  Rect fCreationFrame;
+  VRect fCreationFrame;
   int16_t fCurrentPageViewID = 0;
   bool fAlternativeParameters = false;
   bool fPageShown = false;

@@ -30,7 +30,7 @@ TTEView* ReportTextView(TView* root, TDocument* document) {
   if (auto* view = dynamic_cast<TTEView*>(place); view && view->GetHTE()) return view;
   TView* super = place->GetSuperView();
   if (!super) return nullptr;
-  const Rect frame = place->GetFrame();
+  const VRect frame = place->GetFrame();
   super->RemoveSubView(place);
   place->Free();
   auto* view = new TTEView;
@@ -78,8 +78,8 @@ void TResultsDocumentView::DoPostCreate(TDocument* document) {
     picture->SetPicture(results->GetPicture(), false);
     if (Handle shown = results->GetPicture()) {
       const Rect frame = GetPictureFrame(shown);
-      const Rect& at = picture->GetFrame();
-      picture->SetFrame(Rect{at.top, at.left, int16_t(at.top + frame.bottom - frame.top),
+      const VRect& at = picture->GetFrame();
+      picture->SetFrame(VRect{at.top, at.left, int16_t(at.top + frame.bottom - frame.top),
                              int16_t(at.left + frame.right - frame.left)},
                         false);
     }
@@ -91,8 +91,8 @@ void TResultsDocumentView::DoPostCreate(TDocument* document) {
   if (TView* scroller = FindSubView(FourCharCode("scr0"))) {
     if (TWindow* window = GetWindow()) {
       const VPoint at = scroller->GetOffsetInWindow();
-      const Rect& frame = window->GetFrame();
-      window->SetFrame(Rect{frame.top, frame.left, frame.bottom, int16_t(frame.left + at.h)}, false);
+      const VRect& frame = window->GetFrame();
+      window->SetFrame(VRect{frame.top, frame.left, frame.bottom, int16_t(frame.left + at.h)}, false);
     }
     scroller->Show(false, false);
   }

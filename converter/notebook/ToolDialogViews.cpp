@@ -378,7 +378,7 @@ bool TFindAndExcludeDialog::CanAcceptDrag(DragRef drag) {
 RgnHandle TFindAndExcludeDialog::GetDragHiliteRegion() {
   TView* frame = FindSubView(FourCharCode("scrl"));
   if (!frame) return nullptr;
-  Rect r = frame->GetFrame();
+  Rect r = ToRect(frame->GetFrame());
   InsetRect(&r, -3, -3);
   RgnHandle region = NewRgn();
   RectRgn(region, &r);

@@ -117,15 +117,15 @@ bool TOVWindow::FindInWindowMenu(int16_t& item, MenuHandle& menu) const {
 
 void TOVWindow::ForceOnScreen() {
   fForcedOnScreen = true;
-  if (FitsSmallScreen(GetFrame(), GetScreenBounds())) return;
-  const Point size = ForcedWindowSize(GetFrame(), fStandardRect, kMenuBarHeight, gStaggerCount, fResizeLimits);
-  const Rect& f = GetFrame();
+  const Rect f = ToRect(GetFrame());  // on the screen
+  if (FitsSmallScreen(f, GetScreenBounds())) return;
+  const Point size = ForcedWindowSize(f, fStandardRect, kMenuBarHeight, gStaggerCount, fResizeLimits);
   SetFrame(Rect{f.top, f.left, int16_t(f.top + size.v), int16_t(f.left + size.h)}, true);
 }
 
 void TOVWindow::Stagger(Point step, int16_t& counter) {
   fStaggered = true;
-  const Point place = StaggeredLocation(GetFrame(), fStandardRect, step, counter);
+  const Point place = StaggeredLocation(ToRect(GetFrame()), fStandardRect, step, counter);
   if (place.v != GetFrame().top || place.h != GetFrame().left) Locate(place, false);
   ++counter;
 }

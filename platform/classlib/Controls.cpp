@@ -73,7 +73,7 @@ VPoint TrackMouseInView(TView* view, const VPoint& start,
                         const std::function<void(const VPoint& where, bool stillDown)>& step) {
   TWindow* window = view->GetWindow();
   auto inView = [&](Point global) {
-    const Rect frame = window ? window->GetFrame() : Rect{};
+    const VRect frame = window ? window->GetFrame() : VRect{};
     const VPoint o = view->GetOffsetInWindow();
     return VPoint{global.v - frame.top - o.v, global.h - frame.left - o.h};
   };
@@ -92,7 +92,7 @@ VPoint TrackMouseInView(TView* view, const VPoint& start,
 
 // ---- TControl -------------------------------------------------------------------
 
-void TControl::IControl(TDocument* document, TView* superView, IDType identifier, const Rect& frame) {
+void TControl::IControl(TDocument* document, TView* superView, IDType identifier, const VRect& frame) {
   IView(document, superView, identifier, frame);
 }
 
@@ -414,7 +414,7 @@ void TPopup::DoMouseCommand(const VPoint&, const EventRecord&) {
   Point where{0, 0};
   if (TWindow* window = GetWindow()) {
     const VPoint offset = GetOffsetInWindow();
-    const Rect& frame = window->GetFrame();
+    const VRect& frame = window->GetFrame();
     where = {int16_t(std::clamp<int64_t>(int64_t(frame.top) + offset.v, -32768, 32767)),
              int16_t(std::clamp<int64_t>(int64_t(frame.left) + offset.h, -32768, 32767))};
   }

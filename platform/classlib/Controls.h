@@ -39,7 +39,7 @@ class TControl : public TView {
 
  public:
   TControl() = default;
-  void IControl(TDocument* document, TView* superView, IDType identifier, const Rect& frame);
+  void IControl(TDocument* document, TView* superView, IDType identifier, const VRect& frame);
 
   int32_t GetValue() const { return fValue; }
   // Kept within the minimum and maximum.

@@ -91,7 +91,7 @@ bool TakeDialogEvent(DialogPtr dialog, EventRecord* event, int16_t* itemHit) {
       WindowPtr hit = nullptr;
       const int16_t part = FindWindow(event->where, &hit);
       if (hit == dialog && part == inContent) {
-        const Rect& f = window->GetFrame();
+        const VRect& f = window->GetFrame();
         window->HandleContentClick({int16_t(event->where.v - f.top), int16_t(event->where.h - f.left)}, *event);
       } else if (hit == dialog && part == inDrag) {
         const Rect limit = GetScreenRect();

@@ -55,7 +55,7 @@ namespace {
 
 // A point of the screen in the window's coordinates.
 VPoint GlobalToWindow(const TWindow* window, Point global) {
-  const Rect& f = window->GetFrame();
+  const VRect& f = window->GetFrame();
   return {global.v - f.top, global.h - f.left};
 }
 

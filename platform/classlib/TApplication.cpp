@@ -283,7 +283,7 @@ void TApplication::DispatchEvent(EventRecord& event) {
       WindowPtr record = nullptr;
       if (!GetWheelMotion(event, wheel) || FindWindow(event.where, &record) != inContent) break;
       if (TWindow* window = WindowOfRecord(record)) {
-        const Rect& f = window->GetFrame();
+        const VRect& f = window->GetFrame();
         ScrollWithWheel(ViewUnder(window, {event.where.v - f.top, event.where.h - f.left}), wheel);
       }
       break;
@@ -314,7 +314,7 @@ void TApplication::DispatchEvent(EventRecord& event) {
         case inContent: {
           // A document window behind is brought to the front first.
           if (!window->IsFloating() && window != FrontWindow()) window->Select();
-          const Rect& f = window->GetFrame();
+          const VRect& f = window->GetFrame();
           window->HandleContentClick({int16_t(event.where.v - f.top), int16_t(event.where.h - f.left)}, event);
           break;
         }
@@ -328,7 +328,7 @@ void TApplication::DispatchEvent(EventRecord& event) {
         case inGrow: {
           const Rect limits{40, 40, 32767, 32767};
           if (int32_t size = GrowWindow(record, event.where, &limits)) {
-            const Rect& f = window->GetFrame();
+            const VRect& f = window->GetFrame();
             window->SetFrame({f.top, f.left, int16_t(f.top + (size >> 16)), int16_t(f.left + (size & 0xFFFF))}, true);
           }
           break;

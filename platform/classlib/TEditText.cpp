@@ -63,7 +63,7 @@ void TFloatingTEView::DoMouseCommand(const VPoint& where, const EventRecord& eve
 
 // ---- TEditText -------------------------------------------------------------------
 
-void TEditText::IEditText(TDocument* document, TView* superView, IDType identifier, const Rect& frame,
+void TEditText::IEditText(TDocument* document, TView* superView, IDType identifier, const VRect& frame,
                           int32_t maxChars) {
   IControl(document, superView, identifier, frame);
   SetMaxChars(maxChars);
@@ -247,7 +247,7 @@ void TEditText::Draw(const VRect&) {
   DrawText(text.data(), 0, count);
 }
 
-void TEditText::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {
+void TEditText::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
   TControl::FrameChanged(oldFrame, newFrame, invalidate);
   if (fEditor) fEditor->SetFrame(ToRect(TextRect()), invalidate);
 }
@@ -259,7 +259,7 @@ TNumberText::TNumberText() {
   fMaximum = INT32_MAX;
 }
 
-void TNumberText::INumberText(TDocument* document, TView* superView, IDType identifier, const Rect& frame,
+void TNumberText::INumberText(TDocument* document, TView* superView, IDType identifier, const VRect& frame,
                               int32_t value, int32_t minimum, int32_t maximum) {
   IEditText(document, superView, identifier, frame, 11);  // a sign and ten digits
   fMinimum = minimum;

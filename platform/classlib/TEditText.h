@@ -49,7 +49,7 @@ class TEditText : public TControl {
  public:
   TEditText() = default;
   // A field of at most `maxChars` characters (kTEMaxLength at most).
-  void IEditText(TDocument* document, TView* superView, IDType identifier, const Rect& frame, int32_t maxChars);
+  void IEditText(TDocument* document, TView* superView, IDType identifier, const VRect& frame, int32_t maxChars);
 
   int32_t GetMaxChars() const { return fMaxChars; }
   void SetMaxChars(int32_t maxChars);
@@ -104,7 +104,7 @@ class TEditText : public TControl {
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
   void Draw(const VRect& area) override;
-  void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override;
+  void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
 
  protected:
   // Where the text lies in the field (view coordinates).
@@ -127,7 +127,7 @@ class TNumberText : public TEditText {
 
  public:
   TNumberText();
-  void INumberText(TDocument* document, TView* superView, IDType identifier, const Rect& frame, int32_t value,
+  void INumberText(TDocument* document, TView* superView, IDType identifier, const VRect& frame, int32_t value,
                    int32_t minimum, int32_t maximum);
 
   // The number the text shows now (the editor's while it is edited),

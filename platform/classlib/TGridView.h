@@ -10,7 +10,9 @@
 //          └ TTextListView  one column as wide as the view; a click selects
 //                     the row under it
 //
-// A cell is a GridCell: h the column, v the row.
+// A cell is a GridCell: h the column, v the row. Rows and columns count in
+// 32 bits, and the grid's frame may pass QuickDraw's 16-bit coordinates (a
+// list of 100,000 rows in a scroller).
 #pragma once
 
 #include "platform/classlib/TView.h"
@@ -19,7 +21,11 @@
 #include <string>
 #include <vector>
 
-using GridCell = Point;
+struct GridCell {
+  int32_t v = 0;
+  int32_t h = 0;
+  friend bool operator==(const GridCell&, const GridCell&) = default;
+};
 
 class TGridView : public TView {
   CL_DECLARE_CLASS(TGridView, TView)
@@ -27,20 +33,20 @@ class TGridView : public TView {
  public:
   TGridView() = default;
 
-  int16_t GetNumRows() const { return int16_t(fRowHeights.size()); }
-  int16_t GetNumCols() const { return int16_t(fColWidths.size()); }
+  int32_t GetNumRows() const { return int32_t(fRowHeights.size()); }
+  int32_t GetNumCols() const { return int32_t(fColWidths.size()); }
   // Rows and columns added at the end or taken from either end; the frame
   // follows, and the changed area is invalidated.
-  void InsRowLast(int16_t count, int16_t height);
-  void InsColLast(int16_t count, int16_t width);
-  void DelRowFirst(int16_t count);
-  void DelRowLast(int16_t count);
-  void DelColLast(int16_t count);
-  int16_t GetRowHeight(int16_t row) const;
-  int16_t GetColWidth(int16_t col) const;
+  void InsRowLast(int32_t count, int16_t height);
+  void InsColLast(int32_t count, int16_t width);
+  void DelRowFirst(int32_t count);
+  void DelRowLast(int32_t count);
+  void DelColLast(int32_t count);
+  int16_t GetRowHeight(int32_t row) const;
+  int16_t GetColWidth(int32_t col) const;
   // Sets `count` rows (columns) from `first` to a height (width).
-  void SetRowHeight(int16_t first, int16_t count, int16_t height);
-  void SetColWidth(int16_t first, int16_t count, int16_t width);
+  void SetRowHeight(int32_t first, int32_t count, int16_t height);
+  void SetColWidth(int32_t first, int32_t count, int16_t width);
 
   // A cell's rectangle (view coordinates); empty outside the grid.
   VRect GetCellRect(GridCell cell) const;
@@ -66,14 +72,14 @@ class TGridView : public TView {
 
  private:
   void AdjustFrame();
-  int32_t RowTop(int16_t row) const;
-  int32_t ColLeft(int16_t col) const;
+  int32_t RowTop(int32_t row) const;
+  int32_t ColLeft(int32_t col) const;
   std::vector<int16_t> fRowHeights;
   std::vector<int16_t> fColWidths;
   // Prefix sums: the top of row r + 1 and the left of column c + 1.
   std::vector<int32_t> fRowEnds;
   std::vector<int32_t> fColEnds;
-  std::set<std::pair<int16_t, int16_t>> fSelected;  // (row, column)
+  std::set<std::pair<int32_t, int32_t>> fSelected;  // (row, column)
   void Recount();
 };
 

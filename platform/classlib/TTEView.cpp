@@ -28,7 +28,7 @@ TTEView::~TTEView() {
   TEDispose(fHTE);
 }
 
-void TTEView::ITEView(TDocument* document, TView* superView, IDType identifier, const Rect& frame, bool styled,
+void TTEView::ITEView(TDocument* document, TView* superView, IDType identifier, const VRect& frame, bool styled,
                       int16_t justification, int32_t maxChars, bool wrap) {
   IView(document, superView, identifier, frame);
   MakeRecord(styled, justification, wrap);
@@ -36,7 +36,7 @@ void TTEView::ITEView(TDocument* document, TView* superView, IDType identifier, 
 }
 
 void TTEView::MakeRecord(bool styled, int16_t justification, bool wrap) {
-  const Rect& frame = GetFrame();
+  const VRect& frame = GetFrame();
   const Rect r{0, 0, int16_t(frame.bottom - frame.top), int16_t(frame.right - frame.left)};
   TEHandle te = styled ? TEStyleNew(&r, &r) : TENew(&r, &r);
   FailNIL(te);
@@ -97,8 +97,8 @@ void TTEView::FitToScroller() {
   if (!scroller || !fHTE || fHTE->lineTops.empty()) return;
   const int32_t shown = scroller->GetExtent().Height();
   const int32_t height = std::clamp<int32_t>(std::max<int32_t>(fHTE->lineTops.back(), shown), 1, 32767 - GetFrame().top);
-  const Rect& f = GetFrame();
-  if (f.bottom - f.top != height) SetFrame(Rect{f.top, f.left, int16_t(f.top + height), f.right}, true);
+  const VRect& f = GetFrame();
+  if (f.Height() != height) SetFrame(VRect{f.top, f.left, f.top + height, f.right}, true);
   // An arrow of the scroller, or a notch of the wheel, moves by lines.
   if (fHTE->lineTops.size() > 1) scroller->fScrollUnit.v = std::max<int32_t>(fHTE->lineTops[1] - fHTE->lineTops[0], 1);
   const VPoint limit = scroller->GetScrollLimit();
@@ -339,7 +339,7 @@ void TTEView::Activate(bool entering) {
     TEDeactivate(fHTE);
 }
 
-void TTEView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {
+void TTEView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
   TView::FrameChanged(oldFrame, newFrame, invalidate);
   fHTE->destRect.right = int16_t(fHTE->destRect.left + newFrame.right - newFrame.left);
   fHTE->destRect.bottom = int16_t(fHTE->destRect.top + newFrame.bottom - newFrame.top);

@@ -39,7 +39,7 @@ class TTEView : public TView, public MDragDropView {
   // from a view description (only IView, then its text set) gets a plain
   // wrapping record of its frame's size when its text is first set, at
   // the latest once the tree stands (DoPostCreate).
-  void ITEView(TDocument* document, TView* superView, IDType identifier, const Rect& frame, bool styled,
+  void ITEView(TDocument* document, TView* superView, IDType identifier, const VRect& frame, bool styled,
                int16_t justification, int32_t maxChars, bool wrap);
 
   TEHandle GetHTE() const { return fHTE; }
@@ -80,7 +80,7 @@ class TTEView : public TView, public MDragDropView {
   bool DoIdle(IdlePhase phase) override;
   bool WantsToBeTarget() override { return true; }
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
-  void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override;
+  void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
   void Activate(bool entering) override;
   void DoPostCreate(TDocument* document) override;
 

@@ -77,7 +77,7 @@ TView::~TView() {
   if (fSuperView) fSuperView->RemoveSubView(this);
 }
 
-void TView::IView(TDocument* document, TView* superView, IDType identifier, const Rect& frame) {
+void TView::IView(TDocument* document, TView* superView, IDType identifier, const VRect& frame) {
   fDocument = document;
   fIdentifier = identifier;
   fFrame = frame;
@@ -138,17 +138,17 @@ void TView::DoPostCreate(TDocument*) {}
 
 // ---- frames ----------------------------------------------------------------
 
-void TView::SetFrame(const Rect& frame, bool invalidate) {
+void TView::SetFrame(const VRect& frame, bool invalidate) {
   if (frame == fFrame) return;
-  const Rect old = fFrame;
+  const VRect old = fFrame;
   if (invalidate) ForceRedraw();
   fFrame = frame;
   if (invalidate) ForceRedraw();
   FrameChanged(old, frame, invalidate);
 }
 
-void TView::FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) {
-  const VRect oldExtent{0, 0, oldFrame.bottom - oldFrame.top, oldFrame.right - oldFrame.left};
+void TView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
+  const VRect oldExtent{0, 0, oldFrame.Height(), oldFrame.Width()};
   const VRect newExtent = GetExtent();
   if (oldExtent == newExtent) return;
   (void)newFrame;
@@ -470,13 +470,13 @@ void TWindow::KeepOnScreen() {
     const int32_t last = size <= hi - lo ? hi - size : hi - std::min(size, kMinShown);
     return std::max(lo, std::min(at, last));
   };
-  const Rect& f = GetFrame();
-  int32_t height = f.bottom - f.top, width = f.right - f.left;
+  const VRect& f = GetFrame();
+  int32_t height = f.Height(), width = f.Width();
   const int32_t v = place(f.top, height, top, bottom);
   const int32_t h = place(f.left, width, left, right);
   height = std::min(height, bottom - v);
   width = std::min(width, right - h);
-  const Rect pinned{int16_t(v), int16_t(h), int16_t(v + height), int16_t(h + width)};
+  const VRect pinned{v, h, v + height, h + width};
   if (pinned == f) return;
   SetFrame(pinned, true);
 }
@@ -531,8 +531,8 @@ void TWindow::DoSetupMenus() {
 }
 
 Point TWindow::GetSize() const {
-  const Rect& r = GetFrame();
-  return {int16_t(r.bottom - r.top), int16_t(r.right - r.left)};
+  const VRect& r = GetFrame();
+  return {int16_t(r.Height()), int16_t(r.Width())};
 }
 
 void TWindow::Locate(Point location, bool) {
@@ -555,7 +555,8 @@ GrafPtr TWindow::GetGrafPort() { return GetWindowRecord(); }
 RgnHandle TWindow::GetUpdateRegion() const { return fRecord ? fRecord->updateRgn : nullptr; }
 
 WindowPtr TWindow::GetWindowRecord() {
-  const Rect& frame = GetFrame();
+  // A window lies on the screen, in QuickDraw's global coordinates.
+  const Rect frame = ToRect(GetFrame());
   const int16_t width = int16_t(std::max(frame.right - frame.left, 1));
   const int16_t height = int16_t(std::max(frame.bottom - frame.top, 1));
   if (!fRecord) {

@@ -11,12 +11,14 @@
 // Coordinates. A view's frame lies in its superview's coordinates; its own
 // coordinates start at (0, 0) at its top-left (its extent). A superview may
 // translate its subviews (a scroller scrolls them): a subview's point p
-// lies at p + frame.topLeft - translation in the superview. Inside a window
-// these sums are kept in 32 bits (VPoint, VRect), so that a long view can
-// scroll past what 16-bit QuickDraw coordinates hold; Focus converts them to
-// 16-bit QuickDraw coordinates of the window's port (ViewToQDPt): a view
-// whose place in the window fits 16 bits draws in its own coordinates, one
-// that does not draws in the window's coordinates.
+// lies at p + frame.topLeft - translation in the superview. Frames,
+// extents, translations and their sums are 32-bit (VPoint, VRect), so that a
+// view may be far taller than 16-bit QuickDraw coordinates reach (an editor
+// of 100,000 lines, a list of as many rows) and scroll to its end; Focus
+// converts them to 16-bit QuickDraw coordinates of the window's port
+// (ViewToQDPt), where the visible part of a view always lands: a view whose
+// place in the window fits 16 bits draws in its own coordinates, one that
+// does not draws in the window's coordinates.
 //
 // Drawing. Invalidating a rectangle adds it to the window's update region;
 // updating draws that region: each shown view whose frame meets it is
@@ -53,10 +55,16 @@ using WindowPtr = WindowRecord*;
 
 constexpr IDType kNoIdentifier = 0x3F3F3F3F;  // '????'
 
-// 32-bit view coordinates.
+// 32-bit view coordinates: frames, extents, scroll positions and clicks.
+// A QuickDraw point or rectangle widens to them without loss (so frames are
+// still written as Rects where they are small); narrowing back is explicit
+// (ToRect, or a view's ViewToQDRect when it draws).
 struct VPoint {
   int32_t v = 0;
   int32_t h = 0;
+  constexpr VPoint() = default;
+  constexpr VPoint(int32_t v_, int32_t h_) : v(v_), h(h_) {}
+  constexpr VPoint(const Point& p) : v(p.v), h(p.h) {}  // NOLINT(google-explicit-constructor)
   friend bool operator==(const VPoint&, const VPoint&) = default;
 };
 struct VRect {
@@ -64,6 +72,10 @@ struct VRect {
   int32_t left = 0;
   int32_t bottom = 0;
   int32_t right = 0;
+  constexpr VRect() = default;
+  constexpr VRect(int32_t top_, int32_t left_, int32_t bottom_, int32_t right_)
+      : top(top_), left(left_), bottom(bottom_), right(right_) {}
+  constexpr VRect(const Rect& r) : top(r.top), left(r.left), bottom(r.bottom), right(r.right) {}  // NOLINT
   friend bool operator==(const VRect&, const VRect&) = default;
   bool IsEmpty() const { return bottom <= top || right <= left; }
   int32_t Width() const { return right - left; }
@@ -100,24 +112,27 @@ class TView : public TEventHandler {
   // Frees its subviews and leaves its superview.
   ~TView() override;
 
-  void IView(TDocument* document, TView* superView, IDType identifier, const Rect& frame);
+  void IView(TDocument* document, TView* superView, IDType identifier, const VRect& frame);
 
   IDType GetIdentifier() const { return fIdentifier; }
   void SetIdentifier(IDType identifier) { fIdentifier = identifier; }
-  const Rect& GetFrame() const { return fFrame; }
+  // The frame, in the superview's coordinates (32-bit: a view may be far
+  // taller or wider than QuickDraw's coordinates reach; it is brought into
+  // them only when focused).
+  const VRect& GetFrame() const { return fFrame; }
   // Sets the frame without drawing or notices (for building views).
-  void SetFrame(const Rect& frame) { fFrame = frame; }
+  void SetFrame(const VRect& frame) { fFrame = frame; }
   // Changes the frame: the old and new areas are invalidated when asked,
   // then FrameChanged tells the view.
-  void SetFrame(const Rect& frame, bool invalidate);
+  void SetFrame(const VRect& frame, bool invalidate);
   // Told after the frame changed; the base tells each subview that its
   // superview's extent changed (Resize) when the size changed.
-  virtual void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate);
+  virtual void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate);
   // Told when the superview's extent changed size; the base keeps the
   // frame as it is.
   virtual void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate);
   // (0, 0, height, width).
-  VRect GetExtent() const { return {0, 0, fFrame.bottom - fFrame.top, fFrame.right - fFrame.left}; }
+  VRect GetExtent() const { return {0, 0, fFrame.Height(), fFrame.Width()}; }
   // The view's text (a window's title, a field's contents), Mac Roman.
   const std::string& GetText() const { return fText; }
   virtual void SetText(const std::string& text) { fText = text; }
@@ -239,7 +254,7 @@ class TView : public TEventHandler {
 
  private:
   IDType fIdentifier = kNoIdentifier;
-  Rect fFrame;
+  VRect fFrame;
   std::string fText;
   TView* fSuperView = nullptr;
   std::vector<TView*> fSubViews;
@@ -313,7 +328,7 @@ class TWindow : public TView {
   bool IsModalDialog() const { return fModalDialog; }
 
   // Where the window lies on the screen (global coordinates).
-  Point GetLocation() const { return {GetFrame().top, GetFrame().left}; }
+  Point GetLocation() const { return {int16_t(GetFrame().top), int16_t(GetFrame().left)}; }
   Point GetSize() const;
   // Moves the window's top-left corner there.
   virtual void Locate(Point location, bool redraw);

@@ -115,7 +115,7 @@ class TSceneCommand : public TCommand {
     DragRef drag = nullptr;
     if (NewDrag(&drag) != noErr) return;
     AddDragItemFlavor(drag, 1, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
-    const Rect& frame = window->GetFrame();
+    const VRect& frame = window->GetFrame();
     DropOnViewsFromOutside(drag, Point{int16_t(frame.top + 120), int16_t(frame.left + 200)}, 0);
     DisposeDrag(drag);
   }

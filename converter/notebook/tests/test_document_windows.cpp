@@ -401,7 +401,7 @@ struct BatchWindow : ::testing::Test {
       AddDragItemFlavor(drag, item++, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
     }
     const VPoint at = view->GetDocList()->GetOffsetInWindow();
-    const Rect& frame = window->GetFrame();
+    const VRect& frame = window->GetFrame();
     const OSErr err =
         DropOnViewsFromOutside(drag, Point{int16_t(frame.top + at.v + 100), int16_t(frame.left + at.h + 50)}, 0);
     DisposeDrag(drag);

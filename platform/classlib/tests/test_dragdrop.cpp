@@ -94,7 +94,7 @@ struct DragFixture : ::testing::Test {
     const Point next = TEGetPoint(int16_t(offset + 1), view->GetHTE());
     const VPoint v = view->QDToViewPt(Point{int16_t(local.v - 3), int16_t((local.h + next.h) / 2)});
     const VPoint o = view->GetOffsetInWindow();
-    const Rect& f = view->GetWindow()->GetFrame();
+    const VRect& f = view->GetWindow()->GetFrame();
     return Point{int16_t(f.top + o.v + v.v), int16_t(f.left + o.h + v.h)};
   }
   // A global point on the boundary before character `offset`, where a
@@ -104,12 +104,12 @@ struct DragFixture : ::testing::Test {
     const Point local = TEGetPoint(offset, view->GetHTE());
     const VPoint v = view->QDToViewPt(Point{int16_t(local.v - 3), local.h});
     const VPoint o = view->GetOffsetInWindow();
-    const Rect& f = view->GetWindow()->GetFrame();
+    const VRect& f = view->GetWindow()->GetFrame();
     return Point{int16_t(f.top + o.v + v.v), int16_t(f.left + o.h + v.h)};
   }
   static Point Inside(TView* view, int16_t dv, int16_t dh) {
     const VPoint o = view->GetOffsetInWindow();
-    const Rect& f = view->GetWindow()->GetFrame();
+    const VRect& f = view->GetWindow()->GetFrame();
     return Point{int16_t(f.top + o.v + dv), int16_t(f.left + o.h + dh)};
   }
 };

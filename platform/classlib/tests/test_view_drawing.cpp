@@ -26,7 +26,7 @@ class TBoxView : public TView {
   void Resize(const VRect& oldExtent, const VRect& newExtent, bool) override {
     resizes.push_back({oldExtent, newExtent});
   }
-  void FrameChanged(const Rect& oldFrame, const Rect& newFrame, bool invalidate) override {
+  void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override {
     frameChanges.push_back(newFrame);
     TView::FrameChanged(oldFrame, newFrame, invalidate);
   }
@@ -34,7 +34,7 @@ class TBoxView : public TView {
   int draws = 0;
   std::vector<VPoint> clicks;
   std::vector<std::pair<VRect, VRect>> resizes;
-  std::vector<Rect> frameChanges;
+  std::vector<VRect> frameChanges;
 };
 
 TBoxView* AddBox(TView* super, const Rect& frame, RGBColor color = {0, 0, 0}) {
