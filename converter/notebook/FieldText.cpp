@@ -7,6 +7,7 @@
 #include <cmath>
 
 std::string FormatFloatValue(float x) {
+  if (x < 0) return "-" + FormatFloatValue(-x);
   // The sums are doubles (x plus a double constant); the value and its
   // fraction are brought back to single precision as the field keeps them.
   auto text = [](int32_t n, int32_t digit) {

@@ -22,7 +22,8 @@ enum ValidationCode : int16_t {
 // 72.45 -> "72.5"; otherwise one decimal, and a second when the first
 // would show 0.0: 0.099 -> "0.1", 0.08 -> "0.08", 0.004 -> "0.00". The
 // value is rounded by adding 0.05 (0.005) and the fraction is kept in
-// single precision, so 2.25 shows "2.2".
+// single precision, so 2.25 shows "2.2". A negative value is "-" and the
+// text of its magnitude (-1.23 -> "-1.2").
 std::string FormatFloatValue(float value);
 
 // A decimal number: optional blanks, an optional sign, digits with an

@@ -34,10 +34,13 @@ TEST(FloatField, ShownText) {
   } cases[] = {
       {60.0f, "60.0"}, {37.5f, "37.5"}, {0.2f, "0.2"},  {0.1f, "0.1"},   {0.099f, "0.1"}, {0.08f, "0.08"},
       {0.05f, "0.05"}, {0.004f, "0.00"}, {0.0f, "0.00"}, {2.25f, "2.2"}, {1.15f, "1.1"},  {72.45f, "72.5"},
+      {-1.23f, "-1.2"}, {-0.08f, "-0.08"}, {-60.0f, "-60.0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFloatValue(c.value), c.text) << c.value;
-    EXPECT_EQ(ReferenceText(c.value), c.text) << c.value;
+    if (c.value >= 0) {
+      EXPECT_EQ(ReferenceText(c.value), c.text) << c.value;
+    }
   }
   // A sweep through the field's usual range agrees with the reference.
   for (int i = 0; i <= 20000; ++i) {
