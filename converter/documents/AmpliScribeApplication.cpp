@@ -142,6 +142,14 @@ TAmpliScribeApplication::~TAmpliScribeApplication() {
     delete gImportFiles;
     gImportFiles = nullptr;
   }
+  // The floating windows live as long as the program.
+  if (gFloatingWndMgr) {
+    for (int16_t id = 0; id < kFloatingWindowCount; ++id) {
+      TWindow* window = gFloatingWndMgr->GetEntry(id).window;
+      gFloatingWndMgr->SetEntry(id, nullptr, nullptr);
+      if (window) window->Close();
+    }
+  }
   delete gFloatingWndMgr;
   gFloatingWndMgr = nullptr;
   delete gStockSolutions;
@@ -237,7 +245,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   // The residue weight tables are the model's constant tables: nothing to
   // fill.
   for (const std::string& name : GetStartupViewClassOrder()) InstallViewClass(name);
-  Waiting("CreateSearchSummaryWindows");
+  OfferedStep("CreateSearchSummaryWindows");
   Waiting("RegisterFeatureFloatingWindows");
   OfferedStep("RegisterMouserScrollBarClass");
   OfferedStep("CreateSharedFloatTEView");
@@ -247,7 +255,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     gPrimerTestMGBUntitledCount = 1;
   });
   Waiting("RegisterSelectionViewClasses");
-  Waiting("information and secondary-structure windows");
+  OfferedStep("information and secondary-structure windows");
   OfferedStep("primer test view classes");
   Step("gImportFiles", [] {
     delete gImportFiles;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+class CDrawObject;
 class CNeoPersist;
 class COVDocData;
 class CPCRDocData;
@@ -32,6 +33,7 @@ class TOVDatabaseParent;
 class TOVPreferenceDocument;
 class TDocumentNotebook;
 class TCommand;
+class TView;
 class TAppleEvent;
 class TFeature;
 class CPenaltyParams;
@@ -263,10 +265,15 @@ class TDNAPCRDocument : public TOVDocument,
   virtual void SetupInterimResultsMenu();
   virtual void SetupSecondaryStructureMenu();
   // The floating windows that follow the pages (shown or hidden, the
-  // document registered with them).
+  // document registered with them); the structure window's view gets a new
+  // drawing of the document's kind each time it is shown.
   virtual void ShowPrimerDataWindow(bool show);
   virtual void ShowInterimResultsWindow(bool show);
   virtual void ShowSecondaryStructureWindow(bool show);
+  // A new structure drawing of the document's kind for the view and the
+  // results (the caller owns it); null before the start-up installs the
+  // kinds' drawings.
+  CDrawObject* DoMakeSecondaryStructureDrawObj(TView* view);
   // The order text of pair `pairIndex` in gOrderText, its title ("<title>
   // Order") in gOrderTitle; posts command 10014, whose text document takes
   // them.

@@ -187,7 +187,17 @@ void TDNAPCRDocument::ShowInterimResultsWindow(bool show) {
 void TDNAPCRDocument::ShowSecondaryStructureWindow(bool show) {
   if (!gFloatingWndMgr) return;
   gFloatingWndMgr->ShowFloatingWindow(kSecondaryStructureWindowID, show, false);
+  // The drawing of this document's kind first, so that the registration
+  // measures the view by it.
+  TView* view = gFloatingWndMgr->GetEntry(kSecondaryStructureWindowID).contentView;
+  if (show && view) {
+    if (CDrawObject* drawing = DoMakeSecondaryStructureDrawObj(view)) GiveSecondaryStructureDrawing(view, drawing);
+  }
   gFloatingWndMgr->Register(kSecondaryStructureWindowID, this, show);
+}
+
+CDrawObject* TDNAPCRDocument::DoMakeSecondaryStructureDrawObj(TView* view) {
+  return MakeSecondaryStructureDrawing(fDocumentType, view, fResults);
 }
 
 // ---- order and help -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
@@ -13,6 +14,15 @@
 TFloatingWndMgr* gFloatingWndMgr = nullptr;
 
 namespace {
+StructureDrawingMaker gStructureMaker = nullptr;
+StructureDrawingTaker gStructureTaker = nullptr;
+
+// Before start-up no kind draws structures.
+const SeamReset kStructureHookSeam(kDocumentSeams, [] {
+  gStructureMaker = nullptr;
+  gStructureTaker = nullptr;
+});
+
 std::vector<std::string>& Messages() {
   static std::vector<std::string> messages;
   return messages;
@@ -22,6 +32,19 @@ std::vector<std::string>& Messages() {
 const std::vector<std::string>& GetDebuggerMessages() { return Messages(); }
 void ClearDebuggerMessages() { Messages().clear(); }
 void DebuggerMessage(const std::string& text) { Messages().push_back(text); }
+
+void InstallSecondaryStructureHooks(StructureDrawingMaker make, StructureDrawingTaker take) {
+  gStructureMaker = make;
+  gStructureTaker = take;
+}
+
+CDrawObject* MakeSecondaryStructureDrawing(int16_t documentType, TView* view, CPCRResults* results) {
+  return gStructureMaker && gStructureTaker ? gStructureMaker(documentType, view, results) : nullptr;
+}
+
+void GiveSecondaryStructureDrawing(TView* contentView, CDrawObject* drawing) {
+  if (gStructureTaker) gStructureTaker(contentView, drawing);
+}
 
 // ---- manager ----------------------------------------------------------------
 

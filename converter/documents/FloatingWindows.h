@@ -25,6 +25,8 @@
 #include <functional>
 #include <string>
 
+class CDrawObject;
+class CPCRResults;
 class TFloatingWndCmd;
 
 constexpr int16_t kFloatingWindowCount = 17;
@@ -77,6 +79,21 @@ void CreateFloatingWindow(TFloatingWndMgr* manager, int16_t id, int16_t viewID, 
 // Moves a window to the bottom and/or right of its screen, kept inside the
 // main frame window's client area, without redrawing.
 void PlaceFloatingWindow(TWindow* window, bool alignToBottom, bool alignToRight);
+
+// The structure drawings of the document kinds live above this layer: the
+// start-up of the structure window installs the maker of a document type's
+// drawing (for a view and results) and the hand-over that gives a made
+// drawing to the structure window's content view, which owns it from then
+// on (a drawing no view takes is freed).
+using StructureDrawingMaker = CDrawObject* (*)(int16_t documentType, TView* view, CPCRResults* results);
+using StructureDrawingTaker = void (*)(TView* contentView, CDrawObject* drawing);
+void InstallSecondaryStructureHooks(StructureDrawingMaker make, StructureDrawingTaker take);
+// A new drawing of the type's structures; null before the start-up installs
+// the maker.
+CDrawObject* MakeSecondaryStructureDrawing(int16_t documentType, TView* view, CPCRResults* results);
+// Gives the drawing to the view; only with both hooks installed, as the
+// hand-over is what frees a drawing.
+void GiveSecondaryStructureDrawing(TView* contentView, CDrawObject* drawing);
 
 class TFloatingWndCmd : public TCommand {
   CL_DECLARE_CLASS(TFloatingWndCmd, TCommand)

@@ -4,6 +4,8 @@
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/ArchiveBrowser.h"
 #include "converter/notebook/EntryFields.h"
+#include "converter/notebook/InfoWindows.h"
+#include "converter/notebook/InterimWindows.h"
 #include "converter/notebook/MouserScrollBar.h"
 #include "converter/notebook/NamedControls.h"
 #include "converter/notebook/ToolDialogViews.h"
@@ -352,4 +354,7 @@ void OfferNotebookViewClasses() {
   OfferDocumentWindowClasses();
   // The archive's windows, the results report and the archive save dialog.
   OfferArchiveBrowserViewClasses();
+  // The primer data, structure and interim results windows.
+  OfferInfoWindowClasses();
+  OfferInterimWindowClasses();
 }

@@ -359,7 +359,7 @@ class TWindow : public TView {
   RgnHandle GetDrawingRegion() const { return fDrawing; }
 
   // A click in the window's contents (window coordinates).
-  void HandleContentClick(Point where, const EventRecord& event);
+  virtual void HandleContentClick(Point where, const EventRecord& event);
 
 
  private:
