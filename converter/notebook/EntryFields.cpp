@@ -9,7 +9,9 @@
 
 // ---- real numbers -------------------------------------------------------------------
 
-void TFloatNumberText::SetFloatValue(float value, bool redraw) { SetText(FormatFloatValue(value), redraw); }
+void TFloatNumberText::SetFloatValue(float value, bool redraw) {
+  if (CanShowFloatValue(value)) SetText(FormatFloatValue(value), redraw);
+}
 
 int16_t TFloatNumberText::Validate() { return ValidateFloatText(GetEditText(), fMinimum, fMaximum); }
 

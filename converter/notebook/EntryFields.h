@@ -30,7 +30,8 @@ class TFloatNumberText : public T3DNumberText {
 
  public:
   TFloatNumberText() = default;
-  // Shows the value with one or two decimals (FormatFloatValue).
+  // Shows the value with one or two decimals (FormatFloatValue); keeps
+  // the text for a value it cannot show (CanShowFloatValue).
   void SetFloatValue(float value, bool redraw);
   // The text (the editor's while it is edited) as a number; 0 when it is
   // empty, does not start with a number or goes on after it.

@@ -33,6 +33,10 @@ std::string FormatFloatValue(float x) {
   return shown;
 }
 
+bool CanShowFloatValue(float value) {
+  return std::isfinite(value) && std::fabs(double(value)) + 0.05 < 2147483648.0;
+}
+
 std::optional<double> ScanDecimal(const std::string& text) {
   size_t i = 0, n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;

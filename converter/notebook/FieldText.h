@@ -26,6 +26,11 @@ enum ValidationCode : int16_t {
 // text of its magnitude (-1.23 -> "-1.2").
 std::string FormatFloatValue(float value);
 
+// Whether a real field can show the value: finite, and the whole part of
+// its magnitude (rounded as shown) within 32 bits. A field keeps its text
+// for any other value.
+bool CanShowFloatValue(float value);
+
 // A decimal number: optional blanks, an optional sign, digits with an
 // optional point and fraction (at least one digit), an optional exponent
 // (e or E, optional sign, digits), and nothing after it. The point is

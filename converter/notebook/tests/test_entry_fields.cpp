@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ TEST(FloatNumberText, ValueAndValidationCodes) {
   // Shown with one or two decimals.
   for (const auto& [value, shown] : std::vector<std::pair<float, std::string>>{
            {60.0f, "60.0"}, {0.08f, "0.08"}, {2.25f, "2.2"}, {0.004f, "0.00"}}) {
+    field.SetFloatValue(value, false);
+    EXPECT_EQ(field.GetText(), shown) << value;
+  }
+  // A value whose whole part a field cannot hold leaves the text alone;
+  // the largest it holds and negatives are shown.
+  for (const auto& [value, shown] : std::vector<std::pair<float, std::string>>{
+           {INFINITY, "7"}, {-INFINITY, "7"}, {NAN, "7"}, {3e9f, "7"}, {-3e9f, "7"}, {2147483520.0f, "2147483520.0"},
+           {-2147483520.0f, "-2147483520.0"}, {-2.25f, "-2.2"}}) {
+    field.SetText("7");
     field.SetFloatValue(value, false);
     EXPECT_EQ(field.GetText(), shown) << value;
   }
