@@ -4,6 +4,8 @@
 // template, so every text below is worked out from the oligos' places and
 // the figures given) registered with its window's view as a primer list
 // registers it.
+#include "converter/documents/AssayDocuments.h"
+#include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/drawing/SecondaryStructure.h"
 #include "converter/model/results/MultiplexResults.h"
@@ -20,6 +22,7 @@
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/QuickDraw.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -381,6 +384,48 @@ TEST_F(InfoWindows, StructureViewIsAsTallAsItsDrawing) {
   EXPECT_EQ(view->GetMinimumFrame().bottom - view->GetMinimumFrame().top, 510);
   EXPECT_EQ(view->GetExtent().Height(), 510);
   gFloatingWndMgr->Register(16, &document, false);
+}
+
+// Each time a design document shows the structure window, the view gets a
+// new drawing of the document's kind and the document is registered.
+template <class Drawing>
+bool Is(const CStructureDrawBase* drawing) {
+  return dynamic_cast<const Drawing*>(drawing) != nullptr;
+}
+
+TEST_F(InfoWindows, DocumentsHandTheStructureViewADrawingOfTheirKind) {
+  auto* view = static_cast<TSecondaryStructureView*>(Content(16));
+  const struct {
+    const char* kind;
+    std::function<TDNAPCRDocument*()> make;
+    bool (*drawn)(const CStructureDrawBase*);
+  } kKinds[] = {
+      {"DNA PCR", [] { auto* d = new TDNAPCRDocument; d->IDNAPCRDocument(); return d; },
+       [](const CStructureDrawBase* d) { return Is<CSecondaryStructureDrawObj>(d) && d->GetHeight() == 255; }},
+      {"nested", [] { auto* d = new TNestedPCRDocument; d->INestedPCRDocument(); return d; },
+       &Is<CNestedSecondaryStructureDrawObj>},
+      {"TaqMan", [] { auto* d = new TTaqManDocument; d->ITaqManDocument(); return static_cast<TDNAPCRDocument*>(d); },
+       [](const CStructureDrawBase* d) { return Is<CTaqManSecondaryStructureDrawObj>(d); }},
+      {"TaqMan MGB",
+       [] { auto* d = new TTaqManMGBDocument; d->ITaqManMGBDocument(); return static_cast<TDNAPCRDocument*>(d); },
+       &Is<CTaqManMGBSecondaryStructureDrawObj>},
+      {"sequencing",
+       [] { auto* d = new TSequencingPrimerDocument; d->ISequencingPrimerDocument(); return static_cast<TDNAPCRDocument*>(d); },
+       &Is<CSequencingPrimerSecondaryStructureDrawObj>},
+      {"multiplex",
+       [] { auto* d = new TMultiplexPCRDocument; d->IMultiplexPCRDocument(); return static_cast<TDNAPCRDocument*>(d); },
+       &Is<CMultiplexSecondaryStructureDrawObj>},
+  };
+  for (const auto& k : kKinds) {
+    SCOPED_TRACE(k.kind);
+    TDNAPCRDocument* document = k.make();
+    document->ShowSecondaryStructureWindow(true);
+    EXPECT_TRUE(k.drawn(view->GetDrawObject()));
+    EXPECT_EQ(view->GetRegisteredDocument(), document);
+    document->ShowSecondaryStructureWindow(false);
+    EXPECT_EQ(view->GetRegisteredDocument(), nullptr);
+    document->Free();
+  }
 }
 
 // A statistics record whose counter at byte offset k holds 1000 + k.
