@@ -59,8 +59,10 @@ bool TInterimResultsWindow::DoMenuCommand(CommandNumber command) {
 }
 
 void TInterimResultsWindow::Show(bool state, bool redraw) {
+  // Where the window is now on the screen (the user may have moved it),
+  // before the frame would put it back.
   WindowPtr record = PeekWindowRecord();
-  if (state && record && record->place != GetLocation()) Locate(record->place, false);
+  if (record && record->place != GetLocation()) Locate(record->place, false);
   if (!IsFloating() && record) {
     HiliteWindow(record, state);
     if (state && DocumentWindowInFront(record)) BringToFront(record);

@@ -32,10 +32,10 @@ class TInterimResultsWindow : public TFloatWindow {
   // The close box: the entry is marked closed by the user and the window
   // hidden.
   bool DoMenuCommand(CommandNumber command) override;
-  // Showing keeps the place the user moved the window to. A window outside
-  // the floating layer is highlighted with its state, and when shown comes
-  // in front of the document windows (never of dialogs or floating
-  // windows) that lie before it.
+  // Showing and hiding keep the place the user moved the window to. A
+  // window outside the floating layer is highlighted with its state, and
+  // when shown comes in front of the document windows (never of dialogs or
+  // floating windows) that lie before it.
   void Show(bool state, bool redraw) override;
 
   int16_t fFloatingId = -1;

@@ -305,6 +305,48 @@ TEST_F(InfoWindows, ClosingADataWindowKeepsItHiddenUntilItsCommand) {
   EXPECT_FALSE(Window(12)->IsShown());
 }
 
+// An interim results window kept outside the floating layer.
+class TDocumentLayerInterim : public TInterimResultsWindow {
+ public:
+  bool IsFloating() const override { return false; }
+};
+
+TEST_F(InfoWindows, InterimWindowKeepsItsPlaceAndComesBeforeDocumentWindows) {
+  // Moved on the screen behind the class library's back: hiding and
+  // showing again keep the new place.
+  TWindow* window = Window(10);
+  gFloatingWndMgr->DoShow(10, true, true);
+  MoveWindow(window->GetWindowRecord(), 300, 200, false);
+  for (bool state : {false, true}) {
+    window->Show(state, false);
+    EXPECT_EQ(window->GetLocation(), (Point{200, 300})) << state;
+  }
+  // Outside the floating layer: highlighted, and in front of a document
+  // window opened after it.
+  auto* interim = new TDocumentLayerInterim;
+  interim->IWindow(nullptr, "Interim", Rect{100, 100, 200, 300});
+  WindowPtr record = interim->GetWindowRecord();
+  auto* other = new TWindow;
+  other->IWindow(nullptr, "Document", Rect{120, 120, 300, 400});
+  other->Open();
+  // Whether the window list holds a before b (front to back).
+  const auto before = [](WindowPtr a, WindowPtr b) {
+    for (WindowPtr w = GetWindowList(); w; w = GetNextWindow(w)) {
+      if (w == a) return true;
+      if (w == b) return false;
+    }
+    return false;
+  };
+  ASSERT_TRUE(before(other->GetWindowRecord(), record));
+  interim->Show(true, false);
+  EXPECT_TRUE(before(record, other->GetWindowRecord()));
+  EXPECT_TRUE(record->hilited);
+  interim->Show(false, false);
+  EXPECT_FALSE(record->hilited);
+  other->Close();
+  interim->Close();
+}
+
 TEST_F(InfoWindows, StructureWindowGrowsFromItsCornerAndDrawsItsGrowIcon) {
   auto* window = static_cast<TSecondaryStructureWindow*>(Window(16));
   const Point size = window->GetSize();
