@@ -278,6 +278,14 @@ void* NeoCacheNewObject(size_t size) {
   return CacheAllocate(int32_t(size), [size]() -> void* { return Slabs().take(size); });
 }
 
+void* NeoCacheNewBlockWithoutPurge(size_t size) {
+  if (size > size_t(std::numeric_limits<int32_t>::max())) RaiseFailure(memFullErr);
+  void* block = Slabs().take(size);
+  if (!block) RaiseFailure(memFullErr);
+  CNeoCache::FCacheUsed += int32_t(size);
+  return block;
+}
+
 void NeoCacheDeleteObject(void* object, size_t size) {
   if (!object) return;
   CNeoCache::FCacheUsed -= int32_t(size);

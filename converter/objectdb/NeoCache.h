@@ -50,6 +50,11 @@ void NeoSetPurgeHook(NeoPurgeHook hook);
 // purges in a row that free nothing fail with -108.
 void* NeoCacheNewObject(size_t size);
 void NeoCacheDeleteObject(void* object, size_t size);
+// Memory counted in the budget for a block needed in the middle of a tree
+// change, where no purge may run: it never asks for one (the budget may be
+// passed by the block; the next allocation purges) and raises memFullErr
+// only when the system has no memory. Given back with NeoCacheDeleteObject.
+void* NeoCacheNewBlockWithoutPurge(size_t size);
 
 // Pointer and handle blocks allocated inside the cache budget (FCacheUsed
 // grows by size); the caller gives the bytes back with NeoDisposePtr /

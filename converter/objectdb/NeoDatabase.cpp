@@ -569,7 +569,7 @@ void CNeoDatabase::commit(bool compact) {
   }
 }
 
-int32_t CNeoDatabase::FEarlyWriteBytes = 1024 * 1024;
+int32_t CNeoDatabase::FEarlyWriteBytes = 256 * 1024;
 
 void CNeoDatabase::writeRecordsEarly() {
   fUnwrittenBytes = 0;
@@ -900,7 +900,7 @@ CNeoPersist* CollectEntry(CNeoNode* node, int16_t offset, int16_t, void* data) {
     return node;  // ends the walk
   }
   if (walk.fEntries.empty() || walk.fEntries.back().fLeaf != leaf) walk.fLeaves.emplace_back(leaf);
-  walk.fEntries.push_back({leaf, offset, leaf->fEntry[offset].fObject != nullptr, leaf->fEntry[offset].fMark,
+  walk.fEntries.push_back({leaf, offset, leaf->objectAt(offset) != nullptr, leaf->fEntry[offset].fMark,
                            CNeoMetaClass::FObjClassID, CNeoMetaClass::FSysClassID});
   return nullptr;
 }

@@ -7,15 +7,21 @@
 #include "converter/objectdb/NeoSelect.h"
 #include "converter/objectdb/NeoStream.h"
 
+#include <algorithm>
+
 CNeoIDIndex::CNeoIDIndex(int32_t count, CNeoPersist* parent, NeoID treeKind) : CNeoNode(count, true, parent) {
   fEntryBase = reinterpret_cast<uint8_t*>(fEntry);
   fID = treeKind;
 }
 
+namespace {
+constexpr size_t kObjectsBytes = sizeof(CNeoPersist*) * kNeoDefaultNodeEntryCount;
+}  // namespace
+
 CNeoIDIndex::~CNeoIDIndex() {
-  for (int32_t offset = 0; offset < fCount; ++offset) {
-    if (CNeoPersist* object = fEntry[offset].fObject) {
-      fEntry[offset].fObject = nullptr;
+  for (int16_t offset = 0; offset < fCount && fObjects; ++offset) {
+    if (CNeoPersist* object = fObjects[offset]) {
+      setObjectAt(offset, nullptr);
       object->fParent = nullptr;
       // Dropping the index's reference frees memory only; an object that
       // fails an engine check on the way is left to the heap, not lost
@@ -23,6 +29,26 @@ CNeoIDIndex::~CNeoIDIndex() {
       NeoQuietly([&] { object->decRefCnt(); });
     }
   }
+  if (fObjects) dropObjectBlock();
+}
+
+void CNeoIDIndex::setObjectAt(int16_t offset, CNeoPersist* object) {
+  CNeoPersist* const old = objectAt(offset);
+  if (old == object) return;
+  if (!fObjects) takeObjectBlock();
+  fObjects[offset] = object;
+  if (!old) ++fInMemory;
+  if (!object && --fInMemory == 0) dropObjectBlock();
+}
+
+void CNeoIDIndex::takeObjectBlock() {
+  fObjects = static_cast<CNeoPersist**>(NeoCacheNewBlockWithoutPurge(kObjectsBytes));
+  std::fill_n(fObjects, kNeoDefaultNodeEntryCount, nullptr);
+}
+
+void CNeoIDIndex::dropObjectBlock() {
+  NeoCacheDeleteObject(fObjects, kObjectsBytes);
+  fObjects = nullptr;
 }
 
 CNeoPersist* CNeoIDIndex::getOne() { return new CNeoIDIndex(0, nullptr, 0); }
@@ -60,7 +86,6 @@ void CNeoIDIndex::readObject(CNeoStream& stream, NeoTag tag) {
     Entry& e = fEntry[offset];
     e.fMark = NeoMark(raw[offset * longs]);
     e.fID = raw[offset * longs + 1];
-    e.fObject = nullptr;
   }
   clearEntries(fCount, kNeoDefaultNodeEntryCount);
   extent.check();
@@ -93,8 +118,8 @@ OSErr CNeoIDIndex::getEntryValue(int16_t offset, NeoTag tag, OSType type, void* 
 
 CNeoPersist* CNeoIDIndex::getEntryObject(int16_t offset) {
   NEO_ASSERT(offset >= 0 && offset < fCount);
-  Entry& e = fEntry[offset];
-  if (e.fObject) return e.fObject;
+  if (CNeoPersist* object = objectAt(offset)) return object;
+  const Entry& e = fEntry[offset];
   CNeoRefHolder holdThis(this);
   NEO_ASSERT(CNeoMetaClass::FObjClassID);
   CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(CNeoMetaClass::FObjClassID);
@@ -108,6 +133,7 @@ CNeoPersist* CNeoIDIndex::getEntryObject(int16_t offset) {
     NEO_ASSERT(NeoFileSpace());
     object->readObject(*NeoFileSpace()->getStream(false), kNeoObjectTag);
     NEO_ASSERT(object->fID == e.fID && object->fMark == e.fMark);
+    setObjectAt(offset, object);
   } catch (...) {
     // The partly made object never becomes the entry's object.
     object->fParent = nullptr;
@@ -118,7 +144,6 @@ CNeoPersist* CNeoIDIndex::getEntryObject(int16_t offset) {
     NeoQuietly([&] { object->decRefCnt(); });
     throw;
   }
-  e.fObject = object;
   return object;
 }
 
@@ -137,7 +162,7 @@ CNeoNode* CNeoIDIndex::insertObject(int16_t offset, CNeoPersist* object) {
   NEO_ASSERT(object);
   if (!object->fMark) object->addToFile();
   NEO_ASSERT(object->fMark);
-  Entry entry{object->fMark, object->fID, object};
+  NewEntry entry{{object->fMark, object->fID}, object};
   object->incRefCnt();
   CNeoNode* root = nullptr;
   try {
@@ -154,7 +179,7 @@ CNeoNode* CNeoIDIndex::insertObject(int16_t offset, CNeoPersist* object) {
   // whole order).
   if (root) {
     root->verify(0);
-  } else if (offset < fCount && fEntry[offset].fObject == object) {
+  } else if (offset < fCount && objectAt(offset) == object) {
     NEO_ASSERT(NeoFileSpace());
     const uint32_t size = NeoFileSpace()->getLength();
     const NeoID id = fEntry[offset].fID;
@@ -169,20 +194,48 @@ CNeoNode* CNeoIDIndex::insertObject(int16_t offset, CNeoPersist* object) {
 }
 
 void CNeoIDIndex::entryMoved(int16_t offset) {
-  if (CNeoPersist* object = fEntry[offset].fObject) object->fParent = this;
+  if (CNeoPersist* object = objectAt(offset)) object->fParent = this;
+}
+
+void CNeoIDIndex::entryPlaced(int16_t offset, const void* entry) {
+  setObjectAt(offset, static_cast<const NewEntry*>(entry)->fObject);
+  entryMoved(offset);
+}
+
+void CNeoIDIndex::moveEntryCompanions(CNeoNode* source, int16_t from, int16_t to, int16_t count) {
+  auto* leaf = static_cast<CNeoIDIndex*>(source);
+  if (!leaf->fObjects) return;
+  CNeoPersist* moving[kNeoDefaultNodeEntryCount];
+  uint8_t moved = 0;
+  for (int16_t i = 0; i < count; ++i)
+    if ((moving[i] = leaf->fObjects[from + i])) ++moved;
+  if (!moved) return;
+  // The block is taken first, the one step that can fail; then the objects
+  // leave their old slots (which may overlap the new ones) and take the
+  // new ones.
+  if (!fObjects) takeObjectBlock();
+  for (int16_t i = 0; i < count; ++i) leaf->fObjects[from + i] = nullptr;
+  leaf->fInMemory = uint8_t(leaf->fInMemory - moved);
+  for (int16_t i = 0; i < count; ++i) {
+    NEO_ASSERT(!fObjects[to + i]);
+    fObjects[to + i] = moving[i];
+  }
+  fInMemory = uint8_t(fInMemory + moved);
+  if (!leaf->fInMemory) leaf->dropObjectBlock();
 }
 
 void CNeoIDIndex::releaseChildAt(int32_t offset) {
   if (offset < 0 || offset >= fCount) return;
-  if (CNeoPersist* object = fEntry[offset].fObject) {
+  if (CNeoPersist* object = objectAt(int16_t(offset))) {
     object->fParent = nullptr;
-    fEntry[offset].fObject = nullptr;
+    setObjectAt(int16_t(offset), nullptr);
   }
 }
 
 int16_t CNeoIDIndex::getChildIndex(const CNeoPersist* child) const {
+  if (!fObjects) return -1;
   for (int16_t offset = 0; offset < fCount; ++offset)
-    if (fEntry[offset].fObject == child) return offset;
+    if (fObjects[offset] == child) return offset;
   return -1;
 }
 
@@ -191,10 +244,10 @@ int16_t CNeoIDIndex::getChildIndex(const CNeoPersist* child) const {
 
 bool CNeoIDIndex::commit(CNeoStream* stream, bool force, bool allowMove, bool deep) {
   bool changed = false;
-  if (deep) {
+  if (deep && (fObjects || force)) {
     for (int16_t offset = 0; offset < fCount; ++offset) {
       Entry& e = fEntry[offset];
-      if (!e.fObject && !force) continue;
+      if (!objectAt(offset) && !force) continue;
       CNeoPersist* object = fetch(offset);
       CNeoReferScope hold(object);
       if (object->commit(stream, force, allowMove, deep)) {
@@ -247,10 +300,10 @@ bool CNeoIDIndex::purge(int32_t& amount) {
   if (fBusy) return false;
   int16_t offset = fPurgeIndex < fCount ? fPurgeIndex : 0;
   for (int16_t visited = 0; visited < fCount; ++visited, offset = int16_t(offset + 1 == fCount ? 0 : offset + 1)) {
-    CNeoPersist* object = fEntry[offset].fObject;
+    CNeoPersist* object = objectAt(offset);
     // The objects a few entries on are fetched while this one is looked at.
     const int16_t ahead = int16_t(offset + 4 < fCount ? offset + 4 : offset + 4 - fCount);
-    if (ahead < fCount && fEntry[ahead].fObject) __builtin_prefetch(fEntry[ahead].fObject);
+    if (CNeoPersist* next = ahead < fCount ? objectAt(ahead) : nullptr) __builtin_prefetch(next);
     if (!object) continue;
     purgeEntry(offset, amount);
     if (amount <= 0) {
@@ -259,20 +312,25 @@ bool CNeoIDIndex::purge(int32_t& amount) {
     }
   }
   fPurgeIndex = uint8_t(offset);
-  for (int16_t i = 0; i < fCount; ++i)
-    if (fEntry[i].fObject) return false;
+  if (fInMemory) return false;
   return CNeoNode::purge(amount);
 }
 
 void CNeoIDIndex::purgeEntry(int16_t offset, int32_t& amount) {
-  CNeoPersist* object = fEntry[offset].fObject;
+  CNeoPersist* object = objectAt(offset);
   if (!object || !object->isPurgeable(amount)) return;
   object->fParent = nullptr;
-  fEntry[offset].fObject = nullptr;
+  // The slot is emptied with the block kept, so that an object not purged
+  // after all goes back without an allocation.
+  fObjects[offset] = nullptr;
+  --fInMemory;
   if (!object->purge(amount)) {
     // Not purged after all: it stays the entry's object.
-    fEntry[offset].fObject = object;
+    fObjects[offset] = object;
+    ++fInMemory;
     object->fParent = this;
+  } else if (!fInMemory) {
+    dropObjectBlock();
   }
 }
 
@@ -285,7 +343,8 @@ NeoID CNeoIDIndex::checkEntries(uint32_t previous, const CNeoPersist* only) {
   for (int16_t offset = 0; offset < fCount; ++offset) {
     const Entry& e = fEntry[offset];
     if (last) NEO_ASSERT(last <= e.fID);
-    if (e.fObject && (!only || e.fObject == only)) NEO_ASSERT(e.fObject->verify(size) == e.fID);
+    CNeoPersist* object = objectAt(offset);
+    if (object && (!only || object == only)) NEO_ASSERT(object->verify(size) == e.fID);
     last = e.fID;
   }
   CNeoNode::verify(size);

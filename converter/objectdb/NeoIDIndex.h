@@ -6,6 +6,12 @@
 // (fParent) until purged. The leaf holds one reference on every object in
 // its entries.
 //
+// In memory a leaf keeps the entries' marks and IDs in its slots and their
+// objects in a block of 32 pointers of its own, which it has only while one
+// of its objects is in memory: a large index mostly has its objects out of
+// memory (written and purged), and each of its leaves then costs its 32
+// stored entries and the node's fields, not a pointer an entry beside them.
+//
 // Stored entries, after the node header (big-endian):
 //
 //   offset  size  field
@@ -33,9 +39,14 @@ class CNeoIDIndex : public CNeoNode {
   CL_DECLARE_CLASS(CNeoIDIndex, CNeoNode)
 
  public:
+  // An entry's slot.
   struct Entry {
     NeoMark fMark;
     NeoID fID;
+  };
+  // What insertEntry is handed for a new entry: its slot and its object.
+  struct NewEntry {
+    Entry fEntry;
     CNeoPersist* fObject;
   };
 
@@ -67,6 +78,11 @@ class CNeoIDIndex : public CNeoNode {
   CNeoPersist* getEntryObject(int16_t offset) override;
   CNeoNode* insertObject(int16_t offset, CNeoPersist* object) override;
   void entryMoved(int16_t offset) override;
+  void moveEntryCompanions(CNeoNode* source, int16_t from, int16_t to, int16_t count) override;
+  void entryPlaced(int16_t offset, const void* entry) override;
+
+  // The object of entry `offset` when it is in memory, else nil.
+  CNeoPersist* objectAt(int16_t offset) const { return fObjects ? fObjects[offset] : nullptr; }
 
   NeoID getIDAt(int16_t offset) const { return fEntry[offset].fID; }
   // Lets go of the entry's object when it is in memory and purgeable.
@@ -79,6 +95,18 @@ class CNeoIDIndex : public CNeoNode {
   Entry fEntry[kNeoDefaultNodeEntryCount] = {};
 
  private:
+  // Makes `object` (nil: none) the object of slot `offset`, taking the
+  // block of objects when the first comes and giving it back when the last
+  // goes. Nothing else changes: references and fParent are the caller's.
+  void setObjectAt(int16_t offset, CNeoPersist* object);
+  // The block of objects, all slots empty; and its release.
+  void takeObjectBlock();
+  void dropObjectBlock();
+
+  // The entries' objects by slot, while any is in memory; fInMemory counts
+  // them.
+  CNeoPersist** fObjects = nullptr;
+  uint8_t fInMemory = 0;
   // The entry's object, loaded when needed (never nil).
   CNeoPersist* fetch(int16_t offset);
 };

@@ -456,6 +456,7 @@ void CNeoNode::moveEntries(int16_t from, CNeoNode* target, int16_t to, int16_t c
   const int32_t size = getEntrySize();
   NEO_ASSERT(size == target->getEntrySize());
   NEO_ASSERT(from >= 0 && to >= 0 && from + count <= getMaxEntryCount() && to + count <= target->getMaxEntryCount());
+  target->moveEntryCompanions(this, from, to, count);
   // One move of the whole run (overlap allowed), then the moved entries are
   // told in the order of the entry-by-entry move (each looks only at its
   // own entry, which then holds what it would hold at that moment).
@@ -508,7 +509,7 @@ CNeoNode* CNeoNode::insertEntry(int16_t offset, const void* entry) {
   if (offset < fCount - 1) moveEntries(offset, this, int16_t(offset + 1), int16_t(fCount - 1 - offset), -1);
   const int32_t size = getEntrySize();
   std::memcpy(fEntryBase + ptrdiff_t(offset) * size, entry, size_t(size));
-  entryMoved(offset);
+  entryPlaced(offset, entry);
   if (fCount > 1 && offset <= fPurgeIndex && fPurgeIndex < fCount - 1) ++fPurgeIndex;
   return nullptr;
 }
@@ -577,7 +578,7 @@ CNeoNode* CNeoNode::splitAndInsert(int16_t offset, const void* entry) {
   if (offset < target->fCount - 1)
     target->moveEntries(offset, target, int16_t(offset + 1), int16_t(target->fCount - 1 - offset), -1);
   std::memcpy(target->getEntry(offset), entry, size_t(getEntrySize()));
-  target->entryMoved(offset);
+  target->entryPlaced(offset, entry);
   if (target->fCount > 1 && offset <= target->fPurgeIndex && target->fPurgeIndex < target->fCount - 1)
     ++target->fPurgeIndex;
   target->setDirty(kNeoChanged);

@@ -111,6 +111,15 @@ class CNeoNode : public CNeoPersistMA {
   // False for a leaf class whose entries are plain values (entryMoved does
   // nothing): a move of many entries then skips telling them one by one.
   virtual bool tellsMovedEntries() const { return true; }
+  // For a leaf class that keeps something of each entry apart from its
+  // entry slots (the ID index keeps the entries' objects in a block of
+  // their own): takes that along for `count` entries moving from `from` in
+  // `source` (a node of this class) to `to` in this node, before the
+  // entries themselves move. Nothing by default.
+  virtual void moveEntryCompanions(CNeoNode* /*source*/, int16_t /*from*/, int16_t /*to*/, int16_t /*count*/) {}
+  // Slot `offset` was just given the entry handed to insertEntry; by
+  // default the entry is told it moved (entryMoved).
+  virtual void entryPlaced(int16_t offset, const void* /*entry*/) { entryMoved(offset); }
 
   // ---- persistent operations ----
   int32_t getFileLength() const override;

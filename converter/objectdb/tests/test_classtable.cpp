@@ -695,7 +695,7 @@ TEST_F(ClassTableTest, IDIndexReadsTheOlderFillerAndPurgesRoundRobin) {
     auto loaded = [&] {
       std::vector<int> out;
       for (int i = 0; i < leaf->fCount; ++i)
-        if (leaf->fEntry[i].fObject) out.push_back(i);
+        if (leaf->objectAt(int16_t(i))) out.push_back(i);
       return out;
     };
     for (int pass = 1; pass <= 2; ++pass) {

@@ -1,12 +1,14 @@
 // 100,000 objects over three classes that share a secondary index: added in
 // two commits, checked on disk after each, then found again after a reopen
-// by deep walks, by ID and through the shared index.
+// by deep walks, by ID and through the shared index. And the memory an add
+// of many small objects holds.
 #include "converter/objectdb/tests/NeoClassTestSupport.h"
 #include "converter/objectdb/tests/NeoFileCheck.h"
 #include "platform/toolbox/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -124,6 +126,40 @@ TEST_F(VolumeTest, HundredThousandObjectsSurviveCommitsAndReopening) {
   commitAndCheck();
   EXPECT_EQ(db->getObjectCount(30, true), int32_t(model.size()));
   db->close(false);
+}
+
+// An add of many small objects holds little memory an object until its
+// commit: the records go out as they are written ahead of it, and the index
+// they leave behind keeps an entry's mark and ID, not a pointer beside them
+// for an object long gone. The peak of the cache over the add, by how often
+// records are written ahead (the default, and very often so that what stays
+// is mostly the index).
+TEST_F(VolumeTest, AnAddOfManySmallObjectsHoldsLittleMemoryAnObject) {
+  struct Case {
+    int32_t earlyWriteBytes;
+    double bytesPerObject;
+  };
+  const int32_t defaultEarly = CNeoDatabase::FEarlyWriteBytes;
+  struct Restore {
+    int32_t fBytes;
+    ~Restore() { CNeoDatabase::FEarlyWriteBytes = fBytes; }
+  } restore{defaultEarly};
+  for (const Case& c : {Case{defaultEarly, 40}, Case{16 * 1024, 15}}) {
+    SCOPED_TRACE(c.earlyWriteBytes);
+    CNeoDatabase::FEarlyWriteBytes = c.earlyWriteBytes;
+    open(true);
+    const int32_t before = CNeoCache::FCacheUsed;
+    int32_t peak = before;
+    for (int32_t i = 0; i < kObjects; ++i) {
+      auto* record = new CRecord(20, i);
+      db->addObject(record);
+      record->decRefCnt();
+      peak = std::max(peak, CNeoCache::FCacheUsed);
+    }
+    EXPECT_LE(double(peak - before) / kObjects, c.bytesPerObject);
+    db->commit(false);
+    db.reset();
+  }
 }
 
 }  // namespace

@@ -393,8 +393,8 @@ TEST_F(DatabaseTest, AWalkInFileOrderVisitsEveryEntryByMarkAndLetsGoBehind) {
     return nullptr;
   };
   const auto inMemory = [](CNeoNode* node, int16_t offset, int16_t, void* data) -> CNeoPersist* {
-    const auto& entry = dynamic_cast<CNeoIDIndex&>(*node).fEntry[offset];
-    if (entry.fObject) static_cast<std::vector<NeoID>*>(data)->push_back(entry.fID);
+    const auto& leaf = dynamic_cast<CNeoIDIndex&>(*node);
+    if (leaf.objectAt(offset)) static_cast<std::vector<NeoID>*>(data)->push_back(leaf.fEntry[offset].fID);
     return nullptr;
   };
   Visits byIndex, byFile;
