@@ -34,7 +34,7 @@ int64_t gBases = 0;
 int64_t ImportOnce() {
   CImportedSequence imported = ImportSequenceFile(MakeFSSpec(gPath));
   int64_t bases = imported.source->GetBaseCount();
-  gImportFiles->Each([&](TObject* entry) { bases += static_cast<TTempDNADocument*>(entry)->GetBaseCount(); });
+  gImportFiles->Each([&](TObject* entry) { bases += static_cast<TFurtherEntry*>(entry)->GetBaseCount(); });
   EmptyFurtherEntries();
   return bases;
 }
@@ -47,7 +47,7 @@ void MeasurePeakGrowth() {
   CImportedSequence imported = ImportSequenceFile(MakeFSSpec(gPath));
   gPeakGrowth = StatusBytes("VmHWM") - before;
   gBases = imported.source->GetBaseCount();
-  gImportFiles->Each([&](TObject* entry) { gBases += static_cast<TTempDNADocument*>(entry)->GetBaseCount(); });
+  gImportFiles->Each([&](TObject* entry) { gBases += static_cast<TFurtherEntry*>(entry)->GetBaseCount(); });
   EmptyFurtherEntries();
 }
 

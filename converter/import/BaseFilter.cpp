@@ -34,6 +34,11 @@ constexpr std::array<uint8_t, 256> MakeClassTable() {
 }
 constexpr std::array<uint8_t, 256> kClass = MakeClassTable();
 
+// An entry of at most this many bases keeps them in a block of their own
+// size instead of a handle (a file of many short entries holds one an
+// entry, and a handle costs a block of its own beside the bases).
+constexpr int32_t kShortEntryBases = 4096;
+
 // The filter's block: a handle whose room grows by doubling; the handle is
 // freed unless it was handed over.
 class CGrowingBlock {
@@ -127,7 +132,11 @@ void RunBaseFilter(CImportContents& contents, bool igFlag, MTempDataSource& entr
     const bool consumed = stopped && kClass[bytes[piece.end]] == kIGEnd;
     contents.Advance(int32_t(piece.end + (consumed ? 1 : 0)));
   }
-  block.Resize(count);
-  entry.SetBases(block.Release(), count);
+  if (count > 0 && count <= kShortEntryBases) {
+    entry.SetBaseCopy(block.Reserve(count, true), count);
+  } else {
+    block.Resize(count);
+    entry.SetBases(block.Release(), count);
+  }
   if (startMark != -1 && stopMark != -1 && startMark < stopMark) entry.AddPlaceHolder(kTargetKind, startMark, stopMark);
 }

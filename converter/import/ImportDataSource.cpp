@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 void CShortPString::Set(ConstStr255Param text) {
   if (text[0] == 0) {
@@ -40,6 +41,7 @@ MTempDataSource::~MTempDataSource() {
 }
 
 const uint8_t* MTempDataSource::GetBases() const {
+  if (fBaseCopy) return fBaseCopy.get();
   return fBases ? reinterpret_cast<const uint8_t*>(*fBases) : nullptr;
 }
 
@@ -68,6 +70,18 @@ void MTempDataSource::GetSequenceName(StringPtr name) const { fEntryName.Get(nam
 void MTempDataSource::SetBases(Handle bases, int32_t length) {
   if (fBases && fBases != bases) DisposeHandle(fBases);
   fBases = bases;
+  fBaseCopy.reset();
+  fLength = length;
+}
+
+void MTempDataSource::SetBaseCopy(const uint8_t* codes, int32_t length) {
+  if (length < 0) RaiseFailure(paramErr);
+  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size_t(length)]);
+  FailNIL(copy.get());
+  std::copy_n(codes, length, copy.get());
+  if (fBases) DisposeHandle(fBases);
+  fBases = nullptr;
+  fBaseCopy = std::move(copy);
   fLength = length;
 }
 

@@ -79,6 +79,10 @@ class MTempDataSource {
   // ---- filled by the readers
   // Takes over the block (a handle of at least `length` bytes).
   void SetBases(Handle bases, int32_t length);
+  // Keeps a copy of `length` codes in a block of exactly that size, in
+  // place of a handle (which costs a block of its own beside the codes):
+  // for short entries, of which a file may hold many.
+  void SetBaseCopy(const uint8_t* codes, int32_t length);
   // The lists, made when missing (a new data source has none).
   TSortedList& GetFeatureList();
   TIntronList& GetIntronList();
@@ -94,13 +98,17 @@ class MTempDataSource {
   void CopySequenceFrom(const MTempDataSource& source);
 
  private:
+  // The pointers first and the small fields last, so that a class made
+  // of this one can keep a small field of its own in the space after them
+  // (a further entry of a file of many is one such record an entry).
   Handle fBases = nullptr;
-  int32_t fLength = 0;
+  std::unique_ptr<uint8_t[]> fBaseCopy;  // in place of fBases (SetBaseCopy)
   TSortedList* fFeatureList = nullptr;
   TIntronList* fIntronList = nullptr;
-  uint8_t fTargetFlag = 0;
   CShortPString fTargetMotif;
   CShortPString fEntryName;
+  int32_t fLength = 0;
+  uint8_t fTargetFlag = 0;
 };
 
 class CMemoryDataSource : public MTempDataSource {

@@ -16,8 +16,8 @@ class MImportEntry : public MTempDataSource {
   virtual void NameDocument(ConstStr255Param name) = 0;
   // Whether the entry was read as IG (its terminator line).
   virtual void SetIGFlag(bool set) = 0;
-  // A new entry of the same kind, without a file and with the IG flag
-  // given, appended to `list`, which owns it from then on (freed with
-  // TObject::Free).
+  // A new further entry (a record of the entry alone, no document),
+  // with the IG flag given, appended to `list`, which owns it from then on
+  // (freed with TObject::Free).
   virtual MImportEntry& AddFurtherEntry(TList& list, bool igFlag) = 0;
 };

@@ -1,7 +1,7 @@
 // The application's list of further import entries: when a file holds
-// several sequences, the reader keeps the first and appends one import
-// document per further entry here, in the file's order, for the caller to
-// open after it. The application makes the list at start-up and frees it
+// several sequences, the reader keeps the first and appends one further
+// entry (TFurtherEntry, TempDNADocument.h) per further sequence here, in the
+// file's order, for the caller to open after it. The application makes the list at start-up and frees it
 // at the end.
 #pragma once
 

@@ -106,6 +106,7 @@ void RegisterImportClasses() {
   RegisterClass<TFeaturePlaceHolder>();
   RegisterClass<TIntronList>();
   RegisterClass<TTempDNADocument>();
+  RegisterClass<TFurtherEntry>();
   RegisterClass<TPreflightTempDNADocument>();
   RegisterTraceClasses();
 }

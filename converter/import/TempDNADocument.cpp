@@ -48,6 +48,14 @@ TList& FurtherEntryList() {
   return *gImportFiles;
 }
 
+// A further entry of a file of several entries, appended to `list`.
+MImportEntry& AppendFurtherEntry(TList& list, bool igFlag) {
+  TObjectOwner<TFurtherEntry> entry(new TFurtherEntry);
+  entry->SetIGFlag(igFlag);
+  list.InsertLast(entry.get());
+  return *entry.release();
+}
+
 }  // namespace
 
 // ---- TTempDNADocument --------------------------------------------------------------------
@@ -72,17 +80,12 @@ void TTempDNADocument::ITempDNADocument(TFile* file, int16_t formatCode) {
 }
 
 MImportEntry& TTempDNADocument::AddFurtherEntry(TList& list, bool igFlag) {
-  TObjectOwner<TTempDNADocument> entry(new TTempDNADocument);
-  entry->ITempDNADocument(nullptr, kDetectFormatCode);
-  entry->SetIGFlag(igFlag);
-  // A further entry has no file and no window and lives only until its
-  // consumer frees it: it leaves the application's list of documents, so
-  // that neither freeing it nor a walk over the documents meets every
-  // entry of a file of many.
-  if (gApplication) gApplication->ForgetDocument(entry.get());
-  list.InsertLast(entry.get());
-  return *entry.release();
+  return AppendFurtherEntry(list, igFlag);
 }
+
+// ---- TFurtherEntry -----------------------------------------------------------------------
+
+MImportEntry& TFurtherEntry::AddFurtherEntry(TList& list, bool igFlag) { return AppendFurtherEntry(list, igFlag); }
 
 void TTempDNADocument::DoRead(TFile* file, bool) {
   FailNIL(file);

@@ -4,10 +4,8 @@
 // reads it with the reader of that format (SequenceReaders.h) and then
 // holds the result as its import data source; the caller copies what it
 // needs and frees the document. A file of several entries (IG, FASTA,
-// '*seq:') gives its first entry to this document and one further
-// TTempDNADocument per further entry to the list of further entries
-// (gImportFiles); those have no file and code -1 and are never read
-// themselves.
+// '*seq:') gives its first entry to this document and one TFurtherEntry
+// per further entry to the list of further entries (gImportFiles).
 //
 // TPreflightTempDNADocument pre-reads a file to choose its format code:
 // GetFormatCode answers 1..10 for any file, content first (see below).
@@ -29,8 +27,7 @@ class TTempDNADocument : public TFileBasedDocument, public MImportEntry {
  public:
   TTempDNADocument() = default;
 
-  // The file may be null (a further entry of a file with several entries).
-  // With a file, the title is the file's leaf name until a reader names
+  // The file may be null (a document read from no file). With a file, the title is the file's leaf name until a reader names
   // the document after its first entry, and the document gets an empty
   // feature list and intron list; without one, the lists are made with
   // the first placeholder.
@@ -52,6 +49,30 @@ class TTempDNADocument : public TFileBasedDocument, public MImportEntry {
  private:
   uint8_t fIGFlag = 0;
   int16_t fFormatCode = kDetectFormatCode;
+};
+
+// A further entry of a file of several entries: what its reader took out of
+// the entry, held as an import data source and nothing more (no file,
+// title or other fields of a document), so that a file of many entries
+// costs each entry its bases, its name and this small record. Its consumer
+// reads it as it reads the first entry's document, through MTempDataSource,
+// and frees it; the IG flag is the file's, as on that document.
+class TFurtherEntry : public TObject, public MImportEntry {
+  CL_DECLARE_CLASS(TFurtherEntry, TObject)
+
+ public:
+  TFurtherEntry() = default;
+
+  bool GetIGFlag() const { return fIGFlag != 0; }
+
+  // The entry as the readers fill it: it has no document to name (its own
+  // name is its entry name).
+  void NameDocument(ConstStr255Param) override {}
+  void SetIGFlag(bool set) override { fIGFlag = set ? 1 : 0; }
+  MImportEntry& AddFurtherEntry(TList& list, bool igFlag) override;
+
+ private:
+  uint8_t fIGFlag = 0;
 };
 
 // Pre-reading. DoRead looks at the whole contents and at its first ten

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckEntry(*imported.source, imported.formatCode);
       const bool severalEntries = preread == kIGFormat || preread == kStarSeqFormat || preread == kFASTAFormat;
       if (!severalEntries && !gImportFiles->IsEmpty()) Finding("further entries of a format of one entry");
-      gImportFiles->Each([&](TObject* entry) { CheckEntry(*static_cast<TTempDNADocument*>(entry), preread); });
+      gImportFiles->Each([&](TObject* entry) { CheckEntry(*static_cast<TFurtherEntry*>(entry), preread); });
     } catch (const Failure& failure) {
       const OSErr error = failure.GetError();
       const bool traceCode = error >= kTraceHandleNotEmptyErr && error <= kTraceMissingArgErr;

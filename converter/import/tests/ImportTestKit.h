@@ -73,7 +73,7 @@ inline ImportedEntry Describe(MTempDataSource& source) {
 
 // The further entries of the list, described and freed.
 inline void TakeFurtherEntries(Imported& out) {
-  gImportFiles->Each([&](TObject* entry) { out.entries.push_back(Describe(*static_cast<TTempDNADocument*>(entry))); });
+  gImportFiles->Each([&](TObject* entry) { out.entries.push_back(Describe(*static_cast<TFurtherEntry*>(entry))); });
   EmptyFurtherEntries();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/classlib/TObject.h"
 #include "platform/toolbox/Memory.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -56,10 +58,9 @@ TEST_F(ImportDocuments, IGFlagIsSetOnEveryEntryOfTheFile) {
   document->ReadFromFile(false);
   EXPECT_TRUE(document->GetIGFlag());
   ASSERT_EQ(gImportFiles->GetSize(), 1);
-  auto* further = static_cast<TTempDNADocument*>(gImportFiles->At(1));
+  auto* further = dynamic_cast<TFurtherEntry*>(static_cast<TObject*>(gImportFiles->At(1)));
+  ASSERT_NE(further, nullptr);
   EXPECT_TRUE(further->GetIGFlag());
-  EXPECT_EQ(further->GetFormatCode(), kDetectFormatCode);
-  EXPECT_EQ(further->GetFile(), nullptr);
 }
 
 // The resident set's figure of /proc/self/status (VmRSS, VmHWM) in bytes.
@@ -76,20 +77,26 @@ TEST_F(ImportDocuments, ManyShortEntriesCostTheirBasesAndASmallRecordEach) {
   GTEST_SKIP() << "under AddressSanitizer every block comes with its red zones";
 #endif
   // 20,000 FASTA entries of four bases: the peak of the resident set while
-  // the file is read and its entries are held stays near the documents and
-  // their blocks (a block made for the whole rest of the file, or for a
-  // megabyte, held a page an entry or more).
+  // the file is read and its entries are held stays within two bytes a base
+  // and 200 bytes an entry (a block made for the whole rest of the file, or
+  // for a megabyte, held a page an entry or more; a document an entry held
+  // about 300 bytes).
   constexpr int kEntries = 20000;
   std::string text;
   for (int i = 0; i < kEntries; ++i) text += ">e" + std::to_string(i) + ",\nACGT\n";
   const std::string path = Write("many.fa", text);
+  // A first import of a few entries runs the road once, so that the pages
+  // of code and the buffers it touches the first time are not counted.
+  ImportSequenceFile(MakeFSSpec(Write("few.fa", ">a,\nACGT\n>b,\nACGT\n")));
+  EmptyFurtherEntries();
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark from here
   const int64_t before = StatusBytes("VmRSS");
   CImportedSequence imported = ImportSequenceFile(MakeFSSpec(path));
   const int64_t growth = StatusBytes("VmHWM") - before;
   ASSERT_EQ(gImportFiles->GetSize(), kEntries - 1);
-  EXPECT_EQ(Describe(*static_cast<TTempDNADocument*>(gImportFiles->Last())), Entry("e" + std::to_string(kEntries - 1), "ACGT"));
-  EXPECT_LT(growth / kEntries, 512) << growth << " bytes";
+  EXPECT_EQ(Describe(*static_cast<TFurtherEntry*>(gImportFiles->Last())), Entry("e" + std::to_string(kEntries - 1), "ACGT"));
+  EXPECT_LE(growth / kEntries, 2 * 4 + 200) << growth << " bytes";
 }
 
 Size gLargestRequest = 0;

@@ -158,7 +158,7 @@ void PutFile(std::string& out, const std::string& argument) {
     PutEntry(out, *imported->source);
     gImportFiles->Each([&](TObject* entry) {
       out += ", ";
-      PutEntry(out, *static_cast<TTempDNADocument*>(entry));
+      PutEntry(out, *static_cast<TFurtherEntry*>(entry));
       Drain(out);
     });
   }
