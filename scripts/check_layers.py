@@ -13,8 +13,9 @@ file of that folder), then from the repository root; an angle include of a
 project header is looked up from the root. Every spelling that reaches a
 project file is held to the same rule.
 
-Inside converter/objectdb, converter/archive and converter/documents the same
-rule holds between floors: every file of such a folder has a floor
+Inside the folders kept in floors (FLOOR_TABLES: the class library, the
+database engine, the archive, the documents ...) the same rule holds
+between floors: every file of such a folder has a floor
 (FLOOR_TABLES) and may include headers of its own floor or below, so that
 no circle of includes spans two floors. A new file there must be given its
 floor.
@@ -157,6 +158,22 @@ FLOOR_TABLES = {
         #    the batch, the allele-specific page's rules
         "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication BatchDocument AlleleSpecificPage",
     ],
+    "platform/classlib/": [
+        # 0: objects, lists and their iterators, files and streams, owners,
+        #    failures, Apple-event objects
+        "TObject Failure Iterators Lists TFile Streams Owners RegionHolder TAppleEvent",
+        # 1: event handlers, commands, documents, views and windows, the
+        #    application, menus, scripting, printing, the view server and
+        #    the resource descriptions
+        "TEventHandler TCommand TClientCommand TDocument TView TApplication Menus MenuResources Scripting "
+        "Printing ViewServer ResourceText",
+        # 2: controls, scrollers, dialogs, grids, text, entry fields, the
+        #    clipboard, drag and drop, trackers
+        "Controls TScroller Dialogs TDialogView ColorDialog FileDialogs TGridView TTEView TEditText Clipboard "
+        "ClipboardWindow DragDrop TTracker",
+        # 3: the registration of what floors 2 give the framework
+        "ClassLibRegistration",
+    ],
     "converter/model/params/": [
         # 0: the parameter record and its stored form (each reads and writes
         #    the other), penalties, reaction conditions, regions, statistics
@@ -219,9 +236,6 @@ for _folder, _floors in FLOOR_TABLES.items():
 # Circles of folders without floors that are still to be cut, each as its
 # sorted units; a circle that grows or changes is refused.
 CIRCLES_TO_CUT = {
-    "platform/classlib: Clipboard ClipboardWindow Controls Dialogs DragDrop Menus Scripting TApplication TCommand "
-    "TDialogView TDocument TEditText TEventHandler TGridView TScroller TTEView TView ViewServer",
-    "platform/classlib: Iterators Lists",
     "platform/managers: Controls ManagerInternals Menus Screen Windows",
 }
 # Includes allowed against the floors: (file, included module) -> reason.
@@ -564,11 +578,21 @@ SELF_TEST_CASES = [
      {"converter/drawing/D.cpp": '#include "converter/editor/EditorViews.h"\n',
       "converter/editor/EditorViews.h": ""}, True),
     ("quickdraw lies below the class library",
-     {"platform/quickdraw/Q.cpp": '#include "platform/classlib/C.h"\n',
-      "platform/classlib/C.h": ""}, True),
+     {"platform/quickdraw/Q.cpp": '#include "platform/classlib/TObject.h"\n',
+      "platform/classlib/TObject.h": ""}, True),
     ("the managers lie below the class library",
-     {"platform/managers/M.cpp": '#include "platform/classlib/C.h"\n',
-      "platform/classlib/C.h": ""}, True),
+     {"platform/managers/M.cpp": '#include "platform/classlib/TObject.h"\n',
+      "platform/classlib/TObject.h": ""}, True),
+    ("the class library's framework never includes what its registration hands out",
+     {"platform/classlib/TApplication.cpp": '#include "platform/classlib/ClipboardWindow.h"\n',
+      "platform/classlib/ClipboardWindow.h": '#include "platform/classlib/TEventHandler.h"\n',
+      "platform/classlib/TEventHandler.h": ""}, True),
+    ("the class library's registration includes the framework and what it registers",
+     {"platform/classlib/ClassLibRegistration.cpp":
+      '#include "platform/classlib/ClipboardWindow.h"\n#include "platform/classlib/TApplication.h"\n',
+      "platform/classlib/ClipboardWindow.h": '#include "platform/classlib/TEventHandler.h"\n',
+      "platform/classlib/TApplication.h": '#include "platform/classlib/TEventHandler.h"\n',
+      "platform/classlib/TEventHandler.h": ""}, False),
     ("the managers draw with quickdraw",
      {"platform/managers/M.cpp": '#include "platform/quickdraw/Q.h"\n',
       "platform/quickdraw/Q.h": ""}, False),
@@ -576,8 +600,8 @@ SELF_TEST_CASES = [
      {"converter/import/Parts.inc": '#include "converter/export/A.h"\n',
       "converter/export/A.h": ""}, True),
     ("a header spelled .hpp is checked",
-     {"platform/toolbox/T.hpp": '#include "platform/classlib/C.h"\n',
-      "platform/classlib/C.h": ""}, True),
+     {"platform/toolbox/T.hpp": '#include "platform/classlib/TObject.h"\n',
+      "platform/classlib/TObject.h": ""}, True),
     ("a comment inside an include is refused",
      {"converter/export/A.cpp": '#include /* the importer */ "converter/import/B.h"\n',
       "converter/import/B.h": ""}, True),
@@ -615,11 +639,11 @@ SELF_TEST_CASES = [
      {"converter/documents/ApplicationGlobals.cpp":
       "void F() {\n  try {\n    G();\n  } catch (const Failure& f) {\n    Report(f);\n  }\n}\n"}, False),
     ("a hook setter only tests call is refused",
-     {"platform/classlib/H.h": "void SetSortProc(SortProc proc);\n",
-      "platform/classlib/tests/test_h.cpp": "TEST(H, H) { SetSortProc(nullptr); }\n"}, True),
+     {"platform/win32/H.h": "void SetSortProc(SortProc proc);\n",
+      "platform/win32/tests/test_h.cpp": "TEST(H, H) { SetSortProc(nullptr); }\n"}, True),
     ("a hook setter the program calls passes",
-     {"platform/classlib/H.h": "void InstallSortHooks();\n",
-      "platform/classlib/App.cpp": "void Start() {\n  InstallSortHooks();\n}\n"}, False),
+     {"platform/win32/H.h": "void InstallSortHooks();\n",
+      "platform/win32/App.cpp": "void Start() {\n  InstallSortHooks();\n}\n"}, False),
     ("a listed test-only setter passes",
      {"platform/managers/Drag.h": "OSErr SetDragInputProc(DragRef drag, DragInputUPP proc, void* refCon);\n"}, False),
 ]

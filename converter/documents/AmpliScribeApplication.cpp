@@ -31,6 +31,8 @@
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoDoc.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/ClassLibRegistration.h"
+#include "platform/classlib/Clipboard.h"
 #include "platform/classlib/ColorDialog.h"
 #include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/Lists.h"
@@ -1238,6 +1240,9 @@ TAmpliScribeApplication* StartAmpliScribeApplication() {
   StartDrawnManagers();
   StartDrawnFileDialogs();
   StartDrawnColorPicker();
+  // The class library's views, and the clipboard, drag handlers and pop-up
+  // chooser every application gets.
+  RegisterClassLibrary();
   auto application = std::make_unique<TAmpliScribeApplication>();
   application->IAmpliScribeApplication();
   application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);

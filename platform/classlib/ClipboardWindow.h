@@ -2,13 +2,11 @@
 // hands to its clipboard manager, shows a window with what the clipboard
 // holds (its text, or its picture) and hides it again. The window follows
 // the clipboard while it exists; closing it hides it. The behaviour that
-// answers the command is attached to the clipboard manager by the
-// application's start-up and owns the window.
+// answers the command is attached to the clipboard manager when an
+// application is made (ClassLibRegistration.h) and owns the window.
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
-
-constexpr CommandNumber cShowClipboard = 35;
 
 class TWindow;
 

@@ -1,5 +1,4 @@
 #include "platform/classlib/Scripting.h"
-#include "platform/classlib/TEditText.h"
 
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"

@@ -43,9 +43,16 @@ constexpr CommandNumber cSetProperty = 215;
 // The name property of documents and the application.
 inline constexpr DescType pName = FourCharCode("pnam");
 
+// Validation codes: why a value was refused, by an entry field
+// (TEditText.h) or a script setting a property.
+constexpr int16_t kValidValue = 0;
+constexpr int16_t kInvalidDate = 1;
+constexpr int16_t kValueTooSmall = 2;
+constexpr int16_t kValueTooLarge = 3;
+constexpr int16_t kNonNumericCharacters = 4;
+
 // Raises the failure of a refused value: paramErr with the field's
-// validation code (TEditText.h: kValueTooSmall, kValueTooLarge) as its
-// message.
+// validation code (kValueTooSmall, kValueTooLarge) as its message.
 [[noreturn]] void FailValidation(int16_t code);
 
 struct ScriptPropertyInfo {

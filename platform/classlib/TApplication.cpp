@@ -1,15 +1,10 @@
 #include "platform/classlib/TApplication.h"
 
-#include "platform/classlib/ClipboardWindow.h"
-#include "platform/classlib/Controls.h"
-#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TFile.h"
-#include "platform/classlib/TScroller.h"
 #include "platform/classlib/TView.h"
-#include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Menus.h"
 #include "platform/managers/Screen.h"
@@ -30,6 +25,17 @@
 
 TApplication* gApplication = nullptr;
 
+namespace {
+
+ApplicationPartsProc& PartsProc() {
+  static ApplicationPartsProc proc = nullptr;
+  return proc;
+}
+
+}  // namespace
+
+void SetApplicationPartsProc(ApplicationPartsProc proc) { PartsProc() = proc; }
+
 void TApplication::GetProcessName(Str255 name) {
   const char* text = program_invocation_short_name;
   size_t length = text ? std::min<size_t>(std::strlen(text), 255) : 0;
@@ -39,17 +45,11 @@ void TApplication::GetProcessName(Str255 name) {
 
 TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creator), fMainFileType(mainFileType) {
   gApplication = this;
-  gClipboardMgr = &fClipboardMgr;
-  fClipboardMgr.AddBehavior(new TClipboardWindowBehavior);
-  RegisterLibraryViewClasses();
-  InstallDragDropHandlers();
-  // Pop-ups choose from a drawn pop-up menu.
-  SetPopupChooser(ChooseFromPopUpMenu);
+  if (PartsProc()) fParts = PartsProc()();
 }
 
 TApplication::~TApplication() {
-  RemoveDragDropHandlers();
-  if (gClipboardMgr == &fClipboardMgr) gClipboardMgr = nullptr;
+  if (fParts) fParts->ApplicationEnds();
   for (TCommand* c : fCommands) c->Free();
   fCommands.clear();
   if (fLastCommand) fLastCommand->Free();
@@ -284,7 +284,7 @@ void TApplication::DispatchEvent(EventRecord& event) {
       if (!GetWheelMotion(event, wheel) || FindWindow(event.where, &record) != inContent) break;
       if (TWindow* window = WindowOfRecord(record)) {
         const VRect& f = window->GetFrame();
-        ScrollWithWheel(ViewUnder(window, {event.where.v - f.top, event.where.h - f.left}), wheel);
+        if (TView* under = ViewUnder(window, {event.where.v - f.top, event.where.h - f.left})) under->DoWheel(wheel);
       }
       break;
     }
@@ -535,7 +535,7 @@ bool TApplication::DoMenuCommand(CommandNumber command) {
       }
       return true;
     case cShowClipboard:
-      return fClipboardMgr.HandleMenuCommand(command);
+      return fParts && fParts->GetClipboard().HandleMenuCommand(command);
     default:
       return TEventHandler::DoMenuCommand(command);
   }
@@ -543,7 +543,7 @@ bool TApplication::DoMenuCommand(CommandNumber command) {
 
 void TApplication::DoSetupMenus() {
   TEventHandler::DoSetupMenus();
-  fClipboardMgr.HandleSetupMenus();
+  if (fParts) fParts->GetClipboard().HandleSetupMenus();
   Enable(cQuit, true);
   if (fLastCommand) {
     Enable(cUndo, true);

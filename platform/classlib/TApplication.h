@@ -31,7 +31,6 @@
 // stands (tests drive the clock through SetTickSource).
 #pragma once
 
-#include "platform/classlib/Clipboard.h"
 #include "platform/classlib/Lists.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Scripting.h"
@@ -41,6 +40,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class TCommand;
@@ -55,6 +55,25 @@ using WindowPtr = WindowRecord*;
 // (kErrorOperation when the failure does not say).
 constexpr int16_t kErrorAlertID = 128;
 constexpr const char* kErrorOperation = "complete the operation";
+
+// What an application holds of the class library's upper floors: the
+// clipboard (its manager, gClipboardMgr, answers the clipboard's menu
+// command) and what is installed for the application's life (the
+// window-wide drag handlers, the pop-up chooser). Made when an application
+// is made, by the maker the library's registration installs
+// (RegisterClassLibrary, ClassLibRegistration.h), and freed with the
+// application; without a maker an application has none of them.
+class MApplicationParts {
+ public:
+  virtual ~MApplicationParts() = default;
+  // The handler of the clipboard's menu command (cShowClipboard) and item.
+  virtual TEventHandler& GetClipboard() = 0;
+  // The application is going: what was installed for it is taken away
+  // (the parts themselves are freed after the application's own state).
+  virtual void ApplicationEnds() = 0;
+};
+using ApplicationPartsProc = std::unique_ptr<MApplicationParts> (*)();
+void SetApplicationPartsProc(ApplicationPartsProc proc);
 
 // The command that opens a new document of its command number
 // (OpenNewForCommand) when it runs.
@@ -207,8 +226,9 @@ class TApplication : public TEventHandler, public MScriptableObject {
   std::deque<TCommand*> fCommands;
   TCommand* fLastCommand = nullptr;
   TMenuBar fMenuBar;
-  // The clipboard manager (gClipboardMgr) lives as long as the application.
-  TClipboardMgr fClipboardMgr;
+  // The clipboard and the rest of the library's upper floors, as long as
+  // the application lives.
+  std::unique_ptr<MApplicationParts> fParts;
   std::vector<FSSpec> fStartupFiles;
   bool fDone = false;
   bool fStarted = false;

@@ -8,7 +8,7 @@
 //       │               an alert when the text is refused
 //       └ TNumberText   a whole number within a minimum and a maximum
 //
-// Validation codes (Validate): 0 valid; any other code is reported with
+// Validation codes (Validate, Scripting.h): 0 valid; any other code is reported with
 // the validation alert (the code's wording as ^0) and the field stays the
 // target. The edit text refuses nothing; the number text answers 4 for a
 // text that is not a whole number, 2 below the minimum and 3 above the
@@ -16,17 +16,11 @@
 #pragma once
 
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TTEView.h"
 
 #include <cstdint>
 #include <string>
-
-// Validation codes.
-constexpr int16_t kValidValue = 0;
-constexpr int16_t kInvalidDate = 1;
-constexpr int16_t kValueTooSmall = 2;
-constexpr int16_t kValueTooLarge = 3;
-constexpr int16_t kNonNumericCharacters = 4;
 
 // The alert that reports a refused entry: ^0 the wording of the code.
 constexpr int16_t kValidationAlertID = 129;

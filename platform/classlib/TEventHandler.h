@@ -35,6 +35,7 @@ constexpr CommandNumber cClose = 31;
 constexpr CommandNumber cSaveAs = 32;
 constexpr CommandNumber cSaveCopy = 33;
 constexpr CommandNumber cRevert = 34;
+constexpr CommandNumber cShowClipboard = 35;
 constexpr CommandNumber cQuit = 36;
 constexpr CommandNumber cUndo = 101;
 constexpr CommandNumber cCut = 103;

@@ -109,17 +109,12 @@ bool TScroller::DoKeyEvent(const EventRecord& event) {
   }
 }
 
-bool ScrollWithWheel(TView* view, const WheelMotion& motion) {
-  for (TView* v = view; v; v = v->GetSuperView()) {
-    auto* scroller = dynamic_cast<TScroller*>(v);
-    if (!scroller) continue;
-    const int32_t room = motion.horizontal ? scroller->GetScrollLimit().h : scroller->GetScrollLimit().v;
-    if (room <= 0) continue;
-    const int32_t unit = std::max(motion.horizontal ? scroller->fScrollUnit.h : scroller->fScrollUnit.v, 1);
-    const int32_t distance = int32_t(motion.notches) * TScroller::kWheelUnits * unit;
-    if (motion.horizontal) scroller->ScrollBy(0, distance, true);
-    else scroller->ScrollBy(distance, 0, true);
-    return true;
-  }
-  return false;
+bool TScroller::DoWheel(const WheelMotion& motion) {
+  const int32_t room = motion.horizontal ? GetScrollLimit().h : GetScrollLimit().v;
+  if (room <= 0) return TView::DoWheel(motion);
+  const int32_t unit = std::max(motion.horizontal ? fScrollUnit.h : fScrollUnit.v, 1);
+  const int32_t distance = int32_t(motion.notches) * kWheelUnits * unit;
+  if (motion.horizontal) ScrollBy(0, distance, true);
+  else ScrollBy(distance, 0, true);
+  return true;
 }

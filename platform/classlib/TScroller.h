@@ -6,7 +6,9 @@
 // step of an arrow; a page is the scroller's size less one unit. Keys that
 // reach it from the view being edited inside it (or itself) move it: Home
 // to the top, End to the bottom, Page Up and Page Down a page; each notch
-// of the mouse wheel over it moves it three units (ScrollWithWheel).
+// of the mouse wheel over it or a view inside it moves it three units
+// (DoWheel: the innermost scroller that can move along the wheel's
+// direction scrolls).
 #pragma once
 
 #include "platform/classlib/TView.h"
@@ -48,6 +50,7 @@ class TScroller : public TView {
   void TieScroller(TScroller* other, bool vertical, bool horizontal);
 
   bool DoKeyEvent(const EventRecord& event) override;
+  bool DoWheel(const WheelMotion& motion) override;
   // Units a notch of the wheel moves.
   static constexpr int32_t kWheelUnits = 3;
 
@@ -68,8 +71,3 @@ class TScroller : public TView {
   std::vector<TScroller*> fFollowing;    // scrollers this one follows
   bool fScrolling = false;
 };
-
-// The wheel turned over `view`: the innermost scroller that holds it (or is
-// it) and can move along the wheel's direction scrolls; false when none
-// can.
-bool ScrollWithWheel(TView* view, const WheelMotion& motion);

@@ -374,6 +374,8 @@ bool TView::HandleMouseDown(const VPoint& where, const EventRecord& event) {
 
 void TView::DoMouseCommand(const VPoint&, const EventRecord&) {}
 
+bool TView::DoWheel(const WheelMotion& motion) { return GetSuperView() && GetSuperView()->DoWheel(motion); }
+
 // ---- control events ----------------------------------------------------------------
 
 void TView::HandleEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {

@@ -36,6 +36,7 @@
 
 #include "platform/classlib/TEventHandler.h"
 #include "platform/toolbox/MacTypes.h"
+#include "platform/toolbox/ScrollEvents.h"
 
 #include <string>
 #include <vector>
@@ -232,6 +233,10 @@ class TView : public TEventHandler {
   virtual bool HandleMouseDown(const VPoint& where, const EventRecord& event);
   // A click in the view (view coordinates); nothing by default.
   virtual void DoMouseCommand(const VPoint& where, const EventRecord& event);
+  // The mouse wheel turned over the view: the base hands it on to the
+  // superview, a scroller that can move along the wheel's direction
+  // scrolls (TScroller.h); answers whether some view moved.
+  virtual bool DoWheel(const WheelMotion& motion);
 
   // ---- control events
   // Behaviours see the event first, then DoEvent.

@@ -1,13 +1,7 @@
 #include "platform/classlib/ViewServer.h"
 
-#include "platform/classlib/Controls.h"
 #include "platform/classlib/Failure.h"
-#include "platform/classlib/TDialogView.h"
 #include "platform/classlib/TDocument.h"
-#include "platform/classlib/TEditText.h"
-#include "platform/classlib/TGridView.h"
-#include "platform/classlib/TScroller.h"
-#include "platform/classlib/TTEView.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -90,27 +84,6 @@ std::vector<ViewDescription> ReadDescriptions(Handle h) {
 }
 
 }  // namespace
-
-void RegisterLibraryViewClasses() {
-  RegisterClass<TView>();
-  RegisterClass<TWindow>();
-  RegisterClass<TFloatWindow>();
-  RegisterClass<TControl>();
-  RegisterClass<TButton>();
-  RegisterClass<TCheckBox>();
-  RegisterClass<TRadio>();
-  RegisterClass<TScrollBar>();
-  RegisterClass<TPopup>();
-  RegisterClass<TStaticText>();
-  RegisterClass<TScroller>();
-  RegisterClass<TGridView>();
-  RegisterClass<TTextGridView>();
-  RegisterClass<TTextListView>();
-  RegisterClass<TDialogView>();
-  RegisterClass<TTEView>();
-  RegisterClass<TEditText>();
-  RegisterClass<TNumberText>();
-}
 
 TView* DoCreateViews(TDocument* document, TView* superView, int16_t viewID) {
   Handle h = GetResource(kViewResourceType, viewID);

@@ -1,7 +1,8 @@
 // The view server: makes a tree of views from a view description, a
 // resource of type 'View' found through the resource chain. Each view is
 // made by its class name through the class registry (RegisterClass is how
-// a view class installs its creation function).
+// a view class installs its creation function; the library's own classes
+// are registered by RegisterLibraryViewClasses, ClassLibRegistration.h).
 //
 // Layout of a 'View' resource (big-endian):
 //   0  2  number of views n (at least 1)
@@ -42,11 +43,6 @@ struct ViewDescription {
   std::string text;
 };
 std::vector<uint8_t> MakeViewResource(const std::vector<ViewDescription>& views);
-
-// Registers the class library's own view classes by name (views, windows,
-// controls, static text, scrollers, grids, dialog views), so that view
-// descriptions can name them; the application's start-up calls it.
-void RegisterLibraryViewClasses();
 
 // Makes the views of 'View' `viewID` under `superView` (none: the root
 // stands alone, and a root window joins `document`); answers the root.

@@ -5,6 +5,7 @@
 #include "converter/archive/ResultRecords.h"
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
+#include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/ViewServer.h"

@@ -2,6 +2,7 @@
 // 2200, its text naming the kind of record and the record, its title the
 // kind; only its Delete button deletes.
 #include "converter/documents/ApplicationArchiveHost.h"
+#include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/ViewServer.h"

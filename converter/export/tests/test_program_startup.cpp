@@ -1,8 +1,9 @@
 // The hooks the program's behaviour runs through, as its own start-up
 // installs them (no test sets them here): the notebook's view class at its
-// place in the registration order, the report of failed replies, the
-// archive's change notices to its dependents, and, in the shipped program,
-// the design requests that another copy sends over the bus.
+// place in the registration order, the class library's clipboard and view
+// classes, the report of failed replies, the archive's change notices to
+// its dependents, and, in the shipped program, the design requests that
+// another copy sends over the bus.
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/PPClientCommands.h"
@@ -13,6 +14,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/BusConnection.h"
 #include "platform/automation/tests/PrivateBus.h"
+#include "platform/classlib/Clipboard.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/tests/TempDir.h"
@@ -70,6 +72,15 @@ TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   EXPECT_NE(std::find(log.begin(), log.end(), "TUnsavableWindow"), log.end());
   ASSERT_NE(FindClassInfo("TUnsavableWindow"), nullptr);
   EXPECT_TRUE(IsClassMemberOf("TUnsavableWindow", "TWindow"));
+}
+
+TEST_F(StartedConverter, TheApplicationHasTheClassLibrarysClipboardAndViews) {
+  CHeadlessConverter converter;
+  // The library's entry fields are made by name, and the clipboard's menu
+  // command reaches the clipboard window's behaviour.
+  EXPECT_TRUE(IsClassMemberOf("TNumberText", "TControl"));
+  ASSERT_NE(gClipboardMgr, nullptr);
+  EXPECT_TRUE(App().MenuCommand(cShowClipboard));
 }
 
 TEST_F(StartedConverter, AFailedReplyIsShownInTheErrorAlert) {

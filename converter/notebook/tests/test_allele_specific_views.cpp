@@ -9,6 +9,7 @@
 #include "converter/editor/AlleleSpecificViews.h"
 #include "converter/notebook/NamedControls.h"
 #include "converter/notebook/NotebookView.h"
+#include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/managers/Dialogs.h"

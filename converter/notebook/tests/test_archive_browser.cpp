@@ -18,6 +18,7 @@
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/ResultsViews.h"
 #include "converter/objectdb/NeoApp.h"
+#include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/TApplication.h"

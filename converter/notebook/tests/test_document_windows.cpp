@@ -18,6 +18,7 @@
 #include "converter/notebook/PreferencesWindow.h"
 #include "converter/notebook/PrimerTestWindow.h"
 #include "converter/notebook/QueueWindow.h"
+#include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TFile.h"
