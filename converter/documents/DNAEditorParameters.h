@@ -18,11 +18,17 @@ class CDNAEditorParameters {
   int16_t GetFontSize() const { return fFontSize; }
   void SetTextColor(const RGBColor& color) { fTextColor = color; }
   const RGBColor& GetTextColor() const { return fTextColor; }
-  void SetResiduesPerLine(int32_t n) { fResiduesPerLine = n; }
+  // Bases per line lie in [10, 120] (a line's text is one string of at
+  // most 255 characters); the bases per block are clamped again to the
+  // new line length. Only SetSingleLineLayout goes beyond 120.
+  void SetResiduesPerLine(int32_t n);
   int32_t GetResiduesPerLine() const { return fResiduesPerLine; }
-  // 0: no blocks.
-  void SetResiduesPerBlock(int32_t n) { fResiduesPerBlock = n; }
+  // Bases per block lie in [0, bases per line]; 0: no blocks.
+  void SetResiduesPerBlock(int32_t n);
   int32_t GetResiduesPerBlock() const { return fResiduesPerBlock; }
+  static constexpr int32_t kMinResiduesPerLine = 10;
+  static constexpr int32_t kMaxResiduesPerLine = 120;
+  static constexpr int32_t kSingleLineResidues = 100000;
   int16_t GetLineHeight() const { return fLineHeight; }
   int16_t GetCharWidth() const { return fCharWidth; }
   void SetMetrics(int16_t lineHeight, int16_t charWidth) {
@@ -56,7 +62,20 @@ class CDNAEditorParameters {
   // at the size, plain, in the text colour. The line height becomes the
   // font's ascent + descent + leading + 1 and the character width the width
   // of 'W'; every editor measure is a multiple of the two.
+  // A font that gives no usable measures (an unknown name, a size of 0
+  // or less, a width or height of 0) makes the record fall back to
+  // "monaco" 12, so that no geometry divides by zero.
   void ApplyFont();
+
+  // The editor's measures from a font's: the row height ascent + descent +
+  // leading + 1 and the column width the width of 'W'. ApplyFont and the
+  // layout inspection tool both use this rule.
+  struct Metrics {
+    int16_t lineHeight = 0;
+    int16_t charWidth = 0;
+    bool Usable() const { return lineHeight > 0 && charWidth > 0; }
+  };
+  static Metrics MetricsOf(int32_t ascent, int32_t descent, int32_t leading, int32_t widthOfW);
 
  private:
   Str255 fFontName = {0};

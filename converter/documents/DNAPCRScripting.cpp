@@ -269,7 +269,10 @@ OSErr TDNAPCRDocument::SetProperty(const AEDesc& value, DescType property) {
   if (property == kResiduesPerLineProperty || property == kResiduesPerBlockProperty) {
     int32_t v = 0;
     if (OSErr err = DescriptorToLong(value, &v)) return err;
-    if (v < 1) FailValidation(kValueTooSmall);
+    // The one-line layout (the allele-specific alignment's) is not the
+    // script's to change; otherwise the record's setters clamp the value
+    // into its range.
+    if (GetResiduesPerLine() == kSingleLineResidues) return errAENotModifiable;
     if (property == kResiduesPerLineProperty) CDNAEditorParameters::SetResiduesPerLine(v);
     else CDNAEditorParameters::SetResiduesPerBlock(v);
     Changed(kEditorLayoutChange, this);

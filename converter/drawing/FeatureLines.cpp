@@ -24,7 +24,8 @@ FeatureLineRects BaseRects(const TFeature& feature, const CDNAEditorParameters& 
   FeatureLineRects rects;
   const int32_t cw = params.GetCharWidth(), lh = params.GetLineHeight();
   const int32_t perLine = params.GetResiduesPerLine(), block = params.GetResiduesPerBlock();
-  const int32_t columns = block > 0 ? perLine + perLine / block - 1 : perLine;
+  // A full line's columns: its bases and the blanks between its blocks.
+  const int32_t columns = block > 0 ? perLine + (perLine - 1) / block : perLine;
   int32_t d = std::max<int32_t>(0, feature.GetStart() - first);
   if (block > 0) d += d / block;
   const int32_t left = d * cw;

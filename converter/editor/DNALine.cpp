@@ -206,7 +206,9 @@ VRect CDNALine::TextRect() const {
 
 int32_t CDNALine::PositionAtH(int32_t h) const {
   const int32_t L = PerLine(), B = PerBlock(), w = std::max(1, CharWidth());
-  const int32_t columns = B > 0 ? L + L / B - 1 : L;
+  // The columns of a full line's bases and the blanks between its blocks
+  // (none after its last base).
+  const int32_t columns = B > 0 ? L + (L - 1) / B : L;
   if (w * columns < h) return fLastBase;
   int32_t column = h / w;
   if (B > 0) column -= column / (B + 1);
@@ -248,7 +250,9 @@ VRect CDNALine::GetBaseRangeRect(int32_t a, int32_t b) const {
     int32_t l = a - f;
     if (B > 0) l += l / B;
     int32_t m = b - f + 1;
-    if (B > 0) m = (b % B != 0) ? m + m / B : b + m / B - f;
+    // Blocks count from the line's first base: the blank after a block's
+    // last base is not part of the range.
+    if (B > 0) m = (m % B != 0) ? m + m / B : m - 1 + m / B;
     if (f < a && b < z) {
       left = w * l + 1;
       right = w * m + 1;
@@ -264,27 +268,35 @@ VRect CDNALine::GetBaseRangeRect(int32_t a, int32_t b) const {
 std::string CDNALine::LineText(bool complement, bool oppositeCase) const {
   const int32_t count = std::min(PerLine(), kMaxLineBases);
   const int32_t B = PerBlock();
-  std::string text(size_t(count + count + 2), '\0');
+  std::string text(size_t(count + 2), '\0');
   const bool upper = fParams->GetUpperCase() != oppositeCase;
   const bool rna = fParams->GetRNALetters();
   char* out = text.data();
   if (!complement) {
     if (rna)
-      upper ? fSequence->GetRNAText(count, fFirstBase, B, out) : fSequence->GetLowerRNAText(count, fFirstBase, B, out);
+      upper ? fSequence->GetRNAText(count, fFirstBase, 0, out) : fSequence->GetLowerRNAText(count, fFirstBase, 0, out);
     else
-      upper ? fSequence->GetBasesText(count, fFirstBase, B, out)
-            : fSequence->GetLowerBasesText(count, fFirstBase, B, out);
+      upper ? fSequence->GetBasesText(count, fFirstBase, 0, out)
+            : fSequence->GetLowerBasesText(count, fFirstBase, 0, out);
   } else {
     if (rna)
-      upper ? fSequence->GetRNAComplementText(count, fFirstBase, B, out)
-            : fSequence->GetLowerRNAComplementText(count, fFirstBase, B, out);
+      upper ? fSequence->GetRNAComplementText(count, fFirstBase, 0, out)
+            : fSequence->GetLowerRNAComplementText(count, fFirstBase, 0, out);
     else
-      upper ? fSequence->GetComplementText(count, fFirstBase, B, out)
-            : fSequence->GetLowerComplementText(count, fFirstBase, B, out);
+      upper ? fSequence->GetComplementText(count, fFirstBase, 0, out)
+            : fSequence->GetLowerComplementText(count, fFirstBase, 0, out);
   }
   text.resize(std::char_traits<char>::length(text.c_str()));
-  if (text.size() > 255) text.resize(255);
-  return text;
+  // A blank after every B-th base counted from the line's first base, as
+  // the caret, hit, range and target rules count.
+  std::string blocked;
+  blocked.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    blocked += text[i];
+    if (B > 0 && (i + 1) % size_t(B) == 0) blocked += ' ';
+  }
+  if (blocked.size() > 255) blocked.resize(255);
+  return blocked;
 }
 
 void CDNALine::DrawText(int32_t, int32_t, const Rect& textRect) {
@@ -396,6 +408,12 @@ void CASPConsensusLine::Layout() {
   for (const auto& feature : fLineFeatures) feature->OffsetAll(4);
 }
 
+VRect CASPConsensusLine::MarkedColumnFrame(int32_t H, int32_t V, int32_t w, int32_t r, int32_t m) {
+  if (m == 0) return VRect{};
+  // From 2 pixels below the text row's top to one pixel below the row.
+  return VRect{V + 2, H + (m - 1) * w - 2, V + r + 1, H + m * w + 1};
+}
+
 int32_t CASPConsensusLine::GetTopOffset() const { return RowHeight(); }
 
 VRect CASPConsensusLine::GetBaseRangeRect(int32_t a, int32_t b) const {
@@ -449,7 +467,6 @@ void CASPConsensusLine::DrawText(int32_t a, int32_t b, const Rect& textRect) {
   }
   const int32_t m = drawObject->GetMarkedPosition();
   if (m != 0) {
-    const Rect frame{int16_t(V + 2), int16_t(H + (m - 1) * w - 2), int16_t(2 * V + 1), int16_t(H + m * w + 1)};
-    fDrawObject->FrameRect(frame);
+    fDrawObject->FrameRect(ToRect(MarkedColumnFrame(H, V, w, r, m)));
   }
 }

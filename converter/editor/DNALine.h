@@ -142,6 +142,11 @@ class CDNALine {
   // The width of the box of the line's number.
   static constexpr int32_t GetExtraWidth() { return 50; }
 
+  // The letters of the line's bases (at most 199) as the parameters write
+  // them (case, RNA), with a blank after every block counted from the
+  // line's first base; at most 255 characters.
+  std::string LineText(bool complement, bool oppositeCase) const;
+
   int32_t GetFirstBase() const { return fFirstBase; }
   int32_t GetLastBase() const { return fLastBase; }
   int16_t GetRowCount() const { return fRowCount; }
@@ -165,9 +170,6 @@ class CDNALine {
   int32_t PerBlock() const;
   void StackAbove();
   void StackBelow();
-  // The letters of bases first .. first + count - 1 as the parameters
-  // write them (case, RNA), with the block blanks.
-  std::string LineText(bool complement, bool oppositeCase) const;
 
   CDNAObj* fSequence = nullptr;
   const CDNAEditorParameters* fParams = nullptr;
@@ -201,4 +203,7 @@ class CASPConsensusLine : public CDNALine {
   bool ContainsV(int32_t) const override { return true; }
   // h from w x (a - 1) to w x b over the whole line.
   VRect GetBaseRangeRect(int32_t a, int32_t b) const override;
+  // The frame around the marked column m (1-based; empty for 0) of a text
+  // row whose top-left is (V, H).
+  static VRect MarkedColumnFrame(int32_t H, int32_t V, int32_t w, int32_t r, int32_t m);
 };

@@ -110,6 +110,7 @@ enum : OSErr {
   errAEDuplicateHandler = -1735,
   errAECantSuspend = -1736,
   errAEBadKeyForm = -10002,
+  errAENotModifiable = -10003,  // a property that cannot be set
   procNotFound = -600,
   connectionInvalid = -609,
 };

@@ -181,7 +181,6 @@ TEST_F(DNAPCRScripting, ScriptsSetValuesAndRefusedOnesLeaveTheDocumentAsItWas) {
       {"a salt that is not finite", FourCharCode("NaCl"), DoubleDesc(INFINITY), paramErr},
       {"a reaction value past 16 bits", FourCharCode("DTem"), LongDesc(40000), paramErr},
       {"a negative volume", FourCharCode("RVol"), LongDesc(-5), paramErr},
-      {"no bases per line", FourCharCode("rpl "), LongDesc(0), paramErr},
       {"text that is no number", FourCharCode("minL"), TextDesc("abc"), errAECoercionFail},
       {"a list for a real", FourCharCode("MgCo"), [] {
          AEDesc list;
@@ -214,6 +213,28 @@ TEST_F(DNAPCRScripting, ScriptsSetValuesAndRefusedOnesLeaveTheDocumentAsItWas) {
   AEDesc reason;
   ASSERT_EQ(AEGetParamDesc(&reply, keyErrorString, typeChar, &reason), noErr);
   EXPECT_EQ(std::string(reason.data.begin(), reason.data.end()), "The value is too small.");
+}
+
+TEST_F(DNAPCRScripting, EditorLayoutValuesAreClampedAndTheOneLineLayoutIsNotSettable) {
+  // Bases per line into [10, 120], bases per block into [0, L].
+  const struct {
+    const char* code;
+    int32_t value, perLine, perBlock;
+  } cases[] = {
+      {"rpl ", 0, 10, 10}, {"rpl ", 500, 120, 10}, {"rpb ", -1, 120, 0}, {"rpb ", 130, 120, 120}, {"rpl ", 40, 40, 40},
+  };
+  for (const auto& c : cases) {
+    const char code[5] = {c.code[0], c.code[1], c.code[2], c.code[3], 0};
+    ASSERT_EQ(Set(FourCharCode(code), LongDesc(c.value)), noErr) << c.code << c.value;
+    EXPECT_EQ(doc->GetResiduesPerLine(), c.perLine) << c.code << c.value;
+    EXPECT_EQ(doc->GetResiduesPerBlock(), c.perBlock) << c.code << c.value;
+  }
+  // The alignment's one-line layout stays what it is.
+  doc->SetSingleLineLayout();
+  EXPECT_EQ(Set(FourCharCode("rpl "), LongDesc(50)), errAENotModifiable);
+  EXPECT_EQ(Set(FourCharCode("rpb "), LongDesc(10)), errAENotModifiable);
+  EXPECT_EQ(doc->GetResiduesPerLine(), 100000);
+  EXPECT_EQ(doc->GetResiduesPerBlock(), 0);
 }
 
 TEST_F(DNAPCRScripting, SendersSendOnlyChangedValuesAndThePrimerConcentrationFollows) {

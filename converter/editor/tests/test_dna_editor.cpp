@@ -37,7 +37,12 @@ struct EditorLayout : ::testing::Test {
     sequence.IDNAObj();
   }
   void SetBases(const std::string& bases) { sequence.SetSequenceText(bases.data(), int32_t(bases.size())); }
+  // 100000 bases a line is the one-line layout.
   void Use(int32_t perLine, int32_t perBlock) {
+    if (perLine == CDNAEditorParameters::kSingleLineResidues) {
+      params.SetSingleLineLayout();
+      return;
+    }
     params.SetResiduesPerLine(perLine);
     params.SetResiduesPerBlock(perBlock);
   }
@@ -70,6 +75,106 @@ TEST_F(EditorLayout, FontMeasuresAndSettings) {
   EXPECT_EQ(params.GetResiduesPerBlock(), 0);
 }
 
+TEST_F(EditorLayout, LineAndBlockLengthsAreClampedIntoTheirRange) {
+  // Bases per line in [10, 120], bases per block in [0, L]: a length of 0
+  // would lay out for ever, a block of -1 divide by zero, a long line
+  // overrun the line's text. Blocks are clamped after the line length, and
+  // again when the line length falls below them.
+  const struct {
+    int32_t perLine, perBlock, wantLine, wantBlock;
+  } cases[] = {
+      {0, 10, 10, 10},   {9, 5, 10, 5},      {10, 0, 10, 0},      {120, 120, 120, 120}, {121, 10, 120, 10},
+      {100000, 0, 120, 0}, {50, -1, 50, 0},  {50, 50, 50, 50},    {50, 51, 50, 50},     {200, 130, 120, 120},
+      {50, -3, 50, 0},
+  };
+  for (const auto& c : cases) {
+    CDNAEditorParameters p;
+    p.SetResiduesPerLine(c.perLine);
+    p.SetResiduesPerBlock(c.perBlock);
+    EXPECT_EQ(p.GetResiduesPerLine(), c.wantLine) << c.perLine << " / " << c.perBlock;
+    EXPECT_EQ(p.GetResiduesPerBlock(), c.wantBlock) << c.perLine << " / " << c.perBlock;
+  }
+  // The line length lowered below the blocks takes them down with it.
+  CDNAEditorParameters p;
+  p.SetResiduesPerLine(100);
+  p.SetResiduesPerBlock(60);
+  p.SetResiduesPerLine(30);
+  EXPECT_EQ(p.GetResiduesPerBlock(), 30);
+  // Only the one-line layout goes past 120, without blocks.
+  p.SetSingleLineLayout();
+  EXPECT_EQ(p.GetResiduesPerLine(), 100000);
+  EXPECT_EQ(p.GetResiduesPerBlock(), 0);
+}
+
+TEST_F(EditorLayout, AFontWithoutUsableMeasuresFallsBackToMonaco12) {
+  Str255 name;
+  for (const auto& c : std::vector<std::pair<std::string, int16_t>>{{"nosuchfont", 12}, {"monaco", 0}, {"geneva", -4}}) {
+    CDNAEditorParameters p;
+    PStrFromBytes(name, c.first);
+    p.SetFontName(name);
+    p.SetFontSize(c.second);
+    p.ApplyFont();
+    p.GetFontName(name);
+    EXPECT_EQ(PStrToString(name), "monaco") << c.first;
+    EXPECT_EQ(p.GetFontSize(), 12) << c.first;
+    EXPECT_EQ(p.GetCharWidth(), w) << c.first;
+    EXPECT_EQ(p.GetLineHeight(), r) << c.first;
+  }
+  // A known font keeps its name.
+  CDNAEditorParameters p;
+  PStrFromBytes(name, "Geneva");
+  p.SetFontName(name);
+  p.ApplyFont();
+  p.GetFontName(name);
+  EXPECT_EQ(PStrToString(name), "Geneva");
+  // The metric rule: r = ascent + descent + leading + 1, w = the width of W.
+  const CDNAEditorParameters::Metrics m = CDNAEditorParameters::MetricsOf(9, 3, 2, 7);
+  EXPECT_EQ(m.lineHeight, 15);
+  EXPECT_EQ(m.charWidth, 7);
+  EXPECT_FALSE(CDNAEditorParameters::MetricsOf(9, 3, 2, 0).Usable());
+}
+
+TEST_F(EditorLayout, BlocksCountFromEachLinesFirstBase) {
+  // 50 bases a line in blocks of 15 (50 is no multiple of 15): on the line
+  // 51-100 the blanks follow bases 65, 80 and 95, as the caret, hit and
+  // range rules count; in blocks of 10 nothing changes.
+  SetBases(Bases(100));
+  TFeature* bar = sequence.CreateFeature(kUnderlineFeatureKind, 90, 100);
+  ASSERT_NE(bar, nullptr);
+  const struct {
+    int32_t block;
+    const char* pattern;  // b a base, _ a blank
+    int32_t lastBaseGap;  // PositionAtH inside the cell of base 100
+    VRect range52to60;
+    int32_t barRight;  // the bar of 90..100 ends at base 100's cell
+  } cases[] = {
+      {15, "bbbbbbbbbbbbbbb_bbbbbbbbbbbbbbb_bbbbbbbbbbbbbbb_bbbbb", 99, VRect{r, w + 1, 2 * r, 10 * w + 1},
+       53 * w + 2},
+      {10, "bbbbbbbbbb_bbbbbbbbbb_bbbbbbbbbb_bbbbbbbbbb_bbbbbbbbbb_", 99, VRect{r, w + 1, 2 * r, 10 * w + 1},
+       54 * w + 2},
+  };
+  for (const auto& c : cases) {
+    Use(50, c.block);
+    drawObject.LayoutLines(&sequence, &params);
+    const CDNALine* line = drawObject.GetFirstLine()->GetNext();
+    ASSERT_NE(line, nullptr);
+    std::string pattern = line->LineText(false, false);
+    for (char& ch : pattern) ch = ch == ' ' ? '_' : 'b';
+    EXPECT_EQ(pattern, c.pattern) << c.block;
+    // The last base's cell: its last column of pixels.
+    const int32_t lastColumn = 49 + 49 / c.block;
+    EXPECT_EQ(line->PositionAtH(lastColumn * w + w - 1), c.lastBaseGap) << c.block;
+    EXPECT_EQ(line->PositionAtH(lastColumn * w + 1), c.lastBaseGap) << c.block;
+    EXPECT_EQ(line->GetBaseRangeRect(52, 60), c.range52to60) << c.block;
+    // A range ending at the end of a block covers that block's last base
+    // but not the blank after it.
+    const int32_t blockEnd = 50 + c.block;
+    EXPECT_EQ(line->GetBaseRangeRect(51, blockEnd).right, c.block * w + 1) << c.block;
+    ASSERT_EQ(line->CountLineFeatures(), 1);
+    EXPECT_EQ(line->LineFeatureAtIndex(0)->GetRects().body.right, c.barRight) << c.block;
+  }
+}
+
 TEST_F(EditorLayout, LinesAndContentSize) {
   const struct {
     int32_t n, perLine, perBlock;
@@ -80,7 +185,7 @@ TEST_F(EditorLayout, LinesAndContentSize) {
       {120, 50, 10, {{1, 50}, {51, 100}, {101, 120}}, {3 * r, w * 120 + 4}},
       {50, 50, 10, {{1, 50}}, {r, w * 50 + 4}},
       {51, 50, 10, {{1, 50}, {51, 51}}, {2 * r, w * 51 + 4}},
-      {7, 3, 0, {{1, 3}, {4, 6}, {7, 7}}, {3 * r, w * 7 + 4}},
+      {25, 10, 0, {{1, 10}, {11, 20}, {21, 25}}, {3 * r, w * 25 + 4}},
       {5000, 100000, 0, {{1, 5000}}, {r, w * 5000 + 4}},
   };
   for (const auto& c : cases) {
@@ -320,8 +425,20 @@ TEST_F(ConsensusLine, MarksUnderTheDifferencesAndTheMarkedColumnFramed) {
   EXPECT_EQ(marks, (std::vector<int32_t>{2 + 3 * w, 2 + 8 * w}));
   EXPECT_EQ(numbers, (std::vector<int32_t>{2 + 10 * w}));
   // The marked column 3: left H + 2w - 2, top V + 2, right H + 3w + 1,
-  // bottom 2V + 1, with H = 2 and V = r.
+  // bottom V + r + 1, with H = 2 and V = r.
   EXPECT_EQ(frames, (std::vector<std::vector<int32_t>>{{r + 2, 2 + 2 * w - 2, 2 * r + 1, 2 + 3 * w + 1}}));
+  // Where the text row's top is not r, the frame still ends one pixel
+  // below the row.
+  const struct {
+    int32_t H, V, w, r, m;
+    VRect frame;
+  } frameCases[] = {
+      {0, 20, 7, 16, 3, VRect{22, 12, 37, 22}},
+      {2, 3 * r, w, r, 1, VRect{3 * r + 2, 0, 4 * r + 1, 2 + w + 1}},
+      {0, 20, 7, 16, 0, VRect{}},
+  };
+  for (const auto& c : frameCases)
+    EXPECT_EQ(CASPConsensusLine::MarkedColumnFrame(c.H, c.V, c.w, c.r, c.m), c.frame) << c.V << " " << c.m;
   // Without a marked column nothing is framed; without differences no mark.
   consensus.SetMarkedPosition(0);
   results.ComputeAlleleDifferences(nullptr);
