@@ -101,7 +101,7 @@ int16_t CDrawObject::GetCharWidth() const { return ::CharWidth('W'); }
 int16_t CDrawObject::GetLineHeight() const {
   FontInfo info;
   GetFontInfo(&info);
-  return int16_t(info.ascent + info.descent + info.leading);
+  return LineHeightOf(info.ascent, info.descent, info.leading);
 }
 
 void CDrawObject::DrawStringAt(int32_t h, int32_t v, ConstStr255Param text) const {

@@ -74,6 +74,10 @@ class CDrawObject {
   int16_t StringWidth(ConstStr255Param text) const;
   int16_t GetCharWidth() const;
   int16_t GetLineHeight() const;
+  // A font's line height: ascent + descent + leading.
+  static int16_t LineHeightOf(int32_t ascent, int32_t descent, int32_t leading) {
+    return int16_t(ascent + descent + leading);
+  }
   void DrawStringAt(int32_t h, int32_t v, ConstStr255Param text) const;
   // Justification 1 centres, -1 right-aligns, anything else starts at the
   // left; the text is clipped to the rectangle (QuickDraw coordinates).

@@ -154,11 +154,16 @@ void CTabDrawObj::DrawPageFrame() {
   LineTo(F.left, int16_t(F.top + 4));
 }
 
-void CTabDrawObj::DrawFocusFrame(bool active) {
-  Rect r = fTabRects[size_t(fCurrentTab)];
+Rect CTabDrawObj::FocusFrameOf(const Rect& tab) {
+  Rect r = tab;
   r.top = int16_t(r.top + 3);
   r.bottom = int16_t(r.bottom - 1);
   ::InsetRect(&r, 5, 0);
+  return r;
+}
+
+void CTabDrawObj::DrawFocusFrame(bool active) {
+  const Rect r = FocusFrameOf(fTabRects[size_t(fCurrentTab)]);
   ::PenNormal();
   if (active) {
     RGBForeColor(&kBlack);

@@ -35,6 +35,9 @@ class CTabDrawObj : public CDrawObject {
   int16_t FindTabUnderPoint(Point pt) const { return FindTabAt(pt); }
   // The dotted frame inside the current tab (active), or its erasure.
   void DrawFocusFrame(bool active);
+  // The dotted focus frame inside a tab: 3 pixels below its top, 1 above
+  // its bottom, 5 in from each side.
+  static Rect FocusFrameOf(const Rect& tab);
 
   // The tab shown as current (0-6); the notebook view sets it.
   int16_t fCurrentTab = 0;

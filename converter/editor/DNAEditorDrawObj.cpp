@@ -24,6 +24,10 @@ CDNALine* CDNAEditorDrawObj::NewLine() { return new CDNALine; }
 
 void CDNAEditorDrawObj::LayoutLines(CDNAObj* sequence, CDNAEditorParameters* params) {
   params->ApplyFont();
+  BuildLines(sequence, params);
+}
+
+void CDNAEditorDrawObj::BuildLines(CDNAObj* sequence, const CDNAEditorParameters* params) {
   FreeLines();
   const int32_t n = sequence ? sequence->GetLength() : 0;
   const int32_t perLine = std::max<int32_t>(1, params->GetResiduesPerLine());
@@ -76,11 +80,17 @@ VPoint CDNAEditorDrawObj::GetContentSize(const CDNAEditorParameters& params) con
 
 void CDNAEditorDrawObj::GetSelectionRegion(CDNAObj* sequence, int32_t a, int32_t b, RgnHandle region) {
   SetEmptyRgn(region);
-  if (!sequence || sequence->GetLength() <= 0 || b < a) return;
+  for (const VRect& r : SelectionRects(sequence, a, b)) AddRectToRegion(r, region);
+}
+
+std::vector<VRect> CDNAEditorDrawObj::SelectionRects(CDNAObj* sequence, int32_t a, int32_t b) const {
+  std::vector<VRect> rects;
+  if (!sequence || sequence->GetLength() <= 0 || b < a) return rects;
   for (CDNALine* line = fFirstLine; line; line = line->GetNext()) {
     const VRect r = line->GetBaseRangeRect(a, b);
-    if (!r.IsEmpty()) AddRectToRegion(r, region);
+    if (!r.IsEmpty()) rects.push_back(r);
   }
+  return rects;
 }
 
 void CDNAEditorDrawObj::ToggleCaret(CDNAObj* sequence) {

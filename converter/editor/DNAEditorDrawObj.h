@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CDNAEditorParameters;
 class CDNALine;
@@ -29,6 +30,8 @@ class CDNAEditorDrawObj : public CDrawObject {
   // Applies the font, frees the old lines and builds new ones: bases 1 ..
   // L, L + 1 .. 2L, ..., each placed below the one before.
   void LayoutLines(CDNAObj* sequence, CDNAEditorParameters* params);
+  // The same with the parameters' measures as they stand (no font).
+  void BuildLines(CDNAObj* sequence, const CDNAEditorParameters* params);
   void FreeLines();
   // Draws the lines that meet `area` (view coordinates); an empty sequence
   // shows the empty text instead. Wipes the caret.
@@ -47,6 +50,8 @@ class CDNAEditorDrawObj : public CDrawObject {
   // The region becomes the union of the lines' rectangles of the bases
   // a .. b (1-based, inclusive); empty when b < a.
   virtual void GetSelectionRegion(CDNAObj* sequence, int32_t a, int32_t b, RgnHandle region);
+  // The lines' non-empty rectangles of the bases a .. b, in line order.
+  std::vector<VRect> SelectionRects(CDNAObj* sequence, int32_t a, int32_t b) const;
   // Draws the caret at the selection start when hidden, erases it when
   // shown.
   virtual void ToggleCaret(CDNAObj* sequence);

@@ -63,11 +63,10 @@ void TLineFeature::OffsetAll(int32_t dv) {
   MoveHandles(dv);
 }
 
-bool TLineFeature::Overlaps(const TLineFeature& other) const {
-  const VRect a{fRects.body.top, fRects.body.left - 5, fRects.body.bottom, fRects.body.right + 5};
-  const VRect b{other.fRects.body.top, other.fRects.body.left - 5, other.fRects.body.bottom,
-                other.fRects.body.right + 5};
-  return !a.Sect(b).IsEmpty();
+bool TLineFeature::BodiesOverlap(const VRect& a, const VRect& b) {
+  const VRect wa{a.top, a.left - 5, a.bottom, a.right + 5};
+  const VRect wb{b.top, b.left - 5, b.bottom, b.right + 5};
+  return !wa.Sect(wb).IsEmpty();
 }
 
 bool TLineFeature::HitBody(const VPoint& p) const {
@@ -157,36 +156,36 @@ void CDNALine::Layout() {
   fRowCount = int16_t(fRowsAbove + fRowsBelow + 1 + (fParams->GetShowComplement() ? 2 : 0));
 }
 
-void CDNALine::StackAbove() {
-  const int32_t r = RowHeight();
-  std::vector<TLineFeature*> placed;
-  int32_t minTop = -r;
-  for (const auto& feature : fLineFeatures) {
-    if (!feature->GetFeature()->StacksAbove()) continue;
-    for (TLineFeature* other : placed)
-      if (other->Overlaps(*feature)) feature->MoveBody(-r);
-    minTop = std::min(minTop, feature->GetRects().body.top);
-    placed.push_back(feature.get());
-  }
-  if (!placed.empty() && r > 0) fRowsAbove = int16_t(FloorDiv(-minTop, r) + 1);
+std::vector<FeatureLineRects*> CDNALine::StackingRects(bool above) const {
+  std::vector<FeatureLineRects*> rects;
+  for (const auto& feature : fLineFeatures)
+    if (above ? feature->GetFeature()->StacksAbove() : feature->GetFeature()->StacksBelow())
+      rects.push_back(&feature->MutableRects());
+  return rects;
 }
 
-void CDNALine::StackBelow() {
-  const int32_t r = RowHeight();
-  std::vector<TLineFeature*> placed;
-  int32_t maxBottom = r;
-  for (const auto& feature : fLineFeatures) {
-    if (!feature->GetFeature()->StacksBelow()) continue;
-    for (TLineFeature* other : placed)
-      if (other->Overlaps(*feature)) {
-        feature->MoveBody(r);
-        feature->MoveHandles(r);
+int16_t CDNALine::StackRows(const std::vector<FeatureLineRects*>& rects, int32_t r, bool above) {
+  if (r <= 0) return 0;
+  int32_t extreme = above ? -r : r;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    FeatureLineRects& f = *rects[i];
+    for (size_t k = 0; k < i; ++k) {
+      if (!TLineFeature::BodiesOverlap(rects[k]->body, f.body)) continue;
+      f.body = f.body.Offset(above ? -r : r, 0);
+      if (!above) {
+        f.begin = f.begin.Offset(r, 0);
+        f.end = f.end.Offset(r, 0);
       }
-    maxBottom = std::max(maxBottom, feature->GetRects().body.bottom);
-    placed.push_back(feature.get());
+    }
+    extreme = above ? std::min(extreme, f.body.top) : std::max(extreme, f.body.bottom);
   }
-  if (r > 0) fRowsBelow = int16_t(std::max(0, FloorDiv(maxBottom, r) - 1));
+  if (above) return rects.empty() ? 0 : int16_t(FloorDiv(-extreme, r) + 1);
+  return int16_t(std::max(0, FloorDiv(extreme, r) - 1));
 }
+
+void CDNALine::StackAbove() { fRowsAbove = StackRows(StackingRects(true), RowHeight(), true); }
+
+void CDNALine::StackBelow() { fRowsBelow = StackRows(StackingRects(false), RowHeight(), false); }
 
 void CDNALine::Place() {
   const int32_t r = RowHeight();
@@ -221,20 +220,27 @@ VPoint CDNALine::CaretPoint(int32_t p) const {
   return VPoint{fTop, CharWidth() * (B > 0 ? d + d / B : d)};
 }
 
-bool CDNALine::DrawCaret(int32_t s, bool caretShown) {
-  const bool onLine = (fFirstBase - 1 <= s && s < fLastBase) || (s == fLastBase && s == fSequence->GetLength());
-  if (!onLine) return false;
-  const int32_t r = RowHeight();
+bool CDNALine::AcceptsCaret(int32_t s) const {
+  return (fFirstBase - 1 <= s && s < fLastBase) || (s == fLastBase && s == fSequence->GetLength());
+}
+
+VPoint CDNALine::CaretTop(int32_t s) const {
   VPoint at = CaretPoint(s + 1);
   at.h += 1;
-  at.v += r * fRowsAbove;
+  at.v += RowHeight() * fRowsAbove;
+  return at;
+}
+
+bool CDNALine::DrawCaret(int32_t s, bool caretShown) {
+  if (!AcceptsCaret(s)) return false;
+  const VPoint at = CaretTop(s);
   fDrawObject->PenNormal();
   if (caretShown)
     fDrawObject->UseWhitePattern();
   else
     fDrawObject->UseBlackPattern();
   fDrawObject->MoveTo(at.h, at.v);
-  fDrawObject->LineTo(at.h, at.v + r - 5);
+  fDrawObject->LineTo(at.h, at.v + CaretLength());
   fDrawObject->PenNormal();
   return true;
 }
@@ -310,31 +316,42 @@ void CDNALine::DrawText(int32_t, int32_t, const Rect& textRect) {
   }
 }
 
+CDNALine::TargetSpan CDNALine::TargetSpanOn(int32_t start, int32_t stop, int32_t left, int32_t right) const {
+  const int32_t w = CharWidth(), L = PerLine(), B = PerBlock();
+  TargetSpan span{0, -1, left, right};
+  if (stop < fLastBase) {
+    // The characters up to the target's stop, with the blanks before it.
+    int32_t k = stop % L;
+    if (k == 0) k = L;
+    if (B > 0) k += (stop - fFirstBase + 1) / B;
+    span.keep = std::max(0, k);
+    span.right = left + span.keep * w;
+  }
+  if (start > fFirstBase) {
+    int32_t d = start - fFirstBase;
+    if (B > 0) d += d / B;
+    span.drop = d;
+    span.left = left + d * w;
+  }
+  return span;
+}
+
 void CDNALine::DrawFeatureBases(const Rect& textRect) {
-  const int32_t r = RowHeight(), w = CharWidth(), L = PerLine(), B = PerBlock();
+  const int32_t r = RowHeight();
   for (const auto& lineFeature : fLineFeatures) {
     const TFeature* target = lineFeature->GetFeature();
     if (target->GetKind() != kTargetFeatureKind) continue;
     fDrawObject->SetForeColor(kTargetGreen);
     std::string text = LineText(false, true);
     std::string complement = fParams->GetShowComplement() ? LineText(true, true) : std::string();
+    const TargetSpan span = TargetSpanOn(target->GetStart(), target->GetStop(), textRect.left, textRect.right);
+    for (std::string* row : {&text, &complement}) {
+      if (span.keep >= 0 && size_t(span.keep) < row->size()) row->resize(size_t(span.keep));
+      row->erase(0, std::min(size_t(span.drop), row->size()));
+    }
     Rect rect = textRect;
-    if (target->GetStop() < fLastBase) {
-      int32_t k = target->GetStop() % L;
-      if (k == 0) k = L;
-      if (B > 0) k += (target->GetStop() - fFirstBase + 1) / B;
-      k = std::max(0, k);
-      if (size_t(k) < text.size()) text.resize(size_t(k));
-      if (size_t(k) < complement.size()) complement.resize(size_t(k));
-      rect.right = int16_t(rect.left + k * w);
-    }
-    if (target->GetStart() > fFirstBase) {
-      int32_t d = target->GetStart() - fFirstBase;
-      if (B > 0) d += d / B;
-      text.erase(0, std::min(size_t(d), text.size()));
-      complement.erase(0, std::min(size_t(d), complement.size()));
-      rect.left = int16_t(rect.left + d * w);
-    }
+    rect.left = int16_t(span.left);
+    rect.right = int16_t(span.right);
     Str255 letters;
     Rect row = RowOf(rect, 0, r);
     EraseRect(&row);

@@ -53,7 +53,8 @@ class TLineFeature : public TObject {
   void MoveHandles(int32_t dv);
   void OffsetAll(int32_t dv);
   // The two bodies, each widened by 5 pixels left and right, intersect.
-  bool Overlaps(const TLineFeature& other) const;
+  bool Overlaps(const TLineFeature& other) const { return BodiesOverlap(fRects.body, other.fRects.body); }
+  static bool BodiesOverlap(const VRect& a, const VRect& b);
   // Only a site's body reacts to the mouse.
   bool HitBody(const VPoint& p) const;
   bool HitBegin(const VPoint& p) const { return fRects.begin.Contains(p); }
@@ -79,6 +80,7 @@ class TLineFeature : public TObject {
 
   TFeature* GetFeature() const { return fFeature; }
   const FeatureLineRects& GetRects() const { return fRects; }
+  FeatureLineRects& MutableRects() { return fRects; }
 
  private:
   FeatureLineRects fRects;
@@ -127,6 +129,13 @@ class CDNALine {
   // Draws (caret not shown) or erases the caret at the selection start s
   // when it falls on this line; answers whether it did.
   bool DrawCaret(int32_t s, bool caretShown);
+  // Whether the caret at the selection start s falls on this line: the
+  // gaps first - 1 .. last - 1, and the very end of the sequence on the
+  // last line.
+  bool AcceptsCaret(int32_t s) const;
+  // The caret's 1-pixel line: from this point, CaretLength() pixels down.
+  VPoint CaretTop(int32_t s) const;
+  int32_t CaretLength() const { return RowHeight() - 5; }
   TLineFeature* LineFeatureAt(const VPoint& p) const;
   // Which part of an annotation lies under the point (nothing without
   // features).
@@ -141,6 +150,22 @@ class CDNALine {
   bool CanStartDragAt(const VPoint& p) const;
   // The width of the box of the line's number.
   static constexpr int32_t GetExtraWidth() { return 50; }
+
+  // The stacking walk over the bodies in list order: each is moved a row
+  // (r) up (above) or down (below, with its handles) for every body placed
+  // before it that it overlaps; answers the rows above or below the text.
+  static int16_t StackRows(const std::vector<FeatureLineRects*>& rects, int32_t r, bool above);
+
+  // The green part of the text row for a target start .. stop, whose row
+  // runs from `left` to `right`: the characters dropped at the front and
+  // kept after that (-1: the rest), and the edges that remain.
+  struct TargetSpan {
+    int32_t drop = 0;
+    int32_t keep = -1;
+    int32_t left = 0;
+    int32_t right = 0;
+  };
+  TargetSpan TargetSpanOn(int32_t start, int32_t stop, int32_t left, int32_t right) const;
 
   // The letters of the line's bases (at most 199) as the parameters write
   // them (case, RNA), with a blank after every block counted from the
@@ -166,6 +191,8 @@ class CDNALine {
  protected:
   int32_t CharWidth() const;
   int32_t RowHeight() const;
+  // The line features' rectangles that stack above (or below), in order.
+  std::vector<FeatureLineRects*> StackingRects(bool above) const;
   int32_t PerLine() const;
   int32_t PerBlock() const;
   void StackAbove();
