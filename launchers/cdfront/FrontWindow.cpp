@@ -210,20 +210,20 @@ bool FrontWindow::Track(const FormButton& button) {
   };
   bool shown = true;
   DrawButton(button, true);
-  PresentScreen();
+  PresentNow();
   for (;;) {
     EventRecord up;
     if (EventAvail(EventMaskOf(mouseUp), &up) || !::Button()) {
       const Point where = GetNextEvent(EventMaskOf(mouseUp), &up) ? up.where : GetGlobalMouse();
       DrawButton(button, false);
-      PresentScreen();
+      PresentNow();
       return over(where);
     }
     const bool inside = over(GetGlobalMouse());
     if (inside != shown) {
       shown = inside;
       DrawButton(button, inside);
-      PresentScreen();
+      PresentNow();
     }
     WaitForInput(1);
   }
@@ -273,7 +273,7 @@ int FrontWindow::Run() {
       HandleEvent(event);
       continue;
     }
-    PresentScreen();
+    PresentNow();
     WaitForInput(30);
   }
   return 0;

@@ -4,6 +4,7 @@
 #include "platform/classlib/TScroller.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Menus.h"
+#include "platform/managers/Screen.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Seams.h"
@@ -79,9 +80,11 @@ VPoint TrackMouseInView(TView* view, const VPoint& start,
   };
   VPoint where = start;
   // While the button is held (no mouse event waiting), each place of the
-  // mouse; the release's place ends the click.
+  // mouse, and what the step drew is presented; the release's place ends
+  // the click.
   while (StillDown()) {
     step(where, true);
+    PresentNow();
     where = inView(GetGlobalMouse());
   }
   EventRecord up;

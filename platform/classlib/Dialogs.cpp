@@ -161,7 +161,6 @@ IDType RunDrawnDialog(TWindow* dialog, TDialogView* view, IDType cancel) {
     ~Scope() {
       gDrawnRun = outer;
       window->Show(false, false);
-      PresentScreen();
     }
   } scope{gDrawnRun, dialog};
   gDrawnRun = &run;

@@ -441,7 +441,7 @@ void TApplication::PresentAfterUpdates() {
   fHandledSincePresent = fIdledSincePresent = false;
   fLastPresent = now;
   try {
-    PresentScreen();
+    PresentNow();
   } catch (const std::bad_alloc&) {
     // No room to compose the screen now: the display keeps what it shows,
     // and the next pass without events tries again.

@@ -17,8 +17,8 @@
 //      of other copies, queued replies);
 //   3. with no event, draws what waits to be drawn in the windows (the
 //      update pass); on a display with a person at it, what the passes
-//      since the last present drew then goes to the display (PresentScreen,
-//      the changed rectangles only), and what idle steps alone drew at most
+//      since the last present drew then goes to the display (PresentNow,
+//      the screen's damage only), and what idle steps alone drew at most
 //      every kIdlePresentTicks ticks (a caret's blink, a progress figure);
 //      then gives idle time to every handler whose idle time is due
 //      (TickCount) and yields to the cooperative threads.

@@ -1,7 +1,6 @@
 #include "platform/managers/Controls.h"
 
 #include "platform/managers/ManagerInternals.h"
-#include "platform/managers/Screen.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -213,12 +212,6 @@ void DrawControl(ControlHandle c) {
   }
 }
 
-// Draws the control and shows the change on the screen.
-void Redraw(ControlHandle c) {
-  DrawControl(c);
-  if (c->visible) PresentScreen();
-}
-
 void Unlink(ControlHandle control) {
   WindowPtr w = control->owner;
   if (!w) return;
@@ -308,7 +301,7 @@ void KillControls(WindowPtr window) {
 void ShowControl(ControlHandle control) {
   if (!control || control->visible) return;
   control->visible = true;
-  Redraw(control);
+  DrawControl(control);
 }
 
 void HideControl(ControlHandle control) {
@@ -325,7 +318,7 @@ void HideControl(ControlHandle control) {
 void HiliteControl(ControlHandle control, int16_t state) {
   if (!control || control->hilite == uint8_t(state)) return;
   control->hilite = uint8_t(state);
-  Redraw(control);
+  DrawControl(control);
 }
 
 void Draw1Control(ControlHandle control) {
@@ -464,7 +457,6 @@ int16_t TrackThumb(ControlHandle c, Point start) {
   const int32_t range = c->max - c->min;
   // The nearest value to where the thumb was let go.
   SetControlValue(c, int16_t(c->min + (int64_t(at - kScrollArrowSize) * range * 2 + travel) / (2 * travel)));
-  PresentScreen();
   return inThumb;
 }
 
@@ -481,7 +473,6 @@ int16_t TrackPopup(ControlHandle c) {
   HiliteControl(c, 0);
   if (!chosen) return 0;
   SetControlValue(c, int16_t(chosen & 0xFFFF));
-  PresentScreen();
   return kControlMenuPart;
 }
 }  // namespace
@@ -496,10 +487,7 @@ int16_t TrackControl(ControlHandle control, Point start, ControlActionProcPtr ac
   const Point end = InWindow(control, mgr::TrackHeldMouse([&](Point global) {
     const bool inside = TestControl(control, InWindow(control, global)) == part;
     HiliteControl(control, inside ? part : 0);
-    if (inside && repeats && action) {
-      action(control, part);
-      PresentScreen();
-    }
+    if (inside && repeats && action) action(control, part);
   }));
   HiliteControl(control, 0);
   return TestControl(control, end) == part ? part : 0;

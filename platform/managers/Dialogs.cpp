@@ -316,7 +316,7 @@ void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
   *itemHit = 0;
   if (!d) return;
   for (;;) {
-    PresentScreen();
+    PresentNow();
     EventRecord e;
     if (!GetNextEvent(everyEvent, &e)) {
       // Nothing waits: with nobody outside to post, nothing ever will.
@@ -397,7 +397,6 @@ int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&p
   int16_t item = 0;
   ModalDialog(gAlertFilter, &item);
   DisposeDialog(d);
-  PresentScreen();
   return item;
 }
 

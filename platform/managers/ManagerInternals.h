@@ -5,8 +5,8 @@
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/DataReader.h"
 
+#include <functional>
 #include <string>
-
 #include <vector>
 
 namespace mgr {
@@ -58,6 +58,9 @@ class MeasuringPort {
   GrafPort fPort;
 };
 
+// Adds a global rectangle to the screen's damage (Screen.h).
+void DamageScreen(const Rect& global);
+
 // Draws the menu bar into the current port (the screen's), in `bar`.
 void PaintMenuBar(const Rect& bar);
 
@@ -65,30 +68,11 @@ void PaintMenuBar(const Rect& bar);
 // with local coordinates `bounds`; the current port is left as it was.
 void OpenPixelPort(GrafPtr port, uint32_t* pixels, int32_t rowWords, const Rect& bounds);
 
-// Waits for the next tick or for the button's release, whichever comes
-// first (tracking loops call it between steps).
-void WaitTick();
-
-// Follows the held mouse button: `step` is called with the mouse's global
-// place at once and after each tick until the button is released; answers
-// the place of the release (a waiting mouse-up's, else the mouse's).
-template <typename Step>
-Point TrackHeldMouse(Step&& step);
+// Follows the held mouse button: what was drawn before is presented
+// (PresentNow), then `step` is called with the mouse's global place, and
+// again after each tick until the button is released, what each step drew
+// presented before the wait; answers the place of the release (a waiting
+// mouse-up's, else the mouse's).
+Point TrackHeldMouse(const std::function<void(Point)>& step);
 
 }  // namespace mgr
-
-#include "platform/toolbox/Events.h"
-
-template <typename Step>
-Point mgr::TrackHeldMouse(Step&& step) {
-  for (;;) {
-    EventRecord up;
-    if (EventAvail(EventMaskOf(mouseUp), &up) || !Button()) {
-      const Point where = GetNextEvent(EventMaskOf(mouseUp), &up) ? up.where : GetGlobalMouse();
-      step(where);
-      return where;
-    }
-    step(GetGlobalMouse());
-    WaitTick();
-  }
-}

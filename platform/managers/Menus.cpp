@@ -81,6 +81,10 @@ std::string mgr::ReadPascal(qdraw::DataReader& r) { return ReadText(r, r.u8()); 
 
 namespace {
 
+// The menu bar may show something else: its place goes to the screen's
+// damage.
+void DamageMenuBar() { mgr::DamageScreen(Rect{0, 0, kMenuBarHeight, GetScreenSize().h}); }
+
 bool IsSeparator(const MenuItemInfo& item) { return item.text.starts_with("-") || item.text.starts_with("(-"); }
 
 // Sets the port's text to the menus' font.
@@ -242,7 +246,6 @@ void HiliteItem(int16_t item) {
   if (!open.menu || open.hilited == item) return;
   open.hilited = item;
   DrawOpenMenu(open);
-  PresentScreen();
 }
 
 // The menu of the bar whose title is under a global point.
@@ -325,6 +328,7 @@ void DisposeMenu(MenuHandle menu) {
   MenuState& state = State();
   if (!menu) return;
   if (state.open.menu == menu) CloseOpenMenu();
+  if (std::find(state.bar.begin(), state.bar.end(), menu) != state.bar.end()) DamageMenuBar();
   std::erase(state.bar, menu);
   std::erase(state.apart, menu);
   std::erase_if(state.byResource, [&](const auto& entry) { return entry.second == menu; });
@@ -395,12 +399,18 @@ void SetItemStyle(MenuHandle menu, int16_t item, int16_t style) {
 }
 
 void EnableItem(MenuHandle menu, int16_t item) {
-  if (menu && item == 0) menu->enabled = true;
+  if (menu && item == 0 && !menu->enabled) {
+    menu->enabled = true;
+    DamageMenuBar();
+  }
   if (MenuItemInfo* info = ItemOf(menu, item)) info->enabled = true;
 }
 
 void DisableItem(MenuHandle menu, int16_t item) {
-  if (menu && item == 0) menu->enabled = false;
+  if (menu && item == 0 && menu->enabled) {
+    menu->enabled = false;
+    DamageMenuBar();
+  }
   if (MenuItemInfo* info = ItemOf(menu, item)) info->enabled = false;
 }
 
@@ -421,16 +431,20 @@ void InsertMenu(MenuHandle menu, int16_t beforeID) {
   }
   auto it = std::find_if(state.bar.begin(), state.bar.end(), [&](MenuHandle m) { return m->menuID == beforeID; });
   state.bar.insert(it, menu);
+  DamageMenuBar();
 }
 
 void DeleteMenu(int16_t menuID) {
   MenuState& state = State();
   auto match = [&](MenuHandle m) { return m->menuID == menuID; };
-  std::erase_if(state.bar, match);
+  if (std::erase_if(state.bar, match) > 0) DamageMenuBar();
   std::erase_if(state.apart, match);
 }
 
-void ClearMenuBar() { State().bar.clear(); }
+void ClearMenuBar() {
+  State().bar.clear();
+  DamageMenuBar();
+}
 
 MenuHandle GetMenuHandle(int16_t menuID) {
   const MenuState& state = State();
@@ -441,15 +455,25 @@ MenuHandle GetMenuHandle(int16_t menuID) {
   return nullptr;
 }
 
-void DrawMenuBar() { PresentScreen(); }
+void DrawMenuBar() { DamageMenuBar(); }
 
-void HideMenuBar() { State().hidden = true; }
+void HideMenuBar() {
+  State().hidden = true;
+  DamageMenuBar();
+}
 
-void ShowMenuBar() { State().hidden = false; }
+void ShowMenuBar() {
+  State().hidden = false;
+  DamageMenuBar();
+}
 
 int16_t GetMBarHeight() { return State().hidden ? int16_t(0) : kMenuBarHeight; }
 
-void HiliteMenu(int16_t menuID) { State().hilitedTitle = menuID; }
+void HiliteMenu(int16_t menuID) {
+  if (State().hilitedTitle == menuID) return;
+  State().hilitedTitle = menuID;
+  DamageMenuBar();
+}
 
 Rect MenuTitleRect(int16_t menuID) {
   const mgr::MeasuringPort measuring;
@@ -490,7 +514,6 @@ int32_t MenuSelect(Point start) {
         const Rect r = MenuTitleRect(title->menuID);
         OpenAt(title, Point{kMenuBarHeight, r.left});
       }
-      PresentScreen();
     }
     HiliteItem(ItemUnder(where));
   };
@@ -500,7 +523,6 @@ int32_t MenuSelect(Point start) {
   chosenMenu = state.open.menu;
   CloseOpenMenu();
   if (!item) HiliteMenu(0);
-  PresentScreen();
   return Answer(chosenMenu, item);
 }
 
@@ -523,10 +545,8 @@ int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popU
   if (!menu || menu->items.empty() || !Button()) return 0;
   const int16_t above = int16_t(std::max<int16_t>(int16_t(popUpItem - 1), 0) * kMenuItemHeight);
   OpenAt(menu, Point{int16_t(top - above), left});
-  PresentScreen();
   const Point end = mgr::TrackHeldMouse([](Point where) { HiliteItem(ItemUnder(where)); });
   const int16_t item = ItemUnder(end);
   CloseOpenMenu();
-  PresentScreen();
   return Answer(menu, item);
 }

@@ -4,6 +4,7 @@
 #include "platform/managers/Menus.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/PngOutput.h"
+#include "platform/quickdraw/Regions.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Seams.h"
 
@@ -18,10 +19,27 @@ struct ScreenLayer {
   const PixMap* pixels;
 };
 
+// A region owned by the screen's state.
+struct RegionDeleter {
+  void operator()(RgnHandle rgn) const { DisposeRgn(rgn); }
+};
+using OwnedRegion = std::unique_ptr<Region, RegionDeleter>;
+
+OwnedRegion MakeRegion() {
+  OwnedRegion rgn(NewRgn());
+  if (!rgn) throw std::bad_alloc();
+  return rgn;
+}
+
 struct ScreenState {
   Point size;  // 0,0: the display's frame size
+  // The screen as composed so far: up to date outside the damage.
   std::unique_ptr<PixelSurface> composed;
-  std::unique_ptr<PixelSurface> presented;
+  // What may show something else since the last present (global).
+  OwnedRegion damage;
+  // The install count (DisplayInstallCount) of the back end presented to
+  // last; 0 before the first present.
+  uint32_t presentedTo = 0;
   std::map<int32_t, ScreenLayer> layers;
 };
 
@@ -30,8 +48,21 @@ ScreenState& State() {
   return state;
 }
 
-// Seam: the display's size, nothing composed or presented, no layers.
+// Seam: the display's size, nothing composed or presented, no damage, no
+// layers.
 const SeamReset kScreenSeam(kManagerSeams, [] { State() = ScreenState{}; });
+
+RgnHandle Damage() {
+  OwnedRegion& damage = State().damage;
+  if (!damage) damage = MakeRegion();
+  return damage.get();
+}
+
+void DamageRect(const Rect& r) {
+  const OwnedRegion area = MakeRegion();
+  RectRgn(area.get(), &r);
+  UnionRgn(Damage(), area.get(), Damage());
+}
 
 std::unique_ptr<PixelSurface> MakeSurface(Point size) {
   auto surface = PixelSurface::Make(size.h, size.v);
@@ -112,16 +143,19 @@ void DrawGrowBox(WindowPtr w) {
   }
 }
 
-void Compose(PixelSurface& screen) {
+// Composes the part `only` of the screen (global; the rest of `screen`
+// stays as it is): what lies outside it is neither drawn nor copied.
+void Compose(PixelSurface& screen, RgnHandle only) {
   GrafPort port;
   const Rect bounds{0, 0, int16_t(screen.Height()), int16_t(screen.Width())};
   mgr::OpenPixelPort(&port, screen.Row(0), screen.Width(), bounds);
   GrafPtr saved = qd.thePort;
   SetPort(&port);
+  if (port.visRgn) SectRgn(port.visRgn, only, port.visRgn);
   RgnHandle covered = NewRgn();
   RgnHandle visible = NewRgn();
   RgnHandle area = NewRgn();
-  if (covered && visible && area) {
+  if (port.visRgn && covered && visible && area) {
     // The menu bar and then each window, front to back, take what lies in
     // front of the rest.
     const Rect bar{0, 0, GetMBarHeight(), bounds.right};
@@ -142,10 +176,15 @@ void Compose(PixelSurface& screen) {
     SetClip(visible);
     Fill(bounds, kDesktopColor);
     for (auto& [w, mine] : shown) {
+      // Only the window's part of what is composed: its frame is drawn
+      // when that part reaches beyond the content.
+      SectRgn(mine, port.visRgn, mine);
       if (!EmptyRgn(mine)) {
         SetClip(mine);
-        DrawFrame(w);
         const Rect content = WindowContentRect(w);
+        RectRgn(area, &content);
+        DiffRgn(mine, area, area);
+        if (!EmptyRgn(area)) DrawFrame(w);
         ForeColor(blackColor);
         BackColor(whiteColor);
         CopyBits(&w->portBits, &port.portBits, &w->portRect, &content, srcCopy, mine);
@@ -153,7 +192,7 @@ void Compose(PixelSurface& screen) {
       }
       DisposeRgn(mine);
     }
-    if (!EmptyRect(&bar)) {
+    if (!EmptyRect(&bar) && RectInRgn(&bar, port.visRgn)) {
       ClipRect(&bar);
       PenNormal();
       mgr::PaintMenuBar(bar);
@@ -172,36 +211,13 @@ void Compose(PixelSurface& screen) {
   ClosePort(&port);
 }
 
-// The rectangles where two surfaces of one size differ: the changed spans
-// of bands of rows, each band's span a rectangle.
-std::vector<Rect> Differences(const PixelSurface& a, const PixelSurface& b) {
-  constexpr int32_t kBand = 16;
-  std::vector<Rect> out;
-  for (int32_t top = 0; top < a.Height(); top += kBand) {
-    const int32_t bottom = std::min(a.Height(), top + kBand);
-    int32_t left = a.Width(), right = 0;
-    for (int32_t y = top; y < bottom; ++y) {
-      const uint32_t* ra = a.Row(y);
-      const uint32_t* rb = b.Row(y);
-      int32_t x0 = 0;
-      while (x0 < a.Width() && ra[x0] == rb[x0]) ++x0;
-      if (x0 == a.Width()) continue;
-      int32_t x1 = a.Width();
-      while (ra[x1 - 1] == rb[x1 - 1]) --x1;
-      left = std::min(left, x0);
-      right = std::max(right, x1);
-    }
-    if (left < right) out.push_back(Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
-  }
-  return out;
-}
-
 }  // namespace
 
 void SetScreenSize(int16_t width, int16_t height) {
   width = std::max<int16_t>(width, 1);
   height = std::max<int16_t>(height, 1);
   State().size = Point{height, width};
+  DamageRect(Rect{0, 0, height, width});
   if (DisplayBackEnd* display = CurrentDisplay()) display->SetFrameSize(State().size);
   GDHandle main = GetMainDevice();
   const int16_t depth = main ? main->gdPMap.pixelSize : 32;
@@ -221,33 +237,55 @@ Rect GetScreenBounds() {
   return Rect{0, 0, size.v, size.h};
 }
 
-const PixelSurface& ComposeScreen() {
+namespace {
+// The composed screen, made (and the whole screen damaged) when the
+// screen's size has changed.
+PixelSurface& ScreenSurface() {
   ScreenState& state = State();
   const Point size = GetScreenSize();
-  if (!state.composed || state.composed->Width() != size.h || state.composed->Height() != size.v)
+  if (!state.composed || state.composed->Width() != size.h || state.composed->Height() != size.v) {
     state.composed = MakeSurface(size);
-  Compose(*state.composed);
+    DamageRect(Rect{0, 0, size.v, size.h});
+  }
   return *state.composed;
 }
+}  // namespace
 
-int32_t PresentScreen() {
+void mgr::DamageScreen(const Rect& global) {
+  if (!EmptyRect(&global)) DamageRect(global);
+}
+
+const PixelSurface& ComposeScreen() {
+  PixelSurface& screen = ScreenSurface();
+  const OwnedRegion all = MakeRegion();
+  SetRectRgn(all.get(), 0, 0, int16_t(screen.Width()), int16_t(screen.Height()));
+  Compose(screen, all.get());
+  return screen;
+}
+
+int32_t PresentNow() {
   ScreenState& state = State();
-  const PixelSurface& screen = ComposeScreen();
-  std::vector<Rect> damaged;
-  if (!state.presented || state.presented->Width() != screen.Width() ||
-      state.presented->Height() != screen.Height()) {
-    state.presented = MakeSurface(Point{int16_t(screen.Height()), int16_t(screen.Width())});
-    damaged.push_back(Rect{0, 0, int16_t(screen.Height()), int16_t(screen.Width())});
-  } else {
-    damaged = Differences(screen, *state.presented);
+  RgnHandle damage = Damage();
+  DisplayBackEnd* display = CurrentDisplay();
+  if (!display) {
+    // Nothing to show it on: a back end installed later is presented the
+    // whole screen.
+    SetEmptyRgn(damage);
+    return 0;
   }
-  for (const Rect& r : damaged) {
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      std::copy(screen.Row(y) + r.left, screen.Row(y) + r.right, state.presented->Row(y) + r.left);
-  }
-  if (!damaged.empty()) {
-    if (DisplayBackEnd* display = CurrentDisplay()) display->Present(screen, damaged);
-  }
+  PixelSurface& screen = ScreenSurface();
+  const Rect bounds{0, 0, int16_t(screen.Height()), int16_t(screen.Width())};
+  // A back end presented to for the first time shows none of the screen.
+  if (state.presentedTo != DisplayInstallCount()) DamageRect(bounds);
+  const OwnedRegion inside = MakeRegion();
+  RectRgn(inside.get(), &bounds);
+  SectRgn(damage, inside.get(), damage);
+  if (EmptyRgn(damage)) return 0;
+  Compose(screen, damage);
+  const std::vector<Rect> damaged = RegionRects(damage);
+  SetEmptyRgn(damage);
+  display->Present(screen, damaged);
+  state.presentedTo = DisplayInstallCount();
   return int32_t(damaged.size());
 }
 
@@ -261,7 +299,16 @@ OSErr WriteScreenPNG(const std::string& path) {
 }
 
 void SetScreenLayer(int32_t id, const Rect& place, const PixMap* pixels) {
-  State().layers[id] = ScreenLayer{place, pixels};
+  auto& layers = State().layers;
+  if (auto it = layers.find(id); it != layers.end()) mgr::DamageScreen(it->second.place);
+  layers[id] = ScreenLayer{place, pixels};
+  mgr::DamageScreen(place);
 }
 
-void RemoveScreenLayer(int32_t id) { State().layers.erase(id); }
+void RemoveScreenLayer(int32_t id) {
+  auto& layers = State().layers;
+  if (auto it = layers.find(id); it != layers.end()) {
+    mgr::DamageScreen(it->second.place);
+    layers.erase(it);
+  }
+}

@@ -1,8 +1,17 @@
 // The composited screen: the desktop, the windows from back to front (each
 // frame drawn, each content copied from the window's own port, only where
 // no window in front covers it), the menu bar and the menus pulled down
-// over everything. PresentScreen composes it and hands the display back
-// end the rectangles that changed since the last present.
+// over everything.
+//
+// The screen keeps a damage region: the places that may show something
+// else since the last present. Invalidation, drawing into a window's port,
+// a window shown, hidden, moved, resized, reordered, highlighted or
+// retitled, a change of the menu bar and a layer set or removed add to it
+// (a new screen size, or a new back end, damages the whole screen).
+// PresentNow composes the damaged places only and hands their rectangles
+// to the display back end. The event loop presents when its passes drew
+// something, and the tracking loops (menus, controls, windows dragged)
+// after each step: nothing else presents.
 #pragma once
 
 #include "platform/display/Display.h"
@@ -20,11 +29,12 @@ Rect GetScreenBounds();
 // The desktop's colour.
 inline constexpr RGBColor kDesktopColor{0x0000, 0x8080, 0x8080};
 
-// Composes the whole screen and answers it.
+// Composes the whole screen and answers it (what the display should show
+// once the damage is presented; presents nothing).
 const PixelSurface& ComposeScreen();
-// Composes the screen and presents the rectangles that changed to the
-// display; answers how many there were.
-int32_t PresentScreen();
+// Composes the damaged places of the screen and presents them to the
+// display; answers how many rectangles were presented (0: no damage).
+int32_t PresentNow();
 // The composed screen as a PNG file; ioErr when it cannot be written.
 OSErr WriteScreenPNG(const std::string& path);
 

@@ -156,6 +156,33 @@ bool ResizeContent(WindowPtr w, int16_t width, int16_t height) {
   return true;
 }
 
+// A visible window's place on the screen (frame and content) may show
+// something else: it goes to the screen's damage.
+void DamageWindow(WindowPtr w) {
+  if (w->visible) mgr::DamageScreen(WindowStructureRect(w));
+}
+
+// A rectangle of a visible window's content, in coordinates whose
+// `origin` is the content's top-left corner, goes to the screen's damage at
+// the window's place.
+void DamageContent(WindowPtr w, const Rect& r, Point origin) {
+  if (!w->visible) return;
+  auto global = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); };
+  const int32_t dh = w->place.h - origin.h, dv = w->place.v - origin.v;
+  mgr::DamageScreen(Rect{global(r.top + dv), global(r.left + dh), global(r.bottom + dv), global(r.right + dh)});
+}
+
+// QuickDraw paints into a pixel map: what is painted into a window's port
+// is damage at the window's place.
+void NoteWindowPainting(const uint32_t* base, const Rect& painted) {
+  for (WindowPtr w : Manager().list) {
+    if (w->portBits.baseAddr == base) {
+      DamageContent(w, painted, Point{w->portBits.bounds.top, w->portBits.bounds.left});
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -193,7 +220,20 @@ void mgr::OpenPixelPort(GrafPtr port, uint32_t* pixels, int32_t rowWords, const 
   qd.thePort = saved;
 }
 
-void mgr::WaitTick() { WaitForInput(1); }
+Point mgr::TrackHeldMouse(const std::function<void(Point)>& step) {
+  for (;;) {
+    PresentNow();
+    EventRecord up;
+    if (EventAvail(EventMaskOf(mouseUp), &up) || !Button()) {
+      const Point where = GetNextEvent(EventMaskOf(mouseUp), &up) ? up.where : GetGlobalMouse();
+      step(where);
+      return where;
+    }
+    step(GetGlobalMouse());
+    // The next tick, or the button's release, whichever comes first.
+    WaitForInput(1);
+  }
+}
 
 void mgr::Fill(const Rect& r, const RGBColor& color) {
   RGBForeColor(&color);
@@ -241,6 +281,7 @@ WindowPtr mgr::SetUpWindow(WindowPtr w, const Rect* bounds, ConstStr255Param tit
   w->refCon = refCon;
   w->title = TitleText(title);
   w->place = Point{bounds->top, bounds->left};
+  SetPaintWatcher(&NoteWindowPainting);
   mgr::OpenPixelPort(w, nullptr, 0, Rect{});
   w->screenOffset = w->place;
   w->updateRgn = NewRgn();
@@ -257,6 +298,7 @@ WindowPtr mgr::SetUpWindow(WindowPtr w, const Rect* bounds, ConstStr255Param tit
   SetWindowEventSource(&m);
   if (visible) {
     w->visible = true;
+    DamageWindow(w);
     if (LayerOf(w) == kFloatingLayer || FrontNonFloatingWindow() == w) MakeActive(w);
   }
   return w;
@@ -271,6 +313,7 @@ void CloseWindow(WindowPtr window) {
   if (!window) return;
   WindowManager& m = Manager();
   const bool wasFront = window->hilited && LayerOf(window) == kDocumentLayer;
+  DamageWindow(window);
   m.Remove(window);
   std::erase_if(m.activates, [&](const PendingActivate& a) { return a.number == window->eventNumber; });
   FreeWindow(window);
@@ -309,18 +352,22 @@ WindowPtr GetNextWindow(WindowPtr window) {
 }
 
 void ShowHide(WindowPtr window, bool show) {
-  if (window) window->visible = show;
+  if (!window || window->visible == show) return;
+  window->visible = show;
+  mgr::DamageScreen(WindowStructureRect(window));
 }
 
 void ShowWindow(WindowPtr window) {
   if (!window || window->visible) return;
   window->visible = true;
+  DamageWindow(window);
   if (LayerOf(window) == kFloatingLayer || FrontNonFloatingWindow() == window) MakeActive(window);
 }
 
 void HideWindow(WindowPtr window) {
   if (!window || !window->visible) return;
   const bool wasActive = window->hilited;
+  DamageWindow(window);
   window->visible = false;
   if (!wasActive) return;
   HiliteWindow(window, false);
@@ -330,7 +377,9 @@ void HideWindow(WindowPtr window) {
 }
 
 void HiliteWindow(WindowPtr window, bool hilite) {
-  if (window) window->hilited = hilite;
+  if (!window || window->hilited == hilite) return;
+  window->hilited = hilite;
+  DamageWindow(window);
 }
 
 void BringToFront(WindowPtr window) {
@@ -338,6 +387,7 @@ void BringToFront(WindowPtr window) {
   if (!window || !m.Holds(window)) return;
   m.Remove(window);
   m.InsertBehind(window, InFront());
+  DamageWindow(window);
 }
 
 void SendBehind(WindowPtr window, WindowPtr behind) {
@@ -345,6 +395,7 @@ void SendBehind(WindowPtr window, WindowPtr behind) {
   if (!window || !m.Holds(window) || window == behind) return;
   m.Remove(window);
   m.InsertBehind(window, behind);
+  DamageWindow(window);
 }
 
 void SelectWindow(WindowPtr window) {
@@ -355,7 +406,9 @@ void SelectWindow(WindowPtr window) {
 }
 
 void SetWTitle(WindowPtr window, ConstStr255Param title) {
-  if (window) window->title = TitleText(title);
+  if (!window) return;
+  window->title = TitleText(title);
+  DamageWindow(window);
 }
 
 void GetWTitle(WindowPtr window, Str255 title) {
@@ -373,8 +426,10 @@ int32_t GetWRefCon(WindowPtr window) { return window ? window->refCon : 0; }
 
 void MoveWindow(WindowPtr window, int16_t h, int16_t v, bool front) {
   if (!window) return;
+  DamageWindow(window);
   window->place = Point{v, h};
   window->screenOffset = window->place;
+  DamageWindow(window);
   if (front) SelectWindow(window);
 }
 
@@ -384,7 +439,9 @@ void SizeWindow(WindowPtr window, int16_t width, int16_t height, bool update) {
   height = std::max<int16_t>(height, 1);
   const Point old = ContentSize(window);
   if (old.h == width && old.v == height) return;
+  DamageWindow(window);
   if (!ResizeContent(window, width, height)) return;
+  DamageWindow(window);
   // What lies outside the new content needs no update any more; what was
   // not there before does.
   Rect content{0, 0, height, width};
@@ -515,9 +572,10 @@ void ChangeUpdate(RgnHandle local, bool add) {
       SectRgn(rgn, inside, rgn);
       DisposeRgn(inside);
     }
-    if (add)
+    if (add) {
       UnionRgn(w->updateRgn, rgn, w->updateRgn);
-    else
+      DamageContent(w, rgn->bounds, Point{0, 0});
+    } else
       DiffRgn(w->updateRgn, rgn, w->updateRgn);
   }
   DisposeRgn(rgn);

@@ -245,6 +245,15 @@ void CopyBits(const PixMap* src, const PixMap* dst, const Rect* srcRect, const R
 // The pixel at a local point of the current port; false outside its buffer.
 bool GetCPixel(int16_t h, int16_t v, RGBColor* color);
 
+// --- the paint watcher -----------------------------------------------------
+// Told of every area a drawing call paints into a pixel map, before it is
+// painted: the map's first pixel (which names the map) and the smallest
+// rectangle holding the area, in the map's local coordinates. The Window
+// Manager watches, so that what is drawn into a window reaches the screen;
+// null watches nothing.
+using PaintWatcher = void (*)(const uint32_t* base, const Rect& painted);
+void SetPaintWatcher(PaintWatcher watcher);
+
 // --- the call recorder -----------------------------------------------------
 // While recording, every drawing call appends what it was asked to do, in
 // the port's local coordinates: its name and its numbers (rectangles as

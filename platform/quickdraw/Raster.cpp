@@ -172,6 +172,16 @@ void ForEachBox(const Surface& s, const pixman_region32_t* area, Fn fn) {
 
 inline uint32_t* RowOf(const Surface& s, int32_t y) { return s.base + size_t(y - s.top) * size_t(s.stride); }
 
+PaintWatcher gPaintWatcher = nullptr;
+
+// Tells the watcher of an area about to be painted into `s`.
+void NotePainting(const Surface& s, const pixman_region32_t* area) {
+  if (!gPaintWatcher || !pixman_region32_not_empty(const_cast<pixman_region32_t*>(area))) return;
+  const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(area));
+  auto local = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); };
+  gPaintWatcher(s.base, Rect{local(box->y1), local(box->x1), local(box->y2), local(box->x2)});
+}
+
 }  // namespace
 
 uint32_t Quantise(uint32_t p, int16_t depth) {
@@ -238,6 +248,7 @@ bool VisibleArea(GrafPtr port, pixman_region32_t* out) {
 
 void PaintBits(const Surface& s, const pixman_region32_t* area, int16_t rawMode, const Colors& c,
                const BitSource& src) {
+  NotePainting(s, area);
   const int16_t mode = Effective(rawMode, s.depth);
   if (src.pattern) {
     const Pattern& p = *src.pattern;
@@ -299,6 +310,7 @@ void PaintBits(const Surface& s, const pixman_region32_t* area, int16_t rawMode,
 
 void PaintPixels(const Surface& s, const pixman_region32_t* area, int16_t rawMode, const Colors& c,
                  const PixelSource& src) {
+  NotePainting(s, area);
   const int16_t mode = Effective(rawMode, s.depth);
   const PixMap& pm = *src.pix;
   // Unscaled copies between 32-bit maps move whole rows.
@@ -392,6 +404,8 @@ void Record(const char* name, std::vector<int32_t> args) {
 }
 
 }  // namespace qdraw
+
+void SetPaintWatcher(PaintWatcher watcher) { qdraw::gPaintWatcher = watcher; }
 
 void StartCallRecorder() {
   qdraw::gCalls.clear();

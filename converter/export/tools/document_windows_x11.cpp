@@ -98,7 +98,7 @@ class TSceneCommand : public TCommand {
 
  private:
   static void Ready() {
-    PresentScreen();
+    PresentNow();
     std::printf("ready\n");
     std::fflush(stdout);
   }

@@ -38,7 +38,7 @@ void Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
   gApplication->UpdateWindows();
-  PresentScreen();
+  PresentNow();
 }
 
 void Step(const char* name) {

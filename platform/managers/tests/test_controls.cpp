@@ -45,16 +45,26 @@ TEST(Buttons, AClickCountsOnlyWhenReleasedInside) {
   }
   EXPECT_EQ(ScreenPixel(100 + 12, 100 + 25), face);
 
-  // While held inside, the button shows pressed.
+  // While held inside, the button shows pressed (its top edge dark), on
+  // the display too.
+  const Point edge{100 + 11, 100 + 40};
+  const uint32_t raised = ScreenPixel(edge.h, edge.v);
+  HiliteControl(button, inButton);
+  const uint32_t pressed = ScreenPixel(edge.h, edge.v);
+  HiliteControl(button, 0);
+  ASSERT_NE(pressed, raised);
   PressAt(Global(Point{20, 50}));
   std::vector<uint8_t> seen;
+  std::vector<uint32_t> shown;
   SetTickSource([&, t = uint32_t(0)]() mutable {
     seen.push_back(button->hilite);
+    shown.push_back(Offscreen().Shown().Row(edge.v)[edge.h]);
     if (++t == 6) ReleaseAt(Global(Point{20, 50}));
     return t;
   });
   EXPECT_EQ(TrackControl(button, Point{20, 50}, nullptr), inButton);
   EXPECT_NE(std::find(seen.begin(), seen.end(), uint8_t(inButton)), seen.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), pressed), shown.end());
 
   // An inactive or hidden button takes no click.
   HiliteControl(button, kControlInactive);

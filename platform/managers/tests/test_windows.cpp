@@ -190,12 +190,12 @@ TEST(Compositing, CoveredWindowsAreNotDrawnOverTheWindowsInFront) {
   SelectWindow(back);
   EXPECT_EQ(ScreenPixel(200, 200), Pixel(kGreen));
   // Only what changed is presented.
-  EXPECT_GT(PresentScreen(), 0);
-  EXPECT_EQ(PresentScreen(), 0);
+  EXPECT_GT(PresentNow(), 0);
+  EXPECT_EQ(PresentNow(), 0);
   PaintContent(front, kRed);
   SelectWindow(front);
   const int32_t presents = Offscreen().PresentCount();
-  EXPECT_GT(PresentScreen(), 0);
+  EXPECT_GT(PresentNow(), 0);
   EXPECT_EQ(Offscreen().PresentCount(), presents + 1);
   EXPECT_EQ(Offscreen().Shown().Row(200)[200], Pixel(kRed));
   const PixelSurface& composed = ComposeScreen();
