@@ -41,6 +41,21 @@ inline void PaintContent(WindowPtr w, const RGBColor& color) {
 // A pixel of the composed screen at a global point.
 inline uint32_t ScreenPixel(int16_t h, int16_t v) { return ComposeScreen().Row(v)[h]; }
 
+// Whether the offscreen display's frame is the whole screen composed
+// afresh, every pixel (else the first pixel that differs): what presents
+// left stale, a line a damage rectangle missed.
+inline ::testing::AssertionResult FrameIsTheComposedScreen() {
+  const PixelSurface& shown = Offscreen().Shown();
+  const PixelSurface& composed = ComposeScreen();
+  if (shown.Width() != composed.Width() || shown.Height() != composed.Height())
+    return ::testing::AssertionFailure() << "the frame is " << shown.Width() << " x " << shown.Height();
+  for (int32_t y = 0; y < composed.Height(); ++y)
+    for (int32_t x = 0; x < composed.Width(); ++x)
+      if (shown.Row(y)[x] != composed.Row(y)[x])
+        return ::testing::AssertionFailure() << "the frame differs at " << x << "," << y;
+  return ::testing::AssertionSuccess();
+}
+
 // As the user: the mouse moves to a global point and its button goes down
 // (the event is taken, as the event loop would), or comes up.
 inline void PressAt(Point where, uint16_t modifiers = 0) {

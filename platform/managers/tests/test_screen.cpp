@@ -125,13 +125,7 @@ TEST(Presenting, EachChangeSendsItsDamageAndTheFrameIsTheComposedScreen) {
     EXPECT_GT(PresentNow(), 0) << c.name;
     const int64_t sent = Counting().pixels - before;
     EXPECT_LE(sent, most) << c.name;
-    const PixelSurface& shown = Counting().Shown();
-    const PixelSurface& composed = ComposeScreen();
-    ASSERT_EQ(shown.Width(), composed.Width()) << c.name;
-    ASSERT_EQ(shown.Height(), composed.Height()) << c.name;
-    for (int32_t y = 0; y < composed.Height(); ++y)
-      for (int32_t x = 0; x < composed.Width(); ++x)
-        ASSERT_EQ(shown.Row(y)[x], composed.Row(y)[x]) << c.name << " at " << x << "," << y;
+    EXPECT_TRUE(FrameIsTheComposedScreen()) << c.name;
     EXPECT_EQ(PresentNow(), 0) << c.name << ": presented once";
   }
 }
