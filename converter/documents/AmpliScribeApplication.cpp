@@ -8,6 +8,7 @@
 #include "converter/documents/ApplicationArchiveHost.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/BatchDocument.h"
+#include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
@@ -278,6 +279,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     // The application's small commands, made by class name.
     RegisterClass<TStartTrainingWheelsCommand>();
     RegisterClass<TNewDBDocumentCommand>();
+    RegisterDocumentCommands();
     // The Apple-event table of the design requests: the queue's events and
     // the answers that travel as events of their own.
     InstallRequestHandlers();
@@ -980,6 +982,9 @@ constexpr ScriptEvent kApplicationEvents[] = {
     {kPCRSEventClass, FourCharCode("ShMa"), 8004},
     {kPCRSEventClass, FourCharCode("ShRe"), 8005},
     {kPCRSEventClass, FourCharCode("ShRz"), 8006},
+    // Addressed to a design document (its direct object): saves its primer
+    // pairs as text beside its sequence file.
+    {kPCRSEventClass, FourCharCode("SvPr"), kSavePairsAsTextCommand},
     {kPCRSEventClass, FourCharCode("NDNA"), 10001},
 };
 

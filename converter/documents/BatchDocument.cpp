@@ -1,9 +1,12 @@
 #include "converter/documents/BatchDocument.h"
 
+#include "converter/documents/DNAPCRCommands.h"
+
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
@@ -193,7 +196,9 @@ void TDocumentFuture::Finish() {
   // The document closes once the command runs (it may be the one whose
   // answer is being handled now).
   if (gApplication) {
-    gApplication->PostCommand(document->MakeCloseCommand(cClose));
+    auto* close = new TCloseDocumentCommand;
+    close->ICloseDocumentCommand(document);
+    gApplication->PostCommand(close);
   } else {
     document->CloseAndFree();
   }

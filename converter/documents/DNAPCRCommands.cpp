@@ -4,7 +4,9 @@
 #include "converter/documents/DocumentNotebook.h"
 #include "converter/import/FileTypes.h"
 #include "converter/model/sequence/DNAObj.h"
+#include "converter/documents/PPClientCommands.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/TView.h"
 #include "platform/toolbox/Memory.h"
 
 #include <vector>
@@ -35,6 +37,18 @@ void TSwapParamPagesCommand::ISwapParamPagesCommand(TDNAPCRDocument* document) {
 
 void TSwapParamPagesCommand::DoIt() {
   if (TDocumentNotebook* notebook = fDocument ? fDocument->GetNotebook() : nullptr) notebook->SwapParameterPages();
+}
+
+void TSavePrimerPairsAsTextCommand::ISavePrimerPairsAsTextCommand(TDNAPCRDocument* document) {
+  ICommand(kCommandNumber, document, false, false);
+  fDocument = document;
+}
+
+void TSavePrimerPairsAsTextCommand::DoIt() { fDocument->SavePrimerDataAsText(false); }
+
+bool TSavePrimerPairsAsTextCommand::IsAvailable() const {
+  const CStatus* status = fDocument ? fDocument->GetStatusObject() : nullptr;
+  return status && status->GetStatus() == CStatus::eDoneCalculating;
 }
 
 TDropIconCommand::~TDropIconCommand() {
@@ -88,10 +102,29 @@ void TClearAnnotationsCommand::Announce() {
   fDocument->StartSearchIfReady();
 }
 
+void TCloseDocumentCommand::ICloseDocumentCommand(TOVDocument* document) {
+  ICommand(0, document, false, false);
+  fDocument = document;
+}
+
+void TCloseDocumentCommand::DoIt() {
+  if (fDocument) fDocument->CloseAndFree();
+}
+
+void TRedrawCommand::IRedrawCommand(TView* view) { ICommand(0, view, false, false); }
+
+void TRedrawCommand::DoIt() {
+  if (auto* view = dynamic_cast<TView*>(GetContext())) view->ForceRedraw();
+}
+
 void RegisterDocumentCommands() {
   RegisterClass<TZeroChangeCountCommand>();
   RegisterClass<TChangedCommand>();
   RegisterClass<TSwapParamPagesCommand>();
+  RegisterClass<TSavePrimerPairsAsTextCommand>();
   RegisterClass<TDropIconCommand>();
   RegisterClass<TClearAnnotationsCommand>();
+  RegisterClass<TCloseDocumentCommand>();
+  RegisterClass<TRedrawCommand>();
+  RegisterClass<TFindPrimerPairCommand>();
 }

@@ -10,6 +10,7 @@
 
 class TOVDocument;
 class TDNAPCRDocument;
+class TView;
 
 // Sets the document's change count to 0: posted after a stored record was
 // read, whose reading announced changes.
@@ -49,6 +50,24 @@ class TSwapParamPagesCommand : public TCommand {
   TSwapParamPagesCommand() = default;
   void ISwapParamPagesCommand(TDNAPCRDocument* document);
   void DoIt() override;
+
+ private:
+  TDNAPCRDocument* fDocument = nullptr;
+};
+
+// Saves the primer table as a text file beside the sequence file, without
+// a dialog (command 8007, not undoable): what script command 8007 posts.
+// Available only once the document's search is done (status 4): the
+// queue drops it otherwise, so nothing half-made is written.
+class TSavePrimerPairsAsTextCommand : public TCommand {
+  CL_DECLARE_CLASS(TSavePrimerPairsAsTextCommand, TCommand)
+
+ public:
+  static constexpr CommandNumber kCommandNumber = 8007;
+  TSavePrimerPairsAsTextCommand() = default;
+  void ISavePrimerPairsAsTextCommand(TDNAPCRDocument* document);
+  void DoIt() override;
+  bool IsAvailable() const override;
 
  private:
   TDNAPCRDocument* fDocument = nullptr;
@@ -104,5 +123,34 @@ class TClearAnnotationsCommand : public TCommand {
   uint8_t fConstrained = 0;
 };
 
-// Enters the commands in the class registry.
+// Closes and frees a document once it runs (command 0): posted through the
+// application by a batch member's finish, after the member was stored and
+// left the batch, so that the document whose answer is being handled is
+// not freed under its caller. A document closed before the command runs
+// takes the command with it (it is the command's context).
+class TCloseDocumentCommand : public TCommand {
+  CL_DECLARE_CLASS(TCloseDocumentCommand, TCommand)
+
+ public:
+  TCloseDocumentCommand() = default;
+  void ICloseDocumentCommand(TOVDocument* document);
+  void DoIt() override;
+
+ private:
+  TOVDocument* fDocument = nullptr;
+};
+
+// Redraws the view it was made for (its context; command 0). Nothing in
+// the program makes one; it is registered so that it can be made by name.
+class TRedrawCommand : public TCommand {
+  CL_DECLARE_CLASS(TRedrawCommand, TCommand)
+
+ public:
+  TRedrawCommand() = default;
+  void IRedrawCommand(TView* view);
+  void DoIt() override;
+};
+
+// Enters the commands of the design documents in the class registry (a
+// start-up step).
 void RegisterDocumentCommands();

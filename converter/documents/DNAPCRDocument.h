@@ -278,6 +278,11 @@ class TDNAPCRDocument : public TOVDocument,
   // Order") in gOrderTitle; posts command 10014, whose text document takes
   // them.
   void MakeOrder(int32_t pairIndex) override;
+  // Post the command that saves the primer pairs as text beside the
+  // sequence file (script command 8007), and the undoable one that clears
+  // the sequence's annotations (menu command 4500).
+  virtual void PostSavePrimerPairsAsText();
+  virtual void PostClearAnnotations();
   // The help topic that explains why the search found nothing.
   int16_t GetNoPrimersHelpTopic() const;
   virtual void ExplainNoPrimers();

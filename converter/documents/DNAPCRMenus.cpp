@@ -111,14 +111,7 @@ bool TDNAPCRDocument::DoMenuCommand(CommandNumber command) {
     case kFindPatternCommand: FindSequencePattern(); return true;
     case kTargetRepeatCommand: TargetRepeat(); return true;
     case kExcludeSimilarCommand: FindAndExcludeSimilar(); return true;
-    case TClearAnnotationsCommand::kCommandNumber: {
-      // Clearing the annotations, undoably.
-      auto* clear = new TClearAnnotationsCommand;
-      CObjectOwner<TClearAnnotationsCommand> owner(clear);
-      clear->IClearAnnotationsCommand(this);
-      PostCommand(owner.HandOn());
-      return true;
-    }
+    case TClearAnnotationsCommand::kCommandNumber: PostClearAnnotations(); return true;
     case kPrimerDataCommand: ToggleFloatingWindow(fPrimerDataWindowID); return true;
     case kInterimResultsCommand: ToggleFloatingWindow(fInterimResultsWindowID); return true;
     case kSecondaryStructureCommand: ToggleFloatingWindow(kSecondaryStructureWindowID); return true;
@@ -198,6 +191,18 @@ void TDNAPCRDocument::ShowSecondaryStructureWindow(bool show) {
 
 CDrawObject* TDNAPCRDocument::DoMakeSecondaryStructureDrawObj(TView* view) {
   return MakeSecondaryStructureDrawing(fDocumentType, view, fResults);
+}
+
+void TDNAPCRDocument::PostClearAnnotations() {
+  CObjectOwner<TClearAnnotationsCommand> clear(new TClearAnnotationsCommand);
+  clear.Get()->IClearAnnotationsCommand(this);
+  PostCommand(clear.HandOn());
+}
+
+void TDNAPCRDocument::PostSavePrimerPairsAsText() {
+  auto* save = new TSavePrimerPairsAsTextCommand;
+  save->ISavePrimerPairsAsTextCommand(this);
+  PostCommand(save);
 }
 
 // ---- order and help -----------------------------------------------------------------------

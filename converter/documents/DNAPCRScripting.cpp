@@ -506,6 +506,7 @@ void TDNAPCRDocument::DoScriptCommand(CommandNumber command, const AppleEvent& e
   switch (command) {
     case kExplainNoPrimersCommand: ExplainNoPrimers(); return;
     case kStartSearchCommand: StartSearchIfReady(); return;
+    case kSavePairsAsTextCommand: PostSavePrimerPairsAsText(); return;
     default: TOVDocument::DoScriptCommand(command, event, reply);
   }
 }

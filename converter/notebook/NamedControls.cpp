@@ -78,9 +78,9 @@ void TResizeableFrameView::Resize(const VRect& oldSuperExtent, const VRect& newS
   if (oldSuperExtent == newSuperExtent) return;
   const VRect old = GetFrame();
   VRect moved = old;
-  if (fVertDeterminer == kSizeRelativeToSuperView)
+  if (GetSizeDeterminer(kVertical) == kSizeRelSuperView)
     moved.bottom = int16_t(moved.bottom + (newSuperExtent.Height() - oldSuperExtent.Height()));
-  if (fHorzDeterminer == kSizeRelativeToSuperView)
+  if (GetSizeDeterminer(kHorizontal) == kSizeRelSuperView)
     moved.right = int16_t(moved.right + (newSuperExtent.Width() - oldSuperExtent.Width()));
   if (moved.bottom < moved.top) moved.bottom = moved.top;
   if (moved.right < moved.left) moved.right = moved.left;

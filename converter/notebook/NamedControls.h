@@ -114,22 +114,18 @@ class T3DSmallIcon : public TView {
   void Draw(const VRect& area) override;
 };
 
-enum SizeDeterminer : int8_t { kSizeFixed = 0, kSizeRelativeToSuperView = 1 };
-
 class TResizeableFrameView : public TView {
   CL_DECLARE_CLASS(TResizeableFrameView, TView)
 
  public:
   TResizeableFrameView() = default;
   // The bottom (vertical) and right (horizontal) edges move with the
-  // superview's size in the directions that are relative to it; the line
-  // that was the last row or column of the smaller frame is redrawn.
+  // superview's size in the directions whose size rule is relative to it
+  // (kSizeRelSuperView); the line that was the last row or column of the
+  // smaller frame is redrawn.
   void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) override;
   // Draws the frame's border.
   void Draw(const VRect& area) override;
-
-  SizeDeterminer fVertDeterminer = kSizeFixed;
-  SizeDeterminer fHorzDeterminer = kSizeFixed;
 };
 
 // The 26 classes of the kit, in the order they are registered.

@@ -85,6 +85,17 @@ void TResultsDocumentView::DoPostCreate(TDocument* document) {
     }
   }
 
+  // The button strip stops following the view's width (a page's size
+  // rule in place of one relative to the view), so that narrowing the
+  // window below leaves it whole.
+  if (TView* strip = FindSubView(FourCharCode("cntl"))) {
+    const auto pageForRelative = [strip](VHSelect direction) {
+      const SizeDeterminer rule = strip->GetSizeDeterminer(direction);
+      return rule == kSizeRelSuperView ? kSizePage : rule;
+    };
+    strip->SetSizeDeterminers(pageForRelative(kVertical), pageForRelative(kHorizontal));
+  }
+
   // The picture part leaves the window.
   HideSubView(this, FourCharCode("sta0"));
   HideSubView(this, FourCharCode("PICT"));

@@ -45,8 +45,9 @@ class TResultsDocumentView : public TView {
   TResultsDocumentView() = default;
   // Builds the report: the open button dimmed without a source document,
   // the report text in 'TEXT' with its print handler, the picture in
-  // 'PICT'; then the picture part leaves the window, which is narrowed to
-  // where the scroller 'scr0' began.
+  // 'PICT'; the button strip 'cntl' takes a page's size rule where it
+  // followed the view; then the picture part leaves the window, which is
+  // narrowed to where the scroller 'scr0' began.
   void DoPostCreate(TDocument* document) override;
   // A click on 'OPEN' opens the source document; nothing else is handled.
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;

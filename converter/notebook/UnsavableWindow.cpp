@@ -9,10 +9,10 @@ void TUnsavableWindow::MarkDocumentUnchanged() {
 
 void TUnsavableWindow::Close() {
   MarkDocumentUnchanged();
-  TWindow::Close();
+  TOVWindow::Close();
 }
 
 bool TUnsavableWindow::DoMenuCommand(CommandNumber command) {
   if (command == cClose) MarkDocumentUnchanged();
-  return TWindow::DoMenuCommand(command);
+  return TOVWindow::DoMenuCommand(command);
 }

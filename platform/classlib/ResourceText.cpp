@@ -220,6 +220,16 @@ std::vector<uint8_t> StringBody(const std::vector<TextLine>& body) {
   return out;
 }
 
+// A size rule by its name.
+SizeDeterminer SizeRule(TokenReader& c) {
+  static const std::pair<const char*, SizeDeterminer> kRules[] = {
+      {"superview", kSizeSuperView}, {"relative", kSizeRelSuperView}, {"variable", kSizeVariable},
+      {"fixed", kSizeFixed},         {"page", kSizePage},             {"fillpages", kSizeFillPages}};
+  for (const auto& [name, rule] : kRules)
+    if (c.Word(name)) return rule;
+  Fail("expected a size rule: superview, relative, variable, fixed, page or fillpages");
+}
+
 std::vector<uint8_t> ViewBody(const std::vector<TextLine>& body) {
   if (body.empty()) Fail("a view description needs its root view");
   std::vector<ViewDescription> views;
@@ -247,8 +257,23 @@ std::vector<uint8_t> ViewBody(const std::vector<TextLine>& body) {
     } else {
       Fail("expected shown or hidden");
     }
-    if (!c.Done()) v.text = c.String("the view's text");
-    c.End();
+    if (!c.Done() && c.line.tokens[c.at].kind == Token::kString) v.text = c.String("the view's text");
+    while (!c.Done()) {
+      if (c.Word("size")) {
+        v.vertical = SizeRule(c);
+        v.horizontal = SizeRule(c);
+      } else if (c.Word("adorner")) {
+        AdornerDescription a;
+        const Token& adorner = c.Next("adorner class name");
+        if (adorner.kind != Token::kWord) Fail("expected an adorner class name");
+        a.className = adorner.text;
+        a.priority = c.Short("adorner priority");
+        if (!c.Done() && c.line.tokens[c.at].kind == Token::kCode) a.identifier = c.Code("adorner identifier");
+        v.adorners.push_back(std::move(a));
+      } else {
+        Fail("unexpected " + c.line.tokens[c.at].text);
+      }
+    }
     views.push_back(std::move(v));
   }
   return MakeViewResource(views);

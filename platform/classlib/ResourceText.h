@@ -23,10 +23,15 @@
 //   'STR#'  one string per line, in order.
 //   'STR '  one string.
 //   'View'  one view per line: class identifier top left bottom right,
-//           then `shown` or `hidden`, then optionally its text. The first
-//           line is the root; each further line's indentation (spaces, two
-//           per level below the root) gives its depth, and a view's
-//           superview is the nearest line above one level up.
+//           then `shown` or `hidden`, then optionally its text, then
+//           optionally `size V H` (its vertical and horizontal size rules:
+//           superview, relative, variable, fixed, page or fillpages; fixed
+//           when not given) and any number of `adorner Class priority
+//           ['code']` (an adorner made by its class name, drawn at that
+//           priority, with the identifier given or its class's own). The
+//           first line is the root; each further line's indentation
+//           (spaces, two per level below the root) gives its depth, and a
+//           view's superview is the nearest line above one level up.
 //   'MENU'  `title "text"` first (`title "text" disabled` for a menu that
 //           starts disabled), then one item per line:
 //             item "text" [key "K"] [mark "c" | check] [icon N] [style N] [disabled]

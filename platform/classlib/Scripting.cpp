@@ -38,10 +38,6 @@ MScriptableObject* MScriptableObject::GetElementByName(DescType elementClass, Co
 
 OSErr MScriptableObject::CreateElement(const AppleEvent&, AppleEvent&) { return errAEEventNotHandled; }
 
-void MScriptableObject::DoScriptCommand(CommandNumber, const AppleEvent&, AppleEvent&) {
-  RaiseFailure(errAEEventNotHandled);
-}
-
 // ---- resolution ---------------------------------------------------------------------
 
 namespace {
@@ -228,4 +224,16 @@ void TSetPropertyCommand::DoIt() { FailOSErr(PropertyError(fObject->SetProperty(
 void TSetPropertyCommand::UndoIt() {
   if (!CanRestore()) return;
   FailOSErr(PropertyError(fObject->SetProperty(fOldValue, fProperty)));
+}
+
+// A command whose direct object names another object goes to that object
+// (a document's own commands reach the document); one left with its
+// addressee is not handled.
+void MScriptableObject::DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply) {
+  ScriptToken token;
+  if (gScriptRoot && ResolveDirect(event, &token) == noErr && token.object && token.object != this && !token.property) {
+    token.object->DoScriptCommand(command, event, reply);
+    return;
+  }
+  RaiseFailure(errAEEventNotHandled);
 }

@@ -28,7 +28,8 @@
 //
 // Script commands: InstallScriptCommand maps an event (class, id) to a
 // command number that goes to the root's DoScriptCommand with the event
-// and its reply.
+// and its reply; what the root does not handle goes on to the object the
+// event's direct object names.
 #pragma once
 
 #include "platform/classlib/TCommand.h"
@@ -84,8 +85,9 @@ class MScriptableObject {
   virtual MScriptableObject* GetElementByName(DescType elementClass, ConstStr255Param name) const;
   // A create-element event with this object as the container.
   virtual OSErr CreateElement(const AppleEvent& event, AppleEvent& reply);
-  // A command of the application's event table; raises
-  // errAEEventNotHandled unless the object handles it.
+  // A command of the application's event table; the base passes it to
+  // the object its direct object names, when that is another object, and
+  // otherwise raises errAEEventNotHandled.
   virtual void DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply);
 };
 

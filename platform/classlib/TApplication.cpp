@@ -222,6 +222,10 @@ int32_t TApplication::RunPendingCommands() {
   while (!fCommands.empty()) {
     TCommand* command = fCommands.front();
     fCommands.pop_front();
+    if (!command->IsAvailable()) {
+      command->Free();
+      continue;
+    }
     PerformCommand(command);
     ++ran;
   }

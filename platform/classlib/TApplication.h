@@ -151,6 +151,8 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // queued command of its priority or a smaller one, before the others.
   void PostCommand(TCommand* command);
   int32_t GetPendingCommandCount() const { return int32_t(fCommands.size()); }
+  // The posted command at `index` (0 the next to run).
+  TCommand* GetPendingCommand(int32_t index) const { return fCommands.at(size_t(index)); }
   // Runs a command now: DoIt, then it becomes the last command when it can
   // be undone (the previous last command is committed and freed), else it
   // is freed. A failure frees it and goes on to the caller.

@@ -41,6 +41,12 @@ class TCommand : public TObject {
   // last command, or its document closes.
   virtual void Commit();
 
+  // Whether the command can run now: the queue drops a command that
+  // cannot when its turn comes (freed, never done). The base answers from
+  // the command's own flag, set by default.
+  virtual bool IsAvailable() const { return fAvailable; }
+  void SetAvailable(bool available) { fAvailable = available; }
+
   // Runs DoIt (first time) and moves the document's change count.
   void Perform();
   // Undoes or redoes according to the command's state.
@@ -68,6 +74,7 @@ class TCommand : public TObject {
   bool fCanUndo = false;
   bool fCausesChange = false;
   bool fDone = false;
+  bool fAvailable = true;
   int16_t fQueuePriority = kDefaultQueuePriority;
 };
 

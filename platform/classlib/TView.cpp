@@ -155,7 +155,20 @@ void TView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool inva
   for (TView* v : std::vector<TView*>(fSubViews)) v->Resize(oldExtent, newExtent, invalidate);
 }
 
-void TView::Resize(const VRect&, const VRect&, bool) {}
+void TView::Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) {
+  VRect frame = fFrame;
+  const auto follow = [](SizeDeterminer rule, int32_t start, int32_t end, int32_t oldSize, int32_t newSize) {
+    int64_t to = end;
+    if (rule == kSizeSuperView) to = int64_t(start) + newSize;
+    if (rule == kSizeRelSuperView) to = int64_t(end) + (int64_t(newSize) - oldSize);
+    return int32_t(std::clamp<int64_t>(to, start, std::numeric_limits<int32_t>::max()));
+  };
+  frame.bottom = follow(fSizeDeterminer[kVertical], frame.top, frame.bottom, oldSuperExtent.Height(),
+                        newSuperExtent.Height());
+  frame.right = follow(fSizeDeterminer[kHorizontal], frame.left, frame.right, oldSuperExtent.Width(),
+                       newSuperExtent.Width());
+  SetFrame(frame, invalidate);
+}
 
 // ---- coordinates --------------------------------------------------------------
 

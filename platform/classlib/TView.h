@@ -105,6 +105,25 @@ constexpr EventNumber mDismiss = 34;
 // after the view (and before its subviews).
 constexpr int16_t kDrawView = 128;
 
+// Size rules (size determiners): how a view's size in one direction
+// follows its superview when the superview's extent changes size.
+//   kSizeSuperView     the superview's size in that direction
+//   kSizeRelSuperView  grows and shrinks by as much as the superview
+//   kSizeVariable      the view sizes itself to its contents
+//   kSizeFixed         stays as it is
+//   kSizePage          a printed page's size: stays as it is on the screen
+//   kSizeFillPages     whole printed pages: stays as it is on the screen
+enum SizeDeterminer : uint8_t {
+  kSizeSuperView = 0,
+  kSizeRelSuperView = 1,
+  kSizeVariable = 2,
+  kSizeFixed = 3,
+  kSizePage = 4,
+  kSizeFillPages = 5,
+};
+constexpr uint8_t kLastSizeDeterminer = kSizeFillPages;
+enum VHSelect : uint8_t { kVertical = 0, kHorizontal = 1 };
+
 class TView : public TEventHandler {
   CL_DECLARE_CLASS(TView, TEventHandler)
 
@@ -129,9 +148,16 @@ class TView : public TEventHandler {
   // Told after the frame changed; the base tells each subview that its
   // superview's extent changed (Resize) when the size changed.
   virtual void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate);
-  // Told when the superview's extent changed size; the base keeps the
-  // frame as it is.
+  // Told when the superview's extent changed size; the base follows the
+  // view's size rules: a direction of kSizeSuperView takes the superview's
+  // new size, one of kSizeRelSuperView moves its bottom (right) edge by the
+  // superview's change; the others keep the frame.
   virtual void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate);
+  SizeDeterminer GetSizeDeterminer(VHSelect direction) const { return fSizeDeterminer[direction]; }
+  void SetSizeDeterminers(SizeDeterminer vertical, SizeDeterminer horizontal) {
+    fSizeDeterminer[kVertical] = vertical;
+    fSizeDeterminer[kHorizontal] = horizontal;
+  }
   // (0, 0, height, width).
   VRect GetExtent() const { return {0, 0, fFrame.Height(), fFrame.Width()}; }
   // The view's text (a window's title, a field's contents), Mac Roman.
@@ -266,6 +292,7 @@ class TView : public TEventHandler {
   TDocument* fDocument = nullptr;
   bool fShown = true;
   bool fActive = false;
+  SizeDeterminer fSizeDeterminer[2] = {kSizeFixed, kSizeFixed};
   struct Adornment {
     TAdorner* adorner;
     int16_t priority;

@@ -31,6 +31,16 @@ std::vector<uint8_t> MakeViewResource(const std::vector<ViewDescription>& views)
     u16(uint16_t(v.frame.right));
     out.push_back(v.shown ? 1 : 0);
     text(v.text);
+    out.push_back(v.vertical);
+    out.push_back(v.horizontal);
+    out.push_back(uint8_t(std::min<size_t>(v.adorners.size(), 255)));
+    for (size_t i = 0; i < v.adorners.size() && i < 255; ++i) {
+      const AdornerDescription& a = v.adorners[i];
+      text(a.className);
+      u16(uint16_t(a.priority));
+      u16(uint16_t(a.identifier >> 16));
+      u16(uint16_t(a.identifier));
+    }
   }
   return out;
 }
@@ -64,8 +74,16 @@ struct Reader {
   }
 };
 
-std::vector<ViewDescription> ReadDescriptions(Handle h) {
-  Reader r{reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSize(h))};
+SizeDeterminer ReadSizeRule(Reader& r) {
+  const uint8_t rule = r.U8();
+  if (rule > kLastSizeDeterminer) RaiseFailure(kViewDescriptionDamaged);
+  return SizeDeterminer(rule);
+}
+
+}  // namespace
+
+std::vector<ViewDescription> ReadViewResource(const uint8_t* bytes, size_t size) {
+  Reader r{bytes, size};
   uint16_t count = r.U16();
   if (count == 0) RaiseFailure(kViewDescriptionDamaged);
   std::vector<ViewDescription> views(count);
@@ -79,8 +97,31 @@ std::vector<ViewDescription> ReadDescriptions(Handle h) {
     v.frame.right = int16_t(r.U16());
     v.shown = r.U8() != 0;
     v.text = r.Text();
+    v.vertical = ReadSizeRule(r);
+    v.horizontal = ReadSizeRule(r);
+    v.adorners.resize(r.U8());
+    for (AdornerDescription& a : v.adorners) {
+      a.className = r.Text();
+      a.priority = int16_t(r.U16());
+      a.identifier = (IDType(r.U16()) << 16) | r.U16();
+    }
   }
+  if (r.at != size) RaiseFailure(kViewDescriptionDamaged);
   return views;
+}
+
+namespace {
+
+// Attaches the description's adorners, each made by its class name.
+void Adorn(TView* view, const ViewDescription& v) {
+  for (const AdornerDescription& a : v.adorners) {
+    if (!IsClassMemberOf(a.className, TAdorner::kClassName)) RaiseFailure(kViewClassUnknown);
+    TObject* object = NewObjectByClassName(a.className);
+    if (!object) RaiseFailure(kViewClassUnknown);
+    auto* adorner = static_cast<TAdorner*>(object);
+    if (a.identifier != kNoIdentifier) adorner->IAdorner(a.identifier);
+    view->AddAdorner(adorner, a.priority, false);
+  }
 }
 
 }  // namespace
@@ -88,7 +129,8 @@ std::vector<ViewDescription> ReadDescriptions(Handle h) {
 TView* DoCreateViews(TDocument* document, TView* superView, int16_t viewID) {
   Handle h = GetResource(kViewResourceType, viewID);
   if (!h) RaiseFailure(kViewClassUnknown);
-  std::vector<ViewDescription> views = ReadDescriptions(h);
+  std::vector<ViewDescription> views =
+      ReadViewResource(reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSize(h)));
   // The chain of the latest view at each depth.
   std::vector<TView*> path;
   TView* root = nullptr;
@@ -119,6 +161,8 @@ TView* DoCreateViews(TDocument* document, TView* superView, int16_t viewID) {
         }
       }
       if (first) root = view;
+      view->SetSizeDeterminers(v.vertical, v.horizontal);
+      Adorn(view, v);
       path.resize(size_t(v.depth));
       path.push_back(view);
     }

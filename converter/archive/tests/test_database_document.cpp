@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -152,6 +153,52 @@ TEST_F(DatabaseDocumentTest, TenThousandRecordsSortAddRemoveResaveCommitAndReope
 // before the commit each is found again by its ID with the fields it was
 // added with, and the archive the commit leaves is the same, byte for
 // byte, whether that happened after every record, every few or never.
+// A record of each design document kind, stored and read back from the
+// file, is an object of its own class carrying its kind, and the indexes
+// the kinds share (the base record's) list every one of them: sorted by
+// kind they come in kind order.
+TEST_F(DatabaseDocumentTest, EveryKindIsReadBackAsItsOwnClassThroughTheSharedIndexes) {
+  host.fFolder = path.substr(0, path.rfind('/'));
+  {
+    auto document = std::make_unique<TSortedParent>();
+    ASSERT_NE(document->CreateDatabaseFile(9997, FourCharCode("PCR ")), nullptr);
+    document->OpenDatabase(document->getDatabase());
+    uint32_t seed = 1;
+    for (const auto& [classID, kind] : DocumentKinds()) {
+      CPCRDocData* record = MakeDocumentRecord(classID, seed++);
+      document->AddRecord(record);
+      record->decRefCnt();
+    }
+    document->CommitChanges();
+    document->Close();
+  }
+  auto document = open();
+  const int32_t count = int32_t(DocumentKinds().size());
+  ASSERT_EQ(document->CountDocuments(), count);
+  document->SortByKey(kSortByType);
+  std::vector<int16_t> kinds;
+  std::vector<NeoID> classes;
+  for (int32_t row = 1; row <= count; ++row) {
+    auto* record = dynamic_cast<CPCRDocData*>(document->GetNthDocument(row));
+    ASSERT_NE(record, nullptr) << row;
+    kinds.push_back(record->GetDocType());
+    // The object read is of the class it was stored as, with that class's
+    // kind.
+    const auto stored = std::find_if(DocumentKinds().begin(), DocumentKinds().end(),
+                                     [record](const auto& k) { return k.first == record->getClassID(); });
+    ASSERT_NE(stored, DocumentKinds().end()) << record->getClassID();
+    EXPECT_EQ(record->GetDocType(), stored->second) << record->getClassID();
+    classes.push_back(record->getClassID());
+  }
+  std::vector<int16_t> sorted = kinds;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(kinds, sorted);
+  // Each class came back once: the factory of each made its own class.
+  std::sort(classes.begin(), classes.end());
+  EXPECT_EQ(std::adjacent_find(classes.begin(), classes.end()), classes.end());
+  document->VerifyAllRecords();
+}
+
 TEST_F(DatabaseDocumentTest, RecordsWrittenAheadOfTheCommitLeaveTheSameArchive) {
   host.fFolder = path.substr(0, path.rfind('/'));
   const int32_t saved = CNeoDatabase::FEarlyWriteBytes;

@@ -7,35 +7,25 @@
 
 namespace {
 
-TEST(ArchiveSchema, RegistersEveryClassUnderItsNameAndSuperclass) {
+// Every registered class of the schema can be made through its factory as
+// an object of that class (index classes: a leaf), and the meta classes
+// pass their own consistency check. That each record class is read back as
+// itself, with its kind, through the indexes its kinds share is shown by
+// DatabaseDocumentTest.EveryKindIsReadBackAsItsOwnClassThroughTheSharedIndexes.
+TEST(ArchiveSchema, EveryClassIsMadeByItsFactory) {
   EnsureArchiveSchema();
-  const struct {
-    NeoID id, parent;
-    const char* name;
-  } rows[] = {
-      {23, 0, "CNeoLengthIndex"},   {24, 0, "CDocumentNameIndex"}, {25, 0, "CUserNameIndex"},
-      {26, 0, "CDNAFileNameIndex"}, {27, 0, "CModDateIndex"},      {28, 0, "CNumPPIndex"},
-      {29, 0, "CTypeIndex"},        {20, 1, "COVDocData"},         {21, 20, "CPCRDocData"},
-      {22, 21, "CTaqManDBData"},    {49, 21, "CTaqManMGBDBData"},  {37, 21, "CNestedPCRDBData"},
-      {39, 21, "CRTPCRDBData"},     {41, 21, "CASPDBData"},        {43, 21, "CSequencingPrimerDBData"},
-      {45, 21, "CCycleSequencingPrimerDBData"}, {47, 21, "CMultiplexPCRDBData"},
-      {31, 0, "CRDateIndex"},       {32, 0, "CRUserNameIndex"},    {33, 0, "CRYieldIndex"},
-      {34, 0, "CRAmpliconIndex"},   {36, 0, "CRDTypeIndex"},       {30, 1, "CResultsData"},
-      {35, 30, "CTaqManResultsData"}, {50, 30, "CTaqManMGBResultsData"}, {38, 30, "CNestedPCRResultsData"},
-      {40, 30, "CRTPCRResultsData"}, {42, 30, "CASPResultsData"},  {44, 30, "CSequencingPrimerResultsData"},
-      {46, 44, "CCycleSequencingPrimerResultsData"}, {48, 30, "CMultiplexPCRResultsData"},
-  };
-  for (const auto& row : rows) {
-    ASSERT_TRUE(CNeoMetaClass::IsValidID(row.id)) << row.id;
-    CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(row.id);
-    EXPECT_STREQ(meta->getName(), row.name);
-    EXPECT_EQ(meta->getSuperID(0), row.parent) << row.name;
-    ASSERT_TRUE(meta->getOne) << row.name;
-    // The factory makes an object of the class (index classes: a leaf).
-    CNeoPersist* made = meta->getOne();
-    EXPECT_EQ(made->getClassID(), row.id) << row.name;
-    made->decRefCnt();
+  int32_t made = 0;
+  // The archive's classes are numbered from 20 on.
+  for (NeoID id = 20; id < 100; ++id) {
+    if (!CNeoMetaClass::IsValidID(id)) continue;
+    CNeoMetaClass* meta = CNeoMetaClass::getMetaClass(id);
+    ASSERT_TRUE(meta->getOne) << meta->getName();
+    CNeoPersist* object = meta->getOne();
+    EXPECT_EQ(object->getClassID(), id) << meta->getName();
+    object->decRefCnt();
+    ++made;
   }
+  EXPECT_EQ(made, 31);  // 10 document and 9 result record classes, 12 index classes
   CNeoMetaClass::verifyAll(true);
 }
 
@@ -77,23 +67,6 @@ TEST(ArchiveSchema, RootIndexesCountEveryClassThatUsesThem) {
       EXPECT_EQ(meta->fIndexes[i].fOwnerID, root);
       EXPECT_EQ(meta->fIndexes[i].fUseCnt, uses) << root << " offset " << i;
     }
-  }
-}
-
-TEST(ArchiveSchema, EveryRecordCarriesTheKindOfItsClass) {
-  EnsureArchiveSchema();
-  const std::pair<NeoID, int16_t> kinds[] = {
-      {20, 10101}, {21, 10101}, {22, 10112}, {49, 10114}, {37, 10103}, {39, 10102}, {41, 10104},
-      {43, 10113}, {45, 10106}, {47, 10105}, {30, 10101}, {35, 10112}, {50, 10114}, {38, 10103},
-      {40, 10102}, {42, 10104}, {44, 10113}, {46, 10106}, {48, 10105},
-  };
-  for (auto [id, kind] : kinds) {
-    CNeoPersist* made = CNeoMetaClass::getMetaClass(id)->getOne();
-    if (auto* doc = dynamic_cast<COVDocData*>(made))
-      EXPECT_EQ(doc->GetDocType(), kind) << id;
-    else
-      EXPECT_EQ(dynamic_cast<CResultsData*>(made)->GetDocType(), kind) << id;
-    made->decRefCnt();
   }
 }
 

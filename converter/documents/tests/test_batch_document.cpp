@@ -163,6 +163,15 @@ TEST_F(BatchTest, ThreeMembersRunOneAfterAnotherAndTheRunEnds) {
     EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, step + 1), "Calculating");
     EXPECT_TRUE(batch->IsRunning());
     running->Answer();
+    // The member, stored, is closed by a close-document command posted
+    // through the application: the document whose answer is being handled
+    // stays until the command runs.
+    bool closing = false;
+    for (int32_t i = 0; i < app.GetPendingCommandCount(); ++i) {
+      TCommand* command = app.GetPendingCommand(i);
+      if (command->IsMemberClass("TCloseDocumentCommand") && command->GetContext() == running) closing = true;
+    }
+    EXPECT_TRUE(closing) << step;
   }
   app.RunUntilIdle();
   EXPECT_FALSE(batch->IsRunning());
@@ -194,6 +203,27 @@ TEST_F(BatchTest, ThreeMembersRunOneAfterAnotherAndTheRunEnds) {
   // run, read through against those rules, and kept.
   EXPECT_EQ(summary, ReadAll("tests/golden/batch_summary.txt"));
   EXPECT_EQ(order, ReadAll("tests/golden/batch_order.txt"));
+  // Lines worked out by hand from the fixture, whatever the files hold.
+  // alpha is the template's bases 1 to 300, beta 98 to 397, gamma 195 to
+  // 494. alpha's best pair: bases 54 to 72 forward, and the reverse
+  // complement of bases 85 to 104; 12 of the 19 forward bases are G or C
+  // (63 %); the amplicon runs from 54 to 104 (51 bases).
+  const std::string alpha = DesignTemplate(2300).substr(0, 300);
+  ASSERT_EQ(alpha.substr(53, 19), "GTGGACTGTCCCCCAAGGA");
+  ASSERT_EQ(alpha.substr(84, 20), "ATCTGGTGTGGGGGAAGGTT");
+  EXPECT_NE(summary.find("\r     Forward Primer:  GTGGACTGTCCCCCAAGGA (54 - 72)\r"
+                         "                    Tm = 59\xA1  %GC = 63  Length = 19 nt\r"
+                         "     Reverse Primer:  AACCTTCCCCCACACCAGAT (104 - 85)\r"),
+            std::string::npos);
+  EXPECT_NE(summary.find("\r     Amplicon Length =  51 bp"), std::string::npos);
+  // gamma starts 97 bases after beta, and the best pair is the same
+  // stretch of the template: beta's 130 to 149 is gamma's 33 to 52, beta's
+  // 180 is gamma's 83. The order names each primer by its sequence and
+  // the base its 5' end lies on.
+  EXPECT_NE(order.find("\rName:      beta-130F\rSequence:  CCCAAGCTGTTAAGACCCCA\r"), std::string::npos);
+  EXPECT_NE(order.find("\rName:      gamma-33F\rSequence:  CCCAAGCTGTTAAGACCCCA\r\r"
+                       "Name:      gamma-83R\rSequence:  ACGTGCGGAAGAGTGCAAC\r"),
+            std::string::npos);
   std::vector<std::string> titles;
   for (ArrayIndex i = 1; i <= app.GetDocumentCount(); ++i)
     if (auto* text = dynamic_cast<TTEDocument*>(app.DocumentAt(i))) {

@@ -192,7 +192,6 @@ TEST(OVDocument, SavePrimerDataWithoutASequenceFileFails) {
 TEST(DocumentCommands, ZeroChangeCountAndChanged) {
   TApplication app(0, 0);
   TRecordingDocument doc;
-  RegisterDocumentCommands();
   doc.Changed(2004, nullptr);
   auto* zero = new TZeroChangeCountCommand;
   zero->IZeroChangeCountCommand(&doc);
@@ -204,9 +203,24 @@ TEST(DocumentCommands, ZeroChangeCountAndChanged) {
   app.RunPendingCommands();
   EXPECT_EQ(doc.changes, (std::vector<int32_t>{2004, 2010}));
   EXPECT_EQ(doc.GetChangeCount(), 1);  // zeroed, then the announced change
-  TObject* made = NewObjectByClassName("TZeroChangeCountCommand");
-  EXPECT_NE(made, nullptr);
-  FreeIfObject(made);
+}
+
+// The close-document command frees its document when it runs; a document
+// closed before that takes the command along.
+TEST(DocumentCommands, CloseDocumentFreesItsDocumentWhenItRuns) {
+  TApplication app(0, 0);
+  auto* first = new TRecordingDocument;
+  auto* second = new TRecordingDocument;
+  for (TOVDocument* document : {static_cast<TOVDocument*>(first), static_cast<TOVDocument*>(second)}) {
+    auto* close = new TCloseDocumentCommand;
+    close->ICloseDocumentCommand(document);
+    app.PostCommand(close);
+  }
+  EXPECT_EQ(app.GetDocumentCount(), 2);
+  second->CloseAndFree();
+  EXPECT_EQ(app.GetPendingCommandCount(), 1);
+  EXPECT_EQ(app.RunPendingCommands(), 1);
+  EXPECT_EQ(app.GetDocumentCount(), 0);
 }
 
 }  // namespace

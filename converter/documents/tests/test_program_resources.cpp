@@ -47,7 +47,8 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "The operation could not be completed.", "The file could not be opened."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
-                         {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, ""},
+                         {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, "", kSizeFixed, kSizeFixed,
+                          {{"TNotebookAdorner", 0, kNoIdentifier}}},
                          {2, TView::kClassName, FourCharCode("BASE"), Rect{24, 9, 494, 711}, true, ""},
                          {1, "TStaticText", FourCharCode("STAT"), Rect{504, 0, 520, 704}, true, ""}})},
   };

@@ -10,6 +10,7 @@
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/export/AutomationServer.h"
 #include "converter/export/DocumentConversion.h"
+#include "converter/export/tests/StartedConverter.h"
 #include "platform/automation/AppleEventTransport.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/BusConnection.h"
@@ -37,17 +38,6 @@
 extern char** environ;
 
 namespace {
-
-// The one-process converter's start-up in a configuration folder of its own.
-struct StartedConverter : ::testing::Test {
-  TempDir config;
-  StartedConverter() {
-    ::setenv("XDG_CONFIG_HOME", config.File("").c_str(), 1);
-    ClearRecordedAlerts();
-  }
-  ~StartedConverter() override { ::unsetenv("XDG_CONFIG_HOME"); }
-  TAmpliScribeApplication& App() { return *static_cast<TAmpliScribeApplication*>(gApplication); }
-};
 
 TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   CHeadlessConverter converter;

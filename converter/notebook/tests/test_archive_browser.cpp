@@ -16,6 +16,9 @@
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/notebook/ArchiveBrowser.h"
 #include "converter/notebook/NotebookView.h"
+#include "converter/notebook/UnsavableWindow.h"
+#include "converter/notebook/NamedControls.h"
+#include "converter/notebook/MouserScrollBar.h"
 #include "converter/notebook/ResultsViews.h"
 #include "converter/objectdb/NeoApp.h"
 #include "platform/classlib/ClassLibRegistration.h"
@@ -73,6 +76,9 @@ void RegisterBrowserClasses() {
   RegisterClass<TResultsGridView>();
   RegisterClass<TResultsDocumentView>();
   RegisterClass<TDBSaveView>();
+  RegisterClass<TUnsavableWindow>();
+  Register3DControlClasses();
+  RegisterMouserScrollBarClass();
 }
 
 CResultsData* NewResult(const char* user, int16_t yield, int32_t source) {
@@ -506,6 +512,17 @@ TEST_F(ResultsReport, WithoutItsSourceTheOpenButtonIsDimmedAndDoesNothing) {
     // narrowed all the same.
     EXPECT_EQ(window->FindSubView(FourCharCode("PICT"))->GetExtent().Height(), 100);
     EXPECT_EQ(window->GetSize().h, 448);
+    // The view follows the window's width; the button strip below the
+    // report, whose size rule the view turned from following the window to
+    // a page's, keeps its own width.
+    EXPECT_EQ(view->GetExtent().Width(), 448);
+    TView* strip = window->FindSubView(FourCharCode("cntl"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetSizeDeterminer(kHorizontal), kSizePage);
+    EXPECT_EQ(strip->GetSizeDeterminer(kVertical), kSizeFixed);
+    EXPECT_EQ(strip->GetExtent().Width(), 448);
+    // The report is never offered for saving when its window closes.
+    EXPECT_TRUE(window->IsMemberClass("TUnsavableWindow"));
     view->HandleEvent(mButtonHit, view->GetOpenButton(), nullptr);
     EXPECT_TRUE(archiveHost.fOpened.empty()) << source;
     archive->DeleteSelectedResults();

@@ -135,8 +135,7 @@ TEST_F(KitControls, PopupControlStaysOutOfTheWindowList) {
 TEST_F(KitControls, ResizeableFrameFollowsItsSuperview) {
   auto* frame = new TResizeableFrameView;
   frame->IView(nullptr, panel, FourCharCode("frm "), {10, 10, 100, 200});
-  frame->fVertDeterminer = kSizeRelativeToSuperView;
-  frame->fHorzDeterminer = kSizeRelativeToSuperView;
+  frame->SetSizeDeterminers(kSizeRelSuperView, kSizeRelSuperView);
   auto* fixed = new TResizeableFrameView;
   fixed->IView(nullptr, panel, FourCharCode("fix "), {10, 210, 50, 290});
   window->UpdateNow();
@@ -210,16 +209,9 @@ TEST(KitRegistration, TwentySixClassesInOrder) {
       "T3DPictButton",          "T3DEditText",               "T3DNumberText",           "T3DPopup",
       "T3DCluster",             "T3DStaticText",             "T3DSmallIcon",            "TKTWPopup",
       "TResizeableFrameView",   "TNotebookAdorner"};
+  // The program's start-up registers them (the start-up tests make each by
+  // its name after the real start-up).
   EXPECT_EQ(ThreeDControlClassOrder(), order);
-  Register3DControlClasses();
-  for (const std::string& name : order) {
-    const ClassInfo* info = FindClassInfo(name);
-    ASSERT_NE(info, nullptr) << name;
-    TObject* made = NewObjectByClassName(name);
-    ASSERT_NE(made, nullptr) << name;
-    EXPECT_STREQ(made->GetClassName(), name.c_str());
-    made->Free();
-  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // status bar, the window's minimum size, and the activation posted for
 // the page shown.
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/FieldText.h"
 #include "converter/notebook/NotebookView.h"
@@ -39,6 +40,7 @@ struct Switching : ::testing::Test {
     OfferNotebookViewClasses();
     RegisterClass<TNotebookView>();
     RegisterClass<TNoteBookWindow>();
+    RegisterClass<TNotebookAdorner>();
     RegisterClass<TCheckedField>();
     ClearRecordedAlerts();
     document.reset(NewDNAPCRDocument());

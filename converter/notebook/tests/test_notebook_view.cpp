@@ -2,6 +2,7 @@
 // current page that the menus test, the swapped parameter pages, the
 // status bar, the window brought forward, and a window that goes.
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/NotebookView.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
@@ -22,6 +23,7 @@ struct DNAPCRWindows : ::testing::Test {
     OfferNotebookViewClasses();
     RegisterClass<TNotebookView>();
     RegisterClass<TNoteBookWindow>();
+    RegisterClass<TNotebookAdorner>();
   }
   TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
 };

@@ -5,6 +5,7 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,29 @@ TEST_F(UnsavableWindow, TheLastWindowClosesItsDocumentWithoutTheSaveQuestion) {
     EXPECT_EQ(GetRecordedAlerts().size(), unsavable ? 0u : 1u);
     ClearScriptedAlertAnswers();
   }
+}
+
+// It is one of the program's document windows: opened, it has its item in
+// the Window menu and is the current document window; its close takes both
+// away, the document closing without a question.
+TEST_F(UnsavableWindow, IsADocumentWindowOfTheWindowMenu) {
+  SetMainFrameClientRect(Rect{0, 0, 600, 800});
+  Str255 title;
+  PStrFromBytes(title, "Window");
+  MenuHandle menu = NewMenu(kWindowMenuID, title);
+  InsertMenu(menu, 0);
+  auto* document = new TDocument;
+  auto* window = static_cast<TUnsavableWindow*>(NewWindow(document, true));
+  window->Open();
+  EXPECT_EQ(CountMItems(menu), 1);
+  EXPECT_EQ(GetCurrentDocumentWindow(), window);
+  document->SetChangeCount(2);
+  window->DoMenuCommand(cClose);
+  EXPECT_EQ(app.GetDocumentCount(), 0);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(CountMItems(menu), 0);
+  EXPECT_EQ(GetCurrentDocumentWindow(), nullptr);
+  DeleteMenu(kWindowMenuID);
 }
 
 }  // namespace

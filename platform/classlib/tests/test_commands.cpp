@@ -70,6 +70,22 @@ TEST(Commands, AFailingCommandGoesToTheCallerAndTheRestStayQueued) {
   EXPECT_EQ(app.GetPendingCommandCount(), 1);
 }
 
+// A command that is not available when its turn comes is dropped unrun;
+// the queue goes on with the next.
+TEST(Commands, AnUnavailableCommandIsDroppedUnrun) {
+  gRan.clear();
+  TApplication app(0, 0);
+  TDocument doc;
+  TRecordingCommand* unavailable = TRecordingCommand::Make(&doc, 7, true, true);
+  unavailable->SetAvailable(false);
+  doc.PostCommand(unavailable);
+  doc.PostCommand(TRecordingCommand::Make(&doc, 8, false, false));
+  EXPECT_EQ(app.RunPendingCommands(), 1);
+  EXPECT_EQ(gRan, (std::vector<int32_t>{8}));
+  EXPECT_EQ(doc.GetChangeCount(), 0);
+  EXPECT_EQ(app.GetLastCommand(), nullptr);
+}
+
 TEST(Commands, ADocumentThatGoesAwayTakesItsCommandsAlong) {
   gRan.clear();
   TApplication app(0, 0);

@@ -522,14 +522,16 @@ TEST(EventLoopIdle, SleepsUntilTheNextDueStepOrAWaitSourcesInput) {
 }
 
 TEST_F(AppFixture, TheViewServerBuildsTreesFromDescriptions) {
+  RegisterClass<TAdorner>();
   RegisterClass<TWindow>();
   RegisterClass<TView>();
   RegisterClass<TDocument>();
   std::vector<ViewDescription> views = {
       {0, "TWindow", FourCharCode("wind"), {10, 10, 210, 310}, true, "Features"},
-      {1, "TView", FourCharCode("FEAT"), {0, 0, 200, 300}, true, ""},
+      {1, "TView", FourCharCode("FEAT"), {0, 0, 200, 300}, true, "", kSizeSuperView, kSizeSuperView,
+       {{"TAdorner", 200, FourCharCode("mark")}, {"TAdorner", 0, kNoIdentifier}}},
       {2, "TView", FourCharCode("text"), {0, 0, 20, 100}, false, "GAATTC"},
-      {1, "TView", FourCharCode("foot"), {180, 0, 200, 300}, true, ""},
+      {1, "TView", FourCharCode("foot"), {180, 0, 200, 300}, true, "", kSizeFixed, kSizeRelSuperView},
   };
   RegisterBuiltInResource(kViewResourceType, 2120, "", MakeViewResource(views));
   auto* doc = new TDocument;
@@ -545,6 +547,17 @@ TEST_F(AppFixture, TheViewServerBuildsTreesFromDescriptions) {
   EXPECT_FALSE(window->FindSubView(FourCharCode("text"))->IsShown());
   EXPECT_EQ(window->FindSubView(FourCharCode("foot"))->GetSuperView(), window);
 
+  // Size rules follow the window: 'FEAT' takes its size, 'foot' keeps its
+  // height and grows sideways by as much; the fixed 'text' stays.
+  window->SetFrame(Rect{10, 10, 260, 410}, false);
+  EXPECT_EQ(feat->GetFrame(), (Rect{0, 0, 250, 400}));
+  EXPECT_EQ(window->FindSubView(FourCharCode("foot"))->GetFrame(), (Rect{180, 0, 200, 400}));
+  EXPECT_EQ(window->FindSubView(FourCharCode("text"))->GetFrame(), (Rect{0, 0, 20, 100}));
+  // The adorners, made by class name, drawn at their priorities.
+  ASSERT_EQ(feat->CountAdorners(), 2);
+  EXPECT_NE(feat->FindAdorner(FourCharCode("mark")), nullptr);
+  EXPECT_STREQ(feat->FindAdorner(FourCharCode("mark"))->GetClassName(), "TAdorner");
+
   // Damaged or unknown descriptions fail and leave nothing behind.
   struct Bad {
     std::vector<uint8_t> bytes;
@@ -556,11 +569,17 @@ TEST_F(AppFixture, TheViewServerBuildsTreesFromDescriptions) {
   unknown[1].className = "TNoSuchView";
   std::vector<ViewDescription> notAView = views;
   notAView[1].className = "TDocument";
+  std::vector<ViewDescription> notAnAdorner = views;
+  notAnAdorner[3].adorners = {{"TView", 0, kNoIdentifier}};
+  std::vector<uint8_t> badRule = MakeViewResource(views);
+  badRule[badRule.size() - 3] = kLastSizeDeterminer + 1;  // the last view's vertical rule
   std::vector<uint8_t> cut = MakeViewResource(views);
   cut.resize(cut.size() - 4);
   const Bad bad[] = {{MakeViewResource(skipped), kViewDescriptionDamaged},
                      {MakeViewResource(unknown), kViewClassUnknown},
                      {MakeViewResource(notAView), kViewClassUnknown},
+                     {MakeViewResource(notAnAdorner), kViewClassUnknown},
+                     {badRule, kViewDescriptionDamaged},
                      {cut, kViewDescriptionDamaged},
                      {{0, 0}, kViewDescriptionDamaged}};
   for (const Bad& b : bad) {

@@ -57,8 +57,8 @@ end
 
 resource 'View' 300 "window"
   TWindow 'WIND' 10 20 210 320 hidden "Title"
-    TView 'LEFT' 0 0 100 150 shown
-      TView 'DEEP' 5 5 20 20 shown "deep"
+    TView 'LEFT' 0 0 100 150 shown size superview relative adorner TAdorner 200 'edge' adorner TAdorner -5
+      TView 'DEEP' 5 5 20 20 shown "deep" size page fillpages
     TView 'RGHT' 0 150 100 300 hidden
 end
 
@@ -159,6 +159,7 @@ TEST(ResourceText, ToolOutputReadsBackThroughTheResourceManager) {
   GetResInfo(list, &id, &type, name);
   EXPECT_EQ(PStrToString(name), "lists");
 
+  RegisterClass<TAdorner>();
   RegisterClass<TWindow>();
   RegisterClass<TView>();
   TView* root = DoCreateViews(nullptr, nullptr, 300);
@@ -172,6 +173,17 @@ TEST(ResourceText, ToolOutputReadsBackThroughTheResourceManager) {
   EXPECT_EQ(deep->GetText(), "deep");
   EXPECT_EQ(root->FindSubView(FourCharCode("RGHT"))->GetSuperView(), root);
   EXPECT_FALSE(root->FindSubView(FourCharCode("RGHT"))->IsShown());
+  // Size rules and adorners, by name; a view that names none is fixed and
+  // bare.
+  TView* left = root->FindSubView(FourCharCode("LEFT"));
+  EXPECT_EQ(left->GetSizeDeterminer(kVertical), kSizeSuperView);
+  EXPECT_EQ(left->GetSizeDeterminer(kHorizontal), kSizeRelSuperView);
+  ASSERT_EQ(left->CountAdorners(), 2);
+  EXPECT_NE(left->FindAdorner(FourCharCode("edge")), nullptr);
+  EXPECT_EQ(deep->GetSizeDeterminer(kVertical), kSizePage);
+  EXPECT_EQ(deep->GetSizeDeterminer(kHorizontal), kSizeFillPages);
+  EXPECT_EQ(deep->CountAdorners(), 0);
+  EXPECT_EQ(root->FindSubView(FourCharCode("RGHT"))->GetSizeDeterminer(kHorizontal), kSizeFixed);
   root->Free();
 
   // 'MENU': id, sizes, procID, filler, enable flags (menu, item 1, item 3
@@ -296,6 +308,11 @@ TEST(ResourceText, FaultsAreRefusedWithTheirLine) {
       {"resource 'View' 1\n  TView 'a   ' 0 0 1 1 shown\n  TView 'b   ' 0 0 1 1 shown\nend\n",
        "line 3: only the first view is the root"},
       {"resource 'View' 1\n  TView 'a   ' 0 0 1 1 visible\nend\n", "line 2: expected shown or hidden"},
+      {"resource 'View' 1\n  TView 'a   ' 0 0 1 1 shown size fixed wide\nend\n", "line 2: expected a size rule"},
+      {"resource 'View' 1\n  TView 'a   ' 0 0 1 1 shown adorner 'x   ' 0\nend\n",
+       "line 2: expected an adorner class name"},
+      {"resource 'View' 1\n  TView 'a   ' 0 0 1 1 shown adorner TAdorner\nend\n", "line 2: missing adorner priority"},
+      {"resource 'View' 1\n  TView 'a   ' 0 0 1 1 shown \"t\" frame\nend\n", "line 2: unexpected frame"},
       {"resource 'MENU' 1\n  item \"x\"\nend\n", "line 2: a menu starts with its title"},
       {"resource 'MENU' 1\n  title \"x\"\n  item \"y\" key \"ab\"\nend\n", "line 3: a key is one character"},
       {"resource 'cmnu' 1\n  title \"x\"\n  item \"y\" key \"Y\"\nend\n", "line 3: an item needs its command number"},

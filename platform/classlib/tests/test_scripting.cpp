@@ -62,8 +62,13 @@ class TScriptDoc : public TDocument {
     items.push_back(std::make_unique<Item>("new"));
     return noErr;
   }
+  void DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply) override {
+    if (command != 9002) return TDocument::DoScriptCommand(command, event, reply);
+    commands.push_back(command);
+  }
   int32_t number = 42;
   std::vector<std::unique_ptr<Item>> items;
+  std::vector<CommandNumber> commands;
 };
 
 class ScriptApp : public TApplication {
@@ -339,6 +344,19 @@ TEST_F(Scripting, CreateCountAndTheEventTable) {
   EXPECT_EQ(Send(kWord, FourCharCode("good"), {}), noErr);
   EXPECT_EQ(app.commands, std::vector<CommandNumber>{9000});
   EXPECT_EQ(Send(kWord, FourCharCode("bad "), {}), errAEEventNotHandled);
+
+  // A command the application leaves goes to the document its direct
+  // object names; one that names nothing, or a document that does not
+  // handle the command, is not handled.
+  InstallScriptCommand(kWord, FourCharCode("docu"), 9002);
+  EXPECT_EQ(Send(kWord, FourCharCode("docu"), {{keyDirectObject, DocByName("Beta")}}), noErr);
+  EXPECT_EQ(second.commands, std::vector<CommandNumber>{9002});
+  EXPECT_TRUE(first.commands.empty());
+  EXPECT_EQ(Send(kWord, FourCharCode("docu"), {}), errAEEventNotHandled);
+  EXPECT_EQ(Send(kWord, FourCharCode("bad "), {{keyDirectObject, DocByName("Beta")}}), errAEEventNotHandled);
+  EXPECT_EQ(Send(kWord, FourCharCode("docu"), {{keyDirectObject, PropertyOf(DocByName("Beta"), kNumber)}}),
+            errAEEventNotHandled);
+  EXPECT_EQ(second.commands.size(), 1u);
 }
 
 }  // namespace

@@ -198,10 +198,15 @@ TEST(Compositing, CoveredWindowsAreNotDrawnOverTheWindowsInFront) {
   EXPECT_GT(PresentNow(), 0);
   EXPECT_EQ(Offscreen().PresentCount(), presents + 1);
   EXPECT_EQ(Offscreen().Shown().Row(200)[200], Pixel(kRed));
+  // What was presented is the whole composed screen, every pixel: a
+  // presented area one row or column short leaves a stale line.
   const PixelSurface& composed = ComposeScreen();
-  for (int32_t y = 0; y < composed.Height(); y += 7)
-    for (int32_t x = 0; x < composed.Width(); x += 7)
-      ASSERT_EQ(Offscreen().Shown().Row(y)[x], composed.Row(y)[x]) << x << "," << y;
+  const PixelSurface& shown = Offscreen().Shown();
+  ASSERT_EQ(shown.Width(), composed.Width());
+  ASSERT_EQ(shown.Height(), composed.Height());
+  for (int32_t y = 0; y < composed.Height(); ++y)
+    for (int32_t x = 0; x < composed.Width(); ++x)
+      ASSERT_EQ(shown.Row(y)[x], composed.Row(y)[x]) << x << "," << y;
 }
 
 TEST(Tracking, DragAndGrowFollowTheMouseUntilItIsReleased) {
