@@ -1,7 +1,5 @@
 #include "converter/documents/BatchDocument.h"
 
-#include "converter/documents/DNAPCRCommands.h"
-
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"

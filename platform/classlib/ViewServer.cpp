@@ -119,8 +119,13 @@ void Adorn(TView* view, const ViewDescription& v) {
     TObject* object = NewObjectByClassName(a.className);
     if (!object) RaiseFailure(kViewClassUnknown);
     auto* adorner = static_cast<TAdorner*>(object);
-    if (a.identifier != kNoIdentifier) adorner->IAdorner(a.identifier);
-    view->AddAdorner(adorner, a.priority, false);
+    try {
+      if (a.identifier != kNoIdentifier) adorner->IAdorner(a.identifier);
+      view->AddAdorner(adorner, a.priority, false);
+    } catch (...) {
+      adorner->Free();
+      throw;
+    }
   }
 }
 

@@ -41,13 +41,14 @@ constexpr ResType kViewResourceType = 0x56696577;  // 'View'
 constexpr OSErr kViewDescriptionDamaged = -199;  // mapReadErr
 constexpr OSErr kViewClassUnknown = -192;        // resNotFound
 
-// One entry of a view description, for building descriptions in code.
+// An adorner a view description attaches to its view.
 struct AdornerDescription {
   std::string className;
   int16_t priority = 0;
   IDType identifier = kNoIdentifier;
   friend bool operator==(const AdornerDescription&, const AdornerDescription&) = default;
 };
+// One entry of a view description, for building descriptions in code.
 struct ViewDescription {
   ViewDescription() = default;
   ViewDescription(int16_t d, std::string name, IDType id, Rect r, bool isShown, std::string viewText,
