@@ -357,4 +357,6 @@ void OfferNotebookViewClasses() {
   // The primer data, structure and interim results windows.
   OfferInfoWindowClasses();
   OfferInterimWindowClasses();
+  // The protocol pages.
+  OfferProtocolViewClasses();
 }

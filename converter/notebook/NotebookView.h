@@ -186,3 +186,6 @@ void OfferNotebookViewClasses();
 // the primer tests, the batch, the preferences): their view descriptions
 // and classes; part of OfferNotebookViewClasses.
 void OfferDocumentWindowClasses();
+// The protocol pages' classes (ProtocolViews.h); part of
+// OfferNotebookViewClasses.
+void OfferProtocolViewClasses();
