@@ -39,6 +39,10 @@ enum : int32_t {
   kBatchMemberClosedChange = 2014,
   kEditorLayoutChange = 2016,
   kRemoteProgressChange = 2022,
+  // The Sequence page's switches: 3' GC clamp, ppT, ppG.
+  kThreePrimeGCChange = 2024,
+  kPPTChange = 2025,
+  kPPGChange = 2026,
 };
 
 // `fIgnoredChange` when no change is ignored: '????'.

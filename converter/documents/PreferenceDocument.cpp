@@ -444,9 +444,12 @@ void TOVPreferenceDocument::GetRememberedSites(std::vector<std::string>& names, 
 
 void TOVPreferenceDocument::AddRememberedSite(const std::string& sequence, const std::string& name) {
   WithResourceAccess([&] {
-    for (auto [id, text, listName] : {std::tuple{kFindNamesListID, &name, "names"},
-                                      std::tuple{kFindSequencesListID, &sequence, "sequences"}}) {
+    // A list the file lacks (or that reads as damaged) starts with its
+    // title, so that the first site is item 2 of the pop-up.
+    for (auto [id, text, listName, title] : {std::tuple{kFindNamesListID, &name, "names", "Sites"},
+                                             std::tuple{kFindSequencesListID, &sequence, "sequences", "-"}}) {
       std::vector<std::string> strings = CurrentStringList(id);
+      if (strings.empty()) strings.emplace_back(title);
       strings.push_back(text->substr(0, 255));
       StoreStringList(id, strings, PName(listName));
     }

@@ -212,8 +212,9 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   // each is the pop-up's title, not a site. Empty lists when the file has
   // none.
   void GetRememberedSites(std::vector<std::string>& names, std::vector<std::string>& sequences);
-  // Appends a site to both lists (each made with that one string when the
-  // file has none) and stores them at once.
+  // Appends a site to both lists and stores them at once; a list the file
+  // lacks, or that reads as damaged, is made with its title first ("Sites",
+  // "-").
   void AddRememberedSite(const std::string& sequence, const std::string& name);
 
   bool WritesToFile() const { return fWritesToFile; }

@@ -215,6 +215,49 @@ TEST_F(ToolDialogs, RememberedSitesComeFromThePreferenceFile) {
   window->Close();
 }
 
+// A preference file whose lists were removed (or one of them damaged): the
+// first site remembered goes under the lists' titles, so that it is item 2
+// of the pop-up and can be chosen; a list that exists keeps its strings.
+TEST_F(ToolDialogs, TheFirstRememberedSiteGoesUnderTheListsTitles) {
+  ASSERT_NE(gPreferenceDocument, nullptr);
+  enum Damage { kBothRemoved, kSequencesRemoved, kBothDamaged };
+  for (Damage damage : {kBothRemoved, kSequencesRemoved, kBothDamaged}) {
+    gPreferenceDocument->InstallFindLists();
+    gPreferenceDocument->WithResourceAccess([&] {
+      for (int16_t id : {kFindNamesListID, kFindSequencesListID}) {
+        Handle list = Get1Resource(FourCharCode("STR#"), id);
+        if (!list) continue;
+        if (damage == kBothRemoved || (damage == kSequencesRemoved && id == kFindSequencesListID)) {
+          RemoveResource(list);
+          DisposeHandle(list);
+        } else if (damage == kBothDamaged) {
+          SetHandleSize(list, 1);  // a count with no room for it
+          ChangedResource(list);
+        }
+      }
+    });
+    gPreferenceDocument->AddRememberedSite("GATATC", "EcoRV");
+    std::vector<std::string> names, sequences;
+    gPreferenceDocument->GetRememberedSites(names, sequences);
+    if (damage == kSequencesRemoved) {
+      EXPECT_EQ(names, (std::vector<std::string>{"Sites", "Target", "Exon", "Intron", "Promoter", "EcoRV"}));
+      EXPECT_EQ(sequences, (std::vector<std::string>{"-", "GATATC"}));
+      continue;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Sites", "EcoRV"})) << damage;
+    EXPECT_EQ(sequences.size(), 2u) << damage;
+    TView* view = nullptr;
+    TWindow* window = MakeToolDialog(kFindDialogViewID, view);
+    auto* sites = Sub<TPopup>(view, "SITE");
+    ASSERT_EQ(sites->GetItems().size(), 2u);
+    sites->SetCurrentItem(2, false);
+    sites->DoHit();
+    EXPECT_EQ(Sub<TEditText>(view, "LABL")->GetEditText(), "EcoRV");
+    EXPECT_EQ(Sub<TEditText>(view, "SEQ ")->GetEditText(), "GATATC");
+    window->Close();
+  }
+}
+
 TEST_F(ToolDialogs, TheTargetToolReadsTheDrawnDialog) {
   std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
   const std::string bases = DesignTemplate(200) + "CACACACACACACACACACA" + DesignTemplate(100);
@@ -490,18 +533,21 @@ TEST_F(ToolDialogs, ProgressShowsAtMostEveryTenTicksAndOnlyWhenItChanges) {
   auto* progress = Sub<TView>(dialog, "PROG");
   const struct {
     uint32_t tick;
+    int32_t total;
     int32_t done;
     const char* shown;
   } steps[] = {
-      {100, 1, "33%"},  // 1 of 3
-      {105, 2, "33%"},  // within 10 ticks: nothing
-      {111, 1, "33%"},  // the same percentage: nothing
-      {122, 2, "66%"},
-      {140, 3, "100%"},
+      {100, 3, 1, "33%"},  // 1 of 3
+      {105, 3, 2, "33%"},  // within 10 ticks: nothing
+      {111, 3, 1, "33%"},  // the same percentage: nothing
+      {122, 3, 2, "66%"},
+      {140, 3, 3, "100%"},
+      {160, 0, 1, "100%"},  // no total: nothing shown, nothing divided
+      {180, 40000000, 30000000, "75%"},  // done x 100 beyond 32 bits
   };
   for (const auto& s : steps) {
     now = s.tick;
-    dialog->ShowProgress(3, s.done);
+    dialog->ShowProgress(s.total, s.done);
     EXPECT_EQ(progress->GetText(), s.shown) << s.tick;
   }
   window->Close();
