@@ -3,6 +3,7 @@
 #include "converter/editor/EditorViews.h"
 #include "converter/notebook/BatchWindow.h"
 #include "converter/notebook/NotebookView.h"
+#include "converter/notebook/PenaltyWindow.h"
 #include "converter/notebook/PreferencesWindow.h"
 #include "converter/notebook/PrimerTestWindow.h"
 #include "converter/notebook/QueueWindow.h"
@@ -11,6 +12,8 @@
 
 extern const uint8_t kNotebookWindowResources[];
 extern const size_t kNotebookWindowResourcesSize;
+extern const uint8_t kPenaltyResources[];
+extern const size_t kPenaltyResourcesSize;
 
 void OfferDocumentWindowClasses() {
   FailOSErr(RegisterBuiltInResourceFile(kNotebookWindowResources, kNotebookWindowResourcesSize));
@@ -18,7 +21,13 @@ void OfferDocumentWindowClasses() {
   ProvideViewClass<TTaskGridView>();
   OfferBatchViewClasses();
   ProvideStartupStep("primer test view classes", &RegisterPrimerTestViewClasses);
-  ProvideStartupStep("RegisterPreferenceViews", &RegisterPreferenceViews);
+  // The preferences dialog and the penalty score dialog, which command
+  // 8101 poses.
+  FailOSErr(RegisterBuiltInResourceFile(kPenaltyResources, kPenaltyResourcesSize));
+  ProvideStartupStep("RegisterPreferenceViews", [] {
+    RegisterPreferenceViews();
+    RegisterPenaltyViews();
+  });
   ProvideStartupStep("RegisterASPViewClasses", &RegisterASPViewClasses);
   ProvideViewClass<TDNAEditor>();
   ProvideViewClass<TFloatTEView>();

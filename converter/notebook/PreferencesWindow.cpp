@@ -47,14 +47,6 @@ void ShowNumber(TView* view, int32_t value, bool redraw) {
   }
 }
 
-// The window of the document that holds its preferences dialog, or null.
-TWindow* PreferencesWindowOf(TOVPreferenceDocument* document) {
-  for (int32_t i = 0; i < document->CountWindows(); ++i)
-    if (document->WindowAt(i)->FindSubViewAs<TPreferencesView>(kDialogViewID))
-      return document->WindowAt(i);
-  return nullptr;
-}
-
 }  // namespace
 
 const std::vector<std::string>& PreferencePageTitles() {
@@ -331,26 +323,31 @@ void TPreferencesView::DiscardChanges() {
 
 // ---- start-up and the modal run -------------------------------------------------------
 
+TWindow* KeptDialogWindow(TOVPreferenceDocument* document, int16_t viewID, bool (*isDialog)(TView*)) {
+  for (int32_t i = 0; i < document->CountWindows(); ++i)
+    if (isDialog(document->WindowAt(i)->FindSubView(kDialogViewID))) return document->WindowAt(i);
+  TView* root = DoCreateViews(document, nullptr, viewID);
+  auto* window = dynamic_cast<TWindow*>(root);
+  if (!window || !isDialog(window->FindSubView(kDialogViewID))) {
+    if (window)
+      window->Close();
+    else if (root)
+      root->Free();
+    FailNIL(nullptr);
+  }
+  // Closing the dialog never closes the preference document.
+  window->fClosesDocument = false;
+  return window;
+}
+
 IDType ShowPreferencesDialog(TOVPreferenceDocument* document) {
   if (!document) return kCancelItem;
   if (gFloatingWndMgr) gFloatingWndMgr->SetModal(true);
   CScopeExit endModal([] {
     if (gFloatingWndMgr) gFloatingWndMgr->SetModal(false);
   });
-  TWindow* window = PreferencesWindowOf(document);
-  if (!window) {
-    TView* root = DoCreateViews(document, nullptr, kPreferencesWindowViewID);
-    window = dynamic_cast<TWindow*>(root);
-    if (!window || !window->FindSubViewAs<TPreferencesView>(kDialogViewID)) {
-      if (window)
-        window->Close();
-      else if (root)
-        root->Free();
-      FailNIL(nullptr);
-    }
-    // Closing the dialog never closes the preference document.
-    window->fClosesDocument = false;
-  }
+  TWindow* window = KeptDialogWindow(document, kPreferencesWindowViewID,
+                                     [](TView* view) { return dynamic_cast<TPreferencesView*>(view) != nullptr; });
   auto* view = window->FindSubViewAs<TPreferencesView>(kDialogViewID);
   document->fPreferencesWindow = window;
   document->fPreferencesView = view;

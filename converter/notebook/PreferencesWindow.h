@@ -161,6 +161,12 @@ class TPreferencesView : public TDialogView {
 // The page titles of the pop-up, in item order.
 const std::vector<std::string>& PreferencePageTitles();
 
+// The window of a preference document's dialog whose view 'dlog' passes
+// `isDialog`: the one made before, or a new one from its view description
+// (closing it never closes the document); fails when the description
+// makes no such window.
+TWindow* KeptDialogWindow(TOVPreferenceDocument* document, int16_t viewID, bool (*isDialog)(TView*));
+
 // The dialog's start-up registration: the page and dialog classes, and
 // the dialog procedure the preference documents pose through.
 void RegisterPreferenceViews();

@@ -49,7 +49,7 @@ struct FrontDocument {
 };
 
 const FrontDocument kFrontDocuments[] = {
-    {"no document", 0, {1, 36, 8100, 10001}},
+    {"no document", 0, {1, 36, 8100, 8101, 10001}},
     {"archive", -1, {20, 10202}},
     {"DNA PCR", 10001, {8000, 4002, 8201, 30, 32}},
     {"RT PCR", 10002, {8000, 4002, 8201, 32}},
@@ -74,7 +74,7 @@ struct WaitingCommand {
   CommandNumber command;
   const char* step;
 };
-const WaitingCommand kWaitingCommands[] = {{8101, "ShowPenaltyDialog"}};
+const std::vector<WaitingCommand> kWaitingCommands = {};
 
 struct EnabledItem {
   CommandNumber command;

@@ -11,11 +11,14 @@
 #include "converter/export/AutomationServer.h"
 #include "converter/export/DocumentConversion.h"
 #include "converter/export/tests/StartedConverter.h"
+#include "converter/notebook/PenaltyWindow.h"
 #include "platform/automation/AppleEventTransport.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/BusConnection.h"
 #include "platform/automation/tests/PrivateBus.h"
 #include "platform/classlib/Clipboard.h"
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/tests/TempDir.h"
@@ -62,6 +65,30 @@ TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   EXPECT_NE(std::find(log.begin(), log.end(), "TUnsavableWindow"), log.end());
   ASSERT_NE(FindClassInfo("TUnsavableWindow"), nullptr);
   EXPECT_TRUE(IsClassMemberOf("TUnsavableWindow", "TWindow"));
+}
+
+TEST_F(StartedConverter, PenaltyScoresPosesThePenaltyDialog) {
+  CHeadlessConverter converter;
+  const std::vector<std::string>& log = App().GetStartupLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "ShowPenaltyDialog"), log.end());
+  for (const char* name : {"TDefinePenaltyView", "TPenaltyViewParent", "TDNAPCRPenaltyView", "TMultiplexPenaltyView",
+                           "TASPPenaltyView", "TTaqManPenaltyView"})
+    EXPECT_NE(FindClassInfo(name), nullptr) << name;
+  // Options > "Penalty Scores…" poses the dialog with the first kind's page.
+  std::string title;
+  TView* page = nullptr;
+  ScriptModalDialog([&](TWindow& dialog) {
+    title = dialog.GetTitle();
+    if (auto* view = dynamic_cast<TDefinePenaltyView*>(dialog.FindSubView(FourCharCode("dlog"))))
+      page = view->GetCurrentPage();
+    return FourCharCode("CNCL");
+  });
+  App().SetupTheMenus();
+  ASSERT_TRUE(App().GetMenuBar().IsEnabled(8101));
+  EXPECT_TRUE(App().MenuCommand(8101));
+  ClearScriptedDialogs();
+  EXPECT_EQ(title, "Penalty Score");
+  EXPECT_NE(dynamic_cast<TDNAPCRPenaltyView*>(page), nullptr);
 }
 
 TEST_F(StartedConverter, TheApplicationHasTheClassLibrarysClipboardAndViews) {

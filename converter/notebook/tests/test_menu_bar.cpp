@@ -163,8 +163,7 @@ TEST_F(MenuBar, ItemsAreEnabledByTheObjectsThatHandleThem) {
       {1999, {true, true, true, true}},
       {10200, {true, true, true, true}},
       {8100, {true, true, true, true}},
-      // No layer installs the penalty dialog yet: its item waits.
-      {8101, {false, false, false, false}},
+      {8101, {true, true, true, true}},
       {1, {true, true, true, true}},
       {36, {true, true, true, true}},
       // No archive is open: its two windows are not offered.
