@@ -7,6 +7,7 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -253,6 +254,102 @@ void DrawFeatureOnLine(const TFeature& feature, const CDrawObject& d, const CDNA
     d.LineTo(g.left - 1, y - lh);
     d.LineTo(g.right, y - lh);
     d.LineTo(g.right, y);
+  }
+  d.SetForeColor(kBlack);
+  d.SetPenSize(1);
+}
+
+int32_t MapX(int32_t x0, double scale, int32_t position) {
+  const double x = double(x0) + std::trunc(double(position) * scale);
+  return int32_t(std::clamp(x, double(INT32_MIN / 2), double(INT32_MAX / 2)));
+}
+
+namespace {
+
+// The ORF's arrow between v 70 and 90, its head at the frame's 3' end; a
+// frame of 20 pixels or less is a triangle.
+void DrawOrfArrow(const CDrawObject& d, bool forward, int32_t x1, int32_t x2) {
+  if (forward) {
+    d.MoveTo(x1, 80);
+    d.LineTo(x1, 75);
+    if (x1 + 20 < x2) {
+      d.LineTo(x2 - 20, 75);
+      d.LineTo(x2 - 20, 70);
+      d.LineTo(x2, 80);
+      d.LineTo(x2 - 20, 90);
+      d.LineTo(x2 - 20, 85);
+    } else {
+      d.LineTo(x2, 80);
+    }
+    d.LineTo(x1, 85);
+    d.LineTo(x1, 80);
+  } else {
+    d.MoveTo(x2, 80);
+    d.LineTo(x2, 75);
+    if (x2 > x1 + 20) {
+      d.LineTo(x1 + 20, 75);
+      d.LineTo(x1 + 20, 70);
+      d.LineTo(x1, 80);
+      d.LineTo(x1 + 20, 90);
+      d.LineTo(x1 + 20, 85);
+    } else {
+      d.LineTo(x1, 80);
+    }
+    d.LineTo(x2, 85);
+    d.LineTo(x2, 80);
+  }
+}
+
+}  // namespace
+
+void DrawFeatureOnMap(const TFeature& feature, const CDrawObject& d, int32_t x0, double scale) {
+  const bool site = dynamic_cast<const TSiteFeature*>(&feature) != nullptr;
+  const bool box = dynamic_cast<const TUnderlineFeature*>(&feature) || dynamic_cast<const TColorFeature*>(&feature);
+  const bool ignore = dynamic_cast<const TIgnoreFeature*>(&feature) != nullptr;
+  const auto* orf = dynamic_cast<const TOrfFeature*>(&feature);
+  const auto* forward = dynamic_cast<const TRequiredForwardPrimerFeature*>(&feature);
+  const auto* reverse = dynamic_cast<const TRequiredReversePrimerFeature*>(&feature);
+  const bool junction = dynamic_cast<const TJunctionFeature*>(&feature) != nullptr;
+  if (!site && !box && !ignore && !orf && !forward && !reverse && !junction) return;
+  const int32_t x1 = MapX(x0, scale, feature.GetStart()), x2 = MapX(x0, scale, feature.GetStop());
+  d.SetForeColor(feature.GetColor());
+  if (orf) {
+    // The arrow leaves the pen as it is.
+    DrawOrfArrow(d, orf->IsForward(), x1, x2);
+    return;
+  }
+  d.SetPenSize(2);
+  if (site) {
+    const int32_t w = d.StringWidth(feature.GetNameRef());
+    CDNAObj* owner = feature.GetOwner();
+    const int32_t y = owner ? owner->PlaceMapLabel(x1, w) : 64;
+    d.DrawStringAt(x1 - w / 2, y, feature.GetNameRef());
+    d.DrawSiteIcon(IconSquare(d, x1 - 3, 66));
+  } else if (box || ignore) {
+    const Rect r = d.ViewToQDRect(VRect{72, x1, 90, x2});
+    if (ignore)
+      d.PaintRect(r);
+    else
+      d.FrameRect(r);
+    // These leave the colour as it is.
+    d.SetPenSize(1);
+    return;
+  } else if (forward) {
+    const Rect r = IconSquare(d, x2 - 16, 83);
+    if (forward->IsEndPointForm())
+      d.DrawForwardPointIcon(r);
+    else
+      d.DrawForwardEndIcon(r);
+  } else if (reverse) {
+    const Rect r = IconSquare(d, x1, 83);
+    if (reverse->IsEndPointForm())
+      d.DrawReversePointIcon(r);
+    else
+      d.DrawReverseEndIcon(r);
+  } else if (junction) {
+    Line(d, x1, 80, x1 + 12, 80);
+    d.SetPenSize(4);
+    Line(d, x1 + 4, 79, x1 + 4, 79);
   }
   d.SetForeColor(kBlack);
   d.SetPenSize(1);

@@ -1,5 +1,6 @@
-// How each kind of sequence feature looks on a line of the sequence editor:
-// its four rectangles on the line and its drawing into them. The features
+// How each kind of sequence feature looks on a line of the sequence editor
+// (its four rectangles on the line and its drawing into them) and on the
+// feature map. The features
 // themselves are model objects and know nothing of windows, so their
 // look lives here, chosen by class.
 //
@@ -40,3 +41,12 @@ FeatureLineRects GetFeatureLineRects(const TFeature& feature, const CDrawObject&
 // is black and 1 pixel wide afterwards.
 void DrawFeatureOnLine(const TFeature& feature, const CDrawObject& drawObject, const CDNAEditorParameters& params,
                        const VRect& body, const VRect& second, int32_t from, int32_t to);
+
+// A map position: x0 + trunc(position x scale), in 32 bits (a map at its
+// largest scale is far wider than 16 bits count).
+int32_t MapX(int32_t x0, double scale, int32_t position);
+
+// Draws the feature on the feature map, whose base p lies at MapX(x0,
+// scale, p) (view coordinates); sites place their labels in the rows of
+// their sequence. Plain features, primers and probes draw nothing.
+void DrawFeatureOnMap(const TFeature& feature, const CDrawObject& drawObject, int32_t x0, double scale);

@@ -9,6 +9,8 @@
 // layout runs over a plain sequence of the given length.
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/drawing/DrawObject.h"
+#include "converter/drawing/FeatureMap.h"
+#include "converter/drawing/PairMap.h"
 #include "converter/drawing/TabStrip.h"
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/DNALine.h"
@@ -161,6 +163,177 @@ std::unique_ptr<CTabDrawObj> Tabs() {
   return std::make_unique<CTabDrawObj>(nullptr, Rect{0, 0, 400, 600}, font, 10, RGBColor{});
 }
 
+// ---- the maps
+
+std::vector<int32_t> IntList(const std::string& text) {
+  std::vector<int32_t> v;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) v.push_back(ToInt(part, -1'000'000'000, 1'000'000'000));
+  return v;
+}
+
+std::string LabelPlaces(const std::vector<pair_map::Label>& labels) {
+  std::string out;
+  for (const pair_map::Label& l : labels)
+    out += (out.empty() ? "" : " ") + std::to_string(l.left) + ':' + std::to_string(l.baseline);
+  return out.empty() ? "-" : out;
+}
+
+std::vector<pair_map::Label> Widths(const std::vector<int32_t>& f, size_t from, size_t count) {
+  std::vector<pair_map::Label> labels(count);
+  for (size_t k = 0; k < count; ++k) labels[k].width = f.at(from + k);
+  return labels;
+}
+
+// The labels of a row of the kind from the F list (GEOMETRY.md).
+std::vector<pair_map::Label> PairLabels(const std::string& kind, const pair_map::Scale& scale, int32_t R, int32_t lh,
+                                        int32_t row, const std::string& list) {
+  using namespace pair_map;
+  const std::vector<int32_t> f = IntList(list);
+  std::vector<Label> labels;
+  if (kind == "base" || kind == "taqman") {
+    const bool taqman = kind == "taqman";
+    if (f.size() != (taqman ? 12u : 9u)) throw Unreadable("list");
+    labels = Widths(f, 4, taqman ? 4 : 5);
+    PlacePairLabels(scale.X(f[0]), scale.X(f[3]), PairY(R, row, 0), lh, scale.rightLimit,
+                    taqman ? kTaqManRule : kPairRule, labels);
+    if (taqman) {
+      std::vector<Label> probe = Widths(f, 10, 2);
+      PlaceProbeLabels(scale.X(f[8]), scale.X(f[9]), ProbeY(R, row), lh, probe[0], probe[1]);
+      labels.insert(labels.end(), probe.begin(), probe.end());
+    }
+  } else if (kind == "nested") {
+    if (f.size() != 18) throw Unreadable("list");
+    labels = Widths(f, 4, 5);
+    PlacePairLabels(scale.X(f[0]), scale.X(f[3]), PairY(R, row, 20), lh, scale.rightLimit, kNestedOuterRule, labels);
+    std::vector<Label> inner = Widths(f, 13, 5);
+    PlacePairLabels(scale.X(f[9]), scale.X(f[12]), InnerPairY(R, row), lh, scale.rightLimit, kNestedInnerRule, inner);
+    labels.insert(labels.end(), inner.begin(), inner.end());
+  } else if (kind == "sequencing") {
+    if (f.size() != 4) throw Unreadable("list");
+    labels = Widths(f, 2, 2);
+    PlaceSequencingLabels(scale.X(f[0]), PairY(R, row, 0), lh, labels[0], labels[1]);
+  } else {
+    throw Unreadable("kind");
+  }
+  return labels;
+}
+
+struct MultiplexAmplicon {
+  pair_map::Amplicon amplicon;
+  std::vector<int32_t> widths;
+  int32_t lineHeight;
+};
+
+std::vector<MultiplexAmplicon> Amplicons(const std::string& list) {
+  std::vector<MultiplexAmplicon> amplicons;
+  std::stringstream in(list);
+  std::string part;
+  while (std::getline(in, part, ';')) {
+    const std::vector<int32_t> a = IntList(part);
+    if (a.size() != 10 || a[0] < 0 || a[0] > 1000) throw Unreadable("list");
+    amplicons.push_back(MultiplexAmplicon{pair_map::Amplicon{int16_t(a[0]), a[1], a[2], a[3]},
+                                          std::vector<int32_t>(a.begin() + 4, a.begin() + 9), a[9]});
+  }
+  return amplicons;
+}
+
+std::string MapAnswer(const std::string& c, const Args& a) {
+  using namespace feature_map;
+  const auto width = [&] { return a.Int(1, 4, 1'000'000'000); };
+  const auto length = [&] { return a.Int(2, 0, kMaxBases); };
+  if (c == "step") {
+    a.Expect(3, 3);
+    return std::to_string(TickStep(PixelsPerBase(width() - 4, length())));
+  }
+  if (c == "ticks") {
+    a.Expect(6, 6);
+    const double p = PixelsPerBase(width() - 4, length());
+    const int32_t dw = a.Int(3, 0, 1000);
+    const auto marks = RulerMarks(length(), p, TickStep(p), a.Int(4), a.Int(5),
+                                  [dw](int32_t n) { return int32_t(std::to_string(n).size()) * dw; });
+    std::string out;
+    for (const RulerMark& m : marks)
+      out += (out.empty() ? "" : " ") + std::to_string(m.position) + ':' + std::to_string(m.x) + ':' +
+             std::to_string(m.labelLeft);
+    return out.empty() ? "-" : out;
+  }
+  if (c == "mapsel") {
+    a.Expect(5, 5);
+    const double p = PixelsPerBase(width() - 4, length());
+    if (a.Int(3) == -1 || p <= 0) return "empty";
+    return RectText(SelectionBand(p, a.Int(3), a.Int(4)));
+  }
+  if (c == "mapclick") {
+    a.Expect(4, 4);
+    return std::to_string(BaseAtH(PixelsPerBase(width() - 4, length()), a.Int(3)));
+  }
+  if (c == "profile") {
+    a.Expect(3, 3);
+    return std::to_string(ProfileV(a.Int(1, 0, 1'000'000), a.Int(2, -32768, 32767)));
+  }
+  if (c == "scale") {
+    a.Expect(2, 2);
+    std::string out;
+    for (int32_t v : ScaleTicks(a.Int(1, 0, 1'000'000))) out += (out.empty() ? "" : " ") + std::to_string(v);
+    return out;
+  }
+  using namespace pair_map;
+  if (c == "pairrow") {
+    a.Expect(4, 5);
+    const std::string& kind = a.Word(1);
+    const int32_t R = a.Int(2, 1, 1'000'000), row = a.Int(3, 1, 1'000'000);
+    if (kind == "base") return std::to_string(PairY(R, row, 0));
+    if (kind == "nested") return std::to_string(PairY(R, row, 20));
+    if (kind == "nestedinner") return std::to_string(InnerPairY(R, row));
+    if (kind == "taqman") return std::to_string(ProbeY(R, row));
+    if (kind == "multiplex" && a.Size() == 5) return std::to_string(AmpliconY(R, row, a.Int(4, 0, 1000)));
+    throw Unreadable("kind");
+  }
+  if (c == "pairlabels") {
+    a.Expect(8, 8);
+    const Scale scale = ScaleFor(a.Int(2, 2, 1'000'000'000), a.Int(3, 0, kMaxBases));
+    return LabelPlaces(PairLabels(a.Word(1), scale, a.Int(4, 1, 1'000'000), a.Int(5, 0, 1000),
+                                  a.Int(6, 1, 1'000'000), a.Word(7)));
+  }
+  if (c == "pairhit") {
+    a.Expect(9, 9);
+    const Scale scale = ScaleFor(a.Int(2, 2, 1'000'000'000), a.Int(3, 0, kMaxBases));
+    const int32_t R = a.Int(4, 1, 1'000'000), lh = a.Int(5, 0, 1000), v = a.Int(6), h = a.Int(7);
+    if (v < 0) return "0";
+    return std::to_string(ColumnAt(PairLabels(a.Word(1), scale, R, lh, v / R + 1, a.Word(8)), lh, VPoint{v, h}));
+  }
+  if (c == "mxhit") {
+    a.Expect(8, 8);
+    const Scale scale = ScaleFor(a.Int(1, 2, 1'000'000'000), a.Int(2, 0, kMaxBases));
+    const int32_t R = a.Int(3, 1, 1'000'000), current = a.Int(4), v = a.Int(5), h = a.Int(6);
+    if (v < 0) return "0";
+    for (const MultiplexAmplicon& m : Amplicons(a.Word(7))) {
+      if (m.amplicon.sequence != current) continue;
+      std::vector<Label> labels(5);
+      for (size_t k = 0; k < 5; ++k) labels[k].width = m.widths[k];
+      PlacePairLabels(scale.X(m.amplicon.forwardStart), scale.X(m.amplicon.reverseStop),
+                      AmpliconY(R, v / R + 1, m.amplicon.index), m.lineHeight, scale.rightLimit,
+                      MultiplexRule(m.amplicon.index), labels);
+      if (const int16_t column = ColumnAt(labels, m.lineHeight, VPoint{v, h})) return std::to_string(column);
+    }
+    return "0";
+  }
+  if (c == "mxselect") {
+    a.Expect(8, 8);
+    const Scale scale = ScaleFor(a.Int(1, 2, 1'000'000'000), a.Int(2, 0, kMaxBases));
+    const int32_t R = kAmpliconRow * a.Int(3, 1, 1000);
+    std::vector<Amplicon> amplicons;
+    for (const MultiplexAmplicon& m : Amplicons(a.Word(7))) amplicons.push_back(m.amplicon);
+    std::string out;
+    for (int16_t j : AmpliconsAt(amplicons, scale, R, a.Int(4), a.Int(5), a.Int(6)))
+      out += (out.empty() ? "" : " ") + std::to_string(j);
+    return out.empty() ? "-" : out;
+  }
+  return "na";
+}
+
 std::string Answer(const std::string& request) {
   std::istringstream in(request);
   std::vector<std::string> tokens;
@@ -287,7 +460,7 @@ std::string Answer(const std::string& request) {
                         int16_t(a.Int(4, -32768, 32767)), int16_t(a.Int(3, -32768, 32767))});
     return RectText(tabs->GetPageFrame());
   }
-  return "na";
+  return MapAnswer(c, a);
 }
 
 }  // namespace

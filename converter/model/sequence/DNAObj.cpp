@@ -657,6 +657,37 @@ void CDNAObj::SetGCProfile(const int16_t* values) {
   fHasGCProfile = true;
 }
 
+namespace {
+
+int32_t ProfileValue(bool present, const std::vector<int16_t>& profile, int32_t base) {
+  if (!present || base < 1 || base > int32_t(profile.size())) return 0;
+  return profile[size_t(base - 1)];
+}
+
+}  // namespace
+
+int32_t CDNAObj::GetTmProfileValue(int32_t base) const { return ProfileValue(fHasTmProfile, fTmProfile, base); }
+
+int32_t CDNAObj::GetGCProfileValue(int32_t base) const { return ProfileValue(fHasGCProfile, fGCProfile, base); }
+
+int32_t CDNAObj::PlaceMapLabel(int32_t centre, int32_t width) {
+  const int32_t left = centre - width / 2, right = centre + width / 2 + 1;
+  for (int row = 0; row < kMapLabelRows; ++row) {
+    bool conflict = false;
+    int slot = 0;
+    for (; slot < kMapLabelSlots && fMapLabels[row][slot].left != -1 && !conflict; ++slot) {
+      const CLabelExtent& used = fMapLabels[row][slot];
+      conflict = (used.left < left && left < used.right) || (used.left < right && right < used.right) ||
+                 (left < used.left && used.left < right);
+    }
+    if (!conflict && slot < kMapLabelSlots) {
+      fMapLabels[row][slot] = CLabelExtent{left, right};
+      return 64 - 10 * row;
+    }
+  }
+  return 64;
+}
+
 void CDNAObj::ResetFeatureRows() {
   for (auto& row : fMapLabels) {
     for (auto& slot : row) slot = CLabelExtent{};

@@ -81,10 +81,11 @@ class CDNAObj : public CStatus {
   static constexpr int kMapLabelRows = 6;
   static constexpr int kMapLabelSlots = 20;
 
-  // Horizontal extent of a site label placed on the feature map.
+  // Horizontal extent of a site label placed on the feature map, in map
+  // pixels (a map at its largest scale is wider than 16 bits count).
   struct CLabelExtent {
-    int16_t left = -1;
-    int16_t right = -1;
+    int32_t left = -1;
+    int32_t right = -1;
   };
 
   CDNAObj();
@@ -279,6 +280,10 @@ class CDNAObj : public CStatus {
   const int16_t* GetGCProfile() const { return fHasGCProfile ? fGCProfile.data() : nullptr; }
   bool GetShowTmProfile() const { return fShowTmProfile != 0; }
   bool GetShowGCProfile() const { return fShowGCProfile != 0; }
+  // The profile's value at the 1-based base; 0 without a profile and for a
+  // base outside it.
+  int32_t GetTmProfileValue(int32_t base) const;
+  int32_t GetGCProfileValue(int32_t base) const;
 
   bool IsLocked() const { return fLocked != 0; }
   void SetLocked(bool flag) { fLocked = flag ? 1 : 0; }
@@ -287,6 +292,11 @@ class CDNAObj : public CStatus {
   // Site labels already placed on the feature map.
   void ResetFeatureRows();
   CLabelExtent& MapLabel(int row, int slot) { return fMapLabels[row][slot]; }
+  // The baseline of a site label centred at `centre`, `width` wide, on the
+  // first of the six rows where it overlaps no label placed before (64 for
+  // row 0, 10 higher a row); a label that fits nowhere overlaps on row 0
+  // and is not remembered.
+  int32_t PlaceMapLabel(int32_t centre, int32_t width);
 
  protected:
   using FeatureListPtr = std::unique_ptr<TFeatureList>;
