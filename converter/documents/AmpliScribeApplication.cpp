@@ -257,7 +257,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     gPrimerTestUntitledCount = 1;
     gPrimerTestMGBUntitledCount = 1;
   });
-  Waiting("RegisterSelectionViewClasses");
+  OfferedStep("RegisterSelectionViewClasses");
   OfferedStep("information and secondary-structure windows");
   OfferedStep("primer test view classes");
   Step("gImportFiles", [] {

@@ -187,7 +187,7 @@ class TRTPCRDocument : public TDNAPCRDocument {
   CResultsData* DoMakeResultsRecord() override;
   void GetExportName(StringPtr name) const override;
   CPenaltyParams GetPenaltySet() const override;
-  int16_t GetDefaultRxnChoice() const override { return 3; }
+  int16_t GetDefaultBufferPreset() const override { return 3; }
   // The base's import, with every intron of the source cut out of the
   // sequence and marked by a junction before the repeat motif is sought.
   void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) override;

@@ -77,7 +77,7 @@ void TDNAPCRDocument::ReleaseStoredRecord() {
 
 int32_t TDNAPCRDocument::GetArchiveRecordID() const { return fStoredRecord ? int32_t(fStoredRecord->fID) : 0; }
 
-void TDNAPCRDocument::GetUserName(StringPtr name) const {
+void TDNAPCRDocument::GetRecordName(StringPtr name) const {
   if (fStoredRecord)
     fStoredRecord->GetUserName(name);
   else
@@ -266,7 +266,7 @@ void TDNAPCRDocument::SaveToArchive(int32_t command) {
   gDatabaseDocument->MakeDatabaseCurrent();
   Str255 name, user;
   GetExportName(name);
-  GetUserName(user);
+  GetRecordName(user);
   bool ok = false;
   bool isNew = false;
   int32_t purpose = command;
@@ -335,7 +335,7 @@ void TDNAPCRDocument::DoExport() {
     CRecordRef<CPCRDocData> record(GetRecordFor(kRecordForExport));
     record->SetDocumentName(gExportFileName);
     Str255 user;
-    GetUserName(user);
+    GetRecordName(user);
     record->SetUserName(user);
     WriteRecord(record.Get());
     exportDocument->AddRecord(record.Get());

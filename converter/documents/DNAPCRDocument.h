@@ -317,9 +317,11 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool TestCondition(int16_t code) const;
   virtual int16_t GetOpenCommand() const { return fOpenCommand; }
   virtual int16_t GetToolsWindowID() const { return 0; }
-  virtual int16_t GetDefaultRxnChoice() const { return 1; }
+  // The buffer preset the reaction page starts with while the document
+  // remembers none: 1 (3 for RT-PCR).
+  virtual int16_t GetDefaultBufferPreset() const { return 1; }
   // The stored record's user name, or gUserName without a record.
-  virtual void GetUserName(StringPtr name) const;
+  virtual void GetRecordName(StringPtr name) const;
 
   // ---- scripting (DNAPCRScripting.cpp)
   // The document's properties (the search parameters, the reaction
@@ -410,10 +412,12 @@ class TDNAPCRDocument : public TOVDocument,
   void SetBusy(bool busy) { fBusy = busy ? 1 : 0; }
   bool GetAutoFind() const { return fAutoFind != 0; }
   void SetAutoFind(bool flag) { fAutoFind = flag ? 1 : 0; }
-  int16_t GetTemplateChoice() const { return fTemplateChoice; }
-  void SetTemplateChoice(int16_t choice) { fTemplateChoice = choice; }
-  int16_t GetEnzymeChoice() const { return fEnzymeChoice; }
-  void SetEnzymeChoice(int16_t choice) { fEnzymeChoice = choice; }
+  // The items the reaction page remembers in the document: the template
+  // kind (1 in a new document, -1 none) and the buffer preset (-1 none).
+  int16_t GetTemplateKindItem() const { return fTemplateKindItem; }
+  void SetTemplateKindItem(int16_t item) { fTemplateKindItem = item; }
+  int16_t GetBufferPresetItem() const { return fBufferPresetItem; }
+  void SetBufferPresetItem(int16_t item) { fBufferPresetItem = item; }
   // The notebook page shown (0-6), -1 without a notebook (the page kept
   // for a document without a window otherwise).
   int16_t GetCurrentPage() const;
@@ -463,7 +467,7 @@ class TDNAPCRDocument : public TOVDocument,
   int16_t fDocumentType = kDocumentType;
   uint8_t fBusy = 0;
   int16_t fCurrentPage = -1;
-  int16_t fTemplateChoice = 1;
-  int16_t fEnzymeChoice = -1;
+  int16_t fTemplateKindItem = 1;
+  int16_t fBufferPresetItem = -1;
   TDocumentExcludeDialog* fSimilarityDialog = nullptr;
 };

@@ -210,7 +210,7 @@ void TDNAPCRDocument::PostSavePrimerPairsAsText() {
 void TDNAPCRDocument::MakeOrder(int32_t pairIndex) {
   FailNIL(fResults);
   Str255 user;
-  GetUserName(user);
+  GetRecordName(user);
   GetTitle(gOrderTitle);
   Str255 order;
   PStrFromBytes(order, " Order");

@@ -43,7 +43,7 @@ CPenaltyParams TDNAPCRDocument::GetPenaltySet() const { return PreferredPenaltyS
 void TDNAPCRDocument::FindPrimers() {
   if (IsClosing() || !fResults) return;
   Str255 user;
-  GetUserName(user);
+  GetRecordName(user);
   SendFindRequest(
       *this, *fResults, GetFindEventID(), user, *GetParamRecord(), GetPenaltySet(),
       [this](TAppleEvent& request) { WriteFindRequest(request); },

@@ -38,6 +38,8 @@ enum : int32_t {
   kPrimersReceivedChange = 2010,
   kBatchMemberClosedChange = 2014,
   kEditorLayoutChange = 2016,
+  kAttachedPictureChange = 2020,
+  kSearchParamsEditedChange = 2021,
   kRemoteProgressChange = 2022,
   // The Sequence page's switches: 3' GC clamp, ppT, ppG.
   kThreePrimeGCChange = 2024,

@@ -145,13 +145,15 @@ OSType FirstFieldOfPage(int16_t item) {
   return item == kStockPageItem ? FourCharCode("Pcrb") : FourCharCode("MINT");
 }
 
+int32_t ShownPercentMatch(double fraction) { return TruncateToLong(fraction * 100.0 + 0.000000001); }
+
 bool GetRecordNumber(const CPCRParamRecord& record, OSType field, int32_t& shown) {
   const NumberField* f = FindNumberField(field);
   if (!f) return false;
   switch (f->form) {
     case Form::kLong: shown = record.*(f->longField); break;
     case Form::kReal: shown = TruncateToLong(record.*(f->realField)); break;
-    case Form::kPercent: shown = RoundToLong(double(record.*(f->realField)) * 100.0); break;
+    case Form::kPercent: shown = ShownPercentMatch(record.*(f->realField)); break;
   }
   return true;
 }

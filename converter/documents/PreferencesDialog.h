@@ -12,9 +12,8 @@
 //
 // A real of the record shows as a whole number cut toward zero and is
 // stored back as that number; '%MCH' (the fraction matching elsewhere)
-// shows x 100 rounded to the nearest percent and is stored as the number
-// / 100, so a stored 0.29 shows 29 and stays 0.29 (cutting would drift it
-// to 0.28 on every save).
+// shows as the primer-selection pages show it (ShownPercentMatch) and is
+// stored as the number / 100, so a stored 0.29 shows 29 and stays 0.29.
 #pragma once
 
 #include "converter/documents/PreferenceDocument.h"
@@ -51,6 +50,11 @@ int16_t InitialPreferencePage(int32_t lastKindCommand);
 const std::vector<OSType>& FieldsOfPage(int16_t item);
 // The first field of a page ('MINT', or 'Pcrb' on the stock page).
 OSType FirstFieldOfPage(int16_t item);
+
+// '%MCH' as a whole percentage: the fraction x 100 + 0.000000001, cut
+// toward zero (0.857 shows 85; 0.29, whose double lies just below, shows
+// 29 and not 28, so that it does not drift down at each save).
+int32_t ShownPercentMatch(double fraction);
 
 // A number field of the parameter record as the page shows it, and stored
 // back from what the user typed; false for a field that is no number field

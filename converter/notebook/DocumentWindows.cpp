@@ -7,6 +7,7 @@
 #include "converter/notebook/PreferencesWindow.h"
 #include "converter/notebook/PrimerTestWindow.h"
 #include "converter/notebook/QueueWindow.h"
+#include "converter/notebook/SelectionPages.h"
 #include "platform/classlib/Failure.h"
 #include "platform/toolbox/Resources.h"
 
@@ -14,6 +15,8 @@ extern const uint8_t kNotebookWindowResources[];
 extern const size_t kNotebookWindowResourcesSize;
 extern const uint8_t kPenaltyResources[];
 extern const size_t kPenaltyResourcesSize;
+extern const uint8_t kSelectionPageResources[];
+extern const size_t kSelectionPageResourcesSize;
 
 void OfferDocumentWindowClasses() {
   FailOSErr(RegisterBuiltInResourceFile(kNotebookWindowResources, kNotebookWindowResourcesSize));
@@ -29,6 +32,9 @@ void OfferDocumentWindowClasses() {
     RegisterPenaltyViews();
   });
   ProvideStartupStep("RegisterASPViewClasses", &RegisterASPViewClasses);
+  // The primer-selection and reaction-condition pages.
+  FailOSErr(RegisterBuiltInResourceFile(kSelectionPageResources, kSelectionPageResourcesSize));
+  ProvideStartupStep("RegisterSelectionViewClasses", &RegisterSelectionViewClasses);
   ProvideViewClass<TDNAEditor>();
   ProvideViewClass<TFloatTEView>();
   ProvideStartupStep("CreateSharedFloatTEView", &CreateSharedFloatTEView);

@@ -4,6 +4,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/notebook/FieldText.h"
+#include "converter/notebook/SelectionFields.h"
 #include "converter/notebook/Validation.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Failure.h"
@@ -99,10 +100,7 @@ void TPCRPreferencesViewGrandParent::LoadFields(bool redraw) {
       ShowNumber(field, number, redraw);
     } else if (id == kThreePrimeEndID) {
       if (auto* popup = dynamic_cast<TPopup*>(field)) {
-        // What each choice allows among the last four bases of a primer.
-        if (popup->GetItems().empty())
-          popup->SetItems({"No C, one T at most", "No C, one A at most", "No G, one T at most", "No G, one A at most"},
-                          false);
+        if (popup->GetItems().empty()) popup->SetItems(ThreePrimeEndChoices(), false);
         popup->SetCurrentItem(editor.fThreePrimeEndChoice, redraw);
       }
     } else if (id == kSpacingID) {

@@ -234,7 +234,7 @@ TEST(AssayDocumentKinds, NamesPagesTypesAndWindows) {
   }
   std::unique_ptr<TDNAPCRDocument> rt = NewDocument(10002);
   EXPECT_TRUE(rt->GetRNALetters());
-  EXPECT_EQ(rt->GetDefaultRxnChoice(), 3);
+  EXPECT_EQ(rt->GetDefaultBufferPreset(), 3);
   EXPECT_EQ(rt->GetFindEventID(), kFindRTPCREvent);
 }
 

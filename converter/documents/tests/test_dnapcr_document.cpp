@@ -28,9 +28,9 @@ TEST(DNAPCRDocument, ANewDocument) {
   EXPECT_EQ(document->GetPCRResults()->GetPairCount(), 0);
   EXPECT_EQ(document->GetChangeCount(), 0);
   EXPECT_EQ(document->GetOpenCommand(), 9996);
-  EXPECT_EQ(document->GetEnzymeChoice(), -1);
-  EXPECT_EQ(document->GetTemplateChoice(), 1);
-  EXPECT_EQ(document->GetDefaultRxnChoice(), 1);
+  EXPECT_EQ(document->GetBufferPresetItem(), -1);
+  EXPECT_EQ(document->GetTemplateKindItem(), 1);
+  EXPECT_EQ(document->GetDefaultBufferPreset(), 1);
   EXPECT_EQ(document->GetToolsWindowID(), 0);
   EXPECT_EQ(document->GetResiduesPerLine(), 50);
   EXPECT_EQ(document->GetResiduesPerBlock(), 10);

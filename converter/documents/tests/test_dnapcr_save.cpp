@@ -182,7 +182,7 @@ TEST_F(DNAPCRSaveTest, OpeningAStoredRecordAttachesItLockedAndUnchanged) {
   EXPECT_TRUE(opened->GetPCRResults()->IsLocked());
   EXPECT_EQ(opened->GetPCRResults()->GetLength(), 200);
   Str255 user;
-  opened->GetUserName(user);
+  opened->GetRecordName(user);
   EXPECT_EQ(PStrToString(user), "Bob");
   app.RunPendingCommands();
   EXPECT_EQ(opened->GetChangeCount(), 0);

@@ -120,21 +120,21 @@ TEST(PreferencePages, BoundsAreRefusedWithTheirCodesAndTheOtherFieldsValue) {
 }
 
 // Reals show cut toward zero; the fraction matching elsewhere shows x 100
-// rounded, so what is stored comes back unchanged.
+// cut (a hair added), so a whole percentage comes back unchanged.
 TEST(PreferencePages, FieldsShowAndStoreTheRecord) {
   CPCRParamRecord record;
   record.SetDNAPCRDefaults();
   struct Case {
     double stored;
     int32_t shown;
-  } percents[] = {{0.75, 75}, {0.29, 29}, {0.57, 57}, {0.0, 0}, {1.0, 100}};
+  } percents[] = {{0.75, 75}, {0.29, 29}, {0.57, 57}, {0.0, 0}, {1.0, 100}, {0.857, 85}};
   for (const Case& c : percents) {
     record.fMaxPercentMatch = c.stored;
     int32_t shown = -1;
     ASSERT_TRUE(GetRecordNumber(record, Id("%MCH"), shown));
     EXPECT_EQ(shown, c.shown) << c.stored;
     ASSERT_TRUE(SetRecordNumber(record, Id("%MCH"), shown));
-    EXPECT_DOUBLE_EQ(record.fMaxPercentMatch, c.stored) << c.stored;
+    EXPECT_DOUBLE_EQ(record.fMaxPercentMatch, c.shown / 100.0) << c.stored;
   }
   SetRecordNumber(record, Id("%MCH"), 80);
   EXPECT_DOUBLE_EQ(record.fMaxPercentMatch, 0.8);

@@ -567,7 +567,7 @@ TEST_F(PreferencesWindow, PagesShowTheSetsAndOnlyOKStoresThem) {
     TPreferencesView* view = DialogView(dialog);
     EXPECT_EQ(view->GetCurrentKind(), 1);
     EXPECT_NE(dynamic_cast<TDNAPCRPreferencesView*>(view->GetCurrentPage()), nullptr);
-    // '%MCH' as a whole percent, rounded: 0.29 shows 29.
+    // '%MCH' as a whole percent: 0.29 shows 29.
     EXPECT_EQ(Number(view, "%MCH")->GetValue(), 29);
     EXPECT_EQ(Number(view, "MINL")->GetValue(), dna.fMinPrimerLength);
     dialog.Show(true, false);

@@ -8,6 +8,7 @@
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/FieldText.h"
 #include "converter/notebook/NotebookView.h"
+#include "converter/notebook/tests/PageRegistration.h"
 #include "converter/notebook/Validation.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
@@ -38,6 +39,7 @@ class TCheckedField : public TView, public MValidatedView {
 struct Switching : ::testing::Test {
   Switching() {
     OfferNotebookViewClasses();
+    RegisterPageClassesAsAtStartUp();
     RegisterClass<TNotebookView>();
     RegisterClass<TNoteBookWindow>();
     RegisterClass<TNotebookAdorner>();
@@ -167,7 +169,7 @@ TEST_F(Switching, TabClicksAndCopies) {
   TView* base = copy->FindSubView(FourCharCode("BASE"));
   ASSERT_NE(base, nullptr);
   ASSERT_EQ(base->CountSubViews(), 1);
-  EXPECT_STREQ(base->SubViewAt(0)->GetClassName(), "TNotebookBaseView");
+  EXPECT_STREQ(base->SubViewAt(0)->GetClassName(), "TPrimerSelectionView");
   // Command 8009 copies the page shown.
   EXPECT_TRUE(notebook->DoMenuCommand(cCopyPageToWindow));
   ASSERT_EQ(document->CountWindows(), 3);

@@ -4,6 +4,7 @@
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/NotebookView.h"
+#include "converter/notebook/tests/PageRegistration.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/ViewServer.h"
@@ -21,6 +22,7 @@ namespace {
 struct DNAPCRWindows : ::testing::Test {
   DNAPCRWindows() {
     OfferNotebookViewClasses();
+    RegisterPageClassesAsAtStartUp();
     RegisterClass<TNotebookView>();
     RegisterClass<TNoteBookWindow>();
     RegisterClass<TNotebookAdorner>();

@@ -7,16 +7,19 @@
 #include "converter/notebook/FieldText.h"
 #include "converter/notebook/ProtocolArithmetic.h"
 #include "converter/notebook/ReactionArithmetic.h"
+#include "converter/notebook/SelectionFields.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,6 +235,103 @@ std::string ReactionRequest(const std::string& command, Request& r) {
   return "na";
 }
 
+SelectionPageKind SelectionKindOf(const std::string& word) {
+  static const char* const kNames[] = {"parent",       "std",    "intense", "seq",
+                                       "multiplex", "allele", "taqman",  "intense_taqman"};
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    if (word == kNames[i]) return SelectionPageKind(i);
+  throw BadRequest();
+}
+
+OSType FieldCode(const std::string& bytes) {
+  if (bytes.size() != 4) throw BadRequest();
+  OSType code = 0;
+  for (unsigned char c : bytes) code = (code << 8) | c;
+  return code;
+}
+
+// A whole number, or x:text.
+SelectionValue SelectionToken(Request& r, bool isText) {
+  SelectionValue v;
+  if (isText)
+    v.text = r.Text();
+  else
+    v.number = r.RealValue();
+  return v;
+}
+
+std::string SelectionRequest(const std::string& command, Request& r) {
+  if (command == "sel.store") {
+    const SelectionPageKind kind = SelectionKindOf(r.Word());
+    const int32_t count = r.Whole();
+    if (count < 0) throw BadRequest();
+    struct Given {
+      SelectionValue shown, stored;
+    };
+    std::vector<std::pair<OSType, Given>> given;
+    for (int32_t i = 0; i < count; ++i) {
+      const OSType id = FieldCode(r.Text());
+      const SelectionField* field = FindSelectionField(id);
+      if (!field) throw BadRequest();
+      Given g;
+      if (field->form == SelectionForm::kOneDecimal)
+        g.shown.number = FloatValueOf(r.Text());
+      else
+        g.shown = SelectionToken(r, field->form == SelectionForm::kTail);
+      g.stored = SelectionToken(r, field->form == SelectionForm::kTail);
+      given.emplace_back(id, g);
+    }
+    std::string calls;
+    int32_t stores = 0;
+    for (OSType id : SelectionPageFields(kind)) {
+      for (const auto& [givenID, g] : given) {
+        if (givenID != id) continue;
+        const SelectionField& field = *FindSelectionField(id);
+        std::optional<SelectionValue> store = SelectionStoreValue(field, g.shown, g.stored);
+        if (!store) continue;
+        ++stores;
+        std::string setter;
+        if (field.property) {
+          for (int shift = 24; shift >= 0; shift -= 8) setter += char((field.property >> shift) & 0xFF);
+        } else {
+          setter = std::string("direct:") + field.direct;
+        }
+        calls += " " + Hex(setter) + " ";
+        if (field.form == SelectionForm::kTail)
+          calls += Hex(store->text);
+        else if (field.form == SelectionForm::kOneDecimal)
+          calls += Single(float(store->number));
+        else
+          calls += Real(store->number);
+      }
+    }
+    return std::string(stores ? "1" : "0") + " " + std::to_string(stores) + calls;
+  }
+  if (command == "sel.valid") {
+    const SelectionPageKind kind = SelectionKindOf(r.Word());
+    const OSType id = FieldCode(r.Text());
+    SelectionLimits v;
+    for (int32_t* n : {&v.minTm, &v.maxTm, &v.optTm, &v.minGC, &v.maxGC, &v.minLength, &v.maxLength, &v.optLength,
+                       &v.minAmpliconTm, &v.maxAmpliconTm, &v.minAmpliconLength, &v.maxAmpliconLength,
+                       &v.minDistance, &v.maxDistance})
+      *n = r.Whole();
+    return std::to_string(SelectionFieldCode(kind, id, v));
+  }
+  if (command == "sel.commit") {
+    const int32_t stored = r.Whole();
+    if (stored != 0 && stored != 1) throw BadRequest();
+    std::string answer;
+    for (SelectionCommitAction action : SelectionCommitActions(stored == 1)) {
+      const char* name = action == SelectionCommitAction::kResetForRecalculation ? "ResetForRecalculation"
+                         : action == SelectionCommitAction::kAnnounceEdit        ? "Changed 2021"
+                                                                                 : "StartSearchIfReady";
+      answer += (answer.empty() ? "" : " ") + Hex(name);
+    }
+    return answer;
+  }
+  return "na";
+}
+
 // RVOL TUBE SLOP Pcrb, then stock and final of each reagent.
 ProtocolFieldValues ProtocolFields(Request& r) {
   ProtocolFieldValues v;
@@ -307,6 +407,8 @@ std::string Answer(const std::string& line) {
     answer = ReactionRequest(command, r);
   else if (command.rfind("pr.", 0) == 0)
     answer = ProtocolRequest(command, r);
+  else if (command.rfind("sel.", 0) == 0)
+    answer = SelectionRequest(command, r);
   else
     answer = FieldRequest(command, r);
   if (answer != "na" && !r.Done()) throw BadRequest();

@@ -1,0 +1,16 @@
+// The notebook pages' classes and their fields registered as the
+// program's start-up registers them, for tests that build a design
+// document's window without starting the program.
+#pragma once
+
+#include "converter/notebook/EntryFields.h"
+#include "converter/notebook/NamedControls.h"
+#include "converter/notebook/SelectionPages.h"
+
+inline void RegisterPageClassesAsAtStartUp() {
+  Register3DControlClasses();
+  RegisterClass<TValidatedNumberText>();
+  RegisterClass<TFloatNumberText>();
+  RegisterClass<THelpButton>();
+  RegisterSelectionViewClasses();
+}

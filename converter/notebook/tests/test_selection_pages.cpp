@@ -1,0 +1,217 @@
+// The primer-selection pages in the started program: every kind's
+// parameter tab builds its page class from its description (and the other
+// of its two pages after a swap), leaving a page hands the changed values
+// to the document and announces the edit only when something was stored,
+// the fields check each other, 'MORE' stores before the swap, and the
+// reset buttons write the record without set-data events.
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/model/params/PCRParamRecord.h"
+#include "converter/notebook/SelectionPages.h"
+#include "converter/notebook/tests/StartedProgram.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts the document's announcements of one change.
+class TChangeWatcher : public TObject {
+ public:
+  explicit TChangeWatcher(ChangeID watched) : fWatched(watched) {}
+  void DoUpdate(ChangeID change, TObject*, TObject*) override {
+    if (change == fWatched) ++count;
+  }
+  int count = 0;
+
+ private:
+  ChangeID fWatched;
+};
+
+struct SelectionPages : StartedProgram {
+  std::unique_ptr<TDNAPCRDocument> document;
+  TDocumentNotebook* notebook = nullptr;
+
+  void Make(int32_t kindCommand) {
+    document.reset(dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(kindCommand, nullptr)));
+    ASSERT_NE(document, nullptr);
+    document->MakeWindows();
+    notebook = document->GetNotebook();
+    ASSERT_NE(notebook, nullptr);
+    document->WindowAt(0)->Open();
+    notebook->ShowPage(1);
+    app->RunPendingCommands();
+  }
+  ~SelectionPages() override {
+    if (document) document->Close();
+    document.release();
+  }
+  TPrimerSelectionViewParent* Page() const {
+    return dynamic_cast<TPrimerSelectionViewParent*>(notebook->GetPageView(1));
+  }
+  TView* Field(const char (&id)[5]) const { return Page()->FindSubView(FourCharCode(id)); }
+  void Type(const char (&id)[5], const std::string& text) {
+    auto* field = dynamic_cast<TEditText*>(Field(id));
+    ASSERT_NE(field, nullptr) << id;
+    field->SetText(text);
+  }
+  std::string Shown(const char (&id)[5]) const {
+    auto* field = dynamic_cast<TEditText*>(Field(id));
+    return field ? field->GetEditText() : "?";
+  }
+  void Press(const char (&id)[5]) {
+    auto* button = dynamic_cast<TControl*>(Field(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->DoHit();
+  }
+  // Leaves the parameters page for the sequence page.
+  void Leave() {
+    notebook->ShowPage(0);
+    app->RunPendingCommands();
+  }
+};
+
+TEST_F(SelectionPages, EachKindsTabBuildsItsPagesAfterTheStartUpRegisteredThem) {
+  const std::vector<std::string>& log = app->GetStartupLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "RegisterSelectionViewClasses"), log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "-RegisterSelectionViewClasses"), log.end());
+  const struct {
+    int32_t command;
+    const char* page;
+    const char* other;  // after a swap; null without a second page
+  } kKinds[] = {
+      {10001, "TPrimerSelectionView", "TIntensePrimerSelectionView"},
+      {10002, "TPrimerSelectionView", "TIntensePrimerSelectionView"},
+      {10003, "TPrimerSelectionView", "TIntensePrimerSelectionView"},
+      {10004, "TAlleleSpecificPrimerSelectionView", "TPrimerSelectionView"},
+      {10005, "TMultiplexPrimerSelection", nullptr},
+      {10012, "TTaqManPrimerSelectionView", "TIntenseTaqManPrimerSelectionView"},
+      {10016, "TTaqManPrimerSelectionView", "TIntenseTaqManPrimerSelectionView"},
+      {10006, "TSequencingPrimerSelectionView", nullptr},
+      {10013, "TSequencingPrimerSelectionView", nullptr},
+  };
+  for (const auto& kind : kKinds) {
+    Make(kind.command);
+    ASSERT_NE(Page(), nullptr) << kind.command;
+    EXPECT_EQ(Page()->GetClassName(), std::string(kind.page)) << kind.command;
+    // The help button is hidden, the 'MORE' button only where there is a
+    // second page, the status line says where to go next.
+    EXPECT_FALSE(Field("HELP")->IsShown()) << kind.command;
+    EXPECT_EQ(Field("MORE") != nullptr, kind.other != nullptr) << kind.command;
+    Str255 status;
+    notebook->GetStatusText(status);
+    EXPECT_EQ(PStrToString(status), SelectionStatusText(false)) << kind.command;
+    if (kind.other) {
+      Press("MORE");
+      app->RunPendingCommands();
+      ASSERT_NE(Page(), nullptr) << kind.command;
+      EXPECT_EQ(Page()->GetClassName(), std::string(kind.other)) << kind.command;
+    }
+    document->Close();
+    document.release();
+  }
+}
+
+TEST_F(SelectionPages, LeavingStoresWhatChangedAsTheFieldShowsIt) {
+  Make(10001);
+  notebook->SwapParameterPages();  // the extended page
+  app->RunPendingCommands();
+  ASSERT_EQ(Page()->GetClassName(), std::string("TIntensePrimerSelectionView"));
+  CPCRParamRecord& record = *document->GetParamRecord();
+  TChangeWatcher edits(kSearchParamsEditedChange);
+  document->AddDependent(&edits);
+
+  // Nothing changed: no edit announced.
+  Leave();
+  EXPECT_EQ(edits.count, 0);
+
+  // A stored 0.29 shows 29 and stays; a tail changed only in case is not
+  // stored; a stored 0.857 shows 85.
+  record.fMaxPercentMatch = 0.29;
+  Str255 tail;
+  PStrFromBytes(tail, "gatc");
+  document->SetForwardTail(tail);
+  notebook->ShowPage(1);
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("%MCH"), "29");
+  Type("FPRE", "GATC");
+  Leave();
+  EXPECT_EQ(double(record.fMaxPercentMatch), 0.29);
+  document->GetForwardTail(tail);
+  EXPECT_EQ(PStrToString(tail), "gatc");
+  EXPECT_EQ(edits.count, 0);
+
+  record.fMaxPercentMatch = 0.857;
+  notebook->ShowPage(1);
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("%MCH"), "85");
+  // 85 is what it shows: no change. 70 stores 0.70, a new maximum Tm its
+  // whole number, and the edit is announced once.
+  Leave();
+  EXPECT_EQ(double(record.fMaxPercentMatch), 0.857);
+  notebook->ShowPage(1);
+  app->RunPendingCommands();
+  Type("%MCH", "70");
+  Type("MAXT", "71");
+  Leave();
+  EXPECT_EQ(double(record.fMaxPercentMatch), 0.70);
+  EXPECT_EQ(double(record.fMaxPrimerTm), 71.0);
+  EXPECT_EQ(edits.count, 1);
+  document->RemoveDependent(&edits);
+}
+
+TEST_F(SelectionPages, FieldsCheckEachOtherAndMoreStoresBeforeTheSwap) {
+  Make(10001);
+  Type("MINT", "55");
+  Type("OPTT", "60");
+  Type("MAXT", "58");
+  auto* maxTm = dynamic_cast<TEditText*>(Field("MAXT"));
+  auto* optTm = dynamic_cast<TEditText*>(Field("OPTT"));
+  EXPECT_EQ(maxTm->Validate(), 2);
+  EXPECT_EQ(optTm->Validate(), 3);
+  Type("MAXT", "65");
+  EXPECT_EQ(maxTm->Validate(), 0);
+  Type("MING", "60");
+  Type("MAXG", "40");
+  EXPECT_EQ(dynamic_cast<TEditText*>(Field("MAXG"))->Validate(), 2);
+  Type("MAXG", "70");
+
+  // 'MORE' hands the page's values to the document before the other page
+  // is shown.
+  Type("AMXL", "777");
+  Press("MORE");
+  EXPECT_EQ(document->GetMaxAmpliconLength(), 777);
+  EXPECT_EQ(document->GetMaxPrimerTm(), 65);
+  app->RunPendingCommands();
+  EXPECT_EQ(Page()->GetClassName(), std::string("TIntensePrimerSelectionView"));
+  EXPECT_EQ(Shown("AMXL"), "777");
+}
+
+TEST_F(SelectionPages, TheResetButtonsWriteTheRecordWithoutEvents) {
+  Make(10001);
+  CPCRParamRecord& record = *document->GetParamRecord();
+  CPCRParamRecord builtIn;
+  builtIn.SetDefaults();
+  const int32_t preferred = record.fMaxAmpliconLength;
+  ASSERT_NE(preferred, builtIn.fMaxAmpliconLength);
+  record.fMaxAmpliconLength = 999;
+  const int32_t changes = document->GetChangeCount();
+  Press("FACT");
+  EXPECT_EQ(record.fMaxAmpliconLength, builtIn.fMaxAmpliconLength);
+  EXPECT_EQ(Shown("AMXL"), std::to_string(builtIn.fMaxAmpliconLength));
+  Press("DFLT");
+  EXPECT_EQ(record.fMaxAmpliconLength, preferred);
+  EXPECT_EQ(Shown("AMXL"), std::to_string(preferred));
+  EXPECT_EQ(document->GetChangeCount(), changes);
+  // The entry fields were widened 8 pixels to the left when built.
+  EXPECT_EQ(Field("MINT")->GetFrame().left, 196 - 8);
+}
+
+}  // namespace
