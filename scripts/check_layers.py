@@ -207,6 +207,8 @@ FLOOR_TABLES = {
         # 1: the editor's views, then the allele-specific page's views
         "EditorViews",
         "AlleleSpecificViews",
+        # 2: the annotation tools and the ruler
+        "ToolPanel MarginRuler",
     ],
     "core/krnLib/": [
         # 0: exports, hooks, cipher tables, MD5, the Java class constants

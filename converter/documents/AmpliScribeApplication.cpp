@@ -249,7 +249,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   // fill.
   for (const std::string& name : GetStartupViewClassOrder()) InstallViewClass(name);
   OfferedStep("CreateSearchSummaryWindows");
-  Waiting("RegisterFeatureFloatingWindows");
+  OfferedStep("RegisterFeatureFloatingWindows");
   OfferedStep("RegisterMouserScrollBarClass");
   OfferedStep("CreateSharedFloatTEView");
   Step("text document font", [] {

@@ -1,6 +1,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/editor/AlleleSpecificViews.h"
 #include "converter/editor/EditorViews.h"
+#include "converter/editor/ToolPanel.h"
 #include "converter/notebook/BatchWindow.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/PenaltyWindow.h"
@@ -36,6 +37,12 @@ void OfferDocumentWindowClasses() {
   FailOSErr(RegisterBuiltInResourceFile(kSelectionPageResources, kSelectionPageResourcesSize));
   ProvideStartupStep("RegisterSelectionViewClasses", &RegisterSelectionViewClasses);
   ProvideViewClass<TDNAEditor>();
+  // The annotation tools' window, panel, buttons and icons (2120, 2121).
+  ProvideViewClass<TFeaturePanel>();
+  ProvideViewClass<TKTWIcon>();
+  ProvideViewClass<TToolButton>();
+  ProvideViewClass<TToolsWindow>();
+  ProvideStartupStep("RegisterFeatureFloatingWindows", &RegisterFeatureFloatingWindows);
   ProvideViewClass<TFloatTEView>();
   ProvideStartupStep("CreateSharedFloatTEView", &CreateSharedFloatTEView);
 }

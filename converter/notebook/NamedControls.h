@@ -105,9 +105,10 @@ class TKTWPopup : public TPopup {
 };
 
 // Draws its 'SICN' (the resource id is the view's text) with source-or:
-// white pixels of the icon leave the background.
-class T3DSmallIcon : public TView {
-  CL_DECLARE_CLASS(T3DSmallIcon, TView)
+// white pixels of the icon leave the background. A click sends its event
+// number, as any control's.
+class T3DSmallIcon : public TControl {
+  CL_DECLARE_CLASS(T3DSmallIcon, TControl)
 
  public:
   T3DSmallIcon() = default;

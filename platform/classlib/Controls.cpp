@@ -5,12 +5,15 @@
 #include "platform/display/Display.h"
 #include "platform/managers/Menus.h"
 #include "platform/managers/Screen.h"
+#include "platform/quickdraw/Icons.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -493,3 +496,47 @@ namespace {
 // Seam: pop-ups answer no choice until the program installs its menus.
 const SeamReset kPopupSeam(kClassLibSeams, [] { Chooser() = nullptr; });
 }  // namespace
+
+// ---- TIcon ------------------------------------------------------------------
+
+TIcon::~TIcon() {
+  if (fIcon) DisposeIconSuite(fIcon, true);
+}
+
+void TIcon::DoPostCreate(TDocument* document) {
+  TView::DoPostCreate(document);
+  const std::string& text = GetText();
+  if (text.empty() || text.size() > 6) return;
+  char* end = nullptr;
+  const long id = std::strtol(text.c_str(), &end, 10);
+  if (*end == 0 && id >= INT16_MIN && id <= INT16_MAX) SetIcon(int16_t(id), false);
+}
+
+void TIcon::SetIcon(int16_t id, bool redraw) {
+  if (fIcon) DisposeIconSuite(fIcon, true);
+  fIcon = nullptr;
+  fIconID = id;
+  const uint32_t selector = fPreferColor ? kSelectorAllAvailableData
+                                         : (kSelectorLarge1Bit | kSelectorSmall1Bit | kSelectorMini1Bit);
+  IconSuiteRef suite = nullptr;
+  if (GetIconSuite(&suite, id, selector) == noErr && suite && suite->members.empty()) {
+    DisposeIconSuite(suite, true);
+    suite = nullptr;
+  }
+  fIcon = suite;
+  if (redraw) ForceRedraw();
+}
+
+bool TIcon::HasColorIcon() const {
+  if (!fIcon) return false;
+  for (ResType type : {FourCharCode("icl4"), FourCharCode("icl8"), FourCharCode("ics4"), FourCharCode("ics8"),
+                       FourCharCode("icm4"), FourCharCode("icm8")})
+    if (fIcon->members.count(type)) return true;
+  return false;
+}
+
+void TIcon::Draw(const VRect&) {
+  if (!fIcon) return;
+  const Rect r = ViewToQDRect(GetExtent());
+  PlotIconSuite(&r, kAlignAbsoluteCenter, kTransformNone, fIcon);
+}

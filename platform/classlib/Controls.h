@@ -12,7 +12,9 @@
 //    │  │              the thumb follows the mouse; may steer a scroller
 //    │  └ TPopup       a pop-up menu of items; its value is the chosen item
 //    │                 (mPopupHit)
-//    └ TStaticText     text in a font, justified, on lines broken at CR
+//    ├ TStaticText     text in a font, justified, on lines broken at CR
+//    └ TIcon           an icon family by resource id, in colour when
+//                      preferred and present, else black and white
 //
 // Controls draw themselves with QuickDraw in the plain black-and-white
 // look; a dimmed control draws grey and ignores clicks.
@@ -195,4 +197,35 @@ class TStaticText : public TView {
   uint8_t fFace = 0;
   int16_t fJustification = 0;  // 0 left, 1 centre, -1 right
   void Draw(const VRect& area) override;
+};
+
+struct IconSuite;
+
+// An icon: the family of resource id `fIconID` (the view's text when it
+// is made from a description), drawn centred in the view. Preferring
+// colour loads every member, so the colour one that suits the screen is
+// drawn where the family has it; otherwise only the black-and-white
+// members are loaded. A missing or damaged family draws nothing.
+class TIcon : public TView {
+  CL_DECLARE_CLASS(TIcon, TView)
+
+ public:
+  TIcon() = default;
+  ~TIcon() override;
+  // Loads the icon its text names (a decimal id), when it has one.
+  void DoPostCreate(TDocument* document) override;
+  int16_t GetIconID() const { return fIconID; }
+  bool GetPreferColor() const { return fPreferColor; }
+  void SetPreferColor(bool prefer) { fPreferColor = prefer; }
+  // Loads family `id`, redrawn when asked.
+  virtual void SetIcon(int16_t id, bool redraw);
+  // Whether a family is loaded, and whether it holds a colour member.
+  bool HasIcon() const { return fIcon != nullptr; }
+  bool HasColorIcon() const;
+  void Draw(const VRect& area) override;
+
+ private:
+  int16_t fIconID = -1;
+  bool fPreferColor = true;
+  IconSuite* fIcon = nullptr;
 };
