@@ -204,8 +204,9 @@ FLOOR_TABLES = {
     "converter/editor/": [
         # 0: the editor's lines and its drawing object (each reaches the other)
         "DNAEditorDrawObj DNALine",
-        # 1: the editor's views, then the allele-specific page's views
-        "EditorViews",
+        # 1: the editor's views with their commands and trackers (each
+        #    reaches the other), then the allele-specific page's views
+        "EditorViews EditorEditing SeqCommands FeatureCommands",
         "AlleleSpecificViews",
         # 2: the annotation tools and the ruler
         "ToolPanel MarginRuler",

@@ -1,6 +1,7 @@
 #include "converter/editor/EditorViews.h"
 
 #include "converter/documents/DNAEditorParameters.h"
+#include "converter/documents/FloatingWindows.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/model/results/PCRResults.h"
@@ -211,6 +212,12 @@ void TDNAEditor::DoPostCreate(TDocument* document) {
   RevealSelection(false);
   fNextBlink = 0;
   SetIdleFreq(10);
+  // Bases are dragged and dropped as text.
+  auto* drags = new TDragDropBehavior;
+  drags->IDragDropBehavior(kFlavorTypeText, document);
+  AddBehavior(drags);
+  auto* printing = new TKTWStdPrintHandler;
+  printing->IStdPrintHandler(document, this);
 }
 
 uint8_t TDNAEditor::GetHighlightState() const {

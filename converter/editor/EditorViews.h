@@ -20,15 +20,21 @@
 // is outlined 2 pixels wide), 4 on (inverted).
 #pragma once
 
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TTEView.h"
+#include "platform/classlib/TTracker.h"
 #include "platform/classlib/TView.h"
 
 #include <cstdint>
 
 class CDNAEditorDrawObj;
 class CDNAEditorParameters;
+class CDNALine;
 class CDNAObj;
+class TDNAPCRDocument;
+class TFeature;
 class TFloatTEView;
+class TSeqTypingCommand;
 
 class TFeatureEditorView : public TView {
   CL_DECLARE_CLASS(TFeatureEditorView, TView)
@@ -117,7 +123,7 @@ class TFloatOwnerView : public TFeatureEditorView {
   Str255 fText = {0};
 };
 
-class TDNAEditor : public TFloatOwnerView {
+class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   CL_DECLARE_CLASS(TDNAEditor, TFloatOwnerView)
 
  public:
@@ -170,6 +176,64 @@ class TDNAEditor : public TFloatOwnerView {
   // The highlight state the view draws in now.
   uint8_t GetHighlightState() const;
 
+  // ---- editing (EditorEditing.cpp)
+  // Every click ends a rename and a typing run; then by the current tool
+  // (with a sequence) a feature is made or a tracker follows the mouse;
+  // with the select tool a click on a feature's name renames it in place,
+  // on a handle drags it, elsewhere selects.
+  void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
+  // Arrows move the caret, backspace and delete clear, IUPAC letters type;
+  // a locked sequence passes every key on.
+  bool DoKeyEvent(const EventRecord& event) override;
+  // Cut, Copy, Paste, Clear, Select All and Copy Complement.
+  bool DoMenuCommand(CommandNumber command) override;
+  void DoSetupMenus() override;
+  // A letter (or backspace) for the open typing run, or a new run; false
+  // when the key is no sequence letter or the sequence is locked.
+  bool TypeKey(uint8_t key);
+  // Arrow keys 28-31: left, right, up, down a line.
+  void MoveCaret(uint8_t key);
+  // The selection follows the mouse of a tracker (from the anchor, or
+  // extending the selection the click started from with Shift).
+  virtual void TrackSelection(TrackPhase phase, const VPoint& anchor, const VPoint& previous, const VPoint& next,
+                              bool moved);
+  // The base under the mouse is shown selected (the draggers).
+  virtual void SelectBaseAt(TrackPhase phase, const VPoint& anchor, const VPoint& previous, const VPoint& next,
+                            bool moved);
+  // The next key starts a new typing run.
+  void EndTyping();
+  // Said by a typing command that goes away.
+  void ForgetTypingCommand(TCommand* command);
+  TSeqTypingCommand* GetTypingCommand() const { return fTypingCommand; }
+  // Takes the name of an in-place rename: an empty one deletes the
+  // feature (undoably), a changed one renames it.
+  void EndFeatureRename();
+  // Commits the last command, then posts the feature's deletion.
+  void DeleteFeatureNow(TFeature* feature);
+  // The erase tool: deletes the feature under the point (not an unnamed
+  // site).
+  void DeleteFeatureAt(const VPoint& where);
+  // A feature of the current tool's kind over the selected bases; the
+  // document is told.
+  TFeature* CreateFeatureFromSelection();
+  CDNALine* LineAt(const VPoint& p) const;
+  TFeature* GetRenamingFeature() const { return fRenamingFeature; }
+  void SetRenamingFeature(TFeature* feature) { fRenamingFeature = feature; }
+  static bool IsUnnamedSite(const TFeature* feature);
+  TDNAPCRDocument* GetDesignDocument() const;
+
+  // Drag and drop of bases as text.
+  bool CanDragAt(const VPoint& where) override;
+  RgnHandle GetDragRegion() override;
+  void AddDragFlavors(DragRef drag, ItemReference item) override;
+  void ProvideDragFlavor(DragRef drag, ItemReference item, FlavorType type) override;
+  bool CanAcceptDrag(DragRef drag) override;
+  void DragEnter(DragRef drag) override;
+  void DragWithin(DragRef drag, const VPoint& where) override;
+  void DragLeave(DragRef drag) override;
+  TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override;
+  bool IsDragOver() const { return fDragOver != 0; }
+
  protected:
   // The drawing object this editor draws with (the owner takes it).
   virtual CDNAEditorDrawObj* MakeDrawObject();
@@ -178,8 +242,20 @@ class TDNAEditor : public TFloatOwnerView {
 
  private:
   void Relayout(bool reveal);
+  // Highlight off, the selection (a, b), its region, highlight back; the
+  // document announces the change with this view as the changed object.
+  void ShowSelection(int32_t a, int32_t b);
   CDNAEditorDrawObj* fDrawObject = nullptr;
   RgnHandle fHighlightRegion = nullptr;
   uint32_t fNextBlink = 0;
   uint8_t fDragOver = 0;
+  TFeature* fRenamingFeature = nullptr;
+  TSeqTypingCommand* fTypingCommand = nullptr;
+  int32_t fDragSourceStart = 0;
+  int32_t fDragSourceEnd = 0;
+  uint8_t fExtend = 0;
+  int32_t fAnchorStart = 0;
+  int32_t fAnchorEnd = 0;
+  // A drag of this editor's bases is under way.
+  bool fDragSource = false;
 };

@@ -96,12 +96,12 @@ int16_t PlaceOf(const Menu& menu, CommandNumber command) {
 
 // Every command the program's objects handle from a menu: the
 // application's, the documents' and windows', the design documents',
-// the batch's, the primer test's, the text document's and the print
-// handler's.
+// the sequence editor's, the batch's, the primer test's, the text
+// document's and the print handler's.
 std::vector<CommandNumber> OfferedCommands() {
   std::vector<CommandNumber> commands = {
       1,    20,   10200, 10202, 31,   30,   32,   33,   10201, 176,  177,  178,  201,  36,   // File, About
-      101,  103,  104,   105,   106,  110,  4401, 35,                                        // Edit
+      101,  103,  104,   4400,  105,  106,  110,  4401, 35,                                  // Edit
       10001, 10002, 10003, 10004, 10005, 10012, 10016, 10013, 10006, 10008, 10015, 10017,  // New
       4002, 4003, 4004,  4500,                                                               // Sequence
       8009, 1994, 1992,  1991,  1990, 1993,                                                  // View

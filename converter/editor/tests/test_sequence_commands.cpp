@@ -1,0 +1,270 @@
+// The sequence editor's edits of the bases through the Edit menu and the
+// keys: Cut, Copy, Copy Complement, Paste, Clear, typing runs, and their
+// Undo and Redo, checked on the bases, the selection, the features and
+// the clipboard after each step.
+#include "converter/editor/SeqCommands.h"
+#include "converter/editor/tests/EditingFixture.h"
+
+#include "converter/documents/ProgramResources.h"
+#include "platform/classlib/MenuResources.h"
+#include "platform/classlib/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Sel = std::pair<int32_t, int32_t>;
+
+TEST_F(EditingTest, CutPutsTheLettersOnTheClipboardAndUndoRedoRestoreBasesAndSelection) {
+  SetBases("ACGTACGTAC");
+  SetClipboardText("before");
+  Select(2, 7);
+  Menu(kCutCommand);
+  EXPECT_EQ(ClipboardText(), "GTACG");
+  EXPECT_EQ(Bases(), "ACTAC");
+  EXPECT_EQ(Selection(), Sel(2, 2));
+  SetClipboardText("other");
+  Undo();
+  EXPECT_EQ(Bases(), "ACGTACGTAC");
+  EXPECT_EQ(Selection(), Sel(2, 7));
+  Undo();  // Redo
+  EXPECT_EQ(Bases(), "ACTAC");
+  // Undo and Redo leave the clipboard alone.
+  EXPECT_EQ(ClipboardText(), "other");
+}
+
+TEST_F(EditingTest, CopyAndCopyComplementChangeNothing) {
+  SetBases("GGAACGTT");
+  const struct {
+    Sel selection;
+    CommandNumber command;
+    const char* clipboard;
+  } cases[] = {
+      {{2, 6}, kCopyCommand, "AACG"},
+      {{2, 6}, kCopyComplementCommand, "CGTT"},
+      {{3, 3}, kCopyCommand, ""},
+      {{3, 3}, kCopyComplementCommand, ""},
+  };
+  for (const auto& c : cases) {
+    SetClipboardText("x");
+    Select(c.selection.first, c.selection.second);
+    Menu(c.command);
+    EXPECT_EQ(ClipboardText(), c.clipboard) << c.command;
+    EXPECT_EQ(Bases(), "GGAACGTT");
+    EXPECT_EQ(Selection(), c.selection);
+    EXPECT_EQ(one.document->GetChangeCount(), 0);
+    EXPECT_EQ(app.GetLastCommand(), nullptr);
+  }
+}
+
+// The reverse complement of every IUPAC letter, worked out from the sets of
+// bases the letters stand for (A <-> T, C <-> G), not from the program's
+// table.
+std::string ReverseComplementBySets(const std::string& bases) {
+  static const std::string kLetters = "-ACMGRSVTWYHKDBN";  // index = bit set of A1 C2 G4 T8
+  auto set = [](char c) {
+    switch (c) {
+      case 'A': return 1;
+      case 'C': return 2;
+      case 'G': return 4;
+      case 'T': return 8;
+      case 'M': return 1 | 2;
+      case 'R': return 1 | 4;
+      case 'W': return 1 | 8;
+      case 'S': return 2 | 4;
+      case 'Y': return 2 | 8;
+      case 'K': return 4 | 8;
+      case 'V': return 1 | 2 | 4;
+      case 'H': return 1 | 2 | 8;
+      case 'D': return 1 | 4 | 8;
+      case 'B': return 2 | 4 | 8;
+      case 'N': return 15;
+      default: return 0;
+    }
+  };
+  const std::string bySet = "-ACMGRSVTWYHKDBN";
+  std::string letterOf(16, '-');
+  for (char c : kLetters) letterOf[size_t(set(c))] = c;
+  std::string out;
+  for (auto it = bases.rbegin(); it != bases.rend(); ++it) {
+    const int s = set(*it);
+    const int complement = (s & 1) << 3 | (s & 8) >> 3 | (s & 2) << 1 | (s & 4) >> 1;
+    out += letterOf[size_t(complement)];
+  }
+  return out;
+}
+
+TEST_F(EditingTest, CopyComplementOfEveryLetterMatchesTheComplementOfItsBaseSet) {
+  const std::string all = "ACMGRSVTWYHKDBNNAACGTTGCA";
+  SetBases(all);
+  Select(0, int32_t(all.size()));
+  Menu(kCopyComplementCommand);
+  EXPECT_EQ(ClipboardText(), ReverseComplementBySets(all));
+}
+
+TEST_F(EditingTest, PasteAndDropKeepOnlyTheLettersAndReadUAsT) {
+  // "acg t-u" and a line end: a, c, g, t and u (as T); the blank, the dash
+  // and the line end are skipped.
+  int32_t count = 0;
+  auto codes = FilterIUPACLetters("acg t-u\r", count);
+  ASSERT_EQ(count, 5);
+  EXPECT_EQ(std::string(codes.get(), codes.get() + count), std::string({1, 2, 4, 8, 8}));
+  FilterIUPACLetters("12 -.\n", count);
+  EXPECT_EQ(count, 0);
+
+  SetBases("AAAAAA");
+  Select(2, 4);
+  SetClipboardText("acg t-u\r");
+  Menu(kPasteCommand);
+  EXPECT_EQ(Bases(), "AAACGTTAA");
+  EXPECT_EQ(Selection(), Sel(2, 7));
+  Undo();
+  EXPECT_EQ(Bases(), "AAAAAA");
+  EXPECT_EQ(Selection(), Sel(2, 4));
+  // A clipboard without a letter only removes the selection.
+  SetClipboardText("123 \r");
+  Menu(kPasteCommand);
+  EXPECT_EQ(Bases(), "AAAA");
+  EXPECT_EQ(Selection(), Sel(2, 2));
+}
+
+TEST_F(EditingTest, TypingRunsAreOneUndoStepEach) {
+  const struct {
+    const char* what;
+    Sel caret;
+    std::string keys;
+    const char* typed;
+    Sel afterTyping;
+    const char* undone;
+    Sel afterUndo;
+  } cases[] = {
+      {"A, C, backspace, G", {5, 5}, "ac\bg", "ACGTAAGCGTAC", {7, 7}, "ACGTACGTAC", {5, 5}},
+      {"backspace with no typed bases", {5, 5}, "\b", "ACGTCGTAC", {4, 4}, "ACGTACGTAC", {4, 5}},
+      {"backspace at the start", {0, 0}, "\b", "ACGTACGTAC", {0, 0}, "ACGTACGTAC", {0, 0}},
+      {"a letter over a selection", {2, 4}, "t", "ACTACGTAC", {3, 3}, "ACGTACGTAC", {2, 4}},
+      {"? as N, U as T", {0, 0}, "?u", "NTACGTACGTAC", {2, 2}, "ACGTACGTAC", {0, 0}},
+      // Two backspaces take bases 5 and 4 before the run: Undo puts them
+      // back where they were and takes the G out, Redo does it again.
+      {"backspaces past the run's start", {5, 5}, "\b\bg", "ACGGCGTAC", {4, 4}, "ACGTACGTAC", {3, 5}},
+  };
+  for (const auto& c : cases) {
+    SetBases("ACGTACGTAC");
+    Select(c.caret.first, c.caret.second);
+    Type(c.keys);
+    EXPECT_EQ(Bases(), c.typed) << c.what;
+    EXPECT_EQ(Selection(), c.afterTyping) << c.what;
+    Undo();
+    EXPECT_EQ(Bases(), c.undone) << c.what;
+    EXPECT_EQ(Selection(), c.afterUndo) << c.what;
+    Undo();  // Redo
+    EXPECT_EQ(Bases(), c.typed) << c.what;
+    app.CommitLastCommand();
+  }
+}
+
+TEST_F(EditingTest, AKeyAfterAnUndoOrAnArrowStartsANewRun) {
+  SetBases("AAAA");
+  Select(2, 2);
+  Type("cc");
+  Key(29);  // right arrow
+  Type("g");
+  EXPECT_EQ(Bases(), "AACCAGA");
+  Undo();
+  EXPECT_EQ(Bases(), "AACCAA");
+  Type("t");
+  EXPECT_EQ(Bases(), "AACCATA");
+  Undo();
+  EXPECT_EQ(Bases(), "AACCAA");
+}
+
+TEST_F(EditingTest, FiveHundredTypedBasesAreAllKeptInOneRun) {
+  SetBases("GG");
+  Select(1, 1);
+  std::string run;
+  for (int i = 0; i < 600; ++i) run += "acgt"[i % 4];
+  Type(run);
+  auto* typing = dynamic_cast<TSeqTypingCommand*>(app.GetLastCommand());
+  ASSERT_NE(typing, nullptr);
+  EXPECT_EQ(typing->GetNewCount(), 600);
+  EXPECT_EQ(typing->GetCapacity(), 1000);
+  std::string upper;
+  for (char c : run) upper += char(c - 32);
+  EXPECT_EQ(Bases(), "G" + upper + "G");
+  Undo();
+  EXPECT_EQ(Bases(), "GG");
+  Undo();
+  EXPECT_EQ(Bases(), "G" + upper + "G");
+}
+
+TEST_F(EditingTest, UndoOfACutThatRemovedAWholeFeatureBringsItBack) {
+  SetBases("ACGTACGTACGTACGTACGT");
+  TFeature* underline = Sequence()->CreateFeature(kUnderlineFeatureKind, 6, 9);
+  ASSERT_NE(underline, nullptr);
+  TFeature* after = Sequence()->CreateFeature(kIgnoreFeatureKind, 15, 18);
+  ASSERT_NE(after, nullptr);
+  Select(3, 12);
+  Menu(kCutCommand);
+  EXPECT_EQ(one.Annotations(), "9:6-9");
+  Undo();
+  EXPECT_EQ(one.Annotations(), "3:6-9 9:15-18");
+  Undo();
+  EXPECT_EQ(one.Annotations(), "9:6-9");
+}
+
+TEST_F(EditingTest, DeleteAndBackspaceClearSelectionsAndSingleBases) {
+  SetBases("ACGTACGTAC");
+  const struct {
+    Sel selection;
+    uint8_t key;
+    const char* after;
+  } cases[] = {
+      {{2, 5}, 8, "ACCGTAC"},      // backspace clears the selection
+      {{2, 5}, 127, "ACCGTAC"},    // so does delete
+      {{4, 4}, 127, "ACGTCGTAC"},  // delete takes the base after the caret
+      {{10, 10}, 127, "ACGTACGTAC"},
+  };
+  for (const auto& c : cases) {
+    SetBases("ACGTACGTAC");
+    Select(c.selection.first, c.selection.second);
+    Key(c.key);
+    EXPECT_EQ(Bases(), c.after) << int(c.key) << " at " << c.selection.first;
+    app.CommitLastCommand();
+  }
+}
+
+TEST_F(EditingTest, TheEditItemsFollowTheSequenceTheSelectionTheLockAndTheClipboard) {
+  RegisterProgramResources();
+  TMenuBar& bar = app.GetMenuBar();
+  AddMenusFromResource(bar, 128);
+  const std::vector<CommandNumber> items = {kCutCommand, kCopyCommand, kPasteCommand, kClearCommand,
+                                            kSelectAllCommand, kCopyComplementCommand, 4002, 4500};
+  auto enabled = [&] {
+    bar.DisableAll();
+    one.editor->HandleSetupMenus();
+    std::string out;
+    for (CommandNumber c : items) out += bar.IsEnabled(c) ? '1' : '0';
+    return out;
+  };
+  // Cut Copy Paste Clear SelectAll CopyComplement Find ClearAnnotations
+  SetClipboardText("");
+  EXPECT_EQ(enabled(), "00100000") << "empty sequence";
+  SetBases("ACGTACGTAC");
+  EXPECT_EQ(enabled(), "00101010") << "caret, an empty clipboard's text";
+  Select(2, 4);
+  EXPECT_EQ(enabled(), "11111110") << "selection";
+  Sequence()->CreateFeature(kUnderlineFeatureKind, 2, 4);
+  EXPECT_EQ(enabled(), "11111111") << "with an annotation";
+  Sequence()->SetLocked(true);
+  EXPECT_EQ(enabled(), "01001111") << "locked";
+  // A locked sequence passes the keys on and changes nothing.
+  EXPECT_FALSE(one.editor->TypeKey('a'));
+  one.editor->HandleKeyEvent(KeyEvent('a'));
+  one.editor->HandleKeyEvent(KeyEvent(8));
+  app.RunPendingCommands();
+  EXPECT_EQ(Bases(), "ACGTACGTAC");
+  EXPECT_EQ(app.GetLastCommand(), nullptr);
+}
+
+}  // namespace
