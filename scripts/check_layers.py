@@ -150,8 +150,9 @@ FLOOR_TABLES = {
         #    request queue with its search tasks
         "OVDocument PPClientCommands SchedulerDocument SearchTasks",
         # 3: the DNA PCR document with its commands, requests, import,
-        #    scripting and menus, the kinds' kit
-        "DNAPCRDocument DNAPCRCommands PrimerRequests DNAPCRImport DNAPCRScripting DNAPCRMenus AssayKindKit",
+        #    scripting and menus, the kinds' kit, the pair maps' makers
+        "DNAPCRDocument DNAPCRCommands PrimerRequests DNAPCRImport DNAPCRScripting DNAPCRMenus AssayKindKit "
+        "PairMapMaker",
         # 4: the assay kinds and their reports
         "AssayDocuments AlleleSpecificPCRDocument MultiplexDocument DNAPCRRequests AssayReports",
         # 5: the kind table, the archive host and records, the application,

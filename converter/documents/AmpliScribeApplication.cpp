@@ -239,7 +239,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     RegisterClass<TFloatingView>();
   });
   OfferedStep("RegisterASPViewClasses");
-  Waiting("RegisterMapViewClasses");
+  OfferedStep("RegisterMapViewClasses");
   Step("InitTraceFileTypes", [] {
     // The trace-file types: 'NRV1', then 'NRVI'.
     InitTraceFileTypes();

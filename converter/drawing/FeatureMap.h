@@ -105,6 +105,7 @@ class CProfileAxisDrawObj : public CDrawObject {
   CProfileAxisDrawObj(TView* view, CPCRResults* sequence, const CPCRParams* params, int32_t axis)
       : CDrawObject(view), fAxis(axis), fSequence(sequence), fParams(params) {}
   void SetSize(const VPoint& size) { fHeight = size.v; }
+  virtual void Draw(const VRect& area) = 0;
   int32_t GetHeight() const { return fHeight; }
   int32_t GetAxis() const { return fAxis; }
 
@@ -119,14 +120,14 @@ class CTmAxisDrawObj : public CProfileAxisDrawObj {
  public:
   CTmAxisDrawObj(TView* view, CPCRResults* sequence, const CPCRParams* params)
       : CProfileAxisDrawObj(view, sequence, params, 25) {}
-  void Draw(const VRect& area);
+  void Draw(const VRect& area) override;
 };
 
 class CGCAxisDrawObj : public CProfileAxisDrawObj {
  public:
   CGCAxisDrawObj(TView* view, CPCRResults* sequence, const CPCRParams* params)
       : CProfileAxisDrawObj(view, sequence, params, 2) {}
-  void Draw(const VRect& area);
+  void Draw(const VRect& area) override;
 };
 
 // The curves' and scales' colours.

@@ -359,4 +359,6 @@ void OfferNotebookViewClasses() {
   OfferInterimWindowClasses();
   // The protocol pages.
   OfferProtocolViewClasses();
+  // The Map pages.
+  OfferMapViewClasses();
 }

@@ -189,3 +189,6 @@ void OfferDocumentWindowClasses();
 // The protocol pages' classes (ProtocolViews.h); part of
 // OfferNotebookViewClasses.
 void OfferProtocolViewClasses();
+// The Map pages' start-up step (MapViews.h); part of
+// OfferNotebookViewClasses.
+void OfferMapViewClasses();

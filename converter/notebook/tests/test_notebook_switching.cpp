@@ -7,6 +7,7 @@
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/FieldText.h"
+#include "converter/notebook/MapViews.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/tests/PageRegistration.h"
 #include "converter/notebook/Validation.h"
@@ -39,6 +40,8 @@ class TCheckedField : public TView, public MValidatedView {
 struct Switching : ::testing::Test {
   Switching() {
     OfferNotebookViewClasses();
+    // The Map tab's page classes, which the start-up registers.
+    RegisterMapViewClasses();
     RegisterPageClassesAsAtStartUp();
     RegisterClass<TNotebookView>();
     RegisterClass<TNoteBookWindow>();

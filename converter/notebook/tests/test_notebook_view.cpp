@@ -3,6 +3,7 @@
 // status bar, the window brought forward, and a window that goes.
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/drawing/ThreeDLook.h"
+#include "converter/notebook/MapViews.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/tests/PageRegistration.h"
 #include "platform/classlib/Failure.h"
@@ -22,6 +23,8 @@ namespace {
 struct DNAPCRWindows : ::testing::Test {
   DNAPCRWindows() {
     OfferNotebookViewClasses();
+    // The Map tab's page classes, which the start-up registers.
+    RegisterMapViewClasses();
     RegisterPageClassesAsAtStartUp();
     RegisterClass<TNotebookView>();
     RegisterClass<TNoteBookWindow>();

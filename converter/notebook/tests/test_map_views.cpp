@@ -1,0 +1,108 @@
+// The Map page as the program builds it from its view descriptions in a
+// new document's notebook: the start-up's registrations, the page of each
+// kind, the zoom (buttons and menu), the status texts and the check boxes.
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/MultiplexDocument.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/notebook/MapViews.h"
+#include "converter/notebook/tests/StartedProgram.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr CommandNumber kNewDNAPCR = 10001, kNewMultiplex = 10005, kNewTaqMan = 10012;
+constexpr int16_t kMapTab = 4;
+
+struct MapPage : StartedProgram {
+  TDNAPCRDocument* document = nullptr;
+  TMapView* page = nullptr;
+
+  void Open(CommandNumber kind) {
+    app->OpenNew(kind);
+    document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
+    ASSERT_NE(document, nullptr);
+    auto* notebook = dynamic_cast<TNotebookView*>(document->GetNotebook());
+    ASSERT_NE(notebook, nullptr);
+    notebook->ShowPage(kMapTab);
+    app->RunPendingCommands();
+    page = dynamic_cast<TMapView*>(notebook->GetPageView(kMapTab));
+    ASSERT_NE(page, nullptr);
+  }
+  TView* Sub(const char (&id)[5]) const { return page->FindSubView(FourCharCode(id)); }
+  std::string Label() const { return Sub("LABL")->GetText(); }
+};
+
+TEST_F(MapPage, StartUpRegistersTheClassesAndEachKindGetsItsPage) {
+  const auto& log = app->GetStartupLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "RegisterMapViewClasses"), log.end());
+  for (const char* name : {"TMapView", "TMultiplexMapView", "TFeatureMapView", "TTmAxisView", "TGCAxisView",
+                           "TPPMapView", "TScaleControl"})
+    EXPECT_NE(FindClassInfo(name), nullptr) << name;
+  Open(kNewDNAPCR);
+  EXPECT_EQ(page->GetClassName(), std::string("TMapView"));
+  EXPECT_TRUE(Sub("OPT ")->IsShown());
+  EXPECT_FALSE(Sub("HELP")->IsShown());
+  ASSERT_NE(page->GetPairMap()->GetDrawObject(), nullptr);
+  Open(kNewTaqMan);
+  EXPECT_FALSE(Sub("OPT ")->IsShown());
+  EXPECT_NE(dynamic_cast<CTaqManPPMapDrawObj*>(page->GetPairMap()->GetDrawObject()), nullptr);
+  Open(kNewMultiplex);
+  EXPECT_EQ(page->GetClassName(), std::string("TMultiplexMapView"));
+}
+
+TEST_F(MapPage, ZoomButtonsMenuAndWidths) {
+  Open(kNewDNAPCR);
+  TScaleControl* zoom = page->GetScaleControl();
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(Label(), "1 X");
+  zoom->ZoomOut();  // at 1: nothing
+  EXPECT_EQ(document->GetMapScale(), 1);
+  zoom->ZoomIn();
+  EXPECT_EQ(document->GetMapScale(), 2);
+  const int32_t features = page->GetFeatureMap()->GetFrame().Width(), pairs = page->GetPairMap()->GetFrame().Width();
+  zoom->ZoomIn();
+  EXPECT_EQ(Label(), "4 X");
+  EXPECT_EQ(page->GetFeatureMap()->GetFrame().Width(), 2 * features);
+  EXPECT_EQ(page->GetPairMap()->GetFrame().Width(), 2 * pairs);
+  // Menu 3001: item 4 is 8 X; a dismissed menu keeps the scale.
+  int16_t marked = 0;
+  SetPopupChooser([&](const std::vector<std::string>& items, int16_t current, Point) {
+    EXPECT_EQ(items.size(), 7u);
+    marked = current;
+    return int16_t(4);
+  });
+  zoom->ChooseScale(VPoint{5, 5});
+  EXPECT_EQ(marked, 3);
+  EXPECT_EQ(document->GetMapScale(), 8);
+  SetPopupChooser([](const std::vector<std::string>&, int16_t, Point) { return int16_t(0); });
+  zoom->ChooseScale(VPoint{5, 5});
+  EXPECT_EQ(document->GetMapScale(), 8);
+  document->SetMapScale(64);
+  zoom->ZoomIn();
+  EXPECT_EQ(document->GetMapScale(), 64);
+  SetPopupChooser(nullptr);
+}
+
+TEST_F(MapPage, StatusTextsByCalculationStatus) {
+  Open(kNewDNAPCR);
+  CPCRResults* results = document->GetPCRResults();
+  results->SetStatus(CStatus::eNotReady);
+  EXPECT_EQ(MapStatusText(*document),
+            "You need a DNA sequence for primers to be found.  Return to the Sequence page to enter one.");
+  results->SetStatus(CStatus::eWaiting);
+  EXPECT_EQ(MapStatusText(*document), "Waiting");
+  results->SetStatus(CStatus::eDoneCalculating);
+  EXPECT_EQ(MapStatusText(*document),
+            "No Acceptable Primer Pairs Found.  To determine why the search failed, return to the 'Primers' view.");
+  results->SetStatus(7);
+  EXPECT_EQ(MapStatusText(*document), "");
+}
+
+}  // namespace
