@@ -365,6 +365,10 @@ void TMapView::DoPostCreate(TDocument* document) {
   UpdateStatusText();
   UpdateCheckBoxes(false);
   if (auto* status = dynamic_cast<TStaticText*>(fStatus)) status->SetText("", false);
+  if (fPairMap) {
+    fPrintHandler = new TMapPrintHandler;
+    fPrintHandler->IMapPrintHandler(document, fPairMap, fFeatureMap, fTmAxis, fGCAxis);
+  }
 }
 
 void TMapView::UpdateStatusText() {
@@ -451,6 +455,81 @@ void TMapView::RedrawAxes() {
   if (fTmAxis) fTmAxis->ForceRedraw();
 }
 
+// ---- printing
+
+void TMapPrintHandler::IMapPrintHandler(TDocument* document, TPPMapView* pairMap, TFeatureMapView* featureMap,
+                                        TView* tmScale, TView* gcScale) {
+  IStdPrintHandler(document, pairMap);
+  SetPrintMargins();
+  fFeatureMap = featureMap;
+  fTmScale = tmScale;
+  fGCScale = gcScale;
+}
+
+void TMapPrintHandler::SetPrintMargins() {
+  ResetMargins();
+  fPageInterior.top = int16_t(fPageInterior.top + 100);
+  fPageInterior.left = int16_t(fPageInterior.left + 30);
+  fPageInterior.right = int16_t(fPageInterior.right - 30);
+}
+
+void TMapPrintHandler::Print() {
+  SetPrintMargins();
+  TKTWStdPrintHandler::Print();
+}
+
+namespace {
+
+// The page breaks along the view, as the pages are cut.
+std::vector<int32_t> Cuts(TStdPrintHandler& handler, bool vertical, int32_t end) {
+  std::vector<int32_t> cuts{0};
+  while (cuts.back() < end) {
+    int32_t next = handler.BreakFollowing(vertical, cuts.back());
+    if (next <= cuts.back() || next > end) next = end;
+    cuts.push_back(next);
+  }
+  if (cuts.size() == 1) cuts.push_back(0);
+  return cuts;
+}
+
+// Draws the whole of `view` (or its `area`) with its (0, 0) at `origin` of
+// the page, clipped to `clip`.
+void DrawOnPage(TView* view, GrafPtr page, const VPoint& origin, const Rect& clip, const VRect& area) {
+  TDrawingRedirect redirect(view, page, origin, clip);
+  view->DrawContents(area);
+}
+
+}  // namespace
+
+void TMapPrintHandler::DrawPageHeader() {
+  TKTWStdPrintHandler::DrawPageHeader();
+  GrafPtr page = fPort.GetPage();
+  if (!page || !fView || fCurrentPage < 1) return;
+  const VRect extent = fView->GetExtent();
+  const std::vector<int32_t> rows = Cuts(*this, true, extent.bottom), columns = Cuts(*this, false, extent.right);
+  const size_t perColumn = rows.size() - 1;
+  const size_t column = std::min(size_t(fCurrentPage - 1) / perColumn, columns.size() - 2);
+  const int32_t from = columns[column], to = columns[column + 1];
+  const Rect in = fPageInterior;
+  // The printable area the margins were taken from.
+  const Rect printable{int16_t(in.top - 100), int16_t(in.left - 30), in.bottom, int16_t(in.right + 30)};
+  int32_t bandTop = printable.top;
+  if (fFeatureMap) {
+    const int32_t height = fFeatureMap->GetFrame().Height();
+    bandTop = in.top - height - 5;
+    const Rect clip{int16_t(bandTop), in.left, in.top, int16_t(std::min<int32_t>(in.right, in.left + to - from))};
+    DrawOnPage(fFeatureMap, page, VPoint{bandTop, in.left - from}, clip, VRect{0, from, height + 5, to});
+  }
+  if (fTmScale) {
+    const Rect clip{printable.top, printable.left, printable.bottom, in.left};
+    DrawOnPage(fTmScale, page, VPoint{bandTop, in.left - fTmScale->GetFrame().Width()}, clip, fTmScale->GetExtent());
+  }
+  if (fGCScale) {
+    const Rect clip{printable.top, printable.left, int16_t(printable.bottom + 30), printable.right};
+    DrawOnPage(fGCScale, page, VPoint{bandTop, printable.right - 35}, clip, fGCScale->GetExtent());
+  }
+}
+
 // ---- the multiplex page
 
 void TMultiplexMapView::DoPostCreate(TDocument* document) {
@@ -511,6 +590,7 @@ void RegisterMapViewClasses() {
   RegisterClass<TGCAxisView>();
   RegisterClass<TPPMapView>();
   RegisterClass<TScaleControl>();
+  RegisterClass<TMapPrintHandler>();
   // The document types' pair maps: DNA PCR, allele-specific; RT-PCR;
   // nested; multiplex; TaqMan; TaqMan MGB; cycle sequencing, sequencing.
   InstallPairMapMaker(1, &MakePairMap<CPPMapDrawObj>);

@@ -23,6 +23,7 @@
 // switched, 2009 map scale, 2017 sort, 2022 search progress.
 #pragma once
 
+#include "converter/documents/FloatingWindows.h"
 #include "converter/drawing/FeatureMap.h"
 #include "converter/drawing/PairMap.h"
 #include "converter/notebook/NotebookView.h"
@@ -151,6 +152,28 @@ class TScaleControl : public TView {
   void SetScale(int32_t scale);
 };
 
+// Prints the pair map, each page with the feature map's band over the same
+// stretch of the map above it, the Tm scale at its left and the %GC scale
+// at its right; the page area leaves them room (100 pixels at the top, 30
+// at each side).
+class TMapPrintHandler : public TKTWStdPrintHandler {
+  CL_DECLARE_CLASS(TMapPrintHandler, TKTWStdPrintHandler)
+
+ public:
+  TMapPrintHandler() = default;
+  void IMapPrintHandler(TDocument* document, TPPMapView* pairMap, TFeatureMapView* featureMap, TView* tmScale,
+                        TView* gcScale);
+  void SetPrintMargins();
+  // The margins again, then the pages.
+  void Print() override;
+  void DrawPageHeader() override;
+
+ private:
+  TFeatureMapView* fFeatureMap = nullptr;
+  TView* fTmScale = nullptr;
+  TView* fGCScale = nullptr;
+};
+
 class TMapView : public TNotebookBaseView {
   CL_DECLARE_CLASS(TMapView, TNotebookBaseView)
 
@@ -170,6 +193,7 @@ class TMapView : public TNotebookBaseView {
   TFeatureMapView* GetFeatureMap() const { return fFeatureMap; }
   TPPMapView* GetPairMap() const { return fPairMap; }
   TScaleControl* GetScaleControl() const { return fScale; }
+  TMapPrintHandler* GetPrintHandler() const { return fPrintHandler; }
 
  protected:
   TDNAPCRDocument* Document() const;
@@ -183,6 +207,7 @@ class TMapView : public TNotebookBaseView {
   TView* fOptimal = nullptr;
   TView* fTm = nullptr;
   TView* fGC = nullptr;
+  TMapPrintHandler* fPrintHandler = nullptr;  // a behaviour of the pair map, which owns it
 };
 
 class TMultiplexMapView : public TMapView {

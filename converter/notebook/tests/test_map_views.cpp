@@ -7,6 +7,7 @@
 #include "converter/notebook/MapViews.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/Printing.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -43,7 +44,7 @@ TEST_F(MapPage, StartUpRegistersTheClassesAndEachKindGetsItsPage) {
   const auto& log = app->GetStartupLog();
   EXPECT_NE(std::find(log.begin(), log.end(), "RegisterMapViewClasses"), log.end());
   for (const char* name : {"TMapView", "TMultiplexMapView", "TFeatureMapView", "TTmAxisView", "TGCAxisView",
-                           "TPPMapView", "TScaleControl"})
+                           "TPPMapView", "TScaleControl", "TMapPrintHandler"})
     EXPECT_NE(FindClassInfo(name), nullptr) << name;
   Open(kNewDNAPCR);
   EXPECT_EQ(page->GetClassName(), std::string("TMapView"));
@@ -88,6 +89,37 @@ TEST_F(MapPage, ZoomButtonsMenuAndWidths) {
   zoom->ZoomIn();
   EXPECT_EQ(document->GetMapScale(), 64);
   SetPopupChooser(nullptr);
+}
+
+// Each printed page carries the feature map's band over its own stretch of
+// the map and both scales: the recorder shows where each was placed (a
+// view drawn on a page has its origin at minus its place).
+TEST_F(MapPage, PrintedPagesCarryTheirStretchOfTheFeatureMapAndBothScales) {
+  Open(kNewDNAPCR);
+  document->GetPCRResults()->SetShowGCPlot(true);
+  document->SetMapScale(2);
+  TMapPrintHandler* printer = page->GetPrintHandler();
+  ASSERT_NE(printer, nullptr);
+  SetPrintDestination(config.File("pages"));
+  StartCallRecorder();
+  printer->Print();
+  const std::vector<RecordedCall> calls = StopCallRecorder();
+  const Rect in = printer->fPageInterior;
+  EXPECT_EQ(in.top - printer->fPaperRect.top, 136);  // half an inch and 100
+  const int32_t across = in.right - in.left, width = page->GetPairMap()->GetFrame().Width();
+  const size_t pages = size_t((width + across - 1) / across);
+  ASSERT_GT(pages, 1u);
+  EXPECT_EQ(printer->GetPrintedPages().size(), pages);
+  std::vector<std::vector<int32_t>> origins;
+  for (const RecordedCall& c : calls)
+    if (c.name == "SetOrigin") origins.push_back(c.args);
+  const auto placed = [&](int32_t h, int32_t v) {
+    return int32_t(std::count(origins.begin(), origins.end(), std::vector<int32_t>{-h, -v}));
+  };
+  const int32_t band = in.top - page->GetFeatureMap()->GetFrame().Height() - 5;
+  for (size_t k = 0; k < pages; ++k) EXPECT_GE(placed(in.left - int32_t(k) * across, band), 1) << k;
+  EXPECT_GE(placed(in.left - 30, band), int32_t(pages));       // the Tm scale
+  EXPECT_GE(placed(in.right + 30 - 35, band), int32_t(pages));  // the %GC scale
 }
 
 TEST_F(MapPage, StatusTextsByCalculationStatus) {
