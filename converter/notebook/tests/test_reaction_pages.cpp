@@ -7,11 +7,14 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/notebook/FieldText.h"
 #include "converter/notebook/ReactionPages.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +53,13 @@ struct ReactionPages : StartedProgram {
     TView* view = Field(id);
     return view ? view->GetText() : "?";
   }
-  // Types into the field as a person does: the field becomes the target,
-  // its text is replaced, the key reaches it, the posted commands run.
+  // Types into the field as a person does: the field becomes the target
+  // (its text selected), each key reaches it, the posted commands run.
   void Type(const char (&id)[5], const std::string& text) {
     TEditText* field = Entry(id);
     ASSERT_NE(field, nullptr) << id;
     ASSERT_TRUE(field->BecomeTarget()) << id;
-    field->SetText(text.substr(0, text.size() - 1));
-    field->GetFloatingEditor()->SetText(text.substr(0, text.size() - 1));
-    Key(field, text.back());
+    for (char c : text) Key(field, c);
     app->RunPendingCommands();
   }
   void Key(TEditText* field, char c) {
@@ -66,6 +67,11 @@ struct ReactionPages : StartedProgram {
     event.what = keyDown;
     event.message = uint8_t(c);
     field->HandleKeyEvent(event);
+  }
+  void Press(const char (&id)[5]) {
+    auto* button = dynamic_cast<TControl*>(Field(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->DoHit();
   }
   void Choose(const char (&id)[5], int16_t item) {
     auto* popup = dynamic_cast<TPopup*>(Field(id));
@@ -97,6 +103,129 @@ TEST_F(ReactionPages, ThePCRAndSequencingKindsBuildTheirPage) {
     document->Close();
     document.release();
   }
+}
+
+// Template kind 2 shows 3.2 x 10^7; the molar amount is then computed with
+// the 32,000,000 read back from the two fields. Each key but Tab posts the
+// recalculation, Copy posts none, Paste does; the page recalculates from
+// the text as the key left it.
+TEST_F(ReactionPages, TheFieldsFollowWhatIsTyped) {
+  Make(10001);
+  Choose("T MW", 2);
+  EXPECT_EQ(Shown("MANT"), "3.2");
+  EXPECT_EQ(Shown("EXPO"), "7");
+  EXPECT_EQ(Page()->GetTemplateWeight(), double(3.2f) * 1e7);
+  Type("TCNC", "5");
+  EXPECT_EQ(Shown("T OD"), "0.1");
+  // 5 x 10^12 / 32,000,000 fM = 156.25 pM.
+  EXPECT_EQ(Shown("TMOL"), "156.3");
+  EXPECT_EQ(Shown("sta4"), "pM");
+
+  TEditText* od = Entry("T OD");
+  ASSERT_TRUE(od->BecomeTarget());
+  od->GetFloatingEditor()->SetText("0.2");
+  Key(od, '\t');
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("TCNC"), "5");  // Tab: nothing recalculated
+  od->HandleMenuCommand(cCopy);
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("TCNC"), "5");  // Copy: nothing either
+  od->HandleMenuCommand(cPaste);
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("TCNC"), "10.0");  // Paste: from the field's text
+  EXPECT_EQ(Shown("TMOL"), "312.5");
+
+  // A molar amount in the unit shown gives the concentration back.
+  Type("TMOL", "156.25");
+  EXPECT_EQ(Shown("TCNC"), "5.0");
+
+  // With no pair selected the primer weight is 0: a concentration leaves
+  // the amount, an amount shows a concentration of 0.
+  const std::string amount = Shown("FMOL");
+  Type("FCNC", "12");
+  EXPECT_EQ(Shown("F OD"), "0.3");
+  EXPECT_EQ(Shown("FMOL"), amount);
+  Type("FMOL", "40");
+  EXPECT_EQ(Shown("FCNC"), "0.00");
+}
+
+// A text the field refuses is reported, the last text that passed comes
+// back, and the page recalculates from it.
+TEST_F(ReactionPages, ARefusedTextGivesWayToTheLastOneThatPassed) {
+  Make(10001);
+  Choose("T MW", 2);
+  Type("TCNC", "5");
+  ClearRecordedAlerts();
+  Type("TCNC", "5x");
+  ASSERT_FALSE(GetRecordedAlerts().empty());
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID);
+  EXPECT_EQ(Shown("TCNC"), "5");
+  EXPECT_EQ(Shown("T OD"), "0.1");
+  EXPECT_EQ(Shown("TMOL"), "156.3");
+}
+
+// A preset sets the forward amount, salt and magnesium and leaves the
+// reverse amount; the defaults forget both remembered items, and a page
+// made afterwards shows template kind 1 and leaves the weight fields as
+// they are without a sequence.
+TEST_F(ReactionPages, PresetsDefaultsAndTheRememberedItems) {
+  Make(10001);
+  const std::string reverse = Shown("RMOL");
+  Choose("ENZ ", 2);
+  EXPECT_EQ(Shown("FMOL"), "50.0");
+  EXPECT_EQ(Shown("NACL"), "10.0");
+  EXPECT_EQ(Shown("MG++"), "2.0");
+  EXPECT_EQ(Shown("RMOL"), reverse);
+  Choose("T MW", 3);
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  EXPECT_EQ(document->GetBufferPresetItem(), 2);
+  EXPECT_EQ(document->GetTemplateKindItem(), 3);
+  EXPECT_EQ(document->GetSaltConcentration(), double(10.0f));
+
+  notebook->ShowPage(2);
+  app->RunPendingCommands();
+  EXPECT_EQ(dynamic_cast<TPopup*>(Field("ENZ "))->GetCurrentItem(), 2);
+  EXPECT_EQ(Shown("EXPO"), "9");
+  Press("DFLT");
+  EXPECT_EQ(document->GetBufferPresetItem(), -1);
+  EXPECT_EQ(document->GetTemplateKindItem(), -1);
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  document->SetTemplateKindItem(-1);
+  notebook->ShowPage(2);
+  app->RunPendingCommands();
+  EXPECT_EQ(dynamic_cast<TPopup*>(Field("T MW"))->GetCurrentItem(), 1);
+  EXPECT_EQ(Shown("MANT"), "0");
+  EXPECT_EQ(Shown("TMOL"), "0");
+}
+
+// Leaving the page hands the amounts over as whole numbers: 5.5 against a
+// stored 5 is no change.
+TEST_F(ReactionPages, LeavingStoresTheAmountsAsWholeNumbers) {
+  Make(10001);
+  document->CPCRRXNParams::SetTemplateConc(5);
+  notebook->ShowPage(0);
+  notebook->ShowPage(2);
+  app->RunPendingCommands();
+  Type("TCNC", "5.5");
+  Type("FMOL", "60.7");
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  EXPECT_EQ(document->GetTemplateConc(), 5);
+  EXPECT_EQ(document->GetPrimer1Conc(), 60);
+}
+
+// A selected pair's primers give their weights, and the amounts follow.
+TEST_F(ReactionPages, TheSelectedPairsWeightsAreShown) {
+  document.reset(DesignedDocument(false));
+  Show();
+  const CPCRResults& results = *document->GetPCRResults();
+  ASSERT_GT(results.GetSelectedForwardMW(), 0);
+  EXPECT_EQ(Shown("F MW"), std::to_string(results.GetSelectedForwardMW()));
+  EXPECT_EQ(Shown("R MW"), std::to_string(results.GetSelectedReverseMW()));
+  Type("FCNC", "60");
+  EXPECT_EQ(Shown("FMOL"), FormatFloatValue(float(60.0 * 1000000 / results.GetSelectedForwardMW())));
 }
 
 }  // namespace
