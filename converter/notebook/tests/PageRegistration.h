@@ -5,6 +5,7 @@
 
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/NamedControls.h"
+#include "converter/notebook/ProtocolViews.h"
 #include "converter/notebook/SelectionPages.h"
 
 inline void RegisterPageClassesAsAtStartUp() {
@@ -13,4 +14,8 @@ inline void RegisterPageClassesAsAtStartUp() {
   RegisterClass<TFloatNumberText>();
   RegisterClass<THelpButton>();
   RegisterSelectionViewClasses();
+  RegisterClass<TProtocolView>();
+  RegisterClass<TSequencingPrimerProtocolView>();
+  RegisterClass<TCycleSequencingProtocolView>();
+  RegisterClass<TReportNumberText>();
 }
