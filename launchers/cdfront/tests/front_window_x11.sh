@@ -26,12 +26,17 @@ read -r id width height x y title < <("$xframe" find AmpliScribe viewable 5000) 
 expect "$title" "Ampliscribe" "the window's title"
 expect "$width x $height" "665 x 398" "the window's size"
 
-import -window "$id" "$shot" || fail "no screenshot"
-[ -s "$shot" ] || fail "empty screenshot"
-
 # The form's colours on the screen: Exit's face cyan, the read-me's the
 # button-shadow grey (inside the buttons' edges, clear of their captions).
+# The window is viewable before the program has painted it, so on a busy
+# machine the photograph is taken again until the form is drawn (5 s).
 pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
+for _ in $(seq 50); do
+  import -window "$id" "$shot" || fail "no screenshot"
+  [ -s "$shot" ] || fail "empty screenshot"
+  [ "$(pixel 387 292)" = "srgb(0,255,255)" ] && break
+  sleep 0.1
+done
 expect "$(pixel 387 292)" "srgb(0,255,255)" "Exit's face"
 expect "$(pixel 387 196)" "srgb(128,128,128)" "the read-me button's face"
 # The frame carries the form's icon, 32 x 32, with the ladder's white on
