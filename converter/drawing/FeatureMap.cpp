@@ -3,6 +3,7 @@
 #include "converter/drawing/FeatureLines.h"
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/params/PCRParamRecord.h"
+#include "converter/model/sequence/Feature.h"
 #include "converter/model/results/PCRResults.h"
 #include "platform/classlib/Printing.h"
 #include "platform/toolbox/TextUtils.h"
@@ -16,6 +17,9 @@ const RGBColor kGCCurveColor{0x0000, 0xBFFF, 0x22B4};
 namespace {
 
 constexpr RGBColor kBlack{0, 0, 0};
+// How far a feature's drawing reaches beyond its span: its icons, a
+// junction's mark, a site's name (255 characters of monaco 9).
+constexpr int32_t kFeatureReach = 1024;
 
 // The %GC curve is grey on paper, where it crosses the Tm curve.
 bool IsPrinting() { return PrintingBusy(); }
@@ -103,8 +107,20 @@ void CFeatureMapDrawObj::Draw(const VRect& area) {
   MoveTo(fMargin + fWidth, H - 19);
   LineTo(fMargin + fWidth, H - 11);
   if (empty) return;
-  for (int32_t i = 1; i <= fSequence->GetFeatureCount(); ++i)
-    if (const TFeature* feature = fSequence->GetFeatureAt(i)) DrawFeatureOnMap(*feature, *this, fMargin, fPixelsPerBase);
+  // Features lie in start order. Those wholly left of the area only place
+  // their labels (the rows of later labels depend on them); from the first
+  // one right of the area on nothing can reach it.
+  for (int32_t i = 1; i <= fSequence->GetFeatureCount(); ++i) {
+    const TFeature* feature = fSequence->GetFeatureAt(i);
+    if (!feature) continue;
+    const int32_t x1 = MapX(fMargin, fPixelsPerBase, feature->GetStart());
+    if (x1 - kFeatureReach > area.right) break;
+    if (MapX(fMargin, fPixelsPerBase, feature->GetStop()) + kFeatureReach < area.left) {
+      if (dynamic_cast<const TSiteFeature*>(feature)) fSequence->PlaceMapLabel(x1, StringWidth(feature->GetNameRef()));
+      continue;
+    }
+    DrawFeatureOnMap(*feature, *this, fMargin, fPixelsPerBase);
+  }
   SetPenSize(1);
   DrawRuler(area);
   DrawCurve(area, true);
