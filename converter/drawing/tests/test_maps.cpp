@@ -322,6 +322,16 @@ TEST_F(PairMapFixture, EmptyListAndEmptySequence) {
   }
 }
 
+TEST_F(PairMapFixture, ListsPastSixteenBitsOfEntriesDrawTheirRows) {
+  auto r = Make(&CPCRResults::IPCRResults, std::string(1000, 'A'));
+  for (int32_t i = 0; i < 33'000; ++i) r->AddPair(new CPrimerPair(Oligo(101, 120), Oligo(161, 180), nullptr));
+  r->RebuildRows();
+  CPPMapDrawObj map(&view, r.get());
+  EXPECT_EQ(map.SetWidth(1002), 40 * 33'000);
+  Record([&] { map.Draw(VRect{1'000'000, 0, 1'000'080, 1002}); });
+  EXPECT_EQ(map.GetRowsDrawn(), 3);  // rows 25001 .. 25003
+}
+
 TEST(PairMapLayout, MultiplexSubRowsOfTheShownSequenceOnly) {
   const pair_map::Scale scale = pair_map::ScaleFor(1002, 1000);
   const std::vector<pair_map::Amplicon> amplicons = {{0, 0, 100, 300}, {1, 1, 100, 300}, {2, 0, 500, 800}};
