@@ -8,6 +8,9 @@
 #include "converter/drawing/PairMap.h"
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/results/MultiplexResults.h"
+#include "converter/model/results/NestedResults.h"
+#include "converter/model/results/ProbeResults.h"
+#include "converter/model/results/SequencingResults.h"
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/tests/KindResultsKit.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
@@ -305,6 +308,57 @@ TEST_F(PairMapFixture, RowsBarsLabelsAndClicksOfOrdinaryPairs) {
   map.UpdateSelectionHighlight(VPoint{});
   EXPECT_EQ(map.GetSelectionRect(), (VRect{40, 101, 80, 181}));
   EXPECT_EQ(map.SnapToRow(95), 80);
+}
+
+// Three entries of each kind over the 600-base template (1 pixel a base on
+// a 602-pixel view): every label drawn is found again by the hit test under
+// one of the kind's columns, and the rows are the kind's height apart.
+TEST_F(PairMapFixture, EveryKindDrawsItsLabelsWhereItsHitTestFindsThem) {
+  using kind_kit::WithFigures;
+  auto taqman = Make(&CTaqManResults::ITaqManResults);
+  auto nested = Make(&CNestedPCRResults::INestedPCRResults);
+  auto sequencing = Make(&CSequencingPrimerResults::ISequencingPrimerResults);
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t f = 101 + 10 * k;
+    taqman->AddPair(WithFigures(new CTaqManSet(Oligo(f, f + 19), Oligo(f + 300, f + 319), Oligo(f + 100, f + 119),
+                                               nullptr),
+                                double(k)));
+    nested->AddPair(new CNestedPCRSet(CPrimerPair(Oligo(f, f + 19), Oligo(f + 400, f + 419), nullptr),
+                                      CPrimerPair(Oligo(f + 100, f + 119), Oligo(f + 250, f + 269), nullptr)));
+    sequencing->AddPair(WithFigures(k == 1 ? new CSequencingPrimer(nullptr, Oligo(f + 300, f + 321), nullptr)
+                                           : new CSequencingPrimer(Oligo(f, f + 19), nullptr, nullptr),
+                                    double(k)));
+  }
+  const struct {
+    CPCRResults* results;
+    std::function<std::unique_ptr<CPPMapDrawObj>(CPCRResults*)> make;
+    int32_t rowHeight;
+    size_t labelsPerRow;
+    std::vector<int16_t> columns;
+  } kinds[] = {
+      {taqman.get(), [&](CPCRResults* r) { return std::make_unique<CTaqManPPMapDrawObj>(&view, r); }, 60, 6,
+       {1, 11, 3, 13, 8, 6}},
+      {nested.get(), [&](CPCRResults* r) { return std::make_unique<CNestedPCRPPMapDrawObj>(&view, r); }, 80, 10,
+       {1, 16, 3, 18, 21, 6, 11, 8, 13, 25}},
+      {sequencing.get(), [&](CPCRResults* r) { return std::make_unique<CSequencingPrimerPPMapDrawObj>(&view, r); },
+       40, 2, {1, 3}},
+  };
+  for (const auto& kind : kinds) {
+    kind.results->RebuildRows();
+    std::unique_ptr<CPPMapDrawObj> map = kind.make(kind.results);
+    EXPECT_EQ(map->SetWidth(602), 3 * kind.rowHeight);
+    const auto texts = Texts(Record([&] { map->Draw(VRect{0, 0, 3 * kind.rowHeight, 602}); }));
+    ASSERT_EQ(texts.size(), 3 * kind.labelsPerRow) << kind.rowHeight;
+    std::vector<int16_t> found;
+    for (const auto& t : texts) {
+      const int16_t column = map->FindSortColumnAt(VPoint{t[1] - 1, t[0]}, 0);
+      EXPECT_NE(std::find(kind.columns.begin(), kind.columns.end(), column), kind.columns.end())
+          << kind.rowHeight << " at " << t[0] << ',' << t[1];
+      found.push_back(column);
+    }
+    // Each row's labels name all of the kind's columns.
+    for (int16_t column : kind.columns) EXPECT_EQ(std::count(found.begin(), found.end(), column), 3) << column;
+  }
 }
 
 TEST_F(PairMapFixture, EmptyListAndEmptySequence) {
