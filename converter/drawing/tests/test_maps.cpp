@@ -386,6 +386,47 @@ TEST_F(PairMapFixture, ListsPastSixteenBitsOfEntriesDrawTheirRows) {
   EXPECT_EQ(map.GetRowsDrawn(), 3);  // rows 25001 .. 25003
 }
 
+// Two sets of two amplicons, amplicon 1 of each on the second sequence:
+// rows of 80 pixels, only the shown sequence's sub-rows drawn; a click in
+// a sub-row selects that amplicon of the row's set.
+TEST_F(PairMapFixture, MultiplexRowsShowTheShownSequencesAmplicons) {
+  auto r = Make(&CMultiplexPCRResults::IMultiplexPCRResults);
+  CDNAObj* second = r->AddSequence();
+  const std::string bases = kind_kit::Template();
+  second->SetSequenceText(bases.data(), int32_t(bases.size()));
+  r->SetCurrentSequence(0);
+  r->SetNumAmplicons(2);
+  std::vector<std::unique_ptr<CMultiplexPrimerPair>> members;
+  for (int32_t k = 0; k < 2; ++k) {
+    CMultiplexPrimerSet working(2);
+    for (int16_t j = 0; j < 2; ++j) {
+      const int32_t f = 101 + 200 * j + 10 * k;
+      members.push_back(std::make_unique<CMultiplexPrimerPair>(Oligo(f, f + 19), Oligo(f + 100, f + 119), nullptr,
+                                                               j, j));
+      working.InsertByAmpliconIndex(members.back().get());
+    }
+    r->AddPair(new CMultiplexPrimerSet(working));
+  }
+  r->RebuildRows();
+  CMultiplexPCRPPMapDrawObj map(&view, r.get());
+  EXPECT_EQ(map.SetWidth(602), 160);
+  const auto texts = Texts(Record([&] { map.Draw(VRect{0, 0, 160, 602}); }));
+  // Five labels of amplicon 0 a row; amplicon 1 lies on the other sequence.
+  ASSERT_EQ(texts.size(), 10u);
+  for (const auto& t : texts) {
+    EXPECT_LT((t[1] - 1) % 80, 40) << t[1];  // in sub-row 0
+    const int16_t column = map.FindSortColumnAt(VPoint{t[1] - 1, t[0]}, 0);
+    EXPECT_TRUE(column == 1 || column == 6 || column == 3 || column == 8 || column == 11) << column;
+  }
+  map.SelectPairAt(90, 150);  // row 2, sub-row 0, over 111 .. 230
+  EXPECT_EQ(r->GetSelectedPairIndex(), r->GetSortedRowList()->GetRowAt(2));
+  r->SetCurrentSequence(1);
+  map.SetWidth(602);
+  const auto other = Texts(Record([&] { map.Draw(VRect{0, 0, 160, 602}); }));
+  ASSERT_EQ(other.size(), 10u);
+  for (const auto& t : other) EXPECT_GE((t[1] - 1) % 80, 40) << t[1];  // in sub-row 1
+}
+
 TEST(PairMapLayout, MultiplexSubRowsOfTheShownSequenceOnly) {
   const pair_map::Scale scale = pair_map::ScaleFor(1002, 1000);
   const std::vector<pair_map::Amplicon> amplicons = {{0, 0, 100, 300}, {1, 1, 100, 300}, {2, 0, 500, 800}};
