@@ -351,6 +351,7 @@ void OfferNotebookViewClasses() {
   ProvideStartupStep("Register3DControlClasses", &Register3DControlClasses);
   ProvideStartupStep("RegisterMouserScrollBarClass", &RegisterMouserScrollBarClass);
   OfferToolDialogViewClasses();
+  OfferSequencePageClasses();
   OfferDocumentWindowClasses();
   // The archive's windows, the results report and the archive save dialog.
   OfferArchiveBrowserViewClasses();

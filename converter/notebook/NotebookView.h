@@ -186,6 +186,9 @@ void OfferNotebookViewClasses();
 // the primer tests, the batch, the preferences): their view descriptions
 // and classes; part of OfferNotebookViewClasses.
 void OfferDocumentWindowClasses();
+// The Sequence pages' classes and the ruler (SequencePage.h); part of
+// OfferNotebookViewClasses.
+void OfferSequencePageClasses();
 // The protocol pages' classes (ProtocolViews.h); part of
 // OfferNotebookViewClasses.
 void OfferProtocolViewClasses();

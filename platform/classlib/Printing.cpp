@@ -304,6 +304,10 @@ bool TStdPrintHandler::DoMenuCommand(CommandNumber command) {
     case cShowBreaks:
       fShowBreaks = !fShowBreaks;
       return true;
+    case cPageSetup:
+      // Pages go on the print port's one paper (fPaperRect): there is no
+      // other paper or orientation to choose.
+      return true;
     default:
       return TPrintHandler::DoMenuCommand(command);
   }

@@ -15,6 +15,7 @@
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/NamedControls.h"
 #include "converter/notebook/NotebookView.h"
+#include "converter/notebook/tests/PageRegistration.h"
 #include "converter/notebook/PreferencesWindow.h"
 #include "converter/notebook/PrimerTestWindow.h"
 #include "converter/notebook/QueueWindow.h"
@@ -75,6 +76,8 @@ void OfferWindows() {
   RegisterClass<TDocListHeaderView>();
   RegisterClass<TDocListView>();
   RegisterPreferenceViews();
+  // The pages the notebook shows.
+  RegisterPageClassesAsAtStartUp();
 }
 
 // Frees the application's documents (with their windows) before it goes.

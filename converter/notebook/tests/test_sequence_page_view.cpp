@@ -1,0 +1,411 @@
+// The Sequence page in the started program: its fields follow the
+// document (the empty sequence, an insertion point, a selection), the
+// status line's text for each status, the name typed becomes the
+// sequence's, the ruler's markers set the line and block lengths, the
+// lock commits the undo history, leaving the page starts a search only
+// after changes, the annotation tools follow the page and its menu
+// command, and the multiplex page lists its sequences and switches them.
+#include "converter/documents/DNAEditorParameters.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/documents/FloatingWindows.h"
+#include "converter/documents/MultiplexDocument.h"
+#include "converter/documents/ToolDialogs.h"
+#include "converter/editor/EditorViews.h"
+#include "converter/editor/FeatureCommands.h"
+#include "converter/editor/ToolPanel.h"
+#include "converter/editor/MarginRuler.h"
+#include "converter/model/results/MultiplexResults.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/DNAObj.h"
+#include "converter/model/sequence/Feature.h"
+#include "converter/notebook/SequencePage.h"
+#include "converter/notebook/tests/StartedProgram.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/TDialogView.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/quickdraw/tests/QuickDrawTestKit.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr IDType Id(const char (&code)[5]) { return FourCharCode(code); }
+
+struct SequencePageView : StartedProgram {
+  std::unique_ptr<TDNAPCRDocument> document;
+  TDocumentNotebook* notebook = nullptr;
+
+  void Make(int32_t kindCommand) {
+    document.reset(dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(kindCommand, nullptr)));
+    ASSERT_NE(document, nullptr);
+    document->MakeWindows();
+    notebook = document->GetNotebook();
+    ASSERT_NE(notebook, nullptr);
+    document->WindowAt(0)->Open();
+    notebook->ShowPage(0);
+    app->RunPendingCommands();
+    ASSERT_NE(Page(), nullptr);
+  }
+  ~SequencePageView() override {
+    if (document) document->Close();
+    document.release();
+  }
+  TSequenceView* Page() const { return dynamic_cast<TSequenceView*>(notebook->GetPageView(0)); }
+  std::string Shown(const char (&id)[5]) const {
+    TView* view = Page()->FindSubView(Id(id));
+    if (auto* field = dynamic_cast<TEditText*>(view)) return field->GetEditText();
+    return view ? view->GetText() : "?";
+  }
+  bool Dimmed(const char (&id)[5]) const {
+    auto* control = dynamic_cast<TControl*>(Page()->FindSubView(Id(id)));
+    return control && control->IsDimmed();
+  }
+  std::string Status() const {
+    Str255 text;
+    notebook->GetStatusText(text);
+    return PStrToString(text);
+  }
+  CDNAObj& Sequence() const { return *document->GetSequence(); }
+  void SetBases(int32_t n) {
+    std::string bases(size_t(n), 'A');
+    for (int32_t i = 0; i < n; ++i) bases[size_t(i)] = "ACGT"[i % 4];
+    document->GetPCRResults()->SetSequenceText(bases.data(), n);
+    document->Changed(kResultsInvalidatedChange, document.get());
+  }
+  void Select(int32_t s, int32_t e) {
+    Sequence().SetSelection(s, e);
+    document->SelectionChanged();
+  }
+};
+
+TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
+  Make(TDNAPCRDocument::kNewCommand);
+  // The empty sequence: no selection, length 0, the import button usable,
+  // the import hint in the status line.
+  EXPECT_EQ(Shown("SELS"), "");
+  EXPECT_EQ(Shown("SELE"), "");
+  EXPECT_EQ(Shown("LENG"), "0");
+  EXPECT_FALSE(Dimmed("OPEN"));
+  EXPECT_EQ(Status(),
+            "To load a DNA file, click the 'Import DNA File' button.  To enter data from the keyboard, begin typing.");
+  EXPECT_EQ(Shown("LOCK"), "4001");
+
+  SetBases(120);
+  EXPECT_EQ(Shown("LENG"), "120");
+  EXPECT_TRUE(Dimmed("OPEN"));
+  const struct {
+    int32_t s, e;
+    const char* first;
+    const char* last;
+  } selections[] = {{0, 0, "1", "1"}, {10, 30, "11", "30"}, {120, 120, "121", "121"}, {0, 120, "1", "120"}};
+  for (const auto& c : selections) {
+    Select(c.s, c.e);
+    EXPECT_EQ(Shown("SELS"), c.first) << c.s << "-" << c.e;
+    EXPECT_EQ(Shown("SELE"), c.last) << c.s << "-" << c.e;
+  }
+
+  // The name typed becomes the sequence's when it is not empty.
+  auto* name = dynamic_cast<TEditText*>(Page()->FindSubView(Id("NAME")));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->GetClassName(), "TSeqNameEditText");
+  ASSERT_TRUE(name->BecomeTarget());
+  name->GetFloatingEditor()->SetText("pUC19");
+  ASSERT_TRUE(Page()->BecomeTarget() || notebook->BecomeTarget());
+  Str255 stored;
+  Sequence().GetFileName(stored);
+  EXPECT_EQ(PStrToString(stored), "pUC19");
+  name->SetText("", false);
+  Page()->CommitSequenceName();
+  Sequence().GetFileName(stored);
+  EXPECT_EQ(PStrToString(stored), "pUC19");
+}
+
+TEST_F(SequencePageView, StatusTextForEachStatus) {
+  Make(TDNAPCRDocument::kNewCommand);
+  CPCRResults* results = document->GetPCRResults();
+  Str255 progress;
+  PStrFromBytes(progress, "Searching 40%");
+  document->SetProgressText(progress);
+  Str255 ready;
+  document->GetReadyMessage(ready);
+  const struct {
+    int32_t status;
+    bool bases;
+    std::string text;
+  } cases[] = {
+      {CStatus::eNotReady, false,
+       "To load a DNA file, click the 'Import DNA File' button.  To enter data from the keyboard, begin typing."},
+      {CStatus::eNotReady, true, "Additional Parameters Required"},
+      {CStatus::eWaiting, true, "Waiting"},
+      {CStatus::eShouldCalculate, true, PStrToString(ready)},
+      {CStatus::eCalculating, true, "Searching 40%"},
+      {CStatus::eDoneCalculating, true,
+       "No Acceptable Primer Pairs Found.  To determine why the search failed, use the 'Interim Results' window."},
+  };
+  for (const auto& c : cases) {
+    if (c.bases != (Sequence().GetLength() > 0)) SetBases(c.bases ? 60 : 0);
+    results->SetStatus(c.status);
+    document->Changed(kRemoteProgressChange, document.get());
+    EXPECT_EQ(Status(), c.text) << c.status;
+  }
+}
+
+TEST_F(SequencePageView, RulerMarkersSetTheLengths) {
+  Make(TDNAPCRDocument::kNewCommand);
+  SetBases(300);
+  auto* ruler = dynamic_cast<TSeqMarginControl*>(Page()->FindSubView(Id("MARG")));
+  ASSERT_NE(ruler, nullptr);
+  CDNAEditorParameters& params = *document->GetEditorParams();
+  ASSERT_EQ(params.GetCharWidth(), 7);
+  ASSERT_EQ(params.GetResiduesPerLine(), 50);
+  ASSERT_EQ(params.GetResiduesPerBlock(), 10);
+  auto release = [&](const VRect& area, int32_t h) {
+    ASSERT_TRUE(ruler->StartDrag({area.top, area.left + 1}));
+    ruler->ReleaseAt(h);
+    app->RunPendingCommands();
+  };
+  // The line marker to the column of base 52 (blocks of 10): 50, nothing
+  // changes; beyond 120: 120; back to the column of base 42: 40.
+  release(ruler->LineMarkerArea(), 56 * 7);
+  EXPECT_EQ(params.GetResiduesPerLine(), 50);
+  release(ruler->LineMarkerArea(), 200 * 7);
+  EXPECT_EQ(params.GetResiduesPerLine(), 120);
+  release(ruler->LineMarkerArea(), 45 * 7);
+  EXPECT_EQ(params.GetResiduesPerLine(), 40);
+  // The block marker beyond the line: the line's length; left of the
+  // ruler: no blocks. Each is a layout change the page counts.
+  const int32_t counted = Page()->GetChangeCount();
+  release(ruler->BlockMarkerArea(), 90 * 7);
+  EXPECT_EQ(params.GetResiduesPerBlock(), 40);
+  release(ruler->BlockMarkerArea(), -20);
+  EXPECT_EQ(params.GetResiduesPerBlock(), 0);
+  EXPECT_GT(Page()->GetChangeCount(), counted);
+  // A press outside both markers drags nothing.
+  EXPECT_FALSE(ruler->StartDrag({12, 300}));
+
+  // The drawing at w = 7, L = 40 without blocks: 120 ticks (every tenth
+  // from v 4, the others from v 6, down to v 9), the base line, then the
+  // two markers.
+  release(ruler->BlockMarkerArea(), 10 * 7);
+  ASSERT_EQ(params.GetResiduesPerBlock(), 10);
+  ASSERT_TRUE(ruler->Focus());
+  StartCallRecorder();
+  ruler->Draw(ruler->GetExtent());
+  const std::vector<RecordedCall> calls = StopCallRecorder();
+  std::vector<std::vector<int32_t>> lines;
+  std::vector<std::vector<int32_t>> icons;
+  for (const RecordedCall& c : calls) {
+    if (c.name == "LineTo") lines.push_back({c.args[0], c.args[1], c.args[2], c.args[3]});
+    if (c.name == "CopyBits") icons.push_back(c.args);
+  }
+  ASSERT_EQ(lines.size(), 121u);
+  const Point origin = ruler->ViewToQDPt({0, 0});
+  auto at = [&](int32_t h, int32_t v) { return std::vector<int32_t>{origin.h + h, origin.v + v}; };
+  auto line = [&](int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
+    std::vector<int32_t> l = at(h1, v1), to = at(h2, v2);
+    l.insert(l.end(), to.begin(), to.end());
+    return l;
+  };
+  EXPECT_EQ(lines[0], line(4, 4, 4, 9));
+  EXPECT_EQ(lines[1], line(11, 6, 11, 9));
+  EXPECT_EQ(lines[10], line(74, 4, 74, 9));
+  EXPECT_EQ(lines[119], line(119 * 7 + 4, 6, 119 * 7 + 4, 9));
+  EXPECT_EQ(lines[120], line(4, 9, 124 * 7 - 24, 9));
+  ASSERT_EQ(icons.size(), 2u);
+  // The destination rectangles: the block marker at 10 w, the line
+  // marker at (40 + 4 - 1) w.
+  auto rect = [&](int32_t left) {
+    return std::vector<int32_t>{origin.v + 1, origin.h + left, origin.v + 17, origin.h + left + 16};
+  };
+  EXPECT_EQ(std::vector<int32_t>(icons[0].begin() + 4, icons[0].begin() + 8), rect(70));
+  EXPECT_EQ(std::vector<int32_t>(icons[1].begin() + 4, icons[1].begin() + 8), rect(43 * 7));
+}
+
+TEST_F(SequencePageView, TheLockCommitsTheUndoHistory) {
+  Make(TDNAPCRDocument::kNewCommand);
+  SetBases(60);
+  auto* lock = dynamic_cast<TControl*>(Page()->FindSubView(Id("LOCK")));
+  ASSERT_NE(lock, nullptr);
+  // An undoable command is the last one; the lock commits it.
+  auto* command = new TCommand;
+  command->ICommand(1, document.get(), true, true);
+  app->PerformCommand(command);
+  ASSERT_EQ(app->GetLastCommand(), command);
+  document->GetPCRResults()->SetStatus(CStatus::eDoneCalculating);
+  // With a selection in the editor, Cut and Clear are there before the
+  // lock and not after it; nor Paste, nor typing.
+  TDNAEditor* editor = Page()->GetEditView();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->BecomeTarget());
+  Select(10, 20);
+  app->SetupTheMenus();
+  EXPECT_TRUE(GetMenuBar().IsEnabled(cCut));
+  EXPECT_TRUE(GetMenuBar().IsEnabled(cClear));
+  lock->DoHit();
+  EXPECT_TRUE(Sequence().IsLocked());
+  EXPECT_EQ(app->GetLastCommand(), nullptr);
+  EXPECT_EQ(Shown("LOCK"), "4000");
+  EXPECT_NE(document->GetPCRResults()->GetStatus(), CStatus::eDoneCalculating);
+  for (CommandNumber command : {cCut, cClear, cPaste}) EXPECT_FALSE(GetMenuBar().IsEnabled(command)) << command;
+  EventRecord key;
+  key.what = keyDown;
+  key.message = 'A';
+  editor->DoKeyEvent(key);
+  app->RunPendingCommands();
+  EXPECT_EQ(Sequence().GetLength(), 60);
+  lock->DoHit();
+  EXPECT_FALSE(Sequence().IsLocked());
+  EXPECT_EQ(Shown("LOCK"), "4001");
+}
+
+bool SearchPosted(TApplication& app) {
+  for (int32_t i = 0; i < app.GetPendingCommandCount(); ++i)
+    if (std::string(app.GetPendingCommand(i)->GetClassName()) == "TFindPrimerPairCommand") return true;
+  return false;
+}
+
+TEST_F(SequencePageView, LeavingThePageSearchesOnlyAfterChanges) {
+  Make(TDNAPCRDocument::kNewCommand);
+  document->SetAutoFind(true);
+  SetBases(300);
+  // A fresh page with nothing changed: leaving it starts nothing.
+  notebook->ShowPage(1);
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  document->GetPCRResults()->SetStatus(CStatus::eShouldCalculate);
+  ASSERT_EQ(Page()->GetChangeCount(), 0);
+  Page()->Activate(false);
+  EXPECT_FALSE(SearchPosted(*app));
+  // A change of features counts: leaving the page starts the search.
+  Page()->Activate(true);
+  document->Changed(kFeaturesChange, document.get());
+  EXPECT_EQ(Page()->GetChangeCount(), 1);
+  document->GetPCRResults()->SetStatus(CStatus::eShouldCalculate);
+  Page()->Activate(false);
+  EXPECT_TRUE(SearchPosted(*app));
+}
+
+TEST_F(SequencePageView, TheToolsWindowFollowsThePageAndItsMenuCommand) {
+  Make(TDNAPCRDocument::kNewCommand);
+  TSequenceView* page = Page();
+  ASSERT_NE(gFloatingWndMgr, nullptr);
+  EXPECT_EQ(page->GetFloatingWindowID(), 0);
+  page->Activate(true);
+  app->RunPendingCommands();
+  EXPECT_TRUE(gFloatingWndMgr->IsShown(0));
+  // The panel works on the page's editor.
+  TView* content = gFloatingWndMgr->GetEntry(0).contentView;
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(dynamic_cast<TFloatingView*>(content) != nullptr, true);
+
+  // The panel works on the page's editor: the target tool makes one
+  // target, and the panel is back at the select tool.
+  auto* panel = dynamic_cast<TFeaturePanel*>(content);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetEditor(), page->GetEditView());
+  SetBases(120);
+  panel->GetButton(8)->DoMouseCommand({1, 1}, EventRecord{});
+  EXPECT_EQ(page->GetEditView()->GetCurrentTool(), 8);
+  Sequence().SetSelection(39, 80);
+  auto* target = new TCreateGreenFeatureTracker;
+  target->ICreateGreenFeatureTracker(page->GetEditView(), {0, 0});
+  app->PerformCommand(target);
+  int32_t start = 0, stop = 0;
+  Sequence().GetTargetRange(start, stop, 1);
+  EXPECT_EQ(start, 40);
+  EXPECT_EQ(stop, 80);
+  EXPECT_EQ(panel->GetPressedButton(), panel->GetButton(0));
+  EXPECT_EQ(page->GetEditView()->GetCurrentTool(), 0);
+
+  // 1993 hides and shows it; its title follows.
+  page->DoSetupMenus();
+  EXPECT_EQ(GetMenuBar().GetCmdName(cShowAnnotationTools), "Hide Annotation Tools");
+  EXPECT_TRUE(GetMenuBar().IsEnabled(cShowAnnotationTools));
+  EXPECT_TRUE(page->DoMenuCommand(cShowAnnotationTools));
+  app->RunPendingCommands();
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(0));
+  page->DoSetupMenus();
+  EXPECT_EQ(GetMenuBar().GetCmdName(cShowAnnotationTools), "Show Annotation Tools");
+  EXPECT_TRUE(page->DoMenuCommand(cShowAnnotationTools));
+  app->RunPendingCommands();
+  EXPECT_TRUE(gFloatingWndMgr->IsShown(0));
+}
+
+// CopyBits calls of the editor's drawing: the sites' icons among them.
+int32_t IconsDrawn(TDNAEditor& editor) {
+  if (!editor.Focus()) return -1;
+  StartCallRecorder();
+  editor.Draw(editor.GetExtent());
+  int32_t n = 0;
+  for (const RecordedCall& c : StopCallRecorder()) n += c.name == "CopyBits" ? 1 : 0;
+  return n;
+}
+
+TEST_F(SequencePageView, FindFromTheEditorMarksTheHitsInIt) {
+  Make(TDNAPCRDocument::kNewCommand);
+  SetBases(120);  // ACGT repeated: GTAC at every fourth base
+  TDNAEditor* editor = Page()->GetEditView();
+  ASSERT_TRUE(editor->BecomeTarget());
+  app->SetupTheMenus();
+  for (CommandNumber command : {kFindPatternCommand, kTargetRepeatCommand, kExcludeSimilarCommand})
+    EXPECT_TRUE(GetMenuBar().IsEnabled(command)) << command;
+  const int32_t before = IconsDrawn(*editor);
+  ScriptModalDialog([](TWindow& window) -> IDType {
+    TView* view = window.FindSubView(kDialogViewID);
+    if (!view) return kCancelItem;
+    static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText("GTAC", false);
+    static_cast<TEditText*>(view->FindSubView(Id("LABL")))->SetText("hit", false);
+    static_cast<TControl*>(view->FindSubView(Id("ALL ")))->SetValue(1, false);
+    return kOKItem;
+  });
+  EXPECT_TRUE(app->MenuCommand(kFindPatternCommand));
+  app->RunPendingCommands();
+  int32_t hits = 0;
+  for (int32_t i = 1; i <= Sequence().GetFeatureCount(); ++i) hits += Sequence().GetFeatureAt(i)->IsSearchHit() ? 1 : 0;
+  EXPECT_EQ(hits, 29);
+  // The editor was laid out again with the marks: one icon more for each.
+  EXPECT_EQ(IconsDrawn(*editor), before + hits);
+}
+
+TEST_F(SequencePageView, TheMultiplexPageListsItsSequencesAndSwitches) {
+  Make(TMultiplexPCRDocument::kNewCommand);
+  auto* multiplex = dynamic_cast<TMultiplexPCRDocument*>(document.get());
+  ASSERT_NE(multiplex, nullptr);
+  EXPECT_STREQ(Page()->GetClassName(), "TMultiplexSequenceView");
+  auto& results = dynamic_cast<CMultiplexPCRResults&>(*document->GetPCRResults());
+  auto name = [](CDNAObj& sequence, const char* title) {
+    Str255 text;
+    PStrFromBytes(text, title);
+    sequence.SetFileName(text);
+  };
+  name(results.GetSequenceAt(0), "zero");
+  for (const char* title : {"first", "second"}) name(*results.AddSequence(), title);
+  multiplex->SetCurrentSequence(1);
+  auto* files = dynamic_cast<TPopup*>(Page()->FindSubView(Id("FILE")));
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->GetItems(), (std::vector<std::string>{"zero", "first", "second"}));
+  EXPECT_EQ(files->GetCurrentItem(), 2);
+  EXPECT_EQ(files->GetMaximum(), 3);
+  // Choosing the current item changes nothing; another one switches.
+  files->SetCurrentItem(2, false);
+  files->DoHit();
+  EXPECT_EQ(multiplex->GetCurrentSequence(), 1);
+  files->SetCurrentItem(3, false);
+  files->DoHit();
+  EXPECT_EQ(multiplex->GetCurrentSequence(), 2);
+  EXPECT_EQ(files->GetCurrentItem(), 3);
+  // No name field of its own.
+  EXPECT_EQ(Page()->FindSubView(Id("NAME")), nullptr);
+}
+
+}  // namespace
