@@ -8,6 +8,9 @@
 #include "converter/drawing/PairMap.h"
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/results/MultiplexResults.h"
+#include "converter/model/results/NestedResults.h"
+#include "converter/model/results/ProbeResults.h"
+#include "converter/model/results/SequencingResults.h"
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/tests/KindResultsKit.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
@@ -307,6 +310,57 @@ TEST_F(PairMapFixture, RowsBarsLabelsAndClicksOfOrdinaryPairs) {
   EXPECT_EQ(map.SnapToRow(95), 80);
 }
 
+// Three entries of each kind over the 600-base template (1 pixel a base on
+// a 602-pixel view): every label drawn is found again by the hit test under
+// one of the kind's columns, and the rows are the kind's height apart.
+TEST_F(PairMapFixture, EveryKindDrawsItsLabelsWhereItsHitTestFindsThem) {
+  using kind_kit::WithFigures;
+  auto taqman = Make(&CTaqManResults::ITaqManResults);
+  auto nested = Make(&CNestedPCRResults::INestedPCRResults);
+  auto sequencing = Make(&CSequencingPrimerResults::ISequencingPrimerResults);
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t f = 101 + 10 * k;
+    taqman->AddPair(WithFigures(new CTaqManSet(Oligo(f, f + 19), Oligo(f + 300, f + 319), Oligo(f + 100, f + 119),
+                                               nullptr),
+                                double(k)));
+    nested->AddPair(new CNestedPCRSet(CPrimerPair(Oligo(f, f + 19), Oligo(f + 400, f + 419), nullptr),
+                                      CPrimerPair(Oligo(f + 100, f + 119), Oligo(f + 250, f + 269), nullptr)));
+    sequencing->AddPair(WithFigures(k == 1 ? new CSequencingPrimer(nullptr, Oligo(f + 300, f + 321), nullptr)
+                                           : new CSequencingPrimer(Oligo(f, f + 19), nullptr, nullptr),
+                                    double(k)));
+  }
+  const struct {
+    CPCRResults* results;
+    std::function<std::unique_ptr<CPPMapDrawObj>(CPCRResults*)> make;
+    int32_t rowHeight;
+    size_t labelsPerRow;
+    std::vector<int16_t> columns;
+  } kinds[] = {
+      {taqman.get(), [&](CPCRResults* r) { return std::make_unique<CTaqManPPMapDrawObj>(&view, r); }, 60, 6,
+       {1, 11, 3, 13, 8, 6}},
+      {nested.get(), [&](CPCRResults* r) { return std::make_unique<CNestedPCRPPMapDrawObj>(&view, r); }, 80, 10,
+       {1, 16, 3, 18, 21, 6, 11, 8, 13, 25}},
+      {sequencing.get(), [&](CPCRResults* r) { return std::make_unique<CSequencingPrimerPPMapDrawObj>(&view, r); },
+       40, 2, {1, 3}},
+  };
+  for (const auto& kind : kinds) {
+    kind.results->RebuildRows();
+    std::unique_ptr<CPPMapDrawObj> map = kind.make(kind.results);
+    EXPECT_EQ(map->SetWidth(602), 3 * kind.rowHeight);
+    const auto texts = Texts(Record([&] { map->Draw(VRect{0, 0, 3 * kind.rowHeight, 602}); }));
+    ASSERT_EQ(texts.size(), 3 * kind.labelsPerRow) << kind.rowHeight;
+    std::vector<int16_t> found;
+    for (const auto& t : texts) {
+      const int16_t column = map->FindSortColumnAt(VPoint{t[1] - 1, t[0]}, 0);
+      EXPECT_NE(std::find(kind.columns.begin(), kind.columns.end(), column), kind.columns.end())
+          << kind.rowHeight << " at " << t[0] << ',' << t[1];
+      found.push_back(column);
+    }
+    // Each row's labels name all of the kind's columns.
+    for (int16_t column : kind.columns) EXPECT_EQ(std::count(found.begin(), found.end(), column), 3) << column;
+  }
+}
+
 TEST_F(PairMapFixture, EmptyListAndEmptySequence) {
   for (const std::string& bases : {std::string(1000, 'A'), std::string()}) {
     auto r = Make(&CPCRResults::IPCRResults, bases);
@@ -320,6 +374,57 @@ TEST_F(PairMapFixture, EmptyListAndEmptySequence) {
     EXPECT_EQ(r->GetSelectedPairIndex(), 0);
     EXPECT_EQ(map.FindSortColumnAt(VPoint{10, 10}, 0), 0);
   }
+}
+
+TEST_F(PairMapFixture, ListsPastSixteenBitsOfEntriesDrawTheirRows) {
+  auto r = Make(&CPCRResults::IPCRResults, std::string(1000, 'A'));
+  for (int32_t i = 0; i < 33'000; ++i) r->AddPair(new CPrimerPair(Oligo(101, 120), Oligo(161, 180), nullptr));
+  r->RebuildRows();
+  CPPMapDrawObj map(&view, r.get());
+  EXPECT_EQ(map.SetWidth(1002), 40 * 33'000);
+  Record([&] { map.Draw(VRect{1'000'000, 0, 1'000'080, 1002}); });
+  EXPECT_EQ(map.GetRowsDrawn(), 3);  // rows 25001 .. 25003
+}
+
+// Two sets of two amplicons, amplicon 1 of each on the second sequence:
+// rows of 80 pixels, only the shown sequence's sub-rows drawn; a click in
+// a sub-row selects that amplicon of the row's set.
+TEST_F(PairMapFixture, MultiplexRowsShowTheShownSequencesAmplicons) {
+  auto r = Make(&CMultiplexPCRResults::IMultiplexPCRResults);
+  CDNAObj* second = r->AddSequence();
+  const std::string bases = kind_kit::Template();
+  second->SetSequenceText(bases.data(), int32_t(bases.size()));
+  r->SetCurrentSequence(0);
+  r->SetNumAmplicons(2);
+  std::vector<std::unique_ptr<CMultiplexPrimerPair>> members;
+  for (int32_t k = 0; k < 2; ++k) {
+    CMultiplexPrimerSet working(2);
+    for (int16_t j = 0; j < 2; ++j) {
+      const int32_t f = 101 + 200 * j + 10 * k;
+      members.push_back(std::make_unique<CMultiplexPrimerPair>(Oligo(f, f + 19), Oligo(f + 100, f + 119), nullptr,
+                                                               j, j));
+      working.InsertByAmpliconIndex(members.back().get());
+    }
+    r->AddPair(new CMultiplexPrimerSet(working));
+  }
+  r->RebuildRows();
+  CMultiplexPCRPPMapDrawObj map(&view, r.get());
+  EXPECT_EQ(map.SetWidth(602), 160);
+  const auto texts = Texts(Record([&] { map.Draw(VRect{0, 0, 160, 602}); }));
+  // Five labels of amplicon 0 a row; amplicon 1 lies on the other sequence.
+  ASSERT_EQ(texts.size(), 10u);
+  for (const auto& t : texts) {
+    EXPECT_LT((t[1] - 1) % 80, 40) << t[1];  // in sub-row 0
+    const int16_t column = map.FindSortColumnAt(VPoint{t[1] - 1, t[0]}, 0);
+    EXPECT_TRUE(column == 1 || column == 6 || column == 3 || column == 8 || column == 11) << column;
+  }
+  map.SelectPairAt(90, 150);  // row 2, sub-row 0, over 111 .. 230
+  EXPECT_EQ(r->GetSelectedPairIndex(), r->GetSortedRowList()->GetRowAt(2));
+  r->SetCurrentSequence(1);
+  map.SetWidth(602);
+  const auto other = Texts(Record([&] { map.Draw(VRect{0, 0, 160, 602}); }));
+  ASSERT_EQ(other.size(), 10u);
+  for (const auto& t : other) EXPECT_GE((t[1] - 1) % 80, 40) << t[1];  // in sub-row 1
 }
 
 TEST(PairMapLayout, MultiplexSubRowsOfTheShownSequenceOnly) {

@@ -122,6 +122,31 @@ TEST_F(MapPage, PrintedPagesCarryTheirStretchOfTheFeatureMapAndBothScales) {
   EXPECT_GE(placed(in.right + 30 - 35, band), int32_t(pages));  // the %GC scale
 }
 
+// A dependent that records the changes it is told of.
+class TChanges : public TObject {
+ public:
+  void DoUpdate(ChangeID change, TObject*, TObject*) override { seen.push_back(change); }
+  std::vector<int32_t> seen;
+};
+
+// The multiplex page's pop-up lists the document's sequences with the shown
+// one chosen; choosing that one again changes nothing.
+TEST_F(MapPage, ChoosingTheShownSequenceAgainChangesNothing) {
+  Open(kNewMultiplex);
+  auto* design = dynamic_cast<TMultiplexPCRDocument*>(document);
+  ASSERT_NE(design, nullptr);
+  auto* popup = dynamic_cast<TPopup*>(Sub("FILE"));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(int32_t(popup->GetItems().size()), design->GetSequenceCount());
+  EXPECT_EQ(popup->GetCurrentItem(), design->GetCurrentSequence() + 1);
+  TChanges changes;
+  design->AddDependent(&changes);
+  page->DoEvent(mPopupHit, popup, nullptr);
+  design->RemoveDependent(&changes);
+  EXPECT_EQ(std::count(changes.seen.begin(), changes.seen.end(), kResultsInvalidatedChange), 0);
+  EXPECT_EQ(design->GetCurrentSequence(), 0);
+}
+
 TEST_F(MapPage, StatusTextsByCalculationStatus) {
   Open(kNewDNAPCR);
   CPCRResults* results = document->GetPCRResults();

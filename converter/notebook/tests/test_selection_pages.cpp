@@ -4,7 +4,10 @@
 // to the document and announces the edit only when something was stored,
 // the fields check each other, 'MORE' stores before the swap, and the
 // reset buttons write the record without set-data events.
+#include "converter/documents/AlleleSpecificPCRDocument.h"
+#include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/notebook/SelectionPages.h"
@@ -212,6 +215,44 @@ TEST_F(SelectionPages, TheResetButtonsWriteTheRecordWithoutEvents) {
   EXPECT_EQ(document->GetChangeCount(), changes);
   // The entry fields were widened 8 pixels to the left when built.
   EXPECT_EQ(Field("MINT")->GetFrame().left, 196 - 8);
+}
+
+// The kinds' own settings and the tails are written straight into the
+// document when the page is left.
+TEST_F(SelectionPages, TheKindsSettingsAreWrittenDirectly) {
+  Make(10005);  // multiplex
+  auto* multiplex = dynamic_cast<TMultiplexPCRDocument*>(document.get());
+  ASSERT_NE(multiplex, nullptr);
+  dynamic_cast<TPopup*>(Field("LAST"))->SetCurrentItem(3, false);
+  Type("SPAC", "321");
+  Type("DIF2", "7");
+  Type("RPRE", "ACGT");
+  Leave();
+  EXPECT_EQ(multiplex->GetThreePrimeEndPreference(), 3);
+  EXPECT_EQ(multiplex->GetMinAmpliconSpacing(), 321);
+  EXPECT_EQ(multiplex->GetMaxTmDiffBetweenSets(), 7);
+  Str255 tail;
+  document->GetReverseTail(tail);
+  EXPECT_EQ(PStrToString(tail), "ACGT");
+  document->Close();
+  document.release();
+
+  Make(10004);  // allele-specific
+  Type("DISC", "12");
+  Leave();
+  EXPECT_EQ(dynamic_cast<TAlleleSpecificPCRDocument*>(document.get())->GetDiscriminationWindow(), 12);
+  document->Close();
+  document.release();
+
+  Make(10012);  // TaqMan
+  auto* taqman = dynamic_cast<TTaqManDocument*>(document.get());
+  ASSERT_NE(taqman, nullptr);
+  Type("TQTM", "7.5");
+  dynamic_cast<TControl*>(Field("NO G"))->SetValue(taqman->GetNoFiveG() ? 0 : 1, false);
+  const bool noG = !taqman->GetNoFiveG();
+  Leave();
+  EXPECT_EQ(taqman->GetProbeTmOffset(), double(7.5f));
+  EXPECT_EQ(taqman->GetNoFiveG(), noG);
 }
 
 }  // namespace
