@@ -226,6 +226,20 @@ TEST_F(ReactionPages, TheSelectedPairsWeightsAreShown) {
   EXPECT_EQ(Shown("R MW"), std::to_string(results.GetSelectedReverseMW()));
   Type("FCNC", "60");
   EXPECT_EQ(Shown("FMOL"), FormatFloatValue(float(60.0 * 1000000 / results.GetSelectedForwardMW())));
+  // Another pair selected (change 2003): the weights follow, and the
+  // concentrations follow the amounts with them.
+  const int32_t before = results.GetSelectedForwardMW();
+  int32_t other = 1;
+  for (; other <= results.GetPairCount(); ++other) {
+    document->GetPCRResults()->SelectPair(other);
+    if (results.GetSelectedForwardMW() != before) break;
+  }
+  ASSERT_NE(results.GetSelectedForwardMW(), before);
+  document->PairSelectionChanged();
+  EXPECT_EQ(Shown("F MW"), std::to_string(results.GetSelectedForwardMW()));
+  EXPECT_EQ(Shown("R MW"), std::to_string(results.GetSelectedReverseMW()));
+  EXPECT_EQ(Shown("FCNC"),
+            FormatFloatValue(float(double(FloatValueOf(Shown("FMOL"))) * results.GetSelectedForwardMW() / 1000000)));
 }
 
 }  // namespace
