@@ -1,6 +1,6 @@
 // The sequence editor's editing: the mouse with its tools, the keys, the
-// Edit menu, renaming features in place, and drag and drop of bases as
-// text. Every change runs as a command or tracker (SeqCommands.h,
+// Edit menu, renaming features in place, drag and drop of bases as text;
+// and its printing. Every change runs as a command or tracker (SeqCommands.h,
 // FeatureCommands.h) so that Undo and Redo restore it.
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRCommands.h"
@@ -128,6 +128,8 @@ void TDNAEditor::DoMouseCommand(const VPoint& where, const EventRecord& event) {
   // The selected bases dragged elsewhere as text.
   if (GetDragDropBehavior(this) && CanDragAt(where)) {
     fDragSource = true;
+    fDragSourceStart = sequence->GetSelectionStart();
+    fDragSourceEnd = sequence->GetSelectionEnd();
     CScopeExit done([this] { fDragSource = false; });
     DragFromView(this, event);
     return;
@@ -233,6 +235,8 @@ void TDNAEditor::EndFeatureRename() {
   if (!fRenamingFeature) return;
   TFeature* feature = fRenamingFeature;
   fRenamingFeature = nullptr;
+  // Without a field there is no text to take (not an emptied name).
+  if (!IsFloatEditing()) return;
   Str255 text;
   EndFloatEdit(text);
   if (text[0] == 0) {
@@ -468,4 +472,50 @@ TCommand* TDNAEditor::DoMakeDragDropCommand(CommandNumber number, DragRef drag) 
   }
   if (TView* super = GetSuperView()) super->ForceRedraw();
   return command;
+}
+
+// ---- printing ---------------------------------------------------------------------------
+
+void TDNAEditor::WithPrintLayout(const std::function<void()>& step) {
+  CDNAEditorParameters* params = GetParams();
+  if (!params || !fDrawObject) {
+    step();
+    return;
+  }
+  const int16_t size = params->GetFontSize();
+  CScopeExit restore([this, params, size] {
+    params->SetFontSize(size);
+    Layout();
+  });
+  params->SetFontSize(kPrintFontSize);
+  Layout();
+  step();
+}
+
+VRect TDNAEditor::GetPrintExtent() {
+  VRect extent = TFloatOwnerView::GetPrintExtent();
+  fPrintLineBottoms.clear();
+  WithPrintLayout([&] {
+    int32_t widest = 0;
+    for (const CDNALine* line = fDrawObject ? fDrawObject->GetFirstLine() : nullptr; line; line = line->GetNext()) {
+      widest = std::max(widest, line->TextRect().Width() + CDNALine::GetExtraWidth() + 10);
+      fPrintLineBottoms.push_back(line->GetBottom());
+    }
+    if (widest > 0) extent.right = extent.left + widest;
+    // The job ends with the last line's bottom, so that the last line is
+    // printed whole.
+    if (!fPrintLineBottoms.empty() && fPrintLineBottoms.back() <= extent.bottom)
+      extent.bottom = fPrintLineBottoms.back();
+  });
+  return extent;
+}
+
+int32_t TDNAEditor::BreakFollowing(bool vertical, int32_t previousBreak, int32_t proposed) {
+  if (!vertical) return proposed;
+  // The bottom of the last line that ends at the proposed break or above
+  // it; a break within the first line after the previous one stays.
+  auto after = std::upper_bound(fPrintLineBottoms.begin(), fPrintLineBottoms.end(), proposed);
+  if (after == fPrintLineBottoms.begin()) return proposed;
+  const int32_t bottom = *std::prev(after);
+  return bottom > previousBreak ? bottom : proposed;
 }

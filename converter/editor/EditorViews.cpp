@@ -6,6 +6,7 @@
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/model/results/PCRResults.h"
 #include "platform/classlib/Failure.h"
+#include "platform/classlib/Printing.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/ViewServer.h"
@@ -273,6 +274,11 @@ void TDNAEditor::ChangeHighlight(uint8_t fromState, uint8_t toState) {
 void TDNAEditor::Draw(const VRect& area) {
   CDNAEditorParameters* params = GetParams();
   if (!fDrawObject || !params) return;
+  // A printed page: the lines at the printed size, without the highlight.
+  if (PrintingBusy()) {
+    WithPrintLayout([&] { fDrawObject->DrawLines(area, GetSequence(), params); });
+    return;
+  }
   fDrawObject->DrawLines(area, GetSequence(), params);
   ChangeHighlight(CDrawObject::kHighlightOff, GetHighlightState());
 }

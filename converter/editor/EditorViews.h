@@ -26,6 +26,8 @@
 #include "platform/classlib/TView.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class CDNAEditorDrawObj;
 class CDNAEditorParameters;
@@ -234,6 +236,15 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override;
   bool IsDragOver() const { return fDragOver != 0; }
 
+  // Printing: at the printed font size the widest line gives the width and
+  // the last line's bottom the height, and pages break between lines.
+  static constexpr int16_t kPrintFontSize = 10;
+  VRect GetPrintExtent() override;
+  int32_t BreakFollowing(bool vertical, int32_t previousBreak, int32_t proposed) override;
+  // Runs `step` with the lines laid out at the printed font size; the
+  // screen's size and layout come back afterwards.
+  void WithPrintLayout(const std::function<void()>& step);
+
  protected:
   // The drawing object this editor draws with (the owner takes it).
   virtual CDNAEditorDrawObj* MakeDrawObject();
@@ -258,4 +269,6 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   int32_t fAnchorEnd = 0;
   // A drag of this editor's bases is under way.
   bool fDragSource = false;
+  // The lines' bottoms in the print layout of the job under way.
+  std::vector<int32_t> fPrintLineBottoms;
 };

@@ -197,8 +197,8 @@ void TStdPrintHandler::ResetMargins() { SetMargins(kDefaultMargins); }
 
 int32_t TStdPrintHandler::BreakFollowing(bool vertical, int32_t previousBreak) {
   const int32_t page = vertical ? fPageInterior.bottom - fPageInterior.top : fPageInterior.right - fPageInterior.left;
-  const VRect extent = fView ? fView->GetExtent() : VRect{};
-  return std::min(previousBreak + std::max(page, 1), vertical ? extent.bottom : extent.right);
+  const int32_t proposed = std::min(previousBreak + std::max(page, 1), vertical ? fPrintBottom : fPrintRight);
+  return fView ? fView->BreakFollowing(vertical, previousBreak, proposed) : proposed;
 }
 
 std::vector<int32_t> TStdPrintHandler::Breaks(bool vertical, int32_t end) {
@@ -241,9 +241,11 @@ void TStdPrintHandler::Print() {
 
   std::vector<int32_t> rows{0, 0}, columns{0, 0};
   if (fView) {
-    const VRect extent = fView->GetExtent();
-    rows = Breaks(true, extent.bottom);
-    columns = Breaks(false, extent.right);
+    const VRect extent = fView->GetPrintExtent();
+    fPrintBottom = extent.bottom;
+    fPrintRight = extent.right;
+    rows = Breaks(true, fPrintBottom);
+    columns = Breaks(false, fPrintRight);
     fPageCount = int32_t((rows.size() - 1) * (columns.size() - 1));
   }
   const std::string folder = GetPrintDestination();

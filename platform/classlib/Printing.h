@@ -126,8 +126,9 @@ class TStdPrintHandler : public TPrintHandler {
 
   // The break after `previousBreak` along the view (vertical: rows, else
   // columns); by default a page interior's height (or width) further, at
-  // most the view's end. A break not past the previous one is taken as the
-  // view's end.
+  // most the end of the view's print extent, as the view then moves it
+  // (TView::BreakFollowing). A break not past the previous one is taken as
+  // the view's end.
   virtual int32_t BreakFollowing(bool vertical, int32_t previousBreak);
 
   // Prints every page (the port's record is cleared first).
@@ -147,6 +148,9 @@ class TStdPrintHandler : public TPrintHandler {
   int32_t fCurrentPage = 0;
   TPrintPort fPort;
   std::vector<std::string> fPrintedPages;
+  // The end of the view's print extent in the job under way.
+  int32_t fPrintBottom = 0;
+  int32_t fPrintRight = 0;
 
  private:
   std::vector<int32_t> Breaks(bool vertical, int32_t end);

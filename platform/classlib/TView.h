@@ -241,6 +241,17 @@ class TView : public TEventHandler {
   // superview, in its coordinates before its translation.
   virtual void RevealRect(const VRect& r, Point minToSee, bool redraw);
 
+  // ---- printing
+  // The area a print job spreads over its pages; the extent by default.
+  virtual VRect GetPrintExtent() { return GetExtent(); }
+  // The page break after `previousBreak` (vertical: across the rows), given
+  // the one the print handler proposes; that one by default.
+  virtual int32_t BreakFollowing(bool vertical, int32_t previousBreak, int32_t proposed) {
+    (void)vertical;
+    (void)previousBreak;
+    return proposed;
+  }
+
   // ---- adorners: drawn before (priority below kDrawView) or after the view
   // The view owns them.
   void AddAdorner(TAdorner* adorner, int16_t priority, bool invalidate);
