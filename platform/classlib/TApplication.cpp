@@ -525,6 +525,27 @@ void TApplication::ShowError(OSErr error, int32_t message) {
 
 // ---- commands of the application ------------------------------------------
 
+namespace {
+
+// The names the Undo item shows after "Undo" or "Redo" for the last
+// command, one "<command number> <name>" a string, in the program's
+// resources.
+constexpr int16_t kUndoNamesID = 160;
+
+// The name the Undo item gives a command; empty when it has none.
+std::string UndoNameOf(CommandNumber command) {
+  const std::string prefix = std::to_string(command) + " ";
+  Str255 entry;
+  for (int16_t i = 1;; ++i) {
+    GetIndString(entry, kUndoNamesID, i);
+    if (entry[0] == 0) return {};
+    const std::string text = PStrToString(entry);
+    if (text.starts_with(prefix)) return text.substr(prefix.size());
+  }
+}
+
+}  // namespace
+
 bool TApplication::DoMenuCommand(CommandNumber command) {
   switch (command) {
     case cQuit:
@@ -551,7 +572,10 @@ void TApplication::DoSetupMenus() {
   Enable(cQuit, true);
   if (fLastCommand) {
     Enable(cUndo, true);
-    SetCmdName(cUndo, fLastCommand->IsDone() ? "Undo" : "Redo");
+    std::string name = fLastCommand->IsDone() ? "Undo" : "Redo";
+    const std::string what = UndoNameOf(fLastCommand->GetCommandNumber());
+    if (!what.empty()) name += " " + what;
+    SetCmdName(cUndo, name);
   } else {
     SetCmdName(cUndo, "Undo");
   }

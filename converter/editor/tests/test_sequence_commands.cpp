@@ -267,4 +267,23 @@ TEST_F(EditingTest, TheEditItemsFollowTheSequenceTheSelectionTheLockAndTheClipbo
   EXPECT_EQ(app.GetLastCommand(), nullptr);
 }
 
+TEST_F(EditingTest, TheUndoItemNamesTheEdit) {
+  RegisterProgramResources();
+  AddMenusFromResource(app.GetMenuBar(), 128);
+  auto undoItem = [&] {
+    app.GetMenuBar().DisableAll();
+    app.HandleSetupMenus();
+    return app.GetMenuBar().GetCmdName(cUndo);
+  };
+  SetBases("ACGTACGTAC");
+  Select(2, 4);
+  Type("g");
+  EXPECT_EQ(undoItem(), "Undo Typing");
+  Undo();
+  EXPECT_EQ(undoItem(), "Redo Typing");
+  Select(2, 4);
+  Menu(kCutCommand);
+  EXPECT_EQ(undoItem(), "Undo Cut");
+}
+
 }  // namespace
