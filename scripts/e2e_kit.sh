@@ -119,6 +119,20 @@ start_program_shown() {
   read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
 }
 
+# Makes a new DNA PCR document in the program started by
+# start_program_shown, as a script does it (event PCRS/NDNA); SCRIPTS is
+# the folder of ae_client.py.
+new_dna_document() {
+  /usr/bin/python3 - "$1" "p$server" <<'PY' || fail "no DNA PCR document was made"
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+reply = ae.send(dbus.SessionBus(), sys.argv[2], ae.event("PCRS", "NDNA", []))
+sys.exit(ae.error_of(reply) != 0)
+PY
+}
+
 # The colour of the pixel at H, V of the picture FILE, as six hexadecimal
 # digits.
 pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }

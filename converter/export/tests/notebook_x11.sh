@@ -24,14 +24,7 @@ start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
 
 # A new DNA PCR document, as a script makes it.
-/usr/bin/python3 - "$scripts" "p$server" <<'EOF' || fail "no DNA PCR document was made"
-import sys
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-reply = ae.send(dbus.SessionBus(), sys.argv[2], ae.event("PCRS", "NDNA", []))
-sys.exit(ae.error_of(reply) != 0)
-EOF
+new_dna_document "$scripts"
 
 # Where the notebook lies in the frame: the document window's content
 # (view description 2004) is at 40, 40 of the screen, which fills the
