@@ -9,6 +9,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -26,6 +27,15 @@ TDNAPCRDocument::~TDNAPCRDocument() {
   if (gScriptDocument == this) gScriptDocument = nullptr;
   delete fResults;
   fResults = nullptr;
+  if (fResultsPicture) DisposeHandle(fResultsPicture);
+}
+
+void TDNAPCRDocument::SetResultsPicture(Handle picture) {
+  if (picture == fResultsPicture) return;
+  Handle copy = picture;
+  if (copy) FailOSErr(HandToHand(&copy));
+  if (fResultsPicture) DisposeHandle(fResultsPicture);
+  fResultsPicture = copy;
 }
 
 void TDNAPCRDocument::IDNAPCRDocument() {

@@ -223,6 +223,10 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);
   int32_t GetArchiveRecordID() const;
   CPCRDocData* GetStoredRecord() const { return fStoredRecord; }
+  // The picture the results page keeps between visits: the document's own
+  // copy, nil for none. Setting copies the handle given (nil clears).
+  Handle GetResultsPicture() const { return fResultsPicture; }
+  void SetResultsPicture(Handle picture);
 
   // Sequence import: fills the sequence (the results' current one) from an
   // import data source: 20 bytes a base plus 140000 must be free (else
@@ -459,6 +463,7 @@ class TDNAPCRDocument : public TOVDocument,
   void SendIfChanged(DescType property, int32_t value);
 
   CPCRDocData* fStoredRecord = nullptr;
+  Handle fResultsPicture = nullptr;
   CPCRResults* fResults = nullptr;
   int16_t fOpenCommand = 9996;
   uint8_t fAutoFind = 0;

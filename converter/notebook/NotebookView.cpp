@@ -358,8 +358,9 @@ void OfferNotebookViewClasses() {
   // The primer data, structure and interim results windows.
   OfferInfoWindowClasses();
   OfferInterimWindowClasses();
-  // The protocol pages.
+  // The protocol and results pages.
   OfferProtocolViewClasses();
+  OfferResultsPageClasses();
   // The Map pages.
   OfferMapViewClasses();
 }

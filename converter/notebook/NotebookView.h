@@ -189,9 +189,10 @@ void OfferDocumentWindowClasses();
 // The Sequence pages' classes and the ruler (SequencePage.h); part of
 // OfferNotebookViewClasses.
 void OfferSequencePageClasses();
-// The protocol pages' classes (ProtocolViews.h); part of
-// OfferNotebookViewClasses.
+// The protocol pages' classes (ProtocolViews.h), the results pages' with
+// their picture window (ResultsPages.h); part of OfferNotebookViewClasses.
 void OfferProtocolViewClasses();
+void OfferResultsPageClasses();
 // The Map pages' start-up step (MapViews.h); part of
 // OfferNotebookViewClasses.
 void OfferMapViewClasses();

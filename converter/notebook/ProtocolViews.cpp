@@ -1,5 +1,6 @@
 #include "converter/notebook/ProtocolViews.h"
 
+#include "converter/notebook/PageFields.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -110,16 +111,6 @@ TProtocolView* EnclosingProtocolPage(TView* view) {
 
 }  // namespace
 
-void ShowPageStatusText(TView* page) {
-  auto* document = dynamic_cast<TOVDocument*>(page->GetDocument());
-  if (!document) return;
-  Str255 text;
-  PStrFromBytes(text, document->HasSequence() ? "To examine primer pairs, click the 'Primers' tab."
-                                              : "You need a DNA sequence for primers to be found.  Return to the "
-                                                "Sequence page to enter one.");
-  document->SetStatusText(text);
-}
-
 // ---- the page ------------------------------------------------------------------------------
 
 void TProtocolView::DoPostCreate(TDocument* document) {
@@ -131,7 +122,7 @@ void TProtocolView::DoPostCreate(TDocument* document) {
   if (TView* help = FindSubView(Id("HELP"))) help->Show(false, false);
   LoadFields(false);
   CalculateVolumes(false);
-  ShowPageStatusText(this);
+  ShowPageStatus(dynamic_cast<TDNAPCRDocument*>(GetDocument()));
 }
 
 void TProtocolView::Activate(bool entering) {
@@ -384,6 +375,15 @@ void TCalculateVolumesCommand::ICalculateVolumesCommand(TProtocolView* page, boo
 
 void TCalculateVolumesCommand::DoIt() {
   if (!fPageLife.expired()) fPage->CalculateVolumes(fRedraw);
+}
+
+void RegisterProtocolPageClasses() {
+  RegisterClass<TProtocolView>();
+  RegisterClass<TSequencingPrimerProtocolView>();
+  RegisterClass<TCycleSequencingProtocolView>();
+  RegisterClass<TReportNumberText>();
+  RegisterClass<TProtocolBehavior>();
+  RegisterClass<TCalculateVolumesCommand>();
 }
 
 void OfferProtocolViewClasses() {

@@ -35,9 +35,6 @@ constexpr IDType kProtocolBehaviorID = 0x50524F54;  // 'PROT'
 class CPCRRXNParams;
 class TProtocolView;
 
-// The page's status line: where to go next, with a sequence or without.
-void ShowPageStatusText(TView* page);
-
 class TProtocolView : public TNotebookBaseView {
   CL_DECLARE_CLASS(TProtocolView, TNotebookBaseView)
 
@@ -156,3 +153,7 @@ class TCalculateVolumesCommand : public TCommand {
   std::weak_ptr<char> fPageLife;
   bool fRedraw = true;
 };
+
+// Registers the protocol pages' classes with the class library (part of
+// the start-up step RegisterSelectionViewClasses).
+void RegisterProtocolPageClasses();

@@ -7,7 +7,9 @@
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/notebook/PageFields.h"
+#include "converter/notebook/ProtocolViews.h"
 #include "converter/notebook/ReactionPages.h"
+#include "converter/notebook/ResultsPages.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/toolbox/TextUtils.h"
@@ -314,4 +316,6 @@ void RegisterSelectionViewClasses() {
   RegisterClass<TTaqManPrimerSelectionView>();
   RegisterClass<TIntenseTaqManPrimerSelectionView>();
   RegisterReactionPageClasses();
+  RegisterProtocolPageClasses();
+  RegisterResultsPageClasses();
 }

@@ -573,6 +573,31 @@ OSErr NewPictureFromFile(const void* data, size_t length, PicHandle* picture) {
   return noErr;
 }
 
+OSErr NewAttachablePicture(const void* data, size_t length, bool fromFile, PicHandle* picture) {
+  *picture = nullptr;
+  PicHandle h = nullptr;
+  if (fromFile) {
+    const OSErr err = NewPictureFromFile(data, length, &h);
+    if (err != noErr) return err;
+  } else {
+    if (length > size_t(INT32_MAX)) return pictDataErr;
+    h = NewHandle(Size(length));
+    if (!h) return memFullErr;
+    if (length) std::memcpy(*h, data, length);
+    if (CheckPicture(h) != noErr) {
+      DisposeHandle(h);
+      return pictDataErr;
+    }
+  }
+  const Rect frame = GetPictureFrame(h);
+  if (frame.bottom <= frame.top || frame.right <= frame.left) {
+    DisposeHandle(h);
+    return pictDataErr;
+  }
+  *picture = h;
+  return noErr;
+}
+
 void DrawPicture(PicHandle picture, const Rect* dstRect) {
   GrafPtr port = qdraw::Port();
   if (!port || !dstRect) return;

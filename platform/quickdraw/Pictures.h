@@ -44,6 +44,11 @@ OSErr CheckPicture(PicHandle picture);
 // A new picture from the contents of a picture file (its 512-byte header
 // skipped); pictDataErr (and no picture) when damaged.
 OSErr NewPictureFromFile(const void* data, size_t length, PicHandle* picture);
+// A picture a user hands over: the bytes of picture data (pasted or
+// dragged) or, `fromFile`, the contents of a picture file. A new picture
+// when it reads to its end and its frame is neither empty nor inverted;
+// pictDataErr (memFullErr) and no picture otherwise.
+OSErr NewAttachablePicture(const void* data, size_t length, bool fromFile, PicHandle* picture);
 // Draws the picture's frame mapped onto dstRect, inside the port's clip
 // and visible regions; the port's pen, text, colours and clip are kept.
 // QDError says pictDataErr for a damaged picture.

@@ -3,7 +3,9 @@
 // picture accepted is drawn, shrunk and enlarged, into a small offscreen
 // world. A finding is any crash, overrun or leak, a picture that checks
 // clean but reports damage when drawn (or the reverse), or a refused
-// picture that draws more than its framed placeholder.
+// picture that draws more than its framed placeholder. The same bytes go
+// through the attach-picture window's reader (pasted, dragged or dropped
+// as a file): what it takes must check clean with a frame of some size.
 #include "platform/quickdraw/Pictures.h"
 #include "platform/toolbox/Memory.h"
 
@@ -55,6 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fromFile) {
     Draw(fromFile, noErr);
     DisposeHandle(fromFile);
+  }
+
+  // What the attach-picture window takes, pasted or dropped: only pictures
+  // that check clean and have a frame of some size.
+  for (const bool file : {false, true}) {
+    PicHandle attached = nullptr;
+    const OSErr taken = NewAttachablePicture(data, size, file, &attached);
+    if ((taken == noErr) != (attached != nullptr)) std::abort();
+    if (!attached) continue;
+    const Rect frame = GetPictureFrame(attached);
+    if (CheckPicture(attached) != noErr || frame.bottom <= frame.top || frame.right <= frame.left) std::abort();
+    Draw(attached, noErr);
+    DisposeHandle(attached);
   }
   return 0;
 }

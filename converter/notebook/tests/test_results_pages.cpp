@@ -1,0 +1,295 @@
+// The results page of a design document stored in the archive, as the
+// program builds it in the notebook: the selected pair's fields, the steps
+// of the thermal profile, saves under names unique among the stored
+// results, what the page keeps in the document, and the attach-picture
+// window with its paste, drops and undo.
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/archive/ResultRecords.h"
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/notebook/NotebookView.h"
+#include "converter/notebook/ResultsPages.h"
+#include "platform/classlib/Clipboard.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/managers/Drag.h"
+#include "platform/quickdraw/Pictures.h"
+#include "platform/quickdraw/tests/PictureBytes.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+IDType Code(const std::string& id) {
+  return IDType(uint8_t(id[0])) << 24 | IDType(uint8_t(id[1])) << 16 | IDType(uint8_t(id[2])) << 8 | uint8_t(id[3]);
+}
+
+// The application started with its archive open, and a designed document
+// (its second pair selected) with its window, stored in the archive unless
+// asked otherwise.
+struct ResultsPage : ::testing::Test {
+  TempDir config;
+  TAmpliScribeApplication* app = nullptr;
+  std::unique_ptr<TDNAPCRDocument> document;
+  TNotebookView* notebook = nullptr;
+  TGrandParentResultsView* page = nullptr;
+
+  ResultsPage() {
+    ::setenv("XDG_CONFIG_HOME", config.File("config").c_str(), 1);
+    std::filesystem::create_directories(config.File("config"));
+    ClearRecordedAlerts();
+    OfferNotebookViewClasses();
+    app = StartAmpliScribeApplication();
+    app->OpenStartupDocuments();
+  }
+  ~ResultsPage() override {
+    document.reset();
+    delete app;
+    ::unsetenv("XDG_CONFIG_HOME");
+    ClearRecordedAlerts();
+  }
+  void Open(bool stored, int32_t selected = 2) {
+    document.reset(DesignedDocument(false, selected));
+    if (stored) document->SaveToArchive(kRecordForBatch);
+    document->MakeWindows();
+    notebook = dynamic_cast<TNotebookView*>(document->GetNotebook());
+    ASSERT_TRUE(notebook->ShowResultsPage(false, false));
+    app->RunPendingCommands();
+    page = dynamic_cast<TGrandParentResultsView*>(notebook->GetPageView(notebook->GetCurrentPage()));
+    ASSERT_NE(page, nullptr);
+  }
+  TView* View(const std::string& id) const { return page->FindSubView(Code(id)); }
+  std::string Text(const std::string& id) const {
+    auto* edit = dynamic_cast<TEditText*>(View(id));
+    return edit ? edit->GetEditText() : View(id)->GetText();
+  }
+  void Type(const std::string& id, const std::string& text) { dynamic_cast<TEditText*>(View(id))->SetText(text); }
+  void Press(const std::string& id) { View(id)->HandleEvent(mButtonHit, View(id), nullptr); }
+  std::vector<std::string> StoredNames() const {
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= gDatabaseDocument->CountResults(); ++i) {
+      Str255 name;
+      gDatabaseDocument->GetNthResults(i)->GetSequenceName(name);
+      names.push_back(PStrToString(name));
+    }
+    return names;
+  }
+  CResultsData* Stored(const std::string& name) const {
+    for (int32_t i = 1; i <= gDatabaseDocument->CountResults(); ++i) {
+      Str255 text;
+      gDatabaseDocument->GetNthResults(i)->GetSequenceName(text);
+      if (PStrToString(text) == name) return gDatabaseDocument->GetNthResults(i);
+    }
+    return nullptr;
+  }
+};
+
+// Three saves of one amplicon are named X, X #2, X #3 whatever the case of
+// the earlier names; each save is told with the document's title and the
+// stored name. The record holds the whole comment and the pair's fields.
+TEST_F(ResultsPage, SavesOfOneAmpliconGetNumberedNames) {
+  Open(true);
+  const CPCRResults& results = *document->GetPCRResults();
+  const int32_t pair = results.GetSelectedPairIndex();
+  EXPECT_EQ(Text("1RS1"), std::to_string(results.GetForwardStartOf(pair)));
+  EXPECT_EQ(Text("2RS1"), std::to_string(results.GetReverseStop(pair)));
+  EXPECT_EQ(Text("2RS2"), std::to_string(results.GetReverseStart(pair)));
+  EXPECT_FALSE(dynamic_cast<TControl*>(View("SAVE"))->IsDimmed());
+  EXPECT_TRUE(View("PICT")->IsShown());
+  EXPECT_FALSE(View("HELP")->IsShown());
+
+  const std::string comment(300, 'c');
+  Type("COMM", comment);
+  for (const char* name : {"Gene", "GENE", "gene"}) {
+    Type("NAME", name);
+    Press("SAVE");
+  }
+  ASSERT_EQ(StoredNames(), (std::vector<std::string>{"Gene", "GENE #2", "gene #3"}));
+  const std::string range =
+      " (" + std::to_string(results.GetForwardStartOf(pair)) + "-" + std::to_string(results.GetReverseStop(pair)) + ")";
+  ASSERT_EQ(GetRecordedAlerts().size(), 3u);
+  EXPECT_EQ(GetRecordedAlerts()[1].id, kResultsStoredAlert);
+  Str255 title;
+  document->GetTitle(title);
+  EXPECT_EQ(GetRecordedAlerts()[1].params[0], PStrToString(title));
+  EXPECT_EQ(GetRecordedAlerts()[1].params[1], "GENE #2" + range);
+
+  CResultsData* first = Stored("Gene");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetReversePrimerStart(), results.GetReverseStop(pair));
+  EXPECT_EQ(first->GetSourceDocumentID(), document->GetArchiveRecordID());
+  ASSERT_TRUE(first->HasComments());
+  EXPECT_EQ(GetHandleSize(first->GetComments()), 300);
+  // Leaving the page keeps 255 characters of the comment in the document.
+  ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
+  Str255 kept;
+  document->GetText1(kept);
+  EXPECT_EQ(PStrToString(kept), comment.substr(0, 255));
+}
+
+// A document not stored in the archive: alert 1014 and nothing stored.
+TEST_F(ResultsPage, WithoutAnArchiveRecordNothingIsStored) {
+  Open(false);
+  const int32_t before = gDatabaseDocument->CountResults();
+  Press("SAVE");
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kNoArchiveRecordAlert);
+  EXPECT_EQ(gDatabaseDocument->CountResults(), before);
+}
+
+// 'STEP' item 1 hides the extension step and stores two steps, item 2
+// shows it and stores three; the profile goes into the document when the
+// page is left.
+TEST_F(ResultsPage, StepsHideTheExtensionAndCountInTheRecord) {
+  Open(true);
+  auto* steps = dynamic_cast<TPopup*>(View("STEP"));
+  EXPECT_EQ(steps->GetCurrentItem(), 2);
+  for (const auto& [item, stored] : {std::pair{1, 2}, std::pair{2, 3}}) {
+    steps->SetCurrentItem(int16_t(item), false);
+    steps->HandleEvent(mPopupHit, steps, nullptr);
+    for (const char* id : {"ETMP", "ETIM", "LBL3", "SLSH", "DEG3"}) EXPECT_EQ(View(id)->IsShown(), item == 2) << id;
+    Type("NAME", "steps" + std::to_string(item));
+    Press("SAVE");
+    CResultsData* record = Stored("steps" + std::to_string(item));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetNumSteps(), stored);
+  }
+  Type("CYCL", "28");
+  ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
+  EXPECT_EQ(document->GetNumCycles(), 28);
+  EXPECT_EQ(document->GetProtocolSetting6(), 2);
+}
+
+// Without a selected pair 'SAVE' is dimmed and the pair's fields are
+// empty.
+TEST_F(ResultsPage, WithoutAPairSaveIsDimmed) {
+  Open(true, 0);
+  EXPECT_TRUE(dynamic_cast<TControl*>(View("SAVE"))->IsDimmed());
+  for (const char* id : {"1PRM", "1RS1", "2PRM", "2TM "}) EXPECT_EQ(Text(id), "") << id;
+}
+
+// ---- the attach-picture window ---------------------------------------------------------
+
+struct PictureWindow : ResultsPage {
+  TAttachPICTView* view = nullptr;
+  void OpenWindow() {
+    Open(true);
+    Press("PICT");
+    ASSERT_NE(page->GetPictureWindow(), nullptr);
+    view = page->GetPictureWindow()->FindSubViewAs<TAttachPICTView>(kAttachPICTViewID);
+    ASSERT_NE(view, nullptr);
+  }
+  void PutOnClipboard(const std::vector<uint8_t>& bytes) {
+    gClipboardMgr->PutData(kFlavorTypePict, bytes.data(), int32_t(bytes.size()));
+  }
+  // A drag of one item with the flavour's data.
+  DragRef DragOf(FlavorType type, const void* data, Size size) {
+    DragRef drag = nullptr;
+    EXPECT_EQ(NewDrag(&drag), noErr);
+    EXPECT_EQ(AddDragItemFlavor(drag, 1, type, data, size, 0), noErr);
+    return drag;
+  }
+  DragRef FileDrag(const std::string& path) {
+    HFSFlavor file;
+    file.fileType = kFlavorTypePict;
+    FSMakeFSSpec(path, &file.fileSpec);
+    std::vector<uint8_t> flat = FlattenHFSFlavor(file);
+    return DragOf(kFlavorTypeHFS, flat.data(), Size(flat.size()));
+  }
+  std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = config.File(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    return path;
+  }
+  Rect PageFrame() const { return page->GetPicture() ? GetPictureFrame(page->GetPicture()) : Rect{}; }
+};
+
+// The window says what to do; a damaged or empty-framed picture on the
+// clipboard changes nothing; a valid one becomes the page's picture, the
+// view sized to its frame.
+TEST_F(PictureWindow, PasteTakesOnlyAnAcceptablePicture) {
+  OpenWindow();
+  EXPECT_EQ(page->GetPictureWindow()->FindSubView(Code("stat"))->GetText(), "Paste a PICT here.");
+  TWindow* window = page->GetPictureWindow();
+  const int32_t windows = app->CountWindows();
+  Press("PICT");  // one window a page
+  EXPECT_EQ(page->GetPictureWindow(), window);
+  EXPECT_EQ(app->CountWindows(), windows);
+  std::vector<uint8_t> good = PictureBytes(Rect{0, 0, 32, 48}).End();
+  std::vector<uint8_t> damaged(good.begin(), good.end() - 2);
+  std::vector<uint8_t> empty = PictureBytes(Rect{10, 10, 10, 40}).End();
+  std::vector<uint8_t> inverted = PictureBytes(Rect{20, 0, 10, 40}).End();
+  for (const auto* bytes : {&damaged, &empty, &inverted}) {
+    PutOnClipboard(*bytes);
+    EXPECT_FALSE(view->PastePicture());
+    EXPECT_EQ(page->GetPicture(), nullptr);
+  }
+  PutOnClipboard(good);
+  EXPECT_TRUE(view->PastePicture());
+  ASSERT_NE(page->GetPicture(), nullptr);
+  EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48}));
+  const VRect frame = view->GetPictureView()->GetFrame();
+  EXPECT_EQ(frame.bottom - frame.top, 32);
+  EXPECT_EQ(frame.right - frame.left, 48);
+}
+
+// Drops: two items are refused; a file of 512 bytes or less and a damaged
+// picture file make no command; a picture file replaces the picture and
+// Undo brings the previous one back to the page through change 2020.
+TEST_F(PictureWindow, DropsAndUndo) {
+  OpenWindow();
+  const std::vector<uint8_t> first = PictureBytes(Rect{0, 0, 32, 48}).End();
+  PutOnClipboard(first);
+  ASSERT_TRUE(view->PastePicture());
+
+  DragRef two = nullptr;
+  ASSERT_EQ(NewDrag(&two), noErr);
+  AddDragItemFlavor(two, 1, kFlavorTypePict, first.data(), Size(first.size()), 0);
+  AddDragItemFlavor(two, 2, kFlavorTypePict, first.data(), Size(first.size()), 0);
+  EXPECT_FALSE(view->CanAcceptDrag(two));
+  DisposeDrag(two);
+
+  std::vector<uint8_t> second(512, 0);
+  const std::vector<uint8_t> picture = PictureBytes(Rect{0, 0, 60, 20}).End();
+  second.insert(second.end(), picture.begin(), picture.end());
+  std::vector<uint8_t> damaged(second.begin(), second.end() - 3);
+  for (const auto& [name, bytes] : {std::pair{"short.pict", std::vector<uint8_t>(512, 7)},
+                                    std::pair{"damaged.pict", damaged}}) {
+    DragRef drag = FileDrag(WriteFile(name, bytes));
+    EXPECT_TRUE(view->CanAcceptDrag(drag));
+    EXPECT_EQ(view->DoMakeDragDropCommand(cDrop, drag), nullptr) << name;
+    DisposeDrag(drag);
+    EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48})) << name;
+  }
+
+  DragRef drag = FileDrag(WriteFile("gel.pict", second));
+  TCommand* drop = view->DoMakeDragDropCommand(cDrop, drag);
+  DisposeDrag(drag);
+  ASSERT_NE(drop, nullptr);
+  app->PerformCommand(drop);
+  EXPECT_EQ(PageFrame(), (Rect{0, 0, 60, 20}));
+  app->GetLastCommand()->Undo();
+  EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48}));
+  // The page hands its picture to the document when it is left.
+  ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
+  ASSERT_NE(document->GetResultsPicture(), nullptr);
+  EXPECT_EQ(GetPictureFrame(document->GetResultsPicture()), (Rect{0, 0, 32, 48}));
+}
+
+}  // namespace
