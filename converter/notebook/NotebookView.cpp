@@ -363,4 +363,6 @@ void OfferNotebookViewClasses() {
   OfferResultsPageClasses();
   // The Map pages.
   OfferMapViewClasses();
+  // The primer list page and its column dialog.
+  OfferPrimerListClasses();
 }

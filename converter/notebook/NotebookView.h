@@ -196,3 +196,5 @@ void OfferResultsPageClasses();
 // The Map pages' start-up step (MapViews.h); part of
 // OfferNotebookViewClasses.
 void OfferMapViewClasses();
+// The primer list page and its column dialog (PrimerListPage.h).
+void OfferPrimerListClasses();

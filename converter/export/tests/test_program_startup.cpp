@@ -91,6 +91,18 @@ TEST_F(StartedConverter, PenaltyScoresPosesThePenaltyDialog) {
   EXPECT_NE(dynamic_cast<TDNAPCRPenaltyView*>(page), nullptr);
 }
 
+TEST_F(StartedConverter, ThePrimerListPageAndItsDialogAreInstalled) {
+  CHeadlessConverter converter;
+  const std::vector<std::string>& log = App().GetStartupLog();
+  for (const char* name : {"TPrimerPairsView", "TPrimerPairsHeaderView", "TPrimerPairsHeaderHeader",
+                           "TPrimerPairsGridView", "TCustomListView", "TCustomizeView"}) {
+    EXPECT_NE(std::find(log.begin(), log.end(), name), log.end()) << name;
+    EXPECT_EQ(std::find(log.begin(), log.end(), std::string("-") + name), log.end()) << name;
+  }
+  for (const char* name : {"TPrintableHeader", "TPPGridPrintHandler", "TFieldObj"})
+    EXPECT_NE(FindClassInfo(name), nullptr) << name;
+}
+
 TEST_F(StartedConverter, TheApplicationHasTheClassLibrarysClipboardAndViews) {
   CHeadlessConverter converter;
   // The library's entry fields are made by name, and the clipboard's menu

@@ -7,6 +7,7 @@
 #include "converter/editor/MarginRuler.h"
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/NamedControls.h"
+#include "converter/notebook/PrimerListPage.h"
 #include "converter/notebook/ProtocolViews.h"
 #include "converter/notebook/SelectionPages.h"
 #include "converter/notebook/SequencePage.h"
@@ -30,4 +31,5 @@ inline void RegisterPageClassesAsAtStartUp() {
   RegisterClass<TSeqMarginControl>();
   RegisterClass<TScroller>();
   RegisterClass<TDNAEditor>();
+  RegisterPrimerListClasses();
 }
