@@ -17,6 +17,7 @@ inline void RegisterPageClassesAsAtStartUp() {
   Register3DControlClasses();
   RegisterClass<TValidatedNumberText>();
   RegisterClass<TFloatNumberText>();
+  RegisterClass<TDateStaticText>();
   RegisterClass<THelpButton>();
   RegisterSelectionViewClasses();
   RegisterClass<TProtocolView>();
