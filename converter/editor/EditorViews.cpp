@@ -4,12 +4,16 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/editor/DNAEditorDrawObj.h"
+#include "converter/editor/DNALine.h"
 #include "converter/model/results/PCRResults.h"
 #include "platform/classlib/Failure.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/managers/Cursors.h"
+#include "platform/quickdraw/Icons.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/ByteOrder.h"
@@ -59,6 +63,42 @@ TextStyle LoadTextStyle(int16_t id) {
 }
 
 }  // namespace
+
+// ---- the feature editor ---------------------------------------------------------------
+
+namespace {
+constexpr int16_t kDragCursorID = 370;
+}
+
+void TFeatureEditorView::ResetCursor() {
+  fCursorID = -1;
+  if (gApplication) {
+    gApplication->EmptyCursorRegion();
+    gApplication->SetCursorAt(GetGlobalMouse());
+  }
+}
+
+bool TFeatureEditorView::DoSetCursor(const VPoint& where, RgnHandle cursorRegion) {
+  RgnHandle drag = GetDragRegion();
+  bool set = false;
+  if (CanDragAt(where)) {
+    if (drag) SectRgn(cursorRegion, drag, cursorRegion);
+    if (CursHandle cursor = GetCursor(kDragCursorID)) SetCursor(*cursor);
+    set = true;
+  } else if (fCursorID != -1) {
+    if (PtInRgn(ViewToQDPt(where), cursorRegion)) {
+      CCrsrHandle cursor = GetCCursor(fCursorID);
+      SetCCursor(cursor);
+      DisposeCCursor(cursor);
+    } else {
+      InitCursor();
+    }
+    if (drag) DiffRgn(cursorRegion, drag, cursorRegion);
+    set = true;
+  }
+  if (drag) DisposeRgn(drag);
+  return set;
+}
 
 // ---- the floating field ---------------------------------------------------------------
 
@@ -206,6 +246,8 @@ void TDNAEditor::NewHighlightRegion() {
 
 void TDNAEditor::DoPostCreate(TDocument* document) {
   TFloatOwnerView::DoPostCreate(document);
+  // Told of the document's changes (the dependency ends with either).
+  if (document) document->AddDependent(this);
   NewHighlightRegion();
   SetDrawObject(MakeDrawObject());
   Layout();
@@ -240,9 +282,16 @@ void TDNAEditor::ComputeSize(bool redraw) {
   VRect frame = GetFrame();
   int32_t height = size.v;
   if (const TView* super = GetSuperView()) height = std::max(height, super->GetExtent().Height());
-  frame.bottom = int16_t(std::min<int32_t>(frame.top + height, 32767));
-  frame.right = int16_t(std::min<int32_t>(frame.left + size.h, 32767));
+  // 32-bit frames: a long sequence's lines reach past 32,767 pixels.
+  frame.bottom = frame.top + height;
+  frame.right = frame.left + size.h;
   SetFrame(frame, redraw);
+  // A scroller around the editor scrolls over the whole text.
+  if (auto* scroller = dynamic_cast<TScroller*>(GetSuperView())) {
+    const VRect shown = scroller->GetExtent();
+    scroller->SetScrollLimits({std::max(0, frame.bottom - shown.Height()), std::max(0, frame.right - shown.Width())},
+                              redraw);
+  }
 }
 
 void TDNAEditor::SetHighlightMode() { LMSetHiliteMode(uint8_t(LMGetHiliteMode() & ~(1u << pHiliteBit))); }
@@ -280,7 +329,19 @@ void TDNAEditor::Draw(const VRect& area) {
     return;
   }
   fDrawObject->DrawLines(area, GetSequence(), params);
+  // The highlight region is in the QuickDraw coordinates the view draws
+  // in, which move with the scroll position where the view is taller than
+  // 16 bits hold.
+  if (ViewToQDPt(VPoint{}) != fRegionOrigin) UpdateHighlightRegion();
   ChangeHighlight(CDrawObject::kHighlightOff, GetHighlightState());
+}
+
+void TDNAEditor::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
+  if (changedObject == GetDocument() &&
+      (change == kResultsInvalidatedChange || change == kSelectedPairChange || change == kFeaturesChange ||
+       change == kEditorLayoutChange))
+    Relayout();
+  TFloatOwnerView::DoUpdate(change, changedObject, changedBy);
 }
 
 void TDNAEditor::Activate(bool entering) {
@@ -300,6 +361,7 @@ void TDNAEditor::UpdateHighlightRegion() {
   }
   fDrawObject->GetSelectionRegion(sequence, sequence->GetSelectionStart() + 1, sequence->GetSelectionEnd(),
                                   fHighlightRegion);
+  fRegionOrigin = ViewToQDPt(VPoint{});
 }
 
 void TDNAEditor::Relayout() { Relayout(false); }
@@ -349,5 +411,32 @@ void TDNAEditor::HideCaret() {
 }
 
 void TDNAEditor::FloatEditStarted() { ChangeHighlight(GetHighlightState(), CDrawObject::kHighlightOff); }
+
+bool TDNAEditor::DoSetCursor(const VPoint& where, RgnHandle cursorRegion) {
+  bool set = false;
+  if (GetCursorID() >= 1000) set = TFeatureEditorView::DoSetCursor(where, cursorRegion);
+  CDNAObj* sequence = GetSequence();
+  if (!fDrawObject || !sequence) return set;
+  const int32_t s = sequence->GetSelectionStart(), e = sequence->GetSelectionEnd();
+  const int32_t p = fDrawObject->PositionAt(where);
+  if ((s != e && s <= p && p < e) || GetCurrentTool() != 0) return set;
+  const CDNALine* line = fDrawObject->LineAt(where);
+  if (!line) {
+    // Below the last line the editor sets no cursor.
+    const Rect below = ViewToQDRect(VRect{fDrawObject->GetLastLineBottom() + 1, 0, GetExtent().bottom, GetExtent().right});
+    CRegionHolder holds;
+    RectRgn(holds.GetRegion(), &below);
+    SectRgn(cursorRegion, holds.GetRegion(), cursorRegion);
+    return set;
+  }
+  // The line's rectangle, within what the application offered, less the
+  // selection.
+  const Rect rect = ViewToQDRect(line->SetCursorAt(where));
+  CRegionHolder holds;
+  RectRgn(holds.GetRegion(), &rect);
+  SectRgn(cursorRegion, holds.GetRegion(), cursorRegion);
+  if (fHighlightRegion) DiffRgn(cursorRegion, fHighlightRegion, cursorRegion);
+  return true;
+}
 
 int32_t TDNAEditor::PositionAt(const VPoint& p) const { return fDrawObject ? fDrawObject->PositionAt(p) : 0; }

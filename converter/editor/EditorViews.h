@@ -51,7 +51,18 @@ class TFeatureEditorView : public TView {
   // The colour cursor of the tool (-1: none).
   int16_t GetCursorID() const { return fCursorID; }
   void SetCursorID(int16_t id) { fCursorID = id; }
-  void ResetCursor() { fCursorID = -1; }
+  // No tool cursor; the application asks for the cursor again at once.
+  void ResetCursor();
+
+  // Where a drag of the selection may start: cursor 370, held over the
+  // drag region; else with a tool cursor that colour cursor inside the
+  // cursor region (the arrow outside), the drag region taken out of the
+  // cursor region. Answers whether it set a cursor.
+  bool DoSetCursor(const VPoint& where, RgnHandle cursorRegion) override;
+  // The region a drag starts from (the caller disposes of it; null: none)
+  // and whether one may start at the point; none by default.
+  virtual RgnHandle GetDragRegion() { return nullptr; }
+  virtual bool CanDragAt(const VPoint&) { return false; }
 
  private:
   int32_t fCurrentTool = 0;
@@ -138,6 +149,10 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void DoPostCreate(TDocument* document) override;
   // The lines that meet the area, then the selection's highlight.
   void Draw(const VRect& area) override;
+  // The document's sequence, features or layout changed (results
+  // invalidated 2000, pair 2003, features 2004, layout 2016): laid out and
+  // drawn again.
+  void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   // The highlight follows the window's activation (on or dim).
   void Activate(bool entering) override;
   // Blinks the caret every 30 ticks while the window is active, no field
@@ -169,6 +184,12 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   virtual void ChangeHighlight(uint8_t fromState, uint8_t toState);
   // The next region inversion uses the system's highlight colour.
   void SetHighlightMode();
+
+  // A tool cursor first (1000 and above); then over the selected bases or
+  // with a tool other than select nothing more; otherwise the line under
+  // the point sets the cursor (the text cursor, or a feature part's), held
+  // over its rectangle minus the selection. The arrow below the last line.
+  bool DoSetCursor(const VPoint& where, RgnHandle cursorRegion) override;
 
   int32_t PositionAt(const VPoint& p) const;
   CDNAEditorDrawObj* GetDrawObject() const { return fDrawObject; }
@@ -258,6 +279,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void ShowSelection(int32_t a, int32_t b);
   CDNAEditorDrawObj* fDrawObject = nullptr;
   RgnHandle fHighlightRegion = nullptr;
+  // Where view point (0, 0) lay in QuickDraw coordinates when the
+  // highlight region was made.
+  Point fRegionOrigin = {};
   uint32_t fNextBlink = 0;
   uint8_t fDragOver = 0;
   TFeature* fRenamingFeature = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/classlib/TFile.h"
 #include "platform/classlib/TView.h"
 #include "platform/display/Display.h"
+#include "platform/managers/Cursors.h"
 #include "platform/managers/Menus.h"
 #include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"
@@ -50,6 +51,7 @@ TApplication::TApplication(OSType creator, OSType mainFileType) : fCreator(creat
 
 TApplication::~TApplication() {
   if (fParts) fParts->ApplicationEnds();
+  if (fCursorRegion) DisposeRgn(fCursorRegion);
   for (TCommand* c : fCommands) c->Free();
   fCommands.clear();
   if (fLastCommand) fLastCommand->Free();
@@ -254,7 +256,12 @@ TCommand* TApplication::MakeQuitCommand(CommandNumber command) {
 
 bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) {
   PumpDisplayEvents();
-  return ::GetNextEvent(mask, &event);
+  if (!fCursorRegion) fCursorRegion = NewRgn();
+  return ::WaitNextEvent(mask, &event, 0, fCursorRegion);
+}
+
+void TApplication::EmptyCursorRegion() {
+  if (fCursorRegion) SetEmptyRgn(fCursorRegion);
 }
 
 void TApplication::FilterKeyEvent(EventRecord&) {}
@@ -278,9 +285,63 @@ TView* ViewUnder(TView* root, VPoint where) {
 }
 }  // namespace
 
+TView* TApplication::SetCursorAt(Point globalMouse) {
+  if (!fCursorRegion) fCursorRegion = NewRgn();
+  TView* setter = nullptr;
+  WindowPtr record = nullptr;
+  const int16_t part = FindWindow(globalMouse, &record);
+  TWindow* window = part == inContent ? WindowOfRecord(record) : nullptr;
+  // Where the answer holds at most (global): the deepest view's visible
+  // part less its subviews' (the mouse lies in none of them).
+  const Rect here{globalMouse.v, globalMouse.h, int16_t(globalMouse.v + 1), int16_t(globalMouse.h + 1)};
+  RectRgn(fCursorRegion, &here);
+  if (window) {
+    const VRect& f = window->GetFrame();
+    const VPoint inWindow{globalMouse.v - f.top, globalMouse.h - f.left};
+    auto globalRect = [&](const TView* view) {
+      const VPoint origin = view->GetOffsetInWindow();
+      return ToRect(view->GetVisibleRect().Offset(origin.v + f.top, origin.h + f.left));
+    };
+    TView* deepest = ViewUnder(window, inWindow);
+    RgnHandle region = NewRgn();
+    RgnHandle cut = NewRgn();
+    Rect r = globalRect(deepest);
+    RectRgn(fCursorRegion, &r);
+    for (int32_t i = 0; i < deepest->CountSubViews(); ++i) {
+      if (!deepest->SubViewAt(i)->IsShown()) continue;
+      r = globalRect(deepest->SubViewAt(i));
+      RectRgn(cut, &r);
+      DiffRgn(fCursorRegion, cut, fCursorRegion);
+    }
+    for (TView* view = deepest; view && !setter; view = view->GetSuperView()) {
+      // The region in the view's QuickDraw coordinates while it is asked.
+      const VPoint origin = view->GetOffsetInWindow();
+      const Point qdOrigin = view->ViewToQDPt(VPoint{});
+      const int16_t dh = int16_t(qdOrigin.h - f.left - origin.h), dv = int16_t(qdOrigin.v - f.top - origin.v);
+      CopyRgn(fCursorRegion, region);
+      OffsetRgn(region, dh, dv);
+      // A view that sets none may still cut the region (where its answer
+      // stays none); the next view up is offered what is left.
+      if (view->DoSetCursor(VPoint{inWindow.v - origin.v, inWindow.h - origin.h}, region)) setter = view;
+      OffsetRgn(region, int16_t(-dh), int16_t(-dv));
+      CopyRgn(region, fCursorRegion);
+    }
+    DisposeRgn(cut);
+    DisposeRgn(region);
+  }
+  if (!setter) InitCursor();
+  // A region without the mouse would ask again at once, for ever.
+  if (!PtInRgn(globalMouse, fCursorRegion)) RectRgn(fCursorRegion, &here);
+  return setter;
+}
+
 void TApplication::DispatchEvent(EventRecord& event) {
   switch (event.what) {
     case osEvt: {
+      if ((event.message >> 24) == mouseMovedMessage) {
+        SetCursorAt(event.where);
+        break;
+      }
       // The wheel scrolls what lies under the mouse, whichever window is
       // in front.
       WheelMotion wheel;

@@ -13,6 +13,11 @@
 //      FilterKeyEvent and then to the target (command-key equivalents to
 //      the menus), an update event to its window, a click in the menu bar
 //      to the drawn menus (the item chosen runs as its command);
+//      When the mouse has left the region the cursor was last set for (or
+//      that region was emptied), the event is a mouse-moved one: the view
+//      under the mouse is asked for its cursor, deepest first
+//      (TView::DoSetCursor), the arrow where none sets one; the region it
+//      leaves is the one the event wait watches;
 //   2a. before the toolbox events, handles the pending Apple events (events
 //      of other copies, queued replies);
 //   3. with no event, draws what waits to be drawn in the windows (the
@@ -46,7 +51,10 @@
 class TCommand;
 class TDocument;
 class TFile;
+class TView;
 class TWindow;
+struct Region;
+using RgnHandle = Region*;
 struct WindowRecord;
 using WindowPtr = WindowRecord*;
 
@@ -183,6 +191,15 @@ class TApplication : public TEventHandler, public MScriptableObject {
   virtual void FilterKeyEvent(EventRecord& event);
   // Keys to the target, mouse-downs to the window under them.
   virtual void DispatchEvent(EventRecord& event);
+  // The cursor of the view under the mouse (global coordinates), asked
+  // deepest first; answers the view that set it (null: the arrow). The
+  // cursor region becomes where that cursor holds, and always holds the
+  // mouse.
+  TView* SetCursorAt(Point globalMouse);
+  // The next pass asks the view under the mouse again.
+  void EmptyCursorRegion();
+  // Global coordinates; empty until the first ask.
+  RgnHandle GetCursorRegion() const { return fCursorRegion; }
   // Draws what waits in every shown window; answers whether any did.
   bool UpdateWindows();
   // The window of a Window Manager window, or null.
@@ -238,6 +255,7 @@ class TApplication : public TEventHandler, public MScriptableObject {
   bool fHandledSincePresent = true;
   bool fIdledSincePresent = false;
   uint32_t fLastPresent = 0;
+  RgnHandle fCursorRegion = nullptr;
 
   // Step 2b of the pass.
   void PresentAfterUpdates();

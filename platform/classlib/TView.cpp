@@ -385,6 +385,8 @@ bool TView::HandleMouseDown(const VPoint& where, const EventRecord& event) {
   return true;
 }
 
+bool TView::DoSetCursor(const VPoint&, RgnHandle) { return false; }
+
 void TView::DoMouseCommand(const VPoint&, const EventRecord&) {}
 
 bool TView::DoWheel(const WheelMotion& motion) { return GetSuperView() && GetSuperView()->DoWheel(motion); }

@@ -274,6 +274,12 @@ class TView : public TEventHandler {
   // superview, a scroller that can move along the wheel's direction
   // scrolls (TScroller.h); answers whether some view moved.
   virtual bool DoWheel(const WheelMotion& motion);
+  // The cursor for the mouse at `where` (view coordinates): a view that
+  // sets one answers true, and may cut `cursorRegion` (the QuickDraw
+  // coordinates the view is focused in; at first the view's visible part)
+  // down to where that cursor holds. The application asks the view under
+  // the mouse first, then its superviews; none by default.
+  virtual bool DoSetCursor(const VPoint& where, RgnHandle cursorRegion);
 
   // ---- control events
   // Behaviours see the event first, then DoEvent.

@@ -1,0 +1,187 @@
+// The Sequence page of the design documents: the sequence editor in a
+// scroller draws the document's sequence, lays it out again when the
+// document changes, sets the cursor of what lies under the mouse as the
+// application asks it, and scrolls a long sequence to its last base.
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/documents/ProgramResources.h"
+#include "converter/documents/tests/DesignDocumentFixture.h"
+#include "converter/editor/DNAEditorDrawObj.h"
+#include "converter/editor/DNALine.h"
+#include "converter/editor/EditorViews.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
+#include "converter/notebook/NamedControls.h"
+#include "converter/notebook/NotebookView.h"
+#include "converter/notebook/tests/PageRegistration.h"
+#include "platform/classlib/ClassLibRegistration.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/TScroller.h"
+#include "platform/classlib/ViewServer.h"
+#include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/Cursors.h"
+#include "platform/managers/Dialogs.h"
+#include "platform/quickdraw/Icons.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+bool Showing(const CursorImage& want) {
+  return std::memcmp(CurrentCursorImage().pixels, want.pixels, sizeof want.pixels) == 0;
+}
+
+CursorImage ImageOf(const Cursor* cursor) {
+  SetCursor(cursor);
+  return CurrentCursorImage();
+}
+
+CursorImage ImageOfColour(int16_t id) {
+  CCrsrHandle cursor = GetCCursor(id);
+  SetCCursor(cursor);
+  DisposeCCursor(cursor);
+  return CurrentCursorImage();
+}
+
+struct SequencePage : DesignDocumentTest {
+  void SetUp() override {
+    DesignDocumentTest::SetUp();
+    StartDrawnManagers();
+    RegisterProgramResources();
+    RegisterLibraryViewClasses();
+    OfferNotebookViewClasses();
+    RegisterClass<TNotebookView>();
+    RegisterClass<TNoteBookWindow>();
+    RegisterPageClassesAsAtStartUp();
+    document.reset(dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr)));
+    ASSERT_NE(document, nullptr);
+    document->MakeWindows();
+    window = document->WindowAt(0);
+    window->Open();
+    editor = dynamic_cast<TDNAEditor*>(window->FindSubView(FourCharCode("DNA ")));
+    ASSERT_NE(editor, nullptr);
+  }
+  void TearDown() override {
+    document.reset();
+    DesignDocumentTest::TearDown();
+  }
+  void SetBases(int32_t n) {
+    std::string bases(size_t(n), 'A');
+    for (int32_t i = 0; i < n; ++i) bases[size_t(i)] = "ACGT"[i % 4];
+    document->GetPCRResults()->SetSequenceText(bases.data(), n);
+    document->GetPCRResults()->SetInsertionPoint(0);
+  }
+  // The mouse to a point of the editor, and the passes that follow.
+  void MoveTo(const VPoint& inEditor) {
+    const VPoint origin = editor->GetOffsetInWindow();
+    const VRect& f = window->GetFrame();
+    static_cast<OffscreenDisplay*>(CurrentDisplay())
+        ->MoveMouse({int16_t(f.top + origin.v + inEditor.v), int16_t(f.left + origin.h + inEditor.h)});
+    app.RunUntilIdle();
+  }
+  // The centre of base p's cell on the first line (50 bases in blocks of 10).
+  VPoint BaseCell(int32_t p) const {
+    const CDNALine* line = editor->GetDrawObject()->GetFirstLine();
+    const int32_t w = editor->GetParams()->GetCharWidth(), d = p - 1;
+    return VPoint{line->GetTop() + line->GetRowsAbove() * editor->GetParams()->GetLineHeight() + 5,
+                  2 + (d + d / 10) * w + w / 2};
+  }
+
+  std::unique_ptr<TDNAPCRDocument> document;
+  TWindow* window = nullptr;
+  TDNAEditor* editor = nullptr;
+};
+
+TEST_F(SequencePage, TheEditorInItsScrollerShowsTheDocumentsSequence) {
+  EXPECT_NE(dynamic_cast<TScroller*>(editor->GetSuperView()), nullptr);
+  // No sequence: no line.
+  EXPECT_EQ(editor->GetDrawObject()->GetFirstLine(), nullptr);
+  SetBases(120);
+  document->Changed(kFeaturesChange, document.get());
+  int32_t lines = 0;
+  for (const CDNALine* l = editor->GetDrawObject()->GetFirstLine(); l; l = l->GetNext()) ++lines;
+  EXPECT_EQ(lines, 3);
+  // The letters are drawn: dark pixels in the first line's text row.
+  window->UpdateNow();
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  const VPoint origin = editor->GetOffsetInWindow();
+  int dark = 0;
+  for (int v = 0; v < 14; ++v)
+    for (int h = 2; h < 100; ++h)
+      dark += (pm.baseAddr[size_t(origin.v + v) * size_t(pm.rowWords) + size_t(origin.h + h)] & 0xFFFFFF) == 0;
+  EXPECT_GT(dark, 20);
+}
+
+TEST_F(SequencePage, TheCursorFollowsWhatLiesUnderTheMouse) {
+  SetBases(100);
+  TFeature* underline = document->GetPCRResults()->CreateFeature(kUnderlineFeatureKind, 20, 30);
+  ASSERT_NE(underline, nullptr);
+  document->Changed(kFeaturesChange, document.get());
+  const CursorImage iBeam = ImageOf(GetStandardCursor(iBeamCursor));
+  const CursorImage handle = ImageOf(*GetCursor(1000));
+  const CursorImage target = ImageOfColour(1000);
+  const CursorImage arrow = ImageOf(&ArrowCursor());
+  InitCursor();
+  const CDNALine* last = editor->GetDrawObject()->GetLastLine();
+  const struct {
+    const char* what;
+    VPoint at;
+    const CursorImage* shows;
+  } moves[] = {
+      {"a base", BaseCell(5), &iBeam},
+      {"the underline's begin handle", BaseCell(20), &handle},
+      {"another base", BaseCell(45), &iBeam},
+      {"below the last line", VPoint{last->GetBottom() + 20, 30}, &arrow},
+      {"a base again", BaseCell(6), &iBeam},
+  };
+  for (const auto& m : moves) {
+    MoveTo(m.at);
+    EXPECT_TRUE(Showing(*m.shows)) << m.what;
+  }
+  // A tool set: its colour cursor; the cursor region emptied makes the
+  // application ask at once, without a move.
+  editor->SetCurrentTool(8);
+  editor->SetCursorID(1000);
+  app.EmptyCursorRegion();
+  app.RunUntilIdle();
+  EXPECT_TRUE(Showing(target));
+  // The select tool again: the text cursor, asked again at once.
+  editor->SetCurrentTool(0);
+  editor->ResetCursor();
+  EXPECT_TRUE(Showing(iBeam));
+}
+
+TEST_F(SequencePage, AMegabaseScrollsToItsEndAndTheLastBaseLiesUnderItsLastLine) {
+  SetBases(1'000'000);
+  document->Changed(kFeaturesChange, document.get());
+  const CDNALine* last = editor->GetDrawObject()->GetLastLine();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->GetLastBase(), 1'000'000);
+  EXPECT_GT(last->GetBottom(), 32767);
+  // The frame holds the whole text; the scroller reaches its end.
+  EXPECT_EQ(editor->GetFrame().Height(), last->GetBottom());
+  auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  scroller->ScrollTo({scroller->GetScrollLimit().v, 0}, true);
+  EXPECT_EQ(scroller->GetTranslation().v, last->GetBottom() - scroller->GetExtent().Height());
+  // The last base's cell on the last line: the gap before it, and the end
+  // of the line right of it.
+  const int32_t w = editor->GetParams()->GetCharWidth();
+  const VPoint cell{last->GetTop() + 3, 2 + 53 * w + w / 2};
+  EXPECT_EQ(editor->PositionAt(cell), 999'999);
+  EXPECT_EQ(editor->PositionAt(VPoint{last->GetTop() + 3, 2 + 60 * w}), 1'000'000);
+  // The view under that point (window coordinates after the scroll) is
+  // the editor, and its highlight region of the last base lies there.
+  document->GetPCRResults()->SetSelection(999'999, 1'000'000);
+  editor->UpdateHighlightRegion();
+  window->UpdateNow();
+  ASSERT_TRUE(editor->Focus());
+  const Point inPort = editor->ViewToQDPt(cell);
+  EXPECT_TRUE(PtInRgn(inPort, editor->GetHighlightRegion()));
+}
+
+}  // namespace
