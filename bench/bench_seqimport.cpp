@@ -11,7 +11,7 @@
 // beside Biopython.
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Files.h"
 
 #include "ProcessStatus.h"

@@ -18,7 +18,7 @@
 #include "converter/import/FileTypes.h"
 #include "converter/import/trace/TraceFile.h"
 #include "converter/import/trace/tests/HandWrittenTrace.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 

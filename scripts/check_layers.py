@@ -13,6 +13,10 @@ file of that folder), then from the repository root; an angle include of a
 project header is looked up from the root. Every spelling that reaches a
 project file is held to the same rule.
 
+A folder may stand on part of platform/ only (PLATFORM_PART): the
+database engine includes of platform/ only the toolbox and the class
+library's base, so that it links nothing drawn.
+
 Inside the folders kept in floors (FLOOR_TABLES: the class library, the
 database engine, the archive, the documents ...) the same rule holds
 between floors: every file of such a folder has a floor
@@ -47,6 +51,9 @@ import tempfile
 # (path prefix, rank); the longest matching prefix wins.
 LAYERS = [
     ("platform/toolbox/", 0),
+    # the class library's base on the toolbox alone (failures, objects,
+    # lists, streams, files): below everything drawn
+    ("platform/classlib/base/", 0.5),
     # the display back end: pixel surfaces, events, ticks, clipboard, frame
     ("platform/display/", 1),
     ("platform/quickdraw/", 2),
@@ -65,6 +72,9 @@ LAYERS = [
     ("converter/model/results/", 15),
     ("converter/model/", 16),
     ("converter/objectdb/", 20),
+    # the engine in a program of the class library: application and
+    # document bases
+    ("converter/objectdb/app/", 25),
     ("converter/archive/", 30),
     # the trace-file format and library: platform files and memory only
     ("converter/import/trace/", 34),
@@ -87,6 +97,10 @@ LAYERS = [
 SEPARATE = {"core/": ("converter/", "launchers/"), "launchers/": ("converter/", "core/"),
             # the database engine knows nothing of the sequence model
             "converter/objectdb/": ("converter/model/",)}
+# Folders that stand on part of platform/ only: of platform/ they include
+# only these (a folder's sub-folders with a rank of their own aside). The
+# database engine owns no drawing, so it links nothing drawn.
+PLATFORM_PART = {"converter/objectdb/": ("platform/toolbox/", "platform/classlib/base/")}
 SOURCE_DIRS = ["platform", "converter", "core", "launchers"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]\s*(//.*)?$')
 # Any line that is an include directive, readable or not.
@@ -109,8 +123,8 @@ FLOOR_TABLES = {
         # 4: structures kept in a database: length, parent and ID-list indexes,
         #    part lists, blobs
         "NeoLengthIndex NeoParentIndex NeoIDList NeoPartMgr NeoBlob",
-        # 5: the application and document adapters, the engine's class registration
-        "NeoDoc NeoApp NeoRegister",
+        # 5: the engine's class registration
+        "NeoRegister",
     ],
     "platform/display/": [
         # 0: the interface every back end implements and the program draws on
@@ -160,9 +174,9 @@ FLOOR_TABLES = {
         "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication BatchDocument AlleleSpecificPage",
     ],
     "platform/classlib/": [
-        # 0: objects, lists and their iterators, files and streams, owners,
-        #    failures, Apple-event objects
-        "TObject Failure Iterators Lists TFile Streams Owners RegionHolder TAppleEvent",
+        # 0: owners, regions held, Apple-event objects (objects, lists,
+        #    streams, files and failures are the base below, platform/classlib/base)
+        "Owners RegionHolder TAppleEvent",
         # 1: event handlers, commands, documents, views and windows, the
         #    application, menus, scripting, printing, the view server and
         #    the resource descriptions
@@ -174,6 +188,14 @@ FLOOR_TABLES = {
         "ClipboardWindow DragDrop TTracker",
         # 3: the registration of what floors 2 give the framework
         "ClassLibRegistration",
+    ],
+    "platform/classlib/base/": [
+        # 0: failures and objects with their class registry
+        "Failure TObject",
+        # 1: lists and their iterators (each reaches the other), files
+        "Iterators Lists TFile",
+        # 2: streams over files and handles
+        "Streams",
     ],
     "converter/model/params/": [
         # 0: the parameter record and its stored form (each reads and writes
@@ -508,6 +530,10 @@ def check(root):
             for sep, banned in SEPARATE.items():
                 if rel.startswith(sep) and inc.startswith(banned):
                     errors.append(f"{rel}:{lineno}: {inc} (a separate deliverable)")
+            allowed = PLATFORM_PART.get(mine[0])
+            if allowed and inc.startswith("platform/") and not inc.startswith(allowed):
+                errors.append(f"{rel}:{lineno}: {inc} (of platform/, {mine[0].rstrip('/')} "
+                              f"uses only {', '.join(a.rstrip('/') for a in allowed)})")
             top_of_folder = in_tests and inc.startswith(own)
             if theirs[1] > mine[1] and not top_of_folder:
                 errors.append(f"{rel}:{lineno}: includes {inc}, which lies above it")
@@ -581,12 +607,33 @@ SELF_TEST_CASES = [
     ("the drawing objects lie below the editor",
      {"converter/drawing/D.cpp": '#include "converter/editor/EditorViews.h"\n',
       "converter/editor/EditorViews.h": ""}, True),
+    ("the database engine includes nothing drawn",
+     {"converter/objectdb/NeoPersistMA.cpp": '#include "platform/managers/Scrap.h"\n',
+      "platform/managers/Scrap.h": ""}, True),
+    ("the database engine's tests include nothing drawn",
+     {"converter/objectdb/tests/test_persist.cpp": '#include "platform/managers/Scrap.h"\n',
+      "platform/managers/Scrap.h": ""}, True),
+    ("the database engine stands on the class library's base",
+     {"converter/objectdb/NeoTypes.h": '#include "platform/classlib/base/Failure.h"\n',
+      "platform/classlib/base/Failure.h": ""}, False),
+    ("the database engine reaches no further into the class library",
+     {"converter/objectdb/NeoTypes.h": '#include "platform/classlib/TDocument.h"\n',
+      "platform/classlib/TDocument.h": ""}, True),
+    ("the engine's application bases use the class library",
+     {"converter/objectdb/app/NeoDoc.h": '#include "platform/classlib/TDocument.h"\n',
+      "platform/classlib/TDocument.h": ""}, False),
+    ("the engine never includes its application bases",
+     {"converter/objectdb/NeoDatabase.cpp": '#include "converter/objectdb/app/NeoApp.h"\n',
+      "converter/objectdb/app/NeoApp.h": ""}, True),
+    ("the class library's base lies below the display",
+     {"platform/classlib/base/Streams.cpp": '#include "platform/display/Display.h"\n',
+      "platform/display/Display.h": ""}, True),
     ("quickdraw lies below the class library",
-     {"platform/quickdraw/Q.cpp": '#include "platform/classlib/TObject.h"\n',
-      "platform/classlib/TObject.h": ""}, True),
+     {"platform/quickdraw/Q.cpp": '#include "platform/classlib/TView.h"\n',
+      "platform/classlib/TView.h": ""}, True),
     ("the managers lie below the class library",
-     {"platform/managers/M.cpp": '#include "platform/classlib/TObject.h"\n',
-      "platform/classlib/TObject.h": ""}, True),
+     {"platform/managers/M.cpp": '#include "platform/classlib/TView.h"\n',
+      "platform/classlib/TView.h": ""}, True),
     ("the class library's framework never includes what its registration hands out",
      {"platform/classlib/TApplication.cpp": '#include "platform/classlib/ClipboardWindow.h"\n',
       "platform/classlib/ClipboardWindow.h": '#include "platform/classlib/TEventHandler.h"\n',
@@ -604,8 +651,8 @@ SELF_TEST_CASES = [
      {"converter/import/Parts.inc": '#include "converter/export/A.h"\n',
       "converter/export/A.h": ""}, True),
     ("a header spelled .hpp is checked",
-     {"platform/toolbox/T.hpp": '#include "platform/classlib/TObject.h"\n',
-      "platform/classlib/TObject.h": ""}, True),
+     {"platform/toolbox/T.hpp": '#include "platform/classlib/TView.h"\n',
+      "platform/classlib/TView.h": ""}, True),
     ("a comment inside an include is refused",
      {"converter/export/A.cpp": '#include /* the importer */ "converter/import/B.h"\n',
       "converter/import/B.h": ""}, True),

@@ -16,8 +16,8 @@
 // TOVDatabaseHost, which the application installs at start-up.
 #pragma once
 
-#include "converter/objectdb/NeoDoc.h"
 #include "converter/objectdb/NeoTypes.h"
+#include "converter/objectdb/app/NeoDoc.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>

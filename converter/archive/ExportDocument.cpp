@@ -1,8 +1,8 @@
 #include "converter/archive/ExportDocument.h"
 
 #include "converter/objectdb/NeoDatabase.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>

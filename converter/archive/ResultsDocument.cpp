@@ -2,11 +2,11 @@
 
 #include "converter/archive/ResultRecords.h"
 #include "converter/objectdb/NeoPersist.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"

@@ -29,8 +29,8 @@
 #pragma once
 
 #include "converter/model/sequence/DNAObj.h"
-#include "platform/classlib/Lists.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>

@@ -30,23 +30,25 @@
 #include "converter/import/TraceDocuments.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/objectdb/NeoCache.h"
-#include "converter/objectdb/NeoDoc.h"
-#include "platform/classlib/Failure.h"
+#include "converter/objectdb/NeoPersistMA.h"
+#include "converter/objectdb/app/NeoDoc.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/ColorDialog.h"
 #include "platform/classlib/FileDialogs.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TDocument.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/Display.h"
 #include "platform/display/DisplayStartup.h"
 #include "platform/managers/Dialogs.h"
+#include "platform/managers/Scrap.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/ByteOrder.h"
@@ -1243,6 +1245,8 @@ TAmpliScribeApplication* StartAmpliScribeApplication() {
   // person at it, alerts, file dialogs and the colour picker are drawn.
   StartDisplay();
   StartDrawnManagers();
+  // The database's objects read the desk scrap of the drawn managers.
+  SetNeoGetScrapProc(&GetScrap);
   StartDrawnFileDialogs();
   StartDrawnColorPicker();
   // The class library's views, and the clipboard, drag handlers and pop-up

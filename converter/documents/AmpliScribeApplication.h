@@ -19,7 +19,7 @@
 
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/ApplicationGlobals.h"
-#include "converter/objectdb/NeoApp.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/StandardFile.h"

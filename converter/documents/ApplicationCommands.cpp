@@ -2,7 +2,7 @@
 
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/ApplicationGlobals.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 void TStartTrainingWheelsCommand::IStartTrainingWheelsCommand() { ICommand(cNoCommand, gApplication, false, false); }
 

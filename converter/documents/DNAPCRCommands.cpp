@@ -5,7 +5,7 @@
 #include "converter/import/FileTypes.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/documents/PPClientCommands.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TView.h"
 #include "platform/toolbox/Memory.h"
 

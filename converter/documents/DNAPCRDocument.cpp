@@ -7,7 +7,6 @@
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/search/PrimerPair.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"

@@ -10,8 +10,8 @@
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 

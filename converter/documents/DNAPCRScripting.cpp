@@ -20,7 +20,7 @@
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/model/sequence/Feature.h"
 #include "converter/documents/RequestProtocol.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"

@@ -1,8 +1,8 @@
 #include "converter/documents/DocumentFiles.h"
 
 #include "converter/objectdb/NeoJournal.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/TextUtils.h"

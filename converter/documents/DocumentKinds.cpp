@@ -14,7 +14,7 @@
 #include "converter/documents/PrimerTestDocument.h"
 #include "converter/documents/SchedulerDocument.h"
 #include "converter/documents/TextDocument.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 #include "converter/documents/DocumentNotebook.h"
 
 #include "converter/documents/ProgramResources.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"

@@ -1,10 +1,10 @@
 #include "converter/documents/FloatingWindows.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"

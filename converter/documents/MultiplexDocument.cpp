@@ -12,8 +12,8 @@
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairRecord.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TAppleEvent.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "converter/documents/PreferenceDocument.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
-#include "platform/classlib/Streams.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Streams.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"

@@ -1,7 +1,7 @@
 #include "converter/documents/PreferencesDialog.h"
 
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Hooks.h"
 #include "platform/toolbox/TextUtils.h"
 

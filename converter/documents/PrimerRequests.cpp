@@ -8,8 +8,8 @@
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/search/PrimerPair.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 
 #include <memory>

@@ -5,10 +5,10 @@
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/thermo/MGBTm.h"
 #include "converter/model/thermo/MeltingTemp.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 

@@ -1,6 +1,6 @@
 #include "converter/documents/ProgramResources.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Resources.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "converter/documents/SchedulerDocument.h"
 
 #include "converter/documents/ProgramResources.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 

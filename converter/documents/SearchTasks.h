@@ -23,7 +23,7 @@
 #include "converter/model/params/SearchRegions.h"
 #include "converter/model/params/SearchStatistics.h"
 #include "platform/classlib/TAppleEvent.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/Threads.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "converter/documents/ToolDialogs.h"
 
 #include "converter/documents/ProgramResources.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Resources.h"
 
 TWindow* MakeToolDialog(int16_t viewID, TView*& dialogView) {

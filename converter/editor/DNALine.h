@@ -24,8 +24,8 @@
 #pragma once
 
 #include "converter/drawing/FeatureLines.h"
-#include "platform/classlib/TObject.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/TObject.h"
 
 #include <cstdint>
 #include <memory>

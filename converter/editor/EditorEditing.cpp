@@ -14,7 +14,7 @@
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Clipboard.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"

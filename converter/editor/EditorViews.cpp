@@ -6,7 +6,7 @@
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/DNALine.h"
 #include "converter/model/results/PCRResults.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"

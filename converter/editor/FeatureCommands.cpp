@@ -7,7 +7,7 @@
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>

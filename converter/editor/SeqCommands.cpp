@@ -6,7 +6,7 @@
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/PCRResults.h"
 #include "platform/classlib/Clipboard.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/toolbox/Memory.h"

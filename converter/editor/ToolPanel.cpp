@@ -2,7 +2,7 @@
 
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/editor/EditorViews.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/quickdraw/Devices.h"
 

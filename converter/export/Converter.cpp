@@ -2,8 +2,8 @@
 
 #include "converter/documents/DocumentFiles.h"
 #include "converter/export/XMLBuilder.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 

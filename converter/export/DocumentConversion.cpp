@@ -6,8 +6,8 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/export/ProgramStartup.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "converter/export/XMLWriter.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/TextUtils.h"
 

@@ -3,7 +3,7 @@
 #include "converter/import/FeaturePlaceHolder.h"
 #include "converter/import/ImportContents.h"
 #include "converter/import/ImportDataSource.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 // order carries no meaning.
 #pragma once
 
-#include "platform/classlib/Lists.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/Lists.h"
+#include "platform/classlib/base/TObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "converter/import/ImportContents.h"
 
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/TFile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "converter/import/ImportDataSource.h"
 
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 

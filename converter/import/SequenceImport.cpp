@@ -4,9 +4,9 @@
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/TraceDocuments.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Lists.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Lists.h"
+#include "platform/classlib/base/TFile.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceReaders.h"
 #include "converter/import/TraceDocuments.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Lists.h"
 #include "platform/classlib/TApplication.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Lists.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Files.h"
 
 #include <algorithm>

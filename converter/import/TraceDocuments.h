@@ -37,7 +37,7 @@
 #include "converter/import/trace/TraceFile.h"
 #include "platform/classlib/Scripting.h"
 #include "platform/classlib/TDocument.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/MacTypes.h"
 

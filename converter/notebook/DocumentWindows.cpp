@@ -9,7 +9,7 @@
 #include "converter/notebook/PrimerTestWindow.h"
 #include "converter/notebook/QueueWindow.h"
 #include "converter/notebook/SelectionPages.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Resources.h"
 
 extern const uint8_t kNotebookWindowResources[];

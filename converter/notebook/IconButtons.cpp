@@ -1,7 +1,7 @@
 #include "converter/notebook/IconButtons.h"
 
 #include "converter/drawing/ThreeDLook.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Resources.h"
 
 #include <functional>

@@ -5,8 +5,8 @@
 #include "converter/model/params/SearchStatistics.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "platform/classlib/Controls.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/managers/Windows.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 #include "converter/drawing/DrawObject.h"
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/IconButtons.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "converter/notebook/ToolboxPopup.h"
 #include "platform/toolbox/TextUtils.h"
 

@@ -5,7 +5,7 @@
 #include "converter/documents/PreferencesDialog.h"
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/PreferencesWindow.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/TextUtils.h"

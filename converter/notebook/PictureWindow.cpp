@@ -3,7 +3,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/Controls.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"

@@ -5,7 +5,7 @@
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/results/PrimerPairsData.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/classlib/ViewServer.h"

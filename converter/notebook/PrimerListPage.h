@@ -25,7 +25,7 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/notebook/NotebookView.h"
 #include "platform/classlib/Controls.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/TDialogView.h"
 #include "platform/classlib/TGridView.h"

@@ -10,7 +10,7 @@
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/params/RXNParams.h"
 #include "platform/classlib/Controls.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"

@@ -14,7 +14,7 @@
 #include "converter/notebook/PictureWindow.h"
 #include "converter/notebook/PageFields.h"
 #include "platform/classlib/Controls.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/ViewServer.h"

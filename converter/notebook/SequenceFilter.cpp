@@ -2,8 +2,8 @@
 
 #include "converter/notebook/FieldText.h"
 #include "platform/classlib/Clipboard.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
 

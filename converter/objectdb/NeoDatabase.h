@@ -87,7 +87,7 @@
 #include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoStream.h"
 #include "converter/objectdb/NeoTypes.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 
 
 class CNeoFormat;

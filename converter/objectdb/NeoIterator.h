@@ -24,7 +24,7 @@
 
 #include "converter/objectdb/NeoClassTrace.h"
 #include "converter/objectdb/NeoNode.h"
-#include "platform/classlib/Iterators.h"
+#include "platform/classlib/base/Iterators.h"
 
 class CNeoSelect;
 class CNeoAndSelect;

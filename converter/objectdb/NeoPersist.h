@@ -9,7 +9,7 @@
 
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoTypes.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 
 #include <cstddef>
 #include <cstdint>

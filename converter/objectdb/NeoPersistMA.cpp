@@ -2,13 +2,20 @@
 
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoStreamMA.h"
-#include "platform/managers/Scrap.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Seams.h"
 
 namespace {
 constexpr int32_t kScrapRecordSize = 6;
-}
+
+NeoGetScrapProc gGetScrap = nullptr;
+
+// Before start-up no scrap is installed.
+const SeamReset kScrapSeam(kObjectDBSeams, [] { gGetScrap = nullptr; });
+}  // namespace
+
+void SetNeoGetScrapProc(NeoGetScrapProc proc) { gGetScrap = proc; }
 
 TObject* CNeoPersistMA::Clone() const {
   auto* copy = static_cast<CNeoPersistMA*>(ShallowClone());
@@ -56,7 +63,7 @@ void CNeoPersistMA::readScrap(OSType scrapType, Handle& handle, int32_t& offset)
     FailNIL(handle);
     offset = 0;
     int32_t scrapOffset = 0;
-    if (GetScrap(handle, scrapType, &scrapOffset) < 0) {
+    if (!gGetScrap || gGetScrap(handle, scrapType, &scrapOffset) < 0) {
       DisposeHandle(handle);
       handle = nullptr;
       return;

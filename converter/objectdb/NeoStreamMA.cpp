@@ -1,6 +1,6 @@
 #include "converter/objectdb/NeoStreamMA.h"
 
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/toolbox/Memory.h"
 
 CNeoStreamMA::CNeoStreamMA(TStream* stream) : fStream(stream), fOwned(stream != nullptr) {}

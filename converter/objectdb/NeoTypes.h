@@ -1,7 +1,7 @@
 // Common types and constants of the object database engine.
 #pragma once
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/automation/BusErrors.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 

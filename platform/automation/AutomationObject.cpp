@@ -1,7 +1,7 @@
 #include "platform/automation/AutomationObject.h"
 
 #include "platform/automation/BusErrors.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
 
 #include <sdbus-c++/sdbus-c++.h>

@@ -1,6 +1,6 @@
 #include "platform/automation/BusConnection.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Seams.h"
 

@@ -1,6 +1,6 @@
 #include "platform/classlib/Clipboard.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/managers/Scrap.h"
 #include "platform/toolbox/Memory.h"
 

@@ -1,10 +1,10 @@
 #include "platform/classlib/ClipboardWindow.h"
 
 #include "platform/classlib/Clipboard.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/managers/TextEdit.h"
 #include "platform/quickdraw/Pictures.h"
 #include "platform/toolbox/Memory.h"

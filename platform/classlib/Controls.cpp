@@ -1,7 +1,7 @@
 #include "platform/classlib/Controls.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TScroller.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Menus.h"
 #include "platform/managers/Screen.h"

@@ -1,9 +1,9 @@
 #include "platform/classlib/Dialogs.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDialogView.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"

@@ -1,10 +1,10 @@
 #include "platform/classlib/DragDrop.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/Regions.h"
 

@@ -30,9 +30,9 @@
 // application's start-up (InstallDragDropHandlers), for every window.
 #pragma once
 
-#include "platform/classlib/Streams.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/managers/Drag.h"
 
 // Command numbers of a drag's end (DoMakeDragDropCommand).

@@ -1,6 +1,6 @@
 #include "platform/classlib/MenuResources.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/DataReader.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"

@@ -8,7 +8,7 @@
 // release gives back is memory, a reference or a file descriptor only.
 #pragma once
 
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 

@@ -1,10 +1,10 @@
 #include "platform/classlib/Printing.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/PngOutput.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"

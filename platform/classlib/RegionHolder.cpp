@@ -1,6 +1,6 @@
 #include "platform/classlib/RegionHolder.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 CRegionHolder::CRegionHolder() : fRegion(NewRgn()), fOwns(true) { FailNIL(fRegion); }
 

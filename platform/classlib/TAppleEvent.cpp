@@ -1,6 +1,6 @@
 #include "platform/classlib/TAppleEvent.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "platform/classlib/TApplication.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/classlib/TView.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Cursors.h"

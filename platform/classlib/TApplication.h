@@ -36,11 +36,12 @@
 // stands (tests drive the clock through SetTickSource).
 #pragma once
 
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Scripting.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEventHandler.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/MacTypes.h"
 

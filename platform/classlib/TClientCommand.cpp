@@ -1,6 +1,6 @@
 #include "platform/classlib/TClientCommand.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 void TClientCommand::IClientCommand(CommandNumber number, TEventHandler* context, const TAppleEvent& request) {
   ICommand(number, context, false, false);

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 
 class TDocument;
 

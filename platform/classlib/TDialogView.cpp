@@ -1,7 +1,7 @@
 #include "platform/classlib/TDialogView.h"
 
 #include "platform/classlib/Controls.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Events.h"
 
 #include <functional>

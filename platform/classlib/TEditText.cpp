@@ -1,7 +1,7 @@
 #include "platform/classlib/TEditText.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"

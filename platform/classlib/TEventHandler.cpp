@@ -1,8 +1,8 @@
 #include "platform/classlib/TEventHandler.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 // idle step with work.
 #pragma once
 
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/MacTypes.h"
 

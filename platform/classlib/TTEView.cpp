@@ -2,11 +2,11 @@
 
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/DragDrop.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TScroller.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/managers/Scrap.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"

@@ -1,8 +1,8 @@
 #include "platform/classlib/TTracker.h"
 
 #include "platform/classlib/Controls.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
 
 void TTracker::ITracker(CommandNumber number, TEventHandler* context, bool canUndo, bool causesChange,
                         TObject* objectToNotify, TView* view, TScroller* scroller, const VPoint& anchor) {

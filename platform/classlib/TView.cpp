@@ -1,11 +1,11 @@
 #include "platform/classlib/TView.h"
 
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/managers/Menus.h"
 #include "platform/managers/Screen.h"

@@ -1,6 +1,6 @@
 #include "platform/classlib/ViewServer.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"

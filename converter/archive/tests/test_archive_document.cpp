@@ -6,7 +6,7 @@
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "platform/classlib/ClassLibRegistration.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"

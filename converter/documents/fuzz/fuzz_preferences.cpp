@@ -11,8 +11,8 @@
 // Manager's; a read that changes the file; a file the program wrote that
 // it no longer reads, or that reads other values than the ones it held.
 #include "converter/documents/PreferenceDocument.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"

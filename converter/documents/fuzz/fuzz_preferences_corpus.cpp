@@ -5,7 +5,7 @@
 // marker, the find lists and hidden columns), and that file with its first
 // parameter set cut short (a damaged file, as the start-up meets one).
 #include "converter/documents/PreferenceDocument.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"

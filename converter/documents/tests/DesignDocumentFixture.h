@@ -7,7 +7,7 @@
 
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/DocumentFiles.h"
-#include "converter/objectdb/NeoApp.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>

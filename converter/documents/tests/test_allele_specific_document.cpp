@@ -17,7 +17,7 @@
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/model/results/ASPResults.h"
 #include "converter/model/search/ASPEngine.h"
-#include "converter/objectdb/NeoApp.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/TAppleEvent.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Resources.h"

@@ -7,9 +7,9 @@
 #include "converter/documents/DialogTypeAhead.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "platform/classlib/Dialogs.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TargetRecord.h"
 
 #include <gtest/gtest.h>

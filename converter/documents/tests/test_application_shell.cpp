@@ -5,11 +5,13 @@
 #include "converter/documents/tests/ArchiveWindowsKit.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/objectdb/NeoCache.h"
-#include "platform/classlib/Failure.h"
+#include "converter/objectdb/NeoPersistMA.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Menus.h"
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/classlib/TView.h"
 #include "platform/display/Display.h"
+#include "platform/managers/Scrap.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
@@ -642,6 +644,25 @@ TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {
     EXPECT_EQ(CNeoCache::FCacheSize, c.budget) << c.freeBytes;
     Stop();
   }
+}
+
+TEST_F(ShellFixture, TheDatabasesObjectsReadTheDeskScrapOfTheDrawnManagers) {
+  CNeoPersistMA stored;
+  stored.fID = 42;
+  Handle record = nullptr;
+  int32_t offset = 0;
+  stored.writeScrap(record, offset, 0);
+  Start();
+  ASSERT_EQ(ZeroScrap(), noErr);
+  ASSERT_EQ(PutScrap(GetHandleSize(record), FourCharCode("OBJ "), *record), noErr);
+  DisposeHandle(record);
+  CNeoPersistMA pasted;
+  Handle fromScrap = nullptr;
+  offset = 0;
+  pasted.readScrap(FourCharCode("OBJ "), fromScrap, offset);
+  ASSERT_NE(fromScrap, nullptr);
+  EXPECT_EQ(pasted.fID, 42);
+  DisposeHandle(fromScrap);
 }
 
 TEST_F(ShellFixture, TheOwnerNameIsCutTo18CharactersOrIsUser) {

@@ -18,7 +18,7 @@
 #include "converter/model/search/RTEngine.h"
 #include "converter/model/search/SequencingEngine.h"
 #include "converter/model/search/TaqManEngine.h"
-#include "converter/objectdb/NeoApp.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/TAppleEvent.h"
 #include "platform/toolbox/tests/TempDir.h"
 

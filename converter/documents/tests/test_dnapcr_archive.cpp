@@ -7,8 +7,8 @@
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
-#include "platform/classlib/Failure.h"
-#include "converter/objectdb/NeoApp.h"
+#include "platform/classlib/base/Failure.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>

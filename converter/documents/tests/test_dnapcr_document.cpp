@@ -3,8 +3,8 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/tests/DocumentTestKit.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>

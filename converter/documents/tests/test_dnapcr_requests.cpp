@@ -9,7 +9,7 @@
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/Owners.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/tests/TempDir.h"
 

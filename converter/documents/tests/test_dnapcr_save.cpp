@@ -6,7 +6,7 @@
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DocumentTestKit.h"
-#include "converter/objectdb/NeoApp.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/tests/TempDir.h"
 

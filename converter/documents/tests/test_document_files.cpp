@@ -1,5 +1,5 @@
 #include "converter/documents/DocumentFiles.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/tests/TempDir.h"

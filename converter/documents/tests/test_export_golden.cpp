@@ -8,9 +8,9 @@
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/search/PrimerPairRecord.h"
-#include "converter/objectdb/NeoApp.h"
 #include "converter/objectdb/NeoDatabase.h"
-#include "platform/classlib/Failure.h"
+#include "converter/objectdb/app/NeoApp.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/model/base/TextBuffer.h"
 #include "converter/model/results/MultiplexResults.h"
-#include "converter/objectdb/NeoApp.h"
-#include "platform/classlib/Failure.h"
+#include "converter/objectdb/app/NeoApp.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // a value, and the working copies that only OK writes.
 #include "converter/documents/PreferencesDialog.h"
 #include "converter/import/FileTypes.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/tests/TempDir.h"

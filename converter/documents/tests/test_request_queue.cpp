@@ -6,7 +6,7 @@
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/SearchTasks.h"
 #include "converter/model/search/PrimerPair.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // earlier test (its application registers the classes and frees the tables
 // when it goes) or records written by one (their classes stay registered)
 // would otherwise decide what the next test finds.
-#include "converter/objectdb/NeoApp.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoPersist.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>

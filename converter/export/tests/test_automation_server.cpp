@@ -6,9 +6,9 @@
 #include "ConvertTestKit.h"
 #include "converter/export/AutomationServer.h"
 #include "converter/export/Converter.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "converter/import/TempDNADocument.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/TraceDocuments.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Files.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "converter/import/FeaturePlaceHolder.h"
 #include "converter/import/ImportFormats.h"
 #include "platform/classlib/TApplication.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/Memory.h"
 
 #include <malloc.h>

@@ -25,9 +25,9 @@
 #include "converter/import/SequenceImport.h"
 #include "converter/import/TempDNADocument.h"
 #include "converter/import/TraceDocuments.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Lists.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Lists.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Files.h"
 
 #include <cstdio>

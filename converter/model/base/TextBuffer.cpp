@@ -1,6 +1,6 @@
 #include "converter/model/base/TextBuffer.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "converter/model/params/PCRParamStoredForm.h"
 
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TextUtils.h"
 

@@ -1,8 +1,8 @@
 #include "converter/model/params/PenaltyParams.h"
 
 #include "converter/model/thermo/ExtendedDouble.h"
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Streams.h"
 
 CPenaltyParams::CPenaltyParams() : CPenaltyParams(10, 2, 0, 20, 1, 0, 0) {}
 

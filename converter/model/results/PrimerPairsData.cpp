@@ -3,7 +3,7 @@
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/search/PrimerCandidate.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 

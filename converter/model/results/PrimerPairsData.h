@@ -12,8 +12,8 @@
 // A reverse primer's "Start" is its 5' end, the reverse candidate's stop.
 #pragma once
 
-#include "platform/classlib/Lists.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/Lists.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>

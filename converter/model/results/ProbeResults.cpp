@@ -4,7 +4,7 @@
 #include "converter/model/results/OrderText.h"
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <utility>
 

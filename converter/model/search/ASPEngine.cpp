@@ -5,7 +5,7 @@
 #include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairList.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <algorithm>
 #include <memory>

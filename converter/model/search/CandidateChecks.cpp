@@ -7,7 +7,7 @@
 #include "converter/model/params/SearchStatistics.h"
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/model/thermo/TemplateTables.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <algorithm>
 #include <atomic>

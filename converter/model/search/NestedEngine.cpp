@@ -4,7 +4,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairList.h"
 #include "converter/model/params/SearchStatistics.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "converter/model/params/SearchRegions.h"
 #include "converter/model/params/SearchStatistics.h"
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"

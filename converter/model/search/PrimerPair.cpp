@@ -6,7 +6,7 @@
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/model/params/SearchRegions.h"
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>

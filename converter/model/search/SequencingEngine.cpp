@@ -5,7 +5,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairList.h"
 #include "converter/model/params/SearchRegions.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 namespace {
 constexpr int32_t kListCapacity = 50;

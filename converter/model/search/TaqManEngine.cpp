@@ -10,7 +10,7 @@
 #include "converter/model/search/CandidateChecks.h"
 #include "converter/model/params/SearchRegions.h"
 #include "converter/model/params/SearchStatistics.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <algorithm>
 #include <cstdlib>

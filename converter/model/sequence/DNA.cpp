@@ -1,6 +1,6 @@
 #include "converter/model/sequence/DNA.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 
 #include "converter/model/base/DNACodes.h"
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 #include "converter/model/sequence/Feature.h"
 #include "converter/model/sequence/FeatureList.h"
 #include "converter/model/sequence/SequenceSearch.h"
-#include "platform/classlib/Lists.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/Lists.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/model/sequence/FeatureList.h"
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TextUtils.h"
 

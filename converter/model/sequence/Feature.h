@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/classlib/Scripting.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/MacTypes.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "converter/model/sequence/Feature.h"
-#include "platform/classlib/Iterators.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Iterators.h"
+#include "platform/classlib/base/Lists.h"
 
 class CDNAObj;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "converter/model/base/NeoFieldStream.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "converter/model/results/ASPResults.h"
 #include "converter/model/results/KindColumnModels.h"
 #include "converter/model/results/MultiplexResults.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>

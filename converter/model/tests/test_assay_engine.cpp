@@ -12,7 +12,7 @@
 #include "converter/model/search/SequencingEngine.h"
 #include "converter/model/tests/EngineTestKit.h"
 #include "converter/model/tests/TemplateFixture.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/model/sequence/Feature.h"
 #include "converter/model/sequence/FeatureList.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/TextUtils.h"
 

@@ -8,7 +8,7 @@
 #include "converter/model/results/ProbeResults.h"
 #include "converter/model/results/RTResults.h"
 #include "converter/model/results/SequencingResults.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "converter/model/search/PrimerCandidate.h"
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/base/TextBuffer.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "converter/model/params/PCRParamStoredForm.h"
 #include "converter/model/tests/FakeNeoStream.h"
 #include "converter/model/tests/HexBytes.h"
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "converter/model/params/PenaltyParams.h"
 
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "converter/model/tests/LiteralCompare.h"
 #include "converter/model/tests/SearchHarness.h"
 #include "converter/model/tests/SearchWorkloads.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"

@@ -1,6 +1,6 @@
 #include "converter/model/base/TextBuffer.h"
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "converter/model/thermo/ExtendedDouble.h"
 
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/toolbox/ByteOrder.h"
 
 CExtendedDouble::CExtendedDouble(const Extended80& stored) : fValue(FromExtended80(stored.data()).fValue) {}

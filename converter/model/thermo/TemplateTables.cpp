@@ -3,7 +3,7 @@
 #include "converter/model/thermo/MeltingTemp.h"
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/model/base/TextHelpers.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <new>
 

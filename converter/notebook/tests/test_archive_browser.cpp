@@ -20,7 +20,7 @@
 #include "converter/notebook/NamedControls.h"
 #include "converter/notebook/MouserScrollBar.h"
 #include "converter/notebook/ResultsViews.h"
-#include "converter/objectdb/NeoApp.h"
+#include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Printing.h"

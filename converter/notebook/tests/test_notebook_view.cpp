@@ -6,7 +6,7 @@
 #include "converter/notebook/MapViews.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/tests/PageRegistration.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Resources.h"

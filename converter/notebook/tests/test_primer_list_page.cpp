@@ -12,7 +12,7 @@
 #include "platform/classlib/Printing.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/classlib/Dialogs.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/TextUtils.h"
 

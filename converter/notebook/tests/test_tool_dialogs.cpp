@@ -22,7 +22,7 @@
 #include "converter/notebook/ToolDialogViews.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Dialogs.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Screen.h"

@@ -9,7 +9,7 @@
 #include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/tests/NeoSampleDatabase.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <algorithm>
 #include <cstdio>

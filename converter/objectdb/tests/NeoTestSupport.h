@@ -4,7 +4,7 @@
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoPersistMA.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>

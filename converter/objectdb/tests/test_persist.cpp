@@ -2,7 +2,6 @@
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoPersistMA.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
-#include "platform/managers/Scrap.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 
@@ -342,6 +341,15 @@ TEST(CachePurge, OnlyCleanIdleSingleReferencedObjectsGo) {
   EXPECT_EQ(CNeoCache::FPurgeCount, count + 1);
 }
 
+// A desk scrap of one 'OBJ ' item.
+std::vector<char> gScrapItem;
+int32_t OneItemScrap(Handle hDest, ResType type, int32_t*) {
+  if (type != T("OBJ ")) return -102;
+  SetHandleSize(hDest, Size(gScrapItem.size()));
+  std::copy(gScrapItem.begin(), gScrapItem.end(), *hDest);
+  return int32_t(gScrapItem.size());
+}
+
 TEST(PersistClipboard, ScrapRecordsFollowOneAnother) {
   CNeoPersistMA first, second;
   first.fID = 11;
@@ -367,18 +375,22 @@ TEST(PersistClipboard, ScrapRecordsFollowOneAnother) {
   EXPECT_EQ(FailureOf([&] { a.readScrap(T("OBJ "), h, offset); }), kAssertionFailed);
   DisposeHandle(h);
   // With a nil handle the records come from the desk scrap; with no scrap
-  // data of the type the handle stays nil and the object unchanged.
+  // installed, or no scrap data of the type, the handle stays nil and the
+  // object unchanged.
   Handle none = nullptr;
   offset = 0;
-  ZeroScrap();
   a.readScrap(T("OBJ "), none, offset);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(a.fID, 11);
   Handle records = nullptr;
   offset = 0;
   second.writeScrap(records, offset, 0);
-  PutScrap(GetHandleSize(records), T("OBJ "), *records);
+  gScrapItem.assign(*records, *records + GetHandleSize(records));
   DisposeHandle(records);
+  SetNeoGetScrapProc(OneItemScrap);
+  a.readScrap(T("PICT"), none, offset);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(a.fID, 11);
   Handle fromScrap = nullptr;
   offset = 0;
   a.readScrap(T("OBJ "), fromScrap, offset);

@@ -1,7 +1,7 @@
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoStreamMA.h"
 #include "converter/objectdb/tests/NeoTestSupport.h"
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/automation/AppleEventTransport.h"
 #include "platform/automation/AutomationObject.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/TargetRecord.h"
 

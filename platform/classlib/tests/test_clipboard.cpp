@@ -2,9 +2,9 @@
 // the desk scrap behind it, and the clipboard window.
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/ClipboardWindow.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Scrap.h"
 #include "platform/quickdraw/QuickDraw.h"

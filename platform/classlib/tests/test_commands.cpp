@@ -1,7 +1,7 @@
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <gtest/gtest.h>
 

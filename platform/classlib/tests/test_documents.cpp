@@ -1,7 +1,7 @@
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // hilite shown and taken away, drops refused, a file from another program
 // reaching the view's drop command with its path, and the flavour stream.
 #include "platform/classlib/DragDrop.h"
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TTEView.h"
-#include "platform/classlib/tests/ErrorOf.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/tests/ErrorOf.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Events.h"
 

@@ -1,5 +1,5 @@
 #include "platform/classlib/Dialogs.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"

@@ -1,5 +1,5 @@
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Printing: a view is spread over pages at the page breaks, each page drawn
 // with its header into an offscreen port and saved as a PNG file.
-#include "platform/classlib/Failure.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/TView.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 

@@ -1,6 +1,6 @@
 #include "platform/classlib/RegionHolder.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>

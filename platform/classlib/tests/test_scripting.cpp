@@ -1,7 +1,7 @@
 // The object model: specifiers resolved from the application, the core
 // suite's events over documents, their properties and elements, coercions
 // of the answers and the errors scripts see.
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Scripting.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TApplication.h"

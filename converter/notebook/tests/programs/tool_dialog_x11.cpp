@@ -8,7 +8,7 @@
 #include "converter/documents/ToolDialogs.h"
 #include "converter/notebook/NotebookView.h"
 #include "platform/classlib/Dialogs.h"
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/display/Display.h"
 #include "platform/display/DisplayStartup.h"
 #include "platform/toolbox/TextUtils.h"

@@ -1,7 +1,7 @@
-#include "platform/classlib/Iterators.h"
+#include "platform/classlib/base/Iterators.h"
 
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/Lists.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Lists.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <algorithm>
 #include <cstring>

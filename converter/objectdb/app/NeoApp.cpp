@@ -1,13 +1,13 @@
-#include "converter/objectdb/NeoApp.h"
+#include "converter/objectdb/app/NeoApp.h"
 
 #include "converter/objectdb/NeoDatabase.h"
-#include "converter/objectdb/NeoDoc.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/NeoMetaClass.h"
-#include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoPersist.h"
+#include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoString.h"
-#include "platform/classlib/Lists.h"
+#include "converter/objectdb/app/NeoDoc.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Memory.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "converter/objectdb/NeoDoc.h"
+#include "converter/objectdb/app/NeoDoc.h"
 
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoPersist.h"
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Memory.h"
 
 #include <algorithm>

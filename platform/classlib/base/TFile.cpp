@@ -1,6 +1,6 @@
-#include "platform/classlib/TFile.h"
+#include "platform/classlib/base/TFile.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 TFile::TFile(const TFile& other)
     : TObject(other), fSpec(other.fSpec), fFileType(other.fFileType), fCreator(other.fCreator) {}

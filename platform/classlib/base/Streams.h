@@ -14,8 +14,8 @@
 // longer than the caller allows, posErr (-40) for a negative position.
 #pragma once
 
-#include "platform/classlib/TFile.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TFile.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 class TStream : public TObject {

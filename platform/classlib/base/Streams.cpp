@@ -1,6 +1,6 @@
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 

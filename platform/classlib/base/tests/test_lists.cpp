@@ -1,7 +1,7 @@
-#include "platform/classlib/Lists.h"
+#include "platform/classlib/base/Lists.h"
 
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/tests/ErrorOf.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/tests/ErrorOf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/classlib/Streams.h"
+#include "platform/classlib/base/Streams.h"
 
-#include "platform/classlib/Failure.h"
-#include "platform/classlib/tests/ErrorOf.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/classlib/base/tests/ErrorOf.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/tests/TempDir.h"

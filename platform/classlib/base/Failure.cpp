@@ -1,4 +1,4 @@
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include "platform/toolbox/Memory.h"
 

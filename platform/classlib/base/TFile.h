@@ -5,7 +5,7 @@
 // them as failures.
 #pragma once
 
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
 

@@ -1,6 +1,6 @@
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/TObject.h"
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 // (kAssertionFailed); a list never owns its objects unless FreeAll is used.
 #pragma once
 
-#include "platform/classlib/Iterators.h"
-#include "platform/classlib/TObject.h"
+#include "platform/classlib/base/Iterators.h"
+#include "platform/classlib/base/TObject.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // The error of the failure an operation raises, noErr when it raises none.
 #pragma once
 
-#include "platform/classlib/Failure.h"
+#include "platform/classlib/base/Failure.h"
 
 #include <functional>
 
