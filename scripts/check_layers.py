@@ -197,6 +197,22 @@ FLOOR_TABLES = {
         # 2: streams over files and handles
         "Streams",
     ],
+    "platform/managers/": [
+        # 0: what the managers share (the window list, the screen's damage,
+        #    the menu bar's height, the controls' freeing, the held mouse),
+        #    cursors, the scrap
+        "ManagerInternals Cursors Scrap",
+        # 1: windows, TextEdit
+        "Windows TextEdit",
+        # 2: the screen composed and presented
+        "Screen",
+        # 3: menus and the menu bar
+        "Menus",
+        # 4: controls (a pop-up holds a menu), drag
+        "Controls Drag",
+        # 5: dialogs
+        "Dialogs",
+    ],
     "converter/model/params/": [
         # 0: the parameter record and its stored form (each reads and writes
         #    the other), penalties, reaction conditions, regions, statistics
@@ -262,7 +278,6 @@ for _folder, _floors in FLOOR_TABLES.items():
 # Circles of folders without floors that are still to be cut, each as its
 # sorted units; a circle that grows or changes is refused.
 CIRCLES_TO_CUT = {
-    "platform/managers: Controls ManagerInternals Menus Screen Windows",
 }
 # Includes allowed against the floors: (file, included module) -> reason.
 # None at present.
@@ -632,7 +647,7 @@ SELF_TEST_CASES = [
      {"platform/quickdraw/Q.cpp": '#include "platform/classlib/TView.h"\n',
       "platform/classlib/TView.h": ""}, True),
     ("the managers lie below the class library",
-     {"platform/managers/M.cpp": '#include "platform/classlib/TView.h"\n',
+     {"platform/managers/Windows.cpp": '#include "platform/classlib/TView.h"\n',
       "platform/classlib/TView.h": ""}, True),
     ("the class library's framework never includes what its registration hands out",
      {"platform/classlib/TApplication.cpp": '#include "platform/classlib/ClipboardWindow.h"\n',
@@ -645,8 +660,25 @@ SELF_TEST_CASES = [
       "platform/classlib/TApplication.h": '#include "platform/classlib/TEventHandler.h"\n',
       "platform/classlib/TEventHandler.h": ""}, False),
     ("the managers draw with quickdraw",
-     {"platform/managers/M.cpp": '#include "platform/quickdraw/Q.h"\n',
+     {"platform/managers/Windows.cpp": '#include "platform/quickdraw/Q.h"\n',
       "platform/quickdraw/Q.h": ""}, False),
+    ("the managers' shared internals never include the windows",
+     {"platform/managers/ManagerInternals.h": '#include "platform/managers/Windows.h"\n',
+      "platform/managers/Windows.h": ""}, True),
+    ("the windows never include the screen",
+     {"platform/managers/Windows.cpp": '#include "platform/managers/Screen.h"\n',
+      "platform/managers/Screen.h": ""}, True),
+    ("the screen never includes the menus",
+     {"platform/managers/Screen.cpp": '#include "platform/managers/Menus.h"\n',
+      "platform/managers/Menus.h": ""}, True),
+    ("the windows never include the controls",
+     {"platform/managers/Windows.cpp": '#include "platform/managers/Controls.h"\n',
+      "platform/managers/Controls.h": ""}, True),
+    ("the dialogs stand on the controls, the screen and the shared internals",
+     {"platform/managers/Dialogs.cpp": '#include "platform/managers/Controls.h"\n'
+      '#include "platform/managers/Screen.h"\n#include "platform/managers/ManagerInternals.h"\n',
+      "platform/managers/Controls.h": "", "platform/managers/Screen.h": "",
+      "platform/managers/ManagerInternals.h": ""}, False),
     ("a header spelled .inc is checked",
      {"converter/import/Parts.inc": '#include "converter/export/A.h"\n',
       "converter/export/A.h": ""}, True),

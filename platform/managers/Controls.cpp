@@ -247,6 +247,8 @@ int16_t Clamp(ControlHandle c, int32_t value) {
 ControlHandle NewControl(WindowPtr window, const Rect* bounds, ConstStr255Param title, bool visible, int16_t value,
                          int16_t min, int16_t max, int16_t procID, int32_t refCon) {
   if (!window || !bounds) return nullptr;
+  // The window frees its controls with itself.
+  mgr::SetKillControlsProc(&KillControls);
   ControlHandle c = new (std::nothrow) ControlRecord;
   if (!c) return nullptr;
   c->owner = window;

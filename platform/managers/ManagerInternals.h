@@ -2,12 +2,15 @@
 // outside it).
 #pragma once
 
-#include "platform/managers/Windows.h"
 #include "platform/quickdraw/DataReader.h"
+#include "platform/quickdraw/QuickDraw.h"
 
 #include <functional>
 #include <string>
 #include <vector>
+
+struct WindowRecord;
+using WindowPtr = WindowRecord*;
 
 namespace mgr {
 
@@ -60,6 +63,18 @@ class MeasuringPort {
 
 // Adds a global rectangle to the screen's damage (Screen.h).
 void DamageScreen(const Rect& global);
+
+// The menu bar's height (GetMBarHeight in Menus.h): kMenuBarHeight, 0
+// while the bar is hidden. The screen and the windows ask it without
+// reaching the Menu Manager.
+int16_t MenuBarHeight();
+
+// Frees a window's controls when the window goes. The Control Manager
+// installs it when it makes a control, so a window with controls always
+// has it; before any control was made there is nothing to free.
+using KillControlsProc = void (*)(WindowPtr);
+void SetKillControlsProc(KillControlsProc proc);
+void KillWindowControls(WindowPtr w);
 
 // Draws the menu bar into the current port (the screen's), in `bar`.
 void PaintMenuBar(const Rect& bar);

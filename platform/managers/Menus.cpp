@@ -2,6 +2,7 @@
 
 #include "platform/managers/ManagerInternals.h"
 #include "platform/managers/Screen.h"
+#include "platform/managers/Windows.h"
 #include "platform/quickdraw/DataReader.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Memory.h"
@@ -467,7 +468,9 @@ void ShowMenuBar() {
   DamageMenuBar();
 }
 
-int16_t GetMBarHeight() { return State().hidden ? int16_t(0) : kMenuBarHeight; }
+int16_t mgr::MenuBarHeight() { return State().hidden ? int16_t(0) : kMenuBarHeight; }
+
+int16_t GetMBarHeight() { return mgr::MenuBarHeight(); }
 
 void HiliteMenu(int16_t menuID) {
   if (State().hilitedTitle == menuID) return;

@@ -1,11 +1,12 @@
 #include "platform/managers/Screen.h"
 
 #include "platform/managers/ManagerInternals.h"
-#include "platform/managers/Menus.h"
+#include "platform/managers/Windows.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/PngOutput.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ void Compose(PixelSurface& screen, RgnHandle only) {
   if (port.visRgn && covered && visible && area) {
     // The menu bar and then each window, front to back, take what lies in
     // front of the rest.
-    const Rect bar{0, 0, GetMBarHeight(), bounds.right};
+    const Rect bar{0, 0, mgr::MenuBarHeight(), bounds.right};
     SetRectRgn(covered, 0, 0, bounds.right, bar.bottom);
     std::vector<std::pair<WindowPtr, RgnHandle>> shown;
     for (WindowPtr w : mgr::Windows()) {
@@ -287,6 +288,21 @@ int32_t PresentNow() {
   display->Present(screen, damaged);
   state.presentedTo = DisplayInstallCount();
   return int32_t(damaged.size());
+}
+
+Point mgr::TrackHeldMouse(const std::function<void(Point)>& step) {
+  for (;;) {
+    PresentNow();
+    EventRecord up;
+    if (EventAvail(EventMaskOf(mouseUp), &up) || !Button()) {
+      const Point where = GetNextEvent(EventMaskOf(mouseUp), &up) ? up.where : GetGlobalMouse();
+      step(where);
+      return where;
+    }
+    step(GetGlobalMouse());
+    // The next tick, or the button's release, whichever comes first.
+    WaitForInput(1);
+  }
 }
 
 OSErr WriteScreenPNG(const std::string& path) {

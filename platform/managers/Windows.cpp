@@ -1,9 +1,6 @@
 #include "platform/managers/Windows.h"
 
-#include "platform/managers/Controls.h"
 #include "platform/managers/ManagerInternals.h"
-#include "platform/managers/Menus.h"
-#include "platform/managers/Screen.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Seams.h"
@@ -92,8 +89,10 @@ WindowManager& Manager() {
   return manager;
 }
 
+mgr::KillControlsProc gKillControls = nullptr;
+
 void FreeWindow(WindowPtr w) {
-  KillControls(w);
+  mgr::KillWindowControls(w);
   ClosePort(w);
   DisposeRgn(w->updateRgn);
   DisposeRgn(w->savedVisRgn);
@@ -208,6 +207,12 @@ void MakeActive(WindowPtr window) {
 
 const std::vector<WindowPtr>& mgr::Windows() { return Manager().list; }
 
+void mgr::SetKillControlsProc(KillControlsProc proc) { gKillControls = proc; }
+
+void mgr::KillWindowControls(WindowPtr w) {
+  if (gKillControls) gKillControls(w);
+}
+
 void mgr::OpenPixelPort(GrafPtr port, uint32_t* pixels, int32_t rowWords, const Rect& bounds) {
   GrafPtr saved = qd.thePort;
   OpenCPort(port);
@@ -218,21 +223,6 @@ void mgr::OpenPixelPort(GrafPtr port, uint32_t* pixels, int32_t rowWords, const 
   port->portRect = bounds;
   if (port->visRgn) RectRgn(port->visRgn, &bounds);
   qd.thePort = saved;
-}
-
-Point mgr::TrackHeldMouse(const std::function<void(Point)>& step) {
-  for (;;) {
-    PresentNow();
-    EventRecord up;
-    if (EventAvail(EventMaskOf(mouseUp), &up) || !Button()) {
-      const Point where = GetNextEvent(EventMaskOf(mouseUp), &up) ? up.where : GetGlobalMouse();
-      step(where);
-      return where;
-    }
-    step(GetGlobalMouse());
-    // The next tick, or the button's release, whichever comes first.
-    WaitForInput(1);
-  }
 }
 
 void mgr::Fill(const Rect& r, const RGBColor& color) {
@@ -524,7 +514,7 @@ Rect WindowStructureRect(WindowPtr window) {
 
 int16_t FindWindow(Point where, WindowPtr* window) {
   if (window) *window = nullptr;
-  if (where.v >= 0 && where.v < GetMBarHeight()) return inMenuBar;
+  if (where.v >= 0 && where.v < mgr::MenuBarHeight()) return inMenuBar;
   for (WindowPtr w : Manager().list) {
     if (!w->visible) continue;
     const Rect structure = WindowStructureRect(w);
