@@ -75,12 +75,13 @@ TEST_F(StartedConverter, PenaltyScoresPosesThePenaltyDialog) {
                            "TASPPenaltyView", "TTaqManPenaltyView"})
     EXPECT_NE(FindClassInfo(name), nullptr) << name;
   // Options > "Penalty Scores…" poses the dialog with the first kind's page.
+  // The page is looked at while the dialog is up: Cancel frees its views.
   std::string title;
-  TView* page = nullptr;
+  bool firstKindsPage = false;
   ScriptModalDialog([&](TWindow& dialog) {
     title = dialog.GetTitle();
     if (auto* view = dynamic_cast<TDefinePenaltyView*>(dialog.FindSubView(FourCharCode("dlog"))))
-      page = view->GetCurrentPage();
+      firstKindsPage = dynamic_cast<TDNAPCRPenaltyView*>(view->GetCurrentPage()) != nullptr;
     return FourCharCode("CNCL");
   });
   App().SetupTheMenus();
@@ -88,7 +89,7 @@ TEST_F(StartedConverter, PenaltyScoresPosesThePenaltyDialog) {
   EXPECT_TRUE(App().MenuCommand(8101));
   ClearScriptedDialogs();
   EXPECT_EQ(title, "Penalty Score");
-  EXPECT_NE(dynamic_cast<TDNAPCRPenaltyView*>(page), nullptr);
+  EXPECT_TRUE(firstKindsPage);
 }
 
 TEST_F(StartedConverter, ThePrimerListPageAndItsDialogAreInstalled) {
