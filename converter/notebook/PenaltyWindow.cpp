@@ -196,11 +196,7 @@ void TDefinePenaltyView::RemovePage() {
   }
   TView* page = fPageContainer->SubViewAt(0);
   fCurrentPage = nullptr;
-  if (TWindow* window = GetWindow())
-    if (window->GetTarget() != window && window->GetTarget() != this) window->SetTarget(nullptr);
-  page->Activate(false);
-  fPageContainer->RemoveSubView(page);
-  page->Free();
+  DiscardDialogPage(this, fPageContainer, page);
 }
 
 void TDefinePenaltyView::ResetToDefaults() {

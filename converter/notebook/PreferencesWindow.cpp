@@ -251,10 +251,14 @@ void TPreferencesView::RemovePage() {
   if (!fCurrentPage || !fBase) return;
   TPCRPreferencesViewGrandParent* page = fCurrentPage;
   fCurrentPage = nullptr;
-  if (TWindow* window = GetWindow())
-    if (window->GetTarget() != window && window->GetTarget() != this) window->SetTarget(nullptr);
+  DiscardDialogPage(this, fBase, page);
+}
+
+void DiscardDialogPage(TView* owner, TView* container, TView* page) {
+  if (TWindow* window = owner->GetWindow())
+    if (window->GetTarget() != window && window->GetTarget() != owner) window->SetTarget(nullptr);
   page->Activate(false);
-  fBase->RemoveSubView(page);
+  container->RemoveSubView(page);
   page->Free();
 }
 

@@ -167,6 +167,10 @@ const std::vector<std::string>& PreferencePageTitles();
 // makes no such window.
 TWindow* KeptDialogWindow(TOVPreferenceDocument* document, int16_t viewID, bool (*isDialog)(TView*));
 
+// Takes a dialog's page out of its container and frees it: the window's
+// target leaves the page first (unless the window or `owner` holds it).
+void DiscardDialogPage(TView* owner, TView* container, TView* page);
+
 // The dialog's start-up registration: the page and dialog classes, and
 // the dialog procedure the preference documents pose through.
 void RegisterPreferenceViews();
