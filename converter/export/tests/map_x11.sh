@@ -7,8 +7,9 @@
 # ends in its tick inside the page and the horizontal scroll bar has no
 # thumb; after '+' twice the label reads "4 X" (its glyph pixels), the line
 # runs on past the page's right edge without its tick and the scroll bar
-# shows a thumb. Each step polls for its drawn state, as a window is
-# viewable before it is painted. The program is ended before the X server.
+# shows a thumb; where none of its views draws, the page is grey. Each step
+# polls for its drawn state, as a window is viewable before it is painted.
+# The program is ended before the X server.
 # Usage (under dbus-run-session):
 #   map_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots map-0-new.png, map-1-tab.png, map-2-plus.png and
@@ -67,14 +68,18 @@ line_v=$((top + 22))
 # bar along v 492, its thumb's left edge at h 114 when zoomed; the zoom
 # strip's '+' button at 141, 516 and its label from h 78, v 509: "1 X"
 # has the foot of its 1 at 83, 520, "4 X" the bar of its 4 at 82, 518.
-black=000000 white=FFFFFF
+# Where none of the page's views draws (between the two maps along v 207,
+# right of the vertical scroll bar at h 740) the page shows the kit's grey,
+# not what the page shown before left there.
+black=000000 white=FFFFFF grey=C0C0C0
 
 shoot_until "$shots/map-0-new.png" "the document's notebook was not drawn" \
   "$(tab_centre 4),$line_v=$black" "$(tab_centre 0),$((top + 30))=$white"
 
 xdotool mousemove --window "$id" "$(tab_centre 4)" $((top + 14)) click 1
 shoot_until "$shots/map-1-tab.png" "the Map page at 1 X was not drawn" \
-  "400,192=$black" "711,188=$black" "114,492=$white" "83,520=$black" "82,518=$white"
+  "400,192=$black" "711,188=$black" "114,492=$white" "83,520=$black" "82,518=$white" \
+  "400,207=$grey" "740,300=$grey"
 [ "$(pixel_at "$shots/map-1-tab.png" "$(tab_centre 4)" "$line_v")" != "$black" ] || fail "the Map tab is not the one shown"
 [ "$(pixel_at "$shots/map-1-tab.png" "$(tab_centre 0)" "$line_v")" = "$black" ] || fail "the sequence tab is still shown"
 
