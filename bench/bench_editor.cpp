@@ -3,7 +3,8 @@
 // targets, exclude regions), complement row off and on; the layout of
 // 100 kb with 200 features and of 1 Mb with 2,000; the selection region of
 // 100 kb; the position under a point on the last line of 1 Mb. Counters:
-// the lines laid out or drawn, the region's rectangles.
+// the lines laid out or drawn, the region's rectangles; for the layout the
+// sequence's features and the pieces of them the lines lay out.
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/DNALine.h"
@@ -53,12 +54,14 @@ struct Editor {
     Str255 name;
     PStrFromBytes(name, "EcoRI");
     const int32_t step = n / std::max(1, features);
+    // Every third feature is a target: the sequence lists as many as that.
+    sequence.SetMaxTargets(int16_t(features));
     for (int32_t k = 0; k < features; ++k) {
       const int32_t at = 1 + k * step + step / 3;
       switch (k % 3) {
         case 0: sequence.CreateFeature(kSiteFeatureKind, at, at + 5)->Rename(name); break;
         case 1: sequence.CreateFeature(kIgnoreFeatureKind, at, at + 40); break;
-        default: sequence.CreateFeature(kTargetFeatureKind, at, at + 120); break;
+        default: sequence.SetTarget(at, at + 120); break;
       }
     }
     params.SetShowComplement(complement);
@@ -102,7 +105,11 @@ BENCHMARK(BM_FullRedraw)->ArgName("complement")->Arg(0)->Arg(1)->Unit(benchmark:
 void BM_LayoutLines(benchmark::State& state) {
   Editor editor(int32_t(state.range(0)), int32_t(state.range(1)), false);
   for (auto _ : state) editor.drawObject->LayoutLines(&editor.sequence, &editor.params);
+  int32_t pieces = 0;
+  for (const CDNALine* l = editor.drawObject->GetFirstLine(); l; l = l->GetNext()) pieces += l->CountLineFeatures();
   state.counters["lines"] = editor.Lines();
+  state.counters["features"] = editor.sequence.GetFeatureCount();
+  state.counters["line_features"] = pieces;
   state.counters["lines_per_s"] = benchmark::Counter(double(editor.Lines()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LayoutLines)->ArgNames({"bases", "features"})->Args({100'000, 200})->Args({1'000'000, 2'000})

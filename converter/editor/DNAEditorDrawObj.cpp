@@ -3,10 +3,12 @@
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/editor/DNALine.h"
 #include "converter/model/sequence/DNAObj.h"
+#include "converter/model/sequence/Feature.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <vector>
 
 CDNAEditorDrawObj::~CDNAEditorDrawObj() { FreeLines(); }
 
@@ -31,16 +33,45 @@ void CDNAEditorDrawObj::BuildLines(CDNAObj* sequence, const CDNAEditorParameters
   FreeLines();
   const int32_t n = sequence ? sequence->GetLength() : 0;
   const int32_t perLine = std::max<int32_t>(1, params->GetResiduesPerLine());
-  for (int64_t k = 1; k <= n; k += perLine) {
-    const int32_t first = int32_t(k);
-    const int32_t last = int32_t(std::min<int64_t>(k + perLine - 1, n));
+  const int64_t lineCount = n > 0 ? (int64_t(n) + perLine - 1) / perLine : 0;
+  // Each line is handed the features whose start .. stop reaches into it
+  // (every feature that overlaps a line holds one of its bases there), in
+  // the list's order: one walk over the list instead of one per line.
+  // offsets[k] .. offsets[k + 1] - 1 are line k's places in `candidates`.
+  std::vector<int64_t> offsets(size_t(lineCount) + 1, 0);
+  struct Reach {
+    TFeature* feature;
+    int64_t firstLine, lastLine;
+  };
+  std::vector<Reach> reaches;
+  const int32_t count = lineCount > 0 ? sequence->GetFeatureCount() : 0;
+  reaches.reserve(size_t(count));
+  for (int32_t i = 1; i <= count; ++i) {
+    TFeature* feature = sequence->GetFeatureAt(i);
+    if (!feature) continue;
+    const int64_t lo = std::max<int64_t>(feature->GetStart(), 1);
+    const int64_t hi = std::min<int64_t>(std::max(feature->GetStart(), feature->GetStop()), n);
+    if (lo > hi) continue;
+    reaches.push_back({feature, (lo - 1) / perLine, (hi - 1) / perLine});
+    for (int64_t k = reaches.back().firstLine; k <= reaches.back().lastLine; ++k) ++offsets[size_t(k) + 1];
+  }
+  for (size_t k = 1; k < offsets.size(); ++k) offsets[k] += offsets[k - 1];
+  std::vector<TFeature*> candidates(size_t(offsets.back()));
+  std::vector<int64_t> fill(offsets.begin(), offsets.end() - 1);
+  for (const Reach& reach : reaches)
+    for (int64_t k = reach.firstLine; k <= reach.lastLine; ++k) candidates[size_t(fill[size_t(k)]++)] = reach.feature;
+  for (int64_t k = 0; k < lineCount; ++k) {
+    const int32_t first = int32_t(k * perLine + 1);
+    const int32_t last = int32_t(std::min<int64_t>(int64_t(first) + perLine - 1, n));
     CDNALine* line = NewLine();
     // Linked before it lays itself out, so that every line made is freed
     // with the chain.
     if (!fFirstLine) fFirstLine = line;
     CDNALine* previous = fLastLine;
     fLastLine = line;
-    line->Init(sequence, params, this, first, last, previous);
+    const auto from = candidates.begin() + offsets[size_t(k)];
+    const auto to = candidates.begin() + offsets[size_t(k) + 1];
+    line->Init(sequence, params, this, first, last, previous, CDNALine::FeatureSpan(from, to));
   }
 }
 

@@ -122,7 +122,7 @@ int32_t CDNALine::PerLine() const { return fParams->GetResiduesPerLine(); }
 int32_t CDNALine::PerBlock() const { return fParams->GetResiduesPerBlock(); }
 
 void CDNALine::Init(CDNAObj* sequence, const CDNAEditorParameters* params, CDrawObject* drawObject, int32_t first,
-                    int32_t last, CDNALine* previous) {
+                    int32_t last, CDNALine* previous, std::optional<FeatureSpan> candidates) {
   fSequence = sequence;
   fParams = params;
   fDrawObject = drawObject;
@@ -130,7 +130,9 @@ void CDNALine::Init(CDNAObj* sequence, const CDNAEditorParameters* params, CDraw
   fLastBase = last;
   fPrevious = previous;
   if (previous) previous->SetNext(this);
+  fCandidates = candidates;
   Layout();
+  fCandidates.reset();
   Place();
 }
 
@@ -138,16 +140,20 @@ void CDNALine::Layout() {
   fRowsAbove = fRowsBelow = 0;
   fHasFeatures = fHasTarget = 0;
   fLineFeatures.clear();
-  const int32_t count = fSequence->GetFeatureCount();
-  for (int32_t i = 1; i <= count; ++i) {
-    TFeature* feature = fSequence->GetFeatureAt(i);
-    if (!feature || !feature->Overlaps(fFirstBase, fLastBase)) continue;
+  const auto take = [this](TFeature* feature) {
+    if (!feature || !feature->Overlaps(fFirstBase, fLastBase)) return;
     auto lineFeature = std::make_unique<TLineFeature>();
     lineFeature->Init(feature, this, fDrawObject, fParams);
     lineFeature->ComputeRects();
     if (feature->GetKind() == kTargetFeatureKind) fHasTarget = 1;
     fLineFeatures.push_back(std::move(lineFeature));
     fHasFeatures = 1;
+  };
+  if (fCandidates) {
+    for (TFeature* feature : *fCandidates) take(feature);
+  } else {
+    const int32_t count = fSequence->GetFeatureCount();
+    for (int32_t i = 1; i <= count; ++i) take(fSequence->GetFeatureAt(i));
   }
   if (fHasFeatures) {
     StackAbove();

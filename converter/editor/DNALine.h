@@ -29,6 +29,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 class CDNAEditorParameters;
@@ -97,12 +99,22 @@ class CDNALine {
   CDNALine(const CDNALine&) = delete;
   CDNALine& operator=(const CDNALine&) = delete;
 
-  // Stores the line's settings, links it after `previous`, lays it out and
-  // places it.
-  void Init(CDNAObj* sequence, const CDNAEditorParameters* params, CDrawObject* drawObject, int32_t first,
-            int32_t last, CDNALine* previous);
+  // The features a line may show, in the order of the sequence's list: a
+  // drawing object that lays out many lines hands each line the features
+  // whose start .. stop reaches into it, so that no line walks the whole
+  // list.
+  using FeatureSpan = std::span<TFeature* const>;
 
-  // Builds the line features and the row counts.
+  // Stores the line's settings, links it after `previous`, lays it out and
+  // places it. With `candidates` the layout looks only at those features
+  // (they must hold every feature of the list that overlaps the line, in
+  // list order); without, at the whole list.
+  void Init(CDNAObj* sequence, const CDNAEditorParameters* params, CDrawObject* drawObject, int32_t first,
+            int32_t last, CDNALine* previous, std::optional<FeatureSpan> candidates = std::nullopt);
+
+  // Builds the line features and the row counts: the features of the list
+  // (or of the candidates Init was given) that overlap the line, in list
+  // order.
   virtual void Layout();
   // Height, top and bottom; moves the line features to their place.
   void Place();
@@ -214,6 +226,8 @@ class CDNALine {
   uint8_t fHasFeatures = 0;
   uint8_t fHasTarget = 0;
   std::vector<std::unique_ptr<TLineFeature>> fLineFeatures;
+  // Set only while Init lays the line out.
+  std::optional<FeatureSpan> fCandidates;
 };
 
 class CASPConsensusLine : public CDNALine {

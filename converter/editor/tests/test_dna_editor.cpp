@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -382,6 +385,79 @@ TEST_F(EditorLayout, TargetBasesAreGreenAcrossLines) {
       }
     }
   }
+}
+
+TEST_F(EditorLayout, EachLineLaysOutTheFeaturesTheWholeListGivesIt) {
+  // The drawing object hands each line only the features that reach into
+  // it; the layout must equal lines that each walk the whole feature list.
+  // Random sequences and features: short and long (across many lines),
+  // overlapping, sites with names of every width, some moved after sorting
+  // so that the list is out of order, some reaching past the sequence.
+  std::mt19937 random(20261214);
+  const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const uint32_t kinds[] = {kSiteFeatureKind,  kOrfFeatureKind,      kUnderlineFeatureKind,
+                            kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind};
+  int32_t featuresSeen = 0, longSeen = 0;
+  for (int round = 0; round < 40; ++round) {
+    CDNAObj marked;
+    marked.IDNAObj();
+    const int32_t n = pick(1, 1500);
+    const std::string bases = Bases(n);
+    marked.SetSequenceText(bases.data(), n);
+    const int32_t perLine = std::vector<int32_t>{10, 37, 50, 120}[size_t(pick(0, 3))];
+    Use(perLine, pick(0, perLine));
+    params.SetShowComplement(pick(0, 1) == 1);
+    const int32_t featureCount = pick(0, 60);
+    for (int32_t k = 0; k < featureCount; ++k) {
+      const int32_t start = pick(1, n + 5);
+      const int32_t length = pick(0, 9) == 0 ? pick(0, n) : pick(0, 30);
+      TFeature* feature = marked.CreateFeature(kinds[pick(0, 5)], start, start + length);
+      if (!feature) continue;
+      Str255 name;
+      PStrFromBytes(name, std::string(size_t(pick(1, 8)), 'M').c_str());
+      feature->Rename(name);
+      if (pick(0, 7) == 0) feature->ChangeStart(pick(1, n));
+    }
+    drawObject.LayoutLines(&marked, &params);
+
+    std::vector<std::unique_ptr<CDNALine>> reference;
+    for (int32_t first = 1; first <= n; first += perLine) {
+      reference.push_back(std::make_unique<CDNALine>());
+      reference.back()->Init(&marked, &params, &drawObject, first, std::min(first + perLine - 1, n),
+                             reference.size() > 1 ? reference[reference.size() - 2].get() : nullptr);
+    }
+    const CDNALine* line = drawObject.GetFirstLine();
+    for (const auto& expected : reference) {
+      ASSERT_NE(line, nullptr) << "round " << round;
+      const std::string where = "round " + std::to_string(round) + " line " + std::to_string(line->GetFirstBase());
+      EXPECT_EQ(line->GetLastBase(), expected->GetLastBase()) << where;
+      EXPECT_EQ(line->GetTop(), expected->GetTop()) << where;
+      EXPECT_EQ(line->GetBottom(), expected->GetBottom()) << where;
+      EXPECT_EQ(line->GetRowsAbove(), expected->GetRowsAbove()) << where;
+      EXPECT_EQ(line->GetRowsBelow(), expected->GetRowsBelow()) << where;
+      EXPECT_EQ(line->HasTarget(), expected->HasTarget()) << where;
+      ASSERT_EQ(line->CountLineFeatures(), expected->CountLineFeatures()) << where;
+      for (int32_t i = 0; i < line->CountLineFeatures(); ++i) {
+        const TLineFeature* got = line->LineFeatureAtIndex(i);
+        const TLineFeature* want = expected->LineFeatureAtIndex(i);
+        EXPECT_EQ(got->GetFeature(), want->GetFeature()) << where << " feature " << i;
+        EXPECT_EQ(got->GetRects().body, want->GetRects().body) << where << " feature " << i;
+        EXPECT_EQ(got->GetRects().second, want->GetRects().second) << where << " feature " << i;
+        EXPECT_EQ(got->GetRects().begin, want->GetRects().begin) << where << " feature " << i;
+        EXPECT_EQ(got->GetRects().end, want->GetRects().end) << where << " feature " << i;
+        const TFeature* f = got->GetFeature();
+        longSeen += f->GetStop() - f->GetStart() >= 2 * perLine && line->GetFirstBase() > f->GetStart();
+      }
+      featuresSeen += line->CountLineFeatures();
+      line = line->GetNext();
+    }
+    EXPECT_EQ(line, nullptr) << "round " << round;
+    drawObject.FreeLines();
+  }
+  // The rounds did lay out features, among them long ones on lines after
+  // the one where they start.
+  EXPECT_GT(featuresSeen, 1000);
+  EXPECT_GT(longSeen, 100);
 }
 
 // ---- the consensus line ---------------------------------------------------------------
