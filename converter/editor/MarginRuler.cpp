@@ -3,6 +3,9 @@
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/drawing/DrawObject.h"
+#include "platform/classlib/RegionHolder.h"
+#include "platform/quickdraw/Icons.h"
+#include "platform/quickdraw/Regions.h"
 
 #include <algorithm>
 
@@ -10,6 +13,7 @@ namespace {
 
 constexpr int16_t kBlockMarkerIcon = 1006;
 constexpr int16_t kLineMarkerIcon = 1001;
+constexpr int16_t kMarkerCursor = 1001;
 constexpr int32_t kTicks = 120;
 
 // A drawing object over the ruler, for its small icons.
@@ -94,6 +98,26 @@ void TSeqMarginControl::Draw(const VRect&) {
   plotter.PlotSmallIcon(kBlockMarkerIcon, ViewToQDRect(VRect{1, block, 17, block + 16}), srcOr);
   const int32_t line = LineMarkerColumn(params->GetResiduesPerLine(), params->GetResiduesPerBlock()) * w;
   plotter.PlotSmallIcon(kLineMarkerIcon, ViewToQDRect(VRect{1, line, 17, line + 16}), srcOr);
+}
+
+bool TSeqMarginControl::DoSetCursor(const VPoint& where, RgnHandle cursorRegion) {
+  const VRect areas[] = {BlockMarkerArea(), LineMarkerArea()};
+  CRegionHolder area;
+  for (const VRect& a : areas) {
+    if (!a.Contains(where)) continue;
+    const Rect r = ViewToQDRect(a);
+    RectRgn(area.GetRegion(), &r);
+    SectRgn(cursorRegion, area.GetRegion(), cursorRegion);
+    if (CursHandle cursor = GetCursor(kMarkerCursor)) SetCursor(*cursor);
+    return true;
+  }
+  for (const VRect& a : areas) {
+    const Rect r = ViewToQDRect(a);
+    RectRgn(area.GetRegion(), &r);
+    DiffRgn(cursorRegion, area.GetRegion(), cursorRegion);
+  }
+  InitCursor();
+  return true;
 }
 
 bool TSeqMarginControl::StartDrag(const VPoint& where) {

@@ -38,6 +38,9 @@ class TSeqMarginControl : public TView {
   VRect LineMarkerArea() const;
 
   void Draw(const VRect& area) override;
+  // Over a marker's press area the marker cursor, held over that area;
+  // elsewhere the arrow, held over the ruler less both areas.
+  bool DoSetCursor(const VPoint& where, RgnHandle cursorRegion) override;
   // A press in a marker's area drags it (through TSeqMarginTracker).
   void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
   // The feedback at the mouse's h: the line marker's icon inverted.

@@ -21,9 +21,11 @@ constexpr IDType Id(const char (&code)[5]) { return FourCharCode(code); }
 
 std::string Decimal(int32_t n) { return std::to_string(n); }
 
-// The cursor is asked for again at the next pass of the event loop.
+// The next pass of the event loop asks the view under the mouse for its
+// cursor again, though the mouse did not move: what lies under it may have
+// changed.
 void AskForCursorAgain() {
-  // (set again once views set the cursor)
+  if (gApplication) gApplication->EmptyCursorRegion();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The Sequence page of the design documents: the sequence editor in a
 // scroller draws the document's sequence, lays it out again when the
 // document changes, sets the cursor of what lies under the mouse as the
-// application asks it, and scrolls a long sequence to its last base.
+// application asks it (the ruler's markers too, and again when the
+// sequence or its layout changes under a resting mouse), and scrolls a
+// long sequence to its last base.
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/ProgramResources.h"
@@ -75,12 +77,13 @@ struct SequencePage : DesignDocumentTest {
     document->GetPCRResults()->SetSequenceText(bases.data(), n);
     document->GetPCRResults()->SetInsertionPoint(0);
   }
-  // The mouse to a point of the editor, and the passes that follow.
-  void MoveTo(const VPoint& inEditor) {
-    const VPoint origin = editor->GetOffsetInWindow();
+  // The mouse to a point of a view (the editor unless named), and the
+  // passes that follow.
+  void MoveTo(const VPoint& inView, TView* view = nullptr) {
+    const VPoint origin = (view ? view : editor)->GetOffsetInWindow();
     const VRect& f = window->GetFrame();
     static_cast<OffscreenDisplay*>(CurrentDisplay())
-        ->MoveMouse({int16_t(f.top + origin.v + inEditor.v), int16_t(f.left + origin.h + inEditor.h)});
+        ->MoveMouse({int16_t(f.top + origin.v + inView.v), int16_t(f.left + origin.h + inView.h)});
     app.RunUntilIdle();
   }
   // The centre of base p's cell on the first line (50 bases in blocks of 10).
@@ -152,6 +155,64 @@ TEST_F(SequencePage, TheCursorFollowsWhatLiesUnderTheMouse) {
   // The select tool again: the text cursor, asked again at once.
   editor->SetCurrentTool(0);
   editor->ResetCursor();
+  EXPECT_TRUE(Showing(iBeam));
+}
+
+TEST_F(SequencePage, TheRulersMarkersShowTheMarkerCursorWhereTheyCanBeDragged) {
+  SetBases(100);
+  document->Changed(kFeaturesChange, document.get());
+  TView* ruler = window->FindSubView(FourCharCode("MARG"));
+  ASSERT_NE(ruler, nullptr);
+  const CursorImage marker = ImageOf(*GetCursor(1001));
+  const CursorImage arrow = ImageOf(&ArrowCursor());
+  const CursorImage iBeam = ImageOf(GetStandardCursor(iBeamCursor));
+  InitCursor();
+  // Blocks of 10 and lines of 50 at 7 pixels a base: the block marker's
+  // press area is (70, 1)-(79, 6), the line marker's (378, 1)-(387, 6).
+  const struct {
+    const char* what;
+    VPoint at;
+    TView* in;
+    const CursorImage* shows;
+  } moves[] = {
+      {"a base", BaseCell(5), editor, &iBeam},
+      {"the ruler's ticks", VPoint{12, 200}, ruler, &arrow},
+      {"the line marker", VPoint{3, 380}, ruler, &marker},
+      {"further into the line marker", VPoint{5, 386}, ruler, &marker},
+      {"just below it", VPoint{8, 386}, ruler, &arrow},
+      {"the block marker from the ruler", VPoint{1, 70}, ruler, &marker},
+      {"left of it", VPoint{1, 69}, ruler, &arrow},
+      {"a base again", BaseCell(6), editor, &iBeam},
+  };
+  for (const auto& m : moves) {
+    MoveTo(m.at, m.in);
+    EXPECT_TRUE(Showing(*m.shows)) << m.what;
+  }
+}
+
+TEST_F(SequencePage, TheCursorIsAskedAgainWhenTheSequenceOrItsLayoutChanges) {
+  // The mouse rests where the first line's fifth base will lie; with no
+  // sequence nothing lies there.
+  const CursorImage arrow = ImageOf(&ArrowCursor());
+  const CursorImage iBeam = ImageOf(GetStandardCursor(iBeamCursor));
+  InitCursor();
+  const VPoint rest{5, 2 + 4 * 7 + 3};
+  MoveTo(rest);
+  ASSERT_TRUE(Showing(arrow));
+  // New bases (change 2000) under the resting mouse: the text cursor
+  // without a move.
+  SetBases(100);
+  document->Changed(kResultsInvalidatedChange, document.get());
+  app.RunUntilIdle();
+  EXPECT_TRUE(Showing(iBeam));
+  // Below the last line the arrow; lines of 10 (change 2016) bring a line
+  // under the mouse.
+  const CDNALine* last = editor->GetDrawObject()->GetLastLine();
+  MoveTo(VPoint{last->GetBottom() + 20, rest.h});
+  ASSERT_TRUE(Showing(arrow));
+  editor->GetParams()->SetResiduesPerLine(10);
+  document->Changed(kEditorLayoutChange, document.get());
+  app.RunUntilIdle();
   EXPECT_TRUE(Showing(iBeam));
 }
 
