@@ -4,9 +4,11 @@
 // widths, selecting a row, the column dialog, and the printed table.
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/results/PrimerPairsData.h"
+#include "converter/notebook/InfoWindows.h"
 #include "converter/notebook/PrimerListPage.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Printing.h"
@@ -339,4 +341,29 @@ TEST_F(PrimerListPage, APrintedTableBreaksBetweenGroupsWithBothHeadingRowsOnEach
   int black = 0;
   for (int32_t h = in.left; h < in.left + 300; ++h) black += (pixels[size_t((in.top - 1) * width + h)] & 0xFFFFFF) == 0;
   EXPECT_EQ(black, 300);
+}
+
+// The loop runs as the program's does, so that the window's activation
+// reaches the page: a page built before its window shows is activated with
+// the window. Without it, the show of the page entered only cancels the
+// pending hide of the page left (the Sequence page, never active), and the
+// window stays as it was, hidden.
+TEST_F(PrimerListPage, EnteringThePageShowsTheDataWindowAndLeavingHidesIt) {
+  Open();
+  app->RunUntilIdle();
+  const TFloatingWndMgr::Entry& data = gFloatingWndMgr->GetEntry(3);
+  ASSERT_NE(data.window, nullptr);
+  EXPECT_TRUE(data.window->IsShown());
+  EXPECT_EQ(static_cast<TParentInfoView*>(data.contentView)->GetRegisteredDocument(), document);
+  // The structure and interim windows start closed by the user.
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(16));
+  EXPECT_FALSE(gFloatingWndMgr->IsShown(10));
+  // The parameters page does not show the data window.
+  document->GetNotebook()->ShowPage(1);
+  app->RunUntilIdle();
+  EXPECT_FALSE(data.window->IsShown());
+  EXPECT_EQ(static_cast<TParentInfoView*>(data.contentView)->GetRegisteredDocument(), nullptr);
+  document->GetNotebook()->ShowPage(3);
+  app->RunUntilIdle();
+  EXPECT_TRUE(data.window->IsShown());
 }
