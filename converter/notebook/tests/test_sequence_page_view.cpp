@@ -11,6 +11,8 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/ToolDialogs.h"
+#include "converter/editor/DNAEditorDrawObj.h"
+#include "converter/editor/DNALine.h"
 #include "converter/editor/EditorViews.h"
 #include "converter/editor/FeatureCommands.h"
 #include "converter/editor/ToolPanel.h"
@@ -29,6 +31,7 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +378,103 @@ TEST_F(SequencePageView, FindFromTheEditorMarksTheHitsInIt) {
   EXPECT_EQ(hits, 29);
   // The editor was laid out again with the marks: one icon more for each.
   EXPECT_EQ(IconsDrawn(*editor), before + hits);
+}
+
+// A person renames a site on the page where it is drawn: a click on its
+// name opens the field over it with the name selected, the keys go to the
+// field through the event loop, a click on the bases ends the rename as one
+// undoable step named in the Edit menu. The same name in other letter case
+// is no rename; an emptied name deletes the site, and Undo brings it back
+// with its name.
+TEST_F(SequencePageView, ASiteRenamedInPlaceByMouseAndKeysIsOneUndoableStep) {
+  Make(TDNAPCRDocument::kNewCommand);
+  SetBases(120);
+  TDNAEditor* editor = Page()->GetEditView();
+  ASSERT_TRUE(editor->BecomeTarget());
+  Str255 name;
+  PStrFromBytes(name, "EcoRI");
+  TFeature* site = Sequence().CreateFeature(kSiteFeatureKind, 31, 32);
+  site->Rename(name);
+  document->FeaturesChanged(site);
+  TWindow* window = document->WindowAt(0);
+  auto click = [&](const VPoint& at) {
+    const VPoint o = editor->GetOffsetInWindow();
+    const VRect& f = window->GetFrame();
+    EventRecord e;
+    e.where = Point{int16_t(f.top + o.v + at.v), int16_t(f.left + o.h + at.h)};
+    e.modifiers = 0;
+    for (const int16_t what : {mouseDown, mouseUp}) {
+      e.what = what;
+      PostEventRecord(e);
+    }
+    app->RunUntilIdle();
+  };
+  auto cellOf = [&](int32_t base) {
+    const VRect r = editor->GetDrawObject()->SelectionRects(&Sequence(), base, base).at(0);
+    return VPoint{(r.top + r.bottom) / 2, (r.left + r.right) / 2};
+  };
+  auto nameOf = [&] {
+    Str255 read;
+    site->GetName(read);
+    return PStrToString(read);
+  };
+  auto undoItem = [&] {
+    app->SetupTheMenus();
+    return GetMenuBar().GetCmdName(cUndo);
+  };
+  auto annotations = [&] {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= Sequence().GetFeatureCount(); ++i) n += Sequence().GetFeatureAt(i) == site;
+    return n;
+  };
+  auto renameTo = [&](const std::string& keys) {
+    const CDNALine* line = editor->LineAt(cellOf(31));
+    ASSERT_NE(line, nullptr);
+    VRect label;
+    for (int32_t i = 0; i < line->CountLineFeatures(); ++i)
+      if (line->LineFeatureAtIndex(i)->GetFeature() == site) label = line->LineFeatureAtIndex(i)->GetRects().body;
+    ASSERT_FALSE(label.IsEmpty());
+    click(VPoint{(label.top + label.bottom) / 2, (label.left + label.right) / 2});
+    ASSERT_TRUE(editor->IsFloatEditing());
+    EXPECT_EQ(Sequence().GetSelectionStart(), 30);
+    EXPECT_EQ(Sequence().GetSelectionEnd(), 30);
+    for (const char c : keys) {
+      EventRecord key;
+      key.what = keyDown;
+      key.message = uint8_t(c);
+      key.modifiers = 0;
+      PostEventRecord(key);
+    }
+    app->RunUntilIdle();
+    click(cellOf(80));
+    EXPECT_FALSE(editor->IsFloatEditing());
+  };
+
+  renameTo("BamHI");
+  EXPECT_EQ(nameOf(), "BamHI");
+  EXPECT_EQ(undoItem(), "Undo Rename Feature");
+  EXPECT_TRUE(app->MenuCommand(cUndo));
+  app->RunPendingCommands();
+  EXPECT_EQ(nameOf(), "EcoRI");
+  EXPECT_EQ(undoItem(), "Redo Rename Feature");
+  EXPECT_TRUE(app->MenuCommand(cUndo));
+  app->RunPendingCommands();
+  EXPECT_EQ(nameOf(), "BamHI");
+
+  // Opening the field committed the rename before; the same name in other
+  // letter case posts none.
+  renameTo("bamhi");
+  EXPECT_EQ(nameOf(), "BamHI");
+  EXPECT_EQ(undoItem(), "Undo");
+
+  renameTo("\b");
+  EXPECT_EQ(annotations(), 0);
+  EXPECT_EQ(undoItem(), "Undo Delete Feature");
+  EXPECT_TRUE(app->MenuCommand(cUndo));
+  app->RunPendingCommands();
+  EXPECT_EQ(annotations(), 1);
+  EXPECT_EQ(nameOf(), "BamHI");
+  EXPECT_EQ(Sequence().GetLength(), 120);
 }
 
 TEST_F(SequencePageView, TheMultiplexPageListsItsSequencesAndSwitches) {
