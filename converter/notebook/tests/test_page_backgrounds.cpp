@@ -1,6 +1,7 @@
-// The protocol and results pages paint their own background: whatever the
-// window held before a page is shown (the previous page's pixels) is
-// covered by the kit's grey where the page draws no view.
+// The protocol, results and Primers pages paint their own background:
+// whatever the window held before a page is shown (the previous page's
+// pixels) is covered by the kit's grey where the page draws no view, and
+// the Primers page's table by white where it has no rows.
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/TApplication.h"
@@ -13,7 +14,28 @@ namespace {
 
 uint32_t Pixel(const RGBColor& c) { return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8); }
 
-struct PageBackground : StartedProgram {};
+struct PageBackground : StartedProgram {
+  // The window's pixels set to a colour no page uses, then the page drawn
+  // again.
+  static void DrawOverMarker(TWindow* window, TView* page) {
+    window->UpdateNow();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    for (int32_t v = 0; v < pm.bounds.bottom - pm.bounds.top; ++v)
+      for (int32_t h = 0; h < pm.bounds.right - pm.bounds.left; ++h)
+        pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] = kMarker;
+    page->ForceRedraw();
+    window->UpdateNow();
+  }
+  // The colour at a point of the page.
+  static uint32_t PagePixel(TWindow* window, TView* page, int32_t v, int32_t h) {
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    const VPoint o = page->GetOffsetInWindow();
+    EXPECT_LT(o.v + v, pm.bounds.bottom - pm.bounds.top);
+    EXPECT_LT(o.h + h, pm.bounds.right - pm.bounds.left);
+    return pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF;
+  }
+  static constexpr uint32_t kMarker = 0xFF00FF;
+};
 
 // Each kind's recipe and results tabs: the window's pixels are first set
 // to a colour no page uses, then the page is drawn; a point of the page
@@ -29,7 +51,6 @@ TEST_F(PageBackground, ProtocolAndResultsPagesCoverWhatWasBelow) {
       {10012, 6, "TTaqManResultsView"},    {10003, 6, "TNestedPCRResultsView"},
       {10013, 6, "TSequencingPrimerResultsView"}, {10005, 6, "TMultiResultsView"},
   };
-  const uint32_t kMarker = 0xFF00FF;
   for (const auto& c : cases) {
     app->OpenNew(c.kind);
     auto* document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
@@ -41,21 +62,36 @@ TEST_F(PageBackground, ProtocolAndResultsPagesCoverWhatWasBelow) {
     ASSERT_NE(page, nullptr) << c.pageClass;
     EXPECT_EQ(page->GetClassName(), std::string(c.pageClass));
     TWindow* window = notebook->GetWindow();
-    window->UpdateNow();
-    const PixMap& pm = window->GetGrafPort()->portBits;
-    for (int32_t v = 0; v < pm.bounds.bottom - pm.bounds.top; ++v)
-      for (int32_t h = 0; h < pm.bounds.right - pm.bounds.left; ++h)
-        pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] = kMarker;
-    page->ForceRedraw();
-    window->UpdateNow();
+    DrawOverMarker(window, page);
     // Below the last row of fields and buttons, in the middle of the page.
-    const VPoint o = page->GetOffsetInWindow();
-    ASSERT_LT(o.v + 420, pm.bounds.bottom - pm.bounds.top);
-    ASSERT_LT(o.h + 350, pm.bounds.right - pm.bounds.left);
-    const uint32_t below = pm.baseAddr[size_t(o.v + 420) * size_t(pm.rowWords) + size_t(o.h + 350)] & 0xFFFFFF;
-    EXPECT_EQ(below, Pixel(GetMenuBackgroundColor())) << c.pageClass;
+    EXPECT_EQ(PagePixel(window, page, 420, 350), Pixel(GetMenuBackgroundColor())) << c.pageClass;
     document->Close();
   }
 }
 
 }  // namespace
+
+// The Primers page of a new document (no pairs yet): the table's scroller
+// is white below its rows and the heading rows white beside their
+// headings; the page is grey beside its scroll bars and below its panel.
+TEST_F(PageBackground, ThePrimersPageCoversWhatWasBelow) {
+  app->OpenNew(10001);
+  auto* document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
+  ASSERT_NE(document, nullptr);
+  auto* notebook = dynamic_cast<TNotebookView*>(document->GetNotebook());
+  ASSERT_TRUE(notebook->ShowPageAt(3, false, false));
+  app->RunPendingCommands();
+  TView* page = notebook->GetPageView(3);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetClassName(), std::string("TPrimerPairsView"));
+  TWindow* window = notebook->GetWindow();
+  DrawOverMarker(window, page);
+  const uint32_t grey = Pixel(GetMenuBackgroundColor()), white = 0xFFFFFF;
+  const struct {
+    int32_t v, h;
+    uint32_t colour;
+  } probes[] = {{200, 300, white}, {380, 660, white}, {20, 670, white}, {36, 670, white},
+                {400, 684, grey},  {466, 350, grey},  {4, 350, grey}};
+  for (const auto& p : probes) EXPECT_EQ(PagePixel(window, page, p.v, p.h), p.colour) << p.v << ", " << p.h;
+  document->Close();
+}
