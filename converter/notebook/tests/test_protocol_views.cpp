@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,41 @@ TEST_F(ProtocolPage, EditingPostsTheCalculation) {
   ASSERT_EQ(PostedCalculations(), 1);
   ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
   app->RunPendingCommands();  // the page is gone: nothing to compute
+}
+
+// A behaviour on the page that notes, for each key reaching the page from
+// the edited field, how many calculations were already waiting.
+class TKeyWitness : public TBehavior {
+ public:
+  explicit TKeyWitness(std::function<int()> pending) : fPending(std::move(pending)) {}
+  bool DoKeyEvent(const EventRecord& event) override {
+    seen.push_back(fPending());
+    return TBehavior::DoKeyEvent(event);
+  }
+  std::vector<int> seen;
+
+ private:
+  std::function<int()> fPending;
+};
+
+// Tab posts its calculation before the key goes on from the field (to the
+// page and the window, which move to the next field); another key that goes
+// on from the field, Return, posts it afterwards. Each posts one.
+TEST_F(ProtocolPage, TabPostsBeforeItsHandlingOtherKeysAfter) {
+  Open(kNewDNAPCR);
+  auto* witness = new TKeyWitness([this] { return PostedCalculations(); });
+  page->AddBehavior(witness);
+  for (const auto& [key, before] : {std::pair{'\t', 1}, std::pair{'\r', 0}}) {
+    app->RunPendingCommands();
+    witness->seen.clear();
+    Edit("TUBE", "2");
+    app->GetTarget()->HandleKeyEvent(KeyEventOf(key));
+    EXPECT_EQ(witness->seen, std::vector<int>{before}) << int(key);
+    EXPECT_EQ(PostedCalculations(), 1) << int(key);
+  }
+  app->RunPendingCommands();
+  page->RemoveBehavior(witness);
+  witness->Free();
 }
 
 // Leaving the page stores every field directly: stocks of the program's

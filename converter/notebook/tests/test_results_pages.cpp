@@ -1,14 +1,20 @@
 // The results page of a design document stored in the archive, as the
-// program builds it in the notebook: the selected pair's fields, the steps
-// of the thermal profile, saves under names unique among the stored
-// results, what the page keeps in the document, and the attach-picture
-// window with its paste, drops and undo.
+// program builds it in the notebook: the selected pair's fields (the probe,
+// the inner pair, the multiplex set's list), the steps of the thermal
+// profile, saves under names unique among the stored results, what the page
+// keeps in the document, and the attach-picture window with its paste,
+// drops and undo.
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/ResultRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/model/results/MultiplexResults.h"
+#include "converter/model/results/NestedResults.h"
 #include "converter/model/results/PCRResults.h"
+#include "converter/model/results/ProbeResults.h"
+#include "converter/model/tests/KindResultsKit.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/ResultsPages.h"
 #include "platform/classlib/Clipboard.h"
@@ -30,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,12 +74,38 @@ struct ResultsPage : ::testing::Test {
   void Open(bool stored, int32_t selected = 2) {
     document.reset(DesignedDocument(false, selected));
     if (stored) document->SaveToArchive(kRecordForBatch);
+    ShowResults();
+  }
+  // The document's window, open on the results page.
+  void ShowResults() {
     document->MakeWindows();
     notebook = dynamic_cast<TNotebookView*>(document->GetNotebook());
     ASSERT_TRUE(notebook->ShowResultsPage(false, false));
     app->RunPendingCommands();
     page = dynamic_cast<TGrandParentResultsView*>(notebook->GetPageView(notebook->GetCurrentPage()));
     ASSERT_NE(page, nullptr);
+  }
+  // A new document of `kind` over the kit's 600-base template, stored in the
+  // archive, its results filled by `fill` and its first entry selected,
+  // open on its results page.
+  void OpenKind(CommandNumber kind, const std::function<void(CPCRResults&)>& fill) {
+    document.reset(dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(kind, nullptr)));
+    ASSERT_NE(document, nullptr);
+    CPCRResults& results = *document->GetPCRResults();
+    const std::string bases = kind_kit::Template();
+    results.SetSequenceText(bases.data(), int32_t(bases.size()));
+    results.SetFileName(kind_kit::PStr("gene1").s);
+    fill(results);
+    results.SetStatus(CStatus::eDoneCalculating);
+    results.RebuildRows();
+    results.SelectPair(1);
+    document->SaveToArchive(kRecordForBatch);
+    ShowResults();
+  }
+  // No entry selected any more, as the document announces it.
+  void Deselect() {
+    document->GetPCRResults()->SelectPair(0);
+    document->Changed(kSelectedPairChange, document.get());
   }
   TView* View(const std::string& id) const { return page->FindSubView(Code(id)); }
   std::string Text(const std::string& id) const {
@@ -182,6 +215,96 @@ TEST_F(ResultsPage, WithoutAPairSaveIsDimmed) {
   Open(true, 0);
   EXPECT_TRUE(dynamic_cast<TControl*>(View("SAVE"))->IsDimmed());
   for (const char* id : {"1PRM", "1RS1", "2PRM", "2TM "}) EXPECT_EQ(Text(id), "") << id;
+}
+
+// The TaqMan and nested pages show the selected set's probe or inner pair;
+// when no set is selected any more the pair's fields empty and 'SAVE' dims,
+// while the probe and inner fields keep what they showed.
+TEST_F(ResultsPage, ProbeAndInnerFieldsKeepTheirTextsWithoutASelection) {
+  using kind_kit::Oligo;
+  const struct {
+    CommandNumber kind;
+    std::function<void(CPCRResults&)> fill;
+    std::vector<std::pair<const char*, std::string>> shown;
+  } kinds[] = {
+      {10012,
+       [](CPCRResults& r) { r.AddPair(new CTaqManSet(Oligo(101, 120), Oligo(161, 180), Oligo(131, 150), nullptr)); },
+       {{"TAQM", "CAGTCAGTCAGTCAGTCAGT"}, {"3RS1", "131"}, {"3RS2", "150"}}},
+      {10003,
+       [](CPCRResults& r) {
+         r.AddPair(new CNestedPCRSet(CPrimerPair(Oligo(101, 120), Oligo(401, 420), nullptr),
+                                     CPrimerPair(Oligo(131, 150), Oligo(161, 180), nullptr)));
+       },
+       {{"3PRM", "CAGTCAGTCAGTCAGTCAGT"}, {"4PRM", "TTTTTAAAAACCCCCGGGGG"}, {"3RS1", "131"}, {"3RS2", "150"},
+        {"4RS1", "180"}, {"4RS2", "161"}}},
+  };
+  for (const auto& k : kinds) {
+    OpenKind(k.kind, k.fill);
+    EXPECT_EQ(Text("1PRM"), "GATTACAGATTACAGATTAC") << k.kind;
+    for (const auto& [id, text] : k.shown) EXPECT_EQ(Text(id), text) << k.kind << ' ' << id;
+    Deselect();
+    EXPECT_EQ(Text("1PRM"), "") << k.kind;
+    EXPECT_EQ(Text("2RS1"), "") << k.kind;
+    EXPECT_TRUE(dynamic_cast<TControl*>(View("SAVE"))->IsDimmed()) << k.kind;
+    for (const auto& [id, text] : k.shown) EXPECT_EQ(Text(id), text) << k.kind << ' ' << id;
+  }
+}
+
+// The multiplex page lists the selected set's amplicons, a 16-pixel row
+// each, in six columns of 160, 30, 30, 160, 30, 30 pixels: forward bases,
+// start and Tm, reverse bases, the reverse primer's 5' end and Tm. 'SAVE'
+// stores every amplicon; without a selected set the list is empty and
+// 'SAVE' dims.
+TEST_F(ResultsPage, MultiplexListShowsTheSelectedSetsAmplicons) {
+  using kind_kit::Oligo;
+  std::vector<std::unique_ptr<CMultiplexPrimerPair>> members;
+  OpenKind(10005, [&](CPCRResults& r) {
+    auto& multiplex = dynamic_cast<CMultiplexPCRResults&>(r);
+    multiplex.SetNumAmplicons(2);
+    CMultiplexPrimerSet set(2);
+    members.push_back(std::make_unique<CMultiplexPrimerPair>(Oligo(101, 120, 61.0), Oligo(161, 180, 63.0),
+                                                             nullptr, 0, 0));
+    members.push_back(std::make_unique<CMultiplexPrimerPair>(Oligo(131, 150, 58.0), Oligo(401, 420, 57.0),
+                                                             nullptr, 0, 1));
+    for (auto& member : members) set.InsertByAmpliconIndex(member.get());
+    multiplex.AddPair(new CMultiplexPrimerSet(set));
+  });
+  auto* list = page->FindSubViewAs<TMultiResultsList>(Code("LIST"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetNumCols(), 6);
+  const int16_t widths[6] = {160, 30, 30, 160, 30, 30};
+  for (int16_t c = 1; c <= 6; ++c) EXPECT_EQ(list->GetColWidth(c), widths[c - 1]) << c;
+  ASSERT_EQ(list->GetNumRows(), 2);
+  EXPECT_EQ(list->GetRowHeight(1), 16);
+  const std::vector<std::vector<std::string>> rows = {
+      {"GATTACAGATTACAGATTAC", "101", "61", "TTTTTAAAAACCCCCGGGGG", "180", "63"},
+      {"CAGTCAGTCAGTCAGTCAGT", "131", "58", "CTTGCAACGTCTTGCAACGT", "420", "57"},
+  };
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 6; ++c) {
+      std::string text;
+      list->GetCellText(GridCell{r, c}, text);
+      EXPECT_EQ(text, rows[size_t(r - 1)][size_t(c - 1)]) << r << ',' << c;
+    }
+  EXPECT_FALSE(dynamic_cast<TControl*>(View("SAVE"))->IsDimmed());
+  Type("NAME", "plex");
+  Press("SAVE");
+  auto* stored = dynamic_cast<CMultiplexPCRResultsData*>(Stored("plex"));
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->GetNumAmplicons(), 2);
+  Str255 bases;
+  stored->GetMForwardPrimer(1, bases);
+  EXPECT_EQ(PStrToString(bases), "CAGTCAGTCAGTCAGTCAGT");
+  EXPECT_EQ(stored->GetMForwardPrimerStop(1), 150);
+  EXPECT_EQ(stored->GetMReversePrimerStart(0), 180);
+  EXPECT_EQ(stored->GetMReversePrimerStop(0), 161);
+
+  Deselect();
+  EXPECT_EQ(list->GetNumRows(), 0);
+  EXPECT_TRUE(dynamic_cast<TControl*>(View("SAVE"))->IsDimmed());
+  std::string text = "x";
+  list->GetCellText(GridCell{1, 1}, text);
+  EXPECT_EQ(text, "");
 }
 
 // ---- the attach-picture window ---------------------------------------------------------
