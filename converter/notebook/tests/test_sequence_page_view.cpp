@@ -4,13 +4,16 @@
 // sequence's, the ruler's markers set the line and block lengths, the
 // lock commits the undo history, leaving the page starts a search only
 // after changes, the annotation tools follow the page and its menu
-// command, and the multiplex page lists its sequences and switches them.
+// command, the multiplex page lists its sequences and switches them, and
+// each template paints the kit's grey behind its views.
+#include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/ToolDialogs.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/DNALine.h"
 #include "converter/editor/EditorViews.h"
@@ -342,6 +345,40 @@ TEST_F(SequencePageView, TheToolsWindowFollowsThePageAndItsMenuCommand) {
   EXPECT_TRUE(page->DoMenuCommand(cShowAnnotationTools));
   app->RunPendingCommands();
   EXPECT_TRUE(gFloatingWndMgr->IsShown(0));
+}
+
+// Each Sequence page template paints the kit's grey where none of its views
+// draws: the window is first filled with a colour no page uses, then the
+// page is drawn again.
+TEST_F(SequencePageView, EachSequencePageCoversWhatWasBelowWithTheKitsGrey) {
+  const struct {
+    int32_t kind;
+    const char* pageClass;
+  } cases[] = {{TDNAPCRDocument::kNewCommand, "TSequenceView"},
+               {TTaqManMGBDocument::kNewCommand, "TSequenceView"},
+               {TMultiplexPCRDocument::kNewCommand, "TMultiplexSequenceView"}};
+  const RGBColor grey = GetMenuBackgroundColor();
+  const uint32_t greyPixel = uint32_t(grey.red >> 8) << 16 | uint32_t(grey.green >> 8) << 8 | (grey.blue >> 8);
+  for (const auto& c : cases) {
+    if (document) document->Close();
+    document.release();
+    Make(c.kind);
+    EXPECT_STREQ(Page()->GetClassName(), c.pageClass);
+    TWindow* window = notebook->GetWindow();
+    window->UpdateNow();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    for (int32_t v = 0; v < pm.bounds.bottom - pm.bounds.top; ++v)
+      for (int32_t h = 0; h < pm.bounds.right - pm.bounds.left; ++h)
+        pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] = 0xFF00FF;
+    Page()->ForceRedraw();
+    window->UpdateNow();
+    // Right of the check boxes, and below the editor's scroller.
+    const VPoint o = Page()->GetOffsetInWindow();
+    for (const VPoint p : {VPoint{45, 650}, VPoint{466, 350}}) {
+      const uint32_t pixel = pm.baseAddr[size_t(o.v + p.v) * size_t(pm.rowWords) + size_t(o.h + p.h)] & 0xFFFFFF;
+      EXPECT_EQ(pixel, greyPixel) << c.kind << " at " << p.v << "," << p.h;
+    }
+  }
 }
 
 // CopyBits calls of the editor's drawing: the sites' icons among them.
