@@ -15,9 +15,12 @@
 #include <bit>
 #include <bitset>
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <poll.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,6 +35,26 @@ constexpr long kMaxSelectionBytes = 16 << 20;
 // Requests from the server that fail (a window gone before the answer to
 // it) are nothing the program has to stop for.
 int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
+
+// The connection to the X server is lost (the server ended, the link broke):
+// the program cannot show anything any more and nobody can answer it, so it
+// ends at once, saying why. Xlib's own end calls exit() from inside the
+// call that found the loss, deep in the program's work: the program's
+// static objects (its bus connection among them) would then be torn down
+// under the code still using them, and crash. The end here leaves them
+// alone: the output buffers are flushed and the process ends, so that what
+// the program has written stays whole on disk.
+int SayDisplayLost(::Display* display) {
+  const char* name = display ? DisplayString(display) : nullptr;
+  std::fprintf(stderr, "%s: the connection to the X display %s was lost; the program ends\n",
+               program_invocation_short_name, name && *name ? name : "(unnamed)");
+  return 0;
+}
+
+void EndAfterDisplayLost(::Display*, void*) {
+  std::fflush(nullptr);
+  ::_exit(kDisplayLostStatus);
+}
 
 // Mac Roman text with CR line breaks to UTF-8 with LF, and back (CR LF and
 // lone LF becoming CR).
@@ -426,6 +449,8 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
     return nullptr;
   }
   XSetErrorHandler(IgnoreProtocolError);
+  XSetIOErrorHandler(SayDisplayLost);
+  XSetIOErrorExitHandler(x->display, EndAfterDisplayLost, nullptr);
   x->screen = DefaultScreen(x->display);
   XVisualInfo wanted{};
   wanted.screen = x->screen;

@@ -25,13 +25,19 @@
 //  - Cursors: 16 x 16 in their own colours through the Render extension;
 //    on a server without it, two colours (dark pixels black, light white).
 // X protocol errors (a requestor gone before its answer) are ignored, never
-// fatal; a connection lost ends the program, as Xlib does.
+// fatal. A connection lost ends the program at once with status
+// kDisplayLostStatus and a line on standard error that names the display:
+// the output buffers are flushed, the program's static objects are not torn
+// down from inside Xlib's call (which crashed them).
 #pragma once
 
 #include "platform/display/Display.h"
 
 #include <memory>
 #include <string>
+
+// The exit status of a program whose X display went away.
+inline constexpr int kDisplayLostStatus = 1;
 
 class X11Display : public DisplayBackEnd {
  public:
