@@ -526,6 +526,52 @@ TEST_F(InfoWindows, SummariesShowTheCountersOfADoneSearch) {
   }
 }
 
+// A field redrawn with another text erases what it showed: the fields of
+// a data window and of an interim window, drawn filled and then emptied,
+// keep no pixel that is not the window's white.
+TEST_F(InfoWindows, FieldsEraseTheirOldTextWhenRedrawn) {
+  auto pcr = Make(&CPCRResults::IPCRResults);
+  pcr->AddPair(WithFigures(new CPrimerPair(Forward(), Reverse(), nullptr), 1.0));
+  pcr->SetStatistics(Counters());
+  TResultsDocument document(pcr.get());
+  const struct {
+    int16_t entry;
+    IDType field;
+    std::function<void()> empty;
+  } kCases[] = {
+      {3, FourCharCode("PRM5"), [&] { pcr->SelectPair(0); document.Changed(kSelectedPairChange, nullptr); }},
+      {10, FourCharCode("TOTL"), [&] { pcr->SetStatus(CStatus::eCalculating); document.Changed(kPairListsChange, nullptr); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.entry);
+    pcr->SetStatus(CStatus::eDoneCalculating);
+    pcr->SelectPair(1);
+    gFloatingWndMgr->Register(c.entry, &document, true);
+    gFloatingWndMgr->DoShow(c.entry, true, true);
+    document.Changed(kPairListsChange, nullptr);
+    TView* field = Content(c.entry)->FindSubView(c.field);
+    ASSERT_NE(field, nullptr);
+    const auto inked = [&] {
+      Window(c.entry)->UpdateNow();
+      EXPECT_TRUE(field->Focus());
+      const Rect r = field->ViewToQDRect(field->GetExtent());
+      int count = 0;
+      RGBColor colour;
+      for (int16_t v = r.top; v < r.bottom; ++v)
+        for (int16_t h = r.left; h < r.right; ++h)
+          count += GetCPixel(h, v, &colour) && (colour.red != 0xFFFF || colour.green != 0xFFFF || colour.blue != 0xFFFF);
+      return count;
+    };
+    ASSERT_FALSE(field->GetText().empty());
+    EXPECT_GT(inked(), 0);
+    c.empty();
+    ASSERT_TRUE(field->GetText().empty());
+    EXPECT_EQ(inked(), 0);
+    gFloatingWndMgr->Register(c.entry, &document, false);
+    gFloatingWndMgr->DoShow(c.entry, false, true);
+  }
+}
+
 TEST_F(InfoWindows, MultiplexSummaryShowsTheChosenAmplicon) {
   auto* view = static_cast<TMultiplexSearchSummaryView*>(Content(15));
   auto* popup = view->FindSubViewAs<TPopup>(FourCharCode("AMPL"));
