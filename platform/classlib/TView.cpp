@@ -496,6 +496,9 @@ void TWindow::KeepOnScreen() {
   const VRect pinned{v, h, v + height, h + width};
   if (pinned == f) return;
   SetFrame(pinned, true);
+  // The record follows at once, so that its place is where the window was
+  // pinned, not where it lay before.
+  GetWindowRecord();
 }
 
 void TWindow::Select() {

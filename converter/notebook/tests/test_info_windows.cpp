@@ -311,6 +311,22 @@ class TDocumentLayerInterim : public TInterimResultsWindow {
   bool IsFloating() const override { return false; }
 };
 
+// Shown the first time, every window lies whole on the screen, its frame
+// and caption included: the right-aligned ones are moved in by their frame's
+// width, and showing them keeps that place (the close box stays reachable).
+TEST_F(InfoWindows, EveryWindowShowsWhollyOnTheScreen) {
+  const Rect screen = GetScreenRect();
+  for (int16_t entry : {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) {
+    SCOPED_TRACE(entry);
+    gFloatingWndMgr->DoShow(entry, true, true);
+    const Rect outer = WindowStructureRect(Window(entry)->GetWindowRecord());
+    EXPECT_LE(outer.right, screen.right);
+    EXPECT_LE(outer.bottom, screen.bottom);
+    EXPECT_GE(outer.left, screen.left);
+    gFloatingWndMgr->DoShow(entry, false, true);
+  }
+}
+
 TEST_F(InfoWindows, InterimWindowKeepsItsPlaceAndComesBeforeDocumentWindows) {
   // Moved on the screen behind the class library's back: hiding and
   // showing again keep the new place.
