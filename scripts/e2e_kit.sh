@@ -133,6 +133,45 @@ sys.exit(ae.error_of(reply) != 0)
 PY
 }
 
+# Makes a new DNA PCR document in the program started by
+# start_program_shown and imports the sequence FILE into it as a script
+# does it ('seqf' set to the file's alias); fails unless the document then
+# has bases. SCRIPTS is the folder of ae_client.py.
+new_dna_document_importing() {
+  /usr/bin/python3 - "$1" "p$server" "$2" <<'PY' || fail "no DNA PCR document with the sequence of $2"
+import struct, sys, time
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy, path = dbus.SessionBus(), sys.argv[2], sys.argv[3].encode()
+def count():
+    reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", ae.null()), ("kocl", ae.type_("docu"))]))
+    return reply.get("----").value()
+# The design document among the program's documents: the one that
+# answers for its sequence's length ('seql'); the program makes it after
+# answering the event.
+def design():
+    for i in range(1, count() + 1):
+        if ae.get(bus, copy, ae.property_of(ae.document(i), "seql"))[0] == 0:
+            return ae.document(i)
+    return None
+if ae.error_of(ae.send(bus, copy, ae.event("PCRS", "NDNA", []))) != 0:
+    sys.exit(1)
+end = time.monotonic() + 30
+doc = design()
+while doc is None and time.monotonic() < end:
+    time.sleep(0.05)
+    doc = design()
+if doc is None:
+    sys.exit(1)
+alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
+if ae.set_(bus, copy, ae.property_of(doc, "seqf"), alias) != 0:
+    sys.exit(1)
+error, length = ae.get(bus, copy, ae.property_of(doc, "seql"))
+sys.exit(0 if error == 0 and length > 0 else 1)
+PY
+}
+
 # The colour of the pixel at H, V of the picture FILE, as six hexadecimal
 # digits.
 pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }

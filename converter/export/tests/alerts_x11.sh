@@ -27,35 +27,8 @@ start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
 
 # A new DNA PCR document with the sequence file imported, as a script
-# does it: 'seqf' set to the file's alias.
-/usr/bin/python3 - "$scripts" "p$server" "$work/probe.fa" <<'PY' || fail "no DNA PCR document with a sequence"
-import struct, sys, time
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-bus, copy, path = dbus.SessionBus(), sys.argv[2], sys.argv[3].encode()
-def count():
-    reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", ae.null()), ("kocl", ae.type_("docu"))]))
-    return reply.get("----").value()
-before = count()
-if ae.error_of(ae.send(bus, copy, ae.event("PCRS", "NDNA", []))) != 0:
-    sys.exit(1)
-for _ in range(100):
-    if count() > before:
-        break
-    time.sleep(0.05)
-doc = None
-for i in range(1, count() + 1):
-    if ae.get(bus, copy, ae.property_of(ae.document(i), "seql"))[0] == 0:
-        doc = ae.document(i)
-if doc is None:
-    sys.exit(1)
-alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
-if ae.set_(bus, copy, ae.property_of(doc, "seqf"), alias) != 0:
-    sys.exit(1)
-error, length = ae.get(bus, copy, ae.property_of(doc, "seql"))
-sys.exit(0 if error == 0 and length > 0 else 1)
-PY
+# does it.
+new_dna_document_importing "$scripts" "$work/probe.fa"
 
 # The alert's default button at the alert's place on the screen (which
 # fills the frame): bounds 180 318 300 698, the OK button at 86 290 106
