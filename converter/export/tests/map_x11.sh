@@ -73,8 +73,10 @@ line_v=$((top + 22))
 # not what the page shown before left there.
 black=000000 white=FFFFFF grey=C0C0C0
 
+# The new document shows its Sequence page: the editor white under the
+# page's grey.
 shoot_until "$shots/map-0-new.png" "the document's notebook was not drawn" \
-  "$(tab_centre 4),$line_v=$black" "$(tab_centre 0),$((top + 30))=$white"
+  "$(tab_centre 4),$line_v=$black" "400,207=$white" "400,300=$white"
 
 xdotool mousemove --window "$id" "$(tab_centre 4)" $((top + 14)) click 1
 shoot_until "$shots/map-1-tab.png" "the Map page at 1 X was not drawn" \
