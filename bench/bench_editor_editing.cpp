@@ -1,0 +1,251 @@
+// The sequence editor's edits in a DNA PCR document of 100 kb with 200
+// features, its window 1024 x 768 open on the Sequence page as the
+// program's start-up makes it (offscreen display):
+// - typing 10,000 bases one key at a time through the editor's key
+//   handling, each key followed by the document's notices, the relayout
+//   and the window's update (counters: the median and slowest key, the
+//   whole run);
+// - the typing command alone, a document without windows (sequence and
+//   features, no view);
+// - Undo of that typing run, with the relayout and update;
+// - Cut of 50 kb from the middle and Paste of it back, each with the
+//   relayout and update;
+// - Copy Complement of the whole 100 kb.
+// Each reports the bases and features it ends with, the window's size and
+// the part of the editor the page shows in it.
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/editor/EditorViews.h"
+#include "converter/editor/SeqCommands.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
+#include "converter/notebook/NotebookView.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/managers/Screen.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBases = 100'000;
+constexpr int32_t kFeatures = 200;
+constexpr int32_t kTyped = 10'000;
+
+TAmpliScribeApplication* Program() {
+  static TAmpliScribeApplication* app = [] {
+    char folder[] = "/tmp/bench-editing-XXXXXX";
+    if (!::mkdtemp(folder)) std::abort();
+    ::setenv("XDG_CONFIG_HOME", folder, 1);
+    OfferNotebookViewClasses();
+    TAmpliScribeApplication* started = StartAmpliScribeApplication();
+    // Room for a document window of 1024 x 768 below the menu bar.
+    SetScreenSize(1280, 1024);
+    return started;
+  }();
+  return app;
+}
+
+// 100 kb of seeded bases with sites (named), exclude regions and
+// underlines in turn, spread evenly (a sequence has one target, which
+// would take the place of the one before).
+void Fill(TDNAPCRDocument* document) {
+  std::mt19937 random(1234);
+  std::string bases(kBases, 'A');
+  for (char& c : bases) c = "ACGT"[random() % 4];
+  CPCRResults* sequence = document->GetPCRResults();
+  sequence->SetSequenceText(bases.data(), kBases);
+  Str255 name;
+  PStrFromBytes(name, "EcoRI");
+  constexpr int32_t step = kBases / kFeatures;
+  for (int32_t k = 0; k < kFeatures; ++k) {
+    const int32_t at = 1 + k * step + step / 3;
+    switch (k % 3) {
+      case 0: sequence->CreateFeature(kSiteFeatureKind, at, at + 5)->Rename(name); break;
+      case 1: sequence->CreateFeature(kIgnoreFeatureKind, at, at + 40); break;
+      default: sequence->CreateFeature(kUnderlineFeatureKind, at, at + 120); break;
+    }
+  }
+}
+
+// The document's window, 1024 x 768, on the Sequence page with the editor
+// as its target.
+struct Page {
+  TAmpliScribeApplication* app = Program();
+  TDNAPCRDocument* document = nullptr;
+  TWindow* window = nullptr;
+  TDNAEditor* editor = nullptr;
+
+  Page() {
+    document = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr));
+    Fill(document);
+    document->MakeWindows();
+    window = document->WindowAt(0);
+    // Opened at its description's size, then widened to 1024 x 768 (the
+    // page keeps its own size inside).
+    window->Open();
+    const VRect f = window->GetFrame();
+    window->SetFrame(VRect{f.top, f.left, f.top + 768, f.left + 1024}, true);
+    document->GetNotebook()->ShowPage(0);
+    app->RunPendingCommands();
+    editor = window->FindSubViewAs<TDNAEditor>(FourCharCode("DNA "));
+    if (!editor || !editor->BecomeTarget()) std::abort();
+    window->UpdateNow();
+  }
+  ~Page() {
+    app->CommitLastCommand();
+    document->Close();
+    app->RunPendingCommands();
+  }
+  CPCRResults* Sequence() const { return document->GetPCRResults(); }
+  void Settle() {
+    app->RunPendingCommands();
+    window->UpdateNow();
+  }
+  void Key(uint8_t key) {
+    EventRecord e;
+    e.what = keyDown;
+    e.message = key;
+    e.modifiers = 0;
+    editor->HandleKeyEvent(e);
+    Settle();
+  }
+  void Menu(CommandNumber command) {
+    editor->HandleMenuCommand(command);
+    Settle();
+  }
+  void Undo() {
+    app->HandleMenuCommand(cUndo);
+    Settle();
+  }
+  void Counters(benchmark::State& state) const {
+    state.counters["bases"] = double(Sequence()->GetLength());
+    state.counters["features"] = double(Sequence()->GetFeatureCount());
+    state.counters["window_w"] = double(window->GetFrame().Width());
+    state.counters["window_h"] = double(window->GetFrame().Height());
+    const VRect shown = editor->GetVisibleRect();
+    state.counters["editor_shown_h"] = double(shown.Height());
+    state.counters["editor_shown_w"] = double(shown.Width());
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Each iteration types one key at the middle of the sequence; the run is
+// 10,000 keys, all one typing command.
+void BM_TypingThroughTheEditor(benchmark::State& state) {
+  Page page;
+  page.Sequence()->SetInsertionPoint(kBases / 2);
+  page.editor->RefreshHighlight();
+  std::vector<double> keys;
+  keys.reserve(kTyped);
+  int32_t i = 0;
+  const Clock::time_point start = Clock::now();
+  for (auto _ : state) {
+    const Clock::time_point before = Clock::now();
+    page.Key(uint8_t("ACGT"[i++ % 4]));
+    keys.push_back(Millis(Clock::now() - before));
+  }
+  const double whole = Millis(Clock::now() - start);
+  std::sort(keys.begin(), keys.end());
+  state.counters["median_ms"] = keys[keys.size() / 2];
+  state.counters["slowest_ms"] = keys.back();
+  state.counters["run_s"] = whole / 1000;
+  state.counters["typed"] = page.Sequence()->GetLength() - kBases;
+  page.Counters(state);
+}
+BENCHMARK(BM_TypingThroughTheEditor)->Iterations(kTyped)->Unit(benchmark::kMillisecond);
+
+// The typing command's keys on a document without windows: the bases,
+// the features' adjustment and the notices no view receives.
+void BM_TypingCommandAlone(benchmark::State& state) {
+  TAmpliScribeApplication* app = Program();
+  auto* document = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr));
+  Fill(document);
+  document->GetPCRResults()->SetInsertionPoint(kBases / 2);
+  auto* command = new TSeqTypingCommand;
+  command->ISeqTypingCommand(nullptr, document, 'A');
+  command->DoIt();
+  int32_t i = 0;
+  for (auto _ : state) command->AddKey(uint8_t("ACGT"[i++ % 4]));
+  state.counters["typed"] = document->GetPCRResults()->GetLength() - kBases;
+  state.counters["features"] = double(document->GetPCRResults()->GetFeatureCount());
+  command->Free();
+  document->Close();
+  app->RunPendingCommands();
+}
+BENCHMARK(BM_TypingCommandAlone)->Iterations(kTyped)->Unit(benchmark::kMicrosecond);
+
+// Undo of a run of 10,000 typed keys (Redo, untimed, between the runs).
+void BM_UndoTheTypingRun(benchmark::State& state) {
+  Page page;
+  page.Sequence()->SetInsertionPoint(kBases / 2);
+  for (int32_t i = 0; i < kTyped; ++i) page.Key(uint8_t("ACGT"[i % 4]));
+  for (auto _ : state) {
+    page.Undo();
+    state.PauseTiming();
+    if (page.Sequence()->GetLength() != kBases) state.SkipWithError("the Undo left typed bases");
+    page.Undo();  // Redo
+    state.ResumeTiming();
+  }
+  page.Counters(state);
+}
+BENCHMARK(BM_UndoTheTypingRun)->Unit(benchmark::kMillisecond);
+
+// Cut of bases 25,001..75,000 from the middle; Undo, untimed, between.
+void BM_Cut50kb(benchmark::State& state) {
+  Page page;
+  for (auto _ : state) {
+    page.Sequence()->SetSelection(kBases / 4, kBases / 4 * 3);
+    page.editor->RefreshHighlight();
+    page.Menu(kCutCommand);
+    state.PauseTiming();
+    if (page.Sequence()->GetLength() != kBases / 2) state.SkipWithError("the Cut left the bases");
+    page.Undo();
+    state.ResumeTiming();
+  }
+  page.Counters(state);
+}
+BENCHMARK(BM_Cut50kb)->Unit(benchmark::kMillisecond);
+
+// Paste of those 50 kb back where they were cut; Undo, untimed, between.
+void BM_Paste50kb(benchmark::State& state) {
+  Page page;
+  page.Sequence()->SetSelection(kBases / 4, kBases / 4 * 3);
+  page.Menu(kCutCommand);
+  for (auto _ : state) {
+    page.Sequence()->SetInsertionPoint(kBases / 4);
+    page.editor->RefreshHighlight();
+    page.Menu(kPasteCommand);
+    state.PauseTiming();
+    if (page.Sequence()->GetLength() != kBases) state.SkipWithError("the Paste did not bring the bases back");
+    page.Undo();
+    state.ResumeTiming();
+  }
+  page.Counters(state);
+}
+BENCHMARK(BM_Paste50kb)->Unit(benchmark::kMillisecond);
+
+void BM_CopyComplement100kb(benchmark::State& state) {
+  Page page;
+  page.Menu(kSelectAllCommand);
+  for (auto _ : state) page.Menu(kCopyComplementCommand);
+  page.Counters(state);
+}
+BENCHMARK(BM_CopyComplement100kb)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
