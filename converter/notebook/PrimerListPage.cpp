@@ -111,7 +111,19 @@ TextJustification PrintJustification(int16_t justification) {
 // ---- the page -------------------------------------------------------------------------
 
 TPrimerPairsView::~TPrimerPairsView() {
+  // The print handler goes back to the grid, which frees it.
+  LendPrintHandlerToWindow(false);
   if (TDocument* document = GetDocument()) document->RemoveDependent(this);
+}
+
+void TPrimerPairsView::LendPrintHandlerToWindow(bool lend) {
+  if (!fPrintHandler || !fGrid) return;
+  TEventHandler* owner = fPrintHandler->GetOwner();
+  TWindow* window = GetWindow();
+  TEventHandler* wanted = lend && window ? static_cast<TEventHandler*>(window) : fGrid;
+  if (owner == wanted) return;
+  if (owner) owner->RemoveBehavior(fPrintHandler);
+  wanted->AddBehavior(fPrintHandler);
 }
 
 TDNAPCRDocument* TPrimerPairsView::GetDesignDocument() const { return DesignDocumentOf(this); }
@@ -255,6 +267,7 @@ void TPrimerPairsView::PairsChanged(bool) {}
 
 void TPrimerPairsView::Activate(bool entering) {
   Inherited::Activate(entering);
+  LendPrintHandlerToWindow(entering);
   if (entering && fGrid) fGrid->RevealSelection(true);
   if (TDNAPCRDocument* design = GetDesignDocument()) {
     design->ShowPrimerDataWindow(entering);

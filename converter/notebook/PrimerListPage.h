@@ -63,7 +63,10 @@ class TPrimerPairsView : public TNotebookBaseView {
   // 'ORDR'; 2003 the hook.
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   // Entering scrolls the selection into view; the document's primer data,
-  // interim results and structure windows follow the page.
+  // interim results and structure windows follow the page. While the page
+  // is shown its print handler is a behaviour of the window, so that the
+  // File menu's printing reaches it whichever view of the window is the
+  // target (no view of the page wants to be one).
   void Activate(bool entering) override;
   void DoSetupMenus() override;
   // 'PANL' keeps its distance from the page's bottom.
@@ -89,6 +92,8 @@ class TPrimerPairsView : public TNotebookBaseView {
   TPPGridPrintHandler* GetPrintHandler() const { return fPrintHandler; }
 
  private:
+  // The print handler to the window (lend) or back to the grid.
+  void LendPrintHandlerToWindow(bool lend);
   TPPGridPrintHandler* fPrintHandler = nullptr;
   TPrimerPairsHeaderHeader* fGroupHeader = nullptr;
   TPrimerPairsHeaderView* fHeader = nullptr;

@@ -367,3 +367,26 @@ TEST_F(PrimerListPage, EnteringThePageShowsTheDataWindowAndLeavingHidesIt) {
   app->RunUntilIdle();
   EXPECT_TRUE(data.window->IsShown());
 }
+
+// No view of the page wants to be the target, so File > Print One Copy
+// reaches the table's print handler through the window while the page is
+// shown, and only then.
+TEST_F(PrimerListPage, PrintOneCopyPrintsTheTableWhileThePageIsShown) {
+  Open();
+  SetPrintDestination(config.File("print"));
+  const int32_t windowBehaviours = window->CountBehaviors() - 1;
+  app->SetupTheMenus();
+  ASSERT_TRUE(app->GetMenuBar().IsEnabled(cPrintOne));
+  EXPECT_TRUE(app->MenuCommand(cPrintOne));
+  TPPGridPrintHandler* printer = page->GetPrintHandler();
+  EXPECT_EQ(printer->GetPrintedPages().size(),
+            (printer->BreaksAlong(true).size() - 1) * (printer->BreaksAlong(false).size() - 1));
+  EXPECT_GT(printer->GetPrintedPages().size(), 2u);
+  // The parameters page prints nothing; the handler left the window with
+  // the page.
+  document->GetNotebook()->ShowPage(1);
+  app->RunPendingCommands();
+  EXPECT_EQ(window->CountBehaviors(), windowBehaviours);
+  app->SetupTheMenus();
+  EXPECT_FALSE(app->GetMenuBar().IsEnabled(cPrintOne));
+}
