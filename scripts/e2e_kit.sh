@@ -175,3 +175,29 @@ PY
 # The colour of the pixel at H, V of the picture FILE, as six hexadecimal
 # digits.
 pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+
+# Photographs the X window `id` into FILE until every PROBE (h,v=colour, or
+# h,v!colour for any other colour) holds, for at most 30 s; fails with
+# MESSAGE and the probes' colours otherwise.
+shoot_until() {
+  local file=$1 message=$2 probe ok seen end=$((SECONDS + 30))
+  shift 2
+  while [ $SECONDS -lt $end ]; do
+    import -window "$id" "$file" 2>/dev/null || true
+    ok=1 seen=""
+    if [ -s "$file" ]; then
+      for probe in "$@"; do
+        local at want got not=0
+        if [[ $probe == *!* ]]; then at=${probe%!*} want=${probe#*!} not=1; else at=${probe%=*} want=${probe#*=}; fi
+        got=$(pixel_at "$file" "${at%,*}" "${at#*,}")
+        seen="$seen $at=$got"
+        if [ $not = 1 ]; then [ "$got" != "$want" ] || ok=0; else [ "$got" = "$want" ] || ok=0; fi
+      done
+    else
+      ok=0
+    fi
+    [ $ok = 1 ] && return 0
+    sleep 0.1
+  done
+  fail "$message:$seen (wanted $*)"
+}

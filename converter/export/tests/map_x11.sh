@@ -32,30 +32,6 @@ start_program_shown "$program" "$xframe" "$scripts"
 # A new DNA PCR document, as a script makes it.
 new_dna_document "$scripts"
 
-# Photographs the frame into FILE until every PROBE (h,v=colour) holds,
-# for at most 30 s; fails with MESSAGE and the probes' colours otherwise.
-shoot_until() {
-  local file=$1 message=$2 probe ok seen end=$((SECONDS + 30))
-  shift 2
-  while [ $SECONDS -lt $end ]; do
-    import -window "$id" "$file" 2>/dev/null || true
-    ok=1 seen=""
-    if [ -s "$file" ]; then
-      for probe in "$@"; do
-        local at=${probe%=*} want=${probe#*=} got
-        got=$(pixel_at "$file" "${at%,*}" "${at#*,}")
-        seen="$seen $at=$got"
-        [ "$got" = "$want" ] || ok=0
-      done
-    else
-      ok=0
-    fi
-    [ $ok = 1 ] && return 0
-    sleep 0.1
-  done
-  fail "$message:$seen (wanted $*)"
-}
-
 # The document window's content (view description 2004) is at 40, 40 of
 # the screen, which fills the frame; the notebook's tab strip: tab i from
 # h 7 + 75 i to 82 + 75 i, v 5 to 22, the page's top line along v 22
