@@ -70,6 +70,17 @@ struct PenaltyDialog : ::testing::Test {
   static TFloatNumberText* Field(TDefinePenaltyView* view, const char (&id)[5]) {
     return dynamic_cast<TFloatNumberText*>(view->GetCurrentPage()->FindSubView(FourCharCode(id)));
   }
+  // The dialog drawn; the pixels of `r` (in 'BASE') that are not white.
+  static int32_t MarkedPixelsInBase(TWindow& dialog, TDefinePenaltyView* view, const Rect& r) {
+    dialog.UpdateNow();
+    const PixMap& pm = dialog.GetGrafPort()->portBits;
+    const VPoint o = view->FindSubView(FourCharCode("BASE"))->GetOffsetInWindow();
+    int32_t marked = 0;
+    for (int32_t v = o.v + r.top; v < o.v + r.bottom; ++v)
+      for (int32_t h = o.h + r.left; h < o.h + r.right; ++h)
+        marked += (pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] & 0xFFFFFF) != 0xFFFFFF;
+    return marked;
+  }
   static void ChooseKind(TDefinePenaltyView* view, int16_t item) {
     auto* kinds = dynamic_cast<TPopup*>(view->FindSubView(FourCharCode("DOCS")));
     kinds->SetCurrentItem(item, false);
@@ -105,7 +116,12 @@ TEST_F(PenaltyDialog, EditsSurviveASwitchAndOKWritesTheKindsVisited) {
     EXPECT_EQ(Field(view, "TM  ")->GetText(), "55.0");
     // The field shown when OK is hit is stored too.
     Field(view, "DIST")->SetText("0.05");
+    // The TaqMan page's seventh field stood below the six of DNA PCR; the
+    // page that replaces it leaves nothing of it drawn there.
+    const Rect seventh{148, 260, 168, 330};
+    EXPECT_GT(MarkedPixelsInBase(dialog, view, seventh), 0);
     ChooseKind(view, 1);
+    EXPECT_EQ(MarkedPixelsInBase(dialog, view, seventh), 0);
     EXPECT_EQ(Field(view, "LENG")->GetText(), "12.3");
     ChooseKind(view, 6);
     EXPECT_EQ(Field(view, "DIST")->GetText(), "0.05");
