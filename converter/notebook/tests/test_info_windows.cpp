@@ -5,6 +5,8 @@
 // the figures given) registered with its window's view as a primer list
 // registers it.
 #include "converter/documents/AssayDocuments.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/drawing/SecondaryStructure.h"
@@ -293,6 +295,22 @@ TEST_F(InfoWindows, ClosingADataWindowKeepsItHiddenUntilItsCommand) {
   EXPECT_FALSE(window->IsShown());
   gFloatingWndMgr->DoShow(7, true, true);  // Show Primer Data
   EXPECT_TRUE(window->IsShown());
+  // The same through a TaqMan document: its primer list's activation after
+  // the close box leaves the window hidden, View > Show Primer Data (1992)
+  // shows it.
+  auto* taqMan = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(10012, nullptr));
+  ASSERT_NE(taqMan, nullptr);
+  app->AddDocument(taqMan);
+  window->HandleMenuCommand(cClose);
+  taqMan->ShowPrimerDataWindow(true);
+  app->RunPendingCommands();
+  EXPECT_FALSE(window->IsShown());
+  taqMan->DoMenuCommand(kPrimerDataCommand);
+  app->RunPendingCommands();
+  EXPECT_TRUE(window->IsShown());
+  taqMan->ShowPrimerDataWindow(false);
+  app->RunPendingCommands();
+  EXPECT_FALSE(window->IsShown());
   // The structure and interim windows wait for the user the same way.
   for (int16_t entry : {16, 12}) {
     gFloatingWndMgr->DoShow(entry, true, false);
