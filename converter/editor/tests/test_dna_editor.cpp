@@ -397,7 +397,7 @@ TEST_F(EditorLayout, EachLineLaysOutTheFeaturesTheWholeListGivesIt) {
   const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
   const uint32_t kinds[] = {kSiteFeatureKind,  kOrfFeatureKind,      kUnderlineFeatureKind,
                             kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind};
-  int32_t featuresSeen = 0, longSeen = 0;
+  int32_t featuresSeen = 0, longSeen = 0, targetsSeen = 0;
   for (int round = 0; round < 40; ++round) {
     CDNAObj marked;
     marked.IDNAObj();
@@ -408,10 +408,17 @@ TEST_F(EditorLayout, EachLineLaysOutTheFeaturesTheWholeListGivesIt) {
     Use(perLine, pick(0, perLine));
     params.SetShowComplement(pick(0, 1) == 1);
     const int32_t featureCount = pick(0, 60);
+    // Targets are listed through the sequence's target list.
+    marked.SetMaxTargets(int16_t(featureCount));
     for (int32_t k = 0; k < featureCount; ++k) {
       const int32_t start = pick(1, n + 5);
       const int32_t length = pick(0, 9) == 0 ? pick(0, n) : pick(0, 30);
-      TFeature* feature = marked.CreateFeature(kinds[pick(0, 5)], start, start + length);
+      const uint32_t kind = kinds[pick(0, 5)];
+      if (kind == kTargetFeatureKind) {
+        marked.SetTarget(start, start + length);
+        continue;
+      }
+      TFeature* feature = marked.CreateFeature(kind, start, start + length);
       if (!feature) continue;
       Str255 name;
       PStrFromBytes(name, std::string(size_t(pick(1, 8)), 'M').c_str());
@@ -447,6 +454,7 @@ TEST_F(EditorLayout, EachLineLaysOutTheFeaturesTheWholeListGivesIt) {
         EXPECT_EQ(got->GetRects().end, want->GetRects().end) << where << " feature " << i;
         const TFeature* f = got->GetFeature();
         longSeen += f->GetStop() - f->GetStart() >= 2 * perLine && line->GetFirstBase() > f->GetStart();
+        targetsSeen += f->GetKind() == kTargetFeatureKind;
       }
       featuresSeen += line->CountLineFeatures();
       line = line->GetNext();
@@ -455,9 +463,10 @@ TEST_F(EditorLayout, EachLineLaysOutTheFeaturesTheWholeListGivesIt) {
     drawObject.FreeLines();
   }
   // The rounds did lay out features, among them long ones on lines after
-  // the one where they start.
+  // the one where they start, and targets.
   EXPECT_GT(featuresSeen, 1000);
   EXPECT_GT(longSeen, 100);
+  EXPECT_GT(targetsSeen, 100);
 }
 
 // ---- the consensus line ---------------------------------------------------------------
