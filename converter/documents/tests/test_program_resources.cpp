@@ -50,7 +50,8 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                          {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, "", kSizeFixed, kSizeFixed,
                           {{"TNotebookAdorner", 0, kNoIdentifier}}},
                          {2, TView::kClassName, FourCharCode("BASE"), Rect{24, 9, 494, 711}, true, ""},
-                         {1, "TStaticText", FourCharCode("STAT"), Rect{504, 0, 520, 704}, true, ""}})},
+                         {1, "TStaticText", FourCharCode("STAT"), Rect{504, 0, 520, 704}, true, "", kSizeFixed,
+                          kSizeFixed, {{"TWhiteBackgroundAdorner", 0, kNoIdentifier}}}})},
   };
   for (const Case& c : cases) {
     std::string name;

@@ -166,6 +166,33 @@ TEST_F(SequencePageView, StatusTextForEachStatus) {
   }
 }
 
+// The status bar shows one text: a shorter text after a longer one leaves
+// nothing of the longer one right of it (the import hint, then the text of
+// a document with a sequence, as after an import).
+TEST_F(SequencePageView, AShorterStatusCoversTheLongerOneBeforeIt) {
+  Make(TDNAPCRDocument::kNewCommand);
+  TWindow* window = notebook->GetWindow();
+  TView* bar = window->FindSubView(Id("STAT"));
+  ASSERT_NE(bar, nullptr);
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  const VPoint o = bar->GetOffsetInWindow();
+  // Dark pixels of the bar from h `from` to its end.
+  auto darkFrom = [&](int32_t from) {
+    int32_t dark = 0;
+    for (int32_t v = 0; v < bar->GetExtent().bottom; ++v)
+      for (int32_t h = from; h < bar->GetExtent().right; ++h)
+        dark += (pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF) == 0;
+    return dark;
+  };
+  window->UpdateNow();
+  ASSERT_GT(darkFrom(300), 100);
+  SetBases(60);
+  ASSERT_EQ(Status(), "Additional Parameters Required");
+  window->UpdateNow();
+  EXPECT_EQ(darkFrom(300), 0);
+  EXPECT_GT(darkFrom(0), 100);
+}
+
 TEST_F(SequencePageView, RulerMarkersSetTheLengths) {
   Make(TDNAPCRDocument::kNewCommand);
   SetBases(300);
