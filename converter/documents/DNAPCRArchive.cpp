@@ -303,8 +303,9 @@ void TDNAPCRDocument::SaveToArchive(int32_t command) {
     // A re-saved record: its index entries follow its new values.
     gDatabaseDocument->UpdateRecord(record);
   }
+  // The archive took a reference of its own when the record was added; the
+  // one the record was made with is the document's (fStoredRecord).
   gDatabaseDocument->CommitChanges();
-  if (isNew) record->decRefCnt();  // the archive holds the record now; fStoredRecord keeps ours
   SetChangeCount(0);
 }
 

@@ -169,6 +169,28 @@ TEST_F(DNAPCRSaveTest, AResetDocumentLetsItsRecordGoAndSavesANewOne) {
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"fresh", "kept"}));
 }
 
+// A record saved from a document is held by the archive and by the
+// document: when the archive lets go of what it may of its cache, as it
+// does when memory runs short, the document's record stays in memory,
+// still naming the document.
+TEST_F(DNAPCRSaveTest, ASavedRecordOutlastsTheArchiveLettingGoOfItsCache) {
+  for (int32_t command : {32, 11000}) {
+    auto document = NewScriptedDocument("gene " + std::to_string(command));
+    document->answers = {{"kept " + std::to_string(command), "Bob"}};
+    document->SaveToArchive(command);
+    CPCRDocData* record = document->GetStoredRecord();
+    ASSERT_NE(record, nullptr) << command;
+    const NeoID id = record->fID;
+    int32_t bytes = 1 << 30;
+    archive->getDatabase()->purge(bytes);
+    auto* found = dynamic_cast<COVDocData*>(archive->FindDocument(id));
+    ASSERT_NE(found, nullptr) << command;
+    EXPECT_EQ(found->GetOpenDocument(), static_cast<MOpenDocument*>(document.get())) << command;
+    EXPECT_EQ(found, record) << command;
+    found->decRefCnt();
+  }
+}
+
 TEST_F(DNAPCRSaveTest, OpeningAStoredRecordAttachesItLockedAndUnchanged) {
   auto saved = NewScriptedDocument("gene");
   saved->answers = {{"stored", "Bob"}};
