@@ -429,6 +429,8 @@ void TMapView::Activate(bool entering) {
   }
 }
 
+TView* TMapView::GetFirstTargetView() { return fPairMap ? fPairMap : Inherited::GetFirstTargetView(); }
+
 void TMapView::DoSetupMenus() {
   Inherited::DoSetupMenus();
   TDNAPCRDocument* design = Document();

@@ -187,6 +187,10 @@ class TMapView : public TNotebookBaseView {
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
   void Activate(bool entering) override;
   void DoSetupMenus() override;
+  // The pair map, when the page is shown with a target: the page's menu
+  // set-up and its print handler (a behaviour of the pair map) are then in
+  // the target chain, which reaches no view of the page otherwise.
+  TView* GetFirstTargetView() override;
   void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
   void RedrawAxes();
 

@@ -8,19 +8,23 @@
 # open and released on its fifth item, shows the maps at 16 X; a click on
 # a pair's label sorts by that label (underlined), a second click on the
 # underlined label reverses the order with the pair still selected and in
-# view; a click on another row moves the band to that pair. ImageMagick's
-# import photographs the frame after each step, polling until the step's
-# drawing shows (a window is viewable before it is painted), and the
-# pictures are measured: the band's columns, the zoom label's glyphs, the
-# highlighted row, the forward bars' order.
+# view; a click on another row moves the band to that pair. Back at 1 X
+# through the menu, File > "Print One Copy" writes the pages as PNG into
+# the program's own print folder (under TMPDIR), each with the feature
+# map's band over its stretch of the pair map and the Tm scale.
+# ImageMagick's import photographs the frame after each step, polling
+# until the step's drawing shows (a window is viewable before it is
+# painted), and the pictures are measured: the band's columns, the zoom
+# label's glyphs, the highlighted row, the forward bars' order.
 # Usage (under dbus-run-session):
 #   map_pairs_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
-# The screenshots (map-pairs-*.png) stay in SCREENSHOT-FOLDER (the scratch
-# folder when none is given).
+# The screenshots (map-pairs-*.png) and the first and last printed pages
+# (map-pairs-print-first.png, map-pairs-print-last.png) stay in
+# SCREENSHOT-FOLDER (the scratch folder when none is given).
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
-need_tools Xvfb xdotool import convert
+need_tools Xvfb xdotool import convert identify
 program=$1 xframe=$2 scripts=$3
 start_work "$4" map-pairs-x11
 shots=${5:-$work}
@@ -84,7 +88,7 @@ span_of() {
 # 210 to 482, rows 40 high; the zoom strip from h 54 to 174 along v 502 to
 # 528, its label from h 82; the tab strip along v 54, tab i centred at
 # h 84 + 75 i.
-black=000000 red=FF0000 band=CCCCFF navy=000080
+black=000000 white=FFFFFF red=FF0000 band=CCCCFF navy=000080
 tab_centre() { echo $((84 + 75 * $1)); }
 feature_band() { span_of "$1" 630 73 84 90 $band h; }
 strip_band() { span_of "$1" 630 272 84 210 $band "${2:-h}"; }
@@ -203,4 +207,60 @@ moved() {
 }
 shoot_until_check "$shots/map-pairs-6-other-row.png" "the click on another row did not move the band" moved
 
-echo "map pairs x11: pairs drawn after the search, 16 X from the zoom menu, sorted and reversed by a label, the band moved by another row"
+# Back to 1 X through the zoom menu (it opens with "16 X" under the mouse:
+# "1 X" is 4 items higher), so that the maps print on a few pages.
+zoomed_1() {
+  local label
+  label=$(span_of "$1" 46 16 80 508 $black h)
+  echo "label $label"
+  [ "$label" = "82 101" ] && [ "$(pixel_at "$1" 83 520)" = $black ]
+}
+xdotool mousemove --window "$id" 165 516 mousedown 1
+xdotool mousemove --window "$id" 175 452
+xdotool mouseup 1
+shoot_until_check "$shots/map-pairs-7-1x.png" "the zoom menu did not go back to 1 X" zoomed_1
+
+# File > "Print One Copy": the menu opens under its title on the menu bar
+# (20 pixels high), its thirteenth 16-pixel row (v 212 to 228) the item,
+# highlighted under the mouse when enabled; released there, the pages are
+# written into the program's print folder under TMPDIR. The program prints
+# without taking the window's events: a click on '+' right after it is
+# taken once every page is written, and "2 X" shows then.
+item_highlighted() { [ "$(pixel_at "$1" 60 220)" = $navy ]; }
+xdotool mousemove --window "$id" 30 10 mousedown 1
+xdotool mousemove --window "$id" 60 220
+shoot_until_check "$shots/map-pairs-8-file-menu.png" "Print One Copy was not offered" item_highlighted
+xdotool mouseup 1
+xdotool mousemove --window "$id" 141 516 click 1
+# "2 X": the top right of the 2 at 88, 513, where the 1's stem at 85, 515
+# is not.
+zoomed_2() {
+  [ "$(span_of "$1" 46 16 80 508 $black h)" = "82 101" ] && [ "$(pixel_at "$1" 88 513)" = $black ] &&
+    [ "$(pixel_at "$1" 85 515)" = $white ]
+}
+shoot_until_check "$shots/map-pairs-9-printed.png" "the program did not go on after printing" zoomed_2
+
+# The printed pages (612 x 792, down the map first, then across): each
+# carries the feature map's band above its stretch of the pair map, the
+# map's black line along v 117, and the Tm scale (its magenta) at the
+# left; the first page's stretch is the map's left part, its line running
+# to the page's right, the last page's the map's end, its line ending in
+# the map's last tick.
+pages=()
+for page in "$work"/tmp/ampliscribe-print-*/*-page-*.png; do pages+=("$page"); done
+[ ${#pages[@]} -ge 2 ] || fail "printed ${#pages[@]} pages"
+first=$(ls "$work"/tmp/ampliscribe-print-*/*-page-1.png)
+last=$(ls "$work"/tmp/ampliscribe-print-*/*-page-${#pages[@]}.png)
+for page in "${pages[@]}"; do
+  [ "$(identify -format '%wx%h' "$page")" = 612x792 ] || fail "$page is not a whole page"
+  [ "$(span_of "$page" 612 1 0 117 $black h)" != none ] || fail "$page has no feature map band"
+  [ "$(span_of "$page" 20 100 50 30 F20884 v)" != none ] || fail "$page has no Tm scale"
+done
+read -r _ first_end < <(span_of "$first" 612 1 0 117 $black h)
+read -r _ last_end < <(span_of "$last" 612 1 0 117 $black h)
+[ "$first_end" -ge 500 ] && [ "$last_end" -lt 300 ] ||
+  fail "the first and last pages' bands end at $first_end and $last_end"
+cp "$first" "$shots/map-pairs-print-first.png"
+cp "$last" "$shots/map-pairs-print-last.png"
+
+echo "map pairs x11: pairs drawn after the search, 16 X from the zoom menu, sorted and reversed by a label, the band moved by another row, ${#pages[@]} pages printed"

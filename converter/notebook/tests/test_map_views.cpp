@@ -7,6 +7,7 @@
 #include "converter/notebook/MapViews.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/Menus.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/TextUtils.h"
@@ -120,6 +121,20 @@ TEST_F(MapPage, PrintedPagesCarryTheirStretchOfTheFeatureMapAndBothScales) {
   for (size_t k = 0; k < pages; ++k) EXPECT_GE(placed(in.left - int32_t(k) * across, band), 1) << k;
   EXPECT_GE(placed(in.left - 30, band), int32_t(pages));       // the Tm scale
   EXPECT_GE(placed(in.right + 30 - 35, band), int32_t(pages));  // the %GC scale
+}
+
+// The Map page shown as a click on its tab shows it puts its pair map in
+// the target chain, so that File > Page Setup, Print and Print One Copy
+// reach the page's print handler and Print One Copy prints the maps.
+TEST_F(MapPage, TheFileMenuPrintsTheMaps) {
+  Open(kNewDNAPCR);
+  app->SetupTheMenus();
+  for (CommandNumber command : {cPageSetup, cPrint, cPrintOne})
+    EXPECT_TRUE(GetMenuBar().IsEnabled(command)) << command;
+  SetPrintDestination(config.File("pages"));
+  ASSERT_NE(app->GetTarget(), nullptr);
+  EXPECT_TRUE(app->GetTarget()->HandleMenuCommand(cPrintOne));
+  EXPECT_FALSE(page->GetPrintHandler()->GetPrintedPages().empty());
 }
 
 // A dependent that records the changes it is told of.
