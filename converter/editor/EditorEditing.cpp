@@ -247,6 +247,12 @@ void TDNAEditor::EndFeatureRename() {
   }
 }
 
+void TDNAEditor::Close() {
+  EndFeatureRename();
+  if (gApplication) gApplication->CommitLastCommand(GetDocument());
+  TFloatOwnerView::Close();
+}
+
 // ---- typing -----------------------------------------------------------------------------
 
 void TDNAEditor::EndTyping() {

@@ -276,22 +276,25 @@ void TDNAEditor::Layout() {
 }
 
 void TDNAEditor::ComputeSize(bool redraw) {
-  CDNAEditorParameters* params = GetParams();
-  if (!fDrawObject || !params) return;
-  const VPoint size = fDrawObject->GetContentSize(*params);
-  VRect frame = GetFrame();
-  int32_t height = size.v;
-  if (const TView* super = GetSuperView()) height = std::max(height, super->GetExtent().Height());
-  // 32-bit frames: a long sequence's lines reach past 32,767 pixels.
-  frame.bottom = frame.top + height;
-  frame.right = frame.left + size.h;
-  SetFrame(frame, redraw);
+  if (!fDrawObject || !GetParams()) return;
+  AdjustFrame(redraw);
   // A scroller around the editor scrolls over the whole text.
   if (auto* scroller = dynamic_cast<TScroller*>(GetSuperView())) {
-    const VRect shown = scroller->GetExtent();
+    const VRect shown = scroller->GetExtent(), frame = GetFrame();
     scroller->SetScrollLimits({std::max(0, frame.bottom - shown.Height()), std::max(0, frame.right - shown.Width())},
                               redraw);
   }
+}
+
+void TDNAEditor::CalcMinFrame(VRect& frame) {
+  TFloatOwnerView::CalcMinFrame(frame);
+  CalcMinFrameBottom(frame);
+}
+
+void TDNAEditor::CalcMinFrameBottom(VRect& frame) const {
+  int32_t height = fDrawObject ? fDrawObject->GetLastLineBottom() : 0;
+  if (const TView* super = GetSuperView()) height = std::max(height, super->GetExtent().Height());
+  frame.bottom = frame.top + height;
 }
 
 void TDNAEditor::SetHighlightMode() { LMSetHiliteMode(uint8_t(LMGetHiliteMode() & ~(1u << pHiliteBit))); }

@@ -177,9 +177,20 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void NewHighlightRegion();
   RgnHandle GetHighlightRegion() const { return fHighlightRegion; }
   void HideCaret();
-  // The view's size follows the laid-out text; the frame's bottom reaches
-  // the last line or the enclosing view's height.
+  // The view's size follows the laid-out text (the class library's
+  // AdjustFrame with CalcMinFrame); the scroller around it scrolls over all
+  // of it.
   virtual void ComputeSize(bool redraw);
+  // The minimum frame: CalcMinFrameBottom; the width stays.
+  void CalcMinFrame(VRect& frame) override;
+  // The frame's bottom becomes the larger of the enclosing view's height
+  // and the last line's bottom (32-bit: a long sequence's lines reach far
+  // past 32,767 pixels).
+  void CalcMinFrameBottom(VRect& frame) const;
+  // Before the editor goes with its window or page: an open rename ends
+  // (and is posted), the last command of the document is committed while
+  // the editor can still be told, then the class library's Close.
+  void Close() override;
   // Repaints the highlight for a change of state (when the view can focus).
   virtual void ChangeHighlight(uint8_t fromState, uint8_t toState);
   // The next region inversion uses the system's highlight colour.

@@ -163,6 +163,8 @@ bool TNotebookView::ShowPageAt(int16_t index, bool copyToWindow, bool setTarget)
 void TNotebookView::RemoveCurrentPage() {
   if (!fPageContainer || fPageContainer->CountSubViews() == 0) return;
   TView* page = fPageContainer->SubViewAt(0);
+  // The page's views finish what they left open while they can.
+  page->Close();
   fPageLife.reset();
   // The window's target must not outlive the page it lies in.
   if (TWindow* window = GetWindow()) {

@@ -88,6 +88,17 @@ void TApplication::AddDocument(TDocument* document) {
 void TApplication::ForgetDocument(TDocument* document) {
   if (!document || document->fApplication != this) return;
   CommitLastCommand(document);
+  // Commands still waiting to run for the document cannot run without it
+  // (a rename a closing view posted, for one).
+  for (auto at = fCommands.begin(); at != fCommands.end();) {
+    TCommand* command = *at;
+    if (command->GetContext() != document && command->GetChangedDocument() != document) {
+      ++at;
+      continue;
+    }
+    at = fCommands.erase(at);
+    command->Free();
+  }
   fDocuments.Delete(document);
   document->fApplication = nullptr;
 }

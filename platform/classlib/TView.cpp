@@ -147,6 +147,18 @@ void TView::SetFrame(const VRect& frame, bool invalidate) {
   FrameChanged(old, frame, invalidate);
 }
 
+void TView::CalcMinFrame(VRect&) {}
+
+void TView::AdjustFrame(bool invalidate) {
+  VRect frame = fFrame;
+  CalcMinFrame(frame);
+  SetFrame(frame, invalidate);
+}
+
+void TView::Close() {
+  for (TView* v : std::vector<TView*>(fSubViews)) v->Close();
+}
+
 void TView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
   const VRect oldExtent{0, 0, oldFrame.Height(), oldFrame.Width()};
   const VRect newExtent = GetExtent();
@@ -524,6 +536,7 @@ void TWindow::SetText(const std::string& text) {
 }
 
 void TWindow::Close() {
+  TView::Close();
   if (gApplication) gApplication->ForgetWindow(this);
   if (TDocument* document = GetDocument()) {
     document->ForgetWindow(this);

@@ -153,6 +153,13 @@ class TView : public TEventHandler {
   // new size, one of kSizeRelSuperView moves its bottom (right) edge by the
   // superview's change; the others keep the frame.
   virtual void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate);
+  // The view's minimum frame: the frame its contents need, worked out from
+  // its present frame (in `frame`); the present frame by default. A view
+  // that sizes itself to its contents (an editor to its lines) sets it here.
+  virtual void CalcMinFrame(VRect& frame);
+  // The frame becomes the minimum frame (CalcMinFrame), the old and new
+  // areas invalidated when asked; nothing when it is the frame already.
+  void AdjustFrame(bool invalidate);
   SizeDeterminer GetSizeDeterminer(VHSelect direction) const { return fSizeDeterminer[direction]; }
   void SetSizeDeterminers(SizeDeterminer vertical, SizeDeterminer horizontal) {
     fSizeDeterminer[kVertical] = vertical;
@@ -195,6 +202,11 @@ class TView : public TEventHandler {
 
   // Told once the whole tree of a view description has been made.
   virtual void DoPostCreate(TDocument* document);
+  // Told before the view goes with its window or its page: each subview
+  // is told in turn, so that a view finishes what it left open (an edit
+  // in progress, its last command) while it can still be asked. A window
+  // then leaves its document and is freed (TWindow::Close).
+  virtual void Close();
 
   // ---- coordinates
   // How the view shifts its subviews' coordinates (a scroller's scroll
@@ -358,9 +370,9 @@ class TWindow : public TView {
   virtual void Select();
   void Show(bool state, bool redraw) override;
 
-  // Closes the window alone: it leaves its document and the window list
-  // and is freed.
-  virtual void Close();
+  // Closes the window alone: its views are told (TView::Close), then it
+  // leaves its document and the window list and is freed.
+  void Close() override;
   void SetText(const std::string& text) override;
   // The close command: the document closes (through its close command)
   // when this window closes it, else the window alone.

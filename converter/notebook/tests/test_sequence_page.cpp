@@ -245,4 +245,24 @@ TEST_F(SequencePage, AMegabaseScrollsToItsEndAndTheLastBaseLiesUnderItsLastLine)
   EXPECT_TRUE(PtInRgn(inPort, editor->GetHighlightRegion()));
 }
 
+// The editor's frame keeps the page's width and reaches down to its last
+// line, and never less than the scroller shows: the scroller scrolls down
+// over the text and not at all sideways (a wheel turned sideways moves
+// nothing).
+TEST_F(SequencePage, TheEditorsFrameKeepsItsWidthAndReachesItsLastLine) {
+  auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  const int32_t width = editor->GetFrame().Width();
+  const int32_t shown = scroller->GetExtent().Height();
+  for (const int32_t n : {0, 100, 2'000, 100'000, 100}) {
+    SetBases(n);
+    document->Changed(kFeaturesChange, document.get());
+    const int32_t last = editor->GetDrawObject()->GetLastLineBottom();
+    EXPECT_EQ(editor->GetFrame().Width(), width) << n;
+    EXPECT_EQ(editor->GetFrame().Height(), std::max(last, shown)) << n;
+    EXPECT_EQ(scroller->GetScrollLimit().h, 0) << n;
+    EXPECT_EQ(scroller->GetScrollLimit().v, std::max(0, last - shown)) << n;
+  }
+}
+
 }  // namespace

@@ -541,6 +541,60 @@ TEST_F(SequencePageView, ASiteRenamedInPlaceByMouseAndKeysIsOneUndoableStep) {
   EXPECT_EQ(Sequence().GetLength(), 120);
 }
 
+// The editor goes with its page: what it left open is finished first. A
+// typing run in the undo history is committed while the editor can still
+// be told (its command forgets the editor as it goes), and a rename still
+// in its field becomes the feature's name; when the document closes, the
+// rename goes with it.
+TEST_F(SequencePageView, LeavingThePageFinishesTheEditorsTypingAndRename) {
+  Make(TDNAPCRDocument::kNewCommand);
+  SetBases(60);
+  TDNAEditor* editor = Page()->GetEditView();
+  ASSERT_TRUE(editor->BecomeTarget());
+  Select(10, 10);
+  EventRecord key;
+  key.what = keyDown;
+  key.message = 'g';
+  key.modifiers = 0;
+  editor->HandleKeyEvent(key);
+  app->RunPendingCommands();
+  ASSERT_NE(editor->GetTypingCommand(), nullptr);
+  notebook->ShowPage(4);
+  app->RunPendingCommands();
+  EXPECT_EQ(app->GetLastCommand(), nullptr);
+  EXPECT_EQ(Sequence().GetLength(), 61);
+
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  editor = Page()->GetEditView();
+  Str255 name;
+  PStrFromBytes(name, "EcoRI");
+  TFeature* site = Sequence().CreateFeature(kSiteFeatureKind, 31, 32);
+  site->Rename(name);
+  document->FeaturesChanged(site);
+  PStrFromBytes(name, "BamHI");
+  editor->SetRenamingFeature(site);
+  editor->StartFloatEdit(name, VRect{0, 0, 16, 60});
+  ASSERT_TRUE(editor->IsFloatEditing());
+  notebook->ShowPage(4);
+  app->RunPendingCommands();
+  Str255 read;
+  site->GetName(read);
+  EXPECT_EQ(PStrToString(read), "BamHI");
+
+  // The document closes with a rename open: what the editor posted goes
+  // with the document instead of running after it.
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  editor = Page()->GetEditView();
+  editor->SetRenamingFeature(site);
+  editor->StartFloatEdit(name, VRect{0, 0, 16, 60});
+  ASSERT_TRUE(editor->IsFloatEditing());
+  document.release()->CloseAndFree();
+  EXPECT_EQ(app->GetPendingCommandCount(), 0);
+  app->RunPendingCommands();
+}
+
 TEST_F(SequencePageView, TheMultiplexPageListsItsSequencesAndSwitches) {
   Make(TMultiplexPCRDocument::kNewCommand);
   auto* multiplex = dynamic_cast<TMultiplexPCRDocument*>(document.get());
