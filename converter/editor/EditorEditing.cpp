@@ -126,7 +126,7 @@ void TDNAEditor::DoMouseCommand(const VPoint& where, const EventRecord& event) {
   if (!line) return;
   const bool extend = (event.modifiers & shiftKey) != 0;
   // The selected bases dragged elsewhere as text.
-  if (GetDragDropBehavior(this) && CanDragAt(where)) {
+  if (CanDragAt(where)) {
     fDragSource = true;
     fDragSourceStart = sequence->GetSelectionStart();
     fDragSourceEnd = sequence->GetSelectionEnd();
@@ -385,6 +385,7 @@ void TDNAEditor::DoSetupMenus() {
 bool TDNAEditor::CanDragAt(const VPoint& where) {
   CDNAObj* sequence = GetSequence();
   if (!sequence || !fDrawObject || sequence->IsLocked() || GetCurrentTool() != kSelectTool) return false;
+  if (!GetDragDropBehavior(this)) return false;
   if (sequence->GetSelectionStart() == sequence->GetSelectionEnd() || (GetHeldModifiers() & shiftKey)) return false;
   if (!Focus()) return false;
   RgnHandle region = GetDragRegion();

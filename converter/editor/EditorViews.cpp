@@ -416,8 +416,9 @@ void TDNAEditor::HideCaret() {
 void TDNAEditor::FloatEditStarted() { ChangeHighlight(GetHighlightState(), CDrawObject::kHighlightOff); }
 
 bool TDNAEditor::DoSetCursor(const VPoint& where, RgnHandle cursorRegion) {
-  bool set = false;
-  if (GetCursorID() >= 1000) set = TFeatureEditorView::DoSetCursor(where, cursorRegion);
+  // The drag cursor where a press drags the selection (CanDragAt, as the
+  // mouse asks), and a tool's colour cursor.
+  bool set = TFeatureEditorView::DoSetCursor(where, cursorRegion);
   CDNAObj* sequence = GetSequence();
   if (!fDrawObject || !sequence) return set;
   const int32_t s = sequence->GetSelectionStart(), e = sequence->GetSelectionEnd();

@@ -196,7 +196,8 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // The next region inversion uses the system's highlight colour.
   void SetHighlightMode();
 
-  // A tool cursor first (1000 and above); then over the selected bases or
+  // The drag cursor where a press would drag the selection (CanDragAt), or
+  // a tool cursor (1000 and above); then over the selected bases or
   // with a tool other than select nothing more; otherwise the line under
   // the point sets the cursor (the text cursor, or a feature part's), held
   // over its rectangle minus the selection. The arrow below the last line.

@@ -158,6 +158,38 @@ TEST_F(SequencePage, TheCursorFollowsWhatLiesUnderTheMouse) {
   EXPECT_TRUE(Showing(iBeam));
 }
 
+// Over the selected bases, where a press drags them, the drag cursor; the
+// text cursor beside them, and the arrow over them with a Shift press
+// (which extends) or a locked sequence (nothing to drag).
+TEST_F(SequencePage, TheDragCursorShowsWhereAPressDragsTheSelection) {
+  SetBases(100);
+  document->Changed(kFeaturesChange, document.get());
+  document->GetPCRResults()->SetSelection(10, 20);
+  editor->UpdateHighlightRegion();
+  const CursorImage drag = ImageOf(*GetCursor(370));
+  const CursorImage iBeam = ImageOf(GetStandardCursor(iBeamCursor));
+  const CursorImage arrow = ImageOf(&ArrowCursor());
+  InitCursor();
+  const struct {
+    const char* what;
+    VPoint at;
+    const CursorImage* shows;
+  } moves[] = {
+      {"a selected base", BaseCell(15), &drag},
+      {"a base before the selection", BaseCell(5), &iBeam},
+      {"the selection's first base", BaseCell(11), &drag},
+      {"the base after it", BaseCell(21), &iBeam},
+  };
+  for (const auto& m : moves) {
+    MoveTo(m.at);
+    EXPECT_TRUE(Showing(*m.shows)) << m.what;
+    EXPECT_EQ(editor->CanDragAt(m.at), m.shows == &drag) << m.what;
+  }
+  document->GetPCRResults()->SetLocked(true);
+  MoveTo(BaseCell(16));
+  EXPECT_TRUE(Showing(arrow));
+}
+
 TEST_F(SequencePage, TheRulersMarkersShowTheMarkerCursorWhereTheyCanBeDragged) {
   SetBases(100);
   document->Changed(kFeaturesChange, document.get());
