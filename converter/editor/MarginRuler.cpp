@@ -80,7 +80,11 @@ VRect TSeqMarginControl::LineMarkerArea() const {
 void TSeqMarginControl::Draw(const VRect&) {
   CDNAEditorParameters* params = Params();
   if (!params) return;
-  const int32_t w = CharWidth();
+  // The editor's font measured in the ruler's own port: measures taken
+  // while no port was current (the page laid out before its window
+  // showed) are those of another font.
+  params->ApplyFont();
+  const int32_t w = params->GetCharWidth();
   PenNormal();
   ForeColor(blackColor);
   auto point = [this](int32_t h, int32_t v) { return ViewToQDPt(VPoint{v, h}); };

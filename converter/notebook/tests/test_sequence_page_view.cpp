@@ -264,6 +264,37 @@ TEST_F(SequencePageView, RulerMarkersSetTheLengths) {
   EXPECT_EQ(std::vector<int32_t>(icons[1].begin() + 4, icons[1].begin() + 8), rect(43 * 7));
 }
 
+// Measures taken while no port was current are those of another font (the
+// page is laid out before its window shows): the ruler draws at the
+// editor font's width all the same, its ticks 7 pixels apart and its
+// block marker at 10 columns.
+TEST_F(SequencePageView, TheRulerMeasuresTheEditorsFontInItsOwnPort) {
+  Make(TDNAPCRDocument::kNewCommand);
+  auto* ruler = dynamic_cast<TSeqMarginControl*>(Page()->FindSubView(Id("MARG")));
+  ASSERT_NE(ruler, nullptr);
+  CDNAEditorParameters& params = *document->GetEditorParams();
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPort(nullptr);
+  params.ApplyFont();
+  SetPort(saved);
+  ASSERT_NE(params.GetCharWidth(), 7);
+  ASSERT_TRUE(ruler->Focus());
+  StartCallRecorder();
+  ruler->Draw(ruler->GetExtent());
+  const std::vector<RecordedCall> calls = StopCallRecorder();
+  std::vector<int32_t> ticks, icons;
+  for (const RecordedCall& c : calls) {
+    if (c.name == "LineTo") ticks.push_back(c.args[0]);
+    if (c.name == "CopyBits") icons.push_back(c.args[5]);
+  }
+  ASSERT_GE(ticks.size(), 2u);
+  EXPECT_EQ(ticks[1] - ticks[0], 7);
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0] - ruler->ViewToQDPt({0, 0}).h, 70);
+  EXPECT_EQ(params.GetCharWidth(), 7);
+}
+
 TEST_F(SequencePageView, TheLockCommitsTheUndoHistory) {
   Make(TDNAPCRDocument::kNewCommand);
   SetBases(60);
