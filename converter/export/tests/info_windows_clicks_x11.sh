@@ -7,8 +7,9 @@
 # clicks Open; the design opens on its Sequence page with its stored pairs,
 # one of them selected, and its primer data window at the frame's bottom.
 # Then: a click on the "Primers" tab (the list, the data window still at
-# the bottom); a click on the list's first row (the row highlighted, the
-# data window's fields change to that pair); View > Show Primer Secondary
+# the bottom, the list scrolled so that the selected pair is its last row
+# shown); a click on the top row shown (the row highlighted, the data
+# window's fields change to that pair); View > Show Primer Secondary
 # Structure and View > Show Interim Results (each window comes up); a
 # click on the data window's close box (hidden); clicks on the "Map" tab
 # and on "Primers" again (it stays hidden); View > Show Primer Data (shown
@@ -68,7 +69,7 @@ xdotool mousemove --window "$id" $((dialog_h + 375)) $((dialog_v + 66)) click 1
 # from h 7 + 75 i to 82 + 75 i, v 5 to 22. The primer data window lies on
 # the frame's bottom from h 16 to 573: its caption navy along v 611, its
 # close box around 561, 612, its bottom shadow along the frame's last row;
-# the list's first row along v 111 from h 62, and the Forward row of the
+# the list's top row shown along v 111 from h 62, and the Forward row of the
 # data window's fields along v 654.
 left=40 top=40
 tab_centre() { echo $((left + 7 + 75 * $1 + 37)); }
@@ -85,9 +86,9 @@ shoot_until "$shots/clicks-1-primers.png" "the Primers page did not show" \
   "$(tab_centre 3),$((top + 22))!$black" "65,111=$white" "$caption=$navy" "$bottom=$shadow"
 
 xdotool mousemove --window "$id" 150 111 click 1
-shoot_until "$shots/clicks-2-row.png" "the first row was not selected" "65,111=$black" "$caption=$navy"
+shoot_until "$shots/clicks-2-row.png" "the top row was not selected" "65,111=$black" "$caption=$navy"
 differs "$shots/clicks-1-primers.png" "$shots/clicks-2-row.png" "$data_fields" ||
-  fail "the data window's fields did not change with the first row"
+  fail "the data window's fields did not change with the top row"
 
 # View (title at 250 on the menu bar): Hide/Show Primer Data on its row at
 # v 203, Show Interim Results at 219, Show Primer Secondary Structure at
