@@ -201,3 +201,16 @@ shoot_until() {
   done
   fail "$message:$seen (wanted $*)"
 }
+
+# The Tools palette stands over the left of a new document's page when the
+# document opens (its title bar at 28, 51 of the frame `id`): it is dragged
+# by its title bar to the right of the document window, the button held
+# while the mouse moves, and the mouse is left off the page (no cursor
+# over the text); each step waits until it is drawn (files in `work`).
+tools_palette_aside() {
+  shoot_until "$work/opened.png" "the document's page and its Tools palette were not drawn" "28,51=000080"
+  xdotool mousemove --window "$id" 28 51 mousedown 1 sleep 0.3 mousemove --window "$id" 200 150 sleep 0.3 \
+    mousemove --window "$id" 880 300 sleep 0.5 mouseup 1
+  xdotool mousemove --window "$id" 1000 700
+  shoot_until "$work/moved.png" "the Tools palette was not dragged away" "28,51=008080" "880,300=000080"
+}

@@ -86,15 +86,7 @@ for kind, start, stop, name in (("site", 20, 21, "EcoRI"), ("site", 22, 23, "Bam
         sys.exit(1)
 PY
 
-# The Tools palette stands over the left of the page when the document
-# opens (its title bar at 28, 51): it is dragged by its title bar to the
-# right of the document window, the button held while the mouse moves.
-shoot_until "$work/opened.png" "the document's page and its Tools palette were not drawn" "28,51=000080"
-xdotool mousemove --window "$id" 28 51 mousedown 1 sleep 0.3 mousemove --window "$id" 200 150 sleep 0.3 \
-  mousemove --window "$id" 880 300 sleep 0.5 mouseup 1
-# The mouse off the page, so that no cursor stands over the text.
-xdotool mousemove --window "$id" 1000 700
-shoot_until "$work/moved.png" "the Tools palette was not dragged away" "28,51=008080" "880,300=000080"
+tools_palette_aside
 
 # Where the editor draws (measured once on the pictures, which a person
 # looked at): character cells 7 pixels wide, the cell of column c (from 0,
