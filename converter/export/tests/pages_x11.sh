@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The notebook's pages of a designed DNA PCR document on a real X server (a
+# private Xvfb, no window manager). The program starts with the archive of
+# the shipped samples (written by make_sample_exports, whose designs the
+# program's own search found) in its preference folder; xdotool opens the
+# archive's documents (Control+O), selects the DNA PCR design and presses
+# Open: the notebook opens on its sequence with the stored pairs, the first
+# selected. Each of the seven tabs is clicked in turn and photographed. On
+# "Params" a maximum Tm below the minimum is typed, Tab pressed and the
+# next field clicked: the validation alert shows, Return answers it and the
+# old value is typed again. On "Rxn Cond" a template concentration is typed
+# (the molar amount follows) and template kind 2 chosen (3.2 x 10^7). On
+# "Recipe" Make Protocol opens a text window with the hot-start protocol.
+# On "Primers" another pair is selected; on "Results" Save Results shows
+# alert 1006 naming the stored amplicon, and Picture… opens the
+# attach-picture window ("Paste a PICT here."). Each step polls the
+# photographed frame for its drawn state. The program is ended at exit.
+# Usage (under dbus-run-session):
+#   pages_x11.sh OVXToXML xframe scripts-folder SAMPLE-ARCHIVE-FOLDER TMPDIR [SCREENSHOT-FOLDER]
+# The screenshots (pages-*.png) stay in SCREENSHOT-FOLDER (the scratch
+# folder when none is given).
+# Exit 77 (skipped) when Xvfb, xdotool or import is missing.
+set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
+need_tools Xvfb xdotool import convert
+program=$1 xframe=$2 scripts=$3 archive=$4
+start_work "$5" pages-x11
+shots=${6:-$work}
+mkdir -p "$shots" "$work/home/.config/XMLToOVX" "$work/tmp"
+rm -f "$shots"/pages-*.png
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp
+
+# The archive lies where the program looks for the archive of an earlier
+# run: beside its preference file.
+ls "$archive"/* >/dev/null 2>&1 || fail "no sample archive in $archive"
+cp "$archive"/* "$work/home/.config/XMLToOVX/"
+
+start_private_xvfb "$work"
+start_program_shown "$program" "$xframe" "$scripts"
+
+# The crop's signature: whether a part of the picture changed.
+signature() { convert "$1" -crop "$2" -format %# info:; }
+
+# Photographs into FILE until the crop CROP differs from SIGNATURE and every
+# PROBE holds (as shoot_until), for at most 30 s.
+shoot_until_changed() {
+  local file=$1 message=$2 crop=$3 old=$4 end=$((SECONDS + 30))
+  shift 4
+  while [ $SECONDS -lt $end ]; do
+    shoot_until "$file" "$message" "$@"
+    [ "$(signature "$file" "$crop")" != "$old" ] && return 0
+    sleep 0.1
+  done
+  fail "$message: the picture did not change"
+}
+
+black=000000 white=FFFFFF grey=C0C0C0 navy=000080
+
+# The archive's documents window (view description 2003) at 30, 60 of the
+# frame, which fills the screen: the rows sorted by name from v 91, 16
+# pixels each (the DNA PCR design third, "dna-pcr template Primers"), the
+# Open button at 78, 388.
+xdotool key --window "$id" ctrl+o
+shoot_until "$shots/pages-0-archive.png" "the archive's documents did not show" "300,50=$navy"
+xdotool mousemove --window "$id" 100 123 click 1
+shoot_until "$work/row.png" "the DNA PCR design was not selected" "300,126!$white"
+xdotool mousemove --window "$id" 78 388 click 1
+
+# The document window's notebook: tab i centred at h 84 + 75 i, v 54; the
+# page's top line along v 62 is open under the tab shown. The page's body
+# lies from 49, 64 to 793, 683; where no view draws it is the kit's grey.
+tab() { echo $((84 + 75 * $1)); }
+line=62
+shoot_until "$shots/pages-1-sequence.png" "the design did not open on its sequence" \
+  "$(tab 0),$line!$black" "$(tab 3),$line=$black"
+
+shoot_tab() {
+  local i=$1 name=$2 message=$3
+  shift 3
+  xdotool mousemove --window "$id" "$(tab "$i")" 54 click 1
+  shoot_until "$shots/pages-$name.png" "$message" "$(tab "$i"),$line!$black" "$(tab 0),$line=$black" "$@"
+}
+shoot_tab 1 2-params "the Params page was not drawn" "300,420=$grey" "270,111=$white"
+shoot_tab 2 3-rxn-cond "the Rxn Cond page was not drawn" "300,420=$grey" "212,181=$white"
+# The stored pairs, the first selected (its row black at the list's end).
+shoot_tab 3 4-primers "the Primers page did not list the stored pairs" "62,449=$black"
+shoot_tab 4 5-map "the Map page was not drawn"
+shoot_tab 5 6-recipe "the Recipe page was not drawn" "600,600=$grey" "600,420=$grey"
+shoot_tab 6 7-results "the Results page was not drawn" "600,600=$grey" "100,461!$grey"
+
+# Params: the maximum Tm (at 270, 111) typed below the minimum (58), Tab,
+# then a click in the optimum Tm: the validation alert covers the fields
+# (its body at 280, 111, where the maximum's field is white).
+shoot_tab 1 8-params-again "the Params page was not drawn again"
+xdotool mousemove --window "$id" 270 111 click 1
+xdotool key --window "$id" ctrl+a
+xdotool type --window "$id" --delay 40 "50"
+xdotool key --window "$id" Tab
+xdotool mousemove --window "$id" 270 137 click 1
+shoot_until "$shots/pages-9-validation-alert.png" "the validation alert did not show" "280,111!$white" "380,160!$white"
+xdotool key --window "$id" Return
+shoot_until "$work/answered.png" "the validation alert did not go" "280,111=$white"
+# The refused text stays selected in the field: the old value typed again.
+xdotool type --window "$id" --delay 40 "60"
+
+# Rxn Cond: the template concentration (at 212, 181) typed: the molar
+# amount (465-545, 172-192) follows; the template pop-up (322, 121), its
+# item 2 ("Lambda DNA") at v 135: the weight's fields (175-317, 142-162)
+# show 3.2 and 7.
+shoot_tab 2 10-rxn-cond-again "the Rxn Cond page was not drawn again"
+amount=80x20+465+172 weight=142x20+175+142
+before=$(signature "$shots/pages-10-rxn-cond-again.png" "$amount")
+xdotool mousemove --window "$id" 212 181 click 1
+xdotool key --window "$id" ctrl+a
+xdotool type --window "$id" --delay 60 "20"
+shoot_until_changed "$shots/pages-11-template-conc.png" "the molar amount did not follow" "$amount" "$before"
+before=$(signature "$shots/pages-11-template-conc.png" "$weight")
+xdotool mousemove --window "$id" 322 121 mousedown 1
+shoot_until "$work/popup.png" "the template pop-up did not open" "300,119=$navy"
+xdotool mousemove --window "$id" 260 135
+shoot_until "$work/popup.png" "Lambda DNA was not highlighted" "300,135=$navy"
+xdotool mouseup 1
+shoot_until_changed "$shots/pages-12-template-kind.png" "the template kind's weight did not show" "$weight" "$before" \
+  "300,135!$navy"
+
+# Recipe: Make Protocol (479, 109) opens a text window in front (its title
+# bar along v 40 at 50-610), then a click on the notebook brings it back.
+shoot_tab 5 13-recipe-again "the Recipe page was not drawn again"
+xdotool mousemove --window "$id" 479 109 click 1
+shoot_until "$shots/pages-14-protocol.png" "no protocol window" "300,40=$navy" "300,400=$white"
+xdotool mousemove --window "$id" 700 300 click 1
+shoot_until "$work/back.png" "the notebook did not come back in front" "300,40!$navy" "700,30=$navy"
+
+# Primers: the new template amount set the pairs aside; Options > Find
+# Primers Now (Control+R) searches again and lists the pairs, the first
+# selected at the top (v 111); the second row (v 125) is selected.
+shoot_tab 3 15-primers-again "the Primers page was not drawn again"
+xdotool key --window "$id" ctrl+r
+shoot_until "$shots/pages-16-searched.png" "the search listed no pairs" "62,111=$black"
+xdotool mousemove --window "$id" 300 125 click 1
+shoot_until "$shots/pages-17-pair.png" "the second pair was not selected" "62,125=$black" "62,111!$black"
+
+# Results: the selected pair's fields; Save Results (128, 461) shows alert
+# 1006 over the page (314-701, 177-302); Return answers it. Picture…
+# (278, 461) opens the attach-picture window (its title bar along v 70).
+shoot_tab 6 18-results-pair "the Results page was not drawn again"
+alert=380x120+318+180
+before=$(signature "$shots/pages-18-results-pair.png" "$alert")
+xdotool mousemove --window "$id" 128 461 click 1
+shoot_until_changed "$shots/pages-19-saved.png" "alert 1006 did not show" "$alert" "$before"
+xdotool key --window "$id" Return
+shoot_until "$work/saved-answered.png" "alert 1006 did not go" "600,240=$grey"
+xdotool mousemove --window "$id" 278 461 click 1
+shoot_until "$shots/pages-20-picture.png" "the picture window did not open" "200,70=$navy" "200,200=$white"
+
+echo "pages x11: seven tabs drawn, the validation alert, the template's amount and kind, the protocol window," \
+  "a pair saved with alert 1006 and the picture window"
