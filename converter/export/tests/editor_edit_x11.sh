@@ -6,15 +6,18 @@
 # highlight is probed; Control+X cuts them (100 bases); a click before
 # base 1 and Control+V paste them there (120 bases); Control+Z undoes the
 # paste (100 bases); "acgu" typed at the insertion point adds ACGT (104
-# bases). After each step the sequence's length is read by script (the
-# document is the one of that length: the program lists unnamed documents
-# of its own first) and ImageMagick's import photographs the frame. Each
-# step polls for its state.
+# bases); Control+F opens Find, "GTAC" and a name typed and Return mark
+# every hit, which the editor shows. After each step the sequence's length
+# (or the count of features) is read by script (the document is the one of
+# that length: the program lists unnamed documents of its own first) and
+# ImageMagick's import photographs the frame. Each step polls for its
+# state.
 # Usage (under dbus-run-session):
 #   editor_edit_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots edit-1-typed.png, edit-2-selected.png, edit-3-cut.png,
-# edit-4-pasted.png, edit-5-undone.png and edit-6-acgu.png stay in
-# SCREENSHOT-FOLDER (the scratch folder when none is given).
+# edit-4-pasted.png, edit-5-undone.png, edit-6-acgu.png, edit-7-find.png
+# and edit-8-hits.png stay in SCREENSHOT-FOLDER (the scratch folder when
+# none is given).
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -56,8 +59,8 @@ PY
 xdotool key --window "$id" ctrl+n
 tools_palette_aside
 
-# 120 bases typed into the editor, the target of the page.
-bases=$(/usr/bin/python3 -c 'print("".join("ACGT"[(i * 7 + i // 5) % 4] for i in range(120)))')
+# 120 bases (ACGT 30 times) typed into the editor, the target of the page.
+bases=$(printf 'ACGT%.0s' $(seq 30))
 xdotool type --window "$id" --delay 20 "$bases"
 xdotool mousemove --window "$id" 1000 700
 length_becomes 120 "the typed bases did not make 120"
@@ -107,4 +110,42 @@ shoot_until "$shots/edit-5-undone.png" "the undone paste was not drawn" "$(($(ce
 xdotool type --window "$id" --delay 50 "acgu"
 length_becomes 104 "typing acgu did not add four bases"
 import -window "$id" "$shots/edit-6-acgu.png"
-echo "editor edit x11: 120 typed, 20 selected and cut (100), pasted (120), undone (100), acgu typed (104)"
+
+# The number of features of the document of 104 bases, as a script counts
+# them (elements 'feat'); -1 without that one document.
+features_now() {
+  /usr/bin/python3 - "$scripts" "p$server" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy = dbus.SessionBus(), sys.argv[2]
+def count(kind, container):
+    reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", container), ("kocl", ae.type_(kind))]))
+    return reply.get("----").value() if ae.error_of(reply) == 0 else -1
+docs = [ae.document(i) for i in range(1, count("docu", ae.null()) + 1)]
+docs = [d for d in docs if ae.get(bus, copy, ae.property_of(d, "seql")) == (0, 104)]
+print(count("feat", docs[0]) if len(docs) == 1 else -1)
+PY
+}
+
+# Control+F: the Find dialog (edit-7-find.png); "GTAC" and a name typed,
+# "Mark every match" checked (its box at 98, 160) and "From the first base"
+# chosen (its button at 290, 180), Return marks the hits,
+# which the editor shows with their names (edit-8-hits.png): 25 more
+# features, as each ACGT joins the next in GTAC.
+before=$(features_now)
+[ "$before" -ge 0 ] || fail "no document of 104 bases to count the features of"
+xdotool key --window "$id" ctrl+f
+shoot_until "$work/find.png" "the Find dialog did not open" "84,70=000080"
+xdotool type --window "$id" --delay 30 "GTAC"
+xdotool key --window "$id" Tab
+xdotool type --window "$id" --delay 30 "hit"
+xdotool mousemove --window "$id" 98 160 click 1 mousemove --window "$id" 290 180 click 1 \
+  mousemove --window "$id" 1000 700
+import -window "$id" "$shots/edit-7-find.png"
+xdotool key --window "$id" Return
+for _ in $(seq 150); do [ "$(features_now)" = $((before + 25)) ] && break; sleep 0.2; done
+expect "$(features_now)" $((before + 25)) "the features after Find marked every GTAC"
+shoot_until "$shots/edit-8-hits.png" "the Find dialog did not close" "84,70!000080"
+echo "editor edit x11: 120 typed, 20 selected and cut (100), pasted (120), undone (100), acgu typed (104), 25 GTAC found"
