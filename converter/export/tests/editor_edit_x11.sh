@@ -3,7 +3,8 @@
 # (a private Xvfb, no window manager), driven by xdotool as a person drives
 # it: Control+N makes a DNA PCR document; on its Sequence page 120 bases
 # are typed; a mouse drag from base 11 to base 30 selects 20 bases, whose
-# highlight is probed; Control+X cuts them (100 bases); a click before
+# highlight is probed; Control+X cuts them (100 bases), and the clipboard
+# window (Edit > Show Clipboard) shows the 20 letters; a click before
 # base 1 and Control+V paste them there (120 bases); Control+Z undoes the
 # paste (100 bases); "acgu" typed at the insertion point adds ACGT (104
 # bases); Control+F opens Find, "GTAC" and a name typed and Return mark
@@ -15,7 +16,7 @@
 # Usage (under dbus-run-session):
 #   editor_edit_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots edit-1-typed.png, edit-2-selected.png, edit-3-cut.png,
-# edit-4-pasted.png, edit-5-undone.png, edit-6-acgu.png, edit-7-find.png
+# edit-3-clipboard.png, edit-4-pasted.png, edit-5-undone.png, edit-6-acgu.png, edit-7-find.png
 # and edit-8-hits.png stay in SCREENSHOT-FOLDER (the scratch folder when
 # none is given).
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
@@ -91,6 +92,20 @@ shoot_until "$shots/edit-2-selected.png" "bases 11 to 30 were not highlighted" \
 xdotool key --window "$id" ctrl+x
 length_becomes 100 "Cut did not leave 100 bases"
 shoot_until "$shots/edit-3-cut.png" "the cut was not drawn" "$(($(cell_h 11) + 3)),$top=$white"
+
+# Edit > Show Clipboard (the menu's last item, at 120, 203 of the frame):
+# the clipboard window (title bar at 200, 50) shows the 20 letters cut,
+# GTAC five times, one line of black text 178 pixels wide from h 25 (as
+# measured on the picture a person looked at; 19 letters are 9 pixels
+# narrower). Its close box (410, 50) closes it.
+xdotool mousemove --window "$id" 70 9 mousedown 1 sleep 0.3 mousemove --window "$id" 120 180 sleep 0.2 \
+  mousemove --window "$id" 120 203 sleep 0.3 mouseup 1
+shoot_until "$shots/edit-3-clipboard.png" "the clipboard window did not open" "200,50=000080"
+text=$(convert "$shots/edit-3-clipboard.png" -crop 390x16+20+64 +repage -fill white +opaque "#000000" -trim \
+  -format "%w+%X" info:)
+expect "$text" "178++5" "the clipboard's text (width+left)"
+xdotool mousemove --window "$id" 410 50 click 1
+shoot_until "$work/clipboard-closed.png" "the clipboard window did not close" "200,50!000080"
 
 # A click before base 1 (the left half of its cell) and Control+V: the 20
 # bases come back there (120), selected.
