@@ -38,6 +38,14 @@ void TToolButton::DoPostCreate(TDocument* document) {
   if (CountSubViews() > 0) fIcon = dynamic_cast<TKTWIcon*>(SubViewAt(0));
 }
 
+bool TToolButton::HandleMouseDown(const VPoint& where, const EventRecord& event) {
+  // The icon fills the button's middle: a press on it would otherwise end
+  // with the icon, which does nothing with it.
+  if (!IsShown()) return false;
+  DoMouseCommand(where, event);
+  return true;
+}
+
 void TToolButton::DoMouseCommand(const VPoint&, const EventRecord& event) {
   HandleEvent(kToolButtonEvent, this, &event);
 }

@@ -41,6 +41,8 @@ class TToolButton : public TView {
   TToolButton() = default;
   // Remembers its icon, the first subview.
   void DoPostCreate(TDocument* document) override;
+  // A press anywhere on the button, its icon included, is the button's.
+  bool HandleMouseDown(const VPoint& where, const EventRecord& event) override;
   // Tells the panel (event 12, from this button).
   void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
   // A change of state shows the icon 100 higher (pressed) or lower

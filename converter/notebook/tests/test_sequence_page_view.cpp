@@ -33,6 +33,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEditText.h"
+#include "platform/display/OffscreenDisplay.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
@@ -437,6 +438,32 @@ TEST_F(SequencePageView, EachSequencePageCoversWhatWasBelowWithTheKitsGrey) {
       EXPECT_EQ(pixel, greyPixel) << c.kind << " at " << p.v << "," << p.h;
     }
   }
+}
+
+// A click on a tool button as a person makes it (a press and a release on
+// the palette, through the event loop) gives the page's editor that tool.
+TEST_F(SequencePageView, AClickOnAToolButtonGivesTheEditorItsTool) {
+  Make(TDNAPCRDocument::kNewCommand);
+  app->RunUntilIdle();
+  ASSERT_TRUE(gFloatingWndMgr->IsShown(0));
+  auto* panel = dynamic_cast<TFeaturePanel*>(gFloatingWndMgr->GetEntry(0).contentView);
+  ASSERT_NE(panel, nullptr);
+  TWindow* palette = gFloatingWndMgr->GetEntry(0).window;
+  const VPoint at = panel->GetButton(8)->GetOffsetInWindow();
+  const VRect& f = palette->GetFrame();
+  auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
+  const Point where{int16_t(f.top + at.v + 12), int16_t(f.left + at.h + 12)};
+  display->MoveMouse(where);
+  EventRecord press{};
+  press.what = mouseDown;
+  press.where = where;
+  display->Post(press);
+  EventRecord release = press;
+  release.what = mouseUp;
+  display->Post(release);
+  app->RunUntilIdle();
+  EXPECT_EQ(panel->GetPressedButton(), panel->GetButton(8));
+  EXPECT_EQ(Page()->GetEditView()->GetCurrentTool(), 8);
 }
 
 // CopyBits calls of the editor's drawing: the sites' icons among them.
