@@ -47,6 +47,25 @@ int16_t TValidatedNumberText::Validate() {
   return page ? page->ValidateField(this) : int16_t(kValid);
 }
 
+bool TValidatedNumberText::ResignTarget() {
+  if (Inherited::ResignTarget()) return true;
+  EntryRefused();
+  return false;
+}
+
+void TValidatedNumberText::EntryRefused() {
+  if (!fHasLastValidText || Validate() == kValid || Inherited::Validate() != kValid) return;
+  SetText(fLastValidText, true);
+}
+
+void TValidatedNumberText::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
+  if (source == this && eventNumber == mBecameTarget && Validate() == kValid) {
+    fLastValidText = GetText();
+    fHasLastValidText = true;
+  }
+  Inherited::DoEvent(eventNumber, source, event);
+}
+
 std::string TValidatedNumberText::ValidationMessage(int16_t code) {
   // The number text's limits are the widest (a 32-bit whole number): a
   // code it did not give is the page's.

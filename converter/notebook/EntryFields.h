@@ -68,7 +68,7 @@ class TValidatingView : public TView {
 // A whole number field whose page adds its own check: the number text's
 // code when it refuses the text, else the page's (ValidateField). A field
 // outside a validating page has only the number text's check.
-class TValidatedNumberText : public T3DNumberText {
+class TValidatedNumberText : public T3DNumberText, public MFollowsRefusal {
   CL_DECLARE_CLASS(TValidatedNumberText, T3DNumberText)
 
  public:
@@ -77,9 +77,19 @@ class TValidatedNumberText : public T3DNumberText {
   // A code of the page's in the page's words (which name the other
   // field's value), the number text's own otherwise.
   std::string ValidationMessage(int16_t code) override;
+  // Refused by the page (out of order with another field): after the
+  // alert the field shows its last text that passed again, still the
+  // target. A text outside the field's own limits stays for the user to
+  // mend.
+  bool ResignTarget() override;
+  void EntryRefused() override;
+  void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
 
  private:
   TValidatingView* Page() const;
+  // The text when the field became the target, or when it last passed.
+  std::string fLastValidText;
+  bool fHasLastValidText = false;
 };
 
 // A field that takes only sequence letters: while it is edited its editor

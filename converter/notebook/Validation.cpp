@@ -5,7 +5,12 @@
 
 int16_t ValidateAndReport(TEventHandler* handler) {
   // An entry field reports with the class library's validation alert.
-  if (auto* text = dynamic_cast<TEditText*>(handler)) return text->CheckEntry();
+  if (auto* text = dynamic_cast<TEditText*>(handler)) {
+    const int16_t code = text->CheckEntry();
+    if (code != 0)
+      if (auto* follower = dynamic_cast<MFollowsRefusal*>(text)) follower->EntryRefused();
+    return code;
+  }
   auto* field = dynamic_cast<MValidatedView*>(handler);
   if (!field) return 0;
   const int16_t code = field->Validate();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,43 @@ TEST_F(SelectionPages, FieldsCheckEachOtherAndMoreStoresBeforeTheSwap) {
   app->RunPendingCommands();
   EXPECT_EQ(Page()->GetClassName(), std::string("TIntensePrimerSelectionView"));
   EXPECT_EQ(Shown("AMXL"), "777");
+}
+
+// A value out of order with another field is reported and gives way to
+// the field's last value that passed, whether the user leaves the field
+// for another or for another tab; the field stays the one edited. A text
+// that is no number stays for the user to mend.
+TEST_F(SelectionPages, AnOutOfOrderValueGivesWayToTheLastOneThatPassed) {
+  Make(10001);
+  Type("MINT", "55");
+  Type("OPTT", "60");
+  Type("MAXT", "65");
+  auto* maxTm = dynamic_cast<TEditText*>(Field("MAXT"));
+  auto* optTm = dynamic_cast<TEditText*>(Field("OPTT"));
+  const struct {
+    const char* typed;
+    std::function<void()> leave;
+    const char* shown;
+  } cases[] = {
+      {"50", [&] { optTm->BecomeTarget(); }, "65"},
+      {"58", [&] { notebook->ShowPage(0); }, "65"},
+      {"x", [&] { optTm->BecomeTarget(); }, "x"},
+  };
+  for (const auto& c : cases) {
+    ClearRecordedAlerts();
+    ASSERT_TRUE(maxTm->IsTarget() || maxTm->BecomeTarget()) << c.typed;
+    maxTm->SetText(c.typed);
+    c.leave();
+    app->RunPendingCommands();
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.typed;
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID) << c.typed;
+    EXPECT_TRUE(maxTm->IsTarget()) << c.typed;
+    EXPECT_EQ(notebook->GetCurrentPage(), 1) << c.typed;
+    EXPECT_EQ(Shown("MAXT"), c.shown) << c.typed;
+  }
+  maxTm->SetText("66");
+  Leave();
+  EXPECT_EQ(document->GetMaxPrimerTm(), 66);
 }
 
 TEST_F(SelectionPages, TheResetButtonsWriteTheRecordWithoutEvents) {
