@@ -8,8 +8,9 @@
 # selected. Each of the seven tabs is clicked in turn and photographed. On
 # "Params" a maximum Tm below the minimum is typed, Tab pressed and the
 # next field clicked: the validation alert shows, Return answers it and the
-# old value is typed again. On "Rxn Cond" a template concentration is typed
-# (the molar amount follows) and template kind 2 chosen (3.2 x 10^7). On
+# field shows its old value again. On "Rxn Cond" a template concentration
+# is typed (the molar amount follows) and template kind 2 chosen (3.2 x
+# 10^7). On
 # "Recipe" Make Protocol opens a text window with the hot-start protocol.
 # On "Primers" another pair is selected; on "Results" Save Results shows
 # alert 1006 naming the stored amplicon, and Picture… opens the
@@ -99,15 +100,15 @@ xdotool key --window "$id" Tab
 xdotool mousemove --window "$id" 270 137 click 1
 shoot_until "$shots/pages-9-validation-alert.png" "the validation alert did not show" "280,111!$white" "380,160!$white"
 xdotool key --window "$id" Return
-shoot_until "$work/answered.png" "the validation alert did not go" "280,111=$white"
-# The refused text stays selected in the field: the old value typed again.
-xdotool type --window "$id" --delay 40 "60"
+shoot_until "$shots/pages-9b-answered.png" "the validation alert did not go" "280,111=$white"
+# The field shows its old value again: the next tab is shown at once (a
+# refused value would keep the page with the alert again).
 
 # Rxn Cond: the template concentration (at 212, 181) typed: the molar
 # amount (465-545, 172-192) follows; the template pop-up (322, 121), its
 # item 2 ("Lambda DNA") at v 135: the weight's fields (175-317, 142-162)
 # show 3.2 and 7.
-shoot_tab 2 10-rxn-cond-again "the Rxn Cond page was not drawn again"
+shoot_tab 2 10-rxn-cond-again "the Rxn Cond page was not drawn again (the maximum Tm still refused?)"
 amount=80x20+465+172 weight=142x20+175+142
 before=$(signature "$shots/pages-10-rxn-cond-again.png" "$amount")
 xdotool mousemove --window "$id" 212 181 click 1
