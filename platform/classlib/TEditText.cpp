@@ -113,10 +113,14 @@ void TEditText::InstallEditor(bool selectAll) {
   auto* editor = new TFloatingTEView;
   CObjectOwner<TFloatingTEView> owner(editor);
   {
-    // The editor's record takes the current port's font: the field's for
-    // its making (in the field's own port), the port's own again
-    // afterwards.
-    if (fHasFace) Focus();
+    // The editor's record takes the current port's font. It is made in the
+    // field's own port, whichever port was current (another window's, drawn
+    // last in its own font, when a dialog's first field becomes the target
+    // as the dialog opens), with the field's face when it has one; the
+    // port's own font and the current port come back afterwards.
+    GrafPtr current = qd.thePort;
+    TWindow* window = GetWindow();
+    if (GrafPtr own = window ? window->GetGrafPort() : nullptr) SetPort(own);
     GrafPtr port = qd.thePort;
     const int16_t font = port ? port->txFont : 0, size = port ? port->txSize : 0;
     const uint8_t face = port ? port->txFace : 0;
@@ -127,6 +131,7 @@ void TEditText::InstallEditor(bool selectAll) {
       TextSize(size);
       TextFace(face);
     }
+    if (current) SetPort(current);
   }
   editor->SetText(GetText());
   editor->SetSelection(selectAll ? 0 : kTEMaxLength, kTEMaxLength, false);

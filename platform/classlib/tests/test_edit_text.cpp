@@ -4,6 +4,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/tests/FieldTestKit.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 
@@ -101,6 +102,33 @@ TEST_F(FieldFixture, LeavingARefusedFieldKeepsTheUserInIt) {
   ClickIn(count);
   EXPECT_EQ(name->GetText(), "ACGT");
   EXPECT_EQ(name->GetFloatingEditor(), nullptr);
+}
+
+// A field with no face of its own is edited in its own window's font, the
+// font it is drawn in, whichever port was current when it became the
+// target (a dialog's first field is made the target while the window
+// behind it, drawn last in a small font, is still the current port).
+TEST_F(FieldFixture, TheEditorTakesTheFontOfTheFieldsOwnPort) {
+  auto* field = new TEditText;
+  field->IEditText(nullptr, window, kNoIdentifier, {10, 10, 30, 110}, 20);
+  app.RunUntilIdle();
+  GrafPtr own = window->GetGrafPort();
+  auto* behind = new TWindow;
+  behind->IWindow(nullptr, "Behind", {320, 100, 420, 400});
+  behind->Open();
+  app.RunUntilIdle();
+  ASSERT_NE(behind->GetGrafPort(), own);
+  SetPort(behind->GetGrafPort());
+  TextFont(monaco);
+  TextSize(9);
+  ASSERT_TRUE(field->BecomeTarget());
+  ASSERT_NE(field->GetFloatingEditor(), nullptr);
+  const TEHandle te = field->GetFloatingEditor()->GetHTE();
+  EXPECT_EQ(te->txFont, own->txFont);
+  EXPECT_EQ(te->txSize, own->txSize);
+  // The port that was current keeps its font.
+  EXPECT_EQ(behind->GetGrafPort()->txSize, 9);
+  behind->Free();
 }
 
 // Tab and return are not typed into a field: they go on to the field's
