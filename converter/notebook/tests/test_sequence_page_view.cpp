@@ -466,6 +466,35 @@ TEST_F(SequencePageView, AClickOnAToolButtonGivesTheEditorItsTool) {
   EXPECT_EQ(Page()->GetEditView()->GetCurrentTool(), 8);
 }
 
+// A tool button released after it was pressed looks as it did before: the
+// palette erases what it redraws, so that no line of the pressed look is
+// left (the target tool chosen, then the select tool back).
+TEST_F(SequencePageView, AReleasedToolButtonLosesItsPressedLook) {
+  Make(TDNAPCRDocument::kNewCommand);
+  app->RunUntilIdle();
+  auto* panel = dynamic_cast<TFeaturePanel*>(gFloatingWndMgr->GetEntry(0).contentView);
+  ASSERT_NE(panel, nullptr);
+  TWindow* palette = gFloatingWndMgr->GetEntry(0).window;
+  TView* button = panel->GetButton(8);
+  auto pixels = [&] {
+    palette->UpdateNow();
+    const PixMap& pm = palette->GetGrafPort()->portBits;
+    const VPoint o = button->GetOffsetInWindow();
+    std::vector<uint32_t> seen;
+    for (int32_t v = 0; v < 24; ++v)
+      for (int32_t h = 0; h < 24; ++h)
+        seen.push_back(pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF);
+    return seen;
+  };
+  const std::vector<uint32_t> released = pixels();
+  button->DoMouseCommand({1, 1}, EventRecord{});
+  ASSERT_EQ(panel->GetPressedButton(), button);
+  EXPECT_NE(pixels(), released);
+  panel->Refresh();
+  ASSERT_EQ(panel->GetPressedButton(), panel->GetButton(0));
+  EXPECT_EQ(pixels(), released);
+}
+
 // CopyBits calls of the editor's drawing: the sites' icons among them.
 int32_t IconsDrawn(TDNAEditor& editor) {
   if (!editor.Focus()) return -1;
