@@ -11,7 +11,8 @@
 #     (the length field as after typing); 06 Ctrl-Z: length 100 again;
 #  07 View > Show Annotation Tools: the Tools palette opens (then dragged
 #     aside); 08 its target tool (a click on its button) and a drag over
-#     bases 40-80: a green target over exactly those bases;
+#     bases 40-80: a green target over exactly those bases, and the
+#     palette back at the select tool (both buttons as before);
 #  09 the ruler's line marker dragged to the column of base 42: lines of
 #     40 (a third line);
 #  10 Ctrl-F: the find dialog filled in with "GTAC", a name, every match
@@ -201,8 +202,9 @@ xdotool mousemove --window "$id" 28 51 mousedown 1 sleep 0.3 mousemove --window 
   mousemove --window "$id" 880 300 sleep 0.5 mouseup 1
 xdotool mousemove --window "$id" 1000 700
 shoot_until "$shots/seqpage-07-tools.png" "the Tools palette was not dragged aside" "28,51=$teal" "880,300=$navy"
-# The palette's target button, 24 pixels square, is now at 864..888 x
-# 417..441.
+# The palette's buttons, 24 pixels square, are now at: select 864..888 x
+# 313..337, target 864..888 x 417..441.
+select_button=24x24+864+313 target_button=24x24+864+417
 
 # 08: the target tool, then a drag from the left of base 40 (line 1) to the
 # right of base 80 (line 2, its 30th base).
@@ -215,7 +217,8 @@ wait_until_above feat 0
 xdotool mousemove --window "$id" "$(cell_h 50 6)" "$(row_v 2)" click 1 mousemove --window "$id" 1000 700
 targeted_page() {
   [ "$(in_cell "$1" 40 1 $green)" -gt 0 ] && [ "$(in_cell "$1" 39 1 $green)" = 0 ] &&
-    [ "$(in_cell "$1" 30 2 $green)" -gt 0 ] && [ "$(in_cell "$1" 31 2 $green)" = 0 ]
+    [ "$(in_cell "$1" 30 2 $green)" -gt 0 ] && [ "$(in_cell "$1" 31 2 $green)" = 0 ] &&
+    same_crop $select_button "$1" "$shots/seqpage-07-tools.png" && same_crop $target_button "$1" "$shots/seqpage-07-tools.png"
 }
 shoot_until_check "$shots/seqpage-08-target.png" "the target over bases 40-80 with the select tool back was not drawn" \
   targeted_page
