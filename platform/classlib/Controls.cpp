@@ -52,8 +52,28 @@ int16_t WidthOf(const std::string& text) {
   return TextWidth(text.data(), 0, int16_t(std::min<size_t>(text.size(), 255)));
 }
 
-// The text beside a box or circle of a check box or radio button.
+// Starts a check box or radio button, which is drawn over what lies below
+// it (a page's background): only its mark's area is cleared, in white,
+// with the pen normal and the colour of its state; answers the control's
+// rectangle (QuickDraw coordinates).
+Rect StartMarkDrawing(TControl* control, const int16_t (&inset)[12]) {
+  const Rect r = control->ViewToQDRect(control->GetExtent());
+  const Rect mark = MarkRect(r);
+  PenNormal();
+  RGBBackColor(&kWhite);
+  for (int16_t i = 0; i < 12; ++i) {
+    const Rect row{int16_t(mark.top + i), int16_t(mark.left + inset[i]), int16_t(mark.top + i + 1),
+                   int16_t(mark.right - inset[i])};
+    EraseRect(&row);
+  }
+  UseControlColor(control->IsDimmed());
+  return r;
+}
+
+// The text beside a box or circle of a check box or radio button, drawn
+// over what lies below it.
 void DrawLabel(TControl* control, const Rect& r) {
+  TextMode(srcOr);
   TextFont(systemFont);
   TextSize(12);
   TextFace(normal);
@@ -174,7 +194,8 @@ void TButton::Draw(const VRect&) {
 void TButton::DoHit() { HandleEvent(fDismisses ? mDismiss : fEventNumber, this, nullptr); }
 
 void TCheckBox::Draw(const VRect&) {
-  const Rect r = StartControlDrawing(this);
+  const int16_t square[12] = {};
+  const Rect r = StartMarkDrawing(this, square);
   Rect box = MarkRect(r);
   FrameRect(&box);
   if (fHilited) PenSize(2, 2);
@@ -196,10 +217,10 @@ void TCheckBox::DoHit() {
 }
 
 void TRadio::Draw(const VRect&) {
-  const Rect r = StartControlDrawing(this);
   // A circle drawn as its outline, with a dot when on.
-  const Rect circle = MarkRect(r);
   const int16_t rows[12] = {4, 2, 1, 1, 0, 0, 0, 0, 1, 1, 2, 4};
+  const Rect r = StartMarkDrawing(this, rows);
+  const Rect circle = MarkRect(r);
   for (int16_t i = 0; i < 12; ++i) {
     MoveTo(int16_t(circle.left + rows[i]), int16_t(circle.top + i));
     LineTo(int16_t(circle.left + rows[i]), int16_t(circle.top + i));

@@ -92,6 +92,49 @@ TEST_F(ControlFixture, CheckBoxesToggleAndRadiosFormClusters) {
   EXPECT_EQ(panel->heard[3], (std::pair<TView*, EventNumber>{b, mRadioHit}));
 }
 
+// A check box or radio button is drawn over what lies below it: on a grey
+// panel only its mark is white, and the label's row past the text stays
+// grey; a box turned on and off again is white inside once more.
+TEST_F(ControlFixture, MarksAreDrawnOverTheBackgroundBelowThem) {
+  class TGreyPanel : public TView {
+   public:
+    void Draw(const VRect& area) override {
+      const RGBColor grey{0xC0C0, 0xC0C0, 0xC0C0};
+      RGBBackColor(&grey);
+      const Rect r = ViewToQDRect(area);
+      EraseRect(&r);
+    }
+  };
+  auto* grey = new TGreyPanel;
+  grey->IView(nullptr, panel, kNoIdentifier, {0, 0, 200, 300});
+  auto* box = new TCheckBox;
+  box->IControl(nullptr, grey, FourCharCode("chk "), {10, 10, 30, 200});
+  box->SetText("Box");
+  auto* radio = new TRadio;
+  radio->IControl(nullptr, grey, FourCharCode("rad "), {40, 10, 60, 200});
+  radio->SetText("Radio");
+  grey->ForceRedraw();
+  const auto pixel = [&](int16_t h, int16_t v) {
+    window->UpdateNow();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    return pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] & 0xFFFFFFu;
+  };
+  const struct {
+    TControl* control;
+    int16_t top;
+  } cases[] = {{box, 10}, {radio, 40}};
+  EXPECT_EQ(pixel(250, 100), 0xC0C0C0u);
+  for (const auto& c : cases) {
+    const int16_t mid = int16_t(c.top + 10);  // the mark is 12 x 12, centred
+    EXPECT_EQ(pixel(190, mid), 0xC0C0C0u) << c.control->GetText();
+    EXPECT_EQ(pixel(16, mid - 3), 0xFFFFFFu) << c.control->GetText();
+  }
+  box->SetValue(1, true);
+  EXPECT_EQ(pixel(15, 19), 0u);  // on the cross
+  box->SetValue(0, true);
+  EXPECT_EQ(pixel(15, 19), 0xFFFFFFu);
+}
+
 // Releases the mouse once it has heard `after` events.
 class TReleasingPanel : public TPanel {
  public:
