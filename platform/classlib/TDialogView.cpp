@@ -4,7 +4,6 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Events.h"
 
-#include <functional>
 
 namespace {
 
@@ -56,25 +55,6 @@ bool TDialogView::DoKeyEvent(const EventRecord& event) {
     return true;
   }
   return TView::DoKeyEvent(event);
-}
-
-void TDialogView::TabToNextTarget(bool backwards) {
-  std::vector<TView*> order;
-  std::function<void(TView*)> walk = [&](TView* v) {
-    if (!v->IsShown()) return;
-    if (v != this && v->WantsToBeTarget()) order.push_back(v);
-    for (int32_t i = 0; i < v->CountSubViews(); ++i) walk(v->SubViewAt(i));
-  };
-  walk(this);
-  if (order.empty()) return;
-  TWindow* window = GetWindow();
-  auto at = std::find(order.begin(), order.end(), window ? window->GetTarget() : nullptr);
-  size_t next = 0;
-  if (at != order.end()) {
-    const size_t i = size_t(at - order.begin());
-    next = backwards ? (i + order.size() - 1) % order.size() : (i + 1) % order.size();
-  }
-  order[next]->BecomeTarget();
 }
 
 void TDialogView::TargetFirstView() {

@@ -41,7 +41,6 @@ class TDialogView : public TView {
 
  private:
   void HitItem(IDType item);
-  void TabToNextTarget(bool backwards);
   bool fDismissed = false;
   IDType fDismisser = kCancelItem;
 };

@@ -14,6 +14,7 @@
 #include "platform/toolbox/Seams.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 VRect VRect::Sect(const VRect& o) const {
@@ -22,6 +23,8 @@ VRect VRect::Sect(const VRect& o) const {
 }
 
 namespace {
+constexpr char kTabKey = 9;
+
 int16_t Clamp16(int64_t v) {
   return int16_t(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
@@ -430,6 +433,25 @@ bool TView::IsTarget() const {
   return window && window->GetTarget() == this;
 }
 
+void TView::TabToNextTarget(bool backwards) {
+  std::vector<TView*> order;
+  std::function<void(TView*)> walk = [&](TView* v) {
+    if (!v->IsShown()) return;
+    if (v != this && v->WantsToBeTarget()) order.push_back(v);
+    for (int32_t i = 0; i < v->CountSubViews(); ++i) walk(v->SubViewAt(i));
+  };
+  walk(this);
+  if (order.empty()) return;
+  TWindow* window = GetWindow();
+  auto at = std::find(order.begin(), order.end(), window ? window->GetTarget() : nullptr);
+  size_t next = 0;
+  if (at != order.end()) {
+    const size_t i = size_t(at - order.begin());
+    next = backwards ? (i + order.size() - 1) % order.size() : (i + 1) % order.size();
+  }
+  order[next]->BecomeTarget();
+}
+
 bool TView::BecomeTarget() {
   TWindow* window = GetWindow();
   if (!window) return false;
@@ -556,6 +578,14 @@ bool TWindow::DoMenuCommand(CommandNumber command) {
     Close();
   }
   return true;
+}
+
+bool TWindow::DoKeyEvent(const EventRecord& event) {
+  if ((event.message & charCodeMask) == kTabKey && !(event.modifiers & cmdKey)) {
+    TabToNextTarget((event.modifiers & shiftKey) != 0);
+    return true;
+  }
+  return TView::DoKeyEvent(event);
 }
 
 void TWindow::DoSetupMenus() {

@@ -311,6 +311,12 @@ class TView : public TEventHandler {
   // Whether the view gives up being the target; true by default.
   virtual bool ResignTarget() { return true; }
   bool IsTarget() const;
+  // Moves the window's target to the next shown view under this one (or
+  // the previous one, backwards) that wants to be the target, in the
+  // order of the view hierarchy, wrapping at either end; the first one
+  // when the target is none of them. The target's resignation decides,
+  // so a field that does not validate keeps it.
+  void TabToNextTarget(bool backwards);
 
  private:
   IDType fIdentifier = kNoIdentifier;
@@ -378,6 +384,9 @@ class TWindow : public TView {
   // when this window closes it, else the window alone.
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
+  // Tab (Shift+Tab backwards) that no view on the way from the target
+  // took moves the target among the window's views.
+  bool DoKeyEvent(const EventRecord& event) override;
 
   // Whether closing this window closes its document.
   bool fClosesDocument = true;

@@ -127,6 +127,10 @@ TEST_F(ReactionPages, TheFieldsFollowWhatIsTyped) {
   Key(od, '\t');
   app->RunPendingCommands();
   EXPECT_EQ(Shown("TCNC"), "5");  // Tab: nothing recalculated
+  EXPECT_FALSE(od->IsTarget());    // it moved on to the next field
+  ASSERT_TRUE(od->BecomeTarget());
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("TCNC"), "5");
   od->HandleMenuCommand(cCopy);
   app->RunPendingCommands();
   EXPECT_EQ(Shown("TCNC"), "5");  // Copy: nothing either

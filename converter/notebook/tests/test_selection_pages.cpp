@@ -14,6 +14,7 @@
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/TEditText.h"
+#include "platform/classlib/tests/FieldTestKit.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -200,8 +201,9 @@ TEST_F(SelectionPages, FieldsCheckEachOtherAndMoreStoresBeforeTheSwap) {
 
 // A value out of order with another field is reported and gives way to
 // the field's last value that passed, whether the user leaves the field
-// for another or for another tab; the field stays the one edited. A text
-// that is no number stays for the user to mend.
+// for another (a click, or Tab as the window hands it on) or for another
+// tab; the field stays the one edited. A text that is no number stays for
+// the user to mend.
 TEST_F(SelectionPages, AnOutOfOrderValueGivesWayToTheLastOneThatPassed) {
   Make(10001);
   Type("MINT", "55");
@@ -215,6 +217,7 @@ TEST_F(SelectionPages, AnOutOfOrderValueGivesWayToTheLastOneThatPassed) {
     const char* shown;
   } cases[] = {
       {"50", [&] { optTm->BecomeTarget(); }, "65"},
+      {"52", [&] { app->GetTarget()->HandleKeyEvent(KeyEventOf('\t')); }, "65"},
       {"58", [&] { notebook->ShowPage(0); }, "65"},
       {"x", [&] { optTm->BecomeTarget(); }, "x"},
   };
@@ -230,7 +233,17 @@ TEST_F(SelectionPages, AnOutOfOrderValueGivesWayToTheLastOneThatPassed) {
     EXPECT_EQ(notebook->GetCurrentPage(), 1) << c.typed;
     EXPECT_EQ(Shown("MAXT"), c.shown) << c.typed;
   }
+  // A value that passes: Tab moves to the page's next field, Shift+Tab back.
   maxTm->SetText("66");
+  ASSERT_TRUE(app->GetTarget()->HandleKeyEvent(KeyEventOf('\t')));
+  auto* next = dynamic_cast<TEditText*>(app->GetTarget());
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, maxTm);
+  EXPECT_EQ(next->GetSuperView(), maxTm->GetSuperView());
+  EventRecord back = KeyEventOf('\t');
+  back.modifiers |= shiftKey;
+  ASSERT_TRUE(app->GetTarget()->HandleKeyEvent(back));
+  EXPECT_EQ(app->GetTarget(), maxTm);
   Leave();
   EXPECT_EQ(document->GetMaxPrimerTm(), 66);
 }
