@@ -3,6 +3,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/ProgramResources.h"
+#include "converter/documents/FloatingWindows.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
@@ -297,6 +298,10 @@ void TTEDocument::MakeWindows() {
   GetTitle(title);
   window->SetTitle(PStrToString(title));
   window->SetTarget(view);
+  // The text view is the target, so the File menu's printing reaches
+  // the handler; the view frees it.
+  auto* printing = new TKTWStdPrintHandler;
+  printing->IStdPrintHandler(this, view);
   ShowText();
 }
 

@@ -1,5 +1,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/TextDocument.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/Printing.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/classlib/base/Failure.h"
@@ -193,6 +195,40 @@ TEST_F(TextDocumentTest, TitleFromTheGeneratorIsUsedOnce) {
   auto second = GeneratedDocument("y");
   second->GetTitle(title);
   EXPECT_EQ(PStrToString(title), "Untitled");
+}
+
+// A generated text (a protocol, an order) prints from the File menu: its
+// window's target, the text view, carries the program's print handler, so
+// Page Setup, Print and Print One Copy are offered and Print One Copy
+// prints the text.
+TEST_F(TextDocumentTest, TheFileMenuPrintsTheText) {
+  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
+  SetPrintDestination(dir.File("pages"));
+  std::string text;
+  for (int line = 0; line < 120; ++line) text += "Line " + std::to_string(line) + "\r";
+  auto document = GeneratedDocument(text, "Hot-Start Protocol");
+  document->MakeWindows();
+  TTEView* view = document->GetTextView();
+  ASSERT_NE(view, nullptr);
+  view->GetWindow()->Open();
+  Menu file;
+  file.menuID = 2;
+  file.title = "File";
+  for (CommandNumber command : {cPageSetup, cPrint, cPrintOne}) file.items.push_back({command, "item"});
+  app.GetMenuBar().AddMenu(file);
+  app.SetupTheMenus();
+  for (CommandNumber command : {cPageSetup, cPrint, cPrintOne})
+    EXPECT_TRUE(GetMenuBar().IsEnabled(command)) << command;
+  ASSERT_EQ(app.GetTarget(), view);
+  EXPECT_TRUE(app.GetTarget()->HandleMenuCommand(cPrintOne));
+  TStdPrintHandler* printing = nullptr;
+  for (int32_t i = 0; i < view->CountBehaviors(); ++i)
+    if (!printing) printing = dynamic_cast<TStdPrintHandler*>(view->BehaviorAt(i));
+  ASSERT_NE(printing, nullptr);
+  EXPECT_GE(printing->GetPrintedPages().size(), 2u);  // 120 lines
+  app.RunUntilIdle();
+  document->CloseAndFree();
+  document.release();
 }
 
 TEST_F(TextDocumentTest, JustificationAndFaceCommandsUndo) {
