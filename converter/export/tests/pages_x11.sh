@@ -6,20 +6,22 @@
 # archive's documents (Control+O), selects the DNA PCR design and presses
 # Open: the notebook opens on its sequence with the stored pairs, the first
 # selected. Each of the seven tabs is clicked in turn and photographed. On
-# "Params" a maximum Tm below the minimum is typed, Tab pressed and the
-# next field clicked: the validation alert shows, Return answers it and the
-# field shows its old value again. On "Rxn Cond" a template concentration
-# is typed (the molar amount follows) and template kind 2 chosen (3.2 x
-# 10^7). On
-# "Recipe" Make Protocol opens a text window with the hot-start protocol.
+# "Params" a maximum Tm below the minimum is typed and Tab pressed: the
+# validation alert shows, Return answers it and the field shows its old
+# value again. On "Rxn Cond" a template concentration is typed (the molar
+# amount follows) and template kind 2 chosen (3.2 x 10^7). On "Recipe"
+# Make Protocol opens a text window with the hot-start protocol, and File >
+# Print One Copy prints it as PNG pages into the program's print folder
+# (under TMPDIR).
 # On "Primers" another pair is selected; on "Results" Save Results shows
 # alert 1006 naming the stored amplicon, and Picture… opens the
 # attach-picture window ("Paste a PICT here."). Each step polls the
 # photographed frame for its drawn state. The program is ended at exit.
 # Usage (under dbus-run-session):
 #   pages_x11.sh OVXToXML xframe scripts-folder SAMPLE-ARCHIVE-FOLDER TMPDIR [SCREENSHOT-FOLDER]
-# The screenshots (pages-*.png) stay in SCREENSHOT-FOLDER (the scratch
-# folder when none is given).
+# The screenshots (pages-*.png, the protocol's first printed page as
+# pages-14b-printed.png) stay in SCREENSHOT-FOLDER (the scratch folder when
+# none is given).
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -89,15 +91,14 @@ shoot_tab 4 5-map "the Map page was not drawn"
 shoot_tab 5 6-recipe "the Recipe page was not drawn" "600,600=$grey" "600,420=$grey"
 shoot_tab 6 7-results "the Results page was not drawn" "600,600=$grey" "100,461!$grey"
 
-# Params: the maximum Tm (at 270, 111) typed below the minimum (58), Tab,
-# then a click in the optimum Tm: the validation alert covers the fields
-# (its body at 280, 111, where the maximum's field is white).
+# Params: the maximum Tm (at 270, 111) typed below the minimum (58), then
+# Tab, which leaves the field for the next: the validation alert covers the
+# fields (its body at 280, 111, where the maximum's field is white).
 shoot_tab 1 8-params-again "the Params page was not drawn again"
 xdotool mousemove --window "$id" 270 111 click 1
 xdotool key --window "$id" ctrl+a
 xdotool type --window "$id" --delay 40 "50"
 xdotool key --window "$id" Tab
-xdotool mousemove --window "$id" 270 137 click 1
 shoot_until "$shots/pages-9-validation-alert.png" "the validation alert did not show" "280,111!$white" "380,160!$white"
 xdotool key --window "$id" Return
 shoot_until "$shots/pages-9b-answered.png" "the validation alert did not go" "280,111=$white"
@@ -125,10 +126,36 @@ shoot_until_changed "$shots/pages-12-template-kind.png" "the template kind's wei
   "300,135!$navy"
 
 # Recipe: Make Protocol (479, 109) opens a text window in front (its title
-# bar along v 40 at 50-610), then a click on the notebook brings it back.
+# bar along v 40 at 50-610). File > Print One Copy (the File menu's title
+# at h 28 on the menu bar, the item at v 219) prints it: the pages are
+# written into the program's print folder, the text below the page
+# header. Then a click on the notebook brings it back.
 shoot_tab 5 13-recipe-again "the Recipe page was not drawn again"
 xdotool mousemove --window "$id" 479 109 click 1
 shoot_until "$shots/pages-14-protocol.png" "no protocol window" "300,40=$navy" "300,400=$white"
+xdotool mousemove --window "$id" 28 9 mousedown 1
+shoot_until "$work/menu.png" "the File menu did not open" "13,3=$navy"
+xdotool mousemove --window "$id" 75 219
+shoot_until "$work/menu.png" "Print One Copy was not offered" "200,219=$navy"
+xdotool mouseup 1
+printed=()
+for _ in $(seq 300); do
+  mapfile -t printed < <(ls "$TMPDIR"/ampliscribe-print-*/*.png 2>/dev/null | sort -V)
+  [ ${#printed[@]} -ge 1 ] && break
+  sleep 0.1
+done
+[ ${#printed[@]} -ge 1 ] || fail "the protocol was not printed"
+# The job runs in the program's event loop: once the program answers on
+# the bus every page is written.
+timeout 60 /usr/bin/python3 "$scripts/ovx_client.py" get Visible >/dev/null || fail "the program did not answer after printing"
+mapfile -t printed < <(ls "$TMPDIR"/ampliscribe-print-*/*.png 2>/dev/null | sort -V)
+cp "${printed[0]}" "$shots/pages-14b-printed.png"
+# The page (612 x 792) carries the header and the protocol's lines: dark
+# pixels above the interior's top (v 36) and in the text below it.
+[ "$(convert "${printed[0]}" -crop 540x20+36+14 -threshold 50% -format %[fx:mean] info:)" != 1 ] ||
+  fail "the printed page has no header"
+[ "$(convert "${printed[0]}" -crop 540x300+36+36 -threshold 50% -format %[fx:mean] info:)" != 1 ] ||
+  fail "the printed page shows no protocol text"
 xdotool mousemove --window "$id" 700 300 click 1
 shoot_until "$work/back.png" "the notebook did not come back in front" "300,40!$navy" "700,30=$navy"
 
@@ -154,5 +181,6 @@ shoot_until "$work/saved-answered.png" "alert 1006 did not go" "600,240=$grey"
 xdotool mousemove --window "$id" 278 461 click 1
 shoot_until "$shots/pages-20-picture.png" "the picture window did not open" "200,70=$navy" "200,200=$white"
 
-echo "pages x11: seven tabs drawn, the validation alert, the template's amount and kind, the protocol window," \
+echo "pages x11: seven tabs drawn, the validation alert at Tab, the template's amount and kind, the protocol window" \
+  "printed on ${#printed[@]} page(s)," \
   "a pair saved with alert 1006 and the picture window"
