@@ -214,3 +214,17 @@ tools_palette_aside() {
   xdotool mousemove --window "$id" 1000 700
   shoot_until "$work/moved.png" "the Tools palette was not dragged away" "28,51=008080" "880,300=000080"
 }
+
+# Chooses the item at H, V of the menu whose title is at TITLE_H on the
+# menu bar of the frame `id`: the title pressed until it is lit, the mouse
+# moved onto the item until the item is lit at PROBE_H (inside the item,
+# right of its text), then released. NAME names the item in failures; the
+# lit menu's picture is kept as PICTURE (by default menu.png in `work`).
+choose_menu_item() {
+  local title_h=$1 h=$2 v=$3 probe_h=$4 name=$5 picture=${6:-$work/menu.png}
+  xdotool mousemove --window "$id" "$title_h" 9 mousedown 1
+  shoot_until "$work/menu.png" "the menu of $name did not open" "$((title_h - 15)),3=000080"
+  xdotool mousemove --window "$id" "$h" "$v"
+  shoot_until "$picture" "$name was not lit" "$probe_h,$v=000080"
+  xdotool mouseup 1
+}

@@ -41,24 +41,11 @@ differs() { [ "$(compare -metric AE -crop "$3" "$1" "$2" null: 2>&1 || true)" !=
 
 black=000000 white=FFFFFF navy=000080 shadow=404040
 
-# Chooses the item at V of the menu whose title is at H on the menu bar:
-# the mouse is pressed on the title and, once the title is lit, moved onto
-# the item and let go once the item is lit (20 pixels right of the menu's
-# left edge, which lies 20 left of H). Its picture is menu-NAME.png.
-choose() {
-  local h=$1 v=$2 name=$3
-  xdotool mousemove --window "$id" "$h" 10 mousedown 1
-  shoot_until "$work/menu.png" "$name: the menu's title was not lit" "$((h - 15)),3=$navy"
-  xdotool mousemove --window "$id" $((h + 10)) "$v"
-  shoot_until "$shots/menu-$name.png" "$name: the item was not lit" "$((h - 20)),$v=$navy"
-  xdotool mouseup 1
-}
-
 # File > Open Export File (the menu's third row) poses the file dialog
 # (440 x 262) centred on the screen, which fills the frame: its caption
 # above it, its name field at 64..420 x 224..244, its Open button at
 # 330..420 x 56..76.
-choose 30 60 file
+choose_menu_item 30 40 60 10 "Open Export File" "$shots/menu-file.png"
 dialog_h=$(((width - 440) / 2)) dialog_v=$(((height - 262) / 2))
 shoot_until "$work/dialog.png" "the open dialog did not show" "$((dialog_h + 100)),$((dialog_v - 10))=$navy"
 xdotool mousemove --window "$id" $((dialog_h + 200)) $((dialog_v + 234)) click 1
@@ -96,9 +83,9 @@ differs "$shots/clicks-1-primers.png" "$shots/clicks-2-row.png" "$data_fields" |
 # caption along v 398 from h 594), the interim results window at its top
 # right (its caption along v 51 from h 441).
 structure=800,398 interim=700,51
-choose 250 235 structure
+choose_menu_item 250 260 235 230 "Show Primer Secondary Structure" "$shots/menu-structure.png"
 shoot_until "$shots/clicks-3-structure.png" "the structure window did not show" "$structure=$navy" "$caption=$navy"
-choose 250 219 interim
+choose_menu_item 250 260 219 230 "Show Interim Results" "$shots/menu-interim.png"
 shoot_until "$shots/clicks-4-interim.png" "the interim results window did not show" \
   "$interim=$navy" "$structure=$navy" "$caption=$navy"
 
@@ -120,6 +107,6 @@ sleep 1
 shoot_until "$shots/clicks-7-primers-again.png" "the data window came back" "$caption!$navy" "$revealed=$black"
 
 # View > Show Primer Data shows it again.
-choose 250 203 data
+choose_menu_item 250 260 203 230 "Show Primer Data" "$shots/menu-data.png"
 shoot_until "$shots/clicks-8-shown-again.png" "View > Show Primer Data did not show it" "$caption=$navy" "$bottom=$shadow"
 echo "info windows by clicks: the data window followed the Primers page, its row, its close box and View > Show Primer Data"

@@ -68,19 +68,6 @@ shoot_until_changed() {
   fail "$message: the picture did not change"
 }
 
-# Chooses the item at H, V of the menu whose title is at TITLE_H (in the
-# menu bar): the title pressed until it is highlighted, the mouse moved
-# onto the item until the item is highlighted at PROBE_H (right of its
-# text), then released.
-choose_menu_item() {
-  local title_h=$1 h=$2 v=$3 probe_h=$4 name=$5
-  xdotool mousemove --window "$id" "$title_h" 9 mousedown 1
-  shoot_until "$work/menu.png" "the menu of $name did not open" "$((title_h - 15)),3=000080"
-  xdotool mousemove --window "$id" "$h" "$v"
-  shoot_until "$work/menu.png" "$name was not highlighted" "$probe_h,$v=000080"
-  xdotool mouseup 1
-}
-
 # The frame fills the screen; the document window's content is at 40, 40
 # and its notebook's page at 49, 64: the tab strip (tab i centred at
 # h 84 + 75 i, v 54); on the Primers page (3005) the group headings along

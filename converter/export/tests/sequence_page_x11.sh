@@ -137,18 +137,6 @@ row_v() { echo $((144 + 14 * ($1 - 1) + 7)); }
 in_cell() { count_in "$1" 7 14 $((59 + 7 * $(column "$2"))) $((144 + 14 * ($3 - 1))) "$4"; }
 ink() { count_in "$1" "${2%%x*}" "$(cut -dx -f2 <<<"${2%%+*}")" "$(cut -d+ -f2 <<<"$2")" "$(cut -d+ -f3 <<<"$2")" $black; }
 
-# Chooses the item at V of the menu whose title is at TITLE_H: the title
-# pressed until the menu is open, the mouse onto the item until it is
-# highlighted at PROBE_H, then released.
-choose_menu_item() {
-  local title_h=$1 v=$2 probe_h=$3 name=$4
-  xdotool mousemove --window "$id" "$title_h" 9 mousedown 1
-  shoot_until "$work/menu.png" "the menu of $name did not open" "$((title_h - 15)),3=$navy"
-  xdotool mousemove --window "$id" "$probe_h" "$v"
-  shoot_until "$work/menu.png" "$name was not highlighted" "$probe_h,$v=$navy"
-  xdotool mouseup 1
-}
-
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
 
@@ -158,8 +146,8 @@ start_program_shown "$program" "$xframe" "$scripts"
 xdotool key --window "$id" ctrl+n
 wait_for seql 0
 shoot_until "$work/opened.png" "the document's Tools palette was not drawn" "28,51=$navy"
-choose_menu_item 249 251 480 "Hide Annotation Tools"
-choose_menu_item 249 203 480 "Hide Primer Data"
+choose_menu_item 249 480 251 480 "Hide Annotation Tools"
+choose_menu_item 249 480 203 480 "Hide Primer Data"
 new_page() {
   [ "$(ink "$1" $length_field)" -gt 0 ] && [ "$(ink "$1" $sels)" = 0 ] && [ "$(ink "$1" $sele)" = 0 ] &&
     [ "$(count_in "$1" 100 16 640 691 $black)" -gt 0 ] && [ "$(count_in "$1" 60 20 5 44 $navy)" = 0 ]
@@ -196,7 +184,7 @@ shoot_until_check "$shots/seqpage-06-undone.png" "the undone paste was not drawn
 
 # 07: View > Show Annotation Tools; the palette (its title bar at 28, 51)
 # is then dragged by its title bar to the right of the document window.
-choose_menu_item 249 251 480 "Show Annotation Tools"
+choose_menu_item 249 480 251 480 "Show Annotation Tools"
 shoot_until "$work/tools.png" "the Tools palette did not open" "28,51=$navy"
 xdotool mousemove --window "$id" 28 51 mousedown 1 sleep 0.3 mousemove --window "$id" 200 150 sleep 0.3 \
   mousemove --window "$id" 880 300 sleep 0.5 mouseup 1
