@@ -202,6 +202,23 @@ shoot_until() {
   fail "$message:$seen (wanted $*)"
 }
 
+# The signature of the crop CROP (WxH+H+V) of a picture: whether that part
+# of the picture changed.
+signature() { convert "$1" -crop "$2" -format %# info:; }
+
+# Photographs into FILE until the crop CROP differs from the signature OLD and every
+# PROBE holds (as shoot_until), for at most 30 s.
+shoot_until_changed() {
+  local file=$1 message=$2 crop=$3 old=$4 end=$((SECONDS + 30))
+  shift 4
+  while [ $SECONDS -lt $end ]; do
+    shoot_until "$file" "$message" "$@"
+    [ "$(signature "$file" "$crop")" != "$old" ] && return 0
+    sleep 0.1
+  done
+  fail "$message: the picture did not change"
+}
+
 # The Tools palette stands over the left of a new document's page when the
 # document opens (its title bar at 28, 51 of the frame `id`): it is dragged
 # by its title bar to the right of the document window, the button held

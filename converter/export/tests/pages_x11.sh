@@ -41,22 +41,6 @@ cp "$archive"/* "$work/home/.config/XMLToOVX/"
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
 
-# The crop's signature: whether a part of the picture changed.
-signature() { convert "$1" -crop "$2" -format %# info:; }
-
-# Photographs into FILE until the crop CROP differs from SIGNATURE and every
-# PROBE holds (as shoot_until), for at most 30 s.
-shoot_until_changed() {
-  local file=$1 message=$2 crop=$3 old=$4 end=$((SECONDS + 30))
-  shift 4
-  while [ $SECONDS -lt $end ]; do
-    shoot_until "$file" "$message" "$@"
-    [ "$(signature "$file" "$crop")" != "$old" ] && return 0
-    sleep 0.1
-  done
-  fail "$message: the picture did not change"
-}
-
 black=000000 white=FFFFFF grey=C0C0C0 navy=000080
 
 # The archive's documents window (view description 2003) at 30, 60 of the

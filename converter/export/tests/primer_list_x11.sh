@@ -52,22 +52,6 @@ start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
 new_dna_document_importing "$scripts" "$work/design.fa"
 
-# The crop's signature: whether a part of the picture changed.
-signature() { convert "$1" -crop "$2" -format %# info:; }
-
-# Photographs into FILE until the crop CROP differs from SIGNATURE and every
-# PROBE holds (as shoot_until), for at most 30 s.
-shoot_until_changed() {
-  local file=$1 message=$2 crop=$3 old=$4 end=$((SECONDS + 30))
-  shift 4
-  while [ $SECONDS -lt $end ]; do
-    shoot_until "$file" "$message" "$@"
-    [ "$(signature "$file" "$crop")" != "$old" ] && return 0
-    sleep 0.1
-  done
-  fail "$message: the picture did not change"
-}
-
 # The frame fills the screen; the document window's content is at 40, 40
 # and its notebook's page at 49, 64: the tab strip (tab i centred at
 # h 84 + 75 i, v 54); on the Primers page (3005) the group headings along
