@@ -79,6 +79,10 @@ void TDNAEditor::DoMouseCommand(const VPoint& where, const EventRecord& event) {
   const int32_t p = PositionAt(where);
   const int32_t tool = GetCurrentTool();
   if (hasSequence && tool != kSelectTool) {
+    // A tool's tracker starts from the point pressed: no selection made
+    // before (a Shift-click's among them) is extended.
+    fExtend = 0;
+    fAnchorStart = fAnchorEnd = p;
     switch (tool) {
       case kSiteTool: {
         sequence->SetInsertionPoint(p);

@@ -27,6 +27,24 @@ int32_t MaxPrimerLengthOf(TDNAPCRDocument* document) {
   return params ? params->GetMaxPrimerLength() : 0;
 }
 
+// Keeps the ends a dragger asks for on the bases 1 .. n of the sequence: a
+// feature moved whole past an end comes back inside with its length kept
+// (cut to the sequence when it is longer), a moved end stops at the end of
+// the sequence. A site or a junction stands at its start (its stop follows
+// the start), so only the start has to lie on a base.
+void KeepOnBases(const TFeature& feature, int32_t n, bool whole, int32_t& start, int32_t& stop) {
+  if (n < 1) return;
+  const bool mark = feature.GetKind() == kSiteFeatureKind || feature.GetKind() == kJunctionFeatureKind;
+  const int32_t last = mark ? start : stop;
+  if (whole) {
+    const int32_t shift = start < 1 ? 1 - start : last > n ? n - last : 0;
+    start += shift;
+    stop += shift;
+  }
+  start = std::clamp(start, 1, n);
+  if (!mark) stop = std::clamp(stop, 1, n);
+}
+
 }  // namespace
 
 void RefreshFeatureWindows(int16_t last) {
@@ -300,9 +318,12 @@ void TFeatureBeginDragger::DoIt() {
     return;
   }
   if (!fMoveWhole && IsRequiredRegion()) fNewPosition = std::max(fOldStop - MaxPrimerLength(), fNewPosition);
-  fFeature->ChangeStart(fNewPosition + 1);
-  fFeature->ChangeStop(fMoveWhole ? fNewOtherPosition + 1 : fOldStop);
-  DocumentOf(fEditor)->FeaturesChanged(fFeature);
+  TDNAPCRDocument* document = DocumentOf(fEditor);
+  int32_t start = fNewPosition + 1, stop = fMoveWhole ? fNewOtherPosition + 1 : fOldStop;
+  KeepOnBases(*fFeature, document->GetPCRResults()->GetLength(), fMoveWhole, start, stop);
+  fFeature->ChangeStart(start);
+  fFeature->ChangeStop(stop);
+  document->FeaturesChanged(fFeature);
 }
 
 void TFeatureEndDragger::DoIt() {
@@ -312,9 +333,12 @@ void TFeatureEndDragger::DoIt() {
     return;
   }
   if (!fMoveWhole && IsRequiredRegion()) fNewPosition = std::min(fOldStart + MaxPrimerLength() - 2, fNewPosition);
-  fFeature->ChangeStop(fNewPosition + 1);
-  fFeature->ChangeStart(fMoveWhole ? fNewOtherPosition + 1 : fOldStart);
-  DocumentOf(fEditor)->FeaturesChanged(fFeature);
+  TDNAPCRDocument* document = DocumentOf(fEditor);
+  int32_t start = fMoveWhole ? fNewOtherPosition + 1 : fOldStart, stop = fNewPosition + 1;
+  KeepOnBases(*fFeature, document->GetPCRResults()->GetLength(), fMoveWhole, start, stop);
+  fFeature->ChangeStop(stop);
+  fFeature->ChangeStart(start);
+  document->FeaturesChanged(fFeature);
 }
 
 void TFeatureBeginDragger::UndoIt() {

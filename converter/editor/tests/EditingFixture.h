@@ -20,6 +20,18 @@
 #include <memory>
 #include <string>
 
+// A sequence's annotations as "kind:start-stop", in list order.
+inline std::string AnnotationsOf(const CDNAObj& sequence) {
+  std::string out;
+  for (int32_t i = 1; i <= sequence.GetFeatureCount(); ++i) {
+    const TFeature* f = sequence.GetFeatureAt(i);
+    if (!f->IsAnnotation()) continue;
+    if (!out.empty()) out += ' ';
+    out += std::to_string(f->GetKind()) + ':' + std::to_string(f->GetStart()) + '-' + std::to_string(f->GetStop());
+  }
+  return out;
+}
+
 struct EditorWindow {
   std::unique_ptr<TDNAPCRDocument> document;
   TWindow* window = nullptr;
@@ -57,16 +69,7 @@ struct EditorWindow {
     return out;
   }
   // The annotations as "kind:start-stop", in list order.
-  std::string Annotations() const {
-    std::string out;
-    for (int32_t i = 1; i <= Sequence()->GetFeatureCount(); ++i) {
-      const TFeature* f = Sequence()->GetFeatureAt(i);
-      if (!f->IsAnnotation()) continue;
-      if (!out.empty()) out += ' ';
-      out += std::to_string(f->GetKind()) + ':' + std::to_string(f->GetStart()) + '-' + std::to_string(f->GetStop());
-    }
-    return out;
-  }
+  std::string Annotations() const { return AnnotationsOf(*Sequence()); }
   std::pair<int32_t, int32_t> Selection() const {
     return {Sequence()->GetSelectionStart(), Sequence()->GetSelectionEnd()};
   }

@@ -1,10 +1,14 @@
 // The sequence editor's annotation tools, trackers and draggers through
 // the mouse, with Undo and Redo after each: the bases stay, the features
-// are checked as "kind:start-stop" in list order.
+// are checked as "kind:start-stop" in list order; features moved past the
+// sequence's ends stay on its bases through an export and its import.
+#include "converter/archive/ExportDocument.h"
+#include "converter/documents/DocumentFiles.h"
 #include "converter/editor/FeatureCommands.h"
 #include "converter/editor/SeqCommands.h"
 #include "converter/editor/tests/EditingFixture.h"
 #include "converter/model/params/PCRParamRecord.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +82,22 @@ TEST_F(FeatureEditing, RangeToolsMakeTheirFeaturesOverTheBasesPassed) {
     EXPECT_EQ(Annotations(), "") << c.tool;
     Undo();  // Redo
     EXPECT_EQ(Annotations(), c.made) << c.tool;
+    Undo();
+    app.CommitLastCommand();
+  }
+}
+
+// A Shift-click with the select tool extends the selection; the tool's
+// drag after it starts from its own press, not from that selection.
+TEST_F(FeatureEditing, AToolDragAfterAShiftClickStartsFromItsOwnPress) {
+  for (const int32_t tool : {8, 9}) {
+    UseTool(0);
+    Click(one, one.BaseCell(20));
+    Click(one, one.BaseCell(30), shiftKey);
+    ASSERT_EQ(Selection(), Sel(19, 29));
+    UseTool(tool);
+    DragOver(65, 76);
+    EXPECT_EQ(Annotations(), std::to_string(tool) + ":65-75") << tool;
     Undo();
     app.CommitLastCommand();
   }
@@ -224,13 +244,17 @@ TEST_F(FeatureEditing, DraggingAHandleMovesThatEdge) {
       {"end before the first base", kUnderlineFeatureKind, 11, 20, false, 10, 0, ""},
       {"end onto the third base", kUnderlineFeatureKind, 11, 20, false, 13, 0, "3:11-13"},
       {"shift: the whole feature", kIgnoreFeatureKind, 11, 20, true, 41, shiftKey, "9:41-50"},
-      {"shift end: the whole feature", kIgnoreFeatureKind, 11, 20, false, 5, shiftKey, "9:-4-5"},
+      // Moved whole past an end: back on the bases, its length kept.
+      {"shift end: the whole feature", kIgnoreFeatureKind, 11, 20, false, 5, shiftKey, "9:1-10"},
+      {"shift begin past the last base", kIgnoreFeatureKind, 11, 20, true, 95, shiftKey, "9:91-100"},
+      {"shift end of a target past base 1", kTargetFeatureKind, 11, 20, false, 3, shiftKey, "8:1-10"},
+      {"a site moved whole onto the last base", kSiteFeatureKind, 11, 12, true, 100, shiftKey, "1:100-101"},
       {"a forward region stops at m", kRequiredForwardFeatureKind, 31, 55, true, 11, 0, "4:26-55"},
   };
   for (const auto& c : cases) {
     TFeature* f = Make(c.kind, c.start, c.stop);
     ASSERT_NE(f, nullptr) << c.what;
-    if (c.kind == kRequiredForwardFeatureKind) {
+    if (!f->IsAutoListed()) {
       one.document->AddFeature(f);
       one.editor->Relayout();
     }
@@ -247,6 +271,39 @@ TEST_F(FeatureEditing, DraggingAHandleMovesThatEdge) {
     Sequence()->ClearAnnotations();
     one.editor->Relayout();
   }
+}
+
+// Features moved whole past either end of the sequence are saved on its
+// bases: the exported design opens again with the same features.
+TEST_F(FeatureEditing, FeaturesMovedPastTheEndsAreSavedAndOpenAgainTheSame) {
+  Str255 name;
+  PStrFromBytes(name, "moved");
+  Sequence()->SetFileName(name);
+  TFeature* ignore = Make(kIgnoreFeatureKind, 11, 20);
+  TFeature* target = Make(kTargetFeatureKind, 81, 90);
+  one.document->AddFeature(target);
+  one.editor->Relayout();
+  Drag(one, HandleOf(ignore, false), one.BaseCell(5), shiftKey);
+  Drag(one, HandleOf(target, true), one.BaseCell(95), shiftKey);
+  app.CommitLastCommand();
+  const std::string moved = Annotations();
+  EXPECT_EQ(moved, "9:1-10 8:91-100");
+
+  one.document->DoExport();
+  const std::string path = host.fFolder + "/moved Primers.ovx";
+  ReadFileData(MakeFSSpec(path));
+  TExportDocument* exported = TExportDocument::MakeExportDocument(MakeFileFor(path, kExportFileType), true);
+  exported->SetSelectedRow(1);
+  std::unique_ptr<TDNAPCRDocument> copy(NewDNAPCRDocument());
+  try {
+    copy->ImportFromExportDocument(exported);
+    exported->Close();
+    delete exported;
+  } catch (const Failure& f) {
+    // The import closed and freed the export document.
+    ADD_FAILURE() << "the saved design did not open: " << f.GetError();
+  }
+  EXPECT_EQ(AnnotationsOf(*copy->GetPCRResults()), moved);
 }
 
 TEST_F(FeatureEditing, AStillClickOnAHandleChangesNothingAndLeavesNoCommand) {
