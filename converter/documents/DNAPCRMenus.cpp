@@ -278,7 +278,9 @@ void TDNAPCRDocument::FindSequencePattern() {
   const bool found = sequence.MarkPatternMatches(pattern, from, name, view->IsFindAllChecked());
   ClearIgnoredChange();
   if (found) {
+    // The first hit is selected: the page's selection fields follow.
     FeaturesChanged(nullptr);
+    SelectionChanged();
   } else {
     ShowAlert(kNotFoundAlert, pattern);
   }
@@ -302,7 +304,9 @@ void TDNAPCRDocument::TargetRepeat() {
     const int32_t from = view->IsSearchFromStart() ? 0 : sequence.GetSelectionEnd();
     found = sequence.TargetRepeatRegion(motif, from, repeats);
     if (found) {
+      // The targeted repeat is selected as well.
       FeaturesChanged(nullptr);
+      SelectionChanged();
       fResults->SetStatus(CStatus::eShouldCalculate);
     } else {
       // The motif written as often as it was asked for, as long as it fits.

@@ -531,6 +531,44 @@ TEST_F(SequencePageView, FindFromTheEditorMarksTheHitsInIt) {
   EXPECT_EQ(IconsDrawn(*editor), before + hits);
 }
 
+// Find and the target's repeat search select what they found: the
+// selection fields follow, as they follow every other selection.
+TEST_F(SequencePageView, TheSelectionFieldsFollowWhatFindAndTheTargetSearchSelect) {
+  Make(TDNAPCRDocument::kNewCommand);
+  std::string bases;
+  for (int i = 0; i < 25; ++i) bases += "ACGT";
+  for (int i = 0; i < 8; ++i) bases += "CA";
+  for (int i = 0; i < 5; ++i) bases += "ACGT";
+  document->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+  document->Changed(kResultsInvalidatedChange, document.get());
+  Select(0, 0);
+  ASSERT_EQ(Shown("SELS"), "1");
+  ASSERT_TRUE(Page()->GetEditView()->BecomeTarget());
+  const struct {
+    CommandNumber command;
+    const char* sequence;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {kFindPatternCommand, "GTAC", "3", "6"},      // the first hit
+      {kTargetRepeatCommand, "CA", "101", "116"},  // eight times, after it
+  };
+  for (const auto& c : cases) {
+    ScriptModalDialog([sequence = std::string(c.sequence)](TWindow& window) -> IDType {
+      TView* view = window.FindSubView(kDialogViewID);
+      if (!view) return kCancelItem;
+      static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(sequence, false);
+      if (auto* label = dynamic_cast<TEditText*>(view->FindSubView(Id("LABL")))) label->SetText("hit", false);
+      if (auto* repeats = dynamic_cast<TNumberText*>(view->FindSubView(Id("NMBR")))) repeats->SetValue(8, false);
+      return kOKItem;
+    });
+    EXPECT_TRUE(app->MenuCommand(c.command));
+    app->RunPendingCommands();
+    EXPECT_EQ(Shown("SELS"), c.first) << c.command;
+    EXPECT_EQ(Shown("SELE"), c.last) << c.command;
+  }
+}
+
 // A person renames a site on the page where it is drawn: a click on its
 // name opens the field over it with the name selected, the keys go to the
 // field through the event loop, a click on the bases ends the rename as one
