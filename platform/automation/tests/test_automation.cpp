@@ -298,10 +298,21 @@ TEST(AppleEventTransport, BadAddressesAndBadBytesAreRefused) {
   EXPECT_THROW(transport.Serve("9lives"), Failure);
 }
 
+// Why a probe cannot be run as the account ampli-peer here, or "" when it
+// can: the account is made (`useradd -M -r`) when it does not exist yet.
+std::string PeerAccountMissing() {
+  if (::geteuid() != 0) return "needs root to run a probe as another account";
+  if (std::system("command -v runuser >/dev/null 2>&1") != 0) return "runuser is not installed";
+  if (std::system("id ampli-peer >/dev/null 2>&1") == 0) return "";
+  const int made = std::system("useradd -M -r -s /usr/sbin/nologin ampli-peer >/dev/null 2>&1");
+  // Another test may have made it at the same moment.
+  if (std::system("id ampli-peer >/dev/null 2>&1") == 0) return "";
+  return "the account ampli-peer could not be made (useradd answered " + std::to_string(made) + ")";
+}
+
 // Only processes of the same user reach a copy. The probe sends an event
-// to the served copy from another account (made by root for the test:
-// `useradd -M -r ampli-peer`) and must fail; the same probe run by this
-// user succeeds.
+// to the served copy from another account (ampli-peer) and must fail; the
+// same probe run by this user succeeds.
 TEST(AppleEventTransport, AnotherUserCannotReachTheCopy) {
   if (std::getenv("AMPLI_PEER_PROBE")) {
     // The probe itself: exit status 0 when the event was answered.
@@ -316,8 +327,7 @@ TEST(AppleEventTransport, AnotherUserCannotReachTheCopy) {
       std::_Exit(4);
     }
   }
-  if (::geteuid() != 0 || std::system("id ampli-peer >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "needs root and the account ampli-peer";
+  if (const std::string missing = PeerAccountMissing(); !missing.empty()) GTEST_SKIP() << missing;
   BusChild child(ServeEvents);
   char self[4096];
   ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
