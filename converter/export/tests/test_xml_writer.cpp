@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace convert_kit;
@@ -81,19 +83,49 @@ TEST_F(XMLWriterTest, WritingReplacesTheWholeFileAndLeavesNothingElse) {
 
 TEST_F(XMLWriterTest, AnOutputThatCannotBeWrittenIsAFailureCode) {
   DOMDocument* doc = NewConverterDocument();
-  // A missing folder, a folder in the way, a read-only folder.
+  // A missing folder, a folder in the way.
   EXPECT_LT(WriteDocumentFile(doc, dir.File("missing/out.xml")), 0);
   std::filesystem::create_directory(dir.File("folder"));
   EXPECT_LT(WriteDocumentFile(doc, dir.File("folder")), 0);
-  std::filesystem::create_directory(dir.File("locked"));
-  ::chmod(dir.File("locked").c_str(), 0555);
-  if (::geteuid() != 0) {
-    EXPECT_LT(WriteDocumentFile(doc, dir.File("locked/out.xml")), 0);
-  }
-  ::chmod(dir.File("locked").c_str(), 0755);
   doc->release();
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "locked"}));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder"}));
+}
+
+// A folder the user may not write into. Root writes anywhere, so as root
+// the write is made by a child process that has become the unprivileged
+// account "nobody"; the test is skipped, with its reason, where there is
+// no such account or it cannot reach the scratch folder.
+TEST_F(XMLWriterTest, AFolderWithoutWritePermissionIsAFailureCode) {
+  const std::string locked = dir.File("locked");
+  std::filesystem::create_directory(locked);
+  ::chmod(locked.c_str(), 0555);
+  int result = 0;
+  if (::geteuid() != 0) {
+    DOMDocument* doc = NewConverterDocument();
+    result = WriteDocumentFile(doc, locked + "/out.xml") < 0 ? 0 : 1;
+    doc->release();
+  } else {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || nobody->pw_uid == 0) GTEST_SKIP() << "no unprivileged account \"nobody\" to write as";
+    ::chmod(dir.Path().c_str(), 0755);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) std::_Exit(2);
+      if (::access(dir.Path().c_str(), X_OK) != 0) std::_Exit(77);  // a folder above is closed to it
+      DOMDocument* doc = NewConverterDocument();
+      std::_Exit(WriteDocumentFile(doc, locked + "/out.xml") < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    result = WEXITSTATUS(status);
+    if (result == 77) GTEST_SKIP() << "the account \"nobody\" cannot reach the scratch folder " << dir.Path();
+    ASSERT_NE(result, 2) << "the child could not become \"nobody\"";
+  }
+  ::chmod(locked.c_str(), 0755);
+  EXPECT_EQ(result, 0) << "the write into a read-only folder was not refused";
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 
 TEST_F(XMLWriterTest, OutputNodesThatAreNotFilesAreRefusedAndNeverTouched) {
