@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds a libFuzzer target with clang in build/fuzz, writes its seed corpus
-# with this project's own code and runs a fixed number of inputs
-# (AMPLI_FUZZ_RUNS, default 30000) with a fixed seed, so a run is the same on
-# every machine; AMPLI_FUZZ_SECONDS (default 90) caps its time. Fails when the
-# fuzzer finds anything. Set AMPLI_FUZZ_SEED=0 and AMPLI_FUZZ_RUNS=-1 to hunt
+# with this project's own code and runs up to AMPLI_FUZZ_RUNS inputs (default
+# 30000) or AMPLI_FUZZ_SECONDS seconds (default 90), whichever comes first,
+# with a fixed seed; it prints the inputs it ran, which limit stopped it and
+# the coverage reached. Fails when the fuzzer finds anything: a crash, a leak,
+# an input that runs longer than 10 s or one that takes more than 2 GB. Set AMPLI_FUZZ_SEED=0 and AMPLI_FUZZ_RUNS=-1 to hunt
 # with a random seed for AMPLI_FUZZ_SECONDS. Inputs are at most 64 kB. The
 # corpus a run grows is kept in build/fuzz/TARGET-corpus and merged (libFuzzer's
 # -merge=1, which keeps only inputs that add coverage) with the fresh seeds
@@ -52,5 +53,17 @@ fi
 ( cd "$build" && env "${env_opts[@]}" "$build/$folder/$target" -merge=1 -max_len=65536 -timeout=10 \
     -rss_limit_mb=2048 "$corpus" "$work" ) >> "$build/$target-merge.log" 2>&1 ||
   echo "$label fuzzer: merging this run's corpus failed (see $build/$target-merge.log)" >&2
+# What the run did: the inputs it ran, why it stopped (the run count or the
+# time cap) and the coverage it reached (libFuzzer's last "cov:" and "ft:"
+# figures: edges and features of the code the inputs reached).
 executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-echo "$label fuzzer: ${executed:-?} executions (seed $seed), no findings"
+last=$(grep -E '(^|[[:space:]])cov: [0-9]+' "$log" | tail -n 1 || true)
+cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
+ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
+if [ "$runs" -ge 0 ] && [ "${executed:-0}" -ge "$runs" ]; then
+  stop="all $runs inputs run"
+else
+  stop="stopped at the ${seconds} s cap before ${runs} inputs"
+  [ "$runs" -lt 0 ] && stop="ran for ${seconds} s"
+fi
+echo "$label fuzzer: ${executed:-?} inputs ($stop, seed $seed), coverage ${cov:-?} edges and ${ft:-?} features, no findings"
