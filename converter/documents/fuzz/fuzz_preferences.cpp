@@ -17,13 +17,12 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/fuzz/FuzzScratch.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,13 +39,6 @@ std::string gFolder;
 void CheckCode(OSErr err) {
   if (err == noErr || (err < 0 && err >= -200)) return;
   Finding("a code outside the tables");
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // What a read document holds, to compare two reads.
@@ -100,21 +92,10 @@ struct Document {
   ~Document() { document->Free(); }
 };
 
-void RemoveFolder() {
-  for (const char* name : {"/p.ovp", "/p.ovp.lock"}) std::remove((gFolder + name).c_str());
-  ::rmdir(gFolder.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp ? tmp : "/tmp";
-  if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-  gFolder = base + "/preference-fuzz-" + std::to_string(::getpid());
-  FSSpec folder = MakeFSSpec(gFolder);
-  (void)FSpDirCreate(&folder);
-  std::atexit(RemoveFolder);
+  gFolder = fuzz_scratch::MakeFolder("preference-fuzz");
   gStockSolutions = new CStockSolutions;
   return 0;
 }
@@ -122,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::string path = gFolder + "/p.ovp";
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << input;
+  fuzz_scratch::WriteAll(path, input);
   const FSSpec spec = MakeFSSpec(path);
   gStockSolutions->SetDefaults();
 
@@ -143,11 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       first.document->DoRead(nullptr, false);
     } catch (const Failure& failure) {
       CheckCode(failure.GetError());
-      if (ReadAll(path) != input) Finding("a failed read changed the file");
+      if (fuzz_scratch::ReadAll(path) != input) Finding("a failed read changed the file");
       return 0;
     }
     held = Summary(*first.document) + LaterReads(*first.document);
-    if (ReadAll(path) != input) Finding("a read changed the file");
+    if (fuzz_scratch::ReadAll(path) != input) Finding("a read changed the file");
     // The program's own writes over what it read.
     try {
       first.document->SetDatabaseIsOpen(!first.document->IsDatabaseOpen());

@@ -6,6 +6,7 @@
 #include "converter/export/Converter.h"
 #include "converter/export/DocumentConversion.h"
 #include "converter/export/XMLWriter.h"
+#include "platform/toolbox/fuzz/FuzzScratch.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -14,10 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -28,13 +26,6 @@ std::string gInput, gOutput;
 // that may already be gone.
 CHeadlessConverter* gConverter = nullptr;
 std::FILE* gMessages = nullptr;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Thrower : xercesc::HandlerBase {
   void fatalError(const xercesc::SAXParseException& e) override { throw e; }
@@ -66,10 +57,9 @@ bool WellFormed(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/export-fuzz-" + std::to_string(::getpid());
-  gInput = base + ".ovx";
-  gOutput = base + ".xml";
+  const std::string folder = fuzz_scratch::MakeFolder("export-fuzz");
+  gInput = folder + "/in.ovx";
+  gOutput = folder + "/out.xml";
   gMessages = std::fopen("/dev/null", "w");
   gConverter = new CHeadlessConverter;
   return 0;
@@ -77,18 +67,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(gInput, std::ios::binary | std::ios::trunc);
-    out << input;
-  }
+  fuzz_scratch::WriteAll(gInput, input);
   std::remove(gOutput.c_str());
   const int32_t code = RunConvertCommand(gInput, gOutput, gMessages);
   if (IsConverterLibraryRunning()) Finding("the XML library's use count was left raised");
   if (code > 3) Finding("a result outside 0 to 3 that is not a failure code");
-  if (ReadAll(gInput) != input) Finding("the input file was changed");
+  if (fuzz_scratch::ReadAll(gInput) != input) Finding("the input file was changed");
   std::FILE* written = std::fopen(gOutput.c_str(), "rb");
   if (code != 0 && written) Finding("an output was left after a failed conversion");
   if (written) std::fclose(written);
-  if (code == 0 && !WellFormed(ReadAll(gOutput))) Finding("a written file is not well-formed XML");
+  if (code == 0 && !WellFormed(fuzz_scratch::ReadAll(gOutput))) Finding("a written file is not well-formed XML");
   return 0;
 }

@@ -15,13 +15,11 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/fuzz/FuzzScratch.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -30,13 +28,6 @@ std::string gFolder;
 [[noreturn]] void Finding(const char* what) {
   std::fprintf(stderr, "seqimport fuzz: %s\n", what);
   std::abort();
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void CheckEntry(MTempDataSource& entry, int16_t code) {
@@ -62,10 +53,7 @@ void CheckEntry(MTempDataSource& entry, int16_t code) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  gFolder = std::string(tmp && *tmp ? tmp : "/tmp") + "/seqimport-fuzz-" + std::to_string(::getpid());
-  FSSpec folder = MakeFSSpec(gFolder);
-  (void)FSpDirCreate(&folder);
+  gFolder = fuzz_scratch::MakeFolder("seqimport-fuzz");
   RegisterImportClasses();
   InitTraceFileTypes();
   AddTraceFileType(kNRVIFileType);
@@ -77,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   for (const char* name : {"x.gcg", "x.ig", "x.txt", "x.fa"}) {
     const std::string path = gFolder + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << input;
+    fuzz_scratch::WriteAll(path, input);
     const FSSpec spec = MakeFSSpec(path);
     const int16_t preread = PreReadFormatCode(spec);
     if (preread < 1 || preread > 10) Finding("a pre-read code outside 1..10");
@@ -96,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!gImportFiles->IsEmpty()) Finding("further entries left after a failure");
     }
     EmptyFurtherEntries();
-    if (ReadAll(path) != input) Finding("the input file was changed");
+    if (fuzz_scratch::ReadAll(path) != input) Finding("the input file was changed");
   }
   return 0;
 }

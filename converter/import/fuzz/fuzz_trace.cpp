@@ -19,13 +19,11 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/MemoryPurge.h"
+#include "platform/toolbox/fuzz/FuzzScratch.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,13 +42,6 @@ void CheckCode(OSErr err) {
   if (err < 0 && err >= -200) return;
   if (err == kBadBaseCodeErr) return;
   Finding("a code outside the table");
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct Fork {
@@ -98,23 +89,12 @@ void Reopen(const std::string& path) {
   WalkEntries(again.ref);
 }
 
-void RemoveFolder() {
-  for (const char* name : {"/x.nrv", "/copy.nrv", "/c.nrv", "/trace.nr1"}) std::remove((gFolder + name).c_str());
-  ::rmdir(gFolder.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Scratch files in memory where the machine has a memory file system:
-  // every new trace file is flushed to its volume twice.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp ? tmp : "/tmp";
-  if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-  gFolder = base + "/trace-fuzz-" + std::to_string(::getpid());
-  FSSpec folder = MakeFSSpec(gFolder);
-  (void)FSpDirCreate(&folder);
-  std::atexit(RemoveFolder);
+  // Every new trace file is flushed to its volume twice: the scratch
+  // folder is in memory where it can be.
+  gFolder = fuzz_scratch::MakeFolder("trace-fuzz");
   RegisterImportClasses();
   InitTraceFileTypes();
   AddTraceFileType(kNRVIFileType);
@@ -125,9 +105,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::string path = gFolder + "/x.nrv", copyPath = gFolder + "/copy.nrv", compactPath = gFolder + "/c.nrv";
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << input;
-  std::ofstream(compactPath, std::ios::binary | std::ios::trunc) << input;
-  std::ofstream(copyPath, std::ios::binary | std::ios::trunc);
+  fuzz_scratch::WriteAll(path, input);
+  fuzz_scratch::WriteAll(compactPath, input);
+  fuzz_scratch::WriteAll(copyPath, "");
   bool opened = false;
   {
     Fork source(path, fsRdPerm);
@@ -145,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckCode(copied);
     }
   }
-  if (ReadAll(path) != input) Finding("a read-only open changed the file");
+  if (fuzz_scratch::ReadAll(path) != input) Finding("a read-only open changed the file");
   if (opened) {
     Reopen(copyPath);
     OSErr compacted = noErr;
@@ -159,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (compacted == noErr) Reopen(compactPath);
   }
   const std::string tracePath = gFolder + "/trace.nr1";
-  std::ofstream(tracePath, std::ios::binary | std::ios::trunc) << input;
+  fuzz_scratch::WriteAll(tracePath, input);
   try {
     CImportedSequence imported = ImportSequenceFile(MakeFSSpec(tracePath));
     const int32_t length = imported.source->GetBaseCount();
@@ -175,6 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckCode(failure.GetError());
   }
   EmptyFurtherEntries();
-  if (ReadAll(tracePath) != input) Finding("the import changed the file");
+  if (fuzz_scratch::ReadAll(tracePath) != input) Finding("the import changed the file");
   return 0;
 }
