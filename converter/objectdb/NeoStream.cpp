@@ -34,6 +34,35 @@ void NeoSwap8(const void* source, void* destination) {
 
 namespace {
 
+// The two byte orders the streams write: a memory stream (a handle or a
+// pointer) holds the host's image of a value, a real's low half first; the
+// database file is big-endian, a real's high half first. Every scalar
+// goes through these four, so each order is spelled once.
+enum class NeoOrder { kHost, kFile };
+
+void PutScalar(NeoOrder order, uint8_t* b, uint32_t value, int size) {
+  if (size == 2)
+    order == NeoOrder::kFile ? bytes::PutBE16(b, uint16_t(value)) : bytes::PutHost16(b, uint16_t(value));
+  else
+    order == NeoOrder::kFile ? bytes::PutBE32(b, value) : bytes::PutHost32(b, value);
+}
+
+uint32_t GetScalar(NeoOrder order, const uint8_t* b, int size) {
+  if (size == 2) return order == NeoOrder::kFile ? bytes::GetBE16(b) : bytes::GetHost16(b);
+  return order == NeoOrder::kFile ? bytes::GetBE32(b) : bytes::GetHost32(b);
+}
+
+void PutReal(NeoOrder order, uint8_t* b, double value) {
+  const bool highFirst = order == NeoOrder::kFile;
+  PutScalar(order, b, highFirst ? bytes::DoubleHigh(value) : bytes::DoubleLow(value), 4);
+  PutScalar(order, b + 4, highFirst ? bytes::DoubleLow(value) : bytes::DoubleHigh(value), 4);
+}
+
+double GetReal(NeoOrder order, const uint8_t* b) {
+  const uint32_t first = GetScalar(order, b, 4), second = GetScalar(order, b + 4, 4);
+  return order == NeoOrder::kFile ? bytes::DoubleFromHalves(second, first) : bytes::DoubleFromHalves(first, second);
+}
+
 constexpr std::array<uint8_t, 256> MakeReverseTable() {
   std::array<uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i) {
@@ -138,19 +167,19 @@ uint8_t CNeoStream::readChar(NeoTag tag) {
 double CNeoStream::readDouble(NeoTag tag) {
   uint8_t b[8];
   readChunk(b, 8, tag);
-  return bytes::DoubleFromHalves(bytes::GetHost32(b), bytes::GetHost32(b + 4));
+  return GetReal(NeoOrder::kHost, b);
 }
 
 float CNeoStream::readFloat(NeoTag tag) {
   uint8_t b[4];
   readChunk(b, 4, tag);
-  return std::bit_cast<float>(bytes::GetHost32(b));
+  return std::bit_cast<float>(GetScalar(NeoOrder::kHost, b, 4));
 }
 
 int32_t CNeoStream::readLong(NeoTag tag) {
   uint8_t b[4];
   readChunk(b, 4, tag);
-  return int32_t(bytes::GetHost32(b));
+  return int32_t(GetScalar(NeoOrder::kHost, b, 4));
 }
 
 void CNeoStream::readLongs(int32_t* values, int32_t count, NeoTag tag) {
@@ -169,7 +198,7 @@ void CNeoStream::beginReadObject(CNeoPersist*, NeoTag) {}
 int16_t CNeoStream::readShort(NeoTag tag) {
   uint8_t b[2];
   readChunk(b, 2, tag);
-  return int16_t(bytes::GetHost16(b));
+  return int16_t(GetScalar(NeoOrder::kHost, b, 2));
 }
 
 void CNeoStream::readBuffer(void* buffer, int32_t count, NeoTag tag) {
@@ -195,20 +224,19 @@ void CNeoStream::writeChar(uint8_t value, NeoTag tag) { writeChunk(&value, 1, ta
 
 void CNeoStream::writeDouble(double value, NeoTag tag) {
   uint8_t b[8];
-  bytes::PutHost32(b, bytes::DoubleLow(value));
-  bytes::PutHost32(b + 4, bytes::DoubleHigh(value));
+  PutReal(NeoOrder::kHost, b, value);
   writeChunk(b, 8, tag);
 }
 
 void CNeoStream::writeFloat(float value, NeoTag tag) {
   uint8_t b[4];
-  bytes::PutHost32(b, std::bit_cast<uint32_t>(value));
+  PutScalar(NeoOrder::kHost, b, std::bit_cast<uint32_t>(value), 4);
   writeChunk(b, 4, tag);
 }
 
 void CNeoStream::writeLong(int32_t value, NeoTag tag) {
   uint8_t b[4];
-  bytes::PutHost32(b, uint32_t(value));
+  PutScalar(NeoOrder::kHost, b, uint32_t(value), 4);
   writeChunk(b, 4, tag);
 }
 
@@ -222,7 +250,7 @@ void CNeoStream::beginWriteObject(CNeoPersist*, NeoTag) {}
 
 void CNeoStream::writeShort(int16_t value, NeoTag tag) {
   uint8_t b[2];
-  bytes::PutHost16(b, uint16_t(value));
+  PutScalar(NeoOrder::kHost, b, uint16_t(value), 2);
   writeChunk(b, 2, tag);
 }
 
@@ -524,28 +552,28 @@ void CNeoFileStream::readChunk(void* buffer, int32_t count, NeoTag) {
 double CNeoFileStream::readDouble(NeoTag tag) {
   uint8_t b[8];
   readChunk(b, 8, tag);
-  return bytes::DoubleFromHalves(bytes::GetBE32(b + 4), bytes::GetBE32(b));
+  return GetReal(NeoOrder::kFile, b);
 }
 
 float CNeoFileStream::readFloat(NeoTag tag) {
   uint8_t b[4];
   readChunk(b, 4, tag);
-  return std::bit_cast<float>(bytes::GetBE32(b));
+  return std::bit_cast<float>(GetScalar(NeoOrder::kFile, b, 4));
 }
 
 int32_t CNeoFileStream::readLong(NeoTag tag) {
   int32_t value = 0;
-  if (withBlockBytes(4, [&](const uint8_t* bytes) { value = int32_t(bytes::GetBE32(bytes)); })) return value;
+  if (withBlockBytes(4, [&](const uint8_t* b) { value = int32_t(GetScalar(NeoOrder::kFile, b, 4)); })) return value;
   uint8_t b[4];
   readChunk(b, 4, tag);
-  return int32_t(bytes::GetBE32(b));
+  return int32_t(GetScalar(NeoOrder::kFile, b, 4));
 }
 
 void CNeoFileStream::readLongs(int32_t* values, int32_t count, NeoTag tag) {
   if (count <= 0) return;
   readChunk(values, count * 4, tag);
   auto* b = reinterpret_cast<const uint8_t*>(values);
-  for (int32_t i = 0; i < count; ++i) values[i] = int32_t(bytes::GetBE32(b + 4 * i));
+  for (int32_t i = 0; i < count; ++i) values[i] = int32_t(GetScalar(NeoOrder::kFile, b + 4 * i, 4));
 }
 
 double CNeoFileStream::readExtended(NeoTag tag) { return readDouble(tag); }
@@ -581,7 +609,7 @@ void CNeoFileStream::beginReadObject(CNeoPersist* object, NeoTag) {
 int16_t CNeoFileStream::readShort(NeoTag tag) {
   uint8_t b[2];
   if (!readFromBlock(b, 2)) readChunk(b, 2, tag);
-  return int16_t(bytes::GetBE16(b));
+  return int16_t(GetScalar(NeoOrder::kFile, b, 2));
 }
 
 void CNeoFileStream::readBuffer(void* buffer, int32_t count, NeoTag tag) { readChunk(buffer, count, tag); }
@@ -629,20 +657,19 @@ void CNeoFileStream::writeChunk(const void* buffer, int32_t count, NeoTag) {
 
 void CNeoFileStream::writeDouble(double value, NeoTag tag) {
   uint8_t b[8];
-  bytes::PutBE32(b, bytes::DoubleHigh(value));
-  bytes::PutBE32(b + 4, bytes::DoubleLow(value));
+  PutReal(NeoOrder::kFile, b, value);
   writeChunk(b, 8, tag);
 }
 
 void CNeoFileStream::writeFloat(float value, NeoTag tag) {
   uint8_t b[4];
-  bytes::PutBE32(b, std::bit_cast<uint32_t>(value));
+  PutScalar(NeoOrder::kFile, b, std::bit_cast<uint32_t>(value), 4);
   writeChunk(b, 4, tag);
 }
 
 void CNeoFileStream::writeLong(int32_t value, NeoTag tag) {
   uint8_t b[4];
-  bytes::PutBE32(b, uint32_t(value));
+  PutScalar(NeoOrder::kFile, b, uint32_t(value), 4);
   writeChunk(b, 4, tag);
 }
 
@@ -661,7 +688,7 @@ void CNeoFileStream::beginWriteObject(CNeoPersist* object, NeoTag) {
 
 void CNeoFileStream::writeShort(int16_t value, NeoTag tag) {
   uint8_t b[2];
-  bytes::PutBE16(b, uint16_t(value));
+  PutScalar(NeoOrder::kFile, b, uint16_t(value), 2);
   writeChunk(b, 2, tag);
 }
 
