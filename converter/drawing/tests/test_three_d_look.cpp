@@ -1,7 +1,8 @@
-// The 3-D look: the lines each adorner draws at 32 and at 1 bit (the call
-// recorder) and their colours (pixels), the plain variant while printing,
-// one pass per screen a view crosses, the region backgrounds, the drawing
-// state given back, and the button face's colours.
+// The 3-D look in pixels: the lines each adorner draws at 32 and at 1 bit
+// and their colours, the plain variant while printing, one pass per screen
+// a view crosses, the region backgrounds, the drawing state given back,
+// the adorners a view's callers find by identifier, and the button face's
+// colours.
 #include "converter/drawing/ButtonFace.h"
 #include "converter/drawing/ThreeDLook.h"
 #include "platform/classlib/Printing.h"
@@ -31,52 +32,50 @@ struct AdornedView {
   TView view;
 };
 
-using Lines = std::vector<std::vector<int32_t>>;  // h1, v1, h2, v2 of each LineTo
-
-Lines LinesOf(const std::vector<RecordedCall>& calls) {
-  Lines lines;
-  for (const RecordedCall& c : calls)
-    if (c.name == "LineTo") lines.push_back({c.args[0], c.args[1], c.args[2], c.args[3]});
-  return lines;
-}
-
-std::vector<RecordedCall> Record(TAdorner& adorner, TView& view) {
-  StartCallRecorder();
-  adorner.Draw(&view, view.GetExtent());
-  return StopCallRecorder();
-}
-
 struct ThreeDLook : ::testing::Test {
   ThreeDLook() { SetMenuColorForTesting(kMenu); }
   TestWorld world{32, Rect{0, 0, 40, 60}};
   AdornedView v;
 };
 
-struct LineCase {
-  const char* name;
-  std::function<TAdorner*()> make;
-  Lines colour;  // at 32 bits
-  Lines plain;   // at 1 bit
-};
-
+// What each bevel leaves at the probes: the view's extent is 20 x 40, and
+// the second line of the bottom and right bevels lies just outside it,
+// where the device loop's clip keeps it from the port.
 TEST_F(ThreeDLook, BevelLinesAtEachDepth) {
-  // Extent t 0, l 0, b 20, r 40.
-  const std::vector<LineCase> cases = {
-      {"top", [] { return new T3DLineTopAdorner; }, {{0, 0, 40, 0}, {0, 1, 40, 1}}, {{0, 0, 40, 0}}},
-      {"bottom", [] { return new T3DLineBottomAdorner; }, {{0, 19, 40, 19}, {0, 20, 40, 20}}, {{0, 19, 40, 19}}},
-      {"left", [] { return new T3DLineLeftAdorner; }, {{0, 0, 0, 20}, {1, 0, 1, 20}}, {{0, 0, 0, 20}}},
-      {"right", [] { return new T3DLineRightAdorner; }, {{39, 0, 39, 20}, {40, 0, 40, 20}}, {{39, 0, 39, 20}}},
-      {"frame",
-       [] { return new T3DFrameAdorner; },
-       {{40, 0, 0, 0}, {0, 0, 0, 20}, {1, 19, 39, 19}, {39, 19, 39, 1}},
-       {}},
+  constexpr uint32_t untouched = 0x123456;
+  struct Probe {
+    int16_t h, v;
+    uint32_t colour;  // at 32 bits
+    uint32_t plain;   // at 1 bit
   };
-  for (const LineCase& c : cases) {
+  const struct {
+    const char* name;
+    std::function<TAdorner*()> make;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"top", [] { return new T3DLineTopAdorner; },
+       {{5, 0, kPixelAA, kPixelBlack}, {5, 1, kPixelWhite, untouched}, {5, 2, untouched, untouched}}},
+      {"bottom", [] { return new T3DLineBottomAdorner; },
+       {{5, 19, kPixelAA, kPixelBlack}, {5, 18, untouched, untouched}, {5, 20, untouched, untouched}}},
+      {"left", [] { return new T3DLineLeftAdorner; },
+       {{0, 5, kPixelAA, kPixelBlack}, {1, 5, kPixelWhite, untouched}, {2, 5, untouched, untouched}}},
+      {"right", [] { return new T3DLineRightAdorner; },
+       {{39, 5, kPixelAA, kPixelBlack}, {38, 5, untouched, untouched}, {40, 5, untouched, untouched}}},
+      // The plain frame is one black frame inset by one.
+      {"frame", [] { return new T3DFrameAdorner; },
+       {{0, 0, kPixelAA, untouched}, {1, 1, kPixelBlack, kPixelBlack}, {38, 18, kPixelBlack, kPixelBlack},
+        {39, 19, kPixelWhite, untouched}, {20, 10, untouched, untouched}}},
+  };
+  for (const auto& c : cases) {
     std::unique_ptr<TAdorner> adorner(c.make());
-    ConfigureScreens({ScreenSpec{Rect{0, 0, 480, 640}, 32}});
-    EXPECT_EQ(LinesOf(Record(*adorner, v.view)), c.colour) << c.name;
-    ConfigureScreens({ScreenSpec{Rect{0, 0, 480, 640}, 1}});
-    EXPECT_EQ(LinesOf(Record(*adorner, v.view)), c.plain) << c.name;
+    for (int16_t depth : {int16_t(32), int16_t(1)}) {
+      ConfigureScreens({ScreenSpec{Rect{0, 0, 480, 640}, depth}});
+      for (const Probe& p : c.probes) world.Set(p.h, p.v, untouched);
+      adorner->Draw(&v.view, v.view.GetExtent());
+      for (const Probe& p : c.probes)
+        EXPECT_EQ(world.At(p.h, p.v), depth == 32 ? p.colour : p.plain)
+            << c.name << " at " << depth << " bits, " << p.h << "," << p.v;
+    }
   }
 }
 
@@ -98,9 +97,7 @@ TEST_F(ThreeDLook, BevelColoursInPixels) {
   // column inside.
   TestWorld fresh{32, Rect{0, 0, 40, 60}};
   T3DFrameAdorner frame;
-  StartCallRecorder();
   frame.Draw(&v.view, v.view.GetExtent());
-  std::vector<RecordedCall> calls = StopCallRecorder();
   EXPECT_EQ(fresh.At(39, 0), kPixelAA);
   EXPECT_EQ(fresh.At(0, 19), kPixelAA);
   EXPECT_EQ(fresh.At(1, 1), kPixelBlack);
@@ -108,26 +105,20 @@ TEST_F(ThreeDLook, BevelColoursInPixels) {
   EXPECT_EQ(fresh.At(39, 19), kPixelWhite);
   EXPECT_EQ(fresh.At(20, 19), kPixelWhite);
   EXPECT_EQ(fresh.At(20, 10), kPixelWhite);  // the inside is left alone
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back().name, "FrameRect");
-  EXPECT_EQ(calls.back().args, (std::vector<int32_t>{1, 1, 19, 39}));
-}
-
-TEST_F(ThreeDLook, PlainFrameIsOneBlackFrameInsetByOne) {
-  ConfigureScreens({ScreenSpec{Rect{0, 0, 480, 640}, 1}});
-  T3DFrameAdorner frame;
-  std::vector<RecordedCall> calls = Record(frame, v.view);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].name, "FrameRect");
-  EXPECT_EQ(calls[0].args, (std::vector<int32_t>{1, 1, 19, 39}));
 }
 
 TEST_F(ThreeDLook, PrintingDrawsBevelsPlainButRegionsStillGrey) {
   SetPrintingBusy(true);
+  const uint32_t untouched = 0x123456;
+  world.Set(5, 1, untouched);
   T3DLineTopAdorner top;
-  EXPECT_EQ(LinesOf(Record(top, v.view)), (Lines{{0, 0, 40, 0}}));
+  top.Draw(&v.view, v.view.GetExtent());
+  EXPECT_EQ(world.At(5, 0), kPixelBlack);
+  EXPECT_EQ(world.At(5, 1), untouched);
+  world.Set(10, 10, untouched);
   TGrayBackgroundAdorner grey;
-  EXPECT_TRUE(Record(grey, v.view).empty());
+  grey.Draw(&v.view, v.view.GetExtent());
+  EXPECT_EQ(world.At(10, 10), untouched);
   TGrayRgnBackgroundAdorner region;
   region.Draw(&v.view, v.view.GetExtent());
   EXPECT_EQ(world.At(10, 10), kPixelMenu);
@@ -179,20 +170,25 @@ TEST_F(ThreeDLook, RegionBackgroundsLeaveSubviewsAndThePageContainer) {
 
 TEST_F(ThreeDLook, AViewAcrossTwoScreensIsDrawnOncePerScreenInItsVariant) {
   ConfigureScreens({ScreenSpec{Rect{0, 0, 480, 30}, 32}, ScreenSpec{Rect{0, 30, 480, 640}, 1}});
+  const uint32_t untouched = 0x123456;
+  world.Set(35, 1, untouched);
   T3DLineTopAdorner top;
-  std::vector<RecordedCall> calls = Record(top, v.view);
-  // Colour lines on the deep screen, the black line on the shallow one.
-  EXPECT_EQ(LinesOf(calls), (Lines{{0, 0, 40, 0}, {0, 1, 40, 1}, {0, 0, 40, 0}}));
+  top.Draw(&v.view, v.view.GetExtent());
+  // Colour lines on the deep screen, the black line alone on the shallow one.
   EXPECT_EQ(world.At(10, 0), kPixelAA);
   EXPECT_EQ(world.At(10, 1), kPixelWhite);
   EXPECT_EQ(world.At(35, 0), kPixelBlack);
+  EXPECT_EQ(world.At(35, 1), untouched);
 }
 
 TEST_F(ThreeDLook, AnEmptyViewDrawsNothing) {
   v.view.SetFrame(Rect{0, 0, 0, 40});
+  const uint32_t untouched = 0x123456;
   for (TAdorner* adorner : std::vector<TAdorner*>{new T3DFrameAdorner, new T3DLineTopAdorner,
                                                   new TWhiteBackgroundAdorner, new TGrayBackgroundAdorner}) {
-    EXPECT_TRUE(Record(*adorner, v.view).empty()) << adorner->GetClassName();
+    for (int16_t h : {0, 20, 39}) world.Set(h, 0, untouched);
+    adorner->Draw(&v.view, v.view.GetExtent());
+    for (int16_t h : {0, 20, 39}) EXPECT_EQ(world.At(h, 0), untouched) << adorner->GetClassName() << " at " << h;
     adorner->Free();
   }
 }
@@ -226,18 +222,38 @@ TEST_F(ThreeDLook, TheDrawingStateIsGivenBack) {
   }
 }
 
-TEST_F(ThreeDLook, AdornerIdentifiers) {
-  const std::vector<std::pair<TAdorner*, const char*>> cases = {
-      {new TWhiteBackgroundAdorner, "whba"}, {new TGrayBackgroundAdorner, "grba"},
-      {new T3DGrayBackgroundAdorner, "grba"}, {new TGrayRgnBackgroundAdorner, "grgn"},
-      {new TNotebookAdorner, "ntbk"},        {new T3DLineTopAdorner, "3dlt"},
-      {new T3DLineBottomAdorner, "3dlb"},    {new T3DLineLeftAdorner, "3dll"},
-      {new T3DLineRightAdorner, "3dlr"},     {new T3DFrameAdorner, "3dfr"},
-      {new T3DIconAdorner, "3dia"}};
-  for (auto [adorner, id] : cases) {
-    const char name[5] = {id[0], id[1], id[2], id[3], 0};
-    EXPECT_EQ(adorner->GetIdentifier(), FourCharCode(name)) << adorner->GetClassName();
-    adorner->Free();
+// The identifiers callers look adorners up by: an adorner a view was
+// given is found under its identifier, and deleting that identifier stops
+// its drawing (an entry field drops the frame its description gave it
+// this way).
+TEST_F(ThreeDLook, AViewsAdornersAreFoundAndDeletedByTheirIdentifiers) {
+  const uint32_t untouched = 0x123456;
+  const struct {
+    IDType id;
+    std::function<TAdorner*()> make;
+    int16_t h, v;  // a pixel it draws
+  } cases[] = {
+      {kWhiteBackgroundID, [] { return new TWhiteBackgroundAdorner; }, 10, 10},
+      {kGrayBackgroundID, [] { return new TGrayBackgroundAdorner; }, 10, 10},
+      {kGrayBackgroundID, [] { return new T3DGrayBackgroundAdorner; }, 10, 10},
+      {kGrayRgnBackgroundID, [] { return new TGrayRgnBackgroundAdorner; }, 10, 10},
+      {kNotebookAdornerID, [] { return new TNotebookAdorner; }, 10, 10},
+      {k3DLineTopID, [] { return new T3DLineTopAdorner; }, 5, 0},
+      {k3DLineBottomID, [] { return new T3DLineBottomAdorner; }, 5, 19},
+      {k3DLineLeftID, [] { return new T3DLineLeftAdorner; }, 0, 5},
+      {k3DLineRightID, [] { return new T3DLineRightAdorner; }, 39, 5},
+      {k3DFrameID, [] { return new T3DFrameAdorner; }, 1, 1},
+  };
+  for (const auto& c : cases) {
+    TAdorner* adorner = c.make();
+    SCOPED_TRACE(adorner->GetClassName());
+    v.view.AddAdorner(adorner, 0, false);
+    EXPECT_EQ(v.view.FindAdorner(c.id), adorner);
+    world.Set(c.h, c.v, untouched);
+    v.view.FindAdorner(c.id)->Draw(&v.view, v.view.GetExtent());
+    EXPECT_NE(world.At(c.h, c.v), untouched);
+    v.view.DeleteAdorner(c.id, false);
+    EXPECT_EQ(v.view.FindAdorner(c.id), nullptr);
   }
   TCellEmbossedAdorner cell;
   cell.ICellEmbossedAdorner(FourCharCode("cell"), true);

@@ -7,36 +7,63 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-TEST(NeoStreamMA, ForwardsToTheClassLibraryStream) {
+// What the database side writes on a class-library stream, the class
+// library reads in its own forms, and the other way round: persistent
+// objects carried through the class library's streams meet readers of
+// either kind.
+TEST(NeoStreamMA, BothSidesReadWhatTheOtherWrote) {
   Handle h = NewHandle(0);
   CNeoStreamMA stream(new THandleStream(h));
-  EXPECT_EQ(stream.getStreamType(), kNeoStreamMAType);
-  EXPECT_TRUE(stream.isOpen());
+  const unsigned char text[] = {2, 'h', 'i'};
+  const uint8_t flags[2] = {0x01, 0x80};
   stream.writeLong(0x01020304, kNeoNullTag);
   stream.writeShort(-2, kNeoNullTag);
-  const uint8_t flags = 0x01;
-  stream.writeBitFields(&flags, 1, kNeoNullTag);  // plain bytes on this stream
+  stream.writeString(text, 256, kNeoNullTag);
+  stream.writeBitFields(flags, 2, kNeoNullTag);
+  stream.writeDouble(-1.5, kNeoNullTag);
+
+  THandleStream reader(h);
+  EXPECT_EQ(reader.ReadLong(), 0x01020304);
+  EXPECT_EQ(reader.ReadInteger(), -2);
+  Str255 back;
+  reader.ReadString(back);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back + 1), back[0]), "hi");
+  uint8_t flagsBack[2];
+  reader.ReadBytes(flagsBack, 2);
+  EXPECT_EQ(flagsBack[0], 0x01);  // bit fields travel as they are
+  EXPECT_EQ(flagsBack[1], 0x80);
+  stream.setMark(reader.GetPosition());
+  EXPECT_EQ(stream.readDouble(kNeoNullTag), -1.5);
+  EXPECT_EQ(stream.getMark(), stream.getLength());
+
+  THandleStream writer(h);
+  writer.SetSize(0);
+  writer.WriteLong(-7);
+  writer.WriteInteger(300);
+  writer.WriteString(text);
+  stream.setMark(0);
+  EXPECT_EQ(stream.readLong(kNeoNullTag), -7);
+  EXPECT_EQ(stream.readShort(kNeoNullTag), 300);
+  unsigned char string[4];
+  stream.readString(string, 4, kNeoNullTag);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(string + 1), string[0]), "hi");
+  DisposeHandle(h);
+}
+
+// A string longer than the reader's room and a block beyond what the
+// stream holds fail; the block is refused before it is allocated.
+TEST(NeoStreamMA, ReadsBeyondTheRoomOrTheStreamFail) {
+  Handle h = NewHandle(0);
+  CNeoStreamMA stream(new THandleStream(h));
   const unsigned char text[] = {2, 'h', 'i'};
   stream.writeString(text, 256, kNeoNullTag);
-  EXPECT_EQ(stream.getLength(), 10u);
-  std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + 10);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4, 0xFF, 0xFE, 0x01, 2, 'h', 'i'}));
-
   stream.setMark(0);
-  EXPECT_EQ(stream.readLong(kNeoNullTag), 0x01020304);
-  EXPECT_EQ(stream.readShort(kNeoNullTag), -2);
-  uint8_t back = 0;
-  stream.readBitFields(&back, 1, kNeoNullTag);
-  EXPECT_EQ(back, 0x01);
   unsigned char small[3];
   EXPECT_NE(FailureOf([&] { stream.readString(small, 2, kNeoNullTag); }), 0);  // 2 characters do not fit 1
-  stream.setMark(7);
-  unsigned char fits[4];
-  stream.readString(fits, 4, kNeoNullTag);
-  EXPECT_EQ(fits[0], 2);
-  // A block longer than what is left is refused before it is allocated.
   int32_t length = 1000;
   stream.setMark(0);
   EXPECT_EQ(FailureOf([&] { stream.readBlock(0, length, false, kNeoNullTag); }), eofErr);
