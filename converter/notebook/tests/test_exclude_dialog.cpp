@@ -1,0 +1,262 @@
+// The find-and-exclude dialog: its list of sequences to exclude with its
+// buttons in step, files chosen or dropped on it, the scan's progress and
+// its stop button, and the Start button drawn dimmed while the list is
+// empty.
+#include "converter/notebook/tests/ToolDialogTestKit.h"
+
+namespace {
+
+using namespace tool_dialogs_kit;
+
+struct ExcludeDialog : ToolDialogs {};
+
+TEST_F(ExcludeDialog, TheExcludeListKeepsItsButtonsAndRowsInStep) {
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  dialog->SetUpExcludeList();
+  auto* ok = Sub<TControl>(dialog, "ok  ");
+  auto* remove = Sub<TControl>(dialog, "RMOV");
+  auto* list = Sub<TExcludeListView>(dialog, "LIST");
+  EXPECT_TRUE(ok->IsDimmed());
+  EXPECT_TRUE(remove->IsDimmed());
+  EXPECT_EQ(list->GetNumRows(), 0);
+
+  // A FASTA file read into the list, and one without a name.
+  TempDir files;
+  const std::string fasta = files.File("other.fasta");
+  std::ofstream(fasta) << ">other entry\nACGTACGTACGTACGTACGTAAAACCCCGGGG\n";
+  dialog->AddSequenceFile(MakeFSSpec(fasta));
+  dialog->AddSequence(SequenceOf("ACGTACGTAC", ""));
+  dialog->UpdateButtons(false);
+  ASSERT_EQ(dialog->CountSequences(), 2);
+  EXPECT_EQ(dialog->SequenceAt(1)->GetBaseCount(), 32);
+  EXPECT_FALSE(ok->IsDimmed());
+  EXPECT_FALSE(remove->IsDimmed());
+  ASSERT_EQ(list->GetNumRows(), 2);
+  std::string text;
+  list->GetCellText({1, 1}, text);  // row 1 (a cell is {row, column})
+  EXPECT_FALSE(text.empty());
+  list->GetCellText({2, 1}, text);
+  EXPECT_EQ(text, "oops");
+  // The last row is selected; removing it leaves the first.
+  EXPECT_EQ(list->FirstSelectedCell().v, 2);
+  dialog->RemoveSelectedSequence();
+  EXPECT_EQ(dialog->CountSequences(), 1);
+  EXPECT_EQ(list->GetNumRows(), 1);
+  // A file that is no sequence fails and leaves the list as it was.
+  const std::string empty = files.File("empty.txt");
+  std::ofstream(empty) << "";
+  EXPECT_THROW(dialog->AddSequenceFile(MakeFSSpec(files.File("missing.txt"))), Failure);
+  EXPECT_EQ(dialog->CountSequences(), 1);
+
+  // The similarity settings: percent / 100 and the window length.
+  Sub<TNumberText>(dialog, "%SIM")->SetValue(85, false);
+  Sub<TNumberText>(dialog, "NMBR")->SetValue(25, false);
+  double fraction = 0;
+  int32_t length = 0;
+  dialog->GetSimilaritySettings(fraction, length);
+  EXPECT_DOUBLE_EQ(fraction, 0.85);
+  EXPECT_EQ(length, 25);
+  window->Close();
+}
+
+// A drag of files from outside the program, each item one file.
+DragRef DragOfFiles(const std::vector<std::string>& paths) {
+  DragRef drag = nullptr;
+  EXPECT_EQ(NewDrag(&drag), noErr);
+  ItemReference item = 1;
+  for (const std::string& path : paths) {
+    HFSFlavor file;
+    file.fileSpec = MakeFSSpec(path);
+    bool folder = false;
+    if (FSpGetCatInfo(&file.fileSpec, &folder) == noErr && folder) file.fileType = FourCharCode("fold");
+    const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
+    AddDragItemFlavor(drag, item++, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
+  }
+  return drag;
+}
+
+TEST_F(ExcludeDialog, FilesAndFoldersDroppedOnTheDialogJoinItsList) {
+  TempDir files;
+  std::filesystem::create_directories(files.File("folder/inner"));
+  std::ofstream(files.File("a.fasta")) << ">a\nACGTACGTACGTACGTACGT\n";
+  std::ofstream(files.File("folder/b.fasta")) << ">b\nGGGGCCCCAAAATTTTGGGG\n";
+  std::ofstream(files.File("folder/inner/c.fasta")) << ">c\nACGTACGTACGTACGTACGT\n";
+  // A file of a kind the program does not import.
+  std::ofstream(files.File("folder/picture.dat")) << "ACGTACGTACGTACGTACGT\n";
+  FInfo picture;
+  picture.fdType = FourCharCode("PICT");
+  const FSSpec pictureSpec = MakeFSSpec(files.File("folder/picture.dat"));
+  ASSERT_EQ(FSpSetFInfo(&pictureSpec, &picture), noErr);
+
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  dialog->SetUpExcludeList();
+  window->Open();
+  app->RunUntilIdle();
+  // Over the list (the window's content starts at (80, 80)).
+  const Point overList{80 + 60, 80 + 100};
+  DragRef drag = DragOfFiles({files.File("a.fasta"), files.File("folder")});
+  EXPECT_EQ(DropOnViewsFromOutside(drag, overList, 0), noErr);
+  DisposeDrag(drag);
+  // The file, and the folder's one sequence file: not the picture, not the
+  // inner folder's file (files from this platform carry no type).
+  ASSERT_EQ(dialog->CountSequences(), 2);
+  EXPECT_EQ(dialog->SequenceAt(2)->GetBaseCount(), 20);
+  EXPECT_FALSE(Sub<TControl>(dialog, "ok  ")->IsDimmed());
+  EXPECT_EQ(Sub<TExcludeListView>(dialog, "LIST")->GetNumRows(), 2);
+
+  // A drag of text is refused.
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  AddDragItemFlavor(drag, 1, kFlavorTypeText, "ACGT", 4, 0);
+  EXPECT_NE(DropOnViewsFromOutside(drag, overList, 0), noErr);
+  DisposeDrag(drag);
+  EXPECT_EQ(dialog->CountSequences(), 2);
+  window->Close();
+}
+
+// 'ADD ' chooses at most ten files with the application's file choosing
+// marked busy, under a prompt that says so; a file that cannot be read is
+// shown and skipped while the others join the list; the busy mark and the
+// limit are gone after the choice, also when the chooser fails.
+TEST_F(ExcludeDialog, AddChoosesAtMostTenFilesWhileTheChoosingIsBusy) {
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  dialog->SetUpExcludeList();
+  TempDir files;
+  std::vector<FSSpec> twelve;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string path = files.File("s" + std::to_string(i) + ".txt");
+    // The third file is missing by the time it is read.
+    if (i != 3) std::ofstream(path) << ">s" << i << "\nACGTACGTACGTACGTACGT\n";
+    twelve.push_back(MakeFSSpec(path));
+  }
+  bool busyWhileChoosing = false;
+  int32_t maxWhileChoosing = 0;
+  ClearRecordedFileDialogs();
+  ScriptFileDialog([&](const FileDialogRequest&) {
+    busyWhileChoosing = app->IsChoosingFilesBusy();
+    maxWhileChoosing = app->GetChooserMaxFiles();
+    return twelve;
+  });
+  dialog->DoEvent(mButtonHit, Sub<TView>(dialog, "ADD "), nullptr);
+  EXPECT_TRUE(busyWhileChoosing);
+  EXPECT_EQ(maxWhileChoosing, 10);
+  ASSERT_EQ(GetRecordedFileDialogs().size(), 1u);
+  EXPECT_EQ(GetRecordedFileDialogs()[0].request.prompt,
+            "You may choose up to 10 files for the Find and Exclude option.");
+  // Ten files chosen; the missing one shown and left out.
+  EXPECT_EQ(dialog->CountSequences(), 9);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+  EXPECT_EQ(Sub<TExcludeListView>(dialog, "LIST")->GetNumRows(), 9);
+  EXPECT_FALSE(Sub<TControl>(dialog, "ok  ")->IsDimmed());
+  EXPECT_FALSE(app->IsChoosingFilesBusy());
+  EXPECT_EQ(app->GetChooserMaxFiles(), 0);
+  EXPECT_EQ(app->ChooserPrompt(), "");
+
+  // A chooser that fails: the failure goes on, the settings go all the same.
+  ScriptFileDialog([](const FileDialogRequest&) -> std::vector<FSSpec> { RaiseFailure(memFullErr); });
+  EXPECT_THROW(dialog->AddSequenceFiles(), Failure);
+  EXPECT_FALSE(app->IsChoosingFilesBusy());
+  EXPECT_EQ(app->GetChooserMaxFiles(), 0);
+  EXPECT_EQ(dialog->CountSequences(), 9);
+  // Another caller's chooser has no limit and an empty prompt.
+  ClearRecordedFileDialogs();
+  ScriptFileDialog([&](const FileDialogRequest&) { return twelve; });
+  TList* chosen = nullptr;
+  ASSERT_TRUE(app->ChooseFiles(9896, chosen));
+  EXPECT_EQ(chosen->GetSize(), 12);
+  chosen->FreeAll();
+  delete chosen;
+  EXPECT_EQ(GetRecordedFileDialogs()[0].request.prompt, "");
+  window->Close();
+}
+
+TEST_F(ExcludeDialog, ProgressShowsAtMostEveryTenTicksAndOnlyWhenItChanges) {
+  uint32_t now = 100;
+  SetTickSource([&now] { return now; });
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  auto* progress = Sub<TView>(dialog, "PROG");
+  const struct {
+    uint32_t tick;
+    int32_t total;
+    int32_t done;
+    const char* shown;
+  } steps[] = {
+      {100, 3, 1, "33%"},  // 1 of 3
+      {105, 3, 2, "33%"},  // within 10 ticks: nothing
+      {111, 3, 1, "33%"},  // the same percentage: nothing
+      {122, 3, 2, "66%"},
+      {140, 3, 3, "100%"},
+      {160, 0, 1, "100%"},  // no total: nothing shown, nothing divided
+      {180, 40000000, 30000000, "75%"},  // done x 100 beyond 32 bits
+  };
+  for (const auto& s : steps) {
+    now = s.tick;
+    dialog->ShowProgress(s.total, s.done);
+    EXPECT_EQ(progress->GetText(), s.shown) << s.tick;
+  }
+  window->Close();
+}
+
+TEST_F(ExcludeDialog, TheStopButtonEndsTheScanAfterTheFirstSequence) {
+  uint32_t now = 1000;
+  SetTickSource([&now] { return now += 7; });
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  const CDNAObj& sequence = *doc->GetPCRResults()->GetSequenceObject();
+  const int32_t features = sequence.GetFeatureCount();
+  // The first sequence is like nothing in the document; the other two are
+  // its own bases, which would be marked if they were compared.
+  const std::string bases = DesignTemplate();
+  ScriptModalDialog([&](TWindow& window) -> IDType {
+    auto* dialog = dynamic_cast<TFindAndExcludeDialog*>(window.FindSubView(kDialogViewID));
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return kCancelItem;
+    dialog->AddSequence(SequenceOf(std::string(bases.size(), 'A'), "one"));
+    for (const char* title : {"two", "three"}) dialog->AddSequence(SequenceOf(bases, title));
+    static_cast<TNumberText*>(dialog->FindSubView(Id("%SIM")))->SetValue(90, false);
+    static_cast<TNumberText*>(dialog->FindSubView(Id("NMBR")))->SetValue(20, false);
+    // The user's click on the stop button, waiting for the scan's first
+    // poll: the window's content starts at (80, 80), the button at
+    // (266, 270).
+    EventRecord down;
+    down.what = mouseDown;
+    down.where = {80 + 276, 80 + 300};
+    PostEventRecord(down);
+    EventRecord up = down;
+    up.what = mouseUp;
+    PostEventRecord(up);
+    return kOKItem;
+  });
+  doc->FindAndExcludeSimilar();
+  // Stopped: no alert that nothing was found, and nothing marked.
+  for (const RecordedAlert& a : GetRecordedAlerts()) EXPECT_NE(a.id, 1008);
+  EXPECT_EQ(sequence.GetFeatureCount(), features);
+}
+
+// The Start button ('ok  ') drawn without black while it is dimmed, and
+// with it once a sequence is listed (probed on the composed screen).
+TEST_F(ExcludeDialog, TheStartButtonIsDrawnDimmedUntilASequenceIsListed) {
+  TView* view = nullptr;
+  TWindow* window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+  auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+  dialog->SetUpExcludeList();
+  window->Open();
+  app->RunUntilIdle();
+  // Inside 'ok  ' (266 360 286 448), within its frame.
+  const Rect start{80 + 269, 80 + 363, 80 + 283, 80 + 445};
+  EXPECT_EQ(CountBlack(start), 0);
+  dialog->AddSequence(SequenceOf("ACGTACGTAC", "one"));
+  dialog->UpdateButtons(true);
+  app->RunUntilIdle();
+  EXPECT_GT(CountBlack(start), 20);
+  window->Close();
+}
+
+}  // namespace

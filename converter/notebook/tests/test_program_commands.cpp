@@ -1,0 +1,172 @@
+// The program's commands around the tool dialogs: every dialog view made
+// by the start-up's classes, the batch's file choice, the memory monitor's
+// figures, new documents' untitled names, training wheels and the
+// archive's command.
+#include "converter/notebook/tests/ToolDialogTestKit.h"
+
+namespace {
+
+using namespace tool_dialogs_kit;
+
+struct ProgramCommands : ToolDialogs {};
+
+TEST_F(ProgramCommands, StartUpInstallsEveryDialogView) {
+  const struct {
+    int16_t viewID;
+    const char* className;
+  } cases[] = {
+      {kFindDialogViewID, "TFindDialogView"},
+      {kTargetDialogViewID, "TTargetDialogView"},
+      {kFindAndExcludeDialogViewID, "TFindAndExcludeDialog"},
+      {kServerChooserViewID, "TServerChooserView"},
+  };
+  for (const auto& c : cases) {
+    TView* dialog = nullptr;
+    TWindow* window = MakeToolDialog(c.viewID, dialog);
+    ASSERT_NE(window, nullptr) << c.viewID;
+    EXPECT_STREQ(dialog->GetClassName(), c.className);
+    EXPECT_TRUE(dialog->IsMemberClass(TDialogView::kClassName));
+    window->Close();
+  }
+}
+
+// The batch's own file choice holds at most as many files as the batch has
+// room for (48 members in all): the chooser shows that number, takes the
+// first files of a longer choice, and is not shown for a full batch.
+TEST_F(ProgramCommands, BatchAddChoosesAtMostTheRoomLeft) {
+  TempDir folder;
+  std::vector<FSSpec> files;
+  for (int i = 1; i <= 100; ++i) {
+    const std::string path = folder.File("s" + std::to_string(i) + ".txt");
+    std::ofstream(path) << ">s" << i << "\nACGTACGTACGTACGTACGT\n";
+    files.push_back(MakeFSSpec(path));
+  }
+  struct Case {
+    int32_t members;  // before the choice
+    size_t offered;   // files the user picks
+    int32_t after;
+    std::string prompt;  // empty: no chooser shown
+  };
+  const Case cases[] = {
+      {0, 50, 48, "You may choose up to 48 files for the batch."},
+      {0, 3, 3, "You may choose up to 48 files for the batch."},
+      {46, 5, 48, "You may choose up to 2 files for the batch."},
+      {48, 5, 48, ""},
+  };
+  for (const Case& c : cases) {
+    auto* batch = static_cast<TBatchPCRDocument*>(app->DoMakeDocument(10008, nullptr));
+    ASSERT_NE(batch, nullptr);
+    batch->AddMembersForFiles(std::vector<FSSpec>(files.begin() + 50, files.begin() + 50 + c.members));
+    ClearRecordedFileDialogs();
+    int32_t maxWhileChoosing = 0;
+    ScriptFileDialog([&](const FileDialogRequest&) {
+      maxWhileChoosing = app->GetChooserMaxFiles();
+      return std::vector<FSSpec>(files.begin(), files.begin() + long(c.offered));
+    });
+    batch->AddMembersFromFiles();
+    EXPECT_EQ(batch->CountMembers(), c.after) << c.members << " + " << c.offered;
+    if (c.prompt.empty()) {
+      EXPECT_TRUE(GetRecordedFileDialogs().empty());
+    } else {
+      ASSERT_EQ(GetRecordedFileDialogs().size(), 1u);
+      EXPECT_EQ(GetRecordedFileDialogs()[0].request.prompt, c.prompt);
+      EXPECT_EQ(maxWhileChoosing, 48 - c.members);
+      // The first files of the choice become members after the earlier ones.
+      std::set<std::string> added, expected;
+      for (int32_t row = c.members + 1; row <= batch->CountMembers(); ++row) {
+        Str255 name;
+        batch->GetMemberName(row, name);
+        added.insert(PStrToString(name));
+      }
+      for (int32_t i = 1; i <= c.after - c.members; ++i) expected.insert("s" + std::to_string(i) + ".txt");
+      EXPECT_EQ(added, expected) << c.members << " + " << c.offered;
+    }
+    EXPECT_FALSE(app->IsChoosingFilesBusy());
+    EXPECT_EQ(app->GetChooserMaxFiles(), 0);
+    batch->Free();
+  }
+}
+
+TEST_F(ProgramCommands, TheMemoryMonitorMeasuresWhenOpenedAndWhenAsked) {
+  SetFreeMemFigure(500000);
+  ASSERT_TRUE(app->DoMenuCommand(kMemoryMonitorCommand));
+  TWindow* window = app->FrontWindow();
+  ASSERT_NE(window, nullptr);
+  auto* monitor = dynamic_cast<TMemMonitorView*>(window->FindSubView(Id("MEMV")));
+  ASSERT_NE(monitor, nullptr);
+  const auto shown = [&](const char (&code)[5]) { return monitor->FindSubView(Id(code))->GetText(); };
+  EXPECT_EQ(shown("CURF"), "500000");
+  EXPECT_EQ(shown("LASF"), "0");
+  EXPECT_EQ(shown("DELF"), "500000");
+  EXPECT_EQ(shown("CURM"), std::to_string(MaxBlock()));
+
+  SetFreeMemFigure(420000);
+  Sub<TControl>(monitor, "GET ")->DoHit();
+  EXPECT_EQ(shown("CURF"), "420000");
+  EXPECT_EQ(shown("LASF"), "500000");
+  EXPECT_EQ(shown("DELF"), "-80000");
+  EXPECT_EQ(shown("LASM"), "500000");
+  window->Close();
+  SetFreeMemFigure(0x7FFFFFFF);
+}
+
+TEST_F(ProgramCommands, NewDocumentsTakeTheirKindsUntitledNames) {
+  app->OpenNewForCommand(10001);
+  app->OpenNewForCommand(10001);
+  app->OpenNewForCommand(10003);
+  std::vector<std::string> titles;
+  for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i) {
+    auto* design = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i));
+    if (!design) continue;
+    Str255 title;
+    design->GetTitle(title);
+    titles.push_back(PStrToString(title));
+    ASSERT_GT(design->CountWindows(), 0);
+    EXPECT_EQ(design->WindowAt(0)->GetTitle(), PStrToString(title));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"DNA PCR #1", "DNA PCR #2", "Nested PCR #1"}));
+}
+
+TEST_F(ProgramCommands, TrainingWheelsShowTheNewDesignsHelp) {
+  // Twice leaves the mode off.
+  app->DoMenuCommand(kTrainingWheelsCommand);
+  app->DoMenuCommand(kTrainingWheelsCommand);
+  EXPECT_EQ(gTrainingWheels, 0);
+  app->OpenNewForCommand(10001);
+  app->RunPendingCommands();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+
+  app->DoMenuCommand(kTrainingWheelsCommand);
+  app->OpenNewForCommand(10001);
+  app->OpenNewForCommand(10003);  // another kind shows nothing
+  app->RunPendingCommands();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kHelpAlertID);
+  gTrainingWheels = 0;
+}
+
+TEST_F(ProgramCommands, TheArchiveCommandOpensOneArchiveOrEndsTheProgram) {
+  app->OpenStartupDocuments();
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  const ArrayIndex documents = app->GetDocumentCount();
+  // With an archive open the command does nothing.
+  auto* again = new TNewDBDocumentCommand;
+  again->ICommand(kNewArchiveCommand, app, false, false);
+  again->DoIt();
+  again->Free();
+  EXPECT_EQ(app->GetDocumentCount(), documents);
+  EXPECT_FALSE(app->IsDone());
+}
+
+TEST_F(ProgramCommands, AnArchiveThatCannotBeMadeIsShownAndEndsTheProgram) {
+  RegisterDocumentMaker(kNewArchiveCommand, [](CommandNumber, TFile*) -> TDocument* { RaiseFailure(dskFulErr); });
+  app->OpenStartupDocuments();
+  EXPECT_EQ(gDatabaseDocument, nullptr);
+  EXPECT_TRUE(app->IsDone());
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-34");
+  // Nothing after it is opened: not the request queue either.
+  EXPECT_EQ(gSchedulerDocument, nullptr);
+}
+
+}  // namespace
