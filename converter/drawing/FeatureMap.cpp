@@ -26,6 +26,20 @@ bool IsPrinting() { return PrintingBusy(); }
 
 void Str(Str255 out, const std::string& text) { PStrFromBytes(out, text); }
 
+// The first index of the sequence's features from which their starts never
+// fall to the list's end (1 for a list wholly in order).
+int32_t OrderedFrom(const CDNAObj& sequence) {
+  int32_t i = sequence.GetFeatureCount();
+  const TFeature* later = i >= 1 ? sequence.GetFeatureAt(i) : nullptr;
+  for (; i > 1; --i) {
+    const TFeature* feature = sequence.GetFeatureAt(i - 1);
+    if (!feature) continue;
+    if (later && feature->GetStart() > later->GetStart()) break;
+    later = feature;
+  }
+  return std::max(i, 1);
+}
+
 }  // namespace
 
 namespace feature_map {
@@ -107,15 +121,21 @@ void CFeatureMapDrawObj::Draw(const VRect& area) {
   MoveTo(fMargin + fWidth, H - 19);
   LineTo(fMargin + fWidth, H - 11);
   if (empty) return;
-  // Features lie in start order. Those wholly left of the area only place
-  // their labels (the rows of later labels depend on them); from the first
-  // one right of the area on nothing can reach it.
-  for (int32_t i = 1; i <= fSequence->GetFeatureCount(); ++i) {
+  // Features that cannot reach the area only place their labels (the rows
+  // of later labels depend on them). The list is sorted by start as
+  // features are added, but a feature moved in place (the primer features
+  // when a pair is selected) stays where it was listed: only from the
+  // point where the starts run in order to the list's end does the first
+  // feature right of the area end the walk.
+  const int32_t count = fSequence->GetFeatureCount();
+  const int32_t ordered = OrderedFrom(*fSequence);
+  for (int32_t i = 1; i <= count; ++i) {
     const TFeature* feature = fSequence->GetFeatureAt(i);
     if (!feature) continue;
     const int32_t x1 = MapX(fMargin, fPixelsPerBase, feature->GetStart());
-    if (x1 - kFeatureReach > area.right) break;
-    if (MapX(fMargin, fPixelsPerBase, feature->GetStop()) + kFeatureReach < area.left) {
+    const bool right = x1 - kFeatureReach > area.right;
+    if (right && i >= ordered) break;
+    if (right || MapX(fMargin, fPixelsPerBase, feature->GetStop()) + kFeatureReach < area.left) {
       if (dynamic_cast<const TSiteFeature*>(feature)) fSequence->PlaceMapLabel(x1, StringWidth(feature->GetNameRef()));
       continue;
     }

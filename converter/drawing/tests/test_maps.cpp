@@ -188,6 +188,25 @@ TEST_F(MapFixture, FeaturesLabelsAndBandPastSixteenBitsAtTheirPlaces) {
   EXPECT_EQ(map.GetRulerNumbersDrawn(), 1);
 }
 
+// Selecting a pair moves the primer features (listed first, made before
+// any pair) to the pair without sorting the list again: at 16 x, the map's
+// part far left of the pair still shows its features.
+TEST_F(MapFixture, FeaturesLeftOfAMovedPrimerFeatureAreDrawn) {
+  view.SetFrame(VRect{0, 0, 135, 16004});
+  CFeatureMapDrawObj map(&view, results.get(), &params);
+  map.SetSize(VPoint{135, 16004});
+  ASSERT_EQ(map.GetPixelsPerBase(), 16.0);
+  Add(kIgnoreFeatureKind, 10, 40)->SetColor(RGBColor{0, 0, 0});  // x 162 .. 642
+  results->AddPair(kind_kit::WithFigures(new CPrimerPair(Oligo(700, 719), Oligo(900, 919), nullptr), 1.0));
+  results->SelectPair(1);
+  ASSERT_EQ(results->GetFeatureAt(1)->GetStart(), 700);
+  results->SetShowTmPlot(false);
+  map.Draw(VRect{0, 0, 135, 1000});
+  // The ignore region paints v 72 to 90 from its start.
+  EXPECT_EQ(world.At(166, 80), 0x000000u);
+  EXPECT_EQ(world.At(158, 80), 0xFFFFFFu);
+}
+
 TEST_F(MapFixture, EmptySequenceDrawsItsLineAndEndMarksOnly) {
   results = Make(&CPCRResults::IPCRResults, "");
   CFeatureMapDrawObj map(&view, results.get(), &params);
