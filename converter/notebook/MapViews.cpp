@@ -63,6 +63,21 @@ void SetCheckBox(TView* box, bool on, bool redraw) {
 
 bool IsFrom(TEventHandler* source, TView* view) { return view && source == view; }
 
+// Runs `select` (a click's choice of a pair) and, when the selected pair
+// or the selected bases changed, tells the document's dependents, as every
+// other way of choosing a pair does: the band, the pair map's highlight
+// and the Primer Data window follow.
+template <typename Select>
+void SelectAndAnnounce(TDNAPCRDocument& design, CPCRResults& results, Select select) {
+  const CDNAObj* sequence = results.GetSequenceObject();
+  const int32_t pair = results.GetSelectedPairIndex();
+  const int32_t start = sequence->GetSelectionStart(), end = sequence->GetSelectionEnd();
+  select();
+  const CDNAObj* now = results.GetSequenceObject();
+  if (pair != results.GetSelectedPairIndex() || start != now->GetSelectionStart() || end != now->GetSelectionEnd())
+    AnnounceSelectionChange(design);
+}
+
 }  // namespace
 
 std::string MapStatusText(TDNAPCRDocument& document) {
@@ -119,7 +134,10 @@ void TFeatureMapView::Draw(const VRect& area) {
 }
 
 void TFeatureMapView::DoMouseCommand(const VPoint& where, const EventRecord&) {
-  if (fDrawObject) fDrawObject->SelectPairAtPoint(where);
+  TDNAPCRDocument* design = DesignDocument(this);
+  CPCRResults* results = design ? design->GetPCRResults() : nullptr;
+  if (!fDrawObject || !results) return;
+  SelectAndAnnounce(*design, *results, [&] { fDrawObject->SelectPairAtPoint(where); });
 }
 
 void TFeatureMapView::Activate(bool entering) {
@@ -200,13 +218,7 @@ void TPPMapView::DoMouseCommand(const VPoint& where, const EventRecord&) {
   TDNAPCRDocument* design = DesignDocument(this);
   CPCRResults* results = design ? design->GetPCRResults() : nullptr;
   if (!fDrawObject || !results) return;
-  const CDNAObj* sequence = results->GetSequenceObject();
-  const int32_t pair = results->GetSelectedPairIndex();
-  const int32_t start = sequence->GetSelectionStart(), end = sequence->GetSelectionEnd();
-  fDrawObject->SelectPairAt(where.v, where.h);
-  const CDNAObj* now = results->GetSequenceObject();
-  if (pair != results->GetSelectedPairIndex() || start != now->GetSelectionStart() || end != now->GetSelectionEnd())
-    AnnounceSelectionChange(*design);
+  SelectAndAnnounce(*design, *results, [&] { fDrawObject->SelectPairAt(where.v, where.h); });
   const int16_t column = fDrawObject->FindSortColumnAt(where, 0);
   TPPDataSortedList* rows = results->GetSortedRowList();
   if (column == 0 || !rows) return;

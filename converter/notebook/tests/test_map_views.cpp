@@ -4,6 +4,7 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/model/results/PCRResults.h"
+#include "converter/model/tests/KindResultsKit.h"
 #include "converter/notebook/MapViews.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Controls.h"
@@ -160,6 +161,49 @@ TEST_F(MapPage, ChoosingTheShownSequenceAgainChangesNothing) {
   design->RemoveDependent(&changes);
   EXPECT_EQ(std::count(changes.seen.begin(), changes.seen.end(), kResultsInvalidatedChange), 0);
   EXPECT_EQ(design->GetCurrentSequence(), 0);
+}
+
+// A click on the feature map over another pair selects it and tells the
+// document's dependents, as a click on the pair map does: the band and the
+// pair map's highlight move to the new pair on the window at once.
+TEST_F(MapPage, AClickOnTheFeatureMapMovesTheBandAndThePairMapsHighlight) {
+  Open(kNewDNAPCR);
+  CPCRResults* results = document->GetPCRResults();
+  // 626 bases over the feature map's 626 drawn pixels: a pixel a base.
+  const std::string bases = std::string(313, 'A') + std::string(313, 'G');
+  results->SetSequenceText(bases.data(), int32_t(bases.size()));
+  results->AddPair(kind_kit::WithFigures(new CPrimerPair(kind_kit::Oligo(11, 30), kind_kit::Oligo(101, 120), nullptr), 1.0));
+  results->AddPair(kind_kit::WithFigures(new CPrimerPair(kind_kit::Oligo(401, 420), kind_kit::Oligo(581, 600), nullptr), 2.0));
+  results->RebuildRows();
+  results->SetStatus(CStatus::eDoneCalculating);
+  results->SelectPair(1);
+  document->Changed(kResultsInvalidatedChange, document);
+  TWindow* window = page->GetWindow();
+  window->UpdateNow();
+  TFeatureMapView* features = page->GetFeatureMap();
+  TPPMapView* pairs = page->GetPairMap();
+  ASSERT_EQ(features->GetDrawObject()->GetPixelsPerBase(), 1.0);
+  const VRect before = pairs->GetDrawObject()->GetSelectionRect();
+  const auto pixel = [&](TView* view, int32_t v, int32_t h) {
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    const VPoint o = view->GetOffsetInWindow();
+    return pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF;
+  };
+  const uint32_t white = 0xFFFFFF, highlighted = pixel(features, 50, 60);
+  ASSERT_NE(highlighted, white);
+  TChanges changes;
+  document->AddDependent(&changes);
+  features->DoMouseCommand(VPoint{50, 500}, EventRecord{});
+  document->RemoveDependent(&changes);
+  window->UpdateNow();
+  EXPECT_EQ(results->GetSelectedPairIndex(), 2);
+  EXPECT_EQ(std::count(changes.seen.begin(), changes.seen.end(), kSelectedPairChange), 1);
+  EXPECT_EQ(pixel(features, 50, 500), highlighted);
+  EXPECT_EQ(pixel(features, 50, 60), white);
+  const VRect after = pairs->GetDrawObject()->GetSelectionRect();
+  EXPECT_NE(after.top, before.top);
+  EXPECT_EQ(pixel(pairs, after.top + 1, 500), highlighted);
+  EXPECT_EQ(pixel(pairs, before.top + 1, 60), white);
 }
 
 TEST_F(MapPage, StatusTextsByCalculationStatus) {
