@@ -200,15 +200,20 @@ void TKTWStdPrintHandler::DoSetupMenus() {
   SetCmdName(cShowBreaks, fShowBreaks ? "Hide Page Breaks" : "Show Page Breaks");
 }
 
-void TKTWStdPrintHandler::DrawPageHeader() {
+void TKTWStdPrintHandler::DrawPageHeader() { DrawHeaderAt(int16_t(fPageInterior.top - kHeaderGap)); }
+
+FontInfo TKTWStdPrintHandler::UseHeaderFont() {
   constexpr int16_t kHeaderFont = 21;
   constexpr int16_t kHeaderSize = 9;
   fPort.TextFont(kHeaderFont);
   fPort.TextFace(0);
   fPort.TextSize(kHeaderSize);
-  FontInfo info = fPort.GetFontInfo();
+  return fPort.GetFontInfo();
+}
+
+void TKTWStdPrintHandler::DrawHeaderAt(int16_t baseline) {
+  const FontInfo info = UseHeaderFont();
   const Rect& page = fPageInterior;
-  int16_t baseline = int16_t(page.top - 8);
   Rect line{int16_t(baseline - info.ascent), page.left, int16_t(baseline + info.descent), page.right};
 
   Str255 number;

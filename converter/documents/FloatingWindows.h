@@ -148,4 +148,14 @@ class TKTWStdPrintHandler : public TStdPrintHandler {
   // Font 21, plain, size 9, baseline 8 points above the page interior:
   // "-n-" centred, the title from the left, today's short date to the right.
   void DrawPageHeader() override;
+
+  // Points between the header's baseline and what the page prints below it.
+  static constexpr int16_t kHeaderGap = 8;
+
+ protected:
+  // Sets the header's font in the print port and gives its metrics.
+  FontInfo UseHeaderFont();
+  // The header line with its baseline at `baseline`, across the page
+  // interior.
+  void DrawHeaderAt(int16_t baseline);
 };

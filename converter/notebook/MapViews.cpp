@@ -474,15 +474,21 @@ void TMapView::RedrawAxes() {
 void TMapPrintHandler::IMapPrintHandler(TDocument* document, TPPMapView* pairMap, TFeatureMapView* featureMap,
                                         TView* tmScale, TView* gcScale) {
   IStdPrintHandler(document, pairMap);
-  SetPrintMargins();
   fFeatureMap = featureMap;
   fTmScale = tmScale;
   fGCScale = gcScale;
+  SetPrintMargins();
 }
 
 void TMapPrintHandler::SetPrintMargins() {
   ResetMargins();
-  fPageInterior.top = int16_t(fPageInterior.top + 100);
+  fPrintable = fPageInterior;
+  // The header's box starts at the printable area's top; the band follows
+  // the header's gap below its baseline, and the pair map the band.
+  fHeaderBaseline = int16_t(fPrintable.top + UseHeaderFont().ascent);
+  fBandTop = int16_t(fHeaderBaseline + kHeaderGap);
+  const int32_t band = fFeatureMap ? fFeatureMap->GetFrame().Height() + 5 : 0;
+  fPageInterior.top = int16_t(fBandTop + band);
   fPageInterior.left = int16_t(fPageInterior.left + 30);
   fPageInterior.right = int16_t(fPageInterior.right - 30);
 }
@@ -516,7 +522,7 @@ void DrawOnPage(TView* view, GrafPtr page, const VPoint& origin, const Rect& cli
 }  // namespace
 
 void TMapPrintHandler::DrawPageHeader() {
-  TKTWStdPrintHandler::DrawPageHeader();
+  DrawHeaderAt(fHeaderBaseline);
   GrafPtr page = fPort.GetPage();
   if (!page || !fView || fCurrentPage < 1) return;
   const VRect extent = fView->GetExtent();
@@ -524,13 +530,10 @@ void TMapPrintHandler::DrawPageHeader() {
   const size_t perColumn = rows.size() - 1;
   const size_t column = std::min(size_t(fCurrentPage - 1) / perColumn, columns.size() - 2);
   const int32_t from = columns[column], to = columns[column + 1];
-  const Rect in = fPageInterior;
-  // The printable area the margins were taken from.
-  const Rect printable{int16_t(in.top - 100), int16_t(in.left - 30), in.bottom, int16_t(in.right + 30)};
-  int32_t bandTop = printable.top;
+  const Rect in = fPageInterior, printable = fPrintable;
+  const int32_t bandTop = fBandTop;
   if (fFeatureMap) {
     const int32_t height = fFeatureMap->GetFrame().Height();
-    bandTop = in.top - height - 5;
     const Rect clip{int16_t(bandTop), in.left, in.top, int16_t(std::min<int32_t>(in.right, in.left + to - from))};
     DrawOnPage(fFeatureMap, page, VPoint{bandTop, in.left - from}, clip, VRect{0, from, height + 5, to});
   }

@@ -154,8 +154,10 @@ class TScaleControl : public TView {
 
 // Prints the pair map, each page with the feature map's band over the same
 // stretch of the map above it, the Tm scale at its left and the %GC scale
-// at its right; the page area leaves them room (100 pixels at the top, 30
-// at each side).
+// at its right. From the top of the printable area (the paper less the
+// standard margins) a page holds the header line, the band (the feature
+// map's height and 5) and then the pair map; the page area leaves 30
+// pixels at each side for the scales.
 class TMapPrintHandler : public TKTWStdPrintHandler {
   CL_DECLARE_CLASS(TMapPrintHandler, TKTWStdPrintHandler)
 
@@ -169,6 +171,11 @@ class TMapPrintHandler : public TKTWStdPrintHandler {
   void DrawPageHeader() override;
 
  private:
+  // Set by SetPrintMargins (page coordinates): the printable area, the
+  // header's baseline and the band's top.
+  Rect fPrintable{};
+  int16_t fHeaderBaseline = 0;
+  int16_t fBandTop = 0;
   TFeatureMapView* fFeatureMap = nullptr;
   TView* fTmScale = nullptr;
   TView* fGCScale = nullptr;

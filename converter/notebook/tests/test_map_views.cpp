@@ -11,6 +11,7 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -95,10 +96,14 @@ TEST_F(MapPage, ZoomButtonsMenuAndWidths) {
 
 // Each printed page carries the feature map's band over its own stretch of
 // the map and both scales: the recorder shows where each was placed (a
-// view drawn on a page has its origin at minus its place).
+// view drawn on a page has its origin at minus its place). From the top of
+// the printable area (half an inch in) come the page header, the band (the
+// feature map's height and 5) and the pair map; on the page's picture the
+// header's texts keep their ink and the Tm scale its top tick.
 TEST_F(MapPage, PrintedPagesCarryTheirStretchOfTheFeatureMapAndBothScales) {
   Open(kNewDNAPCR);
   document->GetPCRResults()->SetShowGCPlot(true);
+  document->GetPCRResults()->SetShowTmPlot(true);
   document->SetMapScale(2);
   TMapPrintHandler* printer = page->GetPrintHandler();
   ASSERT_NE(printer, nullptr);
@@ -107,9 +112,28 @@ TEST_F(MapPage, PrintedPagesCarryTheirStretchOfTheFeatureMapAndBothScales) {
   printer->Print();
   const std::vector<RecordedCall> calls = StopCallRecorder();
   const Rect in = printer->fPageInterior;
-  EXPECT_EQ(in.top - printer->fPaperRect.top, 136);  // half an inch and 100
-  const int32_t across = in.right - in.left, width = page->GetPairMap()->GetFrame().Width();
-  const size_t pages = size_t((width + across - 1) / across);
+  const int32_t printableTop = printer->fPaperRect.top + 36;
+  const int32_t band = in.top - page->GetFeatureMap()->GetFrame().Height() - 5;
+  const std::vector<DrawnText>& header = printer->GetPort().GetTexts();
+  ASSERT_GE(header.size(), 3u);
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(ReadPNG(printer->GetPrintedPages()[0], &width, &height, &pixels));
+  const auto at = [&](int32_t h, int32_t v) { return pixels[size_t(v) * size_t(width) + size_t(h)]; };
+  for (size_t k = 0; k < 3; ++k) {
+    const Rect& box = header[k].box;
+    EXPECT_GE(box.top, printableTop) << header[k].text;
+    EXPECT_LE(box.bottom, band) << header[k].text;
+    int32_t ink = 0;
+    for (int32_t v = box.top; v < box.bottom; ++v)
+      for (int32_t h = box.left; h < box.right; ++h) ink += at(h, v) == 0x000000;
+    EXPECT_GT(ink, 0) << header[k].text;
+  }
+  // The Tm scale's top tick (value 100, 10 below the band's top) left of
+  // its axis at 25 - 3.
+  EXPECT_EQ(at(in.left - 30 + 21, band + 10), 0xF20884u);
+  const int32_t across = in.right - in.left, mapWidth = page->GetPairMap()->GetFrame().Width();
+  const size_t pages = size_t((mapWidth + across - 1) / across);
   ASSERT_GT(pages, 1u);
   EXPECT_EQ(printer->GetPrintedPages().size(), pages);
   std::vector<std::vector<int32_t>> origins;
@@ -118,7 +142,6 @@ TEST_F(MapPage, PrintedPagesCarryTheirStretchOfTheFeatureMapAndBothScales) {
   const auto placed = [&](int32_t h, int32_t v) {
     return int32_t(std::count(origins.begin(), origins.end(), std::vector<int32_t>{-h, -v}));
   };
-  const int32_t band = in.top - page->GetFeatureMap()->GetFrame().Height() - 5;
   for (size_t k = 0; k < pages; ++k) EXPECT_GE(placed(in.left - int32_t(k) * across, band), 1) << k;
   EXPECT_GE(placed(in.left - 30, band), int32_t(pages));       // the Tm scale
   EXPECT_GE(placed(in.right + 30 - 35, band), int32_t(pages));  // the %GC scale
