@@ -8,10 +8,14 @@
 # open and released on its fifth item, shows the maps at 16 X; a click on
 # a pair's label sorts by that label (underlined), a second click on the
 # underlined label reverses the order with the pair still selected and in
-# view; a click on another row moves the band to that pair. Back at 1 X
-# through the menu, File > "Print One Copy" writes the pages as PNG into
-# the program's own print folder (under TMPDIR), each with the feature
-# map's band over its stretch of the pair map and the Tm scale.
+# view; a click on another row moves the band to that pair; the scroll
+# bar's thumb dragged far left of that pair shows the coding region's
+# start. Back at 1 X through the menu, a click on the feature map right of
+# the pair moves the band and the Primer Data window to the pair under the
+# click. File > "Print One Copy" writes the pages as PNG into the
+# program's own print folder (under TMPDIR), each with the page header
+# (title, page number, date) at the top of the printable area, the feature
+# map's band below it over its stretch of the pair map, and the Tm scale.
 # ImageMagick's import photographs the frame after each step, polling
 # until the step's drawing shows (a window is viewable before it is
 # painted), and the pictures are measured: the band's columns, the zoom
@@ -207,6 +211,27 @@ moved() {
 }
 shoot_until_check "$shots/map-pairs-6-other-row.png" "the click on another row did not move the band" moved
 
+# Still at 16 X with that pair selected (its forward primer near base 330,
+# x 5,500 of the 10,080-pixel maps), the horizontal scroll bar's thumb
+# (16 pixels; its left edge from h 99 to 681 along v 491 covers the
+# scroll from 0 to 9,450) is dragged left by 223 pixels, to a scroll of
+# about 1,400: the view shows the coding region's start (base 101, x
+# 1,698, h 385 in the view): its arrow's red tail from v 147 to 157 inside
+# the view, its bottom line along v 157 running on to the view's right
+# edge (the Tm curve crosses the top line).
+read -r thumb _ < <(span_of "$shots/map-pairs-6-other-row.png" 590 1 100 491 $black h)
+thumb=$((thumb + 8))
+xdotool mousemove --window "$id" "$thumb" 491 mousedown 1 mousemove --window "$id" $((thumb - 223)) 491 mouseup 1
+coding_start() {
+  local line tail
+  line=$(span_of "$1" 630 1 84 157 $red h)
+  [ "$line" != none ] || { echo "no red along v 157"; return 1; }
+  tail=$(span_of "$1" 1 20 "${line% *}" 142 $red v)
+  echo "red along v 157: $line, at its left end: $tail, band $(feature_band "$1")"
+  [ "${line% *}" -gt 100 ] && [ "${line#* }" -ge 710 ] && [ "$tail" = "147 157" ] && [ "$(feature_band "$1")" = none ]
+}
+shoot_until_check "$shots/map-pairs-6b-left-of-pair.png" "the coding region left of the selected pair was not drawn" coding_start
+
 # Back to 1 X through the zoom menu (it opens with "16 X" under the mouse:
 # "1 X" is 4 items higher), so that the maps print on a few pages.
 zoomed_1() {
@@ -219,6 +244,23 @@ xdotool mousemove --window "$id" 165 516 mousedown 1
 xdotool mousemove --window "$id" 175 452
 xdotool mouseup 1
 shoot_until_check "$shots/map-pairs-7-1x.png" "the zoom menu did not go back to 1 X" zoomed_1
+
+# A click on the feature map at base 525 (h 634 at 1 X), right of the
+# selected pair, selects a pair that covers it (the one from 496 to 546):
+# the band moves over the clicked column, and the Primer Data window (its
+# rows of figures from v 645 to 700) shows the new pair's.
+read -r band_left band_right < <(feature_band "$shots/map-pairs-7-1x.png")
+data_rows=550x56+20+645
+data_before=$(signature "$shots/map-pairs-7-1x.png" $data_rows)
+xdotool mousemove --window "$id" 634 120 click 1
+followed() {
+  local b
+  b=$(feature_band "$1")
+  echo "band $b (was $band_left $band_right), Primer Data $(signature "$1" $data_rows | cut -c1-8)"
+  [ "$b" != none ] && [ "${b% *}" -le 634 ] && [ "${b#* }" -ge 634 ] &&
+    [ "$(signature "$1" $data_rows)" != "$data_before" ]
+}
+shoot_until_check "$shots/map-pairs-7b-feature-click.png" "the click on the feature map did not move the band and the Primer Data" followed
 
 # File > "Print One Copy": the menu opens under its title on the menu bar
 # (20 pixels high), its thirteenth 16-pixel row (v 212 to 228) the item,
@@ -240,27 +282,35 @@ zoomed_2() {
 }
 shoot_until_check "$shots/map-pairs-9-printed.png" "the program did not go on after printing" zoomed_2
 
-# The printed pages (612 x 792, down the map first, then across): each
-# carries the feature map's band above its stretch of the pair map, the
-# map's black line along v 117, and the Tm scale (its magenta) at the
-# left; the first page's stretch is the map's left part, its line running
-# to the page's right, the last page's the map's end, its line ending in
-# the map's last tick.
+# The printed pages (612 x 792, down the map first, then across): from the
+# top of the printable area (v 36, half an inch in) each shows the page
+# header (geneva 9 from v 36, its baseline at 45), then the feature map's
+# band from v 53 (the header's baseline and 8), 140 high, over its stretch
+# of the pair map, the map's black line along v 174 from h 66; the Tm
+# scale at the left with its top tick (magenta, 57, 63) whole. On the
+# first and the last page the header is read: nothing above v 36, the
+# document's title from h 66 and "-n-" centred on h 306. The first page's
+# stretch is the map's left part, its line running to the page's right,
+# the last page's the map's end, its line ending in the map's last tick.
 pages=()
 for page in "$work"/tmp/ampliscribe-print-*/*-page-*.png; do pages+=("$page"); done
 [ ${#pages[@]} -ge 2 ] || fail "printed ${#pages[@]} pages"
 first=$(ls "$work"/tmp/ampliscribe-print-*/*-page-1.png)
 last=$(ls "$work"/tmp/ampliscribe-print-*/*-page-${#pages[@]}.png)
-for page in "${pages[@]}"; do
-  [ "$(identify -format '%wx%h' "$page")" = 612x792 ] || fail "$page is not a whole page"
-  [ "$(span_of "$page" 612 1 0 117 $black h)" != none ] || fail "$page has no feature map band"
-  [ "$(span_of "$page" 20 100 50 30 F20884 v)" != none ] || fail "$page has no Tm scale"
-done
-read -r _ first_end < <(span_of "$first" 612 1 0 117 $black h)
-read -r _ last_end < <(span_of "$last" 612 1 0 117 $black h)
-[ "$first_end" -ge 500 ] && [ "$last_end" -lt 300 ] ||
-  fail "the first and last pages' bands end at $first_end and $last_end"
 cp "$first" "$shots/map-pairs-print-first.png"
 cp "$last" "$shots/map-pairs-print-last.png"
+for page in "${pages[@]}"; do
+  expect "$(convert "$page" -format '%wx%h %[hex:p{70,174}] %[hex:p{57,63}]' info:)" "612x792 000000 F20884" \
+    "$page: its size, the band's line and the Tm scale's top tick"
+done
+for page in "$first" "$last"; do
+  [ "$(span_of "$page" 612 36 0 0 $black v)" = none ] || fail "$page prints above the printable area"
+  [ "$(span_of "$page" 100 12 66 36 $black h)" != none ] || fail "$page has no title in its header"
+  [ "$(span_of "$page" 40 12 286 36 $black h)" != none ] || fail "$page has no page number in its header"
+done
+read -r _ first_end < <(span_of "$first" 612 1 0 174 $black h)
+read -r _ last_end < <(span_of "$last" 612 1 0 174 $black h)
+[ "$first_end" -ge 500 ] && [ "$last_end" -lt 300 ] ||
+  fail "the first and last pages' bands end at $first_end and $last_end"
 
-echo "map pairs x11: pairs drawn after the search, 16 X from the zoom menu, sorted and reversed by a label, the band moved by another row, ${#pages[@]} pages printed"
+echo "map pairs x11: pairs drawn after the search, 16 X from the zoom menu, sorted and reversed by a label, the band moved by another row, the coding region drawn left of the pair, the band and Primer Data moved by a click on the feature map, ${#pages[@]} pages printed with their header"
