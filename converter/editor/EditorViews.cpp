@@ -20,6 +20,7 @@
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/ScrollEvents.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr int16_t kFloatViewID = 2009;
+constexpr uint8_t kEnterChar = 3;
 constexpr int16_t kFloatTextStyleID = 2001;
 constexpr ResType kTextStyleType = FourCharCode("TxSt");
 
@@ -117,6 +119,20 @@ void TFloatTEView::DoPostCreate(TDocument* document) {
 }
 
 bool TFloatTEView::DoKeyEvent(const EventRecord& event) {
+  const auto key = uint8_t(event.message & charCodeMask);
+  if (!(event.modifiers & cmdKey) && key < 32) {
+    // The field holds one line: Return and Enter end the edit as a click
+    // elsewhere does. No other control character enters the text; the
+    // keys that edit and move in it, and the scroller's keys, go on as in
+    // any text view.
+    if (key == kReturnChar || key == kEnterChar) {
+      if (auto* owner = dynamic_cast<TFloatOwnerView*>(GetSuperView())) owner->FinishFloatEdit();
+      return true;
+    }
+    const bool edits = key == kBackspaceChar || (key >= kLeftArrowChar && key <= kDownArrowChar) ||
+                       key == kHomeChar || key == kEndChar || key == kPageUpChar || key == kPageDownChar;
+    if (!edits) return true;
+  }
   const int32_t before = GetTextLength();
   const bool handled = TTEView::DoKeyEvent(event);
   const int32_t grow = 4 * (GetTextLength() - before);
@@ -160,9 +176,13 @@ bool TFloatOwnerView::IsTargetOrHasTarget() const { return IsTarget() || (fFloat
 void TFloatOwnerView::GetFloatText(StringPtr text) const {
   text[0] = 0;
   if (!fFloatView) return;
-  const std::string s = fFloatView->GetTEText();
+  // A pasted line end or other control character is no part of a name.
+  std::string s = fFloatView->GetTEText();
+  std::erase_if(s, [](char c) { return uint8_t(c) < 32; });
   PStrFromBytes(text, std::string_view(s).substr(0, 255));
 }
+
+void TFloatOwnerView::FinishFloatEdit() { EndFloatEdit(fText); }
 
 void TFloatOwnerView::MakeFloatView(bool selectAll, const VRect& rect) {
   if (fFloatView) return;
@@ -170,7 +190,8 @@ void TFloatOwnerView::MakeFloatView(bool selectAll, const VRect& rect) {
   if (!v) return;
   v->SetJustification(teCenter, false);
   v->SetWrap(false, false);
-  v->SetFrame(ToRect(VRect{rect.top, rect.left - 5, rect.bottom, rect.right + 5}));
+  fFloatOpenFrame = VRect{rect.top, rect.left - 5, rect.bottom, rect.right + 5};
+  v->SetFrame(ToRect(fFloatOpenFrame));
   v->SetDocument(GetDocument());
   v->SetText(PStrToString(fText), false);
   v->SetStyle(0, 32767, fTextStyle, doAll, false);
@@ -202,6 +223,20 @@ void TFloatOwnerView::EndFloatEdit(StringPtr text) {
   RemoveFloatView();
   InvalidateRect(frame);
   if (TWindow* window = GetWindow()) window->UpdateNow();
+}
+
+void TFloatOwnerView::EraseBesideFloatView(const VRect& area) {
+  if (!fFloatView) return;
+  const VRect frame = fFloatView->GetFrame();
+  const VRect& open = fFloatOpenFrame;
+  // The field stays centred: what it left is a strip on each side.
+  for (const VRect strip : {VRect{open.top, open.left, open.bottom, std::min(open.right, frame.left)},
+                            VRect{open.top, std::max(open.left, frame.right), open.bottom, open.right}}) {
+    const VRect shown = strip.Sect(area);
+    if (shown.IsEmpty()) continue;
+    const Rect r = ViewToQDRect(shown);
+    EraseRect(&r);
+  }
 }
 
 void TFloatOwnerView::RemoveFloatView() {
@@ -332,6 +367,7 @@ void TDNAEditor::Draw(const VRect& area) {
     return;
   }
   fDrawObject->DrawLines(area, GetSequence(), params);
+  EraseBesideFloatView(area);
   // The highlight region is in the QuickDraw coordinates the view draws
   // in, which move with the scroll position where the view is taller than
   // 16 bits hold.

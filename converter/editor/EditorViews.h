@@ -116,6 +116,9 @@ class TFloatOwnerView : public TFeatureEditorView {
   // unwrapped, 5 pixels wider than the rectangle on each side, the owner's
   // text in its style.
   void MakeFloatView(bool selectAll, const VRect& rect);
+  // The user ended the edit in the field (Return or Enter), as a click
+  // elsewhere ends it: the text is taken back and the field closes.
+  virtual void FinishFloatEdit();
   // Takes the field out of the owner, which becomes the target again.
   void RemoveFloatView();
   TFloatTEView* GetSharedFloatView() const { return GetSharedFloatTEView(); }
@@ -129,9 +132,16 @@ class TFloatOwnerView : public TFeatureEditorView {
  protected:
   // The owner's own highlight goes off while the field edits.
   virtual void FloatEditStarted() {}
+  // The field stands over what it covered as it opened (the old name):
+  // where it has narrowed since, that area is erased, so that nothing of
+  // the old text shows beside the field. The owner's Draw calls it after
+  // drawing its contents.
+  void EraseBesideFloatView(const VRect& area);
 
  private:
   TFloatTEView* fFloatView = nullptr;
+  // The field's frame as it opened.
+  VRect fFloatOpenFrame;
   TextStyle fTextStyle;
   Str255 fText = {0};
 };
@@ -243,6 +253,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // Takes the name of an in-place rename: an empty one deletes the
   // feature (undoably), a changed one renames it.
   void EndFeatureRename();
+  // Return or Enter in the rename field: the rename ends as a click
+  // elsewhere ends it.
+  void FinishFloatEdit() override { EndFeatureRename(); }
   // Commits the last command, then posts the feature's deletion.
   void DeleteFeatureNow(TFeature* feature);
   // The erase tool: deletes the feature under the point (not an unnamed

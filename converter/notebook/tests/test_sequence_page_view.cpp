@@ -574,7 +574,8 @@ TEST_F(SequencePageView, TheSelectionFieldsFollowWhatFindAndTheTargetSearchSelec
 // field through the event loop, a click on the bases ends the rename as one
 // undoable step named in the Edit menu. The same name in other letter case
 // is no rename; an emptied name deletes the site, and Undo brings it back
-// with its name.
+// with its name. Return and Enter end the rename as the click does; the
+// field narrowed below the old name leaves nothing of it beside it.
 TEST_F(SequencePageView, ASiteRenamedInPlaceByMouseAndKeysIsOneUndoableStep) {
   Make(TDNAPCRDocument::kNewCommand);
   SetBases(120);
@@ -616,14 +617,20 @@ TEST_F(SequencePageView, ASiteRenamedInPlaceByMouseAndKeysIsOneUndoableStep) {
     for (int32_t i = 1; i <= Sequence().GetFeatureCount(); ++i) n += Sequence().GetFeatureAt(i) == site;
     return n;
   };
-  auto renameTo = [&](const std::string& keys) {
+  // The rectangle of the site's name on its line.
+  auto label = [&] {
+    VRect rect;
     const CDNALine* line = editor->LineAt(cellOf(31));
-    ASSERT_NE(line, nullptr);
-    VRect label;
-    for (int32_t i = 0; i < line->CountLineFeatures(); ++i)
-      if (line->LineFeatureAtIndex(i)->GetFeature() == site) label = line->LineFeatureAtIndex(i)->GetRects().body;
-    ASSERT_FALSE(label.IsEmpty());
-    click(VPoint{(label.top + label.bottom) / 2, (label.left + label.right) / 2});
+    for (int32_t i = 0; line && i < line->CountLineFeatures(); ++i)
+      if (line->LineFeatureAtIndex(i)->GetFeature() == site) rect = line->LineFeatureAtIndex(i)->GetRects().body;
+    return rect;
+  };
+  // A click on the name opens the field over it, and the keys go to the
+  // field.
+  auto typeInField = [&](const std::string& keys) {
+    const VRect name = label();
+    ASSERT_FALSE(name.IsEmpty());
+    click(VPoint{(name.top + name.bottom) / 2, (name.left + name.right) / 2});
     ASSERT_TRUE(editor->IsFloatEditing());
     EXPECT_EQ(Sequence().GetSelectionStart(), 30);
     EXPECT_EQ(Sequence().GetSelectionEnd(), 30);
@@ -635,8 +642,13 @@ TEST_F(SequencePageView, ASiteRenamedInPlaceByMouseAndKeysIsOneUndoableStep) {
       PostEventRecord(key);
     }
     app->RunUntilIdle();
-    click(cellOf(80));
-    EXPECT_FALSE(editor->IsFloatEditing());
+  };
+  // The keys, then a click on the bases unless the keys ended the rename
+  // themselves.
+  auto renameTo = [&](const std::string& keys, bool clickAfter = true) {
+    typeInField(keys);
+    if (clickAfter) click(cellOf(80));
+    EXPECT_FALSE(editor->IsFloatEditing()) << keys;
   };
 
   renameTo("BamHI");
@@ -664,6 +676,39 @@ TEST_F(SequencePageView, ASiteRenamedInPlaceByMouseAndKeysIsOneUndoableStep) {
   EXPECT_EQ(annotations(), 1);
   EXPECT_EQ(nameOf(), "BamHI");
   EXPECT_EQ(Sequence().GetLength(), 120);
+
+  // The field is one line: Return and Enter end the rename as the click
+  // does, and no control character enters the name.
+  const struct {
+    const char* keys;
+    const char* name;
+  } ended[] = {{"AB\r", "AB"}, {"C\tD\x01\x03", "CD"}};
+  for (const auto& c : ended) {
+    renameTo(c.keys, false);
+    EXPECT_EQ(nameOf(), c.name);
+  }
+  EXPECT_EQ(Sequence().GetLength(), 120);
+
+  // A field narrower than the name it opened over shows nothing of that
+  // name beside it: on the name's rectangle every pixel left and right of
+  // the field is white.
+  renameTo("ABCDEFGHIJKL\r", false);
+  const VRect opened = label();
+  typeInField("X");
+  ASSERT_TRUE(editor->IsFloatEditing());
+  const VRect field = editor->GetFloatView()->GetFrame();
+  ASSERT_LT(field.Width(), opened.Width());
+  window->UpdateNow();
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  const VPoint o = editor->GetOffsetInWindow();
+  int32_t inked = 0;
+  for (int32_t v = opened.top; v < opened.bottom; ++v)
+    for (int32_t h = opened.left; h < opened.right; ++h)
+      if (h < field.left || h >= field.right)
+        inked += (pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_EQ(inked, 0);
+  click(cellOf(80));
+  EXPECT_EQ(nameOf(), "X");
 }
 
 // The editor goes with its page: what it left open is finished first. A
