@@ -202,6 +202,33 @@ shoot_until() {
   fail "$message:$seen (wanted $*)"
 }
 
+# How many pixels of COLOUR (six hexadecimal digits) the rectangle W x H
+# at H0, V0 of FILE holds.
+count_in() {
+  convert "$1" -crop "$2x$3+$4+$5" +repage -fill "#123456" +opaque "#$6" -fill white -opaque "#$6" \
+    -fill black -opaque "#123456" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# Whether the rectangle GEOMETRY (WxH+H+V) of FILE1 holds the pixels of the
+# rectangle GEOMETRY2 (the same when not given) of FILE2 (the crops are
+# made in the scratch folder `work`).
+same_crop() {
+  local a b
+  a=$(mktemp "$work/crop.XXXXXX.png") b=$(mktemp "$work/crop.XXXXXX.png")
+  convert "$2" -crop "$1" +repage "$a"
+  convert "$3" -crop "${4:-$1}" +repage "$b"
+  [ "$(compare -metric AE "$a" "$b" null: 2>&1 || true)" = "0" ]
+}
+# Photographs the X window `id` into FILE until CHECK (a function given
+# the file) holds, for at most 30 s; fails with MESSAGE otherwise.
+shoot_until_check() {
+  local file=$1 message=$2 check=$3 end=$((SECONDS + 30))
+  while [ $SECONDS -lt $end ]; do
+    if import -window "$id" "$file" 2>/dev/null && [ -s "$file" ] && "$check" "$file"; then return 0; fi
+    sleep 0.2
+  done
+  fail "$message"
+}
+
 # The signature of the crop CROP (WxH+H+V) of a picture: whether that part
 # of the picture changed.
 signature() { convert "$1" -crop "$2" -format %# info:; }

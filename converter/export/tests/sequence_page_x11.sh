@@ -91,32 +91,6 @@ wait_until_above() {
   fail "$prop of the document is [$got], expected above [$value]"
 }
 
-# How many pixels of COLOUR (six hex digits) the rectangle W x H at H0, V0
-# of FILE holds.
-count_in() {
-  convert "$1" -crop "$2x$3+$4+$5" +repage -fill "#123456" +opaque "#$6" -fill white -opaque "#$6" \
-    -fill black -opaque "#123456" -format "%[fx:int(mean*w*h+0.5)]" info:
-}
-# Whether the rectangle GEOMETRY (WxH+H+V) of FILE1 holds the pixels of the
-# rectangle GEOMETRY2 (the same when not given) of FILE2.
-same_crop() {
-  local a b
-  a=$(mktemp "$work/crop.XXXXXX.png") b=$(mktemp "$work/crop.XXXXXX.png")
-  convert "$2" -crop "$1" +repage "$a"
-  convert "$3" -crop "${4:-$1}" +repage "$b"
-  [ "$(compare -metric AE "$a" "$b" null: 2>&1 || true)" = "0" ]
-}
-# Photographs the frame into FILE until CHECK (a function given the file)
-# holds, for at most 30 s; fails with MESSAGE otherwise.
-shoot_until_check() {
-  local file=$1 message=$2 check=$3 end=$((SECONDS + 30))
-  while [ $SECONDS -lt $end ]; do
-    if import -window "$id" "$file" 2>/dev/null && [ -s "$file" ] && "$check" "$file"; then return 0; fi
-    sleep 0.2
-  done
-  fail "$message"
-}
-
 # Where things are (the frame fills the screen; measured once on the
 # pictures, which a person looked at). The document window's content is at
 # 40, 40, its page at 49, 64: the length field 385..445 x 74..90, the
