@@ -221,10 +221,14 @@ CPCRParamRecord::Breach CheckPreferenceField(const CPCRParamRecord& record, OSTy
 }
 
 std::string PreferenceBreachMessage(const CPCRParamRecord::Breach& breach) {
+  return BoundBreachMessage(breach.code, breach.bound);
+}
+
+std::string BoundBreachMessage(int16_t code, int32_t limit) {
   Str255 number;
-  NumToString(breach.bound, number);
+  NumToString(limit, number);
   const std::string bound = PStrToString(number);
-  switch (breach.code) {
+  switch (code) {
     case kFieldTooSmall: return "Please enter a number no smaller than " + bound + ".";
     case kFieldTooLarge: return "Please enter a number no larger than " + bound + ".";
     default: return std::string();

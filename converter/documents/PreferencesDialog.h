@@ -78,6 +78,9 @@ OSType PreferenceFieldOf(CPCRParamRecord::Field field);
 // other field's value or the field's floor ("Please enter a number no
 // smaller than 20.").
 std::string PreferenceBreachMessage(const CPCRParamRecord::Breach& breach);
+// The same words for a code (2 too small, 3 too large) and the bound the
+// value has to keep to; empty for any other code.
+std::string BoundBreachMessage(int16_t code, int32_t bound);
 
 // A working copy the rule refuses: its page, its field and the breach.
 struct PreferenceBreach {

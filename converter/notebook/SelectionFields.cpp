@@ -49,19 +49,23 @@ std::vector<OSType> Join(std::vector<OSType> a, std::initializer_list<const char
   return a;
 }
 
-// 3 when the minimum lies above the other bound, 2 when the maximum lies
-// below, for a minimum, maximum and optimum triple.
-int16_t TripleCode(OSType field, OSType minID, OSType maxID, OSType optID, int32_t min, int32_t max, int32_t opt) {
-  if (field == minID) return opt < min || max < min ? 3 : 0;
-  if (field == maxID) return max < opt || max < min ? 2 : 0;
-  if (field == optID) return max < opt ? 3 : opt < min ? 2 : 0;
-  return 0;
+// For a minimum, maximum and optimum triple: 3 when the minimum lies above
+// the optimum or the maximum (bound: the smaller of them), 2 when the
+// maximum lies below the minimum or the optimum (bound: the larger); the
+// optimum between the two.
+SelectionBreach TripleBreach(OSType field, OSType minID, OSType maxID, OSType optID, int32_t min, int32_t max,
+                             int32_t opt) {
+  if (field == minID && (opt < min || max < min)) return {kAboveMaximum, std::min(opt, max)};
+  if (field == maxID && (max < opt || max < min)) return {kBelowMinimum, std::max(opt, min)};
+  if (field == optID && max < opt) return {kAboveMaximum, max};
+  if (field == optID && opt < min) return {kBelowMinimum, min};
+  return {};
 }
 
-int16_t PairCode(OSType field, OSType minID, OSType maxID, int32_t min, int32_t max) {
-  if (field == minID) return max < min ? 3 : 0;
-  if (field == maxID) return max < min ? 2 : 0;
-  return 0;
+SelectionBreach PairBreach(OSType field, OSType minID, OSType maxID, int32_t min, int32_t max) {
+  if (field == minID && max < min) return {kAboveMaximum, max};
+  if (field == maxID && max < min) return {kBelowMinimum, min};
+  return {};
 }
 
 }  // namespace
@@ -144,19 +148,31 @@ std::optional<SelectionValue> SelectionStoreValue(const SelectionField& field, c
   return std::nullopt;
 }
 
-int16_t SelectionFieldCode(SelectionPageKind kind, OSType field, const SelectionLimits& v) {
-  int16_t code = 0;
+SelectionBreach SelectionFieldBreach(SelectionPageKind kind, OSType field, const SelectionLimits& v) {
+  SelectionBreach breach;
   if (kind == SelectionPageKind::kSequencing) {
-    code = PairCode(field, FourCharCode("MIND"), FourCharCode("MAXD"), v.minDistance, v.maxDistance);
+    breach = PairBreach(field, FourCharCode("MIND"), FourCharCode("MAXD"), v.minDistance, v.maxDistance);
   } else if (kind != SelectionPageKind::kParent) {
-    code = PairCode(field, FourCharCode("AMNT"), FourCharCode("AMXT"), v.minAmpliconTm, v.maxAmpliconTm);
-    if (code == 0) code = PairCode(field, FourCharCode("AMNL"), FourCharCode("AMXL"), v.minAmpliconLength, v.maxAmpliconLength);
+    breach = PairBreach(field, FourCharCode("AMNT"), FourCharCode("AMXT"), v.minAmpliconTm, v.maxAmpliconTm);
+    if (breach.code == kValid)
+      breach = PairBreach(field, FourCharCode("AMNL"), FourCharCode("AMXL"), v.minAmpliconLength, v.maxAmpliconLength);
   }
-  if (code == 0) code = TripleCode(field, FourCharCode("MINT"), FourCharCode("MAXT"), FourCharCode("OPTT"), v.minTm, v.maxTm, v.optTm);
-  if (code == 0) code = PairCode(field, FourCharCode("MING"), FourCharCode("MAXG"), v.minGC, v.maxGC);
-  if (code == 0)
-    code = TripleCode(field, FourCharCode("MINL"), FourCharCode("MAXL"), FourCharCode("OPTL"), v.minLength, v.maxLength, v.optLength);
-  return code;
+  if (breach.code == kValid)
+    breach = TripleBreach(field, FourCharCode("MINT"), FourCharCode("MAXT"), FourCharCode("OPTT"), v.minTm, v.maxTm,
+                          v.optTm);
+  if (breach.code == kValid) breach = PairBreach(field, FourCharCode("MING"), FourCharCode("MAXG"), v.minGC, v.maxGC);
+  if (breach.code == kValid)
+    breach = TripleBreach(field, FourCharCode("MINL"), FourCharCode("MAXL"), FourCharCode("OPTL"), v.minLength,
+                          v.maxLength, v.optLength);
+  return breach;
+}
+
+int16_t SelectionFieldCode(SelectionPageKind kind, OSType field, const SelectionLimits& limits) {
+  return SelectionFieldBreach(kind, field, limits).code;
+}
+
+std::string SelectionBreachMessage(const SelectionBreach& breach) {
+  return BoundBreachMessage(breach.code, breach.bound);
 }
 
 std::vector<SelectionCommitAction> SelectionCommitActions(bool somethingStored) {

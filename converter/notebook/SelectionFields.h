@@ -79,9 +79,20 @@ struct SelectionLimits {
   int32_t minDistance = 0, maxDistance = 0;
 };
 // The page's check of a field against the others: 0, 2 (too small) or 3
-// (too large). Pages with amplicon fields test those first, the sequencing
-// page its distances.
+// (too large), and the other field's value the field has to keep to (a
+// maximum no smaller than the minimum and the optimum, and so on). Pages
+// with amplicon fields test those first, the sequencing page its
+// distances.
+struct SelectionBreach {
+  int16_t code = 0;
+  int32_t bound = 0;
+};
+SelectionBreach SelectionFieldBreach(SelectionPageKind kind, OSType field, const SelectionLimits& limits);
 int16_t SelectionFieldCode(SelectionPageKind kind, OSType field, const SelectionLimits& limits);
+// What the validation alert says of a breach: "Please enter a number no
+// smaller than 40." (code 2), "... no larger than ..." (code 3); empty for
+// a field that keeps to the others.
+std::string SelectionBreachMessage(const SelectionBreach& breach);
 
 // What leaving the page does, in order.
 enum class SelectionCommitAction { kResetForRecalculation, kAnnounceEdit, kStartSearchIfReady };

@@ -240,6 +240,12 @@ int16_t TPrimerSelectionViewParent::ValidateField(TView* field) {
   return SelectionFieldCode(GetKind(), field->GetIdentifier(), LimitsShown());
 }
 
+std::string TPrimerSelectionViewParent::FieldMessage(TView* field, int16_t code) {
+  if (!field) return std::string();
+  const SelectionBreach breach = SelectionFieldBreach(GetKind(), field->GetIdentifier(), LimitsShown());
+  return breach.code == code ? SelectionBreachMessage(breach) : std::string();
+}
+
 bool TPrimerSelectionViewParent::StoreFields() {
   if (!fDocument) return false;
   bool stored = false;

@@ -43,6 +43,8 @@ class TPrimerSelectionViewParent : public TValidatingView {
   // the page commits it.
   void Activate(bool entering) override;
   int16_t ValidateField(TView* field) override;
+  // A field out of order with another names that field's value.
+  std::string FieldMessage(TView* field, int16_t code) override;
 
   // Every field of the class whose value differs from the document's goes
   // to the document; true when one did.

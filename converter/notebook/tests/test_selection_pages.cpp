@@ -199,6 +199,55 @@ TEST_F(SelectionPages, FieldsCheckEachOtherAndMoreStoresBeforeTheSwap) {
   EXPECT_EQ(Shown("AMXL"), "777");
 }
 
+// The alert of a value out of order names the other field's value it has
+// to keep to, for a value too small and one too large alike.
+TEST_F(SelectionPages, TheAlertNamesTheOtherFieldsValue) {
+  Make(10001);
+  const struct {
+    const char* minimum;
+    const char* optimum;
+    const char* maximum;
+    const char (&field)[5];
+    const char* typed;
+    const char* words;
+  } cases[] = {
+      {"40", "40", "60", "MAXT", "30", "Please enter a number no smaller than 40."},
+      {"40", "50", "60", "MAXT", "45", "Please enter a number no smaller than 50."},
+      {"40", "50", "60", "MINT", "55", "Please enter a number no larger than 50."},
+      {"40", "50", "60", "OPTT", "65", "Please enter a number no larger than 60."},
+      {"40", "50", "60", "OPTT", "35", "Please enter a number no smaller than 40."},
+  };
+  for (const auto& c : cases) {
+    Type("MINT", c.minimum);
+    Type("OPTT", c.optimum);
+    Type("MAXT", c.maximum);
+    Type(c.field, c.typed);
+    ClearRecordedAlerts();
+    EXPECT_NE(dynamic_cast<TEditText*>(Field(c.field))->CheckEntry(), 0) << c.field << " " << c.typed;
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.field << " " << c.typed;
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.words) << c.field << " " << c.typed;
+  }
+  Type("MAXT", "60");
+  // The pairs name theirs too: %GC and the amplicon's length.
+  Type("MING", "45");
+  Type("MAXG", "30");
+  Type("AMNL", "300");
+  Type("AMXL", "200");
+  const std::pair<const char*, const char*> pairs[] = {
+      {"MAXG", "Please enter a number no smaller than 45."},
+      {"AMXL", "Please enter a number no smaller than 300."},
+      {"AMNL", "Please enter a number no larger than 200."},
+  };
+  for (const auto& [id, words] : pairs) {
+    ClearRecordedAlerts();
+    auto* field = dynamic_cast<TEditText*>(Page()->FindSubView(FieldCodeOf(id)));
+    ASSERT_NE(field, nullptr) << id;
+    EXPECT_NE(field->CheckEntry(), 0) << id;
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << id;
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], words) << id;
+  }
+}
+
 // A value out of order with another field is reported and gives way to
 // the field's last value that passed, whether the user leaves the field
 // for another (a click, or Tab as the window hands it on) or for another
