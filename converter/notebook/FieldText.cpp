@@ -84,10 +84,13 @@ float FloatValueOf(const std::string& text) {
 }
 
 ValidationCode ValidateFloatText(const std::string& text, int32_t minimum, int32_t maximum) {
-  std::optional<double> value = ScanDecimal(text);
-  if (!value || !std::isfinite(*value)) return kNotANumber;
-  if (double(minimum) > *value) return kBelowMinimum;
-  if (*value > double(maximum)) return kAboveMaximum;
+  std::optional<double> scanned = ScanDecimal(text);
+  if (!scanned || !std::isfinite(*scanned)) return kNotANumber;
+  // The value the field holds, as FloatValueOf reads it: "10.00000001" is
+  // 10 and keeps to a maximum of 10.
+  const double value = double(float(*scanned));
+  if (double(minimum) > value) return kBelowMinimum;
+  if (value > double(maximum)) return kAboveMaximum;
   return kValid;
 }
 

@@ -41,8 +41,9 @@ std::optional<double> ScanDecimal(const std::string& text);
 // The field's value: the number, or 0 when the text is not one.
 float FloatValueOf(const std::string& text);
 
-// The code of a real-number field's text against its inclusive limits,
-// the value compared as a double: 4 not a number, 2 below, 3 above.
+// The code of a real-number field's text against its inclusive limits:
+// the text read in single precision as FloatValueOf reads it, then
+// compared as a double: 4 not a number, 2 below, 3 above.
 ValidationCode ValidateFloatText(const std::string& text, int32_t minimum, int32_t maximum);
 
 // Typing into a sequence field: sequence letters (in either case, "-", "?",

@@ -92,6 +92,8 @@ TEST(FloatField, ValidationCodes) {
       {"5", 0, 10, kValid},         {"0", 0, 10, kValid},         {"10", 0, 10, kValid},
       {"10.4", 0, 10, kAboveMaximum}, {"-0.1", 0, 10, kBelowMinimum}, {"12.5 ", 0, 100, kNotANumber},
       {"", 0, 10, kNotANumber},     {"x", 0, 10, kNotANumber},    {"1e999", 0, 10, kNotANumber},
+      // Read in single precision as the field's value is: 10.
+      {"10.00000001", 0, 10, kValid},
   };
   for (const auto& c : cases) EXPECT_EQ(ValidateFloatText(c.text, c.minimum, c.maximum), c.code) << c.text;
 }

@@ -98,10 +98,19 @@ class Request {
   size_t fNext = 0;
 };
 
+// A number field as a page's view description makes it: the text length
+// an edit text allows, the limits the page gives.
+template <class Field>
+void MakeAsOnAPage(Field& field, TView* page, int32_t minimum, int32_t maximum) {
+  field.IView(nullptr, page, kNoIdentifier, {0, 0, 20, 80});
+  field.SetMinimum(minimum, false);
+  field.SetMaximum(maximum, false);
+}
+
 // A real field's text after SetFloatValue, "-" when it kept its text.
 std::string ShownByField(double value) {
   TFloatNumberText field;
-  field.INumberText(nullptr, nullptr, kNoIdentifier, {0, 0, 20, 80}, 0, 0, 100);
+  MakeAsOnAPage(field, nullptr, 0, 100);
   field.SetText("?");
   field.SetFloatValue(float(value), false);
   return field.GetText() == "?" ? "-" : Hex(field.GetText());
@@ -129,7 +138,7 @@ std::string FieldRequest(const std::string& command, Request& r) {
       lo = r.Whole();
       hi = r.Whole();
     }
-    field.INumberText(nullptr, nullptr, kNoIdentifier, {0, 0, 20, 80}, lo, lo, hi);
+    MakeAsOnAPage(field, nullptr, lo, hi);
     field.SetText(text);
     return command == "gfv" ? Single(field.GetFloatValue()) : std::to_string(field.Validate());
   }
@@ -139,7 +148,7 @@ std::string FieldRequest(const std::string& command, Request& r) {
     TFixedPage page(int16_t(r.Whole()));
     page.IView(nullptr, nullptr, kNoIdentifier, {0, 0, 100, 100});
     auto* field = new TValidatedNumberText;
-    field->INumberText(nullptr, &page, kNoIdentifier, {0, 0, 20, 80}, lo, lo, hi);
+    MakeAsOnAPage(*field, &page, lo, hi);
     field->SetText(text);
     return std::to_string(field->Validate());
   }
@@ -198,7 +207,8 @@ std::string ReactionRequest(const std::string& command, Request& r) {
   }
   if (command == "rx.primer" || command == "rx.template") {
     const AmountField field = AmountFieldOf(r.Word());
-    const double value = r.RealValue(), weight = r.RealValue();
+    // The page reads the edited field in single precision.
+    const double value = float(r.RealValue()), weight = r.RealValue();
     if (command == "rx.primer") {
       CoupledAmounts a = PrimerAmountsFrom(field, value, weight);
       return Shown(a.concentration) + " " + Shown(a.opticalDensity) + " " + Shown(a.amount);
@@ -299,8 +309,6 @@ std::string SelectionRequest(const std::string& command, Request& r) {
         calls += " " + Hex(setter) + " ";
         if (field.form == SelectionForm::kTail)
           calls += Hex(store->text);
-        else if (field.form == SelectionForm::kOneDecimal)
-          calls += Single(float(store->number));
         else
           calls += Real(store->number);
       }
