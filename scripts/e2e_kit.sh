@@ -272,3 +272,53 @@ choose_menu_item() {
   shoot_until "$picture" "$name was not lit" "$probe_h,$v=000080"
   xdotool mouseup 1
 }
+
+# Starts the converter PROGRAM shown on a private X server (as
+# start_program_shown) with its files under `work`/home and TMPDIR
+# `work`/tmp, the sample archive of ARCHIVE-FOLDER (written by
+# make_sample_exports) lying where the program looks for the archive of an
+# earlier run: beside its preference file.
+start_program_with_sample_archive() {
+  local program=$1 xframe=$2 scripts=$3 archive=$4
+  mkdir -p "$work/home/.config/XMLToOVX" "$work/tmp"
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp
+  ls "$archive"/* >/dev/null 2>&1 || fail "no sample archive in $archive"
+  cp "$archive"/* "$work/home/.config/XMLToOVX/"
+  start_private_xvfb "$work"
+  start_program_shown "$program" "$xframe" "$scripts"
+}
+
+# The notebook of a document window that fills the frame: tab I is centred
+# at h 84 + 75 I, v 54; the page's top line along v 62 is open under the
+# tab shown.
+notebook_line=62
+notebook_tab() { echo $((84 + 75 * $1)); }
+
+# Opens the DNA PCR design of the sample archive (written by
+# make_sample_exports, copied beside the preference file before the
+# program started) in the program of the frame `id`: Control+O shows the
+# archive's documents (view description 2003 at 30, 60 of the frame, the
+# rows sorted by name from v 91, 16 pixels each, the design third,
+# "dna-pcr template Primers", the Open button at 78, 388), photographed
+# into ARCHIVE-PICTURE; the design's row is selected and opened, and the
+# notebook on its sequence photographed into OPENED-PICTURE.
+open_sample_design() {
+  xdotool key --window "$id" ctrl+o
+  shoot_until "$1" "the archive's documents did not show" "300,50=000080"
+  xdotool mousemove --window "$id" 100 123 click 1
+  shoot_until "$work/row.png" "the DNA PCR design was not selected" "300,126!FFFFFF"
+  xdotool mousemove --window "$id" 78 388 click 1
+  shoot_until "$2" "the design did not open on its sequence" \
+    "$(notebook_tab 0),$notebook_line!000000" "$(notebook_tab 3),$notebook_line=000000"
+}
+
+# Clicks tab I of the notebook and photographs the frame into FILE until
+# the tab's page is shown and every PROBE holds (as shoot_until); MESSAGE
+# says what failed.
+show_notebook_tab() {
+  local i=$1 file=$2 message=$3
+  shift 3
+  xdotool mousemove --window "$id" "$(notebook_tab "$i")" 54 click 1
+  shoot_until "$file" "$message" "$(notebook_tab "$i"),$notebook_line!000000" \
+    "$(notebook_tab 0),$notebook_line=000000" "$@"
+}

@@ -108,6 +108,7 @@ std::vector<ReactionStore> ReactionStores(const ReactionFields& fields, const Re
   std::vector<ReactionStore> stores;
   auto amount = [&](const char* setter, float field, int16_t stored) {
     const int32_t whole = TruncateToLong(field);
+    if (whole < 0 || whole > kMaxStoredAmount) return;
     if (whole != stored) stores.push_back({setter, double(whole)});
   };
   auto shown = [&](const char* setter, float field, double stored) {

@@ -5,6 +5,7 @@
 // and what leaving the page hands to the document.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -80,6 +81,10 @@ struct BufferPreset {
 inline constexpr float kPresetPrimerAmount = 50;
 std::optional<BufferPreset> BufferPresetFor(int16_t item);
 
+// The reaction record holds the template and primer amounts in 16 bits:
+// the largest amount the page takes and stores.
+inline constexpr int32_t kMaxStoredAmount = INT16_MAX;
+
 // What the page's fields hold and what the document has when the page is
 // left; `reversePrimer` is empty on the sequencing page.
 struct ReactionFields {
@@ -104,6 +109,7 @@ struct ReactionStore {
 };
 
 // The document setters leaving the page calls, in order: the amounts
-// compared and stored as whole numbers, salt and magnesium compared as they
-// are shown (one decimal) and stored as the field's value.
+// compared and stored as whole numbers (an amount outside 0 to
+// kMaxStoredAmount is refused, never wrapped), salt and magnesium compared
+// as they are shown (one decimal) and stored as the field's value.
 std::vector<ReactionStore> ReactionStores(const ReactionFields& fields, const ReactionRecordValues& record);

@@ -4,10 +4,17 @@
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/notebook/PageFields.h"
+#include "converter/notebook/SelectionFields.h"
 #include "converter/notebook/Validation.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/TEditText.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/TextUtils.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,16 +53,26 @@ const std::vector<std::string>& TemplateItems() {
   return items;
 }
 
-// The ranges of the page's number fields (both ends allowed).
+// The ranges of the page's number fields (both ends allowed); the amounts
+// the document stores go as far as its record holds.
 const FieldRange kRanges[] = {
-    {"TCNC", 0, 1000000}, {"T OD", 0, 100000}, {"TMOL", 0, 1000000000}, {"MANT", 0, 10},
-    {"EXPO", 0, 15},      {"FCNC", 0, 1000000}, {"F OD", 0, 100000},      {"FMOL", 0, 100000},
-    {"RCNC", 0, 1000000}, {"R OD", 0, 100000}, {"RMOL", 0, 100000},      {"NACL", 0, 1000},
+    {"TCNC", 0, kMaxStoredAmount}, {"T OD", 0, 100000},  {"TMOL", 0, 1000000000},       {"MANT", 0, 10},
+    {"EXPO", 0, 15},               {"FCNC", 0, 1000000}, {"F OD", 0, 100000},           {"FMOL", 0, kMaxStoredAmount},
+    {"RCNC", 0, 1000000},          {"R OD", 0, 100000},  {"RMOL", 0, kMaxStoredAmount}, {"NACL", 0, 1000},
     {"MG++", 0, 100},
 };
 
 void ShowReal(TView* field, double value, bool redraw) {
   if (auto* real = dynamic_cast<TFloatNumberText*>(field)) real->SetFloatValue(float(value), redraw);
+}
+
+// The code the field would give the value as it shows it: its limits, and
+// a value it cannot show at all (beyond 32 bits) lies beyond them.
+int16_t CodeOfShown(const TFloatNumberText& field, double value) {
+  const float single = float(value);
+  if (std::isnan(single)) return kNotANumber;
+  if (!CanShowFloatValue(single)) return single < 0 ? kBelowMinimum : kAboveMaximum;
+  return ValidateFloatText(FormatFloatValue(single), field.GetMinimum(), field.GetMaximum());
 }
 
 std::string* LastValidTextOf(TView* field) {
@@ -199,7 +216,25 @@ void TSequencingRxnCondView::ShowAmounts(const CoupledAmounts& amounts, TView* c
   const std::pair<TView*, const std::optional<double>*> shown[] = {
       {concentration, &amounts.concentration}, {od, &amounts.opticalDensity}, {amount, &amounts.amount}};
   for (const auto& [field, value] : shown)
-    if (field && *value && field != fEditingField) ShowReal(field, **value, redraw);
+    if (field && *value && field != fEditingField) ShowCoupled(field, **value, redraw);
+}
+
+void TSequencingRxnCondView::ShowCoupled(TView* field, double value, bool redraw) {
+  auto* real = dynamic_cast<TFloatNumberText*>(field);
+  if (!real) return;
+  // While the user edits a field, a value another field cannot take
+  // refuses the edit (RecalculateChecked) and is not shown.
+  if (fEditingField) {
+    const int16_t code = CodeOfShown(*real, value);
+    if (code != kValid) {
+      if (!fRefusedField) {
+        fRefusedField = real;
+        fRefusedCode = code;
+      }
+      return;
+    }
+  }
+  real->SetFloatValue(float(value), redraw);
 }
 
 double TSequencingRxnCondView::ReadTemplateWeight() const {
@@ -221,7 +256,7 @@ void TSequencingRxnCondView::ShowTemplateUnit(TemplateUnit unit, bool redraw) {
 void TSequencingRxnCondView::ShowTemplateMolarity(double femtomolar, bool redraw) {
   const TemplateMolarity molarity = TemplateMolarityOf(femtomolar);
   ShowTemplateUnit(molarity.unit, redraw);
-  if (fTemplateMoles && fTemplateMoles != fEditingField) ShowReal(fTemplateMoles, molarity.amount, redraw);
+  if (fTemplateMoles && fTemplateMoles != fEditingField) ShowCoupled(fTemplateMoles, molarity.amount, redraw);
 }
 
 void TSequencingRxnCondView::SetPrimerFrom(AmountField field, double value, bool redraw) {
@@ -345,17 +380,37 @@ void TSequencingRxnCondView::PostRecalculation(TEditText* field) {
 
 void TSequencingRxnCondView::RecalculateChecked(TView* field, void (TSequencingRxnCondView::*setter)(double, bool),
                                                 TView* checked) {
-  (this->*setter)(ValueOf(field), true);
   auto* entry = dynamic_cast<TEditText*>(checked);
   std::string* lastValid = LastValidTextOf(checked);
+  // What the coupled fields showed when they last agreed: the checked
+  // field's last text that passed, the others as they stand.
+  std::vector<std::pair<TEditText*, std::string>> agreed;
+  for (const FieldRange& range : kRanges)
+    if (auto* real = dynamic_cast<TRCNumberText*>(FindSubView(FieldCodeOf(range.id))))
+      agreed.emplace_back(real, real == checked && lastValid ? *lastValid : real->GetEditText());
+  const TemplateUnit agreedUnit = fUnit;
+  fRefusedField = nullptr;
+  (this->*setter)(ValueOf(field), true);
   if (!entry) return;
-  if (entry->Validate() == kValid) {
+  TFloatNumberText* refused = fRefusedField;
+  fRefusedField = nullptr;
+  if (entry->Validate() == kValid && !refused) {
     if (lastValid) *lastValid = entry->GetEditText();
     return;
   }
-  ValidateAndReport(entry);
-  entry->SetText(lastValid ? *lastValid : std::string(), true);
-  (this->*setter)(ValueOf(field), true);
+  // The field's own limit, or the limit of the field the edit would have
+  // pushed beyond its own; then every field as it was.
+  if (refused && entry->Validate() == kValid) {
+    Str255 words;
+    PStrFromBytes(words, refused->ValidationMessage(fRefusedCode));
+    ShowAlert(kValidationAlertID, words);
+  } else {
+    ValidateAndReport(entry);
+  }
+  for (const auto& [real, text] : agreed)
+    if (real->GetEditText() != text) real->SetText(text, true);
+  ShowTemplateUnit(agreedUnit, true);
+  fTemplateWeight = ReadTemplateWeight();
 }
 
 void TSequencingRxnCondView::RecalculateFrom(TView* field) {

@@ -138,9 +138,15 @@ class TSequencingRxnCondView : public TNotebookBaseView {
   // Shows the coupled values of a primer's or the template's three fields,
   // each but the field being edited.
   void ShowAmounts(const CoupledAmounts& amounts, TView* concentration, TView* od, TView* amount, bool redraw);
-  // Runs the setter from the field's value, then checks the field: a
-  // refused text is reported, the last text that passed comes back and
-  // the setter runs again from it.
+  // Shows a value that follows from the field being edited; while an edit
+  // is recalculated, a value beyond the field's limits is kept back as the
+  // edit's refusal instead.
+  void ShowCoupled(TView* field, double value, bool redraw);
+  // Runs the setter from the field's value, then checks the field and the
+  // values it gave the others: a text the field refuses, or a value
+  // another field cannot take, is reported with that field's limit, and
+  // every field shows again what it showed when they last agreed (the
+  // checked field its last text that passed).
   void RecalculateChecked(TView* field, void (TSequencingRxnCondView::*setter)(double, bool), TView* checked);
 
   // The template's, or the forward primer's, three fields from one of them.
@@ -155,6 +161,9 @@ class TSequencingRxnCondView : public TNotebookBaseView {
   double fPrimerWeight = 0;
   bool fPresetChosen = false;
   TView* fEditingField = nullptr;
+  // The first field an edit's values went beyond, and its code.
+  TFloatNumberText* fRefusedField = nullptr;
+  int16_t fRefusedCode = 0;
   TView* fForwardConc = nullptr;
   TView* fForwardOD = nullptr;
   TView* fForwardMoles = nullptr;

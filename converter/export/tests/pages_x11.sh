@@ -7,9 +7,11 @@
 # Open: the notebook opens on its sequence with the stored pairs, the first
 # selected. Each of the seven tabs is clicked in turn and photographed. On
 # "Params" a maximum Tm below the minimum is typed and Tab pressed: the
-# validation alert shows, Return answers it and the field shows its old
-# value again. On "Rxn Cond" a template concentration is typed (the molar
-# amount follows) and template kind 2 chosen (3.2 x 10^7). On "Recipe"
+# validation alert shows, naming the value the maximum has to keep to
+# (the larger of the minimum and the optimum), Return answers it and the
+# field shows its old value again. On "Rxn Cond" a template
+# concentration is typed (the molar amount follows) and template kind 2
+# chosen (3.2 x 10^7). On "Recipe"
 # Make Protocol opens a text window with the hot-start protocol, and File >
 # Print One Copy prints it as PNG pages into the program's print folder
 # (under TMPDIR).
@@ -29,43 +31,20 @@ need_tools Xvfb xdotool import convert
 program=$1 xframe=$2 scripts=$3 archive=$4
 start_work "$5" pages-x11
 shots=${6:-$work}
-mkdir -p "$shots" "$work/home/.config/XMLToOVX" "$work/tmp"
+mkdir -p "$shots"
 rm -f "$shots"/pages-*.png
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp
-
-# The archive lies where the program looks for the archive of an earlier
-# run: beside its preference file.
-ls "$archive"/* >/dev/null 2>&1 || fail "no sample archive in $archive"
-cp "$archive"/* "$work/home/.config/XMLToOVX/"
-
-start_private_xvfb "$work"
-start_program_shown "$program" "$xframe" "$scripts"
+start_program_with_sample_archive "$program" "$xframe" "$scripts" "$archive"
 
 black=000000 white=FFFFFF grey=C0C0C0 navy=000080
 
-# The archive's documents window (view description 2003) at 30, 60 of the
-# frame, which fills the screen: the rows sorted by name from v 91, 16
-# pixels each (the DNA PCR design third, "dna-pcr template Primers"), the
-# Open button at 78, 388.
-xdotool key --window "$id" ctrl+o
-shoot_until "$shots/pages-0-archive.png" "the archive's documents did not show" "300,50=$navy"
-xdotool mousemove --window "$id" 100 123 click 1
-shoot_until "$work/row.png" "the DNA PCR design was not selected" "300,126!$white"
-xdotool mousemove --window "$id" 78 388 click 1
+open_sample_design "$shots/pages-0-archive.png" "$shots/pages-1-sequence.png"
 
-# The document window's notebook: tab i centred at h 84 + 75 i, v 54; the
-# page's top line along v 62 is open under the tab shown. The page's body
-# lies from 49, 64 to 793, 683; where no view draws it is the kit's grey.
-tab() { echo $((84 + 75 * $1)); }
-line=62
-shoot_until "$shots/pages-1-sequence.png" "the design did not open on its sequence" \
-  "$(tab 0),$line!$black" "$(tab 3),$line=$black"
-
+# The page's body lies from 49, 64 to 793, 683; where no view draws it is
+# the kit's grey.
 shoot_tab() {
-  local i=$1 name=$2 message=$3
-  shift 3
-  xdotool mousemove --window "$id" "$(tab "$i")" 54 click 1
-  shoot_until "$shots/pages-$name.png" "$message" "$(tab "$i"),$line!$black" "$(tab 0),$line=$black" "$@"
+  local i=$1 name=$2
+  shift 2
+  show_notebook_tab "$i" "$shots/pages-$name.png" "$@"
 }
 shoot_tab 1 2-params "the Params page was not drawn" "300,420=$grey" "270,111=$white"
 shoot_tab 2 3-rxn-cond "the Rxn Cond page was not drawn" "300,420=$grey" "212,181=$white"

@@ -135,7 +135,8 @@ TEST(ReactionPresets, ItemsOneToFour) {
 }
 
 // Amounts compare as they are stored (whole numbers); salt and magnesium
-// as they are shown, so a visit that changes nothing stores nothing.
+// as they are shown, so a visit that changes nothing stores nothing. An
+// amount the record's 16 bits cannot hold is not handed on at all.
 TEST(ReactionStore, OnlyWhatChangedIsStored) {
   const ReactionRecordValues record{5, 47.25, 5.3, 50, 50};
   const struct {
@@ -148,6 +149,8 @@ TEST(ReactionStore, OnlyWhatChangedIsStored) {
        {{"SetTemplateConc", 6}, {"SetSaltConcentration", 50}, {"SetMgConcentration", 2}, {"SetPrimer1Conc", 49},
         {"SetPrimer2Conc", 40}}},
       {{5, 47.4f, 5.3f, 50, std::nullopt}, {{"SetSaltConcentration", double(47.4f)}}},
+      {{70000, 47.25f, 5.3f, 40000, 32768.0f}, {}},
+      {{32767, 47.25f, 5.3f, -1, 32767.9f}, {{"SetTemplateConc", 32767}, {"SetPrimer2Conc", 32767}}},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, double>> got;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,22 @@ struct ReactionPages : StartedProgram {
     ASSERT_TRUE(field->BecomeTarget()) << id;
     for (char c : text) Key(field, c);
     app->RunPendingCommands();
+  }
+  // Puts the text into the field as one edit and lets the page
+  // recalculate from it, as after a key.
+  void Enter(const char (&id)[5], const std::string& text) {
+    TEditText* field = Entry(id);
+    ASSERT_NE(field, nullptr) << id;
+    ASSERT_TRUE(field->IsTarget() || field->BecomeTarget()) << id;
+    field->GetFloatingEditor()->SetText(text);
+    Page()->PostRecalculation(field);
+    app->RunPendingCommands();
+  }
+  // The one alert shown since the last clearing: the validation alert's
+  // words.
+  std::string AlertWords() const {
+    if (GetRecordedAlerts().size() != 1 || GetRecordedAlerts()[0].id != kValidationAlertID) return "?";
+    return GetRecordedAlerts()[0].params[0];
   }
   void Key(TEditText* field, char c) {
     EventRecord event;
@@ -218,6 +235,75 @@ TEST_F(ReactionPages, LeavingStoresTheAmountsAsWholeNumbers) {
   app->RunPendingCommands();
   EXPECT_EQ(document->GetTemplateConc(), 5);
   EXPECT_EQ(document->GetPrimer1Conc(), 60);
+}
+
+// The record holds the template and primer amounts in 16 bits: a larger
+// amount is refused with the alert naming the limit, the field shows its
+// last value again, and leaving the page stores nothing and keeps the
+// design's pairs.
+TEST_F(ReactionPages, AnAmountTheRecordCannotHoldIsRefusedAndResetsNothing) {
+  document.reset(DesignedDocument(false));
+  Show();
+  const int32_t pairs = document->GetPCRResults()->GetPairCount();
+  ASSERT_GT(pairs, 0);
+  const int16_t stored[3] = {document->GetTemplateConc(), document->GetPrimer1Conc(), document->GetPrimer2Conc()};
+  const struct {
+    const char (&field)[5];
+    const char* typed;
+  } cases[] = {{"TCNC", "70000"}, {"TCNC", "40000"}, {"FMOL", "40000"}, {"RMOL", "100000"}};
+  for (const auto& c : cases) {
+    const std::string before = Shown(c.field);
+    ClearRecordedAlerts();
+    Enter(c.field, c.typed);
+    EXPECT_EQ(AlertWords(), "Please enter a number no larger than 32767.") << c.field << " " << c.typed;
+    EXPECT_EQ(Shown(c.field), before) << c.field << " " << c.typed;
+  }
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  EXPECT_EQ(document->GetTemplateConc(), stored[0]);
+  EXPECT_EQ(document->GetPrimer1Conc(), stored[1]);
+  EXPECT_EQ(document->GetPrimer2Conc(), stored[2]);
+  EXPECT_EQ(document->GetPCRResults()->GetPairCount(), pairs);
+}
+
+// A coupled field's edit that gives another field of its three a value
+// that field cannot take (beyond its range, or beyond 32 bits) is refused
+// with the alert naming that field's limit, and the three fields and the
+// unit show again what they showed before.
+TEST_F(ReactionPages, AnEditGivingAnotherFieldAValueItCannotTakeIsRefused) {
+  document.reset(DesignedDocument(false));
+  Show();
+  Choose("T MW", 2);  // 3.2 x 10^7 daltons
+  // The three fields of the template or of the forward primer, and the
+  // template's unit.
+  auto three = [this](bool primer) {
+    return primer ? std::array{Shown("FCNC"), Shown("F OD"), Shown("FMOL"), Shown("sta4")}
+                  : std::array{Shown("TCNC"), Shown("T OD"), Shown("TMOL"), Shown("sta4")};
+  };
+  const struct {
+    const char (&start)[5];
+    const char* startText;
+    const char (&field)[5];
+    const char* typed;
+    bool primer;
+  } cases[] = {
+      // 2,000,000 pM: 64,000 ng/ul.
+      {"TCNC", "5", "TMOL", "2000000", false},
+      // OD 1000: 50,000 ng/ul.
+      {"TCNC", "5", "T OD", "1000", false},
+      // 900,000,000 uM: beyond 2^31 ng/ul.
+      {"TCNC", "32767", "TMOL", "900000000", false},
+      // A primer concentration giving an amount beyond the record's.
+      {"FMOL", "50", "FCNC", "100000", true},
+  };
+  for (const auto& c : cases) {
+    Enter(c.start, c.startText);
+    const auto agreed = three(c.primer);
+    ClearRecordedAlerts();
+    Enter(c.field, c.typed);
+    EXPECT_EQ(AlertWords(), "Please enter a number no larger than 32767.") << c.field << " " << c.typed;
+    EXPECT_EQ(three(c.primer), agreed) << c.field << " " << c.typed;
+  }
 }
 
 // A selected pair's primers give their weights, and the amounts follow.
