@@ -381,34 +381,40 @@ void TSequencingRxnCondView::PostRecalculation(TEditText* field) {
 void TSequencingRxnCondView::RecalculateChecked(TView* field, void (TSequencingRxnCondView::*setter)(double, bool),
                                                 TView* checked) {
   auto* entry = dynamic_cast<TEditText*>(checked);
-  std::string* lastValid = LastValidTextOf(checked);
-  // What the coupled fields showed when they last agreed: the checked
-  // field's last text that passed, the others as they stand.
+  if (!entry) return (this->*setter)(ValueOf(field), true);
+  // What the fields showed when they last agreed: the field the user
+  // edits its last text that passed, the others as they stand.
+  TView* edited = fEditingField ? fEditingField : field;
   std::vector<std::pair<TEditText*, std::string>> agreed;
-  for (const FieldRange& range : kRanges)
-    if (auto* real = dynamic_cast<TRCNumberText*>(FindSubView(FieldCodeOf(range.id))))
-      agreed.emplace_back(real, real == checked && lastValid ? *lastValid : real->GetEditText());
+  for (const FieldRange& range : kRanges) {
+    auto* shown = dynamic_cast<TEditText*>(FindSubView(FieldCodeOf(range.id)));
+    if (!shown) continue;
+    const std::string* lastValid = shown == edited ? LastValidTextOf(shown) : nullptr;
+    agreed.emplace_back(shown, lastValid ? *lastValid : shown->GetEditText());
+  }
   const TemplateUnit agreedUnit = fUnit;
   fRefusedField = nullptr;
   (this->*setter)(ValueOf(field), true);
-  if (!entry) return;
   TFloatNumberText* refused = fRefusedField;
   fRefusedField = nullptr;
-  if (entry->Validate() == kValid && !refused) {
-    if (lastValid) *lastValid = entry->GetEditText();
+  const bool valid = entry->Validate() == kValid;
+  if (valid && !refused) {
+    for (TView* passed : {edited, checked})
+      if (std::string* lastValid = LastValidTextOf(passed))
+        *lastValid = static_cast<TEditText*>(passed)->GetEditText();
     return;
   }
   // The field's own limit, or the limit of the field the edit would have
   // pushed beyond its own; then every field as it was.
-  if (refused && entry->Validate() == kValid) {
+  if (valid) {
     Str255 words;
     PStrFromBytes(words, refused->ValidationMessage(fRefusedCode));
     ShowAlert(kValidationAlertID, words);
   } else {
     ValidateAndReport(entry);
   }
-  for (const auto& [real, text] : agreed)
-    if (real->GetEditText() != text) real->SetText(text, true);
+  for (const auto& [shown, text] : agreed)
+    if (shown->GetEditText() != text) shown->SetText(text, true);
   ShowTemplateUnit(agreedUnit, true);
   fTemplateWeight = ReadTemplateWeight();
 }

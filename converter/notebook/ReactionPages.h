@@ -146,7 +146,7 @@ class TSequencingRxnCondView : public TNotebookBaseView {
   // values it gave the others: a text the field refuses, or a value
   // another field cannot take, is reported with that field's limit, and
   // every field shows again what it showed when they last agreed (the
-  // checked field its last text that passed).
+  // field being edited its last text that passed).
   void RecalculateChecked(TView* field, void (TSequencingRxnCondView::*setter)(double, bool), TView* checked);
 
   // The template's, or the forward primer's, three fields from one of them.

@@ -304,6 +304,17 @@ TEST_F(ReactionPages, AnEditGivingAnotherFieldAValueItCannotTakeIsRefused) {
     EXPECT_EQ(AlertWords(), "Please enter a number no larger than 32767.") << c.field << " " << c.typed;
     EXPECT_EQ(three(c.primer), agreed) << c.field << " " << c.typed;
   }
+  // A mantissa giving a molar amount beyond its field is refused the same
+  // way, the mantissa back with the rest.
+  Enter("TCNC", "32767");
+  Enter("EXPO", "0");
+  const auto agreed = three(false);
+  const std::string mantissa = Shown("MANT");
+  ClearRecordedAlerts();
+  Enter("MANT", "0.001");
+  EXPECT_EQ(AlertWords(), "Please enter a number no larger than 1000000000.");
+  EXPECT_EQ(three(false), agreed);
+  EXPECT_EQ(Shown("MANT"), mantissa);
 }
 
 // A selected pair's primers give their weights, and the amounts follow.
