@@ -285,7 +285,11 @@ void TDNAEditor::DoPostCreate(TDocument* document) {
   if (document) document->AddDependent(this);
   NewHighlightRegion();
   SetDrawObject(MakeDrawObject());
+  // The page is built before its editor (a page shown again, a document
+  // opened with its sequence): the frame and the scroller's room are set
+  // from the lines here, so that the sequence scrolls before it changes.
   Layout();
+  ComputeSize(false);
   UpdateHighlightRegion();
   RevealSelection(false);
   fNextBlink = 0;

@@ -9,8 +9,10 @@
 #include "converter/editor/MarginRuler.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/DNAObj.h"
+#include "platform/classlib/Controls.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -62,6 +64,9 @@ void TSequenceView::DoPostCreate(TDocument* document) {
   fLock = dynamic_cast<T3DSmallIcon*>(FindSubView(Id("LOCK")));
   if (fLock) fLock->SetEventNumber(kSequenceLockEvent);
   if (fHelp) fHelp->Show(false, false);
+  // The bar beside the editor's scroller steers it and follows it.
+  if (auto* bar = FindSubViewAs<TScrollBar>(Id("scrl")); bar && fEditor)
+    if (auto* scroller = dynamic_cast<TScroller*>(fEditor->GetSuperView())) bar->AddScroller(scroller);
   fChangeCount = 0;
   UpdateFields(false);
   UpdateSelectionFields(false);

@@ -1,11 +1,12 @@
 // The Sequence page of a design document's notebook: the sequence editor
-// 'DNA ' in its scroller with the ruler 'MARG' above it, the sequence's
-// name 'NAME', length 'LENG' and selection 'SELS'-'SELE', the import button
-// 'OPEN', the lock 'LOCK', and the display switches 'DBLS' (complement),
-// '3PCG', 'ppT ' and 'ppG ' (the last three only where the template has
-// them). The page follows the document's change notices, writes the
-// status line, shows the document's annotation tools window while it is
-// active and starts the automatic search when it is left after changes.
+// 'DNA ' in its scroller, with the ruler 'MARG' above it and the vertical
+// scroll bar 'scrl' beside it, the sequence's name 'NAME', length 'LENG'
+// and selection 'SELS'-'SELE', the import button 'OPEN', the lock 'LOCK',
+// and the display switches 'DBLS' (complement), '3PCG', 'ppT ' and 'ppG '
+// (the last three only where the template has them). The page follows the
+// document's change notices, writes the status line, shows the document's
+// annotation tools window while it is active and starts the automatic
+// search when it is left after changes.
 //
 // The multiplex variant lists the document's sequences in the pop-up
 // 'FILE' and switches between them; it has no name field of its own.

@@ -33,6 +33,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEditText.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Events.h"
@@ -437,6 +438,55 @@ TEST_F(SequencePageView, EachSequencePageCoversWhatWasBelowWithTheKitsGrey) {
       const uint32_t pixel = pm.baseAddr[size_t(o.v + p.v) * size_t(pm.rowWords) + size_t(o.h + p.h)] & 0xFFFFFF;
       EXPECT_EQ(pixel, greyPixel) << c.kind << " at " << p.v << "," << p.h;
     }
+  }
+}
+
+// Each Sequence page's editor scrolls with a vertical bar beside it, as the
+// Map page's scroller does: lines of 80 bases lie whole between the
+// editor's left edge and the bar, and the bar's thumb dragged to its bottom
+// end (a press and a release through the event loop) shows the last line
+// of a long sequence at the scroller's bottom.
+TEST_F(SequencePageView, EachSequencePageScrollsItsEditorWithABarBesideIt) {
+  for (const int32_t kind :
+       {TDNAPCRDocument::kNewCommand, TTaqManMGBDocument::kNewCommand, TMultiplexPCRDocument::kNewCommand}) {
+    SCOPED_TRACE(kind);
+    if (document) document->Close();
+    document.release();
+    Make(kind);
+    TDNAEditor* editor = Page()->GetEditView();
+    auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+    ASSERT_NE(scroller, nullptr);
+    auto* bar = Page()->FindSubViewAs<TScrollBar>(Id("scrl"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVertical());
+    EXPECT_EQ(bar->GetScrollers(), std::vector<TScroller*>{scroller});
+    const VRect shown = scroller->GetFrame(), beside = bar->GetFrame();
+    EXPECT_EQ(beside.left, shown.right);
+    EXPECT_EQ(beside.top, shown.top);
+    EXPECT_EQ(beside.bottom, shown.bottom);
+    EXPECT_EQ(editor->GetFrame().Width(), shown.Width());
+
+    document->GetEditorParams()->SetResiduesPerLine(80);
+    SetBases(20'000);
+    const CDNALine* last = editor->GetDrawObject()->GetLastLine();
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->TextRect().right + CDNALine::GetExtraWidth(), editor->GetFrame().Width());
+    EXPECT_GT(scroller->GetScrollLimit().v, 0);
+    EXPECT_EQ(bar->GetMaximum(), scroller->GetScrollLimit().v);
+
+    TWindow* window = notebook->GetWindow();
+    const VPoint o = bar->GetOffsetInWindow();
+    const VRect& f = window->GetFrame();
+    EventRecord e{};
+    e.what = mouseDown;
+    e.where = Point{int16_t(f.top + o.v + 24), int16_t(f.left + o.h + 8)};
+    PostEventRecord(e);
+    e.what = mouseUp;
+    e.where.v = int16_t(f.top + o.v + beside.Height() - 20);
+    PostEventRecord(e);
+    app->RunUntilIdle();
+    EXPECT_EQ(scroller->GetTranslation().v, scroller->GetScrollLimit().v);
+    EXPECT_EQ(last->GetBottom(), scroller->GetTranslation().v + shown.Height());
   }
 }
 
