@@ -99,14 +99,22 @@ void TScroller::SyncBars() {
 }
 
 bool TScroller::DoKeyEvent(const EventRecord& event) {
-  if (event.modifiers & cmdKey) return TView::DoKeyEvent(event);
-  switch (uint8_t(event.message & charCodeMask)) {
+  if (!(event.modifiers & cmdKey) && ScrollForKey(uint8_t(event.message & charCodeMask))) return true;
+  return TView::DoKeyEvent(event);
+}
+
+bool TScroller::ScrollForKey(uint8_t key) {
+  switch (key) {
     case kHomeChar: ScrollTo({0, fTranslation.h}, true); return true;
     case kEndChar: ScrollTo({fScrollLimit.v, fTranslation.h}, true); return true;
     case kPageUpChar: ScrollBy(StepForPart(inPageUp, true), 0, true); return true;
     case kPageDownChar: ScrollBy(StepForPart(inPageDown, true), 0, true); return true;
-    default: return TView::DoKeyEvent(event);
+    default: return false;
   }
+}
+
+bool TScroller::HasVerticalBar() const {
+  return std::any_of(fBars.begin(), fBars.end(), [](const TScrollBar* bar) { return bar->IsVertical(); });
 }
 
 bool TScroller::DoWheel(const WheelMotion& motion) {

@@ -5,7 +5,9 @@
 // then scrolls with it (a header above a table). The scroll unit is the
 // step of an arrow; a page is the scroller's size less one unit. Keys that
 // reach it from the view being edited inside it (or itself) move it: Home
-// to the top, End to the bottom, Page Up and Page Down a page; each notch
+// to the top, End to the bottom, Page Up and Page Down a page (a window
+// hands these keys, when no scroller on the way from its target took them,
+// to its first shown scroller that a vertical bar steers); each notch
 // of the mouse wheel over it or a view inside it moves it three units
 // (DoWheel: the innermost scroller that can move along the wheel's
 // direction scrolls).
@@ -50,6 +52,11 @@ class TScroller : public TView {
   void TieScroller(TScroller* other, bool vertical, bool horizontal);
 
   bool DoKeyEvent(const EventRecord& event) override;
+  // Home, End, Page Up or Page Down (character codes) moves the scroller;
+  // false for any other key.
+  bool ScrollForKey(uint8_t key);
+  // Whether a vertical scroll bar steers it.
+  bool HasVerticalBar() const;
   bool DoWheel(const WheelMotion& motion) override;
   // Units a notch of the wheel moves.
   static constexpr int32_t kWheelUnits = 3;

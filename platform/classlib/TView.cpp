@@ -5,6 +5,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/managers/Menus.h"
@@ -580,10 +581,29 @@ bool TWindow::DoMenuCommand(CommandNumber command) {
   return true;
 }
 
+namespace {
+
+// The first scroller, in the order of the views, that a vertical scroll bar
+// steers, among the shown views under `view`.
+TScroller* FirstScrollerWithVerticalBar(TView* view) {
+  if (!view->IsShown()) return nullptr;
+  if (auto* scroller = dynamic_cast<TScroller*>(view); scroller && scroller->HasVerticalBar()) return scroller;
+  for (int32_t i = 0; i < view->CountSubViews(); ++i)
+    if (TScroller* found = FirstScrollerWithVerticalBar(view->SubViewAt(i))) return found;
+  return nullptr;
+}
+
+}  // namespace
+
 bool TWindow::DoKeyEvent(const EventRecord& event) {
-  if ((event.message & charCodeMask) == kTabKey && !(event.modifiers & cmdKey)) {
-    TabToNextTarget((event.modifiers & shiftKey) != 0);
-    return true;
+  if (!(event.modifiers & cmdKey)) {
+    const auto key = uint8_t(event.message & charCodeMask);
+    if (key == kTabKey) {
+      TabToNextTarget((event.modifiers & shiftKey) != 0);
+      return true;
+    }
+    if (key == kHomeChar || key == kEndChar || key == kPageUpChar || key == kPageDownChar)
+      if (TScroller* scroller = FirstScrollerWithVerticalBar(this)) return scroller->ScrollForKey(key);
   }
   return TView::DoKeyEvent(event);
 }

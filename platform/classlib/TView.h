@@ -385,7 +385,11 @@ class TWindow : public TView {
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
   // Tab (Shift+Tab backwards) that no view on the way from the target
-  // took moves the target among the window's views.
+  // took moves the target among the window's views; Home, End, Page Up and
+  // Page Down that no scroller on that way took move the window's first
+  // shown scroller that a vertical scroll bar steers (a list or a page
+  // whose fields hold the target), the target and its selection left as
+  // they are.
   bool DoKeyEvent(const EventRecord& event) override;
 
   // Whether closing this window closes its document.
