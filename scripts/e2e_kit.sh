@@ -147,12 +147,13 @@ bus, copy, path = dbus.SessionBus(), sys.argv[2], sys.argv[3].encode()
 def count():
     reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", ae.null()), ("kocl", ae.type_("docu"))]))
     return reply.get("----").value()
-# The design document among the program's documents: the one that
-# answers for its sequence's length ('seql'); the program makes it after
+# The new design document among the program's documents: one that
+# answers for its sequence's length ('seql') with 0 bases, so that a
+# design made before keeps its sequence; the program makes it after
 # answering the event.
 def design():
     for i in range(1, count() + 1):
-        if ae.get(bus, copy, ae.property_of(ae.document(i), "seql"))[0] == 0:
+        if tuple(ae.get(bus, copy, ae.property_of(ae.document(i), "seql"))) == (0, 0):
             return ae.document(i)
     return None
 if ae.error_of(ae.send(bus, copy, ae.event("PCRS", "NDNA", []))) != 0:
