@@ -173,6 +173,23 @@ sys.exit(0 if error == 0 and length > 0 else 1)
 PY
 }
 
+# Writes the design sequence to FILE (FASTA): 600 bases drawn from a
+# 72-base unit by a linear congruential generator (seed 12345), on which
+# the engine finds pairs under the DNA PCR defaults.
+write_design_sequence() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+unit = "ATGGCTAGCTTCGACGTAGCTAGGCATCGATCGGATCCTAGCATGCATCGTACGATCGTAGCTTGACCTAGG"
+seed, bases = 12345, []
+while len(bases) < 600:
+    seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
+    bases.append(unit[(seed >> 16) % len(unit)])
+text = "".join(bases)
+with open(sys.argv[1], "w") as f:
+    f.write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+PY
+}
+
 # The colour of the pixel at H, V of the picture FILE, as six hexadecimal
 # digits.
 pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
@@ -247,17 +264,20 @@ shoot_until_changed() {
   fail "$message: the picture did not change"
 }
 
-# The Tools palette stands over the left of a new document's page when the
-# document opens (its title bar at 28, 51 of the frame `id`): it is dragged
-# by its title bar to the right of the document window, the button held
-# while the mouse moves, and the mouse is left off the page (no cursor
-# over the text); each step waits until it is drawn (files in `work`).
+# The Tools palette stands right of a new document's window (its title bar
+# at 990, 51 of the frame `id`), clear of the page: the helper waits until
+# the page and the palette are drawn, then drags the palette by its title
+# bar lower (its content to 860, 309, where the runs find its buttons: the
+# select tool at 864..888 x 313..337, the target tool at 864..888 x
+# 417..441), the button held while the mouse moves, and leaves the mouse
+# off the page (no cursor over the text); each step waits until it is drawn
+# (files in `work`).
 tools_palette_aside() {
-  shoot_until "$work/opened.png" "the document's page and its Tools palette were not drawn" "28,51=000080"
-  xdotool mousemove --window "$id" 28 51 mousedown 1 sleep 0.3 mousemove --window "$id" 200 150 sleep 0.3 \
-    mousemove --window "$id" 880 300 sleep 0.5 mouseup 1
+  shoot_until "$work/opened.png" "the document's page and its Tools palette were not drawn" "990,51=000080"
+  xdotool mousemove --window "$id" 990 51 mousedown 1 sleep 0.3 mousemove --window "$id" 950 150 sleep 0.3 \
+    mousemove --window "$id" 896 300 sleep 0.5 mouseup 1
   xdotool mousemove --window "$id" 1000 700
-  shoot_until "$work/moved.png" "the Tools palette was not dragged away" "28,51=008080" "880,300=000080"
+  shoot_until "$work/moved.png" "the Tools palette was not dragged aside" "990,51=008080" "880,300=000080"
 }
 
 # Chooses the item at H, V of the menu whose title is at TITLE_H on the

@@ -272,6 +272,8 @@ class TDNAPCRDocument : public TOVDocument,
   // document registered with them); the structure window's view gets a new
   // drawing of the document's kind each time it is shown.
   virtual void ShowPrimerDataWindow(bool show);
+  // The floating-window entry of the document's data window.
+  int16_t GetPrimerDataWindowID() const { return fPrimerDataWindowID; }
   virtual void ShowInterimResultsWindow(bool show);
   virtual void ShowSecondaryStructureWindow(bool show);
   // A new structure drawing of the document's kind for the view and the

@@ -38,6 +38,12 @@ CDrawStateSaver::~CDrawStateSaver() {
   TextSize(fSize);
 }
 
+namespace {
+bool IsActiveScreen(GDHandle device) {
+  return TestDeviceAttribute(device, screenDevice) && TestDeviceAttribute(device, screenActive);
+}
+}  // namespace
+
 CDeviceLoop::CDeviceLoop(const Rect& localRect) : fGlobalRect(localRect) {
   Point topLeft{localRect.top, localRect.left};
   Point botRight{localRect.bottom, localRect.right};
@@ -46,9 +52,25 @@ CDeviceLoop::CDeviceLoop(const Rect& localRect) : fGlobalRect(localRect) {
   fGlobalRect = Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
   fSavedClip = NewRgn();
   if (fSavedClip) GetClip(fSavedClip);
+  // A window keeps all its pixels, also those no screen shows now (below
+  // the frame's edge until the frame grows): the part of the rectangle on
+  // no screen is drawn with the first screen's pass, so that what shows
+  // later is what was drawn last.
+  fOffScreen = NewRgn();
+  RgnHandle screen = NewRgn();
+  if (fOffScreen && screen && !EmptyRect(&fGlobalRect)) {
+    RectRgn(fOffScreen, &fGlobalRect);
+    for (GDHandle d = GetDeviceList(); d; d = GetNextDevice(d)) {
+      if (!IsActiveScreen(d)) continue;
+      RectRgn(screen, &d->gdRect);
+      DiffRgn(fOffScreen, screen, fOffScreen);
+    }
+  }
+  if (screen) DisposeRgn(screen);
 }
 
 CDeviceLoop::~CDeviceLoop() {
+  if (fOffScreen) DisposeRgn(fOffScreen);
   if (!fSavedClip) return;
   SetClip(fSavedClip);
   DisposeRgn(fSavedClip);
@@ -60,22 +82,29 @@ bool CDeviceLoop::NextDepth(int16_t& depth) {
   for (;;) {
     fDevice = fDevice ? GetNextDevice(fDevice) : GetDeviceList();
     if (!fDevice) return false;
-    if (!TestDeviceAttribute(fDevice, screenDevice) || !TestDeviceAttribute(fDevice, screenActive)) continue;
+    if (!IsActiveScreen(fDevice)) continue;
     depth = fDevice->gdPMap.pixelSize;
-    Rect part;
-    if (!SectRect(&fGlobalRect, &fDevice->gdRect, &part)) continue;
-    Point topLeft{part.top, part.left};
-    Point botRight{part.bottom, part.right};
-    GlobalToLocal(&topLeft);
-    GlobalToLocal(&botRight);
-    Rect local{topLeft.v, topLeft.h, botRight.v, botRight.h};
-    RgnHandle clip = NewRgn();
-    if (!clip) return false;
-    RectRgn(clip, &local);
-    SectRgn(clip, fSavedClip, clip);
-    if (qd.thePort && qd.thePort->visRgn) SectRgn(clip, qd.thePort->visRgn, clip);
-    SetClip(clip);
-    DisposeRgn(clip);
+    Rect onDevice;
+    if (!SectRect(&fGlobalRect, &fDevice->gdRect, &onDevice)) onDevice = Rect{};
+    RgnHandle part = NewRgn();
+    if (!part) return false;
+    RectRgn(part, &onDevice);
+    if (fOffScreen && !fOffScreenDrawn) {
+      UnionRgn(part, fOffScreen, part);
+      fOffScreenDrawn = true;
+    }
+    if (EmptyRgn(part)) {
+      DisposeRgn(part);
+      continue;
+    }
+    // Back into the port's coordinates.
+    Point origin{0, 0};
+    GlobalToLocal(&origin);
+    OffsetRgn(part, origin.h, origin.v);
+    SectRgn(part, fSavedClip, part);
+    if (qd.thePort && qd.thePort->visRgn) SectRgn(part, qd.thePort->visRgn, part);
+    SetClip(part);
+    DisposeRgn(part);
     return true;
   }
 }

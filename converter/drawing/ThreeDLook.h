@@ -62,7 +62,8 @@ class CDrawStateSaver {
 //   while (loop.NextDepth(depth)) ... draw for `depth` ...
 //
 // Each pass clips the port to the rectangle's part on that screen, within
-// the clip the port had and its visible region; the destructor gives the
+// the clip the port had and its visible region; the first screen's pass
+// also takes the part that lies on no screen. The destructor gives the
 // port its clip back. An empty rectangle visits nothing.
 class CDeviceLoop {
  public:
@@ -77,6 +78,8 @@ class CDeviceLoop {
   Rect fGlobalRect;
   GDHandle fDevice = nullptr;
   RgnHandle fSavedClip = nullptr;
+  RgnHandle fOffScreen = nullptr;  // the rectangle's part on no screen
+  bool fOffScreenDrawn = false;
 };
 
 // ---- adorners ----------------------------------------------------------------

@@ -181,5 +181,10 @@ bool TToolsWindow::DoMenuCommand(CommandNumber command) {
 void RegisterFeatureFloatingWindows() {
   FailNIL(gFloatingWndMgr);
   const int16_t views[] = {kToolsWindowViewID, kAssayToolsWindowViewID, kAssayToolsWindowViewID};
-  for (int16_t id = 0; id < 3; ++id) CreateFloatingWindow(gFloatingWndMgr, id, views[id], kFeaturePanelID);
+  // Each palette stands at the frame's right edge, right of the room a
+  // design document's window opens in.
+  for (int16_t id = 0; id < 3; ++id) {
+    CreateFloatingWindow(gFloatingWndMgr, id, views[id], kFeaturePanelID);
+    PlaceFloatingWindow(gFloatingWndMgr->GetEntry(id).window, false, true);
+  }
 }

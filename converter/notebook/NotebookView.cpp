@@ -1,6 +1,8 @@
 #include "converter/notebook/NotebookView.h"
 
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/FloatingWindows.h"
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/notebook/ArchiveBrowser.h"
 #include "converter/notebook/EntryFields.h"
@@ -16,6 +18,8 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/managers/Screen.h"
+#include "platform/managers/Windows.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
@@ -332,6 +336,35 @@ void TCommitLastCommandCommand::ICommitLastCommandCommand(TDocument* document) {
 
 void TCommitLastCommandCommand::DoIt() {
   if (gApplication) gApplication->CommitLastCommand();
+}
+
+// ---- the window -----------------------------------------------------------------
+
+namespace {
+// The Tools palette of the PCR kinds (the other kinds' are as large).
+constexpr int16_t kToolsWindowEntry = 0;
+
+// The size (v height, h width) of floating window `id` with its frame and
+// caption; 0, 0 without one.
+Point FloatingWindowOuterSize(int16_t id) {
+  TWindow* window = gFloatingWndMgr ? gFloatingWndMgr->GetEntry(id).window : nullptr;
+  if (!window) return Point{0, 0};
+  const Point size = window->GetSize();
+  return Point{int16_t(size.v + kSmallCaptionHeight + 2 * kFrameWidth), int16_t(size.h + 2 * kFrameWidth)};
+}
+}  // namespace
+
+void TNoteBookWindow::Open() {
+  // The frame's client area as the screen shows it now.
+  Rect area = GetMainFrameClientRect();
+  const Rect screen = GetScreenBounds();
+  SectRect(&area, &screen, &area);
+  auto* document = dynamic_cast<TDNAPCRDocument*>(GetDocument());
+  const int16_t strip = document ? FloatingWindowOuterSize(document->GetPrimerDataWindowID()).v : 0;
+  const Point size = GetSize();
+  const Point outer{int16_t(size.v + kCaptionHeight + 2 * kFrameWidth), int16_t(size.h + 2 * kFrameWidth)};
+  SetStandardRect(DocumentRoom(area, FloatingWindowOuterSize(kToolsWindowEntry).h, strip, outer));
+  Inherited::Open();
 }
 
 // ---- start-up -------------------------------------------------------------------

@@ -143,11 +143,15 @@ class TNotebookView : public TDocumentNotebook {
 };
 
 // The design document's window.
+// A design document's window. It opens in the room the floating windows
+// leave (DocumentRoom): left of the Tools palette and above its kind's
+// data window, when the frame has room for it there.
 class TNoteBookWindow : public TOVWindow {
   CL_DECLARE_CLASS(TNoteBookWindow, TOVWindow)
 
  public:
   TNoteBookWindow() = default;
+  void Open() override;
 };
 
 // Activates a page shown by a switch and gives its field the focus. It

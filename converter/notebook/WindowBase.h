@@ -45,6 +45,7 @@ class TOVWindow : public TWindow {
   const Rect& GetResizeLimits() const { return fResizeLimits; }
   void SetResizeLimits(const Rect& limits) { fResizeLimits = limits; }
   const Rect& GetStandardRect() const { return fStandardRect; }
+  void SetStandardRect(const Rect& standard) { fStandardRect = standard; }
 
   // What the window asks for when it opens, and what was done.
   bool fWantsStagger = true;

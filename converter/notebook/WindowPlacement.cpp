@@ -30,3 +30,12 @@ bool FitsSmallScreen(const Rect& frame, const Rect& screen) {
   Point corner{frame.bottom, frame.right};
   return corner.v >= screen.top && corner.v < screen.bottom && corner.h >= screen.left && corner.h < screen.right;
 }
+
+Rect DocumentRoom(const Rect& area, int16_t paletteWidth, int16_t stripHeight, Point windowSize) {
+  constexpr int16_t kInset = 4;
+  Rect room{int16_t(area.top + kInset), int16_t(area.left + kInset), int16_t(area.bottom - stripHeight),
+            int16_t(area.right - paletteWidth - kInset)};
+  if (room.right - room.left < windowSize.h) room.right = int16_t(area.right - kInset);
+  if (room.bottom - room.top < windowSize.v) room.bottom = int16_t(area.bottom - kInset);
+  return room;
+}

@@ -28,3 +28,12 @@ Point ForcedWindowSize(const Rect& frame, const Rect& standard, int16_t menuBarH
 // Whether a forced window may stay as it is: on a 512 x 342 screen whose
 // bounds hold the frame's bottom-right corner.
 bool FitsSmallScreen(const Rect& frame, const Rect& screen);
+
+// The room of a design document's window in `area` (the frame's client
+// area): inset by 4 at the top and the left, less a column at the right as
+// wide as `paletteWidth` and a gap of 4 (the Tools palette stands there)
+// and a strip at the bottom as tall as `stripHeight` (the data windows
+// stand there, bottom-aligned), so that no floating window covers the
+// document when the area has room. A column or strip that leaves the
+// window no room is not taken (the area's edge inset by 4 instead).
+Rect DocumentRoom(const Rect& area, int16_t paletteWidth, int16_t stripHeight, Point windowSize);

@@ -399,6 +399,7 @@ void TApplication::DispatchEvent(EventRecord& event) {
           DragWindow(record, event.where, &limit);
           if (!window->IsFloating()) BringToFront(window);
           window->Locate(record->place, false);
+          window->KeepTitleBarOnScreen();
           break;
         }
         case inGrow: {

@@ -536,6 +536,23 @@ void TWindow::KeepOnScreen() {
   GetWindowRecord();
 }
 
+void TWindow::KeepTitleBarOnScreen() {
+  WindowPtr w = GetWindowRecord();
+  if (!w) return;
+  const Rect structure = WindowStructureRect(w), content = WindowContentRect(w);
+  const Rect screen = GetScreenBounds();
+  const int32_t top = std::max<int32_t>(screen.top, GetMBarHeight());
+  int32_t dv = 0, dh = 0;
+  if (content.top > screen.bottom) dv = screen.bottom - content.top;
+  if (structure.top + dv < top) dv = top - structure.top;
+  if (structure.right > screen.right) dh = screen.right - structure.right;
+  if (structure.left + dh < screen.left) dh = screen.left - structure.left;
+  if (dv == 0 && dh == 0) return;
+  const VRect& f = GetFrame();
+  SetFrame(f.Offset(dv, dh), true);
+  GetWindowRecord();
+}
+
 void TWindow::Select() {
   if (gApplication) gApplication->BringToFront(this);
   if (WindowPtr w = GetWindowRecord()) SelectWindow(w);

@@ -371,6 +371,11 @@ class TWindow : public TView {
   // the menu bar as far as it goes, and cuts what still does not fit: a
   // window never opens larger than the screen, its grow box in reach.
   void KeepOnScreen();
+  // Moves the window as little as needed for its whole title bar (the
+  // caption, its width the window's frame) to lie on the screen below the
+  // menu bar: a window dragged never leaves the screen. A window wider
+  // than the screen keeps its left edge at the screen's.
+  void KeepTitleBarOnScreen();
   bool IsOpened() const { return fOpened; }
   // Brings the window to the front of the window list.
   virtual void Select();

@@ -341,15 +341,31 @@ WindowPtr GetNextWindow(WindowPtr window) {
   return *it;
 }
 
+namespace {
+// A window that shows again is drawn again whole, as it asks with an
+// update: what its views changed while it was hidden did not reach its
+// pixels.
+void UpdateWhole(WindowPtr w) {
+  const Rect content{0, 0, ContentSize(w).v, ContentSize(w).h};
+  RgnHandle whole = NewRgn();
+  if (!whole) return;
+  RectRgn(whole, &content);
+  UnionRgn(w->updateRgn, whole, w->updateRgn);
+  DisposeRgn(whole);
+}
+}  // namespace
+
 void ShowHide(WindowPtr window, bool show) {
   if (!window || window->visible == show) return;
   window->visible = show;
+  if (show) UpdateWhole(window);
   mgr::DamageScreen(WindowStructureRect(window));
 }
 
 void ShowWindow(WindowPtr window) {
   if (!window || window->visible) return;
   window->visible = true;
+  UpdateWhole(window);
   DamageWindow(window);
   if (LayerOf(window) == kFloatingLayer || FrontNonFloatingWindow() == window) MakeActive(window);
 }

@@ -181,6 +181,30 @@ TEST_F(ThreeDLook, AViewAcrossTwoScreensIsDrawnOncePerScreenInItsVariant) {
   EXPECT_EQ(world.At(35, 1), untouched);
 }
 
+// A window keeps the pixels no screen shows (a window below the frame's
+// edge): the part of a view on no screen is drawn with the first screen's
+// pass, once, so that the background erases it too.
+TEST_F(ThreeDLook, ThePartOnNoScreenIsDrawnWithTheFirstScreen) {
+  const uint32_t untouched = 0x123456;
+  ConfigureScreens({ScreenSpec{Rect{0, 0, 10, 640}, 32}});
+  TWhiteBackgroundAdorner white;
+  TGrayBackgroundAdorner grey;
+  for (auto [adorner, expected] : std::vector<std::pair<TAdorner*, uint32_t>>{{&white, kPixelWhite}, {&grey, kPixelMenu}}) {
+    world.Set(10, 5, untouched);
+    world.Set(10, 15, untouched);
+    adorner->Draw(&v.view, v.view.GetExtent());
+    EXPECT_EQ(world.At(10, 5), expected) << adorner->GetClassName() << " on the screen";
+    EXPECT_EQ(world.At(10, 15), expected) << adorner->GetClassName() << " on no screen";
+  }
+  // Wholly on no screen: drawn in the first screen's variant (the colour
+  // lines of the deep screen, not the black line of the shallow one).
+  ConfigureScreens({ScreenSpec{Rect{100, 0, 480, 640}, 32}, ScreenSpec{Rect{100, 640, 480, 900}, 1}});
+  T3DLineTopAdorner top;
+  top.Draw(&v.view, v.view.GetExtent());
+  EXPECT_EQ(world.At(10, 0), kPixelAA);
+  EXPECT_EQ(world.At(10, 1), kPixelWhite);
+}
+
 TEST_F(ThreeDLook, AnEmptyViewDrawsNothing) {
   v.view.SetFrame(Rect{0, 0, 0, 40});
   const uint32_t untouched = 0x123456;

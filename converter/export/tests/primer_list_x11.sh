@@ -33,20 +33,9 @@ mkdir -p "$shots" "$work/home" "$work/tmp"
 rm -f "$shots"/primers-*.png "$shots"/columns-*.png "$shots"/penalty-*.png "$shots"/printed-page-*.png
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp
 
-# The design sequence: 600 bases drawn from a 72-base unit by a linear
-# congruential generator (seed 12345), on which the engine finds pairs
-# under the DNA PCR defaults.
-/usr/bin/python3 - "$work/design.fa" <<'PY'
-import sys
-unit = "ATGGCTAGCTTCGACGTAGCTAGGCATCGATCGGATCCTAGCATGCATCGTACGATCGTAGCTTGACCTAGG"
-seed, bases = 12345, []
-while len(bases) < 600:
-    seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
-    bases.append(unit[(seed >> 16) % len(unit)])
-text = "".join(bases)
-with open(sys.argv[1], "w") as f:
-    f.write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
-PY
+# The design sequence (600 bases on which the engine finds pairs under
+# the DNA PCR defaults).
+write_design_sequence "$work/design.fa"
 
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"

@@ -33,13 +33,14 @@ darkest() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
 
 # The document window (description 2004, content at 40, 40; forced onto the
-# screen 760 wide) fills the frame's height but for its border: content
-# bottom at 711 - 4. The status bar is its last 16 rows, left of the
-# 16-pixel grow box.
+# screen 760 wide) fills the frame's height but for the strip of its Primer
+# Data window (86 rows, its caption and frame: 109) and its own border:
+# content bottom at 711 - 109 - 4. The status bar is its last 16 rows, left
+# of the 16-pixel grow box.
 start_scene status
 expect "$width x $height" "1016 x 711" "the frame's size"
 shoot screen-status-bar
-bottom=$((711 - 4))
+bottom=$((711 - 109 - 4))
 expect "$(darkest "$out/screen-status-bar.png" 400 14 44 $((bottom - 15)))" "0" "text in the status bar"
 expect "$(pixel_at "$out/screen-status-bar.png" $((40 + 760 - 9)) $((bottom - 9)))" "C0C0C0" "the grow box's face"
 stop_scene

@@ -98,7 +98,8 @@ wait_until_above() {
 # 82; the ruler from h 57, v 124 (its line marker's press area 7 L + 7 L / B
 # - 7 pixels right, v 125..130); the editor from 57, 144: base columns 7
 # pixels wide from h 59 (blanks counted), rows 14 pixels high from v 144;
-# the status bar along v 691..707. Menu titles along v 9: Edit at 68, View
+# the status bar along v 582..598, above the Primer Data window's strip.
+# Menu titles along v 9: Edit at 68, View
 # at 249; 16-pixel items from v 27.
 length_field=60x16+385+74 sels=50x16+521+74 sele=50x16+593+74
 black=000000 green=00BB00 blue=0000FF navy=000080 teal=008080
@@ -119,12 +120,12 @@ start_program_shown "$program" "$xframe" "$scripts"
 # whole.
 xdotool key --window "$id" ctrl+n
 wait_for seql 0
-shoot_until "$work/opened.png" "the document's Tools palette was not drawn" "28,51=$navy"
+shoot_until "$work/opened.png" "the document's Tools palette was not drawn" "990,51=$navy"
 choose_menu_item 249 480 251 480 "Hide Annotation Tools"
 choose_menu_item 249 480 203 480 "Hide Primer Data"
 new_page() {
   [ "$(ink "$1" $length_field)" -gt 0 ] && [ "$(ink "$1" $sels)" = 0 ] && [ "$(ink "$1" $sele)" = 0 ] &&
-    [ "$(count_in "$1" 100 16 640 691 $black)" -gt 0 ] && [ "$(count_in "$1" 60 20 5 44 $navy)" = 0 ]
+    [ "$(count_in "$1" 100 16 640 582 $black)" -gt 0 ] && [ "$(count_in "$1" 60 20 5 44 $navy)" = 0 ]
 }
 shoot_until_check "$shots/seqpage-01-new.png" "the new page's fields and status were not drawn" new_page
 
@@ -156,14 +157,11 @@ wait_for seql 100
 undone_page() { same_crop $length_field "$1" "$shots/seqpage-04-cut.png"; }
 shoot_until_check "$shots/seqpage-06-undone.png" "the undone paste was not drawn" undone_page
 
-# 07: View > Show Annotation Tools; the palette (its title bar at 28, 51)
-# is then dragged by its title bar to the right of the document window.
+# 07: View > Show Annotation Tools; the palette (its title bar at 990, 51,
+# right of the document window) is then dragged by its title bar lower.
 choose_menu_item 249 480 251 480 "Show Annotation Tools"
-shoot_until "$work/tools.png" "the Tools palette did not open" "28,51=$navy"
-xdotool mousemove --window "$id" 28 51 mousedown 1 sleep 0.3 mousemove --window "$id" 200 150 sleep 0.3 \
-  mousemove --window "$id" 880 300 sleep 0.5 mouseup 1
-xdotool mousemove --window "$id" 1000 700
-shoot_until "$shots/seqpage-07-tools.png" "the Tools palette was not dragged aside" "28,51=$teal" "880,300=$navy"
+tools_palette_aside
+shoot_until "$shots/seqpage-07-tools.png" "the Tools palette was not dragged aside" "990,51=$teal" "880,300=$navy"
 # The palette's buttons, 24 pixels square, are now at: select 864..888 x
 # 313..337, target 864..888 x 417..441.
 select_button=24x24+864+313 target_button=24x24+864+417

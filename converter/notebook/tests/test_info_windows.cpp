@@ -22,6 +22,7 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/managers/Windows.h"
+#include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/QuickDraw.h"
 
 #include <functional>
@@ -90,6 +91,19 @@ CPrimerCandidate* Reverse() { return Oligo(161, 180, 62.6, 50.0); }
 struct InfoWindows : StartedProgram {
   TView* Content(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).contentView; }
   TWindow* Window(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).window; }
+  // The window's update run, then the pixels of the field that are not
+  // the window's white.
+  static int InkAfterUpdate(TWindow* window, TView* field) {
+    window->UpdateNow();
+    EXPECT_TRUE(field->Focus());
+    const Rect r = field->ViewToQDRect(field->GetExtent());
+    int count = 0;
+    RGBColor colour;
+    for (int16_t v = r.top; v < r.bottom; ++v)
+      for (int16_t h = r.left; h < r.right; ++h)
+        count += GetCPixel(h, v, &colour) && (colour.red != 0xFFFF || colour.green != 0xFFFF || colour.blue != 0xFFFF);
+    return count;
+  }
 };
 
 TEST_F(InfoWindows, StartUpMakesEveryWindowHiddenAndPlaced) {
@@ -321,6 +335,37 @@ TEST_F(InfoWindows, ClosingADataWindowKeepsItHiddenUntilItsCommand) {
   Window(12)->HandleMenuCommand(cClose);
   EXPECT_TRUE(gFloatingWndMgr->GetEntry(12).hiddenByUser);
   EXPECT_FALSE(Window(12)->IsShown());
+}
+
+// A new design document's window opens where no floating window that
+// comes with its pages covers it: left of the Tools palette and above its
+// kind's data window, every one of them shown; a window dragged keeps its
+// place when the next document opens.
+TEST_F(InfoWindows, ANewDocumentOpensBesideItsFloatingWindows) {
+  const auto structure = [](TWindow* window) { return WindowStructureRect(window->GetWindowRecord()); };
+  const struct {
+    CommandNumber kind;
+    int16_t tools, data;
+  } cases[] = {{10001, 0, 3}, {10012, 1, 7}, {10013, 0, 6}};
+  for (const auto& c : cases) {
+    app->OpenNew(c.kind);
+    app->RunPendingCommands();
+    auto* document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
+    ASSERT_NE(document, nullptr) << c.kind;
+    gFloatingWndMgr->DoShow(c.tools, true, true);
+    gFloatingWndMgr->DoShow(c.data, true, true);
+    const Rect mine = structure(document->GetNotebook()->GetWindow());
+    for (int16_t entry : {c.tools, c.data}) {
+      const Rect floating = structure(Window(entry));
+      Rect common;
+      EXPECT_FALSE(SectRect(&mine, &floating, &common)) << c.kind << " under entry " << entry;
+    }
+  }
+  // Dragged elsewhere, the palette stays there as the next document opens.
+  Window(0)->Locate(Point{300, 500}, false);
+  app->OpenNew(10001);
+  app->RunPendingCommands();
+  EXPECT_EQ(Window(0)->GetLocation(), (Point{300, 500}));
 }
 
 // An interim results window kept outside the floating layer.
@@ -585,17 +630,7 @@ TEST_F(InfoWindows, FieldsEraseTheirOldTextWhenRedrawn) {
     document.Changed(kPairListsChange, nullptr);
     TView* field = Content(c.entry)->FindSubView(c.field);
     ASSERT_NE(field, nullptr);
-    const auto inked = [&] {
-      Window(c.entry)->UpdateNow();
-      EXPECT_TRUE(field->Focus());
-      const Rect r = field->ViewToQDRect(field->GetExtent());
-      int count = 0;
-      RGBColor colour;
-      for (int16_t v = r.top; v < r.bottom; ++v)
-        for (int16_t h = r.left; h < r.right; ++h)
-          count += GetCPixel(h, v, &colour) && (colour.red != 0xFFFF || colour.green != 0xFFFF || colour.blue != 0xFFFF);
-      return count;
-    };
+    const auto inked = [&] { return InkAfterUpdate(Window(c.entry), field); };
     ASSERT_FALSE(field->GetText().empty());
     EXPECT_GT(inked(), 0);
     c.empty();
@@ -603,6 +638,58 @@ TEST_F(InfoWindows, FieldsEraseTheirOldTextWhenRedrawn) {
     EXPECT_EQ(inked(), 0);
     gFloatingWndMgr->Register(c.entry, &document, false);
     gFloatingWndMgr->DoShow(c.entry, false, true);
+  }
+}
+
+// Whatever part of a data window no screen showed, and however long it
+// was hidden, its next update erases what it redraws: a window below the
+// screen's edge emptied, and one emptied while its page was left (the
+// document unregistered, the window hidden), keep no ink of the pair.
+TEST_F(InfoWindows, AnUpdateErasesWhatItRedrawsWhereverTheWindowWas) {
+  auto pcr = Make(&CPCRResults::IPCRResults);
+  pcr->AddPair(WithFigures(new CPrimerPair(Forward(), Reverse(), nullptr), 1.0));
+  TResultsDocument document(pcr.get());
+  const int16_t entry = 3;
+  const auto empty = [&] {
+    pcr->SelectPair(0);
+    document.Changed(kSelectedPairChange, nullptr);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> emptyFields;
+  } kCases[] = {
+      {"below the screen's edge",
+       [&] {
+         // The screen ends above the window, as a frame ends above a
+         // window dragged below its bottom edge.
+         ConfigureScreens({ScreenSpec{Rect{0, 0, int16_t(Window(entry)->GetFrame().top), 1024}, 32}});
+         empty();
+       }},
+      {"emptied while hidden",
+       [&] {
+         gFloatingWndMgr->Register(entry, &document, false);
+         gFloatingWndMgr->DoShow(entry, false, true);
+         empty();
+         gFloatingWndMgr->DoShow(entry, true, true);
+         gFloatingWndMgr->Register(entry, &document, true);
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    pcr->SelectPair(1);
+    gFloatingWndMgr->Register(entry, &document, true);
+    gFloatingWndMgr->DoShow(entry, true, true);
+    document.Changed(kSelectedPairChange, nullptr);
+    TView* field = Content(entry)->FindSubView(FourCharCode("STR3"));
+    ASSERT_NE(field, nullptr);
+    const auto inked = [&] { return InkAfterUpdate(Window(entry), field); };
+    EXPECT_GT(inked(), 0);
+    c.emptyFields();
+    ASSERT_TRUE(field->GetText().empty());
+    EXPECT_EQ(inked(), 0);
+    gFloatingWndMgr->Register(entry, &document, false);
+    gFloatingWndMgr->DoShow(entry, false, true);
+    ConfigureScreens({ScreenSpec{Rect{0, 0, 768, 1024}, 32}});
   }
 }
 

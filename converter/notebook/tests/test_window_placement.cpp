@@ -58,6 +58,25 @@ TEST(WindowPlacement, ForcedSize) {
   EXPECT_EQ(ForcedWindowSize(frame, standard, 20, 40, limits).v, 80);
 }
 
+// A design document's room: left of the Tools palette's column and above
+// its data window's strip, each taken only when the window still fits.
+TEST(WindowPlacement, DocumentRoomLeavesThePaletteAndTheDataWindowsFree) {
+  const Rect area{20, 0, 711, 1016};  // the frame's client area
+  const Point window{547, 728};        // 520 x 720 with its caption and frame
+  const struct {
+    int16_t palette, strip;
+    Point window;
+    Rect room;
+  } cases[] = {
+      {66, 109, window, {24, 4, 602, 946}},    // the data window of the PCR kinds
+      {0, 0, window, {24, 4, 711, 1012}},      // no floating windows
+      {66, 163, window, {24, 4, 707, 946}},    // the nested data window: no room below
+      {66, 109, {547, 1000}, {24, 4, 602, 1012}},  // too wide beside the palette
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DocumentRoom(area, c.palette, c.strip, c.window), c.room) << c.palette << " " << c.strip;
+}
+
 TEST(WindowPlacement, SmallScreenExemption) {
   const Rect screen{0, 0, 342, 512};
   EXPECT_TRUE(FitsSmallScreen(Rect{40, 20, 300, 500}, screen));

@@ -322,6 +322,33 @@ TEST_F(AppFixture, ViewTreeAndWindowOrder) {
   EXPECT_EQ(app.CountWindows(), 0);
 }
 
+// A window dragged by its title bar keeps at least the whole title bar on
+// the screen (1024 x 768, below the 20-pixel menu bar): let go far down
+// and right, or up under the menu bar, it stops where its title bar still
+// shows whole.
+TEST_F(AppFixture, AWindowDraggedKeepsItsTitleBarOnTheScreen) {
+  const struct {
+    Point release;
+    VRect frame;
+  } cases[] = {
+      {{765, 1020}, {768, 820, 868, 1020}},  // the caption on the bottom rows, the frame at the right edge
+      {{21, 150}, {43, 100, 143, 300}},       // the frame's top just below the menu bar
+      {{400, 500}, {410, 450, 510, 650}},     // inside: where it was let go
+  };
+  for (const auto& c : cases) {
+    auto* window = new TWindow;
+    window->IWindow(nullptr, "Dragged", {100, 100, 200, 300});
+    window->Open();
+    app.RunUntilIdle();
+    // The caption 19 pixels high above the content, within a 4-pixel frame.
+    PostEventRecord(EventRecord{mouseDown, 0, 0, {90, 150}, 0});
+    PostEventRecord(EventRecord{mouseUp, 0, 0, c.release, 0});
+    app.RunUntilIdle();
+    EXPECT_EQ(window->GetFrame(), c.frame) << c.release.v << "," << c.release.h;
+    window->Close();
+  }
+}
+
 TEST(Menus, DeletingAnItemTakesAStraySeparatorWithIt) {
   struct Case {
     std::vector<CommandNumber> items;  // 0: separator

@@ -160,6 +160,24 @@ TEST(Updates, OnlyTheInvalidatedAreaIsRedrawnBetweenBeginAndEndUpdate) {
   SetOrigin(0, 0);
 }
 
+// A window shown again asks for an update of its whole content, by either
+// call: what changed while it was hidden is drawn before it is seen.
+TEST(Updates, AWindowShownAgainIsUpdatedWhole) {
+  for (const bool showHide : {false, true}) {
+    WindowPtr w = MakeWindow(Rect{100, 100, 150, 160});
+    BeginUpdate(w);
+    EndUpdate(w);
+    HideWindow(w);
+    EXPECT_TRUE(EmptyRgn(w->updateRgn));
+    showHide ? ShowHide(w, true) : ShowWindow(w);
+    RgnHandle expected = NewRgn();
+    SetRectRgn(expected, 0, 0, 60, 50);
+    EXPECT_TRUE(EqualRgn(w->updateRgn, expected)) << (showHide ? "ShowHide" : "ShowWindow");
+    DisposeRgn(expected);
+    DisposeWindow(w);
+  }
+}
+
 TEST(Updates, GrowingAWindowInvalidatesOnlyTheNewArea) {
   WindowPtr w = MakeWindow(Rect{100, 100, 150, 160});  // 60 x 50
   BeginUpdate(w);
