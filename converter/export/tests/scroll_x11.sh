@@ -11,8 +11,8 @@
 #  3 Home: the first lines again, the caret still before base 1; 4 End:
 #    the last line at the bottom, as the thumb showed it; 5 Page Up: a page
 #    back, the last line gone below;
-#  6 a 600-base design (the generator of the design tests) imported into a
-#    second document, its Primers tab shown and Options > Find Primers Now
+#  6 a 600-base design (the end-to-end kit's) imported into a second
+#    document, its Primers tab shown and Options > Find Primers Now
 #    (Control+R): the pairs listed, the first selected; 7 End: the list's
 #    last rows, its thumb at the bottom; 8 Page Up: a page back; the
 #    Primer Data window shows the same pair throughout.
@@ -31,23 +31,21 @@ mkdir -p "$shots" "$work/home"
 rm -f "$shots"/scroll-*.png
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
-# The long sequence ends with a line of 10 bases (50 bases a line); the
-# design is primer_list_x11's.
+# The long sequence: bases drawn by a linear congruential generator (seed
+# 12345), ending with a line of 10 bases (50 bases a line); the design is
+# the kit's.
 bases=400010
-/usr/bin/python3 - "$work/long.fa" "$bases" "$work/design.fa" <<'PY'
+/usr/bin/python3 - "$work/long.fa" "$bases" <<'PY'
 import sys
-def generated(n, unit):
-    seed, out = 12345, []
-    while len(out) < n:
-        seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
-        out.append(unit[(seed >> 16) % len(unit)])
-    return "".join(out)
-def fasta(path, name, text):
-    with open(path, "w") as f:
-        f.write(">" + name + "\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
-fasta(sys.argv[1], "long", generated(int(sys.argv[2]), "ACGT"))
-fasta(sys.argv[3], "design", generated(600, "ATGGCTAGCTTCGACGTAGCTAGGCATCGATCGGATCCTAGCATGCATCGTACGATCGTAGCTTGACCTAGG"))
+seed, out = 12345, []
+for _ in range(int(sys.argv[2])):
+    seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
+    out.append("ACGT"[(seed >> 16) & 3])
+text = "".join(out)
+with open(sys.argv[1], "w") as f:
+    f.write(">long\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
 PY
+write_design_sequence "$work/design.fa"
 
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
