@@ -94,14 +94,13 @@ VRect TEditText::TextRect() const {
 }
 
 void TEditText::SetTextFace(int16_t font, int16_t size, uint8_t face) {
-  fHasFace = true;
   fFont = font;
   fSize = size;
   fFace = face;
 }
 
 void TEditText::UseTextFace() const {
-  if (!fHasFace || !qd.thePort) return;
+  if (!qd.thePort) return;
   TextFont(fFont);
   TextSize(fSize);
   TextFace(fFace);
@@ -116,8 +115,10 @@ void TEditText::InstallEditor(bool selectAll) {
     // The editor's record takes the current port's font. It is made in the
     // field's own port, whichever port was current (another window's, drawn
     // last in its own font, when a dialog's first field becomes the target
-    // as the dialog opens), with the field's face when it has one; the
-    // port's own font and the current port come back afterwards.
+    // as the dialog opens), with the field's face, which is the one the
+    // field is drawn in (the port's font as the last drawing left it may be
+    // a label's or a grid's); the port's own font and the current port come
+    // back afterwards.
     GrafPtr current = qd.thePort;
     TWindow* window = GetWindow();
     if (GrafPtr own = window ? window->GetGrafPort() : nullptr) SetPort(own);

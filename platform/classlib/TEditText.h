@@ -73,8 +73,9 @@ class TEditText : public TControl {
   int16_t CheckEntry();
 
   // The font (number), size and face of the field's text, the same while
-  // it is edited and while it is not. Without one the field draws in the
-  // port's font as it stands and its editor takes that font when made.
+  // it is edited and while it is not, whatever font the port was left in
+  // by what was drawn before: by default the controls' face, the system
+  // font in 12 points, plain.
   void SetTextFace(int16_t font, int16_t size, uint8_t face);
 
   // Draws its text when it is not being edited, and its frame when framed.
@@ -105,12 +106,11 @@ class TEditText : public TControl {
   VRect TextRect() const;
 
  private:
-  // Sets the current port's font to the field's, when it has one.
+  // Sets the current port's font to the field's.
   void UseTextFace() const;
   int32_t fMaxChars = kTEMaxLength;
-  bool fHasFace = false;
-  int16_t fFont = 0;
-  int16_t fSize = 0;
+  int16_t fFont = 0;  // the system font
+  int16_t fSize = 12;
   uint8_t fFace = 0;
   TFloatingTEView* fEditor = nullptr;
   bool fForwarding = false;

@@ -4,14 +4,17 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/tests/FieldTestKit.h"
+#include "platform/managers/Screen.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,28 +107,51 @@ TEST_F(FieldFixture, LeavingARefusedFieldKeepsTheUserInIt) {
   EXPECT_EQ(name->GetFloatingEditor(), nullptr);
 }
 
-// A field with no face of its own is edited in its own window's font, the
-// font it is drawn in, whichever port was current when it became the
-// target (a dialog's first field is made the target while the window
-// behind it, drawn last in a small font, is still the current port).
-TEST_F(FieldFixture, TheEditorTakesTheFontOfTheFieldsOwnPort) {
+// A field is drawn in one face, edited or not: the label before it leaves
+// the port in the system font as the field is drawn, the small label after
+// it leaves the port in its own small face, in which the field's editor
+// was made (and a dialog's first field, made the target as the dialog
+// opens, in the face of whichever port was current). The field's text has
+// the same pixels while it is edited (the caret and selection aside) as
+// before.
+TEST_F(FieldFixture, AFieldKeepsItsFaceWhileItIsEdited) {
+  auto* before = new TStaticText;
+  before->IView(nullptr, window, kNoIdentifier, {10, 10, 30, 60});
+  before->SetText("Tm");
   auto* field = new TEditText;
-  field->IEditText(nullptr, window, kNoIdentifier, {10, 10, 30, 110}, 20);
-  app.RunUntilIdle();
-  GrafPtr own = window->GetGrafPort();
+  field->IEditText(nullptr, window, kNoIdentifier, {10, 70, 30, 170}, 20);
+  field->SetText("58.0");
+  auto* after = new TStaticText;
+  after->IView(nullptr, window, kNoIdentifier, {40, 10, 60, 200});
+  after->fFont = monaco;
+  after->fSize = 9;
+  after->SetText("small print");
   auto* behind = new TWindow;
   behind->IWindow(nullptr, "Behind", {320, 100, 420, 400});
   behind->Open();
   app.RunUntilIdle();
-  ASSERT_NE(behind->GetGrafPort(), own);
+  // The field's text rectangle on the screen (the window's content at 100,
+  // 100), black pixels as 1.
+  const auto text = [&] {
+    window->ForceRedraw();
+    window->UpdateNow();
+    const PixelSurface& screen = ComposeScreen();
+    std::vector<int> dark;
+    for (int32_t v = 112; v < 128; ++v)
+      for (int32_t h = 173; h < 267; ++h) dark.push_back(screen.Row(v)[h] == 0 ? 1 : 0);
+    return dark;
+  };
+  const std::vector<int> shown = text();
+  ASSERT_GT(std::count(shown.begin(), shown.end(), 1), 20);
   SetPort(behind->GetGrafPort());
-  TextFont(monaco);
+  TextFont(geneva);
   TextSize(9);
   ASSERT_TRUE(field->BecomeTarget());
-  ASSERT_NE(field->GetFloatingEditor(), nullptr);
-  const TEHandle te = field->GetFloatingEditor()->GetHTE();
-  EXPECT_EQ(te->txFont, own->txFont);
-  EXPECT_EQ(te->txSize, own->txSize);
+  TFloatingTEView* editor = field->GetFloatingEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->SetSelection(kTEMaxLength, kTEMaxLength, false);
+  TEDeactivate(editor->GetHTE());
+  EXPECT_EQ(text(), shown);
   // The port that was current keeps its font.
   EXPECT_EQ(behind->GetGrafPort()->txSize, 9);
   behind->Free();
