@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -201,10 +202,14 @@ void WaitForDescriptors(int descriptor, uint32_t ticks) {
   // begun (-1: none).
   long long timeout = ticks == kWaitWithoutEnd ? -1 : (static_cast<long long>(ticks) * 1000 + 59) / 60;
   std::vector<pollfd> watched;
+  // The sources served by the wait itself, with their entries in `watched`.
+  std::vector<std::pair<WaitSource*, size_t>> served;
   if (descriptor >= 0) watched.push_back(pollfd{descriptor, POLLIN, 0});
   for (WaitSource* source : WaitSources()) {
-    if (const int fd = source->WaitDescriptor(); fd >= 0)
+    if (const int fd = source->WaitDescriptor(); fd >= 0) {
+      if (source->ServedByEveryWait()) served.emplace_back(source, watched.size());
       watched.push_back(pollfd{fd, short(POLLIN | (source->WaitsToWrite() ? POLLOUT : 0)), 0});
+    }
     if (const int due = source->WaitTimeoutMs(); due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
   }
   if (watched.empty() && timeout < 0) {
@@ -213,7 +218,10 @@ void WaitForDescriptors(int descriptor, uint32_t ticks) {
     return;
   }
   if (timeout > INT32_MAX) timeout = INT32_MAX;
-  (void)::poll(watched.data(), watched.size(), int(timeout));
+  if (::poll(watched.data(), watched.size(), int(timeout)) <= 0) return;
+  for (const auto& [source, at] : served) {
+    if (watched[at].revents & POLLIN) source->Serve();
+  }
 }
 
 bool InputIsInteractive() {

@@ -134,6 +134,12 @@ class WaitSource {
   // Its turn: handles what has arrived, never waiting; answers whether it
   // did anything.
   virtual bool Serve() = 0;
+  // Whether every wait gives the source its turn as soon as its descriptor
+  // has input, before it returns: a source whose turn only takes note of
+  // what arrived, safe in the middle of any work. A modal dialog's wait, or
+  // a held mouse's, gives no source a turn of its own, and input left
+  // unread would end each of its waits at once.
+  virtual bool ServedByEveryWait() { return false; }
 };
 // Adds or removes a source (not owned).
 void AddWaitSource(WaitSource* source);
@@ -145,7 +151,8 @@ constexpr uint32_t kWaitWithoutEnd = 0xFFFFFFFF;
 // The one wait of the program's idle time: returns when `descriptor` (the
 // display's connection; -1 for none) or a source's descriptor has input, a
 // source's time has come, or `ticks` ticks (1/60 s) have passed
-// (kWaitWithoutEnd: no limit), or a signal arrived.
+// (kWaitWithoutEnd: no limit), or a signal arrived. A source served by
+// every wait whose descriptor has input has its turn before it returns.
 void WaitForDescriptors(int descriptor, uint32_t ticks);
 
 // The window layer's events: activate and update events that are made when

@@ -106,6 +106,11 @@ class EndRequestSource : public WaitSource {
     while (gEndPipe[0] >= 0 && ::read(gEndPipe[0], drained, sizeof drained) > 0) any = true;
     return any;
   }
+  // Its turn only empties the pipe (the request itself is the flag, which
+  // the program looks at between its own steps), so every wait takes it:
+  // a second request while the quit's alert waits for the person's answer
+  // wakes the alert's wait once and changes nothing.
+  bool ServedByEveryWait() override { return true; }
 };
 EndRequestSource gEndSource;
 

@@ -2,6 +2,8 @@
 // tables and the desktop services' defaults.
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/toolbox/ByteOrder.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Time.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/FrameWindow.h"
 #include "platform/win32/IniFile.h"
@@ -166,6 +168,21 @@ TEST(Desktop, AnEndRequestIsNotedOnceWatched) {
   EXPECT_FALSE(IsEndRequested());
   ASSERT_EQ(::raise(SIGTERM), 0);  // the process goes on
   EXPECT_TRUE(IsEndRequested());
+}
+
+// A request repeated while a wait that serves no source runs (a modal
+// alert's, the quit's "Save the changes") wakes that wait once: the next
+// wait lasts its whole time instead of ending at once, again and again,
+// which spun the alert's loop at a whole core until the person answered.
+TEST(Desktop, ARepeatedEndRequestWakesTheWaitOnce) {
+  WatchForEndRequest();
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  WaitForDescriptors(-1, kWaitWithoutEnd);  // woken by the requests
+  EXPECT_TRUE(IsEndRequested());
+  const uint32_t start = MonotonicTicks();
+  WaitForDescriptors(-1, 3);
+  EXPECT_GE(MonotonicTicks() - start, 2u);
 }
 
 }  // namespace
