@@ -106,6 +106,21 @@ void TOVDocument::Changed(int32_t change, TObject* changedObject) {
   Inherited::Changed(change, changedObject);
 }
 
+bool TOVDocument::ChangeAltersContents(ChangeID change) const {
+  switch (change) {
+    case kProfileDisplayChange:
+    case kSequenceSelectionChange:
+    case kMapScaleChange:
+    case kBatchMemberClosedChange:
+    case kEditorLayoutChange:
+    case kSortChange:
+    case kRemoteProgressChange:
+      return false;
+    default:
+      return Inherited::ChangeAltersContents(change);
+  }
+}
+
 void TOVDocument::CloseWindow() {
   if (fBatch) {
     fBatch->MemberWindowClosed(this);

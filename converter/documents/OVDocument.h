@@ -38,6 +38,8 @@ enum : int32_t {
   kPrimersReceivedChange = 2010,
   kBatchMemberClosedChange = 2014,
   kEditorLayoutChange = 2016,
+  // The primer table's sort column or order changed.
+  kSortChange = 2017,
   kAttachedPictureChange = 2020,
   kSearchParamsEditedChange = 2021,
   kRemoteProgressChange = 2022,
@@ -93,8 +95,14 @@ class TOVDocument : public TDocument, public MOpenDocument {
   TOVDocIdleBehavior* GetIdleBehavior() const { return fIdleBehavior; }
 
   // A change whose number is the ignored one is dropped; every other one
-  // counts and is announced.
+  // is announced, and counts when it alters the design.
   void Changed(int32_t change, TObject* changedObject) override;
+  // What a save keeps is the design: the sequence, its features, the
+  // parameters, the pairs and the selected pair. A selection of bases, a
+  // sort, the map's scale, the profile shown, the editor's layout, a
+  // progress text and a batch member's hidden window are told to the
+  // dependents but change none of it.
+  bool ChangeAltersContents(ChangeID change) const override;
   // A batch member's window is hidden and the batch told (change 2014);
   // other documents close. A user cancel (-128) is dropped silently; any
   // other failure of the close is shown in the error alert (its error

@@ -10,9 +10,6 @@ class CPPMapDrawObj;
 class TDNAPCRDocument;
 class TView;
 
-// The primer table's sort column or order changed.
-constexpr int32_t kSortChange = 2017;
-
 using PairMapMaker = CPPMapDrawObj* (*)(TView* view, CPCRResults* results);
 void InstallPairMapMaker(int16_t documentType, PairMapMaker make);
 // A new pair map of the document's type for the view; null before the

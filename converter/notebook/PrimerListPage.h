@@ -23,6 +23,7 @@
 #pragma once
 
 #include "converter/documents/FloatingWindows.h"
+#include "converter/documents/OVDocument.h"
 #include "converter/notebook/NotebookView.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/base/Lists.h"
@@ -41,8 +42,8 @@ class TPrimerPairsHeaderHeader;
 class TPrimerPairsHeaderView;
 class TPPGridPrintHandler;
 
-// The sort order of the primer table changed.
-constexpr int32_t kSortOrderChange = 2017;
+// The sort order of the primer table changed (the documents' sort change).
+constexpr int32_t kSortOrderChange = kSortChange;
 constexpr int16_t kColumnDialogViewID = 2500;
 // A heading at least as wide as its column widens it by this much.
 constexpr int16_t kHeadingSlack = 5;

@@ -49,9 +49,11 @@ void TDocument::AddWindow(TWindow* window) {
 void TDocument::ForgetWindow(TWindow* window) { std::erase(fWindows, window); }
 
 void TDocument::Changed(ChangeID change, TObject* changedBy) {
-  ++fChangeCount;
+  if (ChangeAltersContents(change)) ++fChangeCount;
   TEventHandler::Changed(change, changedBy);
 }
+
+bool TDocument::ChangeAltersContents(ChangeID) const { return true; }
 
 void TDocument::GetTitle(StringPtr title) const {
   title[0] = uint8_t(fTitle.size());

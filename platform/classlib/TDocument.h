@@ -42,9 +42,15 @@ class TDocument : public TEventHandler, public MScriptableObject {
   OSType GetScrapType() const { return fScrapType; }
   void SetScrapType(OSType type) { fScrapType = type; }
 
-  // A change of the document's contents: counts one modification, then
-  // tells the document's dependents.
+  // A change announced to the document's dependents: counts one
+  // modification when it alters what the document holds (ChangeAltersContents),
+  // then tells the dependents.
   void Changed(ChangeID change, TObject* changedBy = nullptr) override;
+  // Whether an announced change alters the document's contents, which a
+  // save keeps; every change does by default. A document whose dependents
+  // are also told of what alters nothing it keeps (a selection, a sort)
+  // answers false for those, so that they make no modification to save.
+  virtual bool ChangeAltersContents(ChangeID change) const;
   // The title its windows show (a length-prefixed string).
   void GetTitle(StringPtr title) const;
   virtual void SetTitle(ConstStr255Param title);

@@ -20,13 +20,12 @@
 
 namespace {
 
-// Records every change that reaches the class library's Changed.
+// Records every change its dependents are told of.
 class TRecordingDocument : public TOVDocument {
  public:
-  void Changed(int32_t change, TObject* object) override {
-    const int32_t before = GetChangeCount();
-    TOVDocument::Changed(change, object);
-    if (GetChangeCount() != before) changes.push_back(change);
+  TRecordingDocument() {
+    recorder.changes = &changes;
+    AddDependent(&recorder);
   }
   CStatus* GetStatusObject() const override { return hasStatus ? const_cast<CStatus*>(&status) : nullptr; }
   void RequestPrimers() override { ++primerRequests; }
@@ -36,6 +35,10 @@ class TRecordingDocument : public TOVDocument {
     std::memcpy(*h, table.data(), table.size());
     return h;
   }
+  struct Recorder : TObject {
+    std::vector<int32_t>* changes = nullptr;
+    void DoUpdate(ChangeID change, TObject*, TObject*) override { changes->push_back(change); }
+  } recorder;
   std::vector<int32_t> changes;
   CStatus status;
   bool hasStatus = true;
@@ -73,6 +76,8 @@ TEST(OVDocument, IgnoredChangeAndMapScale) {
   doc.ClearIgnoredChange();
   doc.Changed(2001, nullptr);
   EXPECT_EQ(doc.changes, (std::vector<int32_t>{2009, 2003, 2001}));
+  // The map's scale is no part of the design a save keeps.
+  EXPECT_EQ(doc.GetChangeCount(), 2);
 }
 
 TEST(OVDocument, ProgressIsAskedOnlyForAJobWhileCalculatingAndNotTwice) {

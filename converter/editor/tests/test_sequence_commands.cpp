@@ -59,6 +59,22 @@ TEST_F(EditingTest, CopyAndCopyComplementChangeNothing) {
   }
 }
 
+// A design just saved (its change count 0) stays unchanged through Select
+// All and Copy, a selection and a copy that its views are told of, so that
+// closing it asks nothing; a base typed over them changes it.
+TEST_F(EditingTest, SelectAllAndCopyLeaveASavedDesignUnchanged) {
+  SetBases("GGAACGTT");
+  one.document->SetChangeCount(0);
+  Menu(kSelectAllCommand);
+  Menu(kCopyCommand);
+  EXPECT_EQ(Selection(), Sel(0, 8));
+  EXPECT_EQ(ClipboardText(), "GGAACGTT");
+  EXPECT_FALSE(one.document->IsChanged());
+  Type("A");
+  EXPECT_EQ(Bases(), "A");
+  EXPECT_TRUE(one.document->IsChanged());
+}
+
 // The reverse complement of every IUPAC letter, worked out from the sets of
 // bases the letters stand for (A <-> T, C <-> G), not from the program's
 // table.

@@ -149,6 +149,7 @@ TEST_F(PrimerListPage, TheStatusLineFollowsTheSearch) {
 
 TEST_F(PrimerListPage, AHeadingSortsAndTwiceOnTheSortColumnGivesTheFirstOrder) {
   Open();
+  document->SetChangeCount(0);  // as a save leaves it
   TPrimerPairsHeaderView* header = page->GetHeader();
   const std::vector<int32_t> first = Order();
   const int16_t sortColumn = Rows().GetSortColumn();
@@ -175,6 +176,8 @@ TEST_F(PrimerListPage, AHeadingSortsAndTwiceOnTheSortColumnGivesTheFirstOrder) {
   click(sortColumn);
   click(sortColumn);
   EXPECT_EQ(Order(), first) << "sorted by the first column again and reversed twice";
+  // A sort changes nothing a save keeps: closing asks nothing.
+  EXPECT_EQ(document->GetChangeCount(), 0);
 }
 
 TEST_F(PrimerListPage, AHeadingWiderThanItsColumnWidensItInHeadingAndGrid) {
