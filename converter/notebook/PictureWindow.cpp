@@ -94,6 +94,8 @@ void TAttachPICTView::DoPostCreate(TDocument* document) {
   drops->IDragDropBehavior(kFlavorTypePict, document);
   AddBehavior(drops);
   if (document) document->AddDependent(this);
+  BecomeTarget();
+  ShowPasteState();
 }
 
 void TAttachPICTView::BindToResultsPage(MPictureOwner* page) {
@@ -107,9 +109,13 @@ void TAttachPICTView::BindToResultsPage(MPictureOwner* page) {
 
 void TAttachPICTView::DoSetupMenus() {
   Inherited::DoSetupMenus();
+  Enable(cPaste, ShowPasteState());
+}
+
+bool TAttachPICTView::ShowPasteState() {
   const bool picture = gClipboardMgr && gClipboardMgr->CanPaste(kFlavorTypePict);
-  Enable(cPaste, picture);
   if (fPasteButton && fPasteButton->IsDimmed() == picture) fPasteButton->DimState(!picture, true);
+  return picture;
 }
 
 bool TAttachPICTView::PastePicture() {

@@ -68,6 +68,11 @@ class TAttachPICTView : public TView, public MDragDropView {
   MPictureOwner* GetResultsPage() const { return fPage; }
   TAttachedPicture* GetPictureView() const { return fPicture; }
 
+  // The window's target (from its making on): the view's menu set-up,
+  // which dims 'PAST' and Paste while the clipboard holds no picture, and
+  // its Paste are in the target chain; no view of the window took part in
+  // it otherwise.
+  bool WantsToBeTarget() override { return true; }
   void DoSetupMenus() override;
   // Paste (105) takes the clipboard's picture.
   bool DoMenuCommand(CommandNumber command) override;
@@ -86,6 +91,9 @@ class TAttachPICTView : public TView, public MDragDropView {
   TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override;
 
  private:
+  // Dims 'PAST' unless the clipboard holds a picture (as the window opens,
+  // and at each set-up of the menus); answers whether it does.
+  bool ShowPasteState();
   MPictureOwner* fPage = nullptr;
   TAttachedPicture* fPicture = nullptr;
   TControl* fPasteButton = nullptr;

@@ -372,6 +372,27 @@ TEST_F(PictureWindow, PasteTakesOnlyAnAcceptablePicture) {
   EXPECT_EQ(frame.right - frame.left, 48);
 }
 
+// The window's view is its target from its opening: the menus' set-up
+// dims 'PAST' and Edit > Paste while the clipboard holds no picture and
+// offers both once it holds one, and Edit > Paste hands that picture to
+// the page.
+TEST_F(PictureWindow, PasteFollowsTheClipboardThroughTheMenus) {
+  OpenWindow();
+  auto* button = dynamic_cast<TControl*>(page->GetPictureWindow()->FindSubView(Code("PAST")));
+  ASSERT_NE(button, nullptr);
+  const std::string text = "ACGT";
+  gClipboardMgr->PutData(FourCharCode("TEXT"), text.data(), int32_t(text.size()));
+  app->SetupTheMenus();
+  EXPECT_TRUE(button->IsDimmed());
+  EXPECT_FALSE(app->GetMenuBar().IsEnabled(cPaste));
+  PutOnClipboard(PictureBytes(Rect{0, 0, 32, 48}).End());
+  app->SetupTheMenus();
+  EXPECT_FALSE(button->IsDimmed());
+  EXPECT_TRUE(app->GetMenuBar().IsEnabled(cPaste));
+  EXPECT_TRUE(app->MenuCommand(cPaste));
+  EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48}));
+}
+
 // Drops: two items are refused; a file of 512 bytes or less and a damaged
 // picture file make no command; a picture file replaces the picture and
 // Undo brings the previous one back to the page through change 2020.
