@@ -10,12 +10,17 @@
 // - Undo of that typing run, with the relayout and update;
 // - Cut of 50 kb from the middle and Paste of it back, each with the
 //   relayout and update;
-// - Copy Complement of the whole 100 kb.
+// - Copy Complement of the whole 100 kb;
+// - keys typed one at a time in the middle of 100 kb and 1 Mb with 10,000
+//   features (counters: the median and slowest key, the lines laid out per
+//   key).
 // Each reports the bases and features it ends with, the window's size and
 // the part of the editor the page shows in it.
+#include "bench/ProgramBench.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
+#include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/EditorViews.h"
 #include "converter/editor/SeqCommands.h"
 #include "converter/model/results/PCRResults.h"
@@ -42,33 +47,21 @@ constexpr int32_t kBases = 100'000;
 constexpr int32_t kFeatures = 200;
 constexpr int32_t kTyped = 10'000;
 
-TAmpliScribeApplication* Program() {
-  static TAmpliScribeApplication* app = [] {
-    char folder[] = "/tmp/bench-editing-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
-    OfferNotebookViewClasses();
-    TAmpliScribeApplication* started = StartAmpliScribeApplication();
-    // Room for a document window of 1024 x 768 below the menu bar.
-    SetScreenSize(1280, 1024);
-    return started;
-  }();
-  return app;
-}
+TAmpliScribeApplication* Program() { return BenchProgram("editing"); }
 
 // 100 kb of seeded bases with sites (named), exclude regions and
 // underlines in turn, spread evenly (a sequence has one target, which
 // would take the place of the one before).
-void Fill(TDNAPCRDocument* document) {
+void Fill(TDNAPCRDocument* document, int32_t length = kBases, int32_t features = kFeatures) {
   std::mt19937 random(1234);
-  std::string bases(kBases, 'A');
+  std::string bases(size_t(length), 'A');
   for (char& c : bases) c = "ACGT"[random() % 4];
   CPCRResults* sequence = document->GetPCRResults();
-  sequence->SetSequenceText(bases.data(), kBases);
+  sequence->SetSequenceText(bases.data(), length);
   Str255 name;
   PStrFromBytes(name, "EcoRI");
-  constexpr int32_t step = kBases / kFeatures;
-  for (int32_t k = 0; k < kFeatures; ++k) {
+  const int32_t step = length / features;
+  for (int32_t k = 0; k < features; ++k) {
     const int32_t at = 1 + k * step + step / 3;
     switch (k % 3) {
       case 0: sequence->CreateFeature(kSiteFeatureKind, at, at + 5)->Rename(name); break;
@@ -86,9 +79,9 @@ struct Page {
   TWindow* window = nullptr;
   TDNAEditor* editor = nullptr;
 
-  Page() {
+  explicit Page(int32_t length = kBases, int32_t features = kFeatures) {
     document = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr));
-    Fill(document);
+    Fill(document, length, features);
     document->MakeWindows();
     window = document->WindowAt(0);
     // Opened at its description's size, then widened to 1024 x 768 (the
@@ -167,6 +160,43 @@ void BM_TypingThroughTheEditor(benchmark::State& state) {
   page.Counters(state);
 }
 BENCHMARK(BM_TypingThroughTheEditor)->Iterations(kTyped)->Unit(benchmark::kMillisecond);
+
+// One key at a time typed at the middle of a long sequence with many
+// features (arguments: bases, features): how long a key takes to be drawn,
+// and how many lines the editor laid out for it. A key lays out again only
+// what it moves, so its time should not grow with the sequence.
+void BM_KeyInALongSequence(benchmark::State& state) {
+  const int32_t length = int32_t(state.range(0));
+  Page page(length, int32_t(state.range(1)));
+  // The window scrolled to the middle (a selected base shows), then the
+  // insertion point there.
+  page.Sequence()->SetSelection(length / 2, length / 2 + 1);
+  page.editor->RefreshHighlight();
+  page.editor->RevealSelection(true);
+  page.Sequence()->SetInsertionPoint(length / 2);
+  page.editor->RefreshHighlight();
+  page.Settle();
+  CDNAEditorDrawObj* drawObject = page.editor->GetDrawObject();
+  const int64_t laidOutBefore = drawObject->GetLinesLaidOut();
+  std::vector<double> keys;
+  int32_t i = 0;
+  for (auto _ : state) {
+    const Clock::time_point before = Clock::now();
+    page.Key(uint8_t("ACGT"[i++ % 4]));
+    keys.push_back(Millis(Clock::now() - before));
+  }
+  std::sort(keys.begin(), keys.end());
+  state.counters["median_ms"] = keys[keys.size() / 2];
+  state.counters["slowest_ms"] = keys.back();
+  state.counters["lines_per_key"] =
+      double(drawObject->GetLinesLaidOut() - laidOutBefore) / double(std::max<size_t>(1, keys.size()));
+  page.Counters(state);
+}
+BENCHMARK(BM_KeyInALongSequence)
+    ->Args({100'000, 10'000})
+    ->Args({1'000'000, 10'000})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 // The typing command's keys on a document without windows: the bases,
 // the features' adjustment and the notices no view receives.

@@ -309,9 +309,11 @@ uint8_t TDNAEditor::GetHighlightState() const {
 void TDNAEditor::Layout() {
   CDNAEditorParameters* params = GetParams();
   if (!fDrawObject || !params) return;
-  // The font is measured in the view's port.
+  // The font is measured in the view's port. Only the lines the change
+  // since the last layout reaches are laid out again, those shown when
+  // drawn, the others in idle time.
   Focus();
-  fDrawObject->LayoutLines(GetSequence(), params);
+  fDrawObject->UpdateLines(GetSequence(), params);
 }
 
 void TDNAEditor::ComputeSize(bool redraw) {
@@ -331,7 +333,8 @@ void TDNAEditor::CalcMinFrame(VRect& frame) {
 }
 
 void TDNAEditor::CalcMinFrameBottom(VRect& frame) const {
-  int32_t height = fDrawObject ? fDrawObject->GetLastLineBottom() : 0;
+  // Lines not laid out again yet count at the height they had.
+  int32_t height = fDrawObject ? fDrawObject->GetEstimatedBottom() : 0;
   if (const TView* super = GetSuperView()) height = std::max(height, super->GetExtent().Height());
   frame.bottom = frame.top + height;
 }
@@ -438,6 +441,7 @@ void TDNAEditor::RevealSelection(bool redraw) {
 }
 
 bool TDNAEditor::DoIdle(IdlePhase) {
+  LayOutWaitingLines();
   CDNAObj* sequence = GetSequence();
   if (!fDrawObject || !sequence || !IsActive() || IsFloatEditing()) return false;
   if (sequence->GetSelectionStart() != sequence->GetSelectionEnd() || !Focus()) return false;
@@ -447,6 +451,17 @@ bool TDNAEditor::DoIdle(IdlePhase) {
     fNextBlink = now + 30;
   }
   return false;
+}
+
+void TDNAEditor::LayOutWaitingLines() {
+  CDNAEditorParameters* params = GetParams();
+  if (!fDrawObject || !params || !fDrawObject->HasLinesToLayOut() || !Focus()) return;
+  params->ApplyFont();
+  if (fDrawObject->LayOutSomeLines(kIdleLayoutLines)) return;
+  // All laid out: the frame and the scroller follow the exact height.
+  VRect frame = GetFrame();
+  CalcMinFrameBottom(frame);
+  if (frame.bottom != GetFrame().bottom) ComputeSize(true);
 }
 
 void TDNAEditor::HideCaret() {

@@ -165,9 +165,15 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   // The highlight follows the window's activation (on or dim).
   void Activate(bool entering) override;
-  // Blinks the caret every 30 ticks while the window is active, no field
+  // Lays out some of the lines an edit left waiting (LayOutWaitingLines);
+  // blinks the caret every 30 ticks while the window is active, no field
   // edits and the selection is an insertion point.
   bool DoIdle(IdlePhase phase) override;
+  // Lays out at most kIdleLayoutLines of the lines waiting after an edit
+  // (those not shown); once none waits, the view's size follows the exact
+  // height.
+  void LayOutWaitingLines();
+  static constexpr int32_t kIdleLayoutLines = 2000;
   // Scrolls so that the selection's region shows (at least 250 pixels of
   // its height, or all of it).
   virtual void RevealSelection(bool redraw);

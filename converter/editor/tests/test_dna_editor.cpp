@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -48,6 +49,17 @@ struct EditorLayout : ::testing::Test {
     }
     params.SetResiduesPerLine(perLine);
     params.SetResiduesPerBlock(perBlock);
+  }
+  // A random round's sequence of n bases and measures: the bases per line
+  // (answered), the blocks, the complement row.
+  int32_t RandomRound(CDNAObj& marked, int32_t n, const std::function<int32_t(int32_t, int32_t)>& pick) {
+    marked.IDNAObj();
+    const std::string bases = Bases(n);
+    marked.SetSequenceText(bases.data(), n);
+    const int32_t perLine = std::vector<int32_t>{10, 37, 50, 120}[size_t(pick(0, 3))];
+    Use(perLine, pick(0, perLine));
+    params.SetShowComplement(pick(0, 1) == 1);
+    return perLine;
   }
   std::vector<std::pair<int32_t, int32_t>> Lines() const {
     std::vector<std::pair<int32_t, int32_t>> out;
@@ -387,79 +399,104 @@ TEST_F(EditorLayout, TargetBasesAreGreenAcrossLines) {
   }
 }
 
+// Lines laid out one by one, each walking the whole feature list: what
+// the drawing object's lines must equal.
+std::vector<std::unique_ptr<CDNALine>> ReferenceLines(CDNAObj& sequence, const CDNAEditorParameters& params,
+                                                      CDNAEditorDrawObj& drawObject) {
+  std::vector<std::unique_ptr<CDNALine>> reference;
+  const int32_t n = sequence.GetLength(), perLine = params.GetResiduesPerLine();
+  for (int32_t first = 1; first <= n; first += perLine) {
+    reference.push_back(std::make_unique<CDNALine>());
+    reference.back()->Init(&sequence, &params, &drawObject, first, std::min(first + perLine - 1, n),
+                           reference.size() > 1 ? reference[reference.size() - 2].get() : nullptr);
+  }
+  return reference;
+}
+
+// Every line of the drawing object against the reference: its bases,
+// place, rows and features with their rectangles. Answers the line
+// features compared.
+int32_t ExpectLinesAsReference(const CDNAEditorDrawObj& drawObject,
+                               const std::vector<std::unique_ptr<CDNALine>>& reference, const std::string& when) {
+  int32_t compared = 0;
+  const CDNALine* line = drawObject.GetFirstLine();
+  for (const auto& expected : reference) {
+    EXPECT_NE(line, nullptr) << when;
+    if (!line) return compared;
+    const std::string where = when + " line " + std::to_string(expected->GetFirstBase());
+    EXPECT_EQ(line->GetFirstBase(), expected->GetFirstBase()) << where;
+    EXPECT_EQ(line->GetLastBase(), expected->GetLastBase()) << where;
+    EXPECT_EQ(line->GetTop(), expected->GetTop()) << where;
+    EXPECT_EQ(line->GetBottom(), expected->GetBottom()) << where;
+    EXPECT_EQ(line->GetRowsAbove(), expected->GetRowsAbove()) << where;
+    EXPECT_EQ(line->GetRowsBelow(), expected->GetRowsBelow()) << where;
+    EXPECT_EQ(line->HasTarget(), expected->HasTarget()) << where;
+    EXPECT_EQ(line->CountLineFeatures(), expected->CountLineFeatures()) << where;
+    if (line->CountLineFeatures() != expected->CountLineFeatures()) return compared;
+    for (int32_t i = 0; i < line->CountLineFeatures(); ++i) {
+      const TLineFeature* got = line->LineFeatureAtIndex(i);
+      const TLineFeature* want = expected->LineFeatureAtIndex(i);
+      EXPECT_EQ(got->GetFeature(), want->GetFeature()) << where << " feature " << i;
+      EXPECT_EQ(got->GetRects().body, want->GetRects().body) << where << " feature " << i;
+      EXPECT_EQ(got->GetRects().second, want->GetRects().second) << where << " feature " << i;
+      EXPECT_EQ(got->GetRects().begin, want->GetRects().begin) << where << " feature " << i;
+      EXPECT_EQ(got->GetRects().end, want->GetRects().end) << where << " feature " << i;
+      ++compared;
+    }
+    line = line->GetNext();
+  }
+  EXPECT_EQ(line, nullptr) << when;
+  return compared;
+}
+
+// Random features over a sequence of n bases: short and long (across many
+// lines), overlapping, sites with names of every width, targets, some
+// reaching past the sequence, and (when `disorder`) some moved after
+// sorting so that the list is out of order.
+void AddRandomFeatures(CDNAObj& marked, int32_t n, int32_t count, const std::function<int32_t(int32_t, int32_t)>& pick,
+                       bool disorder = true) {
+  const uint32_t kinds[] = {kSiteFeatureKind,  kOrfFeatureKind,      kUnderlineFeatureKind,
+                            kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind};
+  // Targets are listed through the sequence's target list.
+  marked.SetMaxTargets(int16_t(std::max<int32_t>(count, marked.GetMaxTargets())));
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t start = pick(1, n + 5);
+    const int32_t length = pick(0, 9) == 0 ? pick(0, n) : pick(0, 30);
+    const uint32_t kind = kinds[pick(0, 5)];
+    if (kind == kTargetFeatureKind) {
+      marked.SetTarget(start, start + length);
+      continue;
+    }
+    TFeature* feature = marked.CreateFeature(kind, start, start + length);
+    if (!feature) continue;
+    Str255 name;
+    PStrFromBytes(name, std::string(size_t(pick(1, 8)), 'M').c_str());
+    feature->Rename(name);
+    if (disorder && pick(0, 7) == 0) feature->ChangeStart(pick(1, n));
+  }
+}
+
 TEST_F(EditorLayout, EachLineLaysOutTheFeaturesTheWholeListGivesIt) {
   // The drawing object hands each line only the features that reach into
   // it; the layout must equal lines that each walk the whole feature list.
-  // Random sequences and features: short and long (across many lines),
-  // overlapping, sites with names of every width, some moved after sorting
-  // so that the list is out of order, some reaching past the sequence.
   std::mt19937 random(20261214);
   const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
-  const uint32_t kinds[] = {kSiteFeatureKind,  kOrfFeatureKind,      kUnderlineFeatureKind,
-                            kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind};
   int32_t featuresSeen = 0, longSeen = 0, targetsSeen = 0;
   for (int round = 0; round < 40; ++round) {
     CDNAObj marked;
-    marked.IDNAObj();
     const int32_t n = pick(1, 1500);
-    const std::string bases = Bases(n);
-    marked.SetSequenceText(bases.data(), n);
-    const int32_t perLine = std::vector<int32_t>{10, 37, 50, 120}[size_t(pick(0, 3))];
-    Use(perLine, pick(0, perLine));
-    params.SetShowComplement(pick(0, 1) == 1);
-    const int32_t featureCount = pick(0, 60);
-    // Targets are listed through the sequence's target list.
-    marked.SetMaxTargets(int16_t(featureCount));
-    for (int32_t k = 0; k < featureCount; ++k) {
-      const int32_t start = pick(1, n + 5);
-      const int32_t length = pick(0, 9) == 0 ? pick(0, n) : pick(0, 30);
-      const uint32_t kind = kinds[pick(0, 5)];
-      if (kind == kTargetFeatureKind) {
-        marked.SetTarget(start, start + length);
-        continue;
-      }
-      TFeature* feature = marked.CreateFeature(kind, start, start + length);
-      if (!feature) continue;
-      Str255 name;
-      PStrFromBytes(name, std::string(size_t(pick(1, 8)), 'M').c_str());
-      feature->Rename(name);
-      if (pick(0, 7) == 0) feature->ChangeStart(pick(1, n));
-    }
+    const int32_t perLine = RandomRound(marked, n, pick);
+    AddRandomFeatures(marked, n, pick(0, 60), pick);
     drawObject.LayoutLines(&marked, &params);
 
-    std::vector<std::unique_ptr<CDNALine>> reference;
-    for (int32_t first = 1; first <= n; first += perLine) {
-      reference.push_back(std::make_unique<CDNALine>());
-      reference.back()->Init(&marked, &params, &drawObject, first, std::min(first + perLine - 1, n),
-                             reference.size() > 1 ? reference[reference.size() - 2].get() : nullptr);
-    }
-    const CDNALine* line = drawObject.GetFirstLine();
-    for (const auto& expected : reference) {
-      ASSERT_NE(line, nullptr) << "round " << round;
-      const std::string where = "round " + std::to_string(round) + " line " + std::to_string(line->GetFirstBase());
-      EXPECT_EQ(line->GetLastBase(), expected->GetLastBase()) << where;
-      EXPECT_EQ(line->GetTop(), expected->GetTop()) << where;
-      EXPECT_EQ(line->GetBottom(), expected->GetBottom()) << where;
-      EXPECT_EQ(line->GetRowsAbove(), expected->GetRowsAbove()) << where;
-      EXPECT_EQ(line->GetRowsBelow(), expected->GetRowsBelow()) << where;
-      EXPECT_EQ(line->HasTarget(), expected->HasTarget()) << where;
-      ASSERT_EQ(line->CountLineFeatures(), expected->CountLineFeatures()) << where;
+    const auto reference = ReferenceLines(marked, params, drawObject);
+    featuresSeen += ExpectLinesAsReference(drawObject, reference, "round " + std::to_string(round));
+    for (const CDNALine* line = drawObject.GetFirstLine(); line; line = line->GetNext())
       for (int32_t i = 0; i < line->CountLineFeatures(); ++i) {
-        const TLineFeature* got = line->LineFeatureAtIndex(i);
-        const TLineFeature* want = expected->LineFeatureAtIndex(i);
-        EXPECT_EQ(got->GetFeature(), want->GetFeature()) << where << " feature " << i;
-        EXPECT_EQ(got->GetRects().body, want->GetRects().body) << where << " feature " << i;
-        EXPECT_EQ(got->GetRects().second, want->GetRects().second) << where << " feature " << i;
-        EXPECT_EQ(got->GetRects().begin, want->GetRects().begin) << where << " feature " << i;
-        EXPECT_EQ(got->GetRects().end, want->GetRects().end) << where << " feature " << i;
-        const TFeature* f = got->GetFeature();
+        const TFeature* f = line->LineFeatureAtIndex(i)->GetFeature();
         longSeen += f->GetStop() - f->GetStart() >= 2 * perLine && line->GetFirstBase() > f->GetStart();
         targetsSeen += f->GetKind() == kTargetFeatureKind;
       }
-      featuresSeen += line->CountLineFeatures();
-      line = line->GetNext();
-    }
-    EXPECT_EQ(line, nullptr) << "round " << round;
     drawObject.FreeLines();
   }
   // The rounds did lay out features, among them long ones on lines after
@@ -467,6 +504,109 @@ TEST_F(EditorLayout, EachLineLaysOutTheFeaturesTheWholeListGivesIt) {
   EXPECT_GT(featuresSeen, 1000);
   EXPECT_GT(longSeen, 100);
   EXPECT_GT(targetsSeen, 100);
+}
+
+TEST_F(EditorLayout, AfterAnEditOnlyTheLinesItReachesAreLaidOutAgainAndTheLayoutIsTheWholeOnes) {
+  // Random edits (bases typed, inserted and cut, features made, renamed,
+  // moved and removed, the target set), each followed by the editor's
+  // update of the lines and by what a screen asks (a point, a base range,
+  // the caret, some lines in idle time) in random order. After each edit
+  // the lines, once all laid out, equal a whole layout made afresh; edits
+  // of the bases lay out again only part of the lines.
+  std::mt19937 random(20261215);
+  const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  int32_t compared = 0, keptLines = 0, editedLines = 0;
+  for (int round = 0; round < 12; ++round) {
+    CDNAObj marked;
+    int32_t n = pick(200, 3000);
+    RandomRound(marked, n, pick);
+    // In list order: a list out of order may sort itself again on an
+    // edit, which reaches back to the first feature moved.
+    AddRandomFeatures(marked, n, pick(0, 80), pick, false);
+    drawObject.UpdateLines(&marked, &params);
+    (void)drawObject.GetFirstLine();
+    for (int edit = 0; edit < 40; ++edit) {
+      n = marked.GetLength();
+      // Where the edit begins: no line before that base's may change.
+      int32_t from = 0;
+      switch (pick(0, 5)) {
+        case 0:
+        case 1: {  // bases in at a gap
+          const int32_t at = pick(0, n);
+          const int32_t count = pick(0, 3) == 0 ? pick(1, 300) : 1;
+          const std::vector<uint8_t> codes(size_t(count), 1);
+          marked.SetInsertionPoint(at);
+          marked.InsertCodes(codes.data(), count);
+          marked.AdjustFeaturesForInsertion(at, count);
+          from = at;
+          break;
+        }
+        case 2: {  // bases out
+          if (n < 2) continue;
+          const int32_t a = pick(0, n - 1), b = std::min(n, a + (pick(0, 3) == 0 ? pick(1, 400) : 1));
+          marked.SetSelection(a, b);
+          marked.DeleteSelection();
+          marked.AdjustFeaturesForDeletion(a, b);
+          from = a;
+          break;
+        }
+        case 3: {  // a new feature or target
+          AddRandomFeatures(marked, std::max(1, n), 1, pick, false);
+          from = -1;
+          break;
+        }
+        case 4: {  // a feature renamed, moved or removed
+          const int32_t count = marked.GetFeatureCount();
+          if (count == 0) continue;
+          TFeature* feature = marked.GetFeatureAt(pick(1, count));
+          const int32_t what = pick(0, 2);
+          if (what == 0) {
+            Str255 name;
+            PStrFromBytes(name, std::string(size_t(pick(0, 12)), 'W').c_str());
+            feature->Rename(name);
+          } else if (what == 1) {
+            feature->ChangeStart(pick(1, std::max(1, n)));
+          } else if (feature->GetKind() != kTargetFeatureKind) {
+            marked.RemoveFeature(feature);
+            feature->Free();
+          }
+          from = -1;
+          break;
+        }
+        default:  // nothing changed
+          from = n;
+          break;
+      }
+      const int64_t before = drawObject.GetLinesLaidOut();
+      drawObject.UpdateLines(&marked, &params);
+      // What a screen asks, in random order and amounts.
+      for (int ask = pick(0, 3); ask > 0; --ask) {
+        switch (pick(0, 3)) {
+          case 0: (void)drawObject.LineAt(VPoint{pick(-20, 3000), pick(0, 500)}); break;
+          case 1: (void)drawObject.SelectionRects(&marked, pick(1, std::max(1, n)), pick(1, std::max(1, n))); break;
+          case 2:
+            marked.SetInsertionPoint(pick(0, marked.GetLength()));
+            drawObject.ToggleCaret(&marked);
+            break;
+          default: (void)drawObject.LayOutSomeLines(pick(1, 40)); break;
+        }
+      }
+      const std::string when = "round " + std::to_string(round) + " edit " + std::to_string(edit);
+      const auto reference = ReferenceLines(marked, params, drawObject);
+      compared += ExpectLinesAsReference(drawObject, reference, when);
+      ASSERT_FALSE(drawObject.HasLinesToLayOut()) << when;
+      // The lines an edit of the bases did not reach were kept: laid out
+      // once for the whole run, not again after each edit.
+      if (from >= 0) editedLines += int32_t(reference.size());
+      if (from >= 0) keptLines += int32_t(int64_t(reference.size()) - (drawObject.GetLinesLaidOut() - before));
+    }
+    drawObject.FreeLines();
+  }
+  EXPECT_GT(compared, 1000);
+  // Edits at random places kept more than a quarter of the lines (a whole
+  // layout after each would keep none).
+  ASSERT_GT(editedLines, 10000);
+  EXPECT_GT(keptLines * 4, editedLines);
 }
 
 // ---- the consensus line ---------------------------------------------------------------

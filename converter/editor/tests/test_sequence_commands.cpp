@@ -195,6 +195,36 @@ TEST_F(EditingTest, AKeyAfterAnUndoOrAnArrowStartsANewRun) {
   EXPECT_EQ(Bases(), "AACCAA");
 }
 
+TEST_F(EditingTest, AKeyInALongSequenceLaysOutAgainOnlyTheLinesItMovesThatShow) {
+  // 100 kb (2,000 lines of 50) with a named site every 500 bases; a key at
+  // the middle. The lines before it stay, and of the lines after it only
+  // those the window shows (and a screenful more at most) are laid out at
+  // once; the others wait for idle time, after which the editor is as tall
+  // as the whole layout.
+  std::string bases(100000, 'A');
+  for (size_t i = 0; i < bases.size(); ++i) bases[i] = "ACGT"[(i * 7 + i / 3) % 4];
+  SetBases(bases);
+  Str255 name;
+  PStrFromBytes(name, "EcoRI");
+  for (int32_t at = 250; at < 100000; at += 500) Sequence()->CreateFeature(kSiteFeatureKind, at, at + 5)->Rename(name);
+  one.editor->Relayout();
+  Sequence()->SetInsertionPoint(50000);
+  one.editor->RefreshHighlight();
+  one.editor->RevealSelection(true);
+  one.window->UpdateNow();
+  CDNAEditorDrawObj* lines = one.editor->GetDrawObject();
+  while (lines->HasLinesToLayOut()) one.editor->LayOutWaitingLines();
+  const int64_t before = lines->GetLinesLaidOut();
+  Key('G');
+  one.window->UpdateNow();
+  EXPECT_EQ(Sequence()->GetLength(), 100001);
+  EXPECT_LE(lines->GetLinesLaidOut() - before, 64);
+  EXPECT_TRUE(lines->HasLinesToLayOut());
+  while (lines->HasLinesToLayOut()) one.editor->LayOutWaitingLines();
+  EXPECT_EQ(one.editor->GetFrame().Height(), lines->GetLastLineBottom());
+  EXPECT_LE(lines->GetLinesLaidOut() - before, 1000 + 64);
+}
+
 TEST_F(EditingTest, FiveHundredTypedBasesAreAllKeptInOneRun) {
   SetBases("GG");
   Select(1, 1);
