@@ -1,5 +1,6 @@
 #include "converter/documents/SearchTasks.h"
 
+#include "converter/documents/OVDocument.h"
 #include "converter/documents/SchedulerDocument.h"
 #include "converter/model/search/ASPEngine.h"
 #include "converter/model/search/MultiplexEngine.h"
@@ -11,6 +12,7 @@
 #include "converter/model/search/SequencingEngine.h"
 #include "converter/model/search/TaqManEngine.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TextUtils.h"
@@ -175,9 +177,31 @@ void TPPTask::Start() {
   Changed(kTaskStateChange, this);
 }
 
+namespace {
+
+// Every open document that polls its remote job has its poll on the
+// loop's next pass, instead of at its next 30 ticks: a search of this
+// copy's queue has just finished, and its results reach the pages at
+// once. (Idling anew starts with a step at once; the frequency stays.)
+void PollDocumentsAtOnce() {
+  if (!gApplication) return;
+  for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount(); ++i) {
+    auto* document = dynamic_cast<TOVDocument*>(gApplication->DocumentAt(i));
+    TEventHandler* poll = document ? document->GetIdleBehavior() : nullptr;
+    if (!poll || poll->GetIdleFreq() == kMaxIdleTime) continue;
+    const uint32_t frequency = poll->GetIdleFreq();
+    poll->SetIdleFreq(kMaxIdleTime);
+    poll->SetIdleFreq(frequency);
+  }
+}
+
+}  // namespace
+
 void TPPTask::Finish() {
   fState = kDone;
   Changed(kTaskStateChange, this);
+  // The document that asked (in this copy) hears of it at once.
+  PollDocumentsAtOnce();
 }
 
 void TPPTask::Cancel() {

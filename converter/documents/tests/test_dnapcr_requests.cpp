@@ -136,6 +136,29 @@ TEST(DNAPCRRequests, SearchesGoThroughTheQueueAndTheIdleLoopBringsTheirPrimers) 
   EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
 }
 
+// A search that finishes in this copy's queue has the asking document poll
+// on the loop's next pass, not at its next 30 ticks: with the clock
+// standing still the primers arrive, and the loop would not sleep first.
+TEST(DNAPCRRequests, AFinishedSearchIsPolledAtOnceNotAtTheNext30Ticks) {
+  RequestBench bench(false);
+  uint32_t now = 5000;
+  SetTickSource([&] { return now; });
+  TTestRequester doc(RandomTemplate(31, 600));
+  doc.InstallIdleBehavior();
+  doc.FindPrimers();
+  const auto finished = [&] {
+    return bench.fQueue->GetTaskCount() > 0 && bench.fQueue->TaskAt(1)->GetState() == TPPTask::kDone;
+  };
+  for (int pass = 0; pass < 1000 && !finished(); ++pass) bench.fApp.RunOnce();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(bench.fApp.TicksToWait(now), 0u);
+  for (int pass = 0; pass < 1000 && doc.fResults.GetStatus() != CStatus::eDoneCalculating; ++pass)
+    bench.fApp.RunOnce();
+  EXPECT_EQ(doc.fResults.GetStatus(), CStatus::eDoneCalculating);
+  EXPECT_GT(doc.fResults.GetPairCount(), 0);
+  doc.RemoveIdleBehavior();
+}
+
 struct Batch : MBatchOwner {
   void MemberWindowClosed(TOVDocument*) override {}
 };
