@@ -124,15 +124,31 @@ bool TEventHandler::AnyIdleDue(uint32_t now) {
   return false;
 }
 
+namespace {
+// Idle steps that fall due within this many ticks of the first one share
+// one wake-up: the wait lasts until the last of them is due (a step due
+// now is never put off). Handlers stepped together stay together, each at
+// its own frequency: a 10-tick caret, a 10-tick notebook and a 30-tick
+// poll wake the program six times a second instead of each on its own.
+// A 10-tick and a 30-tick step are never more than 5 ticks apart.
+constexpr uint32_t kIdleShareTicks = 5;
+}  // namespace
+
 uint32_t TEventHandler::TicksUntilNextIdle(uint32_t now) {
-  uint32_t best = kMaxIdleTime;
+  std::vector<uint32_t> lefts;
   for (TEventHandler* h : Idlers()) {
     if (!h->HasIdleWork()) continue;
-    uint32_t since = now - h->fLastIdle;
-    uint32_t left = since >= h->fIdleFreq ? 0 : h->fIdleFreq - since;
-    best = std::min(best, left);
+    const uint32_t since = now - h->fLastIdle;
+    lefts.push_back(since >= h->fIdleFreq ? 0 : h->fIdleFreq - since);
   }
-  return best;
+  if (lefts.empty()) return kMaxIdleTime;
+  const uint32_t first = *std::min_element(lefts.begin(), lefts.end());
+  if (first == 0) return 0;
+  // The wait ends when the last step due within the shared window is.
+  uint32_t wake = first;
+  for (const uint32_t left : lefts)
+    if (left - first <= kIdleShareTicks) wake = std::max(wake, left);
+  return wake;
 }
 
 // ---------------------------------------------------------------------------

@@ -304,11 +304,31 @@ struct X11Display::Connection {
     }
   }
 
+  // The socket is read (XPending reads it until it is empty) only when it
+  // may hold something: the event wait saw it readable, a request waited
+  // for a reply or sent much (either may read events on the way), or the
+  // program has been busy for two ticks without waiting. Otherwise what
+  // Xlib has already read is taken: the questions of a pass (events, the
+  // mouse, the modifiers, the size) cost no read, and a wake-up reads the
+  // socket once.
+  bool mayRead = true;
+  uint32_t lastRead = 0;
+  uint64_t reads = 0;
   void Drain() {
-    while (XPending(display) > 0) {
+    int pending = 0;
+    if (mayRead || MonotonicTicks() - lastRead >= 2) {
+      mayRead = false;
+      lastRead = MonotonicTicks();
+      ++reads;
+      pending = XPending(display);
+    } else {
+      pending = XEventsQueued(display, QueuedAlready);
+    }
+    while (pending > 0) {
       XEvent e;
       XNextEvent(display, &e);
       Handle(e);
+      pending = XEventsQueued(display, QueuedAlready);
     }
   }
 
@@ -524,9 +544,19 @@ bool X11Display::NextEvent(EventRecord& event) {
 
 void X11Display::WaitForEvent(uint32_t ticks) {
   XFlush(fX->display);
-  if (!fX->events.empty() || XPending(fX->display) > 0) return;
-  WaitForDescriptors(ConnectionNumber(fX->display), ticks);
+  // Events a reply brought along are not in the socket any more: the wait
+  // would not see them.
+  if (fX->mayRead) fX->Drain();
+  if (!fX->events.empty() || XEventsQueued(fX->display, QueuedAlready) > 0) return;
+  const int descriptor = ConnectionNumber(fX->display);
+  WaitForDescriptors(descriptor, ticks);
+  // Whether the wait ended for the display (a look, not a read).
+  pollfd look{descriptor, POLLIN, 0};
+  fX->mayRead = ::poll(&look, 1, 0) > 0;
+  fX->lastRead = MonotonicTicks();
 }
+
+uint64_t X11Display::SocketReads() const { return fX->reads; }
 
 Point X11Display::MouseLocation() const {
   fX->Drain();
@@ -541,9 +571,12 @@ uint16_t X11Display::Modifiers() const {
 uint32_t X11Display::Ticks() const { return MonotonicTicks(); }
 
 ClipboardContents X11Display::GetClipboard() const {
+  // Whether another program took the clipboard meanwhile must be known now.
+  fX->mayRead = true;
   fX->Drain();
   if (fX->ownsClipboard) return fX->clipboard;
   ClipboardContents contents;
+  fX->mayRead = true;
   if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return contents;
   if (!fX->Request(fX->atom.utf8, contents.text)) (void)fX->Request(XA_STRING, contents.text);
   return contents;
@@ -553,6 +586,7 @@ void X11Display::SetClipboard(const ClipboardContents& contents) {
   fX->clipboard = contents;
   XSetSelectionOwner(fX->display, fX->atom.clipboard, fX->window, fX->lastTime);
   fX->ownsClipboard = XGetSelectionOwner(fX->display, fX->atom.clipboard) == fX->window;
+  fX->mayRead = true;
 }
 
 Point X11Display::FrameSize() const {
@@ -586,6 +620,7 @@ Point X11Display::FrameOrigin() const {
     if (XTranslateCoordinates(fX->display, fX->window, RootWindow(fX->display, fX->screen), 0, 0, &x, &y, &child))
       fX->origin = {int16_t(y), int16_t(x)};
     fX->originKnown = true;
+    fX->mayRead = true;
   }
   return fX->origin;
 }
@@ -684,6 +719,8 @@ namespace {
 
 void X11Display::SetCursor(const DisplayCursor& cursor) {
   Connection& x = *fX;
+  // The Render extension's questions wait for their replies.
+  x.mayRead = true;
   const unsigned hotH = unsigned(std::clamp<int>(cursor.hotSpot.h, 0, 15));
   const unsigned hotV = unsigned(std::clamp<int>(cursor.hotSpot.v, 0, 15));
   if (const ::Cursor made = MakeColourCursor(x.display, x.screen, cursor, hotH, hotV)) {
@@ -720,6 +757,11 @@ void X11Display::SetCursor(const DisplayCursor& cursor) {
   XFlush(x.display);
 }
 
+namespace {
+// Bytes of pixels past which a put may wait for the socket to drain.
+constexpr int64_t kMayReadWhileWriting = 64 * 1024;
+}  // namespace
+
 void X11Display::Present(const PixelSurface& screen, std::span<const Rect> damaged) {
   Connection& x = *fX;
   x.Drain();
@@ -732,6 +774,9 @@ void X11Display::Present(const PixelSurface& screen, std::span<const Rect> damag
     for (int32_t y = top; y < bottom; ++y)
       std::copy(screen.Row(y) + left, screen.Row(y) + right, x.pixels.data() + size_t(y) * size_t(x.size.h) + left);
     x.Put(left, top, right, bottom);
+    // Writing more than a socket's buffer takes at once may read what the
+    // server sent meanwhile (a caret's few pixels never do).
+    if (int64_t(right - left) * (bottom - top) * 4 > kMayReadWhileWriting) x.mayRead = true;
   }
   XFlush(x.display);
 }
@@ -740,5 +785,6 @@ unsigned long X11Display::FrameWindowID() const { return fX->window; }
 
 void X11Display::Sync() {
   XSync(fX->display, False);
+  fX->mayRead = true;
   fX->Drain();
 }

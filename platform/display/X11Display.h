@@ -33,6 +33,7 @@
 
 #include "platform/display/Display.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,9 @@ class X11Display : public DisplayBackEnd {
   // has carried out every request sent (tests and benchmarks).
   unsigned long FrameWindowID() const;
   void Sync();
+  // How many times the back end has read the X socket (each time until it
+  // was empty).
+  uint64_t SocketReads() const;
 
  private:
   struct Connection;

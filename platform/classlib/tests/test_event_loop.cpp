@@ -139,6 +139,39 @@ TEST_F(AppFixture, IdleStepsFollowTheClock) {
   EXPECT_EQ(everyTick.steps, 4);
 }
 
+// Ten seconds idle with a document open, in the loop's own rhythm (a pass,
+// then the wait it asks for) on the test's clock: a 30-tick poll and two
+// 10-tick idlers (a notebook's, a caret's) that started on other ticks.
+// Steps due within a few ticks of each other share a wake-up, and every
+// idler keeps its frequency.
+TEST_F(AppFixture, IdleStepsDueCloseTogetherShareOneWakeUpAtTheirOwnFrequencies) {
+  TIdler poll, notebook, caret;
+  poll.SetIdleFreq(30);
+  app.RunUntilIdle();
+  clock.now += 3;
+  notebook.SetIdleFreq(10);
+  app.RunUntilIdle();
+  clock.now += 4;
+  caret.SetIdleFreq(10);
+  app.RunUntilIdle();
+  const int polls = poll.steps, notebooks = notebook.steps, carets = caret.steps;
+  const uint32_t start = clock.now;
+  int wakeUps = 0;
+  for (int pass = 0; pass < 100000 && clock.now - start < 600; ++pass) {
+    if (app.RunOnce()) continue;
+    const uint32_t ticks = app.TicksToWait(clock.now);
+    ASSERT_NE(ticks, kWaitWithoutEnd);
+    if (ticks == 0) continue;
+    ++wakeUps;
+    clock.now += ticks;
+  }
+  std::printf("[  FIGURE  ] %d wake-ups in 600 ticks\n", wakeUps);
+  EXPECT_LE(wakeUps, 61);
+  EXPECT_NEAR(poll.steps - polls, 20, 1);
+  EXPECT_NEAR(notebook.steps - notebooks, 60, 2);
+  EXPECT_NEAR(caret.steps - carets, 60, 2);
+}
+
 // Paints a window's whole content in one colour.
 void PaintWindow(WindowPtr window, RGBColor color) {
   GrafPtr saved;

@@ -302,6 +302,46 @@ TEST_F(X11DisplayTest, TheUsersResizeAndCloseReachTheProgram) {
   EXPECT_EQ(quits, 1);
 }
 
+// A wake-up of the program asks the back end many things (the events, the
+// mouse, the modifiers, the frame's size); it reads the X socket once for
+// them all when the wait saw input, and not at all when the wait ended
+// with its time. What another client does still arrives at once.
+TEST_F(X11DisplayTest, AWakeUpReadsTheSocketOnceAndAWaitThatEndsWithItsTimeNotAtAll) {
+  ShowFrame(200, 100);
+  EventRecord event;
+  while (fDisplay->NextEvent(event)) {
+  }
+  const auto pass = [&] {
+    int events = 0;
+    while (fDisplay->NextEvent(event)) ++events;
+    (void)fDisplay->MouseLocation();
+    (void)fDisplay->Modifiers();
+    (void)fDisplay->FrameSize();
+    (void)fDisplay->NextEvent(event);
+    return events;
+  };
+  // A wait to its end, then the questions: once settled, ten such
+  // wake-ups read nothing.
+  fDisplay->WaitForEvent(1);
+  pass();
+  const uint64_t before = fDisplay->SocketReads();
+  for (int i = 0; i < 10; ++i) {
+    fDisplay->WaitForEvent(1);
+    pass();
+  }
+  EXPECT_EQ(fDisplay->SocketReads() - before, 0u);
+
+  // Another client resizing the frame ends the wait; the wake-up reads
+  // at most once, and the new size is known.
+  XResizeWindow(fClient, fWindow, 320, 240);
+  XSync(fClient, False);
+  const uint64_t atResize = fDisplay->SocketReads();
+  fDisplay->WaitForEvent(60);
+  pass();
+  EXPECT_EQ(fDisplay->FrameSize(), (Point{240, 320}));
+  EXPECT_LE(fDisplay->SocketReads() - atResize, 1u);
+}
+
 TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh installs it)";
   ShowFrame(200, 100);
