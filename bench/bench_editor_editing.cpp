@@ -168,13 +168,12 @@ BENCHMARK(BM_TypingThroughTheEditor)->Iterations(kTyped)->Unit(benchmark::kMilli
 void BM_KeyInALongSequence(benchmark::State& state) {
   const int32_t length = int32_t(state.range(0));
   Page page(length, int32_t(state.range(1)));
-  // The window scrolled to the middle (a selected base shows), then the
-  // insertion point there.
-  page.Sequence()->SetSelection(length / 2, length / 2 + 1);
-  page.editor->RefreshHighlight();
-  page.editor->RevealSelection(true);
+  // The insertion point at the middle, its line scrolled into the window.
   page.Sequence()->SetInsertionPoint(length / 2);
   page.editor->RefreshHighlight();
+  const std::vector<VRect> at = page.editor->GetDrawObject()->SelectionRects(page.Sequence(), length / 2, length / 2);
+  if (at.empty()) std::abort();
+  page.editor->RevealRect(at.front(), Point{int16_t(at.front().Height()), 0}, true);
   page.Settle();
   CDNAEditorDrawObj* drawObject = page.editor->GetDrawObject();
   const int64_t laidOutBefore = drawObject->GetLinesLaidOut();
