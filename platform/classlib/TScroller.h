@@ -57,6 +57,9 @@ class TScroller : public TView {
   bool ScrollForKey(uint8_t key);
   // Whether a vertical scroll bar steers it.
   bool HasVerticalBar() const;
+  // A key the window hands on moves the scroller when a vertical bar
+  // steers it.
+  bool ScrollForWindowKey(uint8_t key) override { return HasVerticalBar() && ScrollForKey(key); }
   bool DoWheel(const WheelMotion& motion) override;
   // Units a notch of the wheel moves.
   static constexpr int32_t kWheelUnits = 3;

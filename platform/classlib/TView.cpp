@@ -5,7 +5,6 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
-#include "platform/classlib/TScroller.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/managers/Menus.h"
@@ -600,14 +599,14 @@ bool TWindow::DoMenuCommand(CommandNumber command) {
 
 namespace {
 
-// The first scroller, in the order of the views, that a vertical scroll bar
-// steers, among the shown views under `view`.
-TScroller* FirstScrollerWithVerticalBar(TView* view) {
-  if (!view->IsShown()) return nullptr;
-  if (auto* scroller = dynamic_cast<TScroller*>(view); scroller && scroller->HasVerticalBar()) return scroller;
+// Hands a scrolling key to the first view, in the order of the shown views
+// under `view`, that scrolls for it (a scroller a vertical bar steers).
+bool ScrollFirstTaker(TView* view, uint8_t key) {
+  if (!view->IsShown()) return false;
+  if (view->ScrollForWindowKey(key)) return true;
   for (int32_t i = 0; i < view->CountSubViews(); ++i)
-    if (TScroller* found = FirstScrollerWithVerticalBar(view->SubViewAt(i))) return found;
-  return nullptr;
+    if (ScrollFirstTaker(view->SubViewAt(i), key)) return true;
+  return false;
 }
 
 }  // namespace
@@ -620,7 +619,7 @@ bool TWindow::DoKeyEvent(const EventRecord& event) {
       return true;
     }
     if (key == kHomeChar || key == kEndChar || key == kPageUpChar || key == kPageDownChar)
-      if (TScroller* scroller = FirstScrollerWithVerticalBar(this)) return scroller->ScrollForKey(key);
+      if (ScrollFirstTaker(this, key)) return true;
   }
   return TView::DoKeyEvent(event);
 }

@@ -274,6 +274,16 @@ class TView : public TEventHandler {
   TAdorner* FindAdorner(IDType identifier) const;
   int32_t CountAdorners() const { return int32_t(fAdorners.size()); }
 
+  // ---- keys a window hands on
+  // Home, End, Page Up or Page Down (character codes) that no view on the
+  // way from the target took, handed on by the window: a view that scrolls
+  // for them does so and answers true (a scroller steered by a vertical
+  // scroll bar); others answer false.
+  virtual bool ScrollForWindowKey(uint8_t key) {
+    (void)key;
+    return false;
+  }
+
   // ---- mouse
   // Whether a point of the superview's coordinates lies in the view.
   virtual bool ContainsMouse(const VPoint& inSuperView) const;
