@@ -35,12 +35,12 @@ TEST(ApplicationArchiveHost, ADeletionIsConfirmedByItsDialog) {
   answer(kDeleteItem);
   EXPECT_TRUE(host.ConfirmDelete(document, name));
   EXPECT_EQ(title, "Delete Document");
-  EXPECT_EQ(text, "Delete the document \"Probe 7\" from the archive? This cannot be undone.");
+  EXPECT_EQ(text, "Delete the document \"Probe 7\" from the archive?\rThis cannot be undone.");
 
   answer(kCancelItem);
   EXPECT_FALSE(host.ConfirmDelete(results, amplicon));
   EXPECT_EQ(title, "Delete Results");
-  EXPECT_EQ(text, "Delete the results \"Probe 7 (12-240)\" from the archive? This cannot be undone.");
+  EXPECT_EQ(text, "Delete the results \"Probe 7 (12-240)\" from the archive?\rThis cannot be undone.");
 
   // Nobody at the display answers: nothing is deleted.
   EXPECT_FALSE(host.ConfirmDelete(document, name));
