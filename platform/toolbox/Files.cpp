@@ -537,6 +537,9 @@ OSErr FSRangeLockedByOther(int16_t refNum, int64_t offset, int64_t count, FileLo
 OSErr FSpFlushFolder(const FSSpec* spec) {
   if (!spec || spec->path.empty()) return paramErr;
   const std::string folder = FolderOfPath(spec->path);
+  if (gFaultHook) {
+    if (OSErr e = gFaultHook->BeforeFolderFlush(folder)) return e;
+  }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno);
   const int result = ::fsync(fd);

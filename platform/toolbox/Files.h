@@ -162,12 +162,14 @@ OSErr FSpLockBeside(const FSSpec* spec, int32_t timeoutMs);
 // Releases one nesting; the lock goes with the last.
 void FSpUnlockBeside(const FSSpec* spec);
 
-// Fault injection for tests: a hook asked before every write and flush;
-// a non-zero answer fails that call with that code and nothing is done.
+// Fault injection for tests: a hook asked before every write and flush
+// (of a file, and of a folder by FSpFlushFolder); a non-zero answer fails
+// that call with that code and nothing is done.
 class FileFaultHook {
  public:
   virtual ~FileFaultHook() = default;
   virtual OSErr BeforeWrite(int16_t refNum) = 0;
   virtual OSErr BeforeFlush(int16_t refNum) = 0;
+  virtual OSErr BeforeFolderFlush(const std::string& /*folder*/) { return noErr; }
 };
 void SetFileFaultHook(FileFaultHook* hook);

@@ -293,7 +293,8 @@ OSErr ReadWholeFile(const FSSpec& spec, std::vector<uint8_t>* out) {
 // a reader sees the old file or the new one, never a part. The temporary
 // file has a name of its own, so that processes writing the same file at
 // once never take each other's; it is durable before the rename and held
-// until it has been renamed.
+// until it has been renamed. The folder is made durable after the rename,
+// so that a power loss cannot bring the old file back.
 OSErr ReplaceFile(const FSSpec& spec, const std::vector<uint8_t>& b) {
   FInfo info;
   if (FSpGetFInfo(&spec, &info) != noErr) info = FInfo{};
@@ -306,6 +307,7 @@ OSErr ReplaceFile(const FSSpec& spec, const std::vector<uint8_t>& b) {
   if (err == noErr) err = FSFlushFile(ref);
   if (err == noErr) err = FSpReplace(&temp, &spec);
   if (err != noErr) (void)FSpDelete(&temp);
+  if (err == noErr) err = FSpFlushFolder(&spec);
   const OSErr closeErr = FSClose(ref);
   return err != noErr ? err : closeErr;
 }

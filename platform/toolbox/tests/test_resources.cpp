@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,6 +180,49 @@ TEST(ResourceFile, ReadsBackAndKeepsTheChain) {
   DisposeHandle(extra);
   RemoveResource(stocks);
   EXPECT_EQ(ResError(), rmvResFailed);
+  CloseResFile(ref);
+}
+
+// Records each folder flush with the bytes the file then has under its name.
+struct FolderFlushes : FileFaultHook {
+  explicit FolderFlushes(std::string path) : fPath(std::move(path)) {}
+  OSErr BeforeWrite(int16_t) override { return noErr; }
+  OSErr BeforeFlush(int16_t) override { return noErr; }
+  OSErr BeforeFolderFlush(const std::string& folder) override {
+    flushes.emplace_back(folder, FileBytes(fPath));
+    return failWith;
+  }
+  std::string fPath;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> flushes;
+  OSErr failWith = noErr;
+};
+
+// A saved resource file is renamed over the old one, then its folder is
+// flushed, so that the rename itself survives a power loss; a folder that
+// cannot be flushed fails the save.
+TEST(ResourceFile, ASaveFlushesTheFolderAfterTheRename) {
+  TempDir dir;
+  const std::string path = MakeSample(dir);
+  FSSpec spec = MakeFSSpec(path);
+  const std::vector<uint8_t> old = FileBytes(path);
+  int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+  ASSERT_NE(ref, -1);
+  FolderFlushes hook(path);
+  SetFileFaultHook(&hook);
+  AddResource(HandleOf({0, 7}), kSTOK, 1001, nullptr);
+  UpdateResFile(ref);
+  EXPECT_EQ(ResError(), noErr);
+  const std::vector<uint8_t> saved = FileBytes(path);
+  EXPECT_NE(saved, old);
+  ASSERT_EQ(hook.flushes.size(), 1u);
+  EXPECT_EQ(hook.flushes[0].first, path.substr(0, path.rfind('/')));
+  EXPECT_EQ(hook.flushes[0].second, saved);  // after the rename
+
+  hook.failWith = ioErr;
+  AddResource(HandleOf({0, 8}), kSTOK, 1002, nullptr);
+  UpdateResFile(ref);
+  EXPECT_EQ(ResError(), ioErr);
+  SetFileFaultHook(nullptr);
   CloseResFile(ref);
 }
 
