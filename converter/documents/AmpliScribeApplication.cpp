@@ -55,6 +55,7 @@
 #include "platform/toolbox/TargetRecord.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
@@ -1252,6 +1253,9 @@ TAmpliScribeApplication* StartAmpliScribeApplication() {
   // The class library's views, and the clipboard, drag handlers and pop-up
   // chooser every application gets.
   RegisterClassLibrary();
+  // The memory checks (the cache budget, an import's room) ask for the
+  // memory this process can really use.
+  UseMeasuredFreeMem();
   auto application = std::make_unique<TAmpliScribeApplication>();
   application->IAmpliScribeApplication();
   application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);

@@ -33,9 +33,16 @@ class CNeoCache {
   static int32_t FPurgeCount;
 
   // Sets the budget at start-up: the larger of 524288 bytes and a quarter
-  // of the free heap (FreeMem).
+  // of the free heap (FreeMem), the heap counted up to
+  // kNeoCacheFreeMemBound.
   static void initCacheSize();
 };
+
+// The most of the free heap the cache budget is figured from (a budget of
+// 2 MB, as before the free heap was measured): the free heap is now the
+// machine's memory, gigabytes, and a walk through a large database keeps
+// its objects in memory up to the budget.
+constexpr int32_t kNeoCacheFreeMemBound = 8 * 1024 * 1024;
 
 // Asks for at least `bytes` of cached objects to be purged: true when the
 // purge hook freed that much (the database raises small requests to 64 KB

@@ -26,6 +26,11 @@ struct alignas(std::max_align_t) PtrHeader {
 thread_local OSErr gMemError = noErr;
 constexpr int32_t kDefaultFreeMemFigure = 8 * 1024 * 1024;
 int32_t gFreeMemFigure = kDefaultFreeMemFigure;
+// Whether FreeMem measures the memory the process can use (the program's
+// start-up) rather than answering the figure, and whether a figure was set
+// since the seams' last reset (a test's figure stays through a start-up).
+bool gMeasureFreeMem = false;
+bool gFigureSet = false;
 GrowZoneProcPtr gGrowZone = nullptr;
 int32_t gFailCountdown = 0;
 // The purgeable handles, for PurgeMem.
@@ -243,9 +248,14 @@ void BlockMoveData(const void* src, void* dst, Size count) { BlockMove(src, dst,
 
 OSErr MemError() { return gMemError; }
 
-int32_t FreeMem() { return gFreeMemFigure; }
+int32_t FreeMem() { return gMeasureFreeMem ? MeasureUsableMemory() : gFreeMemFigure; }
 int32_t MaxBlock() { return gFreeMemFigure; }
-void SetFreeMemFigure(int32_t bytes) { gFreeMemFigure = bytes; }
+void SetFreeMemFigure(int32_t bytes) {
+  gFreeMemFigure = bytes;
+  gMeasureFreeMem = false;
+  gFigureSet = true;
+}
+void UseMeasuredFreeMem() { gMeasureFreeMem = !gFigureSet; }
 
 void SetGrowZone(GrowZoneProcPtr proc) { gGrowZone = proc; }
 GrowZoneProcPtr GetGrowZone() { return gGrowZone; }
@@ -256,6 +266,8 @@ namespace {
 // Seams: the usual free-memory figure, no grow zone, no forced failure.
 const SeamReset kMemorySeams(kToolboxSeams, [] {
   gFreeMemFigure = kDefaultFreeMemFigure;
+  gMeasureFreeMem = false;
+  gFigureSet = false;
   gGrowZone = nullptr;
   gFailCountdown = 0;
 });

@@ -1,9 +1,14 @@
 // Memory Manager: relocatable blocks (handles) and pointers with sizes.
-// `FreeMem` and `MaxBlock` report configurable figures so that code which
-// sizes caches from them behaves the same on every machine and in tests.
+// `FreeMem` reports the memory the process can really use once the
+// program's start-up asks for it (UseMeasuredFreeMem); until then, and
+// whenever a test sets one, it reports a configured figure, so that tests
+// behave the same on every machine. `MaxBlock` reports the configured
+// figure.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
+
+#include <string>
 
 Handle NewHandle(Size size);
 Handle NewHandleClear(Size size);
@@ -30,7 +35,18 @@ OSErr MemError();
 
 int32_t FreeMem();
 int32_t MaxBlock();
-void SetFreeMemFigure(int32_t bytes);  // what FreeMem and MaxBlock report
+// What FreeMem and MaxBlock report from now on (FreeMem no longer measures).
+void SetFreeMemFigure(int32_t bytes);
+// The program's start-up: FreeMem answers MeasureUsableMemory from now on,
+// unless a figure was set (a test's figure stays).
+void UseMeasuredFreeMem();
+// The memory this process can use now, in bytes: the machine's available
+// memory (MemAvailable), bounded by the room left under the process's
+// address-space and data limits and under the memory limit of its control
+// group and each group above it (cgroup v2 and v1), and by the largest
+// 32-bit figure. Read from /proc and the control groups' files under
+// `root` ("" for the system's own).
+int32_t MeasureUsableMemory(const std::string& root = "");
 
 // A grow-zone procedure asked for `needed` bytes when an allocation fails;
 // it answers the number of bytes it freed.

@@ -1,6 +1,7 @@
 #include "converter/archive/ArchiveRegistration.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/tests/ArchiveWindowsKit.h"
 #include "converter/import/ImportFiles.h"
@@ -644,6 +645,26 @@ TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {
     EXPECT_EQ(CNeoCache::FCacheSize, c.budget) << c.freeBytes;
     Stop();
   }
+}
+
+// Without a figure set, the program's start-up has the memory checks ask
+// for the memory this process can use: a sequence of half a million bases
+// (10 MB to import) passes the import's check, and one that needs 64 MB
+// more than there is fails it with -108; the cache budget stays 2 MB
+// however much memory the machine has.
+TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
+  Start();
+  const auto importCheck = [](int64_t bases) -> OSErr {
+    try {
+      TDNAPCRDocument::CheckImportMemory(int32_t(std::min<int64_t>(bases, INT32_MAX)));
+    } catch (const Failure& failure) {
+      return failure.GetError();
+    }
+    return noErr;
+  };
+  EXPECT_EQ(importCheck(500000), noErr);
+  EXPECT_EQ(importCheck((int64_t(FreeMem()) + (64 << 20)) / 20), memFullErr);
+  EXPECT_EQ(CNeoCache::FCacheSize, 2 * 1024 * 1024);
 }
 
 TEST_F(ShellFixture, TheDatabasesObjectsReadTheDeskScrapOfTheDrawnManagers) {

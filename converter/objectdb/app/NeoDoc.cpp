@@ -3,7 +3,6 @@
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoPersist.h"
 #include "platform/classlib/base/TFile.h"
-#include "platform/toolbox/Memory.h"
 
 #include <algorithm>
 
@@ -90,15 +89,13 @@ void CNeoDocMA::setDatabase(CNeoDatabase* database) {
 bool CNeoDocMA::purgeDatabase(int32_t& bytes) {
   auto* database = dynamic_cast<CNeoDatabase*>(GetFile());
   if (!database) return bytes < 1;
-  // What was freed: the growth of the largest free block, or (where the
-  // heap's figures do not move, as on this platform) the fall of the
-  // object cache, whichever is larger.
-  const int32_t blockBefore = MaxBlock();
+  // What was freed: the fall of the object cache. The free-memory figures
+  // are the machine's and move with every other process, so their growth
+  // over the purge is no measure of it.
   const int32_t cacheBefore = CNeoCache::FCacheUsed;
   int32_t asked = bytes;
   (void)database->purge(asked);
-  const int64_t freed = std::max<int64_t>(int64_t(MaxBlock()) - blockBefore,
-                                          int64_t(cacheBefore) - int64_t(CNeoCache::FCacheUsed));
+  const int64_t freed = int64_t(cacheBefore) - int64_t(CNeoCache::FCacheUsed);
   if (freed > 0) bytes = int32_t(std::max<int64_t>(int64_t(bytes) - freed, INT32_MIN));
   return bytes < 1;
 }

@@ -1,9 +1,18 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/MemoryPurge.h"
+#include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +74,121 @@ TEST(Memory, FreeMemIsAConfigurableFigure) {
   EXPECT_EQ(FreeMem(), 1 << 22);
   EXPECT_EQ(MaxBlock(), 1 << 22);
   SetFreeMemFigure(old);
+}
+
+// The files a process reads about its memory, written under a folder of
+// their own: the machine's available memory, the process's limits and
+// sizes, its control groups and where their hierarchies are mounted.
+struct MemoryFiles {
+  TempDir dir;
+  std::string root = dir.File("root");
+  void Put(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
+    std::ofstream(root + path) << text;
+  }
+};
+
+constexpr const char* kLimitsHeader = "Limit                     Soft Limit           Hard Limit           Units     \n";
+constexpr const char* kUnified = "30 25 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";
+constexpr const char* kMemoryV1 = "35 31 0:32 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
+                                  "36 31 0:33 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n";
+
+TEST(Memory, UsableMemoryIsTheMachinesBoundedByTheProcesssLimits) {
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    int32_t usable;
+  } cases[] = {
+      {"the machine's available memory", {{"/proc/meminfo", "MemTotal: 4000 kB\nMemFree: 900 kB\nMemAvailable: 1000 kB\n"}}, 1024000},
+      {"at most the largest 32-bit figure", {{"/proc/meminfo", "MemAvailable: 24000000 kB\n"}}, INT32_MAX},
+      {"nothing readable bounds nothing", {}, INT32_MAX},
+      {"the address-space limit less the address space taken",
+       {{"/proc/meminfo", "MemAvailable: 1000000 kB\n"},
+        {"/proc/self/limits", std::string(kLimitsHeader) +
+                                  "Max data size             unlimited            unlimited            bytes     \n"
+                                  "Max address space         209715200            unlimited            bytes     \n"},
+        {"/proc/self/status", "Name:\tx\nVmSize:\t  102400 kB\nVmData:\t 50000 kB\n"}},
+       104857600},
+      {"the data limit less the data taken",
+       {{"/proc/meminfo", "MemAvailable: 1000000 kB\n"},
+        {"/proc/self/limits", std::string(kLimitsHeader) +
+                                  "Max data size             60000000             unlimited            bytes     \n"
+                                  "Max address space         unlimited            unlimited            bytes     \n"},
+        {"/proc/self/status", "VmSize:\t  102400 kB\nVmData:\t 10000 kB\n"}},
+       49760000},
+      {"a v2 group's memory.max less memory.current, a group above it bounding it",
+       {{"/proc/meminfo", "MemAvailable: 1000000 kB\n"},
+        {"/proc/self/cgroup", "0::/app/job\n"},
+        {"/proc/self/mountinfo", std::string("22 1 8:1 / / rw - ext4 /dev/sda rw\n") + kUnified},
+        {"/sys/fs/cgroup/app/memory.max", "300000000\n"},
+        {"/sys/fs/cgroup/app/memory.current", "200000000\n"},
+        {"/sys/fs/cgroup/app/job/memory.max", "max\n"},
+        {"/sys/fs/cgroup/app/job/memory.current", "150000000\n"}},
+       100000000},
+      {"a v2 group's inactive file pages count as room",
+       {{"/proc/meminfo", "MemAvailable: 1000000 kB\n"},
+        {"/proc/self/cgroup", "0::/job\n"},
+        {"/proc/self/mountinfo", kUnified},
+        {"/sys/fs/cgroup/job/memory.max", "300000000\n"},
+        {"/sys/fs/cgroup/job/memory.current", "280000000\n"},
+        {"/sys/fs/cgroup/job/memory.stat", "anon 100000000\nactive_file 50000000\ninactive_file 130000000\n"}},
+       150000000},
+      {"a v1 memory group below a mount whose root is the group's parent",
+       {{"/proc/meminfo", "MemAvailable: 1000000 kB\n"},
+        {"/proc/self/cgroup", "5:cpu:/\n4:memory:/batch/job\n0::/\n"},
+        {"/proc/self/mountinfo", "35 31 0:32 /batch /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"},
+        {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"},
+        {"/sys/fs/cgroup/memory/job/memory.limit_in_bytes", "300000000\n"},
+        {"/sys/fs/cgroup/memory/job/memory.usage_in_bytes", "100000000\n"},
+        {"/sys/fs/cgroup/memory/job/memory.stat", "inactive_file 1\ntotal_inactive_file 50000000\n"}},
+       250000000},
+      {"a v1 group without a limit, beside other controllers",
+       {{"/proc/meminfo", "MemAvailable: 1000 kB\n"},
+        {"/proc/self/cgroup", "4:memory:/job\n3:cpu:/job\n"},
+        {"/proc/self/mountinfo", kMemoryV1},
+        {"/sys/fs/cgroup/cpu/job/memory.limit_in_bytes", "1\n"},
+        {"/sys/fs/cgroup/memory/job/memory.limit_in_bytes", "9223372036854771712\n"},
+        {"/sys/fs/cgroup/memory/job/memory.usage_in_bytes", "100000000\n"}},
+       1024000},
+      {"a group over its limit leaves nothing",
+       {{"/proc/meminfo", "MemAvailable: 1000000 kB\n"},
+        {"/proc/self/cgroup", "0::/job\n"},
+        {"/proc/self/mountinfo", kUnified},
+        {"/sys/fs/cgroup/job/memory.max", "100000000\n"},
+        {"/sys/fs/cgroup/job/memory.current", "100004096\n"}},
+       0},
+  };
+  for (const Case& c : cases) {
+    MemoryFiles files;
+    for (const auto& [path, text] : c.files) files.Put(path, text);
+    EXPECT_EQ(MeasureUsableMemory(files.root), c.usable) << c.what;
+  }
+}
+
+// The program's start-up has FreeMem measure what the process can use: in
+// a process limited to 64 MB more address space than it takes, FreeMem
+// answers no more than those 64 MB, where a figure set stays as it is.
+TEST(Memory, MeasuredFreeMemFollowsTheProcesssOwnLimit) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    int64_t size = -1;
+    while (std::getline(status, line))
+      if (line.rfind("VmSize:", 0) == 0) size = std::stoll(line.substr(7)) * 1024;
+    const rlimit limit{rlim_t(size + (64 << 20)), RLIM_INFINITY};
+    if (size < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    UseMeasuredFreeMem();
+    const int32_t measured = FreeMem();
+    SetFreeMemFigure(12345);
+    const bool figureKept = FreeMem() == 12345;
+    ::_exit(measured > 0 && measured <= (64 << 20) && figureKept ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -293,9 +293,12 @@ class CFakePurgeDatabase : public CNeoDatabase {
     ++calls;
     if (bytes <= 65536) bytes = 65536;
     CNeoCache::FCacheUsed -= freesPerCall;
+    // Other processes give memory back while the purge runs.
+    if (othersFree) SetFreeMemFigure(FreeMem() + othersFree);
     return freesPerCall >= bytes;
   }
   int32_t freesPerCall = 0;
+  int32_t othersFree = 0;
   int32_t calls = 0;
 };
 
@@ -331,6 +334,32 @@ TEST_F(AppTest, GrowZoneAsksTheDocumentsDatabases) {
   EXPECT_EQ(fake->calls, 3);
   if (h) DisposeHandle(h);
   CNeoCache::FCacheUsed += 3000 - 100000;
+  delete doc;
+}
+
+// What a document's purge freed is the fall of the object cache: memory
+// that other processes give back meanwhile (the free-memory figures
+// growing) is not the purge's doing.
+TEST_F(AppTest, ADocumentsPurgeCountsOnlyWhatLeftTheCache) {
+  auto* doc = new CNeoDocMA;
+  auto* fake = new CFakePurgeDatabase;
+  doc->initDocument(fake, kArchiveType, kArchiveType, kArchiveType);  // owns it
+  CNeoCache::FCacheUsed += 100000;
+  const struct {
+    int32_t freesPerCall, othersFree, asked, left;
+  } cases[] = {
+      {0, 1 << 20, 5000, 5000},
+      {3000, 1 << 20, 5000, 2000},
+      {6000, 0, 5000, -1000},
+  };
+  for (const auto& c : cases) {
+    fake->freesPerCall = c.freesPerCall;
+    fake->othersFree = c.othersFree;
+    int32_t bytes = c.asked;
+    EXPECT_EQ(doc->purgeDatabase(bytes), c.left < 1) << c.freesPerCall << " " << c.othersFree;
+    EXPECT_EQ(bytes, c.left) << c.freesPerCall << " " << c.othersFree;
+  }
+  CNeoCache::FCacheUsed += 9000 - 100000;
   delete doc;
 }
 
