@@ -1,5 +1,6 @@
 // Object database through its class table: adding and committing objects,
-// reopening and finding each by ID, and walking a class with an iterator.
+// reopening and finding each by ID, and walking a class with an iterator
+// (also within the cache budget the program's start-up sets).
 // Each reports the peak resident memory of its runs (and its growth over
 // a run), the read and write calls, the records' stored bytes and the
 // file's size.
@@ -11,6 +12,7 @@
 #include "converter/objectdb/NeoRegister.h"
 #include "converter/objectdb/NeoStream.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -167,14 +169,18 @@ void BM_ReopenFindAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ReopenFindAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_IterateAll(benchmark::State& state) {
+// Fills a file with n objects, sets the budget `readBudget` answers, then
+// walks the class.
+template <class ReadBudget>
+void WalkAll(benchmark::State& state, ReadBudget readBudget) {
   EnsureBenchClasses();
   BudgetScope budget;
   const int32_t n = int32_t(state.range(0));
   BenchFile file;
   budget.set(WriteBudget(n));
   Fill(file.path, n);
-  budget.set(kReadBudget);
+  const int32_t walkBudget = readBudget();
+  budget.set(walkBudget);
   auto db = Open(file.path, false, fsRdPerm);
   PeakCache peak;
   ProcessFigures figures;
@@ -191,8 +197,23 @@ void BM_IterateAll(benchmark::State& state) {
     figures.End(state);
   }
   db->close(false);
-  Report(state, peak, kReadBudget, n, figures, file.path);
+  Report(state, peak, walkBudget, n, figures, file.path);
+}
+
+void BM_IterateAll(benchmark::State& state) {
+  WalkAll(state, [] { return kReadBudget; });
 }
 BENCHMARK(BM_IterateAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The walk within the budget the program's start-up sets from the memory
+// this process can use (FreeMem measured, as the program measures it).
+void BM_IterateAllAtStartupBudget(benchmark::State& state) {
+  WalkAll(state, [] {
+    UseMeasuredFreeMem();
+    CNeoCache::initCacheSize();
+    return CNeoCache::FCacheSize;
+  });
+}
+BENCHMARK(BM_IterateAllAtStartupBudget)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

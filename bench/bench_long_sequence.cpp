@@ -1,0 +1,160 @@
+// A 10 Mb GenBank sequence in a DNA PCR document, as a person meets it in
+// the program (its start-up, the offscreen display, the window shown): the
+// file imported through the document's sequence-file import, the Sequence
+// page shown at the sequence's last line, and a primer search with the DNA
+// PCR defaults around a target. One run of each step (a measured run, as a
+// person does each once); counters: the milliseconds of each step, the
+// resident memory after each (MB = 10^6 bytes) and its peak, the bases, the
+// pairs kept, the memory the program's FreeMem reported before the import.
+//
+//   bench_long_sequence [--bases=N] [benchmark options]
+#include "bench/ProcessStatus.h"
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/editor/EditorViews.h"
+#include "converter/model/results/PCRResults.h"
+#include "converter/notebook/NotebookView.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int32_t gBases = 10000000;
+
+TAmpliScribeApplication* Program() {
+  static TAmpliScribeApplication* app = [] {
+    char folder[] = "/tmp/bench-long-sequence-XXXXXX";
+    if (!::mkdtemp(folder)) std::abort();
+    ::setenv("XDG_CONFIG_HOME", folder, 1);
+    OfferNotebookViewClasses();
+    return StartAmpliScribeApplication();
+  }();
+  return app;
+}
+
+// A GenBank file of `bases` seeded bases (60 a line in groups of 10, each
+// line numbered), with a CDS near its start.
+std::string WriteGenBank(int32_t bases) {
+  char folder[] = "/tmp/bench-long-sequence-file-XXXXXX";
+  if (!::mkdtemp(folder)) std::abort();
+  const std::string path = std::string(folder) + "/long.gb";
+  std::ofstream out(path, std::ios::binary);
+  out << "LOCUS       long  " << bases << " bp    DNA     linear   SYN 14-DEC-2026\n"
+      << "DEFINITION  seeded long sequence.\nFEATURES             Location/Qualifiers\n"
+      << "     CDS             1001..1600\nORIGIN\n";
+  std::mt19937 random(1234);
+  char line[96];
+  for (int32_t at = 0; at < bases; at += 60) {
+    int n = std::snprintf(line, sizeof line, "%9d", at + 1);
+    for (int32_t i = at; i < at + 60 && i < bases; ++i) {
+      if ((i - at) % 10 == 0) line[n++] = ' ';
+      line[n++] = "acgt"[random() % 4];
+    }
+    line[n++] = '\n';
+    out.write(line, n);
+  }
+  out << "//\n";
+  return path;
+}
+
+double MB(int64_t bytes) { return double(bytes) / 1e6; }
+
+template <class Step>
+double Milliseconds(Step&& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_TenMegabaseGenBank(benchmark::State& state) {
+  TAmpliScribeApplication* app = Program();
+  const std::string path = WriteGenBank(gBases);
+  for (auto _ : state) {
+    auto* document = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr));
+    document->MakeWindows();
+    TWindow* window = document->WindowAt(0);
+    window->Open();
+    document->GetNotebook()->ShowPage(0);
+    app->RunPendingCommands();
+    window->UpdateNow();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t rssBefore = StatusBytes("VmRSS");
+    state.counters["free_mem_MB"] = MB(FreeMem());
+
+    // The file chosen for the document's import, as the Open dialog gives it.
+    const FSSpec file = MakeFSSpec(path);
+    SetFileChooser([file](CommandNumber) { return std::vector<FSSpec>{file}; });
+    state.counters["import_ms"] = Milliseconds([&] {
+      document->ChooseSequenceFiles();
+      app->RunPendingCommands();
+    });
+    SetFileChooser(nullptr);
+    CPCRResults& results = *document->GetPCRResults();
+    if (results.GetLength() != gBases) {
+      state.SkipWithError("the sequence was not imported");
+      break;
+    }
+    state.counters["rss_import_MB"] = MB(StatusBytes("VmRSS"));
+
+    // The page at the last line: the caret after the last base, revealed.
+    auto* editor = window->FindSubViewAs<TDNAEditor>(FourCharCode("DNA "));
+    if (!editor) std::abort();
+    state.counters["show_last_line_ms"] = Milliseconds([&] {
+      results.GetSequenceObject()->SetInsertionPoint(results.GetLength());
+      editor->RevealSelection(true);
+      app->RunPendingCommands();
+      window->UpdateNow();
+    });
+    const VRect shown = editor->GetVisibleRect();
+    state.counters["last_line_shown"] = shown.bottom >= editor->GetExtent().bottom ? 1 : 0;
+    state.counters["rss_shown_MB"] = MB(StatusBytes("VmRSS"));
+
+    // A target in the middle, then the search with the document's DNA PCR
+    // defaults.
+    results.SetTarget(gBases / 2, gBases / 2 + 150);
+    state.counters["search_ms"] = Milliseconds([&] { RunPrimerSearch(*document, false); });
+    state.counters["pairs"] = double(results.GetPairCount());
+    state.counters["rss_search_MB"] = MB(StatusBytes("VmRSS"));
+    state.counters["peak_rss_MB"] = MB(StatusBytes("VmHWM"));
+    state.counters["peak_rss_growth_MB"] = MB(StatusBytes("VmHWM") - rssBefore);
+    state.counters["bases"] = double(results.GetLength());
+    app->CommitLastCommand();
+    document->Close();
+    app->RunPendingCommands();
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_TenMegabaseGenBank)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--bases=", 8) == 0)
+      gBases = std::atoi(argv[i] + 8);
+    else
+      rest.push_back(argv[i]);
+  }
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
