@@ -166,8 +166,9 @@ TEST(Memory, UsableMemoryIsTheMachinesBoundedByTheProcesssLimits) {
 }
 
 // The program's start-up has FreeMem measure what the process can use: in
-// a process limited to 64 MB more address space than it takes, FreeMem
-// answers no more than those 64 MB, where a figure set stays as it is.
+// a process limited to 256 MB more address space than it takes, FreeMem
+// answers no more than those 256 MB (room enough for a sanitizer's own
+// mappings), where a figure set stays as it is.
 TEST(Memory, MeasuredFreeMemFollowsTheProcesssOwnLimit) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -177,13 +178,13 @@ TEST(Memory, MeasuredFreeMemFollowsTheProcesssOwnLimit) {
     int64_t size = -1;
     while (std::getline(status, line))
       if (line.rfind("VmSize:", 0) == 0) size = std::stoll(line.substr(7)) * 1024;
-    const rlimit limit{rlim_t(size + (64 << 20)), RLIM_INFINITY};
+    const rlimit limit{rlim_t(size + (256 << 20)), RLIM_INFINITY};
     if (size < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
     UseMeasuredFreeMem();
     const int32_t measured = FreeMem();
     SetFreeMemFigure(12345);
     const bool figureKept = FreeMem() == 12345;
-    ::_exit(measured > 0 && measured <= (64 << 20) && figureKept ? 0 : 1);
+    ::_exit(measured > 0 && measured <= (256 << 20) && figureKept ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
