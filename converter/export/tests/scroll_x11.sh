@@ -3,7 +3,7 @@
 # private Xvfb, no window manager), with the mouse and the keys as a person
 # scrolls them (xdotool); ImageMagick's import photographs the frame after
 # each step, polling for its drawn state, and the pictures are probed:
-#  1 a sequence of 400,010 bases (written here from a linear
+#  1 a sequence of 1,000,010 bases (written here from a linear
 #    congruential generator) imported into a new DNA PCR document: its
 #    Sequence page shows the first lines, the scroll bar's thumb at the top;
 #  2 the thumb dragged to the bar's bottom end: the last line, its 10 bases
@@ -34,7 +34,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 # The long sequence: bases drawn by a linear congruential generator (seed
 # 12345), ending with a line of 10 bases (50 bases a line); the design is
 # the kit's.
-bases=400010
+bases=1000010
 /usr/bin/python3 - "$work/long.fa" "$bases" <<'PY'
 import sys
 seed, out = 12345, []
