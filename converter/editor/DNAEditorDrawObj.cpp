@@ -13,6 +13,36 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// Text has a font only in a port: measured while no port is current (an
+// editor laid out before its window can be drawn in, as a page built for
+// a document that opens), the editor's font would be the system font's
+// measures and the sites' names its widths. A port of the layout's own
+// stands in then, for as long as the layout lasts.
+class PortToMeasureIn {
+ public:
+  PortToMeasureIn() {
+    GetPort(&fSaved);
+    if (fSaved) return;
+    const Rect one{0, 0, 1, 1};
+    if (NewGWorld(&fWorld, 32, &one, nullptr, nullptr, 0) == noErr) SetPort(fWorld);
+  }
+  ~PortToMeasureIn() {
+    if (!fWorld) return;
+    SetPort(fSaved);
+    DisposeGWorld(fWorld);
+  }
+  PortToMeasureIn(const PortToMeasureIn&) = delete;
+  PortToMeasureIn& operator=(const PortToMeasureIn&) = delete;
+
+ private:
+  GrafPtr fSaved = nullptr;
+  GWorldPtr fWorld = nullptr;
+};
+
+}  // namespace
+
 CDNAEditorDrawObj::~CDNAEditorDrawObj() { FreeLines(); }
 
 void CDNAEditorDrawObj::FreeLines() {
@@ -33,6 +63,7 @@ void CDNAEditorDrawObj::FreeLines() {
 CDNALine* CDNAEditorDrawObj::NewLine() { return new CDNALine; }
 
 void CDNAEditorDrawObj::LayoutLines(CDNAObj* sequence, CDNAEditorParameters* params) {
+  PortToMeasureIn port;
   params->ApplyFont();
   BuildLines(sequence, params);
   fFontParams = params;
@@ -46,6 +77,7 @@ void CDNAEditorDrawObj::BuildLines(CDNAObj* sequence, const CDNAEditorParameters
 }
 
 void CDNAEditorDrawObj::UpdateLines(CDNAObj* sequence, CDNAEditorParameters* params) {
+  PortToMeasureIn port;
   params->ApplyFont();
   if (sequence != fSequence || params != fParams || !sequence || MeasuresOf(*params) != fMeasures) {
     FreeLines();
@@ -238,6 +270,7 @@ void CDNAEditorDrawObj::LayOutThrough(size_t last) const {
   // A site's label is as wide as its name in the editor's font: the font
   // is set in the current port while the lines are laid out, and the
   // port's own font and pen come back afterwards.
+  PortToMeasureIn port;
   struct PortState {
     GrafPtr port = nullptr;
     PenState pen{};

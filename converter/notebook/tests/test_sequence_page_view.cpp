@@ -13,6 +13,7 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/ToolDialogs.h"
+#include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/DNALine.h"
@@ -295,6 +296,51 @@ TEST_F(SequencePageView, TheRulerMeasuresTheEditorsFontInItsOwnPort) {
   ASSERT_EQ(icons.size(), 2u);
   EXPECT_EQ(icons[0] - ruler->ViewToQDPt({0, 0}).h, 70);
   EXPECT_EQ(params.GetCharWidth(), 7);
+}
+
+// A design opened from the archive has its page, and its editor laid out,
+// before its window can be drawn in (no port is current): its Sequence
+// page draws as it does when the page is shown again, the selected pair's
+// arrows and the site over their own bases and the lines at the editor
+// font's height.
+TEST_F(SequencePageView, AReopenedDesignDrawsItsSequenceAsThePageShownAgain) {
+  app->OpenStartupDocuments();
+  {
+    std::unique_ptr<TDNAPCRDocument> designed(DesignedDocument(false));
+    designed->SaveToArchive(kRecordForBatch);
+  }
+  gDatabaseDocument->SetSelectedRow(1);
+  app->PostCommandNumber(TDNAPCRDocument::kStoredCommand);
+  app->RunUntilIdle();
+  TDNAPCRDocument* design = nullptr;
+  for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i)
+    if (auto* d = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i))) design = d;
+  ASSERT_NE(design, nullptr);
+  notebook = design->GetNotebook();
+  ASSERT_NE(notebook, nullptr);
+  ASSERT_GT(design->GetPCRResults()->GetForwardPrimerFeature()->GetStart(), 0);
+  TWindow* window = notebook->GetWindow();
+  // The pixels of the editor's scroller as the window draws them.
+  auto drawn = [&] {
+    window->UpdateNow();
+    const TView* scroller = Page()->GetEditView()->GetSuperView();
+    const VPoint o = scroller->GetOffsetInWindow();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    std::vector<uint32_t> pixels;
+    for (int32_t v = 0; v < scroller->GetExtent().bottom; ++v)
+      for (int32_t h = 0; h < scroller->GetExtent().right; ++h)
+        pixels.push_back(pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF);
+    return pixels;
+  };
+  const std::vector<uint32_t> opened = drawn();
+  notebook->ShowPage(1);
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  const std::vector<uint32_t> again = drawn();
+  ASSERT_EQ(opened.size(), again.size());
+  int32_t differ = 0;
+  for (size_t i = 0; i < opened.size(); ++i) differ += opened[i] != again[i];
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(SequencePageView, TheLockCommitsTheUndoHistory) {
