@@ -509,7 +509,7 @@ VRect TDNAEditor::GetPrintExtent() {
   WithPrintLayout([&] {
     int32_t widest = 0;
     for (const CDNALine* line = fDrawObject ? fDrawObject->GetFirstLine() : nullptr; line; line = line->GetNext()) {
-      widest = std::max(widest, line->TextRect().Width() + CDNALine::GetExtraWidth() + 10);
+      widest = std::max(widest, line->TextRect().Width() + line->NumberBoxWidth() + 10);
       fPrintLineBottoms.push_back(line->GetBottom());
     }
     if (widest > 0) extent.right = extent.left + widest;

@@ -21,6 +21,7 @@
 #include "converter/editor/FeatureCommands.h"
 #include "converter/editor/ToolPanel.h"
 #include "converter/editor/MarginRuler.h"
+#include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/DNAObj.h"
@@ -36,6 +37,7 @@
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
@@ -137,6 +139,54 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   Page()->CommitSequenceName();
   Sequence().GetFileName(stored);
   EXPECT_EQ(PStrToString(stored), "pUC19");
+}
+
+// Every figure of the page shows whole up to 99,999,999 bases: with the
+// last base selected, the length field and both selection fields draw the
+// number as it draws alone in their font, no pixel of it cut off (lines of
+// 120 bases, the longest, make the editor's lines fewer).
+TEST_F(SequencePageView, TheLengthAndSelectionFieldsShowEightDigitsWhole) {
+  Make(TDNAPCRDocument::kNewCommand);
+  document->GetEditorParams()->SetResiduesPerLine(120);
+  TWindow* window = notebook->GetWindow();
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  // The black pixels of a view as the window draws it.
+  auto inkOf = [&](const TView* view) {
+    const VPoint o = view->GetOffsetInWindow();
+    int32_t ink = 0;
+    for (int32_t v = 0; v < view->GetExtent().bottom; ++v)
+      for (int32_t h = 0; h < view->GetExtent().right; ++h)
+        ink += (pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF) == 0;
+    return ink;
+  };
+  for (const int32_t n : {10'000'000, 99'999'999}) {
+    CDNAObj& sequence = Sequence();
+    sequence.SetSequenceText("A", 1);
+    sequence.SetInsertionPoint(0);
+    sequence.InsertCodes(std::vector<uint8_t>(size_t(n - 1), GetIUPACIndex('A')).data(), n - 1);
+    document->Changed(kResultsInvalidatedChange, document.get());
+    Select(n - 1, n);
+    window->UpdateNow();
+    const std::string figure = std::to_string(n);
+    int32_t alone = 0;
+    {
+      TestWorld world(32, Rect{0, 0, 20, 100});
+      TextFont(systemFont);
+      TextSize(12);
+      Str255 text;
+      PStrFromBytes(text, figure);
+      MoveTo(0, 15);
+      DrawString(text);
+      for (int32_t v = 0; v < 20; ++v)
+        for (int32_t h = 0; h < 100; ++h) alone += world.At(h, v) == 0;
+    }
+    ASSERT_GT(alone, 0);
+    for (const IDType id : {Id("LENG"), Id("SELS"), Id("SELE")}) {
+      const TView* field = Page()->FindSubView(id);
+      EXPECT_EQ(field->GetText(), figure) << id;
+      EXPECT_EQ(inkOf(field), alone) << id << " " << n;
+    }
+  }
 }
 
 TEST_F(SequencePageView, StatusTextForEachStatus) {
