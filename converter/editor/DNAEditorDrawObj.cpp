@@ -408,15 +408,27 @@ std::vector<VRect> CDNAEditorDrawObj::SelectionRects(CDNAObj* sequence, int32_t 
   return rects;
 }
 
-void CDNAEditorDrawObj::ToggleCaret(CDNAObj* sequence) {
-  if (!sequence) return;
-  const int32_t s = sequence->GetSelectionStart();
-  if (fLines.empty() || s < 0) return;
+CDNALine* CDNAEditorDrawObj::CaretLine(int32_t s) const {
+  if (fLines.empty() || s < 0) return nullptr;
   // The line of the base after the gap; the end of the sequence is on the
   // last line.
   const size_t k = size_t(std::min<int64_t>(int64_t(s) / fMeasures.perLine, int64_t(fLines.size()) - 1));
   LayOutThrough(k);
-  if (fLines[k]->DrawCaret(s, fCaretShown != 0)) fCaretShown = fCaretShown ? 0 : 1;
+  return fLines[k];
+}
+
+void CDNAEditorDrawObj::ToggleCaret(CDNAObj* sequence) {
+  if (!sequence) return;
+  const int32_t s = sequence->GetSelectionStart();
+  if (CDNALine* line = CaretLine(s); line && line->DrawCaret(s, fCaretShown != 0)) fCaretShown = fCaretShown ? 0 : 1;
+}
+
+VRect CDNAEditorDrawObj::CaretLineRect(CDNAObj* sequence) const {
+  const int32_t s = sequence ? sequence->GetSelectionStart() : -1;
+  const CDNALine* line = CaretLine(s);
+  if (!line) return {};
+  const int32_t h = line->CaretTop(s).h;
+  return VRect{line->GetTop(), h, line->GetBottom(), h + 1};
 }
 
 void CDNAEditorDrawObj::HideCaret(CDNAObj* sequence) {

@@ -330,6 +330,7 @@ void TDNAEditor::MoveCaret(uint8_t key) {
     sequence->SetInsertionPoint(to);
     RefreshHighlight();
     if (TDNAPCRDocument* document = GetDesignDocument()) document->SelectionChanged();
+    RevealCaret(true);
   }
   fNextBlink = 0;
 }

@@ -177,6 +177,10 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // Scrolls so that the selection's region shows (at least 250 pixels of
   // its height, or all of it).
   virtual void RevealSelection(bool redraw);
+  // Scrolls so that the caret's line shows, when the selection is an
+  // insertion point: after a key typed or an arrow. Only the lines up to
+  // the caret's are laid out for it.
+  void RevealCaret(bool redraw);
 
   // The drawing object's layout of the document's sequence.
   void Layout();
@@ -197,6 +201,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // AdjustFrame with CalcMinFrame); the scroller around it scrolls over all
   // of it.
   virtual void ComputeSize(bool redraw);
+  // The size again when the lines laid out since it was set changed the
+  // height they are counted at.
+  void FollowLaidOutHeight(bool redraw);
   // The minimum frame: CalcMinFrameBottom; the width stays.
   void CalcMinFrame(VRect& frame) override;
   // The frame's bottom becomes the larger of the enclosing view's height

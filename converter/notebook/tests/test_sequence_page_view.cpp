@@ -37,6 +37,7 @@
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/TextEdit.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Events.h"
@@ -391,6 +392,56 @@ TEST_F(SequencePageView, AReopenedDesignDrawsItsSequenceAsThePageShownAgain) {
   int32_t differ = 0;
   for (size_t i = 0; i < opened.size(); ++i) differ += opened[i] != again[i];
   EXPECT_EQ(differ, 0);
+}
+
+// A key shows the caret's line. At the end of a sequence of 1,000,000
+// bases (lines of 50) with its last line shown at the editor's bottom, a
+// base typed goes onto a new line below it, which the editor scrolls to;
+// only the lines the key moved are laid out again. A down arrow on the
+// last line shown at the top of the sequence scrolls to the next line.
+TEST_F(SequencePageView, AKeyShowsTheCaretsLine) {
+  Make(TDNAPCRDocument::kNewCommand);
+  constexpr int32_t n = 1'000'000;
+  SetBases(n);
+  TDNAEditor* editor = Page()->GetEditView();
+  auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  ASSERT_TRUE(editor->BecomeTarget());
+  CDNAEditorDrawObj& lines = *editor->GetDrawObject();
+  TWindow* window = notebook->GetWindow();
+  auto key = [&](uint8_t k) {
+    EventRecord e{};
+    e.what = keyDown;
+    e.message = k;
+    editor->HandleKeyEvent(e);
+    app->RunPendingCommands();
+  };
+  // The caret's line lies whole in the scroller's view: the line of the
+  // base after the caret, or of the last base at the end.
+  auto caretLineShown = [&] {
+    const int32_t s = Sequence().GetSelectionStart(), b = std::min(s + 1, Sequence().GetLength());
+    const std::vector<VRect> line = lines.SelectionRects(&Sequence(), b, b);
+    const int32_t top = scroller->GetTranslation().v;
+    return line.size() == 1 && line[0].top >= top && line[0].bottom <= top + scroller->GetExtent().Height();
+  };
+
+  Select(n, n);
+  scroller->ScrollTo({scroller->GetScrollLimit().v, 0}, true);
+  window->UpdateNow();
+  ASSERT_TRUE(caretLineShown());
+  const int64_t laidOut = lines.GetLinesLaidOut();
+  key('a');
+  ASSERT_EQ(Sequence().GetLength(), n + 1);
+  EXPECT_LE(lines.GetLinesLaidOut() - laidOut, 2);
+  EXPECT_TRUE(caretLineShown());
+
+  scroller->ScrollTo({0, 0}, true);
+  const int32_t lastShown = scroller->GetExtent().Height() / 14 - 1;
+  Select(lastShown * 50 + 5, lastShown * 50 + 5);
+  ASSERT_EQ(scroller->GetTranslation().v, 0);
+  key(kDownArrowChar);
+  EXPECT_EQ(Sequence().GetSelectionStart(), (lastShown + 1) * 50 + 5);
+  EXPECT_TRUE(caretLineShown());
 }
 
 TEST_F(SequencePageView, TheLockCommitsTheUndoHistory) {
