@@ -240,8 +240,10 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // with the select tool a click on a feature's name renames it in place,
   // on a handle drags it, elsewhere selects.
   void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
-  // Arrows move the caret, backspace and delete clear, IUPAC letters type;
-  // a locked sequence passes every key on.
+  // Arrows move the caret, backspace and delete clear, IUPAC letters type.
+  // A character key the editor does not take (a letter that is no base,
+  // or any character while the sequence is locked) beeps, as a refused key
+  // of the primer fields does; other keys the editor does not take pass on.
   bool DoKeyEvent(const EventRecord& event) override;
   // Cut, Copy, Paste, Clear, Select All and Copy Complement.
   bool DoMenuCommand(CommandNumber command) override;
@@ -312,6 +314,13 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
 
  private:
   void Relayout(bool reveal);
+  // A key that types a character (delete, backspace and every printing
+  // character, without the command key): the arrows, Home, End, the page
+  // keys, Tab, Return, Enter and Escape are none.
+  static bool IsCharacterKey(const EventRecord& event);
+  // The application's beep for a refused key; answers that the key was
+  // handled.
+  static bool RefuseKey();
   // Highlight off, the selection (a, b), its region, highlight back; the
   // document announces the change with this view as the changed object.
   void ShowSelection(int32_t a, int32_t b);
