@@ -226,6 +226,11 @@ count_in() {
   convert "$1" -crop "$2x$3+$4+$5" +repage -fill "#123456" +opaque "#$6" -fill white -opaque "#$6" \
     -fill black -opaque "#123456" -format "%[fx:int(mean*w*h+0.5)]" info:
 }
+# How many black pixels the crop CROP (WxH+H+V) of FILE holds.
+black_in() {
+  local crop=$2 size=${2%%+*}
+  count_in "$1" "${size%x*}" "${size#*x}" "$(cut -d+ -f2 <<<"$crop")" "$(cut -d+ -f3 <<<"$crop")" 000000
+}
 # Whether the rectangle GEOMETRY (WxH+H+V) of FILE1 holds the pixels of the
 # rectangle GEOMETRY2 (the same when not given) of FILE2 (the crops are
 # made in the scratch folder `work`).
@@ -308,6 +313,11 @@ start_program_with_sample_archive() {
   start_private_xvfb "$work"
   start_program_shown "$program" "$xframe" "$scripts"
 }
+
+# The Sequence page of the first document window (its page at 49, 64 of
+# the frame): the length field, the selection's first and last base (crops
+# WxH+H+V, each 8 digits wide) and the lock's centre (h,v).
+seq_length_field=66x16+375+74 seq_selection_start=66x16+517+74 seq_selection_end=66x16+605+74 seq_lock=687,82
 
 # The notebook of a document window that fills the frame: tab I is centred
 # at h 84 + 75 I, v 54; the page's top line along v 62 is open under the

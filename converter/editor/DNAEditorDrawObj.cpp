@@ -13,6 +13,36 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// Text has a font only in a port: measured while no port is current (an
+// editor laid out before its window can be drawn in, as a page built for
+// a document that opens), the editor's font would be the system font's
+// measures and the sites' names its widths. A port of the layout's own
+// stands in then, for as long as the layout lasts.
+class PortToMeasureIn {
+ public:
+  PortToMeasureIn() {
+    GetPort(&fSaved);
+    if (fSaved) return;
+    const Rect one{0, 0, 1, 1};
+    if (NewGWorld(&fWorld, 32, &one, nullptr, nullptr, 0) == noErr) SetPort(fWorld);
+  }
+  ~PortToMeasureIn() {
+    if (!fWorld) return;
+    SetPort(fSaved);
+    DisposeGWorld(fWorld);
+  }
+  PortToMeasureIn(const PortToMeasureIn&) = delete;
+  PortToMeasureIn& operator=(const PortToMeasureIn&) = delete;
+
+ private:
+  GrafPtr fSaved = nullptr;
+  GWorldPtr fWorld = nullptr;
+};
+
+}  // namespace
+
 CDNAEditorDrawObj::~CDNAEditorDrawObj() { FreeLines(); }
 
 void CDNAEditorDrawObj::FreeLines() {
@@ -33,6 +63,7 @@ void CDNAEditorDrawObj::FreeLines() {
 CDNALine* CDNAEditorDrawObj::NewLine() { return new CDNALine; }
 
 void CDNAEditorDrawObj::LayoutLines(CDNAObj* sequence, CDNAEditorParameters* params) {
+  PortToMeasureIn port;
   params->ApplyFont();
   BuildLines(sequence, params);
   fFontParams = params;
@@ -46,6 +77,7 @@ void CDNAEditorDrawObj::BuildLines(CDNAObj* sequence, const CDNAEditorParameters
 }
 
 void CDNAEditorDrawObj::UpdateLines(CDNAObj* sequence, CDNAEditorParameters* params) {
+  PortToMeasureIn port;
   params->ApplyFont();
   if (sequence != fSequence || params != fParams || !sequence || MeasuresOf(*params) != fMeasures) {
     FreeLines();
@@ -238,6 +270,7 @@ void CDNAEditorDrawObj::LayOutThrough(size_t last) const {
   // A site's label is as wide as its name in the editor's font: the font
   // is set in the current port while the lines are laid out, and the
   // port's own font and pen come back afterwards.
+  PortToMeasureIn port;
   struct PortState {
     GrafPtr port = nullptr;
     PenState pen{};
@@ -375,15 +408,27 @@ std::vector<VRect> CDNAEditorDrawObj::SelectionRects(CDNAObj* sequence, int32_t 
   return rects;
 }
 
-void CDNAEditorDrawObj::ToggleCaret(CDNAObj* sequence) {
-  if (!sequence) return;
-  const int32_t s = sequence->GetSelectionStart();
-  if (fLines.empty() || s < 0) return;
+CDNALine* CDNAEditorDrawObj::CaretLine(int32_t s) const {
+  if (fLines.empty() || s < 0) return nullptr;
   // The line of the base after the gap; the end of the sequence is on the
   // last line.
   const size_t k = size_t(std::min<int64_t>(int64_t(s) / fMeasures.perLine, int64_t(fLines.size()) - 1));
   LayOutThrough(k);
-  if (fLines[k]->DrawCaret(s, fCaretShown != 0)) fCaretShown = fCaretShown ? 0 : 1;
+  return fLines[k];
+}
+
+void CDNAEditorDrawObj::ToggleCaret(CDNAObj* sequence) {
+  if (!sequence) return;
+  const int32_t s = sequence->GetSelectionStart();
+  if (CDNALine* line = CaretLine(s); line && line->DrawCaret(s, fCaretShown != 0)) fCaretShown = fCaretShown ? 0 : 1;
+}
+
+VRect CDNAEditorDrawObj::CaretLineRect(CDNAObj* sequence) const {
+  const int32_t s = sequence ? sequence->GetSelectionStart() : -1;
+  const CDNALine* line = CaretLine(s);
+  if (!line) return {};
+  const int32_t h = line->CaretTop(s).h;
+  return VRect{line->GetTop(), h, line->GetBottom(), h + 1};
 }
 
 void CDNAEditorDrawObj::HideCaret(CDNAObj* sequence) {

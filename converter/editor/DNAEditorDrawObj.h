@@ -80,6 +80,10 @@ class CDNAEditorDrawObj : public CDrawObject {
   // shown.
   virtual void ToggleCaret(CDNAObj* sequence);
   virtual void HideCaret(CDNAObj* sequence);
+  // The line that draws the caret at the selection start, whole (feature
+  // rows included), one pixel wide where the caret stands; only the lines
+  // up to it are laid out. Empty without lines.
+  virtual VRect CaretLineRect(CDNAObj* sequence) const;
   // What an empty sequence shows.
   virtual void GetEmptyText(StringPtr text) const;
 
@@ -123,6 +127,8 @@ class CDNAEditorDrawObj : public CDrawObject {
   void LayOutThrough(size_t last) const;
   // Lays out waiting lines until one reaches down to v (or none waits).
   void LayOutDownTo(int32_t v) const;
+  // The line that draws the caret at gap s, laid out (null without lines).
+  CDNALine* CaretLine(int32_t s) const;
   // Whether the sequence still has the length and feature count the lines
   // were laid out from (else it changed without being told).
   bool StillMatches() const;
@@ -161,6 +167,7 @@ class CASPConsensusDrawObj : public CDNAEditorDrawObj {
   void GetSelectionRegion(CDNAObj* sequence, int32_t a, int32_t b, RgnHandle region) override;
   void ToggleCaret(CDNAObj*) override {}
   void HideCaret(CDNAObj*) override {}
+  VRect CaretLineRect(CDNAObj*) const override { return {}; }
   void GetEmptyText(StringPtr text) const override { text[0] = 0; }
 
   // The letters' colours: A, C, G, T, then every other letter.

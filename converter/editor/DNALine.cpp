@@ -6,6 +6,7 @@
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/quickdraw/QuickDraw.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -384,8 +385,16 @@ void CDNALine::DrawLine(int32_t a, int32_t b) {
   for (const auto& feature : fLineFeatures) feature->Draw(a, b);
   Str255 number;
   NumToString(fLastBase, number);
-  const VRect box{text.top, text.right, text.top + r, text.right + GetExtraWidth()};
+  const VRect box{text.top, text.right, text.top + r, text.right + NumberBoxWidth()};
   fDrawObject->DrawStringInRect(number, fDrawObject->ViewToQDRect(box), -1);
+}
+
+int32_t CDNALine::NumberBoxWidth() const {
+  int32_t digits = 1;
+  for (int32_t n = fSequence ? fSequence->GetLength() : 0; n >= 10; n /= 10) ++digits;
+  int32_t widest = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) widest = std::max<int32_t>(widest, ::CharWidth(digit));
+  return std::max(GetExtraWidth(), digits * widest);
 }
 
 TLineFeature* CDNALine::LineFeatureAt(const VPoint& p) const {

@@ -162,6 +162,11 @@ class CDNALine {
   bool CanStartDragAt(const VPoint& p) const;
   // The width of the box of the line's number.
   static constexpr int32_t GetExtraWidth() { return 50; }
+  // The box as the numbers need it in the current font: GetExtraWidth, or
+  // wider where the sequence's largest number (as many digits as its
+  // length, each as wide as the widest digit) would not fit, so that every
+  // number shows whole and all stand flush right at one edge.
+  int32_t NumberBoxWidth() const;
 
   // The stacking walk over the bodies in list order: each is moved a row
   // (r) up (above) or down (below, with its handles) for every body placed

@@ -19,6 +19,7 @@
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/quickdraw/Regions.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -269,8 +270,14 @@ void TDNAEditor::ForgetTypingCommand(TCommand* command) {
 
 bool TDNAEditor::DoKeyEvent(const EventRecord& event) {
   CDNAObj* sequence = GetSequence();
-  if (!sequence || !GetDesignDocument() || sequence->IsLocked()) return TFloatOwnerView::DoKeyEvent(event);
+  if (!sequence || !GetDesignDocument()) return TFloatOwnerView::DoKeyEvent(event);
   const auto key = uint8_t(event.message & charCodeMask);
+  if (sequence->IsLocked()) {
+    // A locked sequence takes no key: a character (backspace and delete
+    // among them) is refused with the beep, the others pass on.
+    if (IsCharacterKey(event)) return RefuseKey();
+    return TFloatOwnerView::DoKeyEvent(event);
+  }
   switch (key) {
     case kLeftArrowKey:
     case kRightArrowKey:
@@ -295,9 +302,21 @@ bool TDNAEditor::DoKeyEvent(const EventRecord& event) {
       return true;
     }
     default:
-      if (key < 32 || !TypeKey(key)) return TFloatOwnerView::DoKeyEvent(event);
-      return true;
+      if (!IsCharacterKey(event)) return TFloatOwnerView::DoKeyEvent(event);
+      // A letter that is no base (a digit, a blank) is refused.
+      return TypeKey(key) || RefuseKey();
   }
+}
+
+bool TDNAEditor::IsCharacterKey(const EventRecord& event) {
+  const auto key = uint8_t(event.message & charCodeMask);
+  if (event.modifiers & cmdKey) return false;
+  return key >= 32 || key == kBackspaceKey;
+}
+
+bool TDNAEditor::RefuseKey() {
+  SysBeep(CPCRResults::kBeepDuration);
+  return true;
 }
 
 bool TDNAEditor::TypeKey(uint8_t key) {
@@ -330,6 +349,7 @@ void TDNAEditor::MoveCaret(uint8_t key) {
     sequence->SetInsertionPoint(to);
     RefreshHighlight();
     if (TDNAPCRDocument* document = GetDesignDocument()) document->SelectionChanged();
+    RevealCaret(true);
   }
   fNextBlink = 0;
 }
@@ -509,7 +529,7 @@ VRect TDNAEditor::GetPrintExtent() {
   WithPrintLayout([&] {
     int32_t widest = 0;
     for (const CDNALine* line = fDrawObject ? fDrawObject->GetFirstLine() : nullptr; line; line = line->GetNext()) {
-      widest = std::max(widest, line->TextRect().Width() + CDNALine::GetExtraWidth() + 10);
+      widest = std::max(widest, line->TextRect().Width() + line->NumberBoxWidth() + 10);
       fPrintLineBottoms.push_back(line->GetBottom());
     }
     if (widest > 0) extent.right = extent.left + widest;

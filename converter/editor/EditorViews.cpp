@@ -440,6 +440,17 @@ void TDNAEditor::RevealSelection(bool redraw) {
   RevealRect(r, Point{int16_t(std::min<int32_t>(250, r.Height())), 0}, redraw);
 }
 
+void TDNAEditor::RevealCaret(bool redraw) {
+  CDNAObj* sequence = GetSequence();
+  if (!fDrawObject || !sequence || sequence->GetSelectionStart() != sequence->GetSelectionEnd()) return;
+  const VRect line = fDrawObject->CaretLineRect(sequence);
+  if (line.IsEmpty()) return;
+  // The line may have been laid out just now, taller than it was counted:
+  // the frame takes it first, so that the scroller can reach it.
+  FollowLaidOutHeight(redraw);
+  RevealRect(line, Point{int16_t(std::min<int32_t>(250, line.Height())), 0}, redraw);
+}
+
 bool TDNAEditor::DoIdle(IdlePhase) {
   LayOutWaitingLines();
   CDNAObj* sequence = GetSequence();
@@ -459,9 +470,13 @@ void TDNAEditor::LayOutWaitingLines() {
   params->ApplyFont();
   if (fDrawObject->LayOutSomeLines(kIdleLayoutLines)) return;
   // All laid out: the frame and the scroller follow the exact height.
+  FollowLaidOutHeight(true);
+}
+
+void TDNAEditor::FollowLaidOutHeight(bool redraw) {
   VRect frame = GetFrame();
   CalcMinFrameBottom(frame);
-  if (frame.bottom != GetFrame().bottom) ComputeSize(true);
+  if (frame.bottom != GetFrame().bottom) ComputeSize(redraw);
 }
 
 void TDNAEditor::HideCaret() {

@@ -177,6 +177,10 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // Scrolls so that the selection's region shows (at least 250 pixels of
   // its height, or all of it).
   virtual void RevealSelection(bool redraw);
+  // Scrolls so that the caret's line shows, when the selection is an
+  // insertion point: after a key typed or an arrow. Only the lines up to
+  // the caret's are laid out for it.
+  void RevealCaret(bool redraw);
 
   // The drawing object's layout of the document's sequence.
   void Layout();
@@ -197,6 +201,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // AdjustFrame with CalcMinFrame); the scroller around it scrolls over all
   // of it.
   virtual void ComputeSize(bool redraw);
+  // The size again when the lines laid out since it was set changed the
+  // height they are counted at.
+  void FollowLaidOutHeight(bool redraw);
   // The minimum frame: CalcMinFrameBottom; the width stays.
   void CalcMinFrame(VRect& frame) override;
   // The frame's bottom becomes the larger of the enclosing view's height
@@ -233,8 +240,10 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // with the select tool a click on a feature's name renames it in place,
   // on a handle drags it, elsewhere selects.
   void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
-  // Arrows move the caret, backspace and delete clear, IUPAC letters type;
-  // a locked sequence passes every key on.
+  // Arrows move the caret, backspace and delete clear, IUPAC letters type.
+  // A character key the editor does not take (a letter that is no base,
+  // or any character while the sequence is locked) beeps, as a refused key
+  // of the primer fields does; other keys the editor does not take pass on.
   bool DoKeyEvent(const EventRecord& event) override;
   // Cut, Copy, Paste, Clear, Select All and Copy Complement.
   bool DoMenuCommand(CommandNumber command) override;
@@ -305,6 +314,13 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
 
  private:
   void Relayout(bool reveal);
+  // A key that types a character (delete, backspace and every printing
+  // character, without the command key): the arrows, Home, End, the page
+  // keys, Tab, Return, Enter and Escape are none.
+  static bool IsCharacterKey(const EventRecord& event);
+  // The application's beep for a refused key; answers that the key was
+  // handled.
+  static bool RefuseKey();
   // Highlight off, the selection (a, b), its region, highlight back; the
   // document announces the change with this view as the changed object.
   void ShowSelection(int32_t a, int32_t b);

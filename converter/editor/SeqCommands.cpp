@@ -256,6 +256,8 @@ void TSeqTypingCommand::AddKey(uint8_t key) {
     sequence->SetInsertionPoint(at - 1);
   }
   Announce();
+  // The line the key put the caret on shows, below the lines shown too.
+  if (fEditor) fEditor->RevealCaret(true);
 }
 
 void TSeqTypingCommand::Commit() { fClosed = true; }

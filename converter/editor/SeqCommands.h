@@ -164,7 +164,8 @@ class TSeqTypingCommand : public TSeqCommand {
   // A letter goes in at the insertion point; backspace (8) takes back the
   // last typed base, or with none typed the base before the run (which
   // joins the old bases: the run and its insert position begin one base
-  // earlier). Anything else changes nothing. Each key is announced.
+  // earlier). Anything else changes nothing. Each key is announced, and
+  // the editor shows the caret's line.
   void AddKey(uint8_t key);
 
   bool IsClosed() const { return fClosed; }

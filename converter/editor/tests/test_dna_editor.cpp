@@ -8,6 +8,7 @@
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/DNALine.h"
+#include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/ASPResults.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/model/sequence/Feature.h"
@@ -216,6 +217,39 @@ TEST_F(EditorLayout, LinesAndContentSize) {
       EXPECT_EQ(l->GetHeight(), r);
       top = l->GetBottom();
     }
+  }
+}
+
+TEST_F(EditorLayout, LineNumbersShowWholeUpToEightDigits) {
+  // The last line of a sequence of 10,000,000 or 99,999,999 bases (lines of
+  // 50 in blocks of 10) draws its number right of its text as the number
+  // drawn alone: every pixel of it, none cut off.
+  Use(50, 10);
+  params.ApplyFont();
+  auto inkRightOf = [&](int32_t left) {
+    int32_t ink = 0;
+    for (int32_t v = 0; v < r; ++v)
+      for (int32_t h = left; h < 800; ++h) ink += world.At(h, v) == 0;
+    return ink;
+  };
+  for (const int32_t n : {10'000'000, 99'999'999}) {
+    // n bases: n - 1 put before a first one (in one copy).
+    SetBases("A");
+    sequence.SetInsertionPoint(0);
+    sequence.InsertCodes(std::vector<uint8_t>(size_t(n - 1), GetIUPACIndex('A')).data(), n - 1);
+    ASSERT_EQ(sequence.GetLength(), n);
+    CDNALine line;
+    line.Init(&sequence, &params, &drawObject, n - 49, n, nullptr);
+    Str255 number;
+    NumToString(n, number);
+    EraseRect(&world.world()->portRect);
+    MoveTo(0, 11);
+    DrawString(number);
+    const int32_t alone = inkRightOf(0);
+    ASSERT_GT(alone, 0);
+    EraseRect(&world.world()->portRect);
+    line.DrawLine(n - 49, n);
+    EXPECT_EQ(inkRightOf(line.TextRect().right), alone) << n;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "converter/documents/ProgramResources.h"
 #include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
+#include "platform/toolbox/Alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,56 @@ TEST_F(EditingTest, TypingRunsAreOneUndoStepEach) {
   }
 }
 
+// A character key that the editor does not take beeps, as a refused key of
+// the primer fields does (the system beep of length 7), and changes
+// nothing: a letter that is no base, a digit, a blank, or any character
+// (backspace and delete among them) while the sequence is locked. The
+// arrows, Home, End, the page keys, Tab, Return and shortcuts do not beep.
+TEST_F(EditingTest, ACharacterKeyTheEditorRefusesBeeps) {
+  const struct {
+    const char* what;
+    bool locked;
+    uint8_t key;
+    uint16_t modifiers;
+    bool beeps;
+    const char* bases;
+  } cases[] = {
+      {"a base", false, 'g', 0, false, "ACGTGACGTAC"},
+      {"a letter that is no base", false, 'x', 0, true, "ACGTACGTAC"},
+      {"a digit", false, '5', 0, true, "ACGTACGTAC"},
+      {"a blank", false, ' ', 0, true, "ACGTACGTAC"},
+      {"a letter beyond ASCII", false, 0x8E, 0, true, "ACGTACGTAC"},
+      {"a base, locked", true, 'g', 0, true, "ACGTACGTAC"},
+      {"backspace, locked", true, 8, 0, true, "ACGTACGTAC"},
+      {"delete, locked", true, 127, 0, true, "ACGTACGTAC"},
+      {"the left arrow", false, 28, 0, false, "ACGTACGTAC"},
+      {"the down arrow, locked", true, 31, 0, false, "ACGTACGTAC"},
+      {"Home", false, 1, 0, false, "ACGTACGTAC"},
+      {"End, locked", true, 4, 0, false, "ACGTACGTAC"},
+      {"Page Up", false, 11, 0, false, "ACGTACGTAC"},
+      {"Page Down", false, 12, 0, false, "ACGTACGTAC"},
+      {"Tab", false, 9, 0, false, "ACGTACGTAC"},
+      {"Return, locked", true, 13, 0, false, "ACGTACGTAC"},
+      {"a shortcut", false, 'x', cmdKey, false, "ACGTACGTAC"},
+      {"a shortcut, locked", true, 'k', cmdKey, false, "ACGTACGTAC"},
+  };
+  for (const auto& c : cases) {
+    SetBases("ACGTACGTAC");
+    Select(4, 4);
+    Sequence()->SetLocked(c.locked);
+    ClearRecordedAlerts();
+    one.editor->HandleKeyEvent(KeyEvent(c.key, c.modifiers));
+    app.RunPendingCommands();
+    int32_t beeps = 0;
+    for (const RecordedAlert& a : GetRecordedAlerts()) beeps += a.kind == RecordedAlert::kBeep && a.id == 7;
+    EXPECT_EQ(beeps, c.beeps ? 1 : 0) << c.what;
+    EXPECT_EQ(GetRecordedAlerts().size(), size_t(beeps)) << c.what;
+    EXPECT_EQ(Bases(), c.bases) << c.what;
+    Sequence()->SetLocked(false);
+    app.CommitLastCommand();
+  }
+}
+
 TEST_F(EditingTest, AKeyAfterAnUndoOrAnArrowStartsANewRun) {
   SetBases("AAAA");
   Select(2, 2);
@@ -304,7 +355,7 @@ TEST_F(EditingTest, TheEditItemsFollowTheSequenceTheSelectionTheLockAndTheClipbo
   EXPECT_EQ(enabled(), "11111111") << "with an annotation";
   Sequence()->SetLocked(true);
   EXPECT_EQ(enabled(), "01001111") << "locked";
-  // A locked sequence passes the keys on and changes nothing.
+  // A locked sequence takes no key and changes nothing.
   EXPECT_FALSE(one.editor->TypeKey('a'));
   one.editor->HandleKeyEvent(KeyEvent('a'));
   one.editor->HandleKeyEvent(KeyEvent(8));

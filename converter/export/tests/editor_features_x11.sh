@@ -78,12 +78,12 @@ features_hold() {
 }
 
 # Where things are (the frame fills the screen; measured once on the
-# pictures, which a person looked at). The page's selection fields at
-# 521..571 and 593..643 x 74..90; the editor from 57, 144: base columns 7
+# pictures, which a person looked at). The page's selection fields where
+# the kit says; the editor from 57, 144: base columns 7
 # pixels wide from h 59 (blanks counted), rows 14 pixels high from v 144
 # until a site's name and icon push the lines down two rows. The Tools
 # palette, once aside: the target tool at 876, 429.
-sels=50x16+521+74 sele=50x16+593+74 green=00BB00 blue=0000FF
+sels=$seq_selection_start sele=$seq_selection_end green=00BB00 blue=0000FF
 column() { echo $((($1 - 1) + ($1 - 1) / 10)); }
 # The h of base D (from 1) of its line, OFFSET pixels into its cell; the
 # middle v of line K (from 1).
@@ -112,7 +112,7 @@ xdotool key --window "$id" ctrl+n
 tools_palette_aside
 xdotool type --window "$id" --delay 10 "$bases" 2>/dev/null
 drag "" "$(cell_h 47 1)" "$(row_v 1)" "$(cell_h 48 3)" "$(row_v 1)" "$(cell_h 50 5)" "$(row_v 1)"
-two_fields() { ! same_crop $sels "$1" "$1" $sele && [ "$(count_in "$1" 50 16 593 74 000000)" -gt 0 ]; }
+two_fields() { ! same_crop $sels "$1" "$1" $sele && [ "$(black_in "$1" $sele)" -gt 0 ]; }
 reference=$shots/features-01-selected.png
 shoot_until_check "$reference" "the selection 47-50 of the 150 bases was not shown" two_fields
 

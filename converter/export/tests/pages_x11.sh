@@ -5,7 +5,8 @@
 # program's own search found) in its preference folder; xdotool opens the
 # archive's documents (Control+O), selects the DNA PCR design and presses
 # Open: the notebook opens on its sequence with the stored pairs, the first
-# selected. Each of the seven tabs is clicked in turn and photographed. On
+# selected. Each of the seven tabs is clicked in turn and photographed, and
+# the Sequence page shown again draws its editor as it did at the opening. On
 # "Params" a maximum Tm below the minimum is typed and Tab pressed: the
 # validation alert shows, naming the value the maximum has to keep to
 # (the larger of the minimum and the optimum), Return answers it and the
@@ -53,6 +54,14 @@ shoot_tab 3 4-primers "the Primers page did not list the stored pairs" "62,449=$
 shoot_tab 4 5-map "the Map page was not drawn"
 shoot_tab 5 6-recipe "the Recipe page was not drawn" "600,600=$grey" "600,420=$grey"
 shoot_tab 6 7-results "the Results page was not drawn" "600,600=$grey" "100,461!$grey"
+# The Sequence page shown again draws its editor (670 x 382 at 57, 144) as
+# it drew when the design opened: the pair's arrows over their own bases
+# and the lines at the editor font's height from the start.
+xdotool mousemove --window "$id" "$(notebook_tab 0)" 54 click 1
+shoot_until "$shots/pages-7b-sequence-again.png" "the Sequence page was not drawn again" \
+  "$(notebook_tab 0),$notebook_line!$black" "$(notebook_tab 1),$notebook_line=$black"
+same_crop 670x382+57+144 "$shots/pages-7b-sequence-again.png" "$shots/pages-1-sequence.png" ||
+  fail "the Sequence page shown again is drawn otherwise than when the design opened"
 
 # Params: the maximum Tm (at 270, 111) typed below the minimum (58), then
 # Tab, which leaves the field for the next: the validation alert covers the

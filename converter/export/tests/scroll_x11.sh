@@ -10,7 +10,10 @@
 #    and its number, shows whole at the bottom of the editor;
 #  3 Home: the first lines again, the caret still before base 1; 4 End:
 #    the last line at the bottom, as the thumb showed it; 5 Page Up: a page
-#    back, the last line gone below;
+#    back, the last line gone below; 5b End, the lock opened, a click
+#    after the last base and 41 bases typed: the last line fills up to 50 bases and the 41st
+#    base starts a new line, which the editor scrolls to at its bottom;
+#    the length and selection fields show 1000051 and 1000052 whole;
 #  6 a 600-base design (the end-to-end kit's) imported into a second
 #    document, its Primers tab shown and Options > Find Primers Now
 #    (Control+R): the pairs listed, the first selected; 7 End: the list's
@@ -92,6 +95,27 @@ shoot_until_changed "$shots/scroll-5-page-up.png" "Page Up did not go back a pag
   "$(signature "$shots/scroll-4-end.png" "$editor")" "$thumb_top=$white"
 last_line_shown "$shots/scroll-5-page-up.png" && fail "Page Up still shows the last line"
 
+# 5b: the imported sequence unlocked (a click on the lock), the caret put
+# after the last base (a click right of the last line's 10 bases), then 41
+# bases typed. The last line shown at the bottom is the new
+# one of a single base, below a full one; the fields' 7 digits, 8 pixels
+# each, show whole: the ink of 1000051 is 54 pixels wide, that of 1000052
+# 55 (measured on the picture a person looked at), in both selection
+# fields.
+xdotool key --window "$id" End
+shoot_until "$work/end-again.png" "End did not bring the thumb to its end again" "$thumb_end=$black"
+xdotool mousemove --window "$id" "${seq_lock%,*}" "${seq_lock#*,}" click 1
+xdotool mousemove --window "$id" 200 518 click 1
+xdotool type --window "$id" --delay 20 "$(printf 'ACGT%.0s' $(seq 10))A"
+xdotool mousemove --window "$id" 1000 700
+ink_width() { convert "$1" -crop "$2" +repage -fill white +opaque "#000000" -trim -format "%w" info:; }
+typed_at_end() {
+  last_line_shown "$1" && [ "$(ink_width "$1" "$seq_length_field")" = 54 ] &&
+    [ "$(ink_width "$1" "$seq_selection_start")" = 55 ] && same_crop "$seq_selection_start" "$1" "$1" "$seq_selection_end"
+}
+shoot_until_check "$shots/scroll-5b-typed-at-end.png" \
+  "the line of the 41st base typed after the last one was not shown with the fields whole" typed_at_end
+
 # The second document's window is 16 pixels right of and below the first
 # one: its tab strip along v 70 (tab i at h 100 + 75 i), on the Primers
 # page (3005) the rows from v 120, 14 pixels each (a selected row is black
@@ -118,4 +142,4 @@ shoot_until_changed "$shots/scroll-8-list-page-up.png" "Page Up did not scroll t
 same_crop "$data" "$shots/scroll-8-list-page-up.png" "$pair" || fail "the Primer Data window shows another pair"
 
 echo "scroll x11: $bases bases scrolled to the last line by the thumb and by End, back by Home and Page Up;" \
-  "the primer list to its end by End and back a page by Page Up"
+  "41 typed at the end shown on a new line; the primer list to its end by End and back a page by Page Up"

@@ -93,15 +93,13 @@ wait_until_above() {
 
 # Where things are (the frame fills the screen; measured once on the
 # pictures, which a person looked at). The document window's content is at
-# 40, 40, its page at 49, 64: the length field 385..445 x 74..90, the
-# selection fields 521..571 and 593..643 on the same rows, the lock at 667,
-# 82; the ruler from h 57, v 124 (its line marker's press area 7 L + 7 L / B
+# 40, 40, its page at 49, 64 (its fields and lock where the kit says); the ruler from h 57, v 124 (its line marker's press area 7 L + 7 L / B
 # - 7 pixels right, v 125..130); the editor from 57, 144: base columns 7
 # pixels wide from h 59 (blanks counted), rows 14 pixels high from v 144;
 # the status bar along v 582..598, above the Primer Data window's strip.
 # Menu titles along v 9: Edit at 68, View
 # at 249; 16-pixel items from v 27.
-length_field=60x16+385+74 sels=50x16+521+74 sele=50x16+593+74
+length_field=$seq_length_field sels=$seq_selection_start sele=$seq_selection_end
 black=000000 green=00BB00 blue=0000FF navy=000080 teal=008080
 # The column of base D (from 1) on its line, in blocks of 10, and the
 # centre of its cell on line K (from 1): h, v.
@@ -110,7 +108,6 @@ cell_h() { echo $((59 + 7 * $(column "$1") + $2)); }
 row_v() { echo $((144 + 14 * ($1 - 1) + 7)); }
 # The pixels of COLOUR in the cell of base D on line K.
 in_cell() { count_in "$1" 7 14 $((59 + 7 * $(column "$2"))) $((144 + 14 * ($3 - 1))) "$4"; }
-ink() { count_in "$1" "${2%%x*}" "$(cut -dx -f2 <<<"${2%%+*}")" "$(cut -d+ -f2 <<<"$2")" "$(cut -d+ -f3 <<<"$2")" $black; }
 
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
@@ -124,7 +121,7 @@ shoot_until "$work/opened.png" "the document's Tools palette was not drawn" "990
 choose_menu_item 249 480 251 480 "Hide Annotation Tools"
 choose_menu_item 249 480 203 480 "Hide Primer Data"
 new_page() {
-  [ "$(ink "$1" $length_field)" -gt 0 ] && [ "$(ink "$1" $sels)" = 0 ] && [ "$(ink "$1" $sele)" = 0 ] &&
+  [ "$(black_in "$1" $length_field)" -gt 0 ] && [ "$(black_in "$1" $sels)" = 0 ] && [ "$(black_in "$1" $sele)" = 0 ] &&
     [ "$(count_in "$1" 100 16 640 582 $black)" -gt 0 ] && [ "$(count_in "$1" 60 20 5 44 $navy)" = 0 ]
 }
 shoot_until_check "$shots/seqpage-01-new.png" "the new page's fields and status were not drawn" new_page
@@ -132,14 +129,14 @@ shoot_until_check "$shots/seqpage-01-new.png" "the new page's fields and status 
 # 02: the bases typed into the editor.
 xdotool type --window "$id" --delay 10 "$typed"
 wait_for seql 120
-typed_page() { same_crop $sels "$1" "$1" $sele && [ "$(ink "$1" $sels)" -gt 0 ]; }
+typed_page() { same_crop $sels "$1" "$1" $sele && [ "$(black_in "$1" $sels)" -gt 0 ]; }
 shoot_until_check "$shots/seqpage-02-typed.png" "120 bases with the insertion point after them were not drawn" typed_page
 
 # 03: a drag from the left of base 11 to the right of base 30.
 xdotool mousemove --window "$id" "$(cell_h 11 1)" "$(row_v 1)" mousedown 1 sleep 0.2 \
   mousemove --window "$id" "$(cell_h 20 3)" "$(row_v 1)" sleep 0.2 \
   mousemove --window "$id" "$(cell_h 30 5)" "$(row_v 1)" sleep 0.2 mouseup 1
-selected_page() { ! same_crop $sels "$1" "$1" $sele && [ "$(ink "$1" $sele)" -gt 0 ]; }
+selected_page() { ! same_crop $sels "$1" "$1" $sele && [ "$(black_in "$1" $sele)" -gt 0 ]; }
 shoot_until_check "$shots/seqpage-03-selected.png" "the selection 11 to 30 was not shown" selected_page
 
 # 04-06: Ctrl-X, a click at the start and Ctrl-V, Ctrl-Z.
@@ -225,7 +222,7 @@ xdotool mousemove --window "$id" "$(cell_h 2 1)" $(($(row_v 2))) mousedown 1 sle
   mousemove --window "$id" "$(cell_h 5 5)" $(($(row_v 2))) sleep 0.2 mouseup 1
 hold_edit_menu "$shots/seqpage-12-edit-unlocked.png"
 for n in $(edit_rows "$shots/seqpage-12-edit-unlocked.png"); do [ "$n" -gt 0 ] || fail "Cut, Paste or Clear dimmed before the lock"; done
-xdotool mousemove --window "$id" 667 82 click 1
+xdotool mousemove --window "$id" "${seq_lock%,*}" "${seq_lock#*,}" click 1
 xdotool mousemove --window "$id" 1000 700
 hold_edit_menu "$shots/seqpage-13-edit-locked.png"
 for n in $(edit_rows "$shots/seqpage-13-edit-locked.png"); do [ "$n" = 0 ] || fail "Cut, Paste or Clear usable after the lock"; done

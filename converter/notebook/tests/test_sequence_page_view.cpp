@@ -13,6 +13,7 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/ToolDialogs.h"
+#include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/drawing/ThreeDLook.h"
 #include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/DNALine.h"
@@ -20,6 +21,7 @@
 #include "converter/editor/FeatureCommands.h"
 #include "converter/editor/ToolPanel.h"
 #include "converter/editor/MarginRuler.h"
+#include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/DNAObj.h"
@@ -35,6 +37,8 @@
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/TextEdit.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
@@ -136,6 +140,54 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   Page()->CommitSequenceName();
   Sequence().GetFileName(stored);
   EXPECT_EQ(PStrToString(stored), "pUC19");
+}
+
+// Every figure of the page shows whole up to 99,999,999 bases: with the
+// last base selected, the length field and both selection fields draw the
+// number as it draws alone in their font, no pixel of it cut off (lines of
+// 120 bases, the longest, make the editor's lines fewer).
+TEST_F(SequencePageView, TheLengthAndSelectionFieldsShowEightDigitsWhole) {
+  Make(TDNAPCRDocument::kNewCommand);
+  document->GetEditorParams()->SetResiduesPerLine(120);
+  TWindow* window = notebook->GetWindow();
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  // The black pixels of a view as the window draws it.
+  auto inkOf = [&](const TView* view) {
+    const VPoint o = view->GetOffsetInWindow();
+    int32_t ink = 0;
+    for (int32_t v = 0; v < view->GetExtent().bottom; ++v)
+      for (int32_t h = 0; h < view->GetExtent().right; ++h)
+        ink += (pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF) == 0;
+    return ink;
+  };
+  for (const int32_t n : {10'000'000, 99'999'999}) {
+    CDNAObj& sequence = Sequence();
+    sequence.SetSequenceText("A", 1);
+    sequence.SetInsertionPoint(0);
+    sequence.InsertCodes(std::vector<uint8_t>(size_t(n - 1), GetIUPACIndex('A')).data(), n - 1);
+    document->Changed(kResultsInvalidatedChange, document.get());
+    Select(n - 1, n);
+    window->UpdateNow();
+    const std::string figure = std::to_string(n);
+    int32_t alone = 0;
+    {
+      TestWorld world(32, Rect{0, 0, 20, 100});
+      TextFont(systemFont);
+      TextSize(12);
+      Str255 text;
+      PStrFromBytes(text, figure);
+      MoveTo(0, 15);
+      DrawString(text);
+      for (int32_t v = 0; v < 20; ++v)
+        for (int32_t h = 0; h < 100; ++h) alone += world.At(h, v) == 0;
+    }
+    ASSERT_GT(alone, 0);
+    for (const IDType id : {Id("LENG"), Id("SELS"), Id("SELE")}) {
+      const TView* field = Page()->FindSubView(id);
+      EXPECT_EQ(field->GetText(), figure) << id;
+      EXPECT_EQ(inkOf(field), alone) << id << " " << n;
+    }
+  }
 }
 
 TEST_F(SequencePageView, StatusTextForEachStatus) {
@@ -295,6 +347,101 @@ TEST_F(SequencePageView, TheRulerMeasuresTheEditorsFontInItsOwnPort) {
   ASSERT_EQ(icons.size(), 2u);
   EXPECT_EQ(icons[0] - ruler->ViewToQDPt({0, 0}).h, 70);
   EXPECT_EQ(params.GetCharWidth(), 7);
+}
+
+// A design opened from the archive has its page, and its editor laid out,
+// before its window can be drawn in (no port is current): its Sequence
+// page draws as it does when the page is shown again, the selected pair's
+// arrows and the site over their own bases and the lines at the editor
+// font's height.
+TEST_F(SequencePageView, AReopenedDesignDrawsItsSequenceAsThePageShownAgain) {
+  app->OpenStartupDocuments();
+  {
+    std::unique_ptr<TDNAPCRDocument> designed(DesignedDocument(false));
+    designed->SaveToArchive(kRecordForBatch);
+  }
+  gDatabaseDocument->SetSelectedRow(1);
+  app->PostCommandNumber(TDNAPCRDocument::kStoredCommand);
+  app->RunUntilIdle();
+  TDNAPCRDocument* design = nullptr;
+  for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i)
+    if (auto* d = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i))) design = d;
+  ASSERT_NE(design, nullptr);
+  notebook = design->GetNotebook();
+  ASSERT_NE(notebook, nullptr);
+  ASSERT_GT(design->GetPCRResults()->GetForwardPrimerFeature()->GetStart(), 0);
+  TWindow* window = notebook->GetWindow();
+  // The pixels of the editor's scroller as the window draws them.
+  auto drawn = [&] {
+    window->UpdateNow();
+    const TView* scroller = Page()->GetEditView()->GetSuperView();
+    const VPoint o = scroller->GetOffsetInWindow();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    std::vector<uint32_t> pixels;
+    for (int32_t v = 0; v < scroller->GetExtent().bottom; ++v)
+      for (int32_t h = 0; h < scroller->GetExtent().right; ++h)
+        pixels.push_back(pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF);
+    return pixels;
+  };
+  const std::vector<uint32_t> opened = drawn();
+  notebook->ShowPage(1);
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  const std::vector<uint32_t> again = drawn();
+  ASSERT_EQ(opened.size(), again.size());
+  int32_t differ = 0;
+  for (size_t i = 0; i < opened.size(); ++i) differ += opened[i] != again[i];
+  EXPECT_EQ(differ, 0);
+}
+
+// A key shows the caret's line. At the end of a sequence of 1,000,000
+// bases (lines of 50) with its last line shown at the editor's bottom, a
+// base typed goes onto a new line below it, which the editor scrolls to;
+// only the lines the key moved are laid out again. A down arrow on the
+// last line shown at the top of the sequence scrolls to the next line.
+TEST_F(SequencePageView, AKeyShowsTheCaretsLine) {
+  Make(TDNAPCRDocument::kNewCommand);
+  constexpr int32_t n = 1'000'000;
+  SetBases(n);
+  TDNAEditor* editor = Page()->GetEditView();
+  auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  ASSERT_TRUE(editor->BecomeTarget());
+  CDNAEditorDrawObj& lines = *editor->GetDrawObject();
+  TWindow* window = notebook->GetWindow();
+  auto key = [&](uint8_t k) {
+    EventRecord e{};
+    e.what = keyDown;
+    e.message = k;
+    editor->HandleKeyEvent(e);
+    app->RunPendingCommands();
+  };
+  // The caret's line lies whole in the scroller's view: the line of the
+  // base after the caret, or of the last base at the end.
+  auto caretLineShown = [&] {
+    const int32_t s = Sequence().GetSelectionStart(), b = std::min(s + 1, Sequence().GetLength());
+    const std::vector<VRect> line = lines.SelectionRects(&Sequence(), b, b);
+    const int32_t top = scroller->GetTranslation().v;
+    return line.size() == 1 && line[0].top >= top && line[0].bottom <= top + scroller->GetExtent().Height();
+  };
+
+  Select(n, n);
+  scroller->ScrollTo({scroller->GetScrollLimit().v, 0}, true);
+  window->UpdateNow();
+  ASSERT_TRUE(caretLineShown());
+  const int64_t laidOut = lines.GetLinesLaidOut();
+  key('a');
+  ASSERT_EQ(Sequence().GetLength(), n + 1);
+  EXPECT_LE(lines.GetLinesLaidOut() - laidOut, 2);
+  EXPECT_TRUE(caretLineShown());
+
+  scroller->ScrollTo({0, 0}, true);
+  const int32_t lastShown = scroller->GetExtent().Height() / 14 - 1;
+  Select(lastShown * 50 + 5, lastShown * 50 + 5);
+  ASSERT_EQ(scroller->GetTranslation().v, 0);
+  key(kDownArrowChar);
+  EXPECT_EQ(Sequence().GetSelectionStart(), (lastShown + 1) * 50 + 5);
+  EXPECT_TRUE(caretLineShown());
 }
 
 TEST_F(SequencePageView, TheLockCommitsTheUndoHistory) {
