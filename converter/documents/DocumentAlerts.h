@@ -24,3 +24,6 @@ constexpr int16_t kEmptyNameAlert = 1012;
 constexpr int16_t kNoArchiveRecordAlert = 1014;
 // The archive already holds a document of the name to save under.
 constexpr int16_t kDuplicateNameAlert = 1016;
+// Make Protocol with reagents beyond the reaction volume: ^0 by how many
+// ul (the protocol page).
+constexpr int16_t kReagentsExceedVolumeAlert = 1020;
