@@ -113,6 +113,18 @@ void TFloatingWndMgr::Register(int16_t id, TObject* item, bool registering) {
   }
 }
 
+bool TFloatingWndMgr::IsRegistered(int16_t id, const TObject* item) const {
+  auto* content = dynamic_cast<TFloatingView*>(GetEntry(id).contentView);
+  return item && content && content->GetRegisteredItem() == item;
+}
+
+void TFloatingWndMgr::Leave(int16_t id, TObject* item) {
+  if (!IsRegistered(id, item)) return;
+  if (TFloatingWndCmd* pending = At(id).pending) pending->fActive = false;
+  DoShow(id, false, false);
+  Register(id, item, false);
+}
+
 int32_t TFloatingWndMgr::RefreshView(int16_t id) {
   TView* content = At(id).contentView;
   if (content && content->IsMemberClass(TFloatingView::kClassName)) return static_cast<TFloatingView*>(content)->Refresh();

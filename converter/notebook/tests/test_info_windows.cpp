@@ -9,6 +9,7 @@
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/OVDocument.h"
+#include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/drawing/SecondaryStructure.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/NestedResults.h"
@@ -335,6 +336,65 @@ TEST_F(InfoWindows, ClosingADataWindowKeepsItHiddenUntilItsCommand) {
   Window(12)->HandleMenuCommand(cClose);
   EXPECT_TRUE(gFloatingWndMgr->GetEntry(12).hiddenByUser);
   EXPECT_FALSE(Window(12)->IsShown());
+}
+
+// A design closed while its primer list shows its pair in the Primer Data
+// window: the window is hidden and forgets the design, as when the list is
+// left (it went on showing the closed design's pair), also when the
+// request to show it still waits. A design closed behind another leaves
+// that one's window showing its own pair, which follows its selection.
+TEST_F(InfoWindows, AClosedDesignLeavesItsDataWindow) {
+  const auto field = [&] { return Content(3)->FindSubView(FourCharCode("STR5"))->GetText(); };
+  // A new DNA PCR design, searched, its first pair selected, its window in
+  // front on the Primers page.
+  const auto open = [&](int32_t selected) {
+    const ArrayIndex before = app->GetDocumentCount();
+    app->OpenNew(10001);
+    app->RunUntilIdle();
+    TDNAPCRDocument* design = nullptr;
+    for (ArrayIndex i = 1; i <= app->GetDocumentCount() && before < app->GetDocumentCount(); ++i)
+      if (auto* d = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i)); d && !d->HasSequence()) design = d;
+    EXPECT_NE(design, nullptr);
+    NameTemplateWithSite(*design->GetPCRResults(), DesignTemplate());
+    RunPrimerSearch(*design, false);
+    design->GetPCRResults()->SelectPair(selected);
+    design->GetNotebook()->ShowPage(3);
+    app->RunUntilIdle();
+    design->SetChangeCount(0);
+    return design;
+  };
+  const auto close = [&](TDNAPCRDocument* design) {
+    design->GetNotebook()->GetWindow()->HandleMenuCommand(cClose);
+    app->RunUntilIdle();
+  };
+  TDNAPCRDocument* only = open(1);
+  ASSERT_TRUE(Window(3)->IsShown());
+  ASSERT_EQ(field(), std::to_string(only->GetPCRResults()->GetForwardStartOf(1)));
+  close(only);
+  EXPECT_FALSE(Window(3)->IsShown());
+
+  TDNAPCRDocument* behind = open(1);
+  TDNAPCRDocument* front = open(2);
+  const std::string second = std::to_string(front->GetPCRResults()->GetForwardStartOf(2));
+  ASSERT_EQ(field(), second);
+  close(behind);
+  EXPECT_TRUE(Window(3)->IsShown());
+  EXPECT_EQ(field(), second);
+  front->GetPCRResults()->SelectPair(3);
+  front->Changed(kSelectedPairChange, front);
+  EXPECT_EQ(field(), std::to_string(front->GetPCRResults()->GetForwardStartOf(3)));
+  close(front);
+  EXPECT_FALSE(Window(3)->IsShown());
+
+  // A design closed while its request to show the window still waits, as
+  // after its page's activation: the request goes with it.
+  TDNAPCRDocument* last = open(1);
+  last->ShowPrimerDataWindow(false);
+  app->RunUntilIdle();
+  ASSERT_FALSE(Window(3)->IsShown());
+  last->ShowPrimerDataWindow(true);
+  close(last);
+  EXPECT_FALSE(Window(3)->IsShown());
 }
 
 // A new design document's window opens where no floating window that
