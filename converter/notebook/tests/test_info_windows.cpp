@@ -22,6 +22,7 @@
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TScroller.h"
+#include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -90,6 +91,7 @@ CPrimerCandidate* Forward() { return Oligo(101, 120, 61.2, 35.0); }
 CPrimerCandidate* Reverse() { return Oligo(161, 180, 62.6, 50.0); }
 
 struct InfoWindows : StartedProgram {
+  using StartedProgram::StartedProgram;
   TView* Content(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).contentView; }
   TWindow* Window(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).window; }
   // The window's update run, then the pixels of the field that are not
@@ -426,6 +428,35 @@ TEST_F(InfoWindows, ANewDocumentOpensBesideItsFloatingWindows) {
   app->OpenNew(10001);
   app->RunPendingCommands();
   EXPECT_EQ(Window(0)->GetLocation(), (Point{300, 500}));
+}
+
+// On a screen with room above it, a new design document's window opens
+// clear of the structure window (bottom- and right-aligned) as of the
+// Tools palette and the Primer Data window: the window, as tall as its
+// room, went down behind the structure window, which covered its status
+// bar and the bottom of its pages.
+struct LargeScreen : InfoWindows {
+  LargeScreen()
+      : InfoWindows([] {
+          SetScreenSize(1100, 1200);
+          SetScreenRect(Rect{0, 0, 1200, 1100});
+          SetMainFrameClientRect(Rect{20, 0, 1180, 1100});
+        }) {}
+};
+
+TEST_F(LargeScreen, ANewDocumentOpensClearOfTheStructureWindow) {
+  const auto structure = [](TWindow* window) { return WindowStructureRect(window->GetWindowRecord()); };
+  app->OpenNew(10001);
+  app->RunPendingCommands();
+  auto* document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
+  ASSERT_NE(document, nullptr);
+  const Rect mine = structure(document->GetNotebook()->GetWindow());
+  for (int16_t entry : {0, 3, 16}) {
+    gFloatingWndMgr->DoShow(entry, true, true);
+    const Rect floating = structure(Window(entry));
+    Rect common;
+    EXPECT_FALSE(SectRect(&mine, &floating, &common)) << "under entry " << entry;
+  }
 }
 
 // An interim results window kept outside the floating layer.
