@@ -1,15 +1,19 @@
 #include "converter/documents/FloatingWindows.h"
 
+#include "converter/documents/DocumentAlerts.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 TFloatingWndMgr* gFloatingWndMgr = nullptr;
 
@@ -210,6 +214,19 @@ void TKTWStdPrintHandler::DoSetupMenus() {
   if (!PrintingAvailable() || !fView) return;
   Enable(cShowBreaks, true);
   SetCmdName(cShowBreaks, fShowBreaks ? "Hide Page Breaks" : "Show Page Breaks");
+}
+
+bool TKTWStdPrintHandler::DoMenuCommand(CommandNumber command) {
+  if (command != cPrint && command != cPrintOne) return TStdPrintHandler::DoMenuCommand(command);
+  Print();
+  const std::vector<std::string>& pages = GetPrintedPages();
+  if (pages.empty()) return true;
+  const std::string& first = pages.front();
+  Str255 count, folder;
+  PStrFromBytes(count, pages.size() == 1 ? "page was" : std::to_string(pages.size()) + " pages were");
+  PStrFromBytes(folder, UTF8ToMacRoman(std::string_view(first).substr(0, first.rfind('/'))));
+  ShowAlert(kPrintedPagesAlert, count, folder);
+  return true;
 }
 
 void TKTWStdPrintHandler::DrawPageHeader() { DrawHeaderAt(int16_t(fPageInterior.top - kHeaderGap)); }

@@ -154,6 +154,9 @@ class TKTWStdPrintHandler : public TStdPrintHandler {
  public:
   TKTWStdPrintHandler() = default;
   void DoSetupMenus() override;
+  // Print and Print One Copy print, then say where the pages went: the
+  // alert names how many pages and the folder that holds them.
+  bool DoMenuCommand(CommandNumber command) override;
   // Font 21, plain, size 9, baseline 8 points above the page interior:
   // "-n-" centred, the title from the left, today's short date to the right.
   void DrawPageHeader() override;
