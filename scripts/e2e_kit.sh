@@ -294,6 +294,14 @@ choose_menu_item() {
   xdotool mouseup 1
 }
 
+# Clicks the entry field at H, V of the frame `id`, selects its text and
+# types TEXT over it key by key.
+type_over() {
+  xdotool mousemove --window "$id" "$1" "$2" click 1
+  xdotool key --window "$id" ctrl+a
+  xdotool type --window "$id" --delay 60 "$3"
+}
+
 # An alert of the program's shared layout (380 x 120 at 318, 180 of the
 # frame: the print folder's, the reagents' excess):
 # waits until it covers that part of the picture BEFORE (taken before the

@@ -80,9 +80,7 @@ expect "$amount" 7000 "the stored template amount"
 # it (201-741 x 470-486) say by how much the reagents exceed the reaction
 # volume (rxn-3-water.png, the rows enlarged in rxn-3b-water-rows.png).
 has_words() { [ "$(count_in "$1" 540 16 201 470 000000)" -gt 0 ]; }
-xdotool mousemove --window "$id" 374 382 click 1
-xdotool key --window "$id" ctrl+a
-xdotool type --window "$id" --delay 60 "500"
+type_over 374 382 500
 xdotool key --window "$id" Tab
 shoot_until_check "$shots/rxn-3-water.png" "the words of the reagents' excess did not show" has_words
 convert "$shots/rxn-3-water.png" -crop 700x48+49+440 -scale 200% "$shots/rxn-3b-water-rows.png"
@@ -96,9 +94,7 @@ shoot_until "$work/no-protocol.png" "a protocol window opened" "300,40!$navy"
 # Tab: the validation alert names the most the record holds
 # (rxn-5-results-alert.png); answered, 20 typed there leaves the field.
 show_notebook_tab 6 "$work/results.png" "the Results page was not drawn" "600,600=$grey" "189,114=$white"
-xdotool mousemove --window "$id" 189 114 click 1
-xdotool key --window "$id" ctrl+a
-xdotool type --window "$id" --delay 60 "70000"
+type_over 189 114 70000
 xdotool key --window "$id" Tab
 shoot_until "$shots/rxn-5-results-alert.png" "70000 was not refused on the Results page" "280,111!$white" "380,160!$white"
 xdotool key --window "$id" Return
