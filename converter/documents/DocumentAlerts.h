@@ -1,5 +1,5 @@
-// The alerts the design and batch documents show (their items are in
-// resources/alerts.rtext).
+// The alerts the design and batch documents, their pages and the print
+// handler show (their items are in resources/alerts.rtext).
 #pragma once
 
 #include <cstdint>
