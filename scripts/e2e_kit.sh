@@ -299,6 +299,28 @@ choose_menu_item() {
   xdotool mouseup 1
 }
 
+# Clicks the entry field at H, V of the frame `id`, selects its text and
+# types TEXT over it key by key.
+type_over() {
+  xdotool mousemove --window "$id" "$1" "$2" click 1
+  xdotool key --window "$id" ctrl+a
+  xdotool type --window "$id" --delay 60 "$3"
+}
+
+# An alert of the program's shared layout (380 x 120 at 318, 180 of the
+# frame: the print folder's, the reagents' excess):
+# waits until it covers that part of the picture BEFORE (taken before the
+# alert), photographs it into FILE, answers it with Return and waits until
+# that part shows again as in BEFORE; WHAT names the alert in failures.
+alert_crop=380x120+318+180
+answer_alert() {
+  answered_before=$1
+  shoot_until_changed "$2" "$3 did not show" $alert_crop "$(signature "$1" $alert_crop)"
+  xdotool key --window "$id" Return
+  shoot_until_check "$work/answered.png" "$3 did not go" alert_answered
+}
+alert_answered() { same_crop $alert_crop "$1" "$answered_before"; }
+
 # Starts the converter PROGRAM shown on a private X server (as
 # start_program_shown) with its files under `work`/home and TMPDIR
 # `work`/tmp, the sample archive of ARCHIVE-FOLDER (written by

@@ -57,6 +57,7 @@ int32_t TDNAPCRDocument::GetChangeCount() const { return HasSequence() ? Inherit
 void TDNAPCRDocument::Close() {
   SetClosing(true);
   if (IsInBatch()) return;
+  LeaveFloatingWindows();
   Inherited::Close();
 }
 

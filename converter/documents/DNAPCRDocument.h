@@ -276,6 +276,10 @@ class TDNAPCRDocument : public TOVDocument,
   int16_t GetPrimerDataWindowID() const { return fPrimerDataWindowID; }
   virtual void ShowInterimResultsWindow(bool show);
   virtual void ShowSecondaryStructureWindow(bool show);
+  // A design that closes leaves the floating windows that show it at once
+  // (TFloatingWndMgr::Leave), so that none goes on showing a closed
+  // design's pair; a window that shows another design stays as it is.
+  void LeaveFloatingWindows();
   // A new structure drawing of the document's kind for the view and the
   // results (the caller owns it); null before the start-up installs the
   // kinds' drawings.

@@ -189,6 +189,12 @@ void TDNAPCRDocument::ShowSecondaryStructureWindow(bool show) {
   gFloatingWndMgr->Register(kSecondaryStructureWindowID, this, show);
 }
 
+void TDNAPCRDocument::LeaveFloatingWindows() {
+  if (!gFloatingWndMgr) return;
+  for (int16_t id : {fPrimerDataWindowID, fInterimResultsWindowID, kSecondaryStructureWindowID})
+    gFloatingWndMgr->Leave(id, this);
+}
+
 CDrawObject* TDNAPCRDocument::DoMakeSecondaryStructureDrawObj(TView* view) {
   return MakeSecondaryStructureDrawing(fDocumentType, view, fResults);
 }

@@ -1,5 +1,5 @@
-// The alerts the design and batch documents show (their items are in
-// resources/alerts.rtext).
+// The alerts the design and batch documents, their pages and the print
+// handler show (their items are in resources/alerts.rtext).
 #pragma once
 
 #include <cstdint>
@@ -24,3 +24,9 @@ constexpr int16_t kEmptyNameAlert = 1012;
 constexpr int16_t kNoArchiveRecordAlert = 1014;
 // The archive already holds a document of the name to save under.
 constexpr int16_t kDuplicateNameAlert = 1016;
+// Make Protocol with reagents beyond the reaction volume: ^0 by how many
+// ul (the protocol page).
+constexpr int16_t kReagentsExceedVolumeAlert = 1020;
+// File > Print said where the pages went: ^0 "page was" or "n pages
+// were", ^1 the folder that holds them.
+constexpr int16_t kPrintedPagesAlert = 1021;

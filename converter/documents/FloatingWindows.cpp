@@ -1,15 +1,19 @@
 #include "converter/documents/FloatingWindows.h"
 
+#include "converter/documents/DocumentAlerts.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 TFloatingWndMgr* gFloatingWndMgr = nullptr;
 
@@ -113,6 +117,18 @@ void TFloatingWndMgr::Register(int16_t id, TObject* item, bool registering) {
   }
 }
 
+bool TFloatingWndMgr::IsRegistered(int16_t id, const TObject* item) const {
+  auto* content = dynamic_cast<TFloatingView*>(GetEntry(id).contentView);
+  return item && content && content->GetRegisteredItem() == item;
+}
+
+void TFloatingWndMgr::Leave(int16_t id, TObject* item) {
+  if (!IsRegistered(id, item)) return;
+  if (TFloatingWndCmd* pending = At(id).pending) pending->fActive = false;
+  DoShow(id, false, false);
+  Register(id, item, false);
+}
+
 int32_t TFloatingWndMgr::RefreshView(int16_t id) {
   TView* content = At(id).contentView;
   if (content && content->IsMemberClass(TFloatingView::kClassName)) return static_cast<TFloatingView*>(content)->Refresh();
@@ -198,6 +214,19 @@ void TKTWStdPrintHandler::DoSetupMenus() {
   if (!PrintingAvailable() || !fView) return;
   Enable(cShowBreaks, true);
   SetCmdName(cShowBreaks, fShowBreaks ? "Hide Page Breaks" : "Show Page Breaks");
+}
+
+bool TKTWStdPrintHandler::DoMenuCommand(CommandNumber command) {
+  if (command != cPrint && command != cPrintOne) return TStdPrintHandler::DoMenuCommand(command);
+  Print();
+  const std::vector<std::string>& pages = GetPrintedPages();
+  if (pages.empty()) return true;
+  const std::string& first = pages.front();
+  Str255 count, folder;
+  PStrFromBytes(count, pages.size() == 1 ? "page was" : std::to_string(pages.size()) + " pages were");
+  PStrFromBytes(folder, UTF8ToMacRoman(std::string_view(first).substr(0, first.rfind('/'))));
+  ShowAlert(kPrintedPagesAlert, count, folder);
+  return true;
 }
 
 void TKTWStdPrintHandler::DrawPageHeader() { DrawHeaderAt(int16_t(fPageInterior.top - kHeaderGap)); }

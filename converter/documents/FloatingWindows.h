@@ -59,6 +59,13 @@ class TFloatingWndMgr : public TObject {
   void MarkClosedByUser(int16_t id);
   // Hands the item to the entry's content view when it is a floating view.
   void Register(int16_t id, TObject* item, bool registering);
+  // Whether the entry's content view shows that item.
+  bool IsRegistered(int16_t id, const TObject* item) const;
+  // An item that goes (a design that closes) leaves the entry when its
+  // view shows it: the window is hidden at once, a request still waiting
+  // for it dropped, and the item unregistered. An entry that shows another
+  // item stays as it is.
+  void Leave(int16_t id, TObject* item);
   // The content view's Refresh when it is a floating view, else 0.
   int32_t RefreshView(int16_t id);
   // Carries a request out now.
@@ -130,6 +137,8 @@ class TFloatingView : public TView {
   TFloatingView() = default;
   virtual int32_t Refresh() { return 0; }
   virtual void RegisterItem(TObject* item, bool registering);
+  // The item registered with the view (a document), or null.
+  virtual TObject* GetRegisteredItem() const { return nullptr; }
 };
 
 // Debugger messages of the floating-window code ("Problem ShowCmdDone",
@@ -145,6 +154,9 @@ class TKTWStdPrintHandler : public TStdPrintHandler {
  public:
   TKTWStdPrintHandler() = default;
   void DoSetupMenus() override;
+  // Print and Print One Copy print, then say where the pages went: the
+  // alert names how many pages and the folder that holds them.
+  bool DoMenuCommand(CommandNumber command) override;
   // Font 21, plain, size 9, baseline 8 points above the page interior:
   // "-n-" centred, the title from the left, today's short date to the right.
   void DrawPageHeader() override;

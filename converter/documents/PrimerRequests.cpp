@@ -8,6 +8,7 @@
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/search/PrimerPair.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
@@ -20,12 +21,24 @@ void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID even
                      const RequestWriter& writeExtras) {
   results.SelectPair(0);
   results.ClearPairs();
-  document.Changed(kSelectedPairChange, &document);
   if (results.GetLength() < 1) {
     results.SetStatus(CStatus::eNotReady);
+    document.Changed(kSelectedPairChange, &document);
     document.Changed(kPrimersReceivedChange, &document);
     return;
   }
+  // The design calculates before anyone hears that its pairs went, so that
+  // no page shows the last search's outcome (or none found) for the new
+  // one, nor the progress of an earlier one. A request that cannot be sent
+  // leaves it ready to calculate, as a job the queue drops does.
+  results.SetStatus(CStatus::eCalculating);
+  const Str255 noProgress = {0};
+  document.SetProgressText(noProgress);
+  CUndoOnFailure ready([&] {
+    results.SetStatus(CStatus::eShouldCalculate);
+    document.Changed(kPairListsChange, &document);
+  });
+  document.Changed(kSelectedPairChange, &document);
   SendCancelRequest(document);
 
   TAppleEvent request;
@@ -49,7 +62,6 @@ void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID even
   auto* command = new TFindPrimersClientCommand;
   command->IPPClientCommand(&document, request);
   gApplication->PostCommand(command);
-  results.SetStatus(CStatus::eCalculating);
   document.Changed(kPairListsChange, &document);
 }
 

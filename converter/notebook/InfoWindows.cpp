@@ -307,6 +307,8 @@ void CInfoRegistration::Register(TView* view, TObject* item, bool registering, c
   }
 }
 
+TObject* CInfoRegistration::GetItem() const { return fDocument; }
+
 CPCRResults* CInfoRegistration::GetResults() const { return fDocument ? fDocument->GetPCRResults() : nullptr; }
 
 int32_t CInfoRegistration::GetSelectedEntry() const {

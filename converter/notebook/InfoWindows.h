@@ -114,6 +114,8 @@ class CInfoRegistration {
   // document gets `message` as a debugger message and is not registered.
   void Register(TView* view, TObject* item, bool registering, const char* message);
   TOVDocument* GetDocument() const { return fDocument; }
+  // The registered document as the floating-window manager knows it.
+  TObject* GetItem() const;
   // The document's results, or null without a document or results.
   CPCRResults* GetResults() const;
   // The selected entry of the results (0 for none or without results).
@@ -138,6 +140,7 @@ class TParentInfoView : public TFloatingView {
   // field empty without a document, results or selection.
   virtual void UpdateFields(bool redraw);
   TOVDocument* GetRegisteredDocument() const { return fRegistration.GetDocument(); }
+  TObject* GetRegisteredItem() const override { return fRegistration.GetItem(); }
 
  protected:
   // The frame adjustment at registration; nothing for the data views.
@@ -206,6 +209,7 @@ class TTaqManPPInfoView : public TFloatingView {
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   virtual void UpdateFields(bool redraw);
   TOVDocument* GetRegisteredDocument() const { return fRegistration.GetDocument(); }
+  TObject* GetRegisteredItem() const override { return fRegistration.GetItem(); }
 
  protected:
   virtual const char* RegistrationMessage() const;
@@ -221,6 +225,7 @@ class TTaqManMGBPPInfoView : public TFloatingView {
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   virtual void UpdateFields(bool redraw);
   TOVDocument* GetRegisteredDocument() const { return fRegistration.GetDocument(); }
+  TObject* GetRegisteredItem() const override { return fRegistration.GetItem(); }
 
  private:
   CInfoRegistration fRegistration;

@@ -62,6 +62,7 @@ class TPrimerSearchSummaryView : public TFloatingView {
   // numbers once its search is done; every field empty otherwise.
   virtual void UpdateFields(bool redraw);
   TOVDocument* GetRegisteredDocument() const { return fRegistration.GetDocument(); }
+  TObject* GetRegisteredItem() const override { return fRegistration.GetItem(); }
 
   // The fifteen counters every summary shows.
   static const std::vector<CounterField>& BaseCounters();

@@ -363,7 +363,8 @@ void TNoteBookWindow::Open() {
   const int16_t strip = document ? FloatingWindowOuterSize(document->GetPrimerDataWindowID()).v : 0;
   const Point size = GetSize();
   const Point outer{int16_t(size.v + kCaptionHeight + 2 * kFrameWidth), int16_t(size.h + 2 * kFrameWidth)};
-  SetStandardRect(DocumentRoom(area, FloatingWindowOuterSize(kToolsWindowEntry).h, strip, outer));
+  SetStandardRect(DocumentRoom(area, FloatingWindowOuterSize(kToolsWindowEntry).h, strip, outer,
+                               FloatingWindowOuterSize(TSecondaryStructureWindow::kEntry)));
   Inherited::Open();
 }
 

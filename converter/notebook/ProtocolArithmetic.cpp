@@ -198,6 +198,12 @@ std::array<std::string, 13> ShownVolumes(const CProtocolWorksheet& sheet) {
   return texts;
 }
 
+std::string ReagentExcess(const CProtocolWorksheet& sheet) {
+  const float water = sheet.GetSlot(CProtocolWorksheet::kWaterSlot);
+  if (!(water < 0)) return "";
+  return CanShowFloatValue(-water) ? FormatFloatValue(-water) : "more than 2147483647";
+}
+
 std::string FormatTenths(double x) {
   if (x < 0) return "-" + FormatTenths(-x);
   const double a = x + 0.05;

@@ -93,6 +93,12 @@ void CalculateVolumes(CProtocolWorksheet& sheet, const ProtocolFieldValues& fiel
 // empty for a reagent without stock.
 std::array<std::string, 13> ShownVolumes(const CProtocolWorksheet& sheet);
 
+// How far the reagents exceed the reaction volume, in ul, as the water
+// field shows the magnitude of its negative volume ("122.7" for -122.7);
+// empty while the water is not negative. A volume beyond what a field
+// shows is "more than 2147483647".
+std::string ReagentExcess(const CProtocolWorksheet& sheet);
+
 // x to the nearest tenth, the decimal always written (12 -> "12.0"); a
 // negative x is "-" and the text of its magnitude.
 std::string FormatTenths(double x);

@@ -4,6 +4,7 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/TextDocument.h"
@@ -12,6 +13,7 @@
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -177,6 +179,18 @@ void TProtocolView::CalculateVolumes(bool redraw) {
   ::CalculateVolumes(*fWorksheet, ReadFieldValues(), name1, name2, GetPageKind());
   const std::array<std::string, 13> texts = ShownVolumes(*fWorksheet);
   for (size_t i = 0; i < texts.size(); ++i) ShowText(this, kVolumeFields[i], texts[i], redraw);
+  const std::string excess = ReagentExcess(*fWorksheet);
+  ShowText(this, Id("OVER"), excess.empty() ? excess : "Reagents exceed the reaction volume by " + excess + " ul",
+           redraw);
+}
+
+bool TProtocolView::ReagentsFitTheVolume() {
+  const std::string excess = fWorksheet ? ReagentExcess(*fWorksheet) : std::string();
+  if (excess.empty()) return true;
+  Str255 amount;
+  PStrFromBytes(amount, excess);
+  ShowAlert(kReagentsExceedVolumeAlert, amount);
+  return false;
 }
 
 void TProtocolView::LoadFields(bool redraw) {
@@ -275,7 +289,7 @@ void TProtocolView::OpenProtocolText(const CTextBuffer& text) {
 }
 
 void TProtocolView::MakeProtocol() {
-  if (!fWorksheet) return;
+  if (!fWorksheet || !ReagentsFitTheVolume()) return;
   CTextBuffer text(1000);
   WriteProtocol(*fWorksheet, PopupItem(this, Id("PPOP")), text);
   OpenProtocolText(text);
@@ -307,7 +321,7 @@ void TCycleSequencingProtocolView::DoChoice(TView* origin, EventNumber eventNumb
 }
 
 void TCycleSequencingProtocolView::MakeProtocol() {
-  if (!GetWorksheet()) return;
+  if (!GetWorksheet() || !ReagentsFitTheVolume()) return;
   CTextBuffer text(1000);
   WriteCycleSequencingProtocol(*GetWorksheet(), text);
   OpenProtocolText(text);

@@ -19,8 +19,10 @@
 // a capital first letter ('Datp'), the final in small letters ('datp'), the
 // volume in capitals ('DATP'); 'RVOL', 'TUBE', 'SLOP', 'PPOP', 'DH2O',
 // 'cus1'/'cus2' (user reagent names), 'POP1'/'POP2' (their units, repeated
-// by the texts 'pop1'/'pop2'), 'MAKE', 'HELP'. The arithmetic and the texts
-// are those of ProtocolArithmetic.h.
+// by the texts 'pop1'/'pop2'), 'MAKE', 'HELP', and 'OVER', the words under
+// a negative water volume saying by how much the reagents exceed the
+// reaction volume. The arithmetic and the texts are those of
+// ProtocolArithmetic.h.
 #pragma once
 
 #include "converter/notebook/EntryFields.h"
@@ -75,6 +77,10 @@ class TProtocolView : public TNotebookBaseView {
   CPCRRXNParams* ReactionRecord() const;
   // Hands a written text to the next plain-text document.
   void OpenProtocolText(const CTextBuffer& text);
+  // Whether the reagents of the last calculation fit the reaction volume;
+  // when they exceed it, the alert names by how many ul and the page
+  // writes no protocol.
+  bool ReagentsFitTheVolume();
 
  private:
   std::unique_ptr<CProtocolWorksheet> fWorksheet;

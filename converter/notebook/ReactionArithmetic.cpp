@@ -104,12 +104,17 @@ std::optional<BufferPreset> BufferPresetFor(int16_t item) {
   return kPresets[item - 1];
 }
 
+std::optional<int16_t> StoredAmountOf(float field) {
+  const int32_t whole = TruncateToLong(field);
+  if (whole < 0 || whole > kMaxStoredAmount) return std::nullopt;
+  return int16_t(whole);
+}
+
 std::vector<ReactionStore> ReactionStores(const ReactionFields& fields, const ReactionRecordValues& record) {
   std::vector<ReactionStore> stores;
   auto amount = [&](const char* setter, float field, int16_t stored) {
-    const int32_t whole = TruncateToLong(field);
-    if (whole < 0 || whole > kMaxStoredAmount) return;
-    if (whole != stored) stores.push_back({setter, double(whole)});
+    const std::optional<int16_t> whole = StoredAmountOf(field);
+    if (whole && *whole != stored) stores.push_back({setter, double(*whole)});
   };
   auto shown = [&](const char* setter, float field, double stored) {
     if (FormatFloatValue(field) != FormatFloatValue(float(stored))) stores.push_back({setter, double(field)});

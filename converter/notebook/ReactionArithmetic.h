@@ -82,8 +82,12 @@ inline constexpr float kPresetPrimerAmount = 50;
 std::optional<BufferPreset> BufferPresetFor(int16_t item);
 
 // The reaction record holds the template and primer amounts in 16 bits:
-// the largest amount the page takes and stores.
+// the largest amount the pages (Rxn Cond and Results) take and store.
 inline constexpr int32_t kMaxStoredAmount = INT16_MAX;
+// The amount a page stores from a template or primer field's value: the
+// whole number toward zero, none outside 0 to kMaxStoredAmount (an amount
+// the record cannot hold is never wrapped nor pinned to a limit).
+std::optional<int16_t> StoredAmountOf(float field);
 
 // What the page's fields hold and what the document has when the page is
 // left; `reversePrimer` is empty on the sequencing page.

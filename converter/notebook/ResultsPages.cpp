@@ -13,6 +13,7 @@
 #include "converter/notebook/EntryFields.h"
 #include "converter/notebook/PictureWindow.h"
 #include "converter/notebook/PageFields.h"
+#include "converter/notebook/ReactionArithmetic.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,6 +38,10 @@ const std::vector<std::string> kYieldItems = {"Very good", "Average", "Poor", "U
 
 // The longest comment or sequence text the document keeps.
 constexpr size_t kKeptTextLength = 255;
+
+// The template and primer amounts go as far as the reaction record holds
+// them, as on the Rxn Cond page.
+const FieldRange kAmountRanges[] = {{"DNAC", 0, kMaxStoredAmount}, {"PRIC", 0, kMaxStoredAmount}};
 
 void Pascal(StringPtr out, const std::string& text) { PStrFromBytes(out, text.substr(0, kKeptTextLength)); }
 
@@ -124,6 +130,7 @@ int32_t TGrandParentResultsView::SelectedPair() const {
 void TGrandParentResultsView::DoPostCreate(TDocument* document) {
   Inherited::DoPostCreate(document);
   if (TView* help = FindSubView(Id("HELP"))) help->Show(false, false);
+  SetFieldRanges(this, kAmountRanges);
   LoadPage(false);
   if (document) document->AddDependent(this);
   ShowPageStatus(Document());
@@ -183,15 +190,21 @@ void TGrandParentResultsView::StorePageToDocument() {
     auto* field = FindSubViewAs<TFloatNumberText>(id);
     return field ? field->GetFloatValue() : 0.0f;
   };
-  auto whole = [&](IDType id) { return int16_t(std::clamp(double(real(id)), -32768.0, 32767.0)); };
-  if (FindSubView(Id("DNAC"))) document->SetTemplateConc(whole(Id("DNAC")));
-  if (FindSubView(Id("PRIC"))) document->SetPrimer1Conc(whole(Id("PRIC")));
+  StoreAmount(Id("DNAC"), &TDNAPCRDocument::SetTemplateConc);
+  StoreAmount(Id("PRIC"), &TDNAPCRDocument::SetPrimer1Conc);
   if (FindSubView(Id("NACL"))) document->SetSaltConcentration(real(Id("NACL")));
   if (FindSubView(Id("MGCL"))) document->SetMgConcentration(real(Id("MGCL")));
   Str255 comment;
   Pascal(comment, TextOf(Id("COMM")));
   document->SetText1(comment);
   document->SetResultsPicture(fPicture);
+}
+
+void TGrandParentResultsView::StoreAmount(IDType id, void (TDNAPCRDocument::*set)(int16_t)) {
+  TDNAPCRDocument* document = Document();
+  auto* field = FindSubViewAs<TFloatNumberText>(id);
+  if (!document || !field) return;
+  if (const std::optional<int16_t> amount = StoredAmountOf(field->GetFloatValue())) (document->*set)(*amount);
 }
 
 void TGrandParentResultsView::SaveResultsRecord() {
@@ -355,8 +368,7 @@ void MThermalProfileFields::LoadProfile(TGrandParentResultsView& page, bool redr
 void MThermalProfileFields::StoreProfile(TGrandParentResultsView& page) {
   auto* document = dynamic_cast<TDNAPCRDocument*>(page.GetDocument());
   if (!document) return;
-  if (auto* amount = page.FindSubViewAs<TFloatNumberText>(Id("DNAC")))
-    document->SetTemplateConc(int16_t(std::clamp(double(amount->GetFloatValue()), -32768.0, 32767.0)));
+  page.StoreAmount(Id("DNAC"), &TDNAPCRDocument::SetTemplateConc);
   for (const ProfileField& f : kProfile)
     if (auto* field = page.FindSubViewAs<TNumberText>(f.id)) (document->*f.set)(Clamp16(field->GetValue()));
   if (page.FindSubView(Id("STEP"))) document->SetProtocolSetting6(PopupItem(page, Id("STEP")));

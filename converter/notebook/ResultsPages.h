@@ -59,6 +59,10 @@ class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner {
   // The typed values into the document's records, directly: no set-data
   // event, no change, no search. The comment keeps 255 characters.
   virtual void StorePageToDocument();
+  // Hands the document the template or primer amount of the field, when
+  // the reaction record holds it (0 to 32767); else the record keeps its
+  // amount.
+  void StoreAmount(IDType id, void (TDNAPCRDocument::*set)(int16_t));
   // Stores a results record; alert 1014 when the document has no archive
   // record (nothing stored), alert 1006 once stored.
   void SaveResultsRecord();

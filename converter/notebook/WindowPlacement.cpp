@@ -31,11 +31,17 @@ bool FitsSmallScreen(const Rect& frame, const Rect& screen) {
   return corner.v >= screen.top && corner.v < screen.bottom && corner.h >= screen.left && corner.h < screen.right;
 }
 
-Rect DocumentRoom(const Rect& area, int16_t paletteWidth, int16_t stripHeight, Point windowSize) {
+Rect DocumentRoom(const Rect& area, int16_t paletteWidth, int16_t stripHeight, Point windowSize, Point corner) {
   constexpr int16_t kInset = 4;
   Rect room{int16_t(area.top + kInset), int16_t(area.left + kInset), int16_t(area.bottom - stripHeight),
             int16_t(area.right - paletteWidth - kInset)};
   if (room.right - room.left < windowSize.h) room.right = int16_t(area.right - kInset);
   if (room.bottom - room.top < windowSize.v) room.bottom = int16_t(area.bottom - kInset);
+  const int16_t cornerLeft = int16_t(area.right - corner.h), cornerTop = int16_t(area.bottom - corner.v);
+  if (corner.h <= 0 || corner.v <= 0 || room.right <= cornerLeft || room.bottom <= cornerTop) return room;
+  if (cornerLeft - kInset - room.left >= windowSize.h)
+    room.right = int16_t(cornerLeft - kInset);
+  else if (cornerTop - room.top >= windowSize.v)
+    room.bottom = cornerTop;
   return room;
 }

@@ -35,5 +35,10 @@ bool FitsSmallScreen(const Rect& frame, const Rect& screen);
 // and a strip at the bottom as tall as `stripHeight` (the data windows
 // stand there, bottom-aligned), so that no floating window covers the
 // document when the area has room. A column or strip that leaves the
-// window no room is not taken (the area's edge inset by 4 instead).
-Rect DocumentRoom(const Rect& area, int16_t paletteWidth, int16_t stripHeight, Point windowSize);
+// window no room is not taken (the area's edge inset by 4 instead). Then
+// the `corner` (v height, h width) at the area's bottom right (the
+// structure window stands there, bottom- and right-aligned): the room
+// ends left of it, with a gap of 4, when the window fits there, else above
+// it when the window fits there, else it stays.
+Rect DocumentRoom(const Rect& area, int16_t paletteWidth, int16_t stripHeight, Point windowSize,
+                  Point corner = Point{0, 0});

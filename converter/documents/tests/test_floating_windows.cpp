@@ -1,4 +1,5 @@
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/tests/ArchiveWindowsKit.h"
@@ -183,16 +184,28 @@ TEST_F(FloatFixture, WindowsAreBuiltFromViewResourcesAndPlaced) {
   RemoveBuiltInResource(kViewResourceType, 12000);
 }
 
+// A document's window with a view printed by the program's print handler.
+struct PrintBench {
+  TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
+  TDocument* doc = new TDocument;
+  TWindow* window = new TWindow;
+  TView* view = new TView;
+  TKTWStdPrintHandler* handler = new TKTWStdPrintHandler;
+  // `interiors` page interiors (720 points each) tall.
+  explicit PrintBench(int32_t interiors) {
+    window->IWindow(doc, "Window title", {});
+    view->IView(doc, window, FourCharCode("prnt"), {0, 0, 720 * interiors, 540});
+    handler->IStdPrintHandler(doc, view);
+  }
+  ~PrintBench() { delete doc; }
+};
+
 TEST(PrintHandler, PageHeaderAndPageBreakItem) {
-  TApplication app(FourCharCode("PCR "), FourCharCode("PCR "));
-  auto* doc = new TDocument;
-  auto* window = new TWindow;
-  window->IWindow(doc, "Window title", {});
-  // A view twelve page interiors (720 points each) tall.
-  auto* view = new TView;
-  view->IView(doc, window, FourCharCode("prnt"), {0, 0, 12 * 720, 540});
-  auto* handler = new TKTWStdPrintHandler;
-  handler->IStdPrintHandler(doc, view);
+  PrintBench bench(12);
+  TApplication& app = bench.app;
+  TDocument* doc = bench.doc;
+  TView* view = bench.view;
+  TKTWStdPrintHandler* handler = bench.handler;
   const char* scratch = std::getenv("AMPLI_TEST_TMP");
   SetPrintDestination(std::string(scratch ? scratch : "/tmp") + "/print-header");
   Str255 title;
@@ -245,7 +258,31 @@ TEST(PrintHandler, PageHeaderAndPageBreakItem) {
   EXPECT_FALSE(bar.IsEnabled(cPrint));
   EXPECT_TRUE(bar.IsEnabled(cShowBreaks));
   EXPECT_EQ(bar.GetCmdName(cShowBreaks), "Hide Page Breaks");
-  delete doc;
+}
+
+// File > Print and Print One Copy say where the pages went: the alert
+// names how many pages were printed and the folder that holds them.
+TEST(PrintHandler, PrintingNamesThePagesFolder) {
+  PrintBench bench(1);
+  TempDir scratch;
+  const std::string folder = scratch.File("printed");
+  SetPrintDestination(folder);
+  const struct {
+    CommandNumber command;
+    int32_t interiors;
+    const char* pages;
+  } cases[] = {{cPrint, 1, "page was"}, {cPrintOne, 3, "3 pages were"}};
+  for (const auto& c : cases) {
+    bench.view->SetFrame({0, 0, 720 * c.interiors, 540});
+    ClearRecordedAlerts();
+    EXPECT_TRUE(bench.view->HandleMenuCommand(c.command));
+    EXPECT_EQ(int32_t(bench.handler->GetPrintedPages().size()), c.interiors);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.pages;
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kPrintedPagesAlert);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.pages);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[1], folder);
+  }
+  ClearRecordedAlerts();
 }
 
 // ---- quit -------------------------------------------------------------------------

@@ -297,6 +297,27 @@ TEST(RequestQueue, AJobTheQueueNoLongerHoldsIsDroppedAfterOneReport) {
   gReportAppleEventError = nullptr;
 }
 
+// A find request that cannot be made: the failure goes on to the caller
+// and the design is ready to calculate again, as after a job the queue
+// dropped, where it would stay calculating with no job.
+TEST(RequestQueue, AFindRequestThatCannotBeMadeLeavesTheDesignReadyToCalculate) {
+  RequestBench bench;
+  TTestRequester doc(RandomTemplate(11, 300));
+  doc.fResults.SetStatus(CStatus::eDoneCalculating);
+  const auto failing = [](TAppleEvent&) { RaiseFailure(memFullErr); };
+  std::optional<OSErr> error;
+  try {
+    SendFindRequest(doc, doc.fResults, kFindDNAPCREvent, reinterpret_cast<ConstStr255Param>("\x04tess"), doc.fParams,
+                    doc.fWeights, failing, nullptr);
+  } catch (const Failure& failure) {
+    error = failure.GetError();
+  }
+  EXPECT_EQ(error, std::optional<OSErr>(memFullErr));
+  EXPECT_EQ(doc.fResults.GetStatus(), CStatus::eShouldCalculate);
+  bench.fApp.RunPendingCommands();
+  EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
+}
+
 TEST(RequestQueue, AReplyForAClosedDocumentIsDropped) {
   RequestBench bench;
   auto* doc = new TTestRequester(RandomTemplate(14, 300));

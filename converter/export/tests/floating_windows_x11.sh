@@ -13,7 +13,9 @@
 # whole data window shows: it shows the third pair as the reference does,
 # no pair drawn over another. Then the Rxn Cond, Recipe and Results tabs:
 # each label that a value field used to cover is drawn whole (ink in the
-# columns of its last letters). ImageMagick's import photographs the frame
+# columns of its last letters). Last, on the Primers page, View > Show
+# Primer Secondary Structure opens the structure window at its bottom- and
+# right-aligned place. ImageMagick's import photographs the frame
 # after each step, polling for the drawn state. The program is ended at
 # exit.
 # Usage (under dbus-run-session):
@@ -110,5 +112,18 @@ label_page() {
 label_page 2 7-rxn-cond 2x16+305+224
 label_page 5 8-recipe 2x16+199+74
 label_page 6 9-results 2x16+149+106
+
+# Primers (tab 3), View > Show Primer Secondary Structure (the View menu's
+# title at h 250, the item at v 235 under two separators): the structure
+# window opens bottom- and right-aligned on the program's screen of 1024 x
+# 768 (its title bar along v 436 from h 590). That screen has no room for
+# the document's window (768 x 622 with its frame) beside the structure
+# window, so the document keeps its place and the structure window lies
+# over its corner (floating-10-structure.png); on a screen with room the
+# document's window leaves that corner free (the notebook's tests).
+xdotool mousemove --window "$id" $((84 + 75 * 3)) 54 click 1
+shoot_until "$work/primers-again.png" "the Primers page was not drawn again" "300,300=$white"
+choose_menu_item 250 300 235 486 "Show Primer Secondary Structure" "$shots/floating-10a-view-menu.png"
+shoot_until "$shots/floating-10-structure.png" "the structure window did not open" "700,436=$navy"
 echo "floating windows x11: the new document uncovered, the data window half below the frame showing one pair" \
-  "once the frame grew, the labels drawn whole"
+  "once the frame grew, the labels drawn whole, the structure window at the screen's bottom right"

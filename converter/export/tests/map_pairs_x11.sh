@@ -265,14 +265,16 @@ shoot_until_check "$shots/map-pairs-7b-feature-click.png" "the click on the feat
 # File > "Print One Copy": the menu opens under its title on the menu bar
 # (20 pixels high), its thirteenth 16-pixel row (v 212 to 228) the item,
 # highlighted under the mouse when enabled; released there, the pages are
-# written into the program's print folder under TMPDIR. The program prints
-# without taking the window's events: a click on '+' right after it is
-# taken once every page is written, and "2 X" shows then.
+# written into the program's print folder under TMPDIR, and an alert then
+# names that folder (map-pairs-8b-print-folder.png), answered with Return.
+# The program prints without taking the window's events: a click on '+'
+# right after it is taken once every page is written, and "2 X" shows then.
 item_highlighted() { [ "$(pixel_at "$1" 60 220)" = $navy ]; }
 xdotool mousemove --window "$id" 30 10 mousedown 1
 xdotool mousemove --window "$id" 60 220
 shoot_until_check "$shots/map-pairs-8-file-menu.png" "Print One Copy was not offered" item_highlighted
 xdotool mouseup 1
+answer_alert "$shots/map-pairs-8-file-menu.png" "$shots/map-pairs-8b-print-folder.png" "the print folder's alert"
 xdotool mousemove --window "$id" 141 516 click 1
 # "2 X": the top right of the 2 at 88, 513, where the 1's stem at 85, 515
 # is not.

@@ -15,7 +15,7 @@
 # chosen (3.2 x 10^7). On "Recipe"
 # Make Protocol opens a text window with the hot-start protocol, and File >
 # Print One Copy prints it as PNG pages into the program's print folder
-# (under TMPDIR).
+# (under TMPDIR), which an alert names.
 # On "Primers" another pair is selected; on "Results" Save Results shows
 # alert 1006 naming the stored amplicon, and Picture… opens the
 # attach-picture window ("Paste a PICT here."). Each step polls the
@@ -101,7 +101,8 @@ shoot_until_changed "$shots/pages-12-template-kind.png" "the template kind's wei
 # bar along v 40 at 50-610). File > Print One Copy (the File menu's title
 # at h 28 on the menu bar, the item at v 219) prints it: the pages are
 # written into the program's print folder, the text below the page
-# header. Then a click on the notebook brings it back.
+# header, and an alert names that folder. Then a click on the notebook
+# brings it back.
 shoot_tab 5 13-recipe-again "the Recipe page was not drawn again"
 xdotool mousemove --window "$id" 479 109 click 1
 shoot_until "$shots/pages-14-protocol.png" "no protocol window" "300,40=$navy" "300,400=$white"
@@ -110,6 +111,9 @@ shoot_until "$work/menu.png" "the File menu did not open" "13,3=$navy"
 xdotool mousemove --window "$id" 75 219
 shoot_until "$work/menu.png" "Print One Copy was not offered" "200,219=$navy"
 xdotool mouseup 1
+# Once the pages are written, the alert names the folder they went into
+# (pages-14a-print-folder.png); Return answers it.
+answer_alert "$shots/pages-14-protocol.png" "$shots/pages-14a-print-folder.png" "the print folder's alert"
 printed=()
 for _ in $(seq 300); do
   mapfile -t printed < <(ls "$TMPDIR"/ampliscribe-print-*/*.png 2>/dev/null | sort -V)

@@ -106,8 +106,10 @@ shoot_until "$shots/penalty-4-dna-pcr-again.png" "the DNA PCR page did not show 
 xdotool mousemove --window "$id" 390 307 click 1
 shoot_until "$shots/primers-6-after-penalties.png" "the penalty dialog did not close" "200,70!$navy"
 
-# File > Print One Copy: the pages go to the program's print folder.
+# File > Print One Copy: the pages go to the program's print folder, which
+# an alert then names (answered with Return).
 choose_menu_item 28 75 219 200 "Print One Copy"
+answer_alert "$work/menu.png" "$shots/primers-7-print-folder.png" "the print folder's alert"
 pages=()
 for _ in $(seq 300); do
   mapfile -t pages < <(ls "$TMPDIR"/ampliscribe-print-*/*.png 2>/dev/null | sort -V)

@@ -18,7 +18,11 @@ struct StartedProgram : ::testing::Test {
   TempDir config;
   TAmpliScribeApplication* app = nullptr;
 
-  StartedProgram() {
+  StartedProgram() : StartedProgram([] {}) {}
+  // `beforeStart` runs first (a screen of another size, say).
+  template <class Step>
+  explicit StartedProgram(Step beforeStart) {
+    beforeStart();
     ::setenv("XDG_CONFIG_HOME", config.File("config").c_str(), 1);
     std::filesystem::create_directories(config.File("config"));
     ClearRecordedAlerts();

@@ -9,6 +9,7 @@
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/OVDocument.h"
+#include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/drawing/SecondaryStructure.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/NestedResults.h"
@@ -21,6 +22,7 @@
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TScroller.h"
+#include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -89,6 +91,7 @@ CPrimerCandidate* Forward() { return Oligo(101, 120, 61.2, 35.0); }
 CPrimerCandidate* Reverse() { return Oligo(161, 180, 62.6, 50.0); }
 
 struct InfoWindows : StartedProgram {
+  using StartedProgram::StartedProgram;
   TView* Content(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).contentView; }
   TWindow* Window(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).window; }
   // The window's update run, then the pixels of the field that are not
@@ -337,6 +340,65 @@ TEST_F(InfoWindows, ClosingADataWindowKeepsItHiddenUntilItsCommand) {
   EXPECT_FALSE(Window(12)->IsShown());
 }
 
+// A design closed while its primer list shows its pair in the Primer Data
+// window: the window is hidden and forgets the design, as when the list is
+// left (it went on showing the closed design's pair), also when the
+// request to show it still waits. A design closed behind another leaves
+// that one's window showing its own pair, which follows its selection.
+TEST_F(InfoWindows, AClosedDesignLeavesItsDataWindow) {
+  const auto field = [&] { return Content(3)->FindSubView(FourCharCode("STR5"))->GetText(); };
+  // A new DNA PCR design, searched, its first pair selected, its window in
+  // front on the Primers page.
+  const auto open = [&](int32_t selected) {
+    const ArrayIndex before = app->GetDocumentCount();
+    app->OpenNew(10001);
+    app->RunUntilIdle();
+    TDNAPCRDocument* design = nullptr;
+    for (ArrayIndex i = 1; i <= app->GetDocumentCount() && before < app->GetDocumentCount(); ++i)
+      if (auto* d = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i)); d && !d->HasSequence()) design = d;
+    EXPECT_NE(design, nullptr);
+    NameTemplateWithSite(*design->GetPCRResults(), DesignTemplate());
+    RunPrimerSearch(*design, false);
+    design->GetPCRResults()->SelectPair(selected);
+    design->GetNotebook()->ShowPage(3);
+    app->RunUntilIdle();
+    design->SetChangeCount(0);
+    return design;
+  };
+  const auto close = [&](TDNAPCRDocument* design) {
+    design->GetNotebook()->GetWindow()->HandleMenuCommand(cClose);
+    app->RunUntilIdle();
+  };
+  TDNAPCRDocument* only = open(1);
+  ASSERT_TRUE(Window(3)->IsShown());
+  ASSERT_EQ(field(), std::to_string(only->GetPCRResults()->GetForwardStartOf(1)));
+  close(only);
+  EXPECT_FALSE(Window(3)->IsShown());
+
+  TDNAPCRDocument* behind = open(1);
+  TDNAPCRDocument* front = open(2);
+  const std::string second = std::to_string(front->GetPCRResults()->GetForwardStartOf(2));
+  ASSERT_EQ(field(), second);
+  close(behind);
+  EXPECT_TRUE(Window(3)->IsShown());
+  EXPECT_EQ(field(), second);
+  front->GetPCRResults()->SelectPair(3);
+  front->Changed(kSelectedPairChange, front);
+  EXPECT_EQ(field(), std::to_string(front->GetPCRResults()->GetForwardStartOf(3)));
+  close(front);
+  EXPECT_FALSE(Window(3)->IsShown());
+
+  // A design closed while its request to show the window still waits, as
+  // after its page's activation: the request goes with it.
+  TDNAPCRDocument* last = open(1);
+  last->ShowPrimerDataWindow(false);
+  app->RunUntilIdle();
+  ASSERT_FALSE(Window(3)->IsShown());
+  last->ShowPrimerDataWindow(true);
+  close(last);
+  EXPECT_FALSE(Window(3)->IsShown());
+}
+
 // A new design document's window opens where no floating window that
 // comes with its pages covers it: left of the Tools palette and above its
 // kind's data window, every one of them shown; a window dragged keeps its
@@ -366,6 +428,35 @@ TEST_F(InfoWindows, ANewDocumentOpensBesideItsFloatingWindows) {
   app->OpenNew(10001);
   app->RunPendingCommands();
   EXPECT_EQ(Window(0)->GetLocation(), (Point{300, 500}));
+}
+
+// On a screen with room above it, a new design document's window opens
+// clear of the structure window (bottom- and right-aligned) as of the
+// Tools palette and the Primer Data window: the window, as tall as its
+// room, went down behind the structure window, which covered its status
+// bar and the bottom of its pages.
+struct LargeScreen : InfoWindows {
+  LargeScreen()
+      : InfoWindows([] {
+          SetScreenSize(1100, 1200);
+          SetScreenRect(Rect{0, 0, 1200, 1100});
+          SetMainFrameClientRect(Rect{20, 0, 1180, 1100});
+        }) {}
+};
+
+TEST_F(LargeScreen, ANewDocumentOpensClearOfTheStructureWindow) {
+  const auto structure = [](TWindow* window) { return WindowStructureRect(window->GetWindowRecord()); };
+  app->OpenNew(10001);
+  app->RunPendingCommands();
+  auto* document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
+  ASSERT_NE(document, nullptr);
+  const Rect mine = structure(document->GetNotebook()->GetWindow());
+  for (int16_t entry : {0, 3, 16}) {
+    gFloatingWndMgr->DoShow(entry, true, true);
+    const Rect floating = structure(Window(entry));
+    Rect common;
+    EXPECT_FALSE(SectRect(&mine, &floating, &common)) << "under entry " << entry;
+  }
 }
 
 // An interim results window kept outside the floating layer.

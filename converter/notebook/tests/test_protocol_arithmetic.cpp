@@ -112,6 +112,26 @@ TEST(ProtocolVolumes, ZeroStockAndNegativeWater) {
   EXPECT_EQ(Text(blank, 1).find("Buffer"), std::string::npos);
 }
 
+// How far the reagents exceed the reaction volume: the magnitude of a
+// negative water volume as its field shows it, nothing for water of 0 or
+// more, and no digits a field cannot show.
+TEST(ProtocolVolumes, ReagentExcess) {
+  const struct {
+    float water;
+    const char* excess;
+  } cases[] = {{-122.7f, "122.7"}, {-194.05f, "194.1"}, {-0.004f, "0.00"}, {0, ""},
+               {75.3f, ""},        {-3e9f, "more than 2147483647"}};
+  for (const auto& c : cases) {
+    CProtocolWorksheet sheet;
+    sheet.SetSlot(CProtocolWorksheet::kWaterSlot, c.water);
+    EXPECT_EQ(ReagentExcess(sheet), c.excess) << c.water;
+  }
+  ProtocolFieldValues v = Defaults();
+  v.final[kTemplate] = 500;  // 200 ul of template in 100 ul
+  EXPECT_EQ(ReagentExcess(Calculated(v)), "122.7");
+  EXPECT_EQ(ReagentExcess(Calculated(Defaults())), "");
+}
+
 TEST(ProtocolVolumes, TenthsAndMixVolumes) {
   const struct {
     double x;

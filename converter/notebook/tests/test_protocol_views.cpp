@@ -4,6 +4,7 @@
 // stored into the records when the page is left, the protocol handed to a
 // new text window, and the two sequencing pages.
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/TextDocument.h"
 #include "converter/notebook/ProtocolViews.h"
@@ -12,6 +13,8 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/tests/FieldTestKit.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -213,6 +216,50 @@ TEST_F(ProtocolPage, MakeOpensTheProtocolInATextWindow) {
   EXPECT_NE(Pending().find("     7         0.0          9.0\r"), std::string::npos);
   EXPECT_EQ(page->GetWorksheet()->GetSlot(CProtocolWorksheet::kTubesSlot), 1.0f);
   app->RunPendingCommands();
+}
+
+// A template of 500 ng/ul against its stock of 250 takes 200 ul of a
+// 100 ul reaction: the water keeps its negative volume, the words beside
+// it say by how much the reagents exceed the reaction volume, and Make
+// Protocol refuses with the alert naming it, writing no protocol. Reagents
+// that fit again take the words away.
+TEST_F(ProtocolPage, ReagentsBeyondTheReactionVolumeMakeNoProtocol) {
+  for (CommandNumber kind : {kNewDNAPCR, kNewCycleSequencing}) {
+    SCOPED_TRACE(kind);
+    Open(kind);
+    ASSERT_NE(page->FindSubView(FourCharCode("OVER")), nullptr);
+    EXPECT_EQ(Text("OVER"), "");
+    Field("temp")->SetText("500");
+    page->CalculateVolumes(false);
+    const std::string water = Text("DH2O");
+    ASSERT_EQ(water[0], '-');
+    if (kind == kNewDNAPCR) {
+      EXPECT_EQ(water, "-122.7");
+    }
+    const std::string words = "Reagents exceed the reaction volume by " + water.substr(1) + " ul";
+    EXPECT_EQ(Text("OVER"), words);
+    // The words fit their view, in its face.
+    auto* over = page->FindSubViewAs<TStaticText>(FourCharCode("OVER"));
+    ASSERT_NE(over, nullptr);
+    ASSERT_TRUE(over->Focus());
+    TextFont(over->fFont);
+    TextSize(over->fSize);
+    TextFace(over->fFace);
+    EXPECT_LE(TextWidth(words.data(), 0, int16_t(words.size())), over->GetExtent().Width());
+    if (gOrderText) DisposeHandle(gOrderText);
+    gOrderText = nullptr;
+    ClearRecordedAlerts();
+    Choose(page->FindSubView(FourCharCode("MAKE")), mButtonHit);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kReagentsExceedVolumeAlert);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], water.substr(1));
+    EXPECT_EQ(gOrderText, nullptr);
+    EXPECT_EQ(app->GetPendingCommandCount(), 0);
+    Field("temp")->SetText("5");
+    page->CalculateVolumes(false);
+    EXPECT_EQ(Text("OVER"), "");
+  }
+  ClearRecordedAlerts();
 }
 
 // The sequencing-primer page pipettes nucleotides from stocks in their

@@ -78,7 +78,7 @@ struct ResultsPage : ::testing::Test {
   }
   // The document's window, open on the results page.
   void ShowResults() {
-    document->MakeWindows();
+    if (document->CountWindows() == 0) document->MakeWindows();
     notebook = dynamic_cast<TNotebookView*>(document->GetNotebook());
     ASSERT_TRUE(notebook->ShowResultsPage(false, false));
     app->RunPendingCommands();
@@ -207,6 +207,53 @@ TEST_F(ResultsPage, StepsHideTheExtensionAndCountInTheRecord) {
   ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
   EXPECT_EQ(document->GetNumCycles(), 28);
   EXPECT_EQ(document->GetProtocolSetting6(), 2);
+}
+
+// The reaction record holds the template and primer amounts in 16 bits:
+// an amount beyond 0 to 32767 is refused as the field is left, with the
+// validation alert naming the limit, and keeps the page; a text the page
+// was given without being edited there is not stored when the page is
+// left, the record keeping its amounts.
+TEST_F(ResultsPage, AmountsTheRecordCannotHoldAreRefused) {
+  document.reset(DesignedDocument(false));
+  document->SaveToArchive(kRecordForBatch);
+  // The window in front, as a person sees it: its field is the program's
+  // target.
+  document->MakeWindows();
+  document->WindowAt(0)->Open();
+  ShowResults();
+  const int16_t stored[2] = {document->GetTemplateConc(), document->GetPrimer1Conc()};
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* words;
+  } cases[] = {
+      {"DNAC", "70000", "Please enter a number no larger than 32767."},
+      {"DNAC", "-500", "Please enter a number no smaller than 0."},
+      {"PRIC", "32768", "Please enter a number no larger than 32767."},
+      {"PRIC", "-0.5", "Please enter a number no smaller than 0."},
+  };
+  for (const auto& c : cases) {
+    auto* field = dynamic_cast<TEditText*>(View(c.field));
+    ASSERT_NE(field, nullptr) << c.field;
+    const std::string before = Text(c.field);
+    ASSERT_TRUE(field->BecomeTarget()) << c.field;
+    ASSERT_NE(field->GetFloatingEditor(), nullptr) << c.field;
+    field->GetFloatingEditor()->SetText(c.typed);
+    ClearRecordedAlerts();
+    EXPECT_FALSE(notebook->ShowPrimersPage(false, false)) << c.field << " " << c.typed;
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.field << " " << c.typed;
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.words) << c.field << " " << c.typed;
+    EXPECT_EQ(notebook->GetPageView(notebook->GetCurrentPage()), page);
+    field->GetFloatingEditor()->SetText(before);
+    ASSERT_TRUE(View("NAME")->BecomeTarget()) << c.field;
+  }
+  Type("DNAC", "70000");
+  Type("PRIC", "-500");
+  ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
+  EXPECT_EQ(document->GetTemplateConc(), stored[0]);
+  EXPECT_EQ(document->GetPrimer1Conc(), stored[1]);
 }
 
 // Without a selected pair 'SAVE' is dimmed and the pair's fields are

@@ -36,12 +36,14 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TScroller.h"
+#include "platform/display/Display.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/TextEdit.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,45 @@ TEST_F(SequencePageView, StatusTextForEachStatus) {
     results->SetStatus(c.status);
     document->Changed(kRemoteProgressChange, document.get());
     EXPECT_EQ(Status(), c.text) << c.status;
+  }
+}
+
+// Find Primers Now again on a design whose last search found pairs, on
+// each page that keeps the status line: after each pass of the program's
+// loop until the new search is done, the status bar shows no outcome of a
+// search (neither the last one's count nor "No Acceptable ..."); then the
+// new count.
+TEST_F(SequencePageView, ARepeatedSearchShowsNoOutcomeBeforeItEnds) {
+  Make(TDNAPCRDocument::kNewCommand);
+  const std::string bases = DesignTemplate();
+  document->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+  document->GetPCRResults()->SetTarget(250, 320);
+  document->SetAutoFind(false);
+  const auto done = [&] { return document->GetPCRResults()->GetStatus() == CStatus::eDoneCalculating; };
+  // Control-R, then the loop's passes until the search is done: the status
+  // texts shown meanwhile.
+  const auto search = [&] {
+    std::vector<std::string> shown;
+    EXPECT_TRUE(document->HandleMenuCommand(kFindNowMenuCommand));
+    const uint32_t start = TickCount();
+    do {
+      if (!app->RunOnce()) WaitForDisplayEvent(app->TicksToWait(TickCount()));
+      if (!done()) shown.push_back(Status());
+    } while (!done() && TickCount() - start < 1200);
+    app->RunPendingCommands();
+    return shown;
+  };
+  search();
+  ASSERT_GT(document->GetPCRResults()->GetPairCount(), 0);
+  for (int16_t tab : {0, 3, 4}) {
+    notebook->ShowPage(tab);
+    app->RunPendingCommands();
+    const std::vector<std::string> shown = search();
+    ASSERT_TRUE(done()) << tab;
+    EXPECT_FALSE(shown.empty()) << tab;
+    for (const std::string& text : shown)
+      EXPECT_FALSE(text.starts_with("A total of ") || text.starts_with("No Acceptable")) << tab << ": " << text;
+    EXPECT_TRUE(Status().starts_with("A total of ")) << tab << ": " << Status();
   }
 }
 

@@ -77,6 +77,25 @@ TEST(WindowPlacement, DocumentRoomLeavesThePaletteAndTheDataWindowsFree) {
     EXPECT_EQ(DocumentRoom(area, c.palette, c.strip, c.window), c.room) << c.palette << " " << c.strip;
 }
 
+// The structure window's corner at the area's bottom right: the room
+// ends left of it when the window fits there, else above it, else (no
+// room in the frame) it stays as the palette and the strip leave it.
+TEST(WindowPlacement, DocumentRoomLeavesTheStructureWindowsCornerFree) {
+  const Point window{547, 728}, corner{323, 428};  // the structure window 300 x 420 with its caption and frame
+  const struct {
+    const char* name;
+    Rect area;
+    Point corner;
+    Rect room;
+  } cases[] = {
+      {"left of it", {20, 0, 1180, 1600}, corner, {24, 4, 1071, 1168}},
+      {"above it", {20, 0, 1180, 1100}, corner, {24, 4, 857, 1030}},
+      {"no room", {20, 0, 748, 1024}, corner, {24, 4, 639, 954}},
+      {"no corner", {20, 0, 1180, 1600}, {0, 0}, {24, 4, 1071, 1530}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DocumentRoom(c.area, 66, 109, window, c.corner), c.room) << c.name;
+}
+
 TEST(WindowPlacement, SmallScreenExemption) {
   const Rect screen{0, 0, 342, 512};
   EXPECT_TRUE(FitsSmallScreen(Rect{40, 20, 300, 500}, screen));

@@ -365,7 +365,8 @@ CProtocolWorksheet Calculated(const ProtocolFieldValues& v, ProtocolPageKind kin
 }
 
 std::string ProtocolRequest(const std::string& command, Request& r) {
-  if (command == "pr.tenths") return Hex(FormatTenths(r.RealValue()));
+  // The page hands FormatTenths a volume of its worksheet: a single.
+  if (command == "pr.tenths") return Hex(FormatTenths(float(r.RealValue())));
   if (command == "pr.mix") {
     const double volume = r.RealValue();
     CProtocolWorksheet sheet;
