@@ -129,8 +129,9 @@ FLOOR_TABLES = {
     "platform/display/": [
         # 0: the interface every back end implements and the program draws on
         "Display",
-        # 1: the back ends: offscreen, and x11 with its key tables
-        "OffscreenDisplay X11Input X11Display",
+        # 1: the back ends: offscreen, and x11 with its key tables, its text
+        #    forms and its drop target
+        "OffscreenDisplay X11Input X11Text X11Drop X11Display",
         # 2: the start-up's choice between them
         "DisplayStartup",
     ],

@@ -198,18 +198,26 @@ pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 # h,v!colour for any other colour) holds, for at most 30 s; fails with
 # MESSAGE and the probes' colours otherwise.
 shoot_until() {
-  local file=$1 message=$2 probe ok seen end=$((SECONDS + 30))
+  local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + 30))
   shift 2
+  # Every probe's colour is read by one run of convert.
+  for probe in "$@"; do
+    probe=${probe%[=!]*}
+    format="$format%[hex:p{$probe}] "
+  done
   while [ $SECONDS -lt $end ]; do
     import -window "$id" "$file" 2>/dev/null || true
     ok=1 seen=""
     if [ -s "$file" ]; then
+      got=()
+      if [ $# -gt 0 ]; then read -r -a got < <(convert "$file" -format "$format" info:) || true; fi
+      local i=0
       for probe in "$@"; do
-        local at want got not=0
+        local at want not=0
         if [[ $probe == *!* ]]; then at=${probe%!*} want=${probe#*!} not=1; else at=${probe%=*} want=${probe#*=}; fi
-        got=$(pixel_at "$file" "${at%,*}" "${at#*,}")
-        seen="$seen $at=$got"
-        if [ $not = 1 ]; then [ "$got" != "$want" ] || ok=0; else [ "$got" = "$want" ] || ok=0; fi
+        seen="$seen $at=${got[$i]:-}"
+        if [ $not = 1 ]; then [ "${got[$i]:-}" != "$want" ] || ok=0; else [ "${got[$i]:-}" = "$want" ] || ok=0; fi
+        i=$((i + 1))
       done
     else
       ok=0
@@ -374,4 +382,68 @@ show_notebook_tab() {
   xdotool mousemove --window "$id" "$(notebook_tab "$i")" 54 click 1
   shoot_until "$file" "$message" "$(notebook_tab "$i"),$notebook_line!000000" \
     "$(notebook_tab 0),$notebook_line=000000" "$@"
+}
+
+# Prints the sequence length of the design document of the program started
+# by start_program_shown (the first document that answers for 'seql';
+# empty when none does yet); SCRIPTS is the folder of ae_client.py.
+design_length() {
+  /usr/bin/python3 - "$1" "p$server" <<'PY' 2>/dev/null || true
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy = dbus.SessionBus(), sys.argv[2]
+reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", ae.null()), ("kocl", ae.type_("docu"))]))
+for i in range(1, reply.get("----").value() + 1):
+    error, length = ae.get(bus, copy, ae.property_of(ae.document(i), "seql"))
+    if error == 0:
+        print(length)
+        break
+PY
+}
+
+# Waits at most 30 s until design_length (SCRIPTS) prints LENGTH.
+wait_for_design_length() {
+  local got="" end=$((SECONDS + 30))
+  while [ $SECONDS -lt $end ]; do
+    got=$(design_length "$1")
+    [ "$got" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the design's sequence has [$got] bases, expected $2"
+}
+
+# Drags onto the frame `id` as another program does, with the test kit's
+# drag source XDRAG (xdragsource): the items ITEMS... (its --files or --text
+# arguments) go through the places H,V (frame coordinates, after "--"),
+# where every answer must be ANSWER ("accept" or "refuse"); held at the last
+# place, the frame is photographed into PICTURE until every PROBE (as
+# shoot_until, given after the places and "--") holds, then the items are
+# dropped; `finished` is set to the drop's answer ("accept" or "refuse").
+# The source's report is kept in `work`/drag.out.
+drag_onto() {
+  local xdrag=$1 answer=$2 picture=$3 fifo=$work/drag.fifo out=$work/drag.out args=() probes=() pid line
+  shift 3
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  args+=("--")
+  shift
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  probes=("$@")
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  "$xdrag" "$id" --hold "${args[@]}" <"$fifo" >"$out" 2>&1 &
+  pid=$!
+  exec 7>"$fifo"
+  for _ in $(seq 200); do grep -q '^holding' "$out" && break; sleep 0.05; done
+  grep -q '^holding' "$out" || fail "the drag did not reach its last place: $(cat "$out")"
+  while read -r line; do
+    [[ $line == "status $answer "* ]] || fail "a place of the drag was answered [$line], expected $answer"
+  done < <(grep '^status' "$out")
+  if [ -n "$picture" ]; then shoot_until "$picture" "the drag held over the frame was not drawn" "${probes[@]}"; fi
+  echo drop >&7
+  exec 7>&-
+  wait "$pid" || true
+  finished=$(sed -n 's/^finished \([a-z]*\) .*/\1/p' "$out")
 }

@@ -29,13 +29,15 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/FileAccess.h"
+#include "platform/toolbox/FileTypeTable.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -737,35 +739,25 @@ TBatchDropCommand::~TBatchDropCommand() {
     for (TDocumentFuture* member : fMembers) delete member;
 }
 
-void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::vector<FSSpec>& items) {
+void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::vector<HFSFlavor>& items) {
   ICommand(0, batch, true, true);
   fBatch = batch;
-  for (const FSSpec& item : items) {
-    bool isFolder = false;
-    if (FSpGetCatInfo(&item, &isFolder) != noErr) continue;
-    if (!isFolder) {
-      AddDroppedFile(item);
+  for (const HFSFlavor& item : items) {
+    if (item.fileType != kFolderFileType) {
+      AddDroppedFile(item.fileSpec, item.fileType ? item.fileType : FileTypeOf(item.fileSpec));
       continue;
     }
-    // One level deep, in name order.
-    std::vector<std::string> entries;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(item.path, error))
-      entries.push_back(entry.path().string());
-    std::sort(entries.begin(), entries.end());
-    for (const std::string& path : entries) {
+    // The folder's own files, in name order.
+    std::vector<std::string> names;
+    if (FSpListFolderFiles(&item.fileSpec, &names) != noErr) continue;
+    for (const std::string& name : names) {
       FSSpec spec;
-      FSMakeFSSpec(path, &spec);
-      bool sub = false;
-      if (FSpGetCatInfo(&spec, &sub) == noErr && !sub) AddDroppedFile(spec);
+      if (FSMakeFSSpec(item.fileSpec.path + "/" + name, &spec) == noErr) AddDroppedFile(spec, FileTypeOf(spec));
     }
   }
 }
 
-void TBatchDropCommand::AddDroppedFile(const FSSpec& spec) {
-  FInfo info;
-  OSType type = FSpGetFInfo(&spec, &info) == noErr ? info.fdType : 0;
-  if (type == 0) type = FileTypeFromName(PStrToString(spec.name));
+void TBatchDropCommand::AddDroppedFile(const FSSpec& spec, OSType type) {
   if (!IsBatchFileType(type)) return;
   AliasHandle alias = nullptr;
   FailOSErr(NewAlias(nullptr, &spec, &alias));

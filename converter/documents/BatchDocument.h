@@ -24,6 +24,7 @@
 
 #include "converter/documents/OVDocument.h"
 #include "platform/classlib/TCommand.h"
+#include "platform/managers/Drag.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -249,15 +250,18 @@ class TBatchDeleteCommand : public TCommand {
 };
 
 // Adds dropped files and the importable files of dropped folders (one
-// level deep); undo takes the members it added out, redo puts them back.
+// level deep): a dropped file by the type its flavour carries, a folder's
+// files by their own type (FileTypeOf); undo takes the members it added
+// out, redo puts them back.
 class TBatchDropCommand : public TCommand {
   CL_DECLARE_CLASS(TBatchDropCommand, TCommand)
 
  public:
   TBatchDropCommand() = default;
   ~TBatchDropCommand() override;
-  // The dropped items (files or folders); the members are added at once.
-  void IBatchDropCommand(TBatchPCRDocument* batch, const std::vector<FSSpec>& items);
+  // The dropped items (files, or folders of type kFolderFileType); the
+  // members are added at once.
+  void IBatchDropCommand(TBatchPCRDocument* batch, const std::vector<HFSFlavor>& items);
   void DoIt() override {}
   void UndoIt() override;
   void RedoIt() override;
@@ -265,7 +269,7 @@ class TBatchDropCommand : public TCommand {
   const std::vector<TDocumentFuture*>& GetMembers() const { return fMembers; }
 
  private:
-  void AddDroppedFile(const FSSpec& spec);
+  void AddDroppedFile(const FSSpec& spec, OSType type);
   TBatchPCRDocument* fBatch = nullptr;
   std::vector<TDocumentFuture*> fMembers;
   bool fInBatch = true;

@@ -1,6 +1,7 @@
 #include "converter/import/MultiFileOpenDialog.h"
 
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TGridView.h"
@@ -145,9 +146,11 @@ class TChosenFilesView : public TTextGridView {
 // its Open button is relabelled Add and puts the file on the list, its
 // Cancel gives way to the list's own; the list's buttons add every
 // matching file of the folder, remove the selected items, clear the list,
-// confirm it (only while it holds a file) and cancel. Every gesture goes
-// to the showing as the action it stands for.
-class TMultiFileDialogView : public TFileDialogView {
+// confirm it (only while it holds a file) and cancel; files another
+// program drops on the list's box are added as dropped files are (only
+// those the filter accepts). Every gesture goes to the showing as the
+// action it stands for.
+class TMultiFileDialogView : public TFileDialogView, public MDragDropView {
  public:
   using Apply = std::function<bool(const CMultiFileAction& action, int32_t* result)>;
   using Items = std::function<const std::vector<CListItem>&()>;
@@ -167,6 +170,9 @@ class TMultiFileDialogView : public TFileDialogView {
     fList->IView(nullptr, this, kChosenListID, MultiFileDialogItemFrame(kChosenListID));
     fList->fSingleSelection = false;
     fList->InsColLast(1, 300);
+    auto* drops = new TDragDropBehavior;
+    drops->IDragDropBehavior(kFlavorTypeHFS, nullptr);
+    AddBehavior(drops);
     for (const auto& [id, title] : kListButtons) {
       auto* button = new TButton;
       button->IControl(nullptr, this, id, MultiFileDialogItemFrame(id));
@@ -184,6 +190,31 @@ class TMultiFileDialogView : public TFileDialogView {
     add.paths = {path};
     GetNameField()->SetText("", true);
     Do(add);
+  }
+
+  // ---- files dropped on the list's box, whatever rows it holds
+  bool CanAcceptDrag(DragRef drag) override {
+    const VPoint at = GetDragMouseIn(drag, this);
+    const Rect box = MultiFileDialogItemFrame(kChosenListID);
+    return at.v >= box.top && at.v < box.bottom && at.h >= box.left && at.h < box.right &&
+           ItemsCarryBehaviorFlavor(this, drag);
+  }
+  RgnHandle GetDragHiliteRegion() override {
+    RgnHandle region = NewRgn();
+    const Rect box = MultiFileDialogItemFrame(kChosenListID);
+    RectRgn(region, &box);
+    return region;
+  }
+  TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override {
+    if (number != cDrop) return nullptr;
+    CMultiFileAction drop;
+    drop.kind = CMultiFileAction::kDrop;
+    for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+      HFSFlavor file;
+      if (GetItemFile(drag, ItemAt(drag, i), &file)) drop.paths.push_back(file.fileSpec.path);
+    }
+    Do(drop);
+    return nullptr;
   }
 
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override {

@@ -12,7 +12,8 @@
 // the system part is posed as a file dialog of the platform
 // (StandardFile.h, kind kGetFiles, with the dialog's filter list): the
 // files its answer chooses are added and the list confirmed; no answer is
-// a cancel. Messages go to the alerts (kMultiFileAlertID
+// a cancel. Drawn for a person at the display, files dropped on its list
+// from another program are added as the drop action adds them. Messages go to the alerts (kMultiFileAlertID
 // with the text as the first parameter), recorded while no display shows
 // them.
 //

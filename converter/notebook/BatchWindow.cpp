@@ -216,10 +216,10 @@ RgnHandle TBatchView::GetDragHiliteRegion() {
 
 TCommand* TBatchView::DoMakeDragDropCommand(CommandNumber number, DragRef drag) {
   if (number != cDrop || !fBatch) return nullptr;
-  std::vector<FSSpec> items;
+  std::vector<HFSFlavor> items;
   for (uint16_t i = 1; i <= CountItems(drag); ++i) {
     HFSFlavor file;
-    if (GetItemFile(drag, ItemAt(drag, i), &file)) items.push_back(file.fileSpec);
+    if (GetItemFile(drag, ItemAt(drag, i), &file)) items.push_back(file);
   }
   auto* command = new TBatchDropCommand;
   CObjectOwner<TBatchDropCommand> owner(command);

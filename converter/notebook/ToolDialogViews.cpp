@@ -406,8 +406,7 @@ void TFEDropCommand::AddDroppedItems(DragRef drag) {
   for (uint16_t i = 1; i <= count; ++i) {
     HFSFlavor file;
     if (!GetItemFile(drag, ItemAt(drag, i), &file)) continue;
-    bool isFolder = false;
-    if (FSpGetCatInfo(&file.fileSpec, &isFolder) == noErr && isFolder) {
+    if (file.fileType == kFolderFileType) {
       // The folder's own files, not those of its folders.
       std::vector<std::string> names;
       if (FSpListFolderFiles(&file.fileSpec, &names) != noErr) continue;
@@ -417,8 +416,6 @@ void TFEDropCommand::AddDroppedItems(DragRef drag) {
         if (IsImportableFileType(ImportFileType(entry))) AddDroppedFile(entry);
       }
     } else if (IsImportableFileType(file.fileType ? file.fileType : ImportFileType(file.fileSpec))) {
-      // A file from this platform's file managers carries no type: its
-      // kind is that of its extension.
       AddDroppedFile(file.fileSpec);
     }
   }

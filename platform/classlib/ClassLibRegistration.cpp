@@ -22,6 +22,7 @@ class CLibraryParts : public MApplicationParts {
     gClipboardMgr = &fClipboardMgr;
     fClipboardMgr.AddBehavior(new TClipboardWindowBehavior);
     InstallDragDropHandlers();
+    InstallForeignDropReceiver();
     // Pop-ups choose from a drawn pop-up menu.
     SetPopupChooser(ChooseFromPopUpMenu);
   }
@@ -31,6 +32,7 @@ class CLibraryParts : public MApplicationParts {
   TEventHandler& GetClipboard() override { return fClipboardMgr; }
   void ApplicationEnds() override {
     RemoveDragDropHandlers();
+    RemoveForeignDropReceiver();
     if (gClipboardMgr == &fClipboardMgr) gClipboardMgr = nullptr;
   }
 

@@ -6,8 +6,8 @@
 // Registers the library's view classes (RegisterLibraryViewClasses) and
 // installs the maker of every application's parts (TApplication.h:
 // SetApplicationPartsProc): the clipboard manager (gClipboardMgr) with the
-// clipboard window's behaviour, the window-wide drag handlers and the drawn
-// pop-up chooser, each installed when an application is made and taken
+// clipboard window's behaviour, the window-wide drag handlers, the receiver
+// of other programs' drags and the drawn pop-up chooser, each installed when an application is made and taken
 // away when it goes. Called again, it changes nothing.
 void RegisterClassLibrary();
 

@@ -5,8 +5,12 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/managers/Screen.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/Regions.h"
+#include "platform/toolbox/FileTypeTable.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -111,15 +115,44 @@ namespace {
 
 MDragDropView* SlotsOf(TView* view) { return dynamic_cast<MDragDropView*>(view); }
 
-// The one drag under way (drags are modal).
+// The one drag under way (a drag of ours is modal; one from another
+// program spans the event loop's passes).
 struct DragState {
   TView* source = nullptr;          // the view a drag of ours started from
   TView* receiver = nullptr;        // the view receiving it now
   bool leftSource = false;          // the drag has been over another view
   bool taken = false;               // a view took the items
+  bool outside = false;             // a drag from another program under way
   std::exception_ptr failure;       // a failure inside a handler, raised after the drag
 };
 DragState gDrag;
+
+bool HoldsView(TView* root, const TView* view) {
+  if (root == view) return true;
+  for (int32_t i = 0; i < root->CountSubViews(); ++i)
+    if (HoldsView(root->SubViewAt(i), view)) return true;
+  return false;
+}
+
+// Whether a view is still in one of the application's windows.
+bool IsInAWindow(const TView* view) {
+  if (!gApplication) return false;
+  for (int32_t i = 0; i < gApplication->CountWindows(); ++i)
+    if (HoldsView(gApplication->WindowAt(i), view)) return true;
+  return false;
+}
+
+// A step of a drag from another program: the first starts it; a later one
+// forgets the receiver when it went away since the step before (it hears
+// nothing more).
+void StepFromOutside() {
+  if (!gDrag.outside) {
+    gDrag = DragState{};
+    gDrag.outside = true;
+  } else if (gDrag.receiver && !IsInAWindow(gDrag.receiver)) {
+    gDrag.receiver = nullptr;
+  }
+}
 
 // A region of `view` (view coordinates; null: its extent) moved into its
 // window's coordinates, held by `out`.
@@ -320,12 +353,121 @@ bool DragFromView(TView* view, const EventRecord& event) {
   return taken;
 }
 
+bool TrackOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers) {
+  StepFromOutside();
+  const OSErr err = TrackFromOutside(drag, where, modifiers);
+  RaiseKeptFailure();
+  return err == noErr && gDrag.receiver;
+}
+
+void LeaveViewsFromOutside(DragRef drag) {
+  StepFromOutside();
+  CScopeExit forget([] { gDrag = DragState{}; });
+  LeaveFromOutside(drag);
+  RaiseKeptFailure();
+}
+
 OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers) {
-  gDrag = DragState{};
-  CScopeExit forget([] { gDrag.source = gDrag.receiver = nullptr; });
+  StepFromOutside();
+  CScopeExit forget([] { gDrag = DragState{}; });
   const OSErr err = DropFromOutside(drag, where, modifiers);
   RaiseKeptFailure();
   return err;
+}
+
+// ---- drags from other programs ---------------------------------------------------------
+
+DragRef MakeForeignDrag(const ForeignDrag& data) {
+  DragRef made = nullptr;
+  FailOSErr(NewDrag(&made));
+  COwner<DragRef, DisposeDragStep> drag(made);
+  if (data.isText) {
+    FailOSErr(AddDragItemFlavor(made, 1, kFlavorTypeText, data.text.data(), Size(data.text.size()), 0));
+    return drag.HandOn();
+  }
+  if (data.files.empty()) return nullptr;
+  ItemReference item = 1;
+  for (const std::string& path : data.files) {
+    HFSFlavor file;
+    bool folder = false;
+    if (FSMakeFSSpec(path, &file.fileSpec) != noErr || FSpGetCatInfo(&file.fileSpec, &folder) != noErr)
+      return nullptr;
+    FInfo info;
+    if (folder) {
+      file.fileType = kFolderFileType;
+    } else {
+      file.fileType = FileTypeOf(file.fileSpec);
+      if (FSpGetFInfo(&file.fileSpec, &info) == noErr) file.fileCreator = info.fdCreator;
+    }
+    const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
+    FailOSErr(AddDragItemFlavor(made, item++, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0));
+  }
+  return drag.HandOn();
+}
+
+namespace {
+
+// The program's receiver of drags from other programs (InstallForeignDropReceiver).
+class CForeignDrops : public ForeignDropReceiver {
+ public:
+  bool DragOver(const ForeignDrag& data, Point where) override {
+    return Answer([&] { return Made(data) && TrackOnViewsFromOutside(fDrag, where, 0); });
+  }
+  void DragLeft() override {
+    Answer([&] {
+      if (fDrag) LeaveViewsFromOutside(fDrag);
+      return false;
+    });
+    Forget();
+  }
+  bool Drop(const ForeignDrag& data, Point where) override {
+    const bool taken = Answer([&] { return Made(data) && DropOnViewsFromOutside(fDrag, where, 0) == noErr; });
+    Forget();
+    return taken;
+  }
+  void Forget() {
+    if (fDrag) DisposeDrag(fDrag);
+    fDrag = nullptr;
+    fRefused = false;
+  }
+
+ private:
+  // The drag of the data, made at the drag's first step.
+  bool Made(const ForeignDrag& data) {
+    if (!fDrag && !fRefused) {
+      fDrag = MakeForeignDrag(data);
+      fRefused = !fDrag;
+    }
+    return fDrag;
+  }
+  // A step's answer; a failure is shown and refuses. What the step drew is
+  // presented: the program's loop waits meanwhile.
+  template <class Step>
+  bool Answer(Step step) {
+    bool answer = false;
+    try {
+      answer = step();
+    } catch (const Failure& failure) {
+      if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+    }
+    PresentNow();
+    return answer;
+  }
+
+  DragRef fDrag = nullptr;
+  bool fRefused = false;  // the data make no drag (a file that does not exist)
+};
+CForeignDrops gForeignDrops;
+// Seam: no drag from another program under way.
+const SeamReset kForeignDropsSeam(kClassLibSeams, [] { gForeignDrops.Forget(); });
+
+}  // namespace
+
+void InstallForeignDropReceiver() { SetForeignDropReceiver(&gForeignDrops); }
+
+void RemoveForeignDropReceiver() {
+  gForeignDrops.Forget();
+  if (GetForeignDropReceiver() == &gForeignDrops) SetForeignDropReceiver(nullptr);
 }
 
 // ---- the flavour stream --------------------------------------------------------------

@@ -26,13 +26,19 @@
 // program took the items, cDragEnded when none did (released outside,
 // refused, or let go over the very area that was dragged).
 //
+// A drag from another program arrives the same way, step by step as the
+// display reports it (ForeignDropReceiver in Display.h).
+//
 // The window-wide handlers are installed with the Drag Manager by the
-// application's start-up (InstallDragDropHandlers), for every window.
+// application's start-up (InstallDragDropHandlers), for every window, and
+// the receiver of other programs' drags with the display
+// (InstallForeignDropReceiver).
 #pragma once
 
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/base/Streams.h"
+#include "platform/display/Display.h"
 #include "platform/managers/Drag.h"
 
 // Command numbers of a drag's end (DoMakeDragDropCommand).
@@ -104,10 +110,32 @@ void RemoveDragDropHandlers();
 // raised once the drag is over.
 bool DragFromView(TView* view, const EventRecord& event);
 
-// A drag from another program (files from a file manager) released at
-// `where` (global) over the views: as DropFromOutside, with a failure of a
-// view's slot raised once the drop is over.
+// A drag from another program over the views, step by step as its
+// messages arrive (Drag.h: TrackFromOutside and the rest), with a failure
+// of a view's slot raised once the step is over. TrackOnViewsFromOutside
+// moves it to `where` (global) and answers whether a view there takes it;
+// LeaveViewsFromOutside ends it without a drop; DropOnViewsFromOutside
+// moves it to `where` and drops it there (alone: a drag released at once).
+// A view that went away between two steps hears nothing more.
+bool TrackOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
+void LeaveViewsFromOutside(DragRef drag);
 OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
+
+// The drag of what another program drags (Display.h): one 'hfs ' item a
+// file, in order, its type the file's own (FileTypeOf), a folder of type
+// kFolderFileType; or one 'TEXT' item of the text. Null when a file does
+// not exist, or there are no files. The caller disposes of it.
+DragRef MakeForeignDrag(const ForeignDrag& data);
+
+// Installs with the display the receiver of drags from other programs: each
+// drag is made a drag of the Drag Manager (MakeForeignDrag) at its first
+// step and followed over the views (TrackOnViewsFromOutside and the rest);
+// the screen is presented after each step, so that the receiving view's
+// hilite shows while the program's loop waits. A failure is shown as the
+// event loop shows one, and refuses the drag. Done once by the
+// application's start-up; Remove takes it away.
+void InstallForeignDropReceiver();
+void RemoveForeignDropReceiver();
 
 // Items of a drag, asked the common questions.
 // The number of items; 0 for a damaged drag.

@@ -1,5 +1,6 @@
 #include "platform/display/Display.h"
 
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/Time.h"
 
 #include <new>
@@ -23,6 +24,10 @@ class DisplayInput : public InputSource {
 DisplayInput gDisplayInput;
 
 uint32_t gInstallCount = 0;
+
+ForeignDropReceiver* gForeignDropReceiver = nullptr;
+// Seam: no receiver (an application's start-up installs one).
+const SeamReset kForeignDropSeam(kDisplaySeams, [] { gForeignDropReceiver = nullptr; });
 
 }  // namespace
 
@@ -64,3 +69,7 @@ void WaitForDisplayEvent(uint32_t ticks) {
   }
   WaitForDescriptors(-1, ticks);
 }
+
+void SetForeignDropReceiver(ForeignDropReceiver* receiver) { gForeignDropReceiver = receiver; }
+
+ForeignDropReceiver* GetForeignDropReceiver() { return gForeignDropReceiver; }

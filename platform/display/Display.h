@@ -8,7 +8,9 @@
 //  - the clipboard: text (Mac Roman bytes) and picture bytes;
 //  - the frame the back end shows: its size, place, title and show state,
 //    the cursor over it, and the present call that hands it the damaged
-//    rectangles of the composited screen.
+//    rectangles of the composited screen;
+//  - drags from other programs over the frame, handed to the receiver the
+//    layers above install (ForeignDropReceiver).
 //
 // One back end is chosen once at start-up and installed for the whole run;
 // the choice is made above both back ends (DisplayStartup.h), never here.
@@ -67,6 +69,39 @@ struct ClipboardContents {
   std::vector<uint8_t> picture;
   friend bool operator==(const ClipboardContents&, const ClipboardContents&) = default;
 };
+
+// Files or a text that another program drags over the frame, as the back
+// end read them from the drag's source: files as absolute paths (the bytes
+// of the file system's names), a text as Mac Roman with CR line breaks.
+struct ForeignDrag {
+  bool isText = false;
+  std::vector<std::string> files;
+  std::string text;
+  friend bool operator==(const ForeignDrag&, const ForeignDrag&) = default;
+};
+
+// The program's side of a drag from another program, installed by the
+// layers above at start-up (the back end knows no windows or views). While
+// the drag moves over the frame the back end asks where it would land; a
+// drag it asked about ends with DragLeft or Drop. Points are global, as the
+// mouse's. The back end calls the receiver only while the program takes its
+// events (NextEvent), never from inside one of its other calls, and holds
+// the drag's further messages while a call is under way (a drop that poses
+// an alert).
+class ForeignDropReceiver {
+ public:
+  virtual ~ForeignDropReceiver() = default;
+  // Whether the program takes the drag at `where`.
+  virtual bool DragOver(const ForeignDrag& drag, Point where) = 0;
+  // The drag left the frame, or its source gave it up or went away.
+  virtual void DragLeft() = 0;
+  // Released at `where`: whether the program took it.
+  virtual bool Drop(const ForeignDrag& drag, Point where) = 0;
+};
+// Installs the receiver (not owned); null: every drag from another program
+// is refused.
+void SetForeignDropReceiver(ForeignDropReceiver* receiver);
+ForeignDropReceiver* GetForeignDropReceiver();
 
 class DisplayBackEnd {
  public:

@@ -17,17 +17,42 @@ std::unique_ptr<PixelSurface> FrameSurface(Point size) {
 
 OffscreenDisplay::OffscreenDisplay() : fFrameSize{768, 1024}, fShown(FrameSurface(fFrameSize)) {}
 
+void OffscreenDisplay::ServeDragSteps() {
+  if (fServingDrag) return;
+  fServingDrag = true;
+  struct Done {
+    bool& serving;
+    ~Done() { serving = false; }
+  } done{fServingDrag};
+  while (!fInput.empty() && fInput.front().kind != Input::kEvent) {
+    const Input step = fInput.front();
+    fInput.pop_front();
+    ForeignDropReceiver* receiver = GetForeignDropReceiver();
+    if (step.kind == Input::kLeft) {
+      if (receiver) receiver->DragLeft();
+    } else {
+      const bool drop = step.kind == Input::kDrop;
+      fDragAnswers.push_back(receiver && (drop ? receiver->Drop(step.drag, step.where)
+                                               : receiver->DragOver(step.drag, step.where)));
+    }
+  }
+}
+
 bool OffscreenDisplay::NextEvent(EventRecord& event) {
-  if (fEvents.empty()) return false;
-  event = fEvents.front();
-  fEvents.pop_front();
+  ServeDragSteps();
+  // While a step is answered, the events behind the steps still come (the
+  // steps wait for the answer to end).
+  const auto next = std::find_if(fInput.begin(), fInput.end(), [](const Input& i) { return i.kind == Input::kEvent; });
+  if (next == fInput.end()) return false;
+  event = next->event;
+  fInput.erase(next);
   return true;
 }
 
 void OffscreenDisplay::WaitForEvent(uint32_t ticks) {
   // Only the program itself posts here, so nothing can arrive while it
   // waits: the wait is the time, or the wait sources' input.
-  if (fEvents.empty()) WaitForDescriptors(-1, ticks);
+  if (fInput.empty()) WaitForDescriptors(-1, ticks);
 }
 
 uint32_t OffscreenDisplay::Ticks() const { return MonotonicTicks(); }

@@ -1,5 +1,6 @@
 // The offscreen display back end: nothing is shown. Events come from the
-// program itself or from a test acting as the user (Post), the clock is the
+// program itself or from a test acting as the user (Post) or as another
+// program dragging over the frame (PostDragOver and the rest), the clock is the
 // system's monotonic clock, the clipboard lives in memory, and the frame
 // keeps a copy of every presented pixel, so that what would be on screen
 // can be inspected.
@@ -39,9 +40,18 @@ class OffscreenDisplay : public DisplayBackEnd {
   void Present(const PixelSurface& screen, std::span<const Rect> damaged) override;
 
   // ---- as the user: events, the mouse and the modifier keys
-  void Post(const EventRecord& event) { fEvents.push_back(event); }
+  void Post(const EventRecord& event) { fInput.push_back({Input::kEvent, event, {}, {}}); }
   void MoveMouse(Point where) { fMouse = where; }
   void SetModifiers(uint16_t modifiers) { fModifiers = modifiers; }
+
+  // ---- as another program dragging over the frame: the steps reach the
+  // receiver (Display.h) in NextEvent, in order with the events, as the
+  // x11 back end hands them on (never from inside a step's answer); the
+  // receiver's answers to DragOver and Drop are kept in order.
+  void PostDragOver(const ForeignDrag& drag, Point where) { fInput.push_back({Input::kOver, {}, drag, where}); }
+  void PostDragLeft() { fInput.push_back({Input::kLeft, {}, {}, {}}); }
+  void PostDrop(const ForeignDrag& drag, Point where) { fInput.push_back({Input::kDrop, {}, drag, where}); }
+  const std::vector<bool>& DragAnswers() const { return fDragAnswers; }
 
   // ---- what the frame shows
   const std::string& Title() const { return fTitle; }
@@ -53,7 +63,17 @@ class OffscreenDisplay : public DisplayBackEnd {
   int32_t PresentCount() const { return fPresents; }
 
  private:
-  std::deque<EventRecord> fEvents;
+  struct Input {
+    enum Kind { kEvent, kOver, kLeft, kDrop } kind;
+    EventRecord event;
+    ForeignDrag drag;
+    Point where;
+  };
+  // Hands the drag steps at the front of the input to the receiver.
+  void ServeDragSteps();
+  std::deque<Input> fInput;
+  std::vector<bool> fDragAnswers;
+  bool fServingDrag = false;
   Point fMouse;
   uint16_t fModifiers = 0;
   ClipboardContents fClipboard;

@@ -1,6 +1,8 @@
 #include "platform/display/X11Display.h"
 
+#include "platform/display/X11Drop.h"
 #include "platform/display/X11Input.h"
+#include "platform/display/X11Text.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -27,9 +30,11 @@ namespace {
 
 constexpr int32_t kStartWidth = 1024;
 constexpr int32_t kStartHeight = 768;
-// How long the program waits for another program's clipboard text.
+// How long the program waits for another program's clipboard text or the
+// data of its drag.
 constexpr auto kSelectionWait = std::chrono::seconds(1);
-// The most clipboard text taken from another program, in bytes.
+// The most bytes taken of another program's selection (clipboard text, the
+// data of a drag).
 constexpr long kMaxSelectionBytes = 16 << 20;
 
 // Requests from the server that fail (a window gone before the answer to
@@ -54,58 +59,6 @@ int SayDisplayLost(::Display* display) {
 void EndAfterDisplayLost(::Display*, void*) {
   std::fflush(nullptr);
   ::_exit(kDisplayLostStatus);
-}
-
-// Mac Roman text with CR line breaks to UTF-8 with LF, and back (CR LF and
-// lone LF becoming CR).
-std::string ExportText(const std::string& macRoman) {
-  std::string text = macRoman;
-  std::replace(text.begin(), text.end(), '\r', '\n');
-  return MacRomanToUTF8(text);
-}
-
-std::string ImportText(std::string_view utf8) {
-  std::string text = UTF8ToMacRoman(utf8);
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i] == '\n' ? '\r' : text[i];
-  }
-  return out;
-}
-
-std::string Latin1ToUTF8(std::string_view latin1) {
-  std::string out;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out += char(c);
-    } else {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string UTF8ToLatin1(std::string_view utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += char(c);
-      ++i;
-      continue;
-    }
-    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    if (c == 0xC2 || c == 0xC3) {
-      if (i + 1 < utf8.size()) out += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-    } else {
-      out += '?';
-    }
-    i += length;
-  }
-  return out;
 }
 
 }  // namespace
@@ -141,6 +94,8 @@ struct X11Display::Connection {
 
   ClipboardContents clipboard;
   bool ownsClipboard = false;
+  // Drags from other programs over the frame.
+  std::unique_ptr<XdndTarget> drops;
   bool fixed = false;
   long positionFlag = PPosition;
 
@@ -163,6 +118,7 @@ struct X11Display::Connection {
   }
 
   ~Connection() {
+    drops.reset();
     DropImage();
     if (display) {
       if (cursor) XFreeCursor(display, cursor);
@@ -289,6 +245,7 @@ struct X11Display::Connection {
         if (e.xconfigure.width != size.h || e.xconfigure.height != size.v) (void)Resize(e.xconfigure.width, e.xconfigure.height);
         break;
       case ClientMessage:
+        if (drops && drops->Take(e)) break;
         if (e.xclient.message_type == atom.protocols && e.xclient.format == 32 &&
             Atom(e.xclient.data.l[0]) == atom.deleteWindow)
           PostQuit();
@@ -298,6 +255,9 @@ struct X11Display::Connection {
         break;
       case SelectionClear:
         if (e.xselectionclear.selection == atom.clipboard) ownsClipboard = false;
+        break;
+      case DestroyNotify:
+        if (drops) drops->Take(e);
         break;
       default:
         break;
@@ -352,10 +312,10 @@ struct X11Display::Connection {
                         reinterpret_cast<const unsigned char*>(forms), int(std::size(forms)));
         reply.property = property;
       } else if (request.target == atom.utf8 || request.target == atom.text || request.target == XA_STRING) {
-        std::string text = ExportText(clipboard.text);
+        std::string text = x11::ExportText(clipboard.text);
         Atom type = atom.utf8;
         if (request.target == XA_STRING) {
-          text = UTF8ToLatin1(text);
+          text = x11::UTF8ToLatin1(text);
           type = XA_STRING;
         }
         // Text too long for one request would need the incremental
@@ -404,20 +364,24 @@ struct X11Display::Connection {
     return usable;
   }
 
-  // The clipboard text of the program that owns CLIPBOARD, in `target`'s
-  // form; false when it gives none in time. A large text comes in pieces
-  // (the incremental transfer, INCR): the owner first gives the property
-  // the type INCR, and each deletion of the property asks for the next
-  // piece, until an empty one ends it.
-  bool Request(Atom target, std::string& text) {
+  // The selection `selection` of the program that owns it, in `target`'s
+  // form, converted at `time`: its bytes and their type; false when the
+  // owner gives none in time. A large one comes in pieces (the incremental
+  // transfer, INCR): the owner first gives the property the type INCR, and
+  // each deletion of the property asks for the next piece, until an empty
+  // one ends it.
+  bool Transfer(Atom selection, Atom target, Time time, Atom& type, std::string& bytes) {
     XDeleteProperty(display, window, atom.transfer);
-    XConvertSelection(display, atom.clipboard, target, atom.transfer, window, lastTime);
+    XConvertSelection(display, selection, target, atom.transfer, window, time);
     XFlush(display);
     XEvent e;
-    if (!AwaitEvent(SelectionNotify, e, [](const XEvent&) { return true; })) return false;
-    if (e.xselection.property == None || e.xselection.selection != atom.clipboard) return false;
-    Atom type = None;
-    std::string bytes;
+    // The answer to this request: a late answer to an earlier one is let go.
+    const auto answer = [&](const XEvent& n) {
+      return n.xselection.selection == selection && n.xselection.target == target;
+    };
+    if (!AwaitEvent(SelectionNotify, e, answer)) return false;
+    if (e.xselection.property == None) return false;
+    type = None;
     // What the owner's writing of the property announced is news no more.
     while (XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
     }
@@ -439,9 +403,27 @@ struct X11Display::Connection {
         bytes += piece;
       }
     }
-    if (type != atom.utf8 && type != XA_STRING) return false;
-    text = ImportText(type == XA_STRING ? Latin1ToUTF8(bytes) : bytes);
     return true;
+  }
+
+  // The clipboard text of the program that owns CLIPBOARD, in `target`'s
+  // form; false when it gives none in time.
+  bool Request(Atom target, std::string& text) {
+    Atom type = None;
+    std::string bytes;
+    if (!Transfer(atom.clipboard, target, lastTime, type, bytes)) return false;
+    if (type != atom.utf8 && type != XA_STRING) return false;
+    text = x11::ImportText(type == XA_STRING ? x11::Latin1ToUTF8(bytes) : bytes);
+    return true;
+  }
+
+  // Answers what drags from other programs brought, where the program takes
+  // its events. The answers wait for replies of the server (the frame's
+  // place, the drag's data), which may read events on the way.
+  void ServeDrops() {
+    if (!drops || !drops->HasWork()) return;
+    drops->Serve(GetForeignDropReceiver());
+    mayRead = true;
   }
 
   void SendState(bool add, Atom first, Atom second) {
@@ -512,6 +494,12 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
              intern("_NET_WM_NAME"), intern("_NET_WM_STATE"), intern("_NET_WM_STATE_MAXIMIZED_HORZ"),
              intern("_NET_WM_STATE_MAXIMIZED_VERT")};
   XSetWMProtocols(d, x->window, &x->atom.deleteWindow, 1);
+  Connection* connection = x.get();
+  x->drops = std::make_unique<XdndTarget>(
+      d, x->window, [connection](Atom selection, Atom target, Time time, std::string& bytes) {
+        Atom type = None;
+        return connection->Transfer(selection, target, time, type, bytes);
+      });
   std::string classText(frameClass);
   XClassHint hint{classText.data(), classText.data()};
   XSetClassHint(d, x->window, &hint);
@@ -536,6 +524,7 @@ X11Display::~X11Display() = default;
 
 bool X11Display::NextEvent(EventRecord& event) {
   if (fX->events.empty()) fX->Drain();
+  fX->ServeDrops();
   if (fX->events.empty()) return false;
   event = fX->events.front();
   fX->events.pop_front();
@@ -547,7 +536,7 @@ void X11Display::WaitForEvent(uint32_t ticks) {
   // Events a reply brought along are not in the socket any more: the wait
   // would not see them.
   if (fX->mayRead) fX->Drain();
-  if (!fX->events.empty() || XEventsQueued(fX->display, QueuedAlready) > 0) return;
+  if (!fX->events.empty() || XEventsQueued(fX->display, QueuedAlready) > 0 || fX->drops->HasWork()) return;
   const int descriptor = ConnectionNumber(fX->display);
   WaitForDescriptors(descriptor, ticks);
   // Whether the wait ended for the display (a look, not a read).
@@ -605,7 +594,7 @@ void X11Display::SetFrameSize(Point size) {
 void X11Display::SetFrameTitle(std::string_view title) {
   fX->title = title;
   const std::string utf8 = MacRomanToUTF8(title);
-  const std::string latin1 = UTF8ToLatin1(utf8);
+  const std::string latin1 = x11::UTF8ToLatin1(utf8);
   XStoreName(fX->display, fX->window, latin1.c_str());
   XChangeProperty(fX->display, fX->window, fX->atom.netName, fX->atom.utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));

@@ -24,6 +24,9 @@
 //    Latin-1) with LF outside; a picture stays inside the program.
 //  - Cursors: 16 x 16 in their own colours through the Render extension;
 //    on a server without it, two colours (dark pixels black, light white).
+//  - Drags from other programs: the frame is a drop target of the desktop's
+//    drag-and-drop protocol (XDND, X11Drop.h); the receiver the layers
+//    above installed (Display.h) is asked in NextEvent.
 // X protocol errors (a requestor gone before its answer) are ignored, never
 // fatal. A connection lost ends the program at once with status
 // kDisplayLostStatus and a line on standard error that names the display:

@@ -1,5 +1,6 @@
 #include "platform/managers/Drag.h"
 
+#include "platform/managers/ManagerInternals.h"
 #include "platform/managers/Windows.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Seams.h"
@@ -30,9 +31,15 @@ struct DragRecord {
   int16_t modifiers = 0, downModifiers = 0, upModifiers = 0;
   DragAttributes attributes = 0;
   WindowPtr sender = nullptr;
-  // The highlight shown: its area, in the port it was drawn in.
+  // A drag from another program followed step by step: under way, and the
+  // window it is over (null: none of the program's).
+  bool outside = false;
+  WindowPtr outsideWindow = nullptr;
+  // The highlight shown: its area, in the port it was drawn in (the port
+  // of `hiliteWindow`, or another port when that is null).
   RgnHandle hilite = nullptr;
   GrafPtr hilitePort = nullptr;
+  WindowPtr hiliteWindow = nullptr;
 };
 
 namespace {
@@ -167,6 +174,27 @@ RgnHandle HiliteArea(RgnHandle frame, bool inside) {
   DiffRgn(outer, inner, outer);
   DisposeRgn(inner);
   return outer;
+}
+
+// Whether a window is still in the window list. A drag from another
+// program spans the program's event loop, where windows come and go.
+bool IsListed(WindowPtr window) {
+  const std::vector<WindowPtr>& list = mgr::Windows();
+  return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+// The window a port belongs to, null for another port.
+WindowPtr WindowOfPort(GrafPtr port) {
+  for (WindowPtr w : mgr::Windows())
+    if (static_cast<GrafPtr>(w) == port) return w;
+  return nullptr;
+}
+
+// The window a drag from another program is over, forgotten when it went
+// away meanwhile (it is not left: it is no more).
+WindowPtr& OutsideWindow(DragRef drag) {
+  if (drag->outsideWindow && !IsListed(drag->outsideWindow)) drag->outsideWindow = nullptr;
+  return drag->outsideWindow;
 }
 
 // The window under a global point; null over the desktop or the menu bar.
@@ -387,16 +415,35 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
   }
 }
 
-OSErr DropFromOutside(DragRef drag, Point where, int16_t modifiers) {
+OSErr TrackFromOutside(DragRef drag, Point where, int16_t modifiers) {
   if (!drag) return badDragRefErr;
-  for (auto& h : TrackingHandlers()) h.entered = false;
+  if (!drag->outside) {
+    for (auto& h : TrackingHandlers()) h.entered = false;
+    drag->outside = true;
+    drag->outsideWindow = nullptr;
+    drag->downModifiers = modifiers;
+    drag->attributes = 0;
+    drag->sender = nullptr;
+  }
   drag->mouse = where;
-  drag->modifiers = drag->downModifiers = drag->upModifiers = modifiers;
-  drag->attributes = 0;
-  drag->sender = nullptr;
-  WindowPtr current = nullptr;
-  Track(drag, current, WindowAt(where));
-  return Drop(drag, current);
+  drag->modifiers = modifiers;
+  Track(drag, OutsideWindow(drag), WindowAt(where));
+  return noErr;
+}
+
+OSErr LeaveFromOutside(DragRef drag) {
+  if (!drag) return badDragRefErr;
+  if (drag->outside) Track(drag, OutsideWindow(drag), nullptr);
+  drag->outside = false;
+  return HideDragHilite(drag);
+}
+
+OSErr DropFromOutside(DragRef drag, Point where, int16_t modifiers) {
+  const OSErr err = TrackFromOutside(drag, where, modifiers);
+  if (err != noErr) return err;
+  drag->upModifiers = modifiers;
+  drag->outside = false;
+  return Drop(drag, OutsideWindow(drag));
 }
 
 OSErr GetDragMouse(DragRef drag, Point* mouse, Point* globalPinnedMouse) {
@@ -426,6 +473,7 @@ OSErr ShowDragHilite(DragRef drag, RgnHandle hiliteFrame, bool inside) {
   RgnHandle area = HiliteArea(hiliteFrame, inside);
   if (!area) return memFullErr;
   GetPort(&drag->hilitePort);
+  drag->hiliteWindow = WindowOfPort(drag->hilitePort);
   InvertRgn(area);
   drag->hilite = area;
   return noErr;
@@ -434,11 +482,14 @@ OSErr ShowDragHilite(DragRef drag, RgnHandle hiliteFrame, bool inside) {
 OSErr HideDragHilite(DragRef drag) {
   if (!drag) return badDragRefErr;
   if (!drag->hilite) return noErr;
-  GrafPtr saved;
-  GetPort(&saved);
-  SetPort(drag->hilitePort);
-  InvertRgn(drag->hilite);
-  SetPort(saved);
+  // A window that went away took the highlight with it.
+  if (!drag->hiliteWindow || IsListed(drag->hiliteWindow)) {
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(drag->hilitePort);
+    InvertRgn(drag->hilite);
+    SetPort(saved);
+  }
   DisposeRgn(drag->hilite);
   drag->hilite = nullptr;
   return noErr;

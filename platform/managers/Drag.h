@@ -4,7 +4,8 @@
 // telling each window's tracking handlers as the drag enters, moves in and
 // leaves, and on release hands the drag to the receive handlers of the
 // window under the mouse. A drag from another program (files from a file
-// manager) arrives through DropFromOutside.
+// manager, a text from an editor) arrives step by step (TrackFromOutside,
+// LeaveFromOutside, DropFromOutside).
 //
 // The 'hfs ' flavour of a file is the flattened HFSFlavor below; its bytes
 // are read back with every length checked, so a damaged flavour is refused
@@ -105,8 +106,15 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP proc, WindowPtr window);
 // waiting mouse-up ends it. noErr when a receive handler took the drop;
 // dragNotAcceptedErr when none did.
 OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRgn);
-// A drag from another program released at `where` (global): the window
-// there is entered, told the mouse is in it, left and handed the drop.
+// A drag from another program (its messages arrive while the program runs
+// its event loop): each TrackFromOutside moves it to `where` (global),
+// entering, telling and leaving windows as TrackDrag does; LeaveFromOutside
+// ends it without a drop (the window it is over is left, its highlight
+// taken away); DropFromOutside moves it to `where` and hands the drop to the
+// window there. A drag released at once is a DropFromOutside alone. A
+// window that went away between steps is not told anything more.
+OSErr TrackFromOutside(DragRef drag, Point where, int16_t modifiers);
+OSErr LeaveFromOutside(DragRef drag);
 OSErr DropFromOutside(DragRef drag, Point where, int16_t modifiers);
 
 // During tracking: the mouse now (global), and the modifiers.
@@ -120,6 +128,8 @@ OSErr ShowDragHilite(DragRef drag, RgnHandle hiliteFrame, bool inside);
 OSErr HideDragHilite(DragRef drag);
 
 // ---- the 'hfs ' flavour
+// The file type of the flavour of a folder.
+constexpr OSType kFolderFileType = FourCharCode("fold");
 struct HFSFlavor {
   OSType fileType = 0;
   OSType fileCreator = 0;

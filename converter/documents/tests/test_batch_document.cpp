@@ -19,6 +19,7 @@
 #include "platform/classlib/base/Lists.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/tests/TempDir.h"
@@ -345,11 +346,19 @@ TEST_F(BatchTest, DroppedFolderAddsItsImportableFilesWithUndo) {
   std::filesystem::create_directories(folder + "/inner");
   std::ofstream(folder + "/seq.txt") << ">s\nACGTACGTAC\n";
   std::ofstream(folder + "/trace.nr1") << "trace";
+  // A picture: its type is stored with it.
   std::ofstream(folder + "/picture.png") << "png";
+  const FSSpec picture = MakeFSSpec(folder + "/picture.png");
+  const FInfo pictureType{FourCharCode("PICT"), 0, 0};
+  ASSERT_EQ(FSpSetFInfo(&picture, &pictureType), noErr);
   std::ofstream(folder + "/inner/deeper.txt") << ">d\nACGT\n";
-  const FSSpec loose = SequenceFile("loose.txt", {"loose"});
+  HFSFlavor droppedFolder, loose;
+  droppedFolder.fileType = kFolderFileType;
+  droppedFolder.fileSpec = MakeFSSpec(folder);
+  loose.fileType = FourCharCode("TEXT");
+  loose.fileSpec = SequenceFile("loose.txt", {"loose"});
   auto* drop = new TBatchDropCommand;
-  drop->IBatchDropCommand(batch, {MakeFSSpec(folder), loose});
+  drop->IBatchDropCommand(batch, {droppedFolder, loose});
   ASSERT_EQ(batch->CountMembers(), 3);  // added while the command is made
   EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 1), "seq.txt");
   EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 2), "trace.nr1");

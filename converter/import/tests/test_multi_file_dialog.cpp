@@ -4,6 +4,7 @@
 // keys and clicks.
 #include "converter/import/MultiFileOpenDialog.h"
 
+#include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/display/Display.h"
@@ -296,6 +297,51 @@ TEST(MultiFileDialog, DrawnForAPersonAtTheDisplay) {
   CMultiFileOpenDialog cancelled("", kDNAFilters);
   EXPECT_EQ(cancelled.Run(), 0);
   EXPECT_TRUE(ChosenPaths().empty());
+}
+
+// Drawn, files that another program drops on the list of chosen files
+// join it while the dialog waits for the person, as the drop action adds
+// them (only those the filter accepts, the warning once); a drop elsewhere
+// in the dialog is refused.
+TEST(MultiFileDialog, DrawnTakesFilesDroppedOnItsList) {
+  // The application's drag handlers and its receiver of other programs'
+  // drags, as the program's start-up registers them.
+  RegisterClassLibrary();
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
+  display->SetInteractive(true);
+  StartDrawnFileDialogs();
+  TempDir dir;
+  for (const char* name : {"x.dna", "z.doc"}) std::ofstream(dir.File(name)) << "ACGT";
+  ClearRecordedAlerts();
+  const Rect screen = GetScreenBounds();
+  const Rect frame = CentreDialogFrame({0, 0, MultiFileDialogHeight(), TFileDialogView::kWidth}, screen,
+                                       screen.right, screen.bottom);
+  auto at = [&](int32_t item) {
+    const Rect r = MultiFileDialogItemFrame(item);
+    return Point{int16_t(frame.top + r.top + 6), int16_t(frame.left + r.left + 10)};
+  };
+  auto click = [&](int32_t item) {
+    for (int16_t what : {mouseDown, mouseUp}) {
+      EventRecord e;
+      e.what = what;
+      e.where = at(item);
+      PostEventRecord(e);
+    }
+  };
+  const ForeignDrag files{false, {dir.File("x.dna"), dir.File("z.doc")}, ""};
+  display->PostDragOver(files, at(kRemoveButtonID));
+  display->PostDragOver(files, at(kChosenListID));
+  display->PostDrop(files, at(kChosenListID));
+  click(kConfirmButtonID);
+  click(kCancelButtonID);  // ends a dialog whose list stayed empty
+  {
+    CMultiFileOpenDialog dialog("", kDNAFilters);
+    ASSERT_EQ(dialog.Run(), 1);
+    EXPECT_EQ(ChosenPaths(), (Strings{dir.File("x.dna")}));
+  }
+  EXPECT_EQ(display->DragAnswers(), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(Messages(), (Strings{kUnsupportedExtensionText}));
 }
 
 }  // namespace

@@ -25,11 +25,13 @@
 #include "platform/classlib/base/TFile.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/display/Display.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/tests/TempDir.h"
@@ -393,24 +395,15 @@ struct BatchWindow : ::testing::Test {
     SetPopupChooser(nullptr);
   }
   bool Dimmed(const char (&id)[5]) { return view->GetButton(FourCharCode(id))->IsDimmed(); }
-  // Files and folders dropped from another program at the table.
-  OSErr Drop(const std::vector<std::string>& paths) {
-    DragRef drag = nullptr;
-    EXPECT_EQ(NewDrag(&drag), noErr);
-    ItemReference item = 1;
-    for (const std::string& path : paths) {
-      HFSFlavor file;
-      file.fileSpec.path = path;
-      const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
-      AddDragItemFlavor(drag, item++, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
-    }
+  // Files and folders dropped from another program at the table, as the
+  // display reports them.
+  bool Drop(const std::vector<std::string>& paths) {
     const VPoint at = view->GetDocList()->GetOffsetInWindow();
     const VRect& frame = window->GetFrame();
-    const OSErr err =
-        DropOnViewsFromOutside(drag, Point{int16_t(frame.top + at.v + 100), int16_t(frame.left + at.h + 50)}, 0);
-    DisposeDrag(drag);
+    const bool taken = GetForeignDropReceiver()->Drop(
+        ForeignDrag{false, paths, ""}, Point{int16_t(frame.top + at.v + 100), int16_t(frame.left + at.h + 50)});
     app.RunPendingCommands();
-    return err;
+    return taken;
   }
   std::string Cell(int16_t row, int16_t column) {
     std::string text;
@@ -441,8 +434,12 @@ TEST_F(BatchWindow, ADroppedFolderGivesItsSequenceAndTraceFiles) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/seq.txt") << ">s\nACGTACGTAC\n";
   std::ofstream(folder + "/trace.nr1") << "trace";
+  // A picture: its type is stored with it.
   std::ofstream(folder + "/picture.png") << "png";
-  EXPECT_EQ(Drop({folder}), noErr);
+  const FSSpec picture = MakeFSSpec(folder + "/picture.png");
+  const FInfo pictureType{FourCharCode("PICT"), 0, 0};
+  ASSERT_EQ(FSpSetFInfo(&picture, &pictureType), noErr);
+  EXPECT_TRUE(Drop({folder}));
   ASSERT_EQ(batch->CountMembers(), 2);
   EXPECT_EQ(view->GetDocList()->GetNumRows(), 2);
   EXPECT_EQ(view->GetDocList()->GetSelectedRow(), 2);
@@ -471,6 +468,19 @@ TEST_F(BatchWindow, ADroppedFolderGivesItsSequenceAndTraceFiles) {
   AddDragItemFlavor(drag, 1, kFlavorTypeText, "ACGT", 4, 0);
   EXPECT_FALSE(view->CanAcceptDrag(drag));
   DisposeDrag(drag);
+}
+
+// A file whose extension the program's file-type table does not know is a
+// text file, dropped alone or in a folder: its type comes with the drag.
+TEST_F(BatchWindow, FastaFilesDroppedAloneOrInAFolderBecomeMembers) {
+  const std::string folder = dir.File("fasta");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/a.fasta") << ">a\nACGTACGTAC\n";
+  std::ofstream(dir.File("b.fasta")) << ">b\nGGGGCCCCAA\n";
+  EXPECT_TRUE(Drop({folder, dir.File("b.fasta")}));
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(Cell(1, 1), "a.fasta");
+  EXPECT_EQ(Cell(2, 1), "b.fasta");
 }
 
 TEST_F(BatchWindow, DeleteAndUndoPutsTheMemberAtTheEnd) {

@@ -61,21 +61,9 @@ TEST_F(ExcludeDialog, TheExcludeListKeepsItsButtonsAndRowsInStep) {
   window->Close();
 }
 
-// A drag of files from outside the program, each item one file.
-DragRef DragOfFiles(const std::vector<std::string>& paths) {
-  DragRef drag = nullptr;
-  EXPECT_EQ(NewDrag(&drag), noErr);
-  ItemReference item = 1;
-  for (const std::string& path : paths) {
-    HFSFlavor file;
-    file.fileSpec = MakeFSSpec(path);
-    bool folder = false;
-    if (FSpGetCatInfo(&file.fileSpec, &folder) == noErr && folder) file.fileType = FourCharCode("fold");
-    const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
-    AddDragItemFlavor(drag, item++, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
-  }
-  return drag;
-}
+// A drag of files from outside the program, each item one file, as the
+// display's report of another program's drag makes it.
+DragRef DragOfFiles(const std::vector<std::string>& paths) { return MakeForeignDrag({false, paths, ""}); }
 
 TEST_F(ExcludeDialog, FilesAndFoldersDroppedOnTheDialogJoinItsList) {
   TempDir files;

@@ -16,10 +16,12 @@
 #include "converter/notebook/NamedControls.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/tests/PageRegistration.h"
+#include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/ClassLibRegistration.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/classlib/ViewServer.h"
+#include "platform/display/Display.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Cursors.h"
 #include "platform/managers/Dialogs.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -47,6 +50,15 @@ CursorImage ImageOfColour(int16_t id) {
   SetCCursor(cursor);
   DisposeCCursor(cursor);
   return CurrentCursorImage();
+}
+
+// The centre of base p's cell on the editor's first line (50 bases in
+// blocks of 10).
+VPoint BaseCellOf(TDNAEditor* editor, int32_t p) {
+  const CDNALine* line = editor->GetDrawObject()->GetFirstLine();
+  const int32_t w = editor->GetParams()->GetCharWidth(), d = p - 1;
+  return VPoint{line->GetTop() + line->GetRowsAbove() * editor->GetParams()->GetLineHeight() + 5,
+                2 + (d + d / 10) * w + w / 2};
 }
 
 struct SequencePage : DesignDocumentTest {
@@ -86,13 +98,7 @@ struct SequencePage : DesignDocumentTest {
         ->MoveMouse({int16_t(f.top + origin.v + inView.v), int16_t(f.left + origin.h + inView.h)});
     app.RunUntilIdle();
   }
-  // The centre of base p's cell on the first line (50 bases in blocks of 10).
-  VPoint BaseCell(int32_t p) const {
-    const CDNALine* line = editor->GetDrawObject()->GetFirstLine();
-    const int32_t w = editor->GetParams()->GetCharWidth(), d = p - 1;
-    return VPoint{line->GetTop() + line->GetRowsAbove() * editor->GetParams()->GetLineHeight() + 5,
-                  2 + (d + d / 10) * w + w / 2};
-  }
+  VPoint BaseCell(int32_t p) const { return BaseCellOf(editor, p); }
 
   std::unique_ptr<TDNAPCRDocument> document;
   TWindow* window = nullptr;
@@ -295,6 +301,78 @@ TEST_F(SequencePage, TheEditorsFrameKeepsItsWidthAndReachesItsLastLine) {
     EXPECT_EQ(scroller->GetScrollLimit().h, 0) << n;
     EXPECT_EQ(scroller->GetScrollLimit().v, std::max(0, last - shown)) << n;
   }
+}
+
+// A new DNA PCR design of the started program, on its Sequence page.
+struct SequencePageOfTheProgram : StartedProgram {
+  SequencePageOfTheProgram() {
+    app->OpenNewForCommand(10001);
+    app->RunUntilIdle();
+    window = app->FrontWindow();
+    document = window ? dynamic_cast<TDNAPCRDocument*>(window->GetDocument()) : nullptr;
+    editor = window ? dynamic_cast<TDNAEditor*>(window->FindSubView(FourCharCode("DNA "))) : nullptr;
+  }
+  // A point of the editor, global.
+  Point OnEditor(const VPoint& inEditor) const {
+    const VPoint origin = editor->GetOffsetInWindow();
+    const VRect& f = window->GetFrame();
+    return Point{int16_t(f.top + origin.v + inEditor.v), int16_t(f.left + origin.h + inEditor.h)};
+  }
+  std::string Bases() const {
+    CPCRResults* sequence = document->GetPCRResults();
+    std::string out;
+    for (int32_t p = 1; p <= sequence->GetLength(); ++p) out += sequence->GetBaseChar(p);
+    return out;
+  }
+  TWindow* window = nullptr;
+  TDNAPCRDocument* document = nullptr;
+  TDNAEditor* editor = nullptr;
+};
+
+// What another program drops on the Sequence page, as the display reports
+// it: a sequence file on an empty design imports it (locked; Undo unlocks
+// it and keeps the bases); two files, or a file on a design that has a
+// sequence, are refused; a text is refused while the sequence is locked
+// and otherwise goes in where it is dropped, as its IUPAC letters.
+TEST_F(SequencePageOfTheProgram, FilesAndTextFromAnotherProgram) {
+  ASSERT_NE(editor, nullptr);
+  ForeignDropReceiver* receiver = GetForeignDropReceiver();
+  ASSERT_NE(receiver, nullptr);
+  const std::string fasta = config.File("design.fasta"), other = config.File("other.fasta");
+  const std::string design = "ACGTACGTAAACCCGGGTTTACGTACGTAC";
+  std::ofstream(fasta) << ">design\n" << design << "\n";
+  std::ofstream(other) << ">other\nGGGGGGGGGG\n";
+  const Point onEditor = OnEditor({20, 40});
+  CPCRResults* sequence = document->GetPCRResults();
+
+  const ForeignDrag two{false, {fasta, other}, ""};
+  EXPECT_FALSE(receiver->DragOver(two, onEditor));
+  EXPECT_FALSE(receiver->Drop(two, onEditor));
+  const ForeignDrag one{false, {fasta}, ""};
+  EXPECT_TRUE(receiver->DragOver(one, onEditor));
+  EXPECT_TRUE(receiver->Drop(one, onEditor));
+  app->RunUntilIdle();
+  EXPECT_EQ(Bases(), design);
+  EXPECT_TRUE(sequence->IsLocked());
+  EXPECT_FALSE(receiver->DragOver(ForeignDrag{false, {other}, ""}, onEditor));
+  receiver->DragLeft();
+  const ForeignDrag text{true, {}, "gg-u\r"};
+  EXPECT_FALSE(receiver->DragOver(text, onEditor));
+  EXPECT_FALSE(receiver->Drop(text, onEditor));
+
+  app->HandleMenuCommand(cUndo);
+  EXPECT_FALSE(sequence->IsLocked());
+  EXPECT_EQ(Bases(), design);
+  // Dropped on the fifth base's cell: in before it or after it, where the
+  // mouse's place in the cell says; the caret followed the mouse there.
+  const Point onFifth = OnEditor(BaseCellOf(editor, 5));
+  EXPECT_TRUE(receiver->DragOver(text, onFifth));
+  const int32_t at = sequence->GetSelectionStart();
+  EXPECT_TRUE(at == 4 || at == 5) << at;
+  EXPECT_TRUE(receiver->Drop(text, onFifth));
+  std::string expected = design;
+  expected.insert(size_t(at), "GGT");
+  EXPECT_EQ(Bases(), expected);
 }
 
 }  // namespace

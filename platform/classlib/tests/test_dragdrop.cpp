@@ -1,7 +1,9 @@
 // Drags between the class library's views, driven by injected events: text
 // between two views of one window and between windows with the receiver's
 // hilite shown and taken away, drops refused, a file from another program
-// reaching the view's drop command with its path, and the flavour stream.
+// reaching the view's drop command with its path, the drags of other
+// programs as the display reports them step by step, and the flavour
+// stream.
 #include "platform/classlib/DragDrop.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
@@ -10,9 +12,13 @@
 #include "platform/classlib/base/tests/ErrorOf.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -66,6 +72,35 @@ TWatchedTEView* MakeTextView(TView* super, const Rect& frame, const std::string&
   return TakingPart(view, super, frame, kFlavorTypeText);
 }
 
+// Notes what a drag does over it ("enter", "leave", "drop" with each
+// item's text or file and type).
+class TNotingWell : public TView, public MDragDropView {
+ public:
+  void DragEnter(DragRef) override { heard.push_back("enter"); }
+  void DragLeave(DragRef) override { heard.push_back("leave"); }
+  TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override {
+    if (number != cDrop) return nullptr;
+    std::string items;
+    for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+      const ItemReference item = ItemAt(drag, i);
+      HFSFlavor file;
+      if (GetItemFile(drag, item, &file)) {
+        const char type[] = {char(file.fileType >> 24), char(file.fileType >> 16), char(file.fileType >> 8),
+                             char(file.fileType), 0};
+        items += " " + file.fileSpec.path + " '" + type + "'";
+      } else if (CObjectOwner<TDragFlavorStream> text(TDragFlavorStream::Open(drag, item, kFlavorTypeText));
+                 text.Get()) {
+        std::string bytes(size_t(text->GetSize()), '\0');
+        text->ReadBytes(bytes.data(), text->GetSize());
+        items += " " + bytes;
+      }
+    }
+    heard.push_back("drop" + items);
+    return nullptr;
+  }
+  std::vector<std::string> heard;
+};
+
 struct DragFixture : ::testing::Test {
   TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
   std::vector<TWindow*> windows;
@@ -106,6 +141,14 @@ struct DragFixture : ::testing::Test {
     const VPoint o = view->GetOffsetInWindow();
     const VRect& f = view->GetWindow()->GetFrame();
     return Point{int16_t(f.top + o.v + v.v), int16_t(f.left + o.h + v.h)};
+  }
+  // A window with two wells side by side taking drags of these flavours.
+  std::tuple<TWindow*, TNotingWell*, TNotingWell*> TwoWells(FlavorType left, FlavorType right) {
+    TWindow* window = MakeWindow({100, 100, 300, 500});
+    auto* l = TakingPart(new TNotingWell, window, {20, 20, 120, 180}, left);
+    auto* r = TakingPart(new TNotingWell, window, {20, 200, 120, 380}, right);
+    app.RunUntilIdle();
+    return {window, l, r};
   }
   static Point Inside(TView* view, int16_t dv, int16_t dh) {
     const VPoint o = view->GetOffsetInWindow();
@@ -225,6 +268,68 @@ TEST_F(DragFixture, FileFromAnotherProgramReachesTheView) {
   // Outside the view the window has nobody to take it.
   EXPECT_EQ(DropOnViewsFromOutside(drag, Inside(well, 150, 50), 0), dragNotAcceptedErr);
   DisposeDrag(drag);
+}
+
+// What another program drags, as the display reports it, reaches the views
+// step by step through the receiver the application installed: the view
+// under the pointer that takes the drag is entered and framed and the
+// display told yes, one that does not is left; a drag given up leaves the
+// view it is over; the drop reaches the view's command with one item a
+// file, its type the file's own (a folder's 'fold'), or one item of text.
+TEST_F(DragFixture, ADragFromAnotherProgramReachesTheViewsStepByStep) {
+  auto [window, texts, files] = TwoWells(kFlavorTypeText, kFlavorTypeHFS);
+  ForeignDropReceiver* receiver = GetForeignDropReceiver();
+  ASSERT_NE(receiver, nullptr);
+
+  const ForeignDrag text{true, {}, "GATC\rA"};
+  EXPECT_TRUE(receiver->DragOver(text, Inside(texts, 50, 50)));
+  EXPECT_NE(WindowPixel(window, 20 + 1, 20 + 50), 0xFFFFFFu);
+  EXPECT_FALSE(receiver->DragOver(text, Inside(files, 50, 50)));
+  EXPECT_EQ(WindowPixel(window, 20 + 1, 20 + 50), 0xFFFFFFu);
+  EXPECT_TRUE(receiver->DragOver(text, Inside(texts, 60, 60)));
+  receiver->DragLeft();
+  EXPECT_EQ(WindowPixel(window, 20 + 1, 20 + 50), 0xFFFFFFu);
+  EXPECT_EQ(texts->heard, (std::vector<std::string>{"enter", "leave", "enter", "leave"}));
+  EXPECT_TRUE(receiver->DragOver(text, Inside(texts, 50, 50)));
+  EXPECT_TRUE(receiver->Drop(text, Inside(texts, 50, 50)));
+  EXPECT_EQ(texts->heard.back(), "drop GATC\rA");
+
+  TempDir folder;
+  std::ofstream(folder.File("a.seq")) << ">a\nACGT\n";
+  std::filesystem::create_directory(folder.File("inner"));
+  FInfo typed{FourCharCode("DNA "), FourCharCode("Ampl"), 0};
+  const FSSpec typedSpec = MakeFSSpec(folder.File("b.dat"));
+  std::ofstream(folder.File("b.dat")) << "ACGT";
+  ASSERT_EQ(FSpSetFInfo(&typedSpec, &typed), noErr);
+  const ForeignDrag dropped{false, {folder.File("a.seq"), folder.File("inner"), folder.File("b.dat")}, ""};
+  EXPECT_TRUE(receiver->DragOver(dropped, Inside(files, 40, 40)));
+  EXPECT_TRUE(receiver->Drop(dropped, Inside(files, 40, 40)));
+  EXPECT_EQ(files->heard, (std::vector<std::string>{"enter", "leave",
+                                                     "drop " + folder.File("a.seq") + " 'TEXT' " +
+                                                         folder.File("inner") + " 'fold' " + folder.File("b.dat") +
+                                                         " 'DNA '"}));
+
+  // A file that is not there refuses the whole drag; the views hear nothing.
+  files->heard.clear();
+  const ForeignDrag missing{false, {folder.File("a.seq"), folder.File("gone.seq")}, ""};
+  EXPECT_FALSE(receiver->DragOver(missing, Inside(files, 40, 40)));
+  EXPECT_FALSE(receiver->Drop(missing, Inside(files, 40, 40)));
+  EXPECT_TRUE(files->heard.empty());
+}
+
+// A view that goes away while another program's drag is over it (the
+// program's loop runs between the drag's steps) hears nothing more, and
+// the drag goes on over the views that stay.
+TEST_F(DragFixture, AViewThatGoesAwayUnderADragFromAnotherProgramHearsNothingMore) {
+  auto [window, gone, stays] = TwoWells(kFlavorTypeText, kFlavorTypeText);
+  ForeignDropReceiver* receiver = GetForeignDropReceiver();
+  const ForeignDrag text{true, {}, "ACGT"};
+  EXPECT_TRUE(receiver->DragOver(text, Inside(gone, 50, 50)));
+  const Point overStays = Inside(stays, 50, 50);
+  gone->Free();
+  EXPECT_TRUE(receiver->DragOver(text, overStays));
+  EXPECT_TRUE(receiver->Drop(text, overStays));
+  EXPECT_EQ(stays->heard, (std::vector<std::string>{"enter", "leave", "drop ACGT"}));
 }
 
 // A failure in a view's drop command does not unwind through the Drag

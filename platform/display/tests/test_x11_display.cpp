@@ -17,6 +17,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "platform/display/tests/X11TestKit.h"
+#include "platform/display/tools/XdndSource.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,144 +37,8 @@
 
 namespace {
 
-bool OnPath(const char* tool) {
-  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-// A private Xvfb, its display number chosen by the server itself
-// (-displayfd), so that test programs run side by side. It ends with the
-// test program, even one that crashes, and does not reset when its last
-// client leaves (a reset refuses the connections of the next test).
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    if (!OnPath("Xvfb")) return;
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    const pid_t parent = ::getpid();
-    fPid = ::fork();
-    if (fPid == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (::getppid() != parent) ::_exit(1);
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (fPid > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) return;
-    // The number is told before the server answers: wait until it does.
-    for (int i = 0; i < 200; ++i) {
-      if (::Display* probe = XOpenDisplay((":" + number).c_str())) {
-        XCloseDisplay(probe);
-        fName = ":" + number;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~PrivateXServer() {
-    if (fPid <= 0) return;
-    ::kill(fPid, SIGTERM);
-    ::waitpid(fPid, nullptr, 0);
-  }
-  const std::string& Name() const { return fName; }
-
- private:
-  pid_t fPid = -1;
-  std::string fName;
-};
-
-class X11DisplayTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { gServer = new PrivateXServer; }
-  static void TearDownTestSuite() {
-    delete gServer;
-    gServer = nullptr;
-  }
-
-  void SetUp() override {
-    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
-    ASSERT_FALSE(gServer->Name().empty()) << "Xvfb started but does not answer";
-    std::string problem;
-    fDisplay = X11Display::Open(gServer->Name().c_str(), "XMLToOVXMainWndClass", problem);
-    ASSERT_NE(fDisplay, nullptr) << problem;
-    fClient = XOpenDisplay(gServer->Name().c_str());
-    ASSERT_NE(fClient, nullptr);
-    fWindow = fDisplay->FrameWindowID();
-  }
-  void TearDown() override {
-    if (fClient) XCloseDisplay(fClient);
-    fDisplay.reset();
-  }
-
-  // Shows the frame at (0, 0) and waits until the server has mapped it.
-  void ShowFrame(int16_t width, int16_t height) {
-    fDisplay->SetFrameOrigin({0, 0});
-    fDisplay->SetFrameSize({height, width});
-    fDisplay->SetFrameState(FrameState::kNormal);
-    ASSERT_TRUE(WaitFor([&] { return MapState() == IsViewable; }));
-  }
-
-  int MapState() {
-    fDisplay->Sync();
-    XWindowAttributes attributes;
-    XGetWindowAttributes(fClient, fWindow, &attributes);
-    return attributes.map_state;
-  }
-
-  // Polls `done` (the display pumped in between) for up to three seconds.
-  bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < deadline) {
-      fDisplay->Sync();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-
-  // The pixels the server holds for the frame, 0x00RRGGBB.
-  std::vector<uint32_t> ReadBack(int width, int height) {
-    fDisplay->Sync();
-    std::vector<uint32_t> pixels;
-    XImage* image = XGetImage(fClient, fWindow, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image) return pixels;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) pixels.push_back(uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return pixels;
-  }
-
-  std::string TextProperty(Window window, const char* name) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(fClient, window, XInternAtom(fClient, name, False), 0, 1024, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-      text.assign(reinterpret_cast<const char*>(data), count);
-      XFree(data);
-    }
-    return text;
-  }
-
-  static PrivateXServer* gServer;
-  std::unique_ptr<X11Display> fDisplay;
-  ::Display* fClient = nullptr;
-  Window fWindow = 0;
-};
-
-PrivateXServer* X11DisplayTest::gServer = nullptr;
+// The frame of the x11 back end on a private X server (X11TestKit.h).
+using X11DisplayTest = X11FrameTest;
 
 TEST_F(X11DisplayTest, TheFrameShowsWithItsClassTitleSizeAndPlaceAndHides) {
   fDisplay->SetFrameTitle("OVXToXML 37\xA1");  // Mac Roman degree sign
@@ -387,19 +254,6 @@ TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
   EXPECT_EQ(fDisplay->MouseLocation(), (Point{20, 50}));
 }
 
-// The owner's answer to a request for the selection, refusing it until a
-// property is given.
-XSelectionEvent RefusalOf(const XSelectionRequestEvent& r) {
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.requestor = r.requestor;
-  reply.selection = r.selection;
-  reply.target = r.target;
-  reply.time = r.time;
-  reply.property = None;
-  return reply;
-}
-
 // What the test's client reads of CLIPBOARD in the form `target`, with the
 // program's loop (NextEvent) answering meanwhile; empty when refused.
 std::string ClientPaste(::Display* client, X11Display& display, const char* target, Atom* type) {
@@ -480,7 +334,7 @@ TEST_F(X11DisplayTest, TheClipboardIsTheXSelectionAsText) {
         continue;
       }
       const XSelectionRequestEvent& r = e.xselectionrequest;
-      XSelectionEvent reply = RefusalOf(r);
+      XSelectionEvent reply = SelectionRefusal(r);
       if (r.target == utf8) {
         XChangeProperty(other, r.requestor, r.property, utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
@@ -528,7 +382,7 @@ TEST_F(X11DisplayTest, ALargePasteFromAnotherProgramComesInPieces) {
       XEvent e;
       if (XCheckTypedWindowEvent(other, owner, SelectionRequest, &e)) {
         const XSelectionRequestEvent& r = e.xselectionrequest;
-        XSelectionEvent reply = RefusalOf(r);
+        XSelectionEvent reply = SelectionRefusal(r);
         if (r.target == utf8) {
           requestor = r.requestor;
           property = r.property;

@@ -225,6 +225,51 @@ TEST(Drag, FileFromOutside) {
   DisposeWindow(w);
 }
 
+// A drag from another program arrives step by step, the program's loop
+// running between the steps: the windows it passes are entered and left as
+// in a drag of the program's own, a drag given up leaves the window it is
+// over, and a window that went away between two steps hears nothing more
+// (its highlight went with it).
+TEST(Drag, FromOutsideStepByStep) {
+  WindowPtr first = MakeWindow(Rect{60, 20, 200, 220}, documentProc, "First");
+  WindowPtr second = MakeWindow(Rect{60, 300, 200, 500}, documentProc, "Second");
+  Log firstLog, secondLog;
+  firstLog.hiliteArea = secondLog.hiliteArea = Rect{10, 10, 100, 150};
+  InstallTrackingHandler(&Tracking, first, &firstLog);
+  InstallTrackingHandler(&Tracking, second, &secondLog);
+  InstallReceiveHandler(&Receive, second, &secondLog);
+  DragRef drag = nullptr;
+  NewDrag(&drag);
+  AddDragItemFlavor(drag, 1, kFlavorTypeText, "TTAA", 4, 0);
+
+  EXPECT_EQ(TrackFromOutside(drag, Point{100, 50}, 0), noErr);
+  EXPECT_EQ(TrackFromOutside(drag, Point{101, 52}, 0), noErr);
+  EXPECT_NE(ContentPixel(first, 10, 10), 0xFFFFFFu);
+  EXPECT_EQ(TrackFromOutside(drag, Point{100, 350}, 0), noErr);
+  EXPECT_EQ(ContentPixel(first, 10, 10), 0xFFFFFFu);
+  EXPECT_NE(ContentPixel(second, 10, 10), 0xFFFFFFu);
+  EXPECT_EQ(LeaveFromOutside(drag), noErr);
+  EXPECT_EQ(ContentPixel(second, 10, 10), 0xFFFFFFu);
+  const std::vector<std::string> visit{"enter handler", "enter window", "in window", "leave window", "leave handler"};
+  EXPECT_EQ(firstLog.heard, visit);
+  EXPECT_EQ(secondLog.heard, visit);
+  EXPECT_EQ(secondLog.received, "");
+
+  // Over the first window, which goes; then dropped on the second.
+  firstLog.heard.clear();
+  secondLog.heard.clear();
+  EXPECT_EQ(TrackFromOutside(drag, Point{100, 50}, 0), noErr);
+  DisposeWindow(first);
+  const std::vector<std::string> heardBefore = firstLog.heard;
+  EXPECT_EQ(DropFromOutside(drag, Point{100, 350}, 0), noErr);
+  EXPECT_EQ(firstLog.heard, heardBefore);
+  EXPECT_EQ(secondLog.heard, visit);
+  EXPECT_EQ(secondLog.received, "TTAA");
+  EXPECT_EQ(ContentPixel(second, 10, 10), 0xFFFFFFu);
+  DisposeDrag(drag);
+  DisposeWindow(second);
+}
+
 TEST(Drag, ItemsAndFlavours) {
   DragRef drag = nullptr;
   NewDrag(&drag);

@@ -1,0 +1,367 @@
+// Drags of other programs over the frame of the x11 back end: the test
+// kit's own drag source (XdndSource), on a thread of the test with its own
+// connection, speaks the desktop's protocol to the frame while the test
+// takes the back end's events as the program's loop does; a receiver of
+// the test's notes what the back end asks it. The file addresses' parsing
+// is checked without a server.
+#include "platform/display/X11Display.h"
+#include "platform/toolbox/Events.h"
+
+#include <gtest/gtest.h>
+
+// After gtest, whose own name None the X headers' macro would take.
+#include "platform/display/X11Drop.h"
+#include "platform/display/tests/X11TestKit.h"
+#include "platform/display/tools/XdndSource.h"
+
+#include <X11/Xatom.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct UriListCase {
+  const char* list;
+  bool parsed;
+  std::vector<std::string> paths;
+};
+
+TEST(FileUriList, FileAddressesOfThisMachineArePercentDecodedPaths) {
+  const UriListCase cases[] = {
+      {"file:///home/a/primer%20one.fasta\r\nfile:///tmp/g%C3%A8ne.gb\r\n", true,
+       {"/home/a/primer one.fasta", "/tmp/g\xC3\xA8ne.gb"}},
+      // Lone LF, comments and empty lines; the hosts of this machine; the
+      // short form; a percent sign and a literal '#' inside a name.
+      {"# dragged\nFILE://localhost/a\n\nfile://here.example/b%25c\nfile:/d#e\n", true,
+       {"/a", "/b%c", "/d#e"}},
+      {"file:///only", true, {"/only"}},
+      // Refused: another kind of address, another machine, a relative
+      // path, an address without a path, a damaged or zero escape, nothing.
+      {"file:///a\r\nhttp://example.org/b.fasta\r\n", false, {}},
+      {"file://elsewhere.example/tmp/a\r\n", false, {}},
+      {"file:tmp/a\r\n", false, {}},
+      {"file://localhost\r\n", false, {}},
+      {"file:///a%2\r\n", false, {}},
+      {"file:///a%zz\r\n", false, {}},
+      {"file:///a%00b\r\n", false, {}},
+      {"/tmp/a.fasta\r\n", false, {}},
+      {"# nothing\r\n\r\n", false, {}},
+      {"", false, {}},
+  };
+  for (const UriListCase& c : cases) {
+    std::vector<std::string> paths{"left over"};
+    EXPECT_EQ(ParseFileUriList(c.list, "HERE.example", paths), c.parsed) << c.list;
+    EXPECT_EQ(paths, c.paths) << c.list;
+  }
+}
+
+// Notes every question of the back end ("over V,H", "left", "drop V,H")
+// and the drag's data; takes a drag where `takes` says.
+class TNotingReceiver : public ForeignDropReceiver {
+ public:
+  bool DragOver(const ForeignDrag& drag, Point where) override {
+    Note("over", where, drag);
+    return takes(where);
+  }
+  void DragLeft() override { asked.push_back("left"); }
+  bool Drop(const ForeignDrag& drag, Point where) override {
+    Note("drop", where, drag);
+    if (duringDrop) duringDrop();
+    asked.push_back("dropped");
+    return takes(where);
+  }
+
+  std::function<bool(Point)> takes = [](Point) { return true; };
+  std::function<void()> duringDrop;
+  std::vector<std::string> asked;
+  ForeignDrag drag;
+
+ private:
+  void Note(const char* what, Point where, const ForeignDrag& d) {
+    asked.push_back(std::string(what) + " " + std::to_string(where.v) + "," + std::to_string(where.h));
+    drag = d;
+  }
+};
+
+// The frame shown at h 30, v 40 of the screen, 200 x 100, with the
+// receiver installed.
+class X11DropTest : public X11FrameTest {
+ protected:
+  static constexpr int kLeft = 30, kTop = 40;
+
+  void SetUp() override {
+    X11FrameTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ShowFrame(200, 100);
+    fDisplay->SetFrameOrigin({kTop, kLeft});
+    ASSERT_TRUE(WaitFor([&] {
+      XWindowAttributes attributes;
+      XGetWindowAttributes(fClient, fWindow, &attributes);
+      return attributes.x == kLeft && attributes.y == kTop;
+    }));
+    SetForeignDropReceiver(&fReceiver);
+  }
+
+  // Runs `script` with a drag source of its own connection on a thread,
+  // taking the back end's events meanwhile as the program's loop does; the
+  // source's connection ends with the script.
+  void RunSource(const std::function<void(XdndSource&)>& script) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+      ::Display* own = XOpenDisplay(gServer->Name().c_str());
+      if (own) {
+        {
+          XdndSource source(own);
+          script(source);
+        }
+        XCloseDisplay(own);
+      }
+      done = true;
+    });
+    TakeEvents([&] { return done.load(); });
+    thread.join();
+    TakeEvents([] { return true; });
+  }
+  // Takes the back end's events, as the program's loop, until `enough`
+  // (at least once, and for at most ten seconds).
+  void TakeEvents(const std::function<bool()>& enough) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      EventRecord event;
+      while (fDisplay->NextEvent(event)) {
+      }
+      fDisplay->WaitForEvent(1);
+    } while (!enough() && std::chrono::steady_clock::now() < deadline);
+  }
+
+  Window Frame() const { return fWindow; }
+
+  TNotingReceiver fReceiver;
+};
+
+std::string Said(const XdndSource::Answer& answer) {
+  return answer.came ? std::string(answer.accepted ? "accept " : "refuse ") + answer.action : "none";
+}
+
+// The frame announces version 5; each place a file manager's drag passes
+// is put to the program, which answers whether it takes the drag there;
+// the action answered is a copy whatever the source asks; the drop hands
+// the program the files, read once from the source.
+TEST_F(X11DropTest, FilesAreAskedAboutAtEachPlaceAndDroppedAsACopy) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(fClient, Frame(), XInternAtom(fClient, "XdndAware", False), 0, 1, False, XA_ATOM,
+                               &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(*reinterpret_cast<unsigned long*>(data), 5u);
+  XFree(data);
+
+  fReceiver.takes = [](Point where) { return where.h < 100; };
+  const std::vector<std::string> files{"/tmp/drops/primer one.fasta", "/tmp/drops/g\xC3\xA8ne 100%.gb"};
+  std::vector<std::string> said;
+  std::vector<std::string> requested;
+  RunSource([&](XdndSource& source) {
+    source.Enter(Frame(), XdndSource::FilesOffer(files));
+    said.push_back(Said(source.Position(kLeft + 50, kTop + 20, "XdndActionMove")));
+    said.push_back(Said(source.Position(kLeft + 150, kTop + 20, "XdndActionMove")));
+    said.push_back(Said(source.Position(kLeft + 60, kTop + 30, "XdndActionMove")));
+    said.push_back(Said(source.Drop()));
+    requested = source.Requested();
+  });
+  EXPECT_EQ(said, (std::vector<std::string>{"accept XdndActionCopy", "refuse None", "accept XdndActionCopy",
+                                            "accept XdndActionCopy"}));
+  EXPECT_EQ(fReceiver.asked, (std::vector<std::string>{"over 20,50", "over 20,150", "over 30,60", "drop 30,60",
+                                                       "dropped"}));
+  EXPECT_FALSE(fReceiver.drag.isText);
+  EXPECT_EQ(fReceiver.drag.files, files);
+  EXPECT_EQ(requested, (std::vector<std::string>{"text/uri-list"}));
+}
+
+struct TextCase {
+  std::vector<XdndSource::Offer> offers;
+  std::string requested;
+  ForeignDrag drag;
+};
+
+// A text arrives as Mac Roman with CR line breaks, read in the first form
+// of the program's order that the source offers (in the enter message, or
+// in its list of forms when it offers more than three).
+TEST_F(X11DropTest, ATextIsReadInTheProgramsFormAndBecomesMacRoman) {
+  const TextCase cases[] = {
+      {XdndSource::TextOffer("5'-ACGT\n37\xC2\xB0" "C \xC3\xBC" "ber \xD0\x96"), "text/plain;charset=utf-8",
+       {true, {}, "5'-ACGT\r37\xA1" "C \x9F" "ber ?"}},
+      {{{"UTF8_STRING", "a\r\nb"}}, "UTF8_STRING", {true, {}, "a\rb"}},
+      {{{"text/plain", "caf\xE9"}}, "text/plain", {true, {}, "caf\x8E"}},
+      {{{"text/html", "<b>x</b>"}, {"image/png", "PNG"}, {"application/x-other", "?"}, {"text/plain", "ACGT"}},
+       "text/plain",
+       {true, {}, "ACGT"}},
+      {{{"text/plain", "file:///x"}, {"text/uri-list", "file:///x\r\n"}}, "text/uri-list", {false, {"/x"}, ""}},
+  };
+  for (const TextCase& c : cases) {
+    fReceiver.asked.clear();
+    std::vector<std::string> requested;
+    std::string finished;
+    RunSource([&](XdndSource& source) {
+      source.Enter(Frame(), c.offers);
+      source.Position(kLeft + 10, kTop + 10);
+      finished = Said(source.Drop());
+      requested = source.Requested();
+    });
+    EXPECT_EQ(finished, "accept XdndActionCopy") << c.requested;
+    EXPECT_EQ(requested, std::vector<std::string>{c.requested});
+    EXPECT_EQ(fReceiver.drag, c.drag) << c.requested;
+  }
+}
+
+// A drag that leaves tells the program so; one that never came to a place
+// was never put to it; a drag the program refuses, or one with no receiver
+// installed, is answered with a refusal and no action.
+TEST_F(X11DropTest, ADragThatLeavesOrIsRefusedEndsWithoutATakenDrop) {
+  const std::vector<XdndSource::Offer> text = XdndSource::TextOffer("ACGT");
+  RunSource([&](XdndSource& source) {
+    source.Enter(Frame(), text);
+    source.Position(kLeft + 10, kTop + 10);
+    source.Leave();
+    source.Enter(Frame(), text);
+    source.Leave();
+  });
+  EXPECT_EQ(fReceiver.asked, (std::vector<std::string>{"over 10,10", "left"}));
+
+  fReceiver.asked.clear();
+  fReceiver.takes = [](Point) { return false; };
+  for (ForeignDropReceiver* receiver : std::vector<ForeignDropReceiver*>{&fReceiver, nullptr}) {
+    SetForeignDropReceiver(receiver);
+    std::vector<std::string> said;
+    RunSource([&](XdndSource& source) {
+      source.Enter(Frame(), text);
+      said.push_back(Said(source.Position(kLeft + 10, kTop + 10)));
+      said.push_back(Said(source.Drop()));
+    });
+    EXPECT_EQ(said, (std::vector<std::string>{"refuse None", "refuse None"}));
+  }
+  EXPECT_EQ(fReceiver.asked, (std::vector<std::string>{"over 10,10", "drop 10,10", "dropped"}));
+}
+
+struct UnusableCase {
+  const char* what;
+  std::vector<XdndSource::Offer> offers;
+  bool answering;
+  int version;
+  std::vector<std::string> requested;
+  const char* status;  // and the drop's answer
+};
+
+// Data that cannot be had end the drag with a refusal, without putting it
+// to the program: data that never come (a bounded wait, and no second ask
+// at the drop), an address that is not a file of this machine, no form the
+// program reads; a source of a version before 3 gets no answer at all.
+TEST_F(X11DropTest, DataThatCannotBeHadRefuseTheDragWithoutAskingTheProgram) {
+  const UnusableCase cases[] = {
+      {"data never come", XdndSource::FilesOffer({"/tmp/a.fasta"}), false, 5, {"text/uri-list"}, "refuse None"},
+      {"a web address", {{"text/uri-list", "http://example.org/a.fasta\r\n"}}, true, 5, {"text/uri-list"},
+       "refuse None"},
+      {"another machine's file", {{"text/uri-list", "file://elsewhere.example/tmp/a\r\n"}}, true, 5,
+       {"text/uri-list"}, "refuse None"},
+      {"no form the program reads", {{"image/png", "PNG"}}, true, 5, {}, "refuse None"},
+      {"version 2", XdndSource::TextOffer("ACGT"), true, 2, {}, "none"},
+  };
+  for (const UnusableCase& c : cases) {
+    fReceiver.asked.clear();
+    std::vector<std::string> said;
+    std::vector<std::string> requested;
+    const auto start = std::chrono::steady_clock::now();
+    RunSource([&](XdndSource& source) {
+      source.SetAnswering(c.answering);
+      source.SetVersion(c.version);
+      source.Enter(Frame(), c.offers);
+      // A source that is not answered waits only a little.
+      const double wait = c.version < 3 ? 0.2 : 3;
+      said.push_back(Said(source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", wait)));
+      said.push_back(Said(source.Drop(wait)));
+      requested = source.Requested();
+    });
+    EXPECT_EQ(said, (std::vector<std::string>{c.status, c.status})) << c.what;
+    EXPECT_EQ(requested, c.requested) << c.what;
+    EXPECT_TRUE(fReceiver.asked.empty()) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
+  }
+}
+
+// A source that goes away in the middle of its drag (its program ended)
+// ends the drag for the program; so does a new drag entering before the
+// old one left.
+TEST_F(X11DropTest, ASourceThatGoesAwayOrANewDragEndsTheDragUnderWay) {
+  RunSource([&](XdndSource& source) {
+    source.Enter(Frame(), XdndSource::TextOffer("ACGT"));
+    source.Position(kLeft + 10, kTop + 10);
+  });
+  TakeEvents([&] { return fReceiver.asked.size() >= 2; });
+  EXPECT_EQ(fReceiver.asked, (std::vector<std::string>{"over 10,10", "left"}));
+
+  fReceiver.asked.clear();
+  std::string second;
+  RunSource([&](XdndSource& first) {
+    ::Display* other = XOpenDisplay(gServer->Name().c_str());
+    ASSERT_NE(other, nullptr);
+    {
+      XdndSource next(other);
+      first.Enter(Frame(), XdndSource::TextOffer("AAAA"));
+      first.Position(kLeft + 10, kTop + 10);
+      next.Enter(Frame(), XdndSource::TextOffer("CCCC"));
+      next.Position(kLeft + 20, kTop + 20);
+      second = Said(next.Drop());
+    }
+    XCloseDisplay(other);
+  });
+  EXPECT_EQ(second, "accept XdndActionCopy");
+  EXPECT_EQ(fReceiver.asked, (std::vector<std::string>{"over 10,10", "left", "over 20,20", "drop 20,20", "dropped"}));
+  EXPECT_EQ(fReceiver.drag.text, "CCCC");
+}
+
+// While the program answers a drop (an alert it poses takes the events),
+// the messages of another drag wait for the answer to end.
+TEST_F(X11DropTest, MessagesThatComeWhileADropIsAnsweredWait) {
+  std::atomic<bool> inDrop{false};
+  fReceiver.duringDrop = [&] {
+    inDrop = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+      EventRecord event;
+      while (fDisplay->NextEvent(event)) {
+      }
+      fDisplay->WaitForEvent(1);
+    }
+  };
+  std::string status;
+  RunSource([&](XdndSource& first) {
+    first.Enter(Frame(), XdndSource::TextOffer("AAAA"));
+    first.Position(kLeft + 10, kTop + 10);
+    std::thread second([&] {
+      while (!inDrop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::Display* other = XOpenDisplay(gServer->Name().c_str());
+      {
+        XdndSource next(other);
+        next.Enter(Frame(), XdndSource::TextOffer("CCCC"));
+        status = Said(next.Position(kLeft + 20, kTop + 20));
+        next.Leave();
+        XSync(other, False);
+      }
+      XCloseDisplay(other);
+    });
+    first.Drop();
+    second.join();
+  });
+  EXPECT_EQ(status, "accept XdndActionCopy");
+  EXPECT_EQ(fReceiver.asked,
+            (std::vector<std::string>{"over 10,10", "drop 10,10", "dropped", "over 20,20", "left"}));
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "platform/display/tools/XdndSource.h"
+
+#include "platform/display/X11Text.h"
+
+#include <X11/Xatom.h>
+
+#include <chrono>
+#include <poll.h>
+
+namespace {
+
+bool Unreserved(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~' || c == '/';
+}
+}  // namespace
+
+std::string XdndSource::FileAddress(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string address = "file://";
+  for (unsigned char c : path) {
+    if (Unreserved(c)) {
+      address += char(c);
+    } else {
+      address += '%';
+      address += kHex[c >> 4];
+      address += kHex[c & 15];
+    }
+  }
+  return address;
+}
+
+std::vector<XdndSource::Offer> XdndSource::FilesOffer(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) list += FileAddress(path) + "\r\n";
+  return {{"text/uri-list", list}};
+}
+
+std::vector<XdndSource::Offer> XdndSource::TextOffer(const std::string& utf8) {
+  return {{"text/plain;charset=utf-8", utf8}, {"UTF8_STRING", utf8}, {"text/plain", x11::UTF8ToLatin1(utf8)}};
+}
+
+XdndSource::XdndSource(::Display* display) : fDisplay(display) {
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  fWindow = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+                          CopyFromParent, CWEventMask, &attributes);
+}
+
+XdndSource::~XdndSource() { XDestroyWindow(fDisplay, fWindow); }
+
+// A time stamp of the server's clock: that of a change of a property of
+// the source's window.
+Time XdndSource::ServerTime() {
+  const Atom stamp = Intern("XDND_SOURCE_TIME");
+  XChangeProperty(fDisplay, fWindow, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e;
+  XWindowEvent(fDisplay, fWindow, PropertyChangeMask, &e);
+  return e.xproperty.time;
+}
+
+std::string XdndSource::NameOf(Atom atom) {
+  if (atom == None) return "None";
+  char* name = XGetAtomName(fDisplay, atom);
+  std::string text = name ? name : "";
+  if (name) XFree(name);
+  return text;
+}
+
+void XdndSource::Send(Atom messageType, long l1, long l2, long l3, long l4) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.display = fDisplay;
+  e.xclient.window = fTarget;
+  e.xclient.message_type = messageType;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(fWindow);
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(fDisplay, fTarget, False, NoEventMask, &e);
+  XFlush(fDisplay);
+}
+
+void XdndSource::Enter(Window target, const std::vector<Offer>& offers) {
+  fTarget = target;
+  fOffers = offers;
+  fRequested.clear();
+  fTime = ServerTime();
+  XSetSelectionOwner(fDisplay, Intern("XdndSelection"), fWindow, fTime);
+  std::vector<long> forms;
+  for (const Offer& offer : offers) forms.push_back(long(Intern(offer.form.c_str())));
+  const bool more = forms.size() > 3;
+  if (more)
+    XChangeProperty(fDisplay, fWindow, Intern("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(forms.data()), int(forms.size()));
+  forms.resize(3, long(None));
+  Send(Intern("XdndEnter"), long(unsigned(fVersion) << 24) | (more ? 1 : 0), more ? long(None) : forms[0],
+       more ? long(None) : forms[1], more ? long(None) : forms[2]);
+}
+
+XdndSource::Answer XdndSource::Position(int h, int v, const std::string& action, double seconds) {
+  const long packed = long((unsigned long)(h & 0xFFFF) << 16 | (unsigned long)(v & 0xFFFF));
+  Send(Intern("XdndPosition"), 0, packed, long(fTime), long(Intern(action.c_str())));
+  return Await(Intern("XdndStatus"), seconds);
+}
+
+void XdndSource::Leave() { Send(Intern("XdndLeave"), 0, 0, 0, 0); }
+
+XdndSource::Answer XdndSource::Drop(double seconds) {
+  Send(Intern("XdndDrop"), 0, long(fTime), 0, 0);
+  return Await(Intern("XdndFinished"), seconds);
+}
+
+XSelectionEvent SelectionRefusal(const XSelectionRequestEvent& request) {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = request.display;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  reply.property = None;
+  return reply;
+}
+
+void XdndSource::AnswerRequest(const XSelectionRequestEvent& request) {
+  fRequested.push_back(NameOf(request.target));
+  if (!fAnswering) return;
+  XSelectionEvent reply = SelectionRefusal(request);
+  for (const Offer& offer : fOffers) {
+    if (Intern(offer.form.c_str()) != request.target || request.property == None) continue;
+    XChangeProperty(fDisplay, request.requestor, request.property, request.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(offer.data.data()), int(offer.data.size()));
+    reply.property = request.property;
+  }
+  XSendEvent(fDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(fDisplay);
+}
+
+XdndSource::Answer XdndSource::Await(Atom messageType, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  Answer answer;
+  for (;;) {
+    while (XPending(fDisplay) > 0) {
+      XEvent e;
+      XNextEvent(fDisplay, &e);
+      if (e.type == SelectionRequest) {
+        AnswerRequest(e.xselectionrequest);
+      } else if (e.type == ClientMessage && e.xclient.message_type == messageType && e.xclient.window == fWindow) {
+        answer.came = true;
+        answer.accepted = (e.xclient.data.l[1] & 1) != 0;
+        answer.action = NameOf(Atom(e.xclient.data.l[messageType == Intern("XdndStatus") ? 4 : 2]));
+        return answer;
+      }
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return answer;
+    pollfd fd{ConnectionNumber(fDisplay), POLLIN, 0};
+    ::poll(&fd, 1, int(left));
+  }
+}

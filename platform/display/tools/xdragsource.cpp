@@ -1,0 +1,108 @@
+// xdragsource: drags files or a text onto an X window as another program
+// does, through the desktop's drag-and-drop protocol (XdndSource.h), for
+// the drawn runs.
+//
+//   xdragsource WINDOW [--hold] (--files PATH... | --text TEXT) -- H,V...
+//
+// The drag enters WINDOW (an X window id), moves through the points H,V
+// (relative to WINDOW's top left), printing the target's answer to each:
+// "status accept ACTION", "status refuse None", or "status none" when no
+// answer came in 5 s; then drops and prints "finished accept ACTION",
+// "finished refuse None" or "finished none". With --hold it prints
+// "holding" after the last point and reads a line from standard input:
+// "drop" drops, anything else (or its end) leaves ("left").
+// Exit status 0 when the drop was taken (or the drag left), 1 when it was
+// refused or not answered, 2 on wrong use or no display.
+#include "platform/display/tools/XdndSource.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+int Usage() {
+  std::fprintf(stderr, "usage: xdragsource WINDOW [--hold] (--files PATH... | --text TEXT) -- H,V...\n");
+  return 2;
+}
+
+void Print(const char* step, const XdndSource::Answer& answer) {
+  if (!answer.came)
+    std::printf("%s none\n", step);
+  else
+    std::printf("%s %s %s\n", step, answer.accepted ? "accept" : "refuse", answer.action.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  const Window target = Window(std::strtoul(argv[1], nullptr, 0));
+  bool hold = false;
+  std::vector<XdndSource::Offer> offers;
+  std::vector<std::pair<int, int>> points;
+  int i = 2;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--hold") == 0) {
+      hold = true;
+    } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
+      offers = XdndSource::TextOffer(argv[++i]);
+    } else if (std::strcmp(argv[i], "--files") == 0) {
+      std::vector<std::string> paths;
+      while (i + 1 < argc && std::strcmp(argv[i + 1], "--") != 0) paths.push_back(argv[++i]);
+      offers = XdndSource::FilesOffer(paths);
+    } else {
+      return Usage();
+    }
+  }
+  for (++i; i < argc; ++i) {
+    int h = 0, v = 0;
+    if (std::sscanf(argv[i], "%d,%d", &h, &v) != 2) return Usage();
+    points.emplace_back(h, v);
+  }
+  if (target == 0 || offers.empty() || points.empty()) return Usage();
+
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "xdragsource: cannot open the display\n");
+    return 2;
+  }
+  XSetErrorHandler(IgnoreError);
+  int status = 1;
+  {
+    XdndSource source(display);
+    source.Enter(target, offers);
+    for (const auto& [h, v] : points) {
+      int rootH = h, rootV = v;
+      Window child = None;
+      XTranslateCoordinates(display, target, DefaultRootWindow(display), h, v, &rootH, &rootV, &child);
+      Print("status", source.Position(rootH, rootV));
+    }
+    std::string command = "drop";
+    if (hold) {
+      std::printf("holding\n");
+      std::fflush(stdout);
+      if (!std::getline(std::cin, command)) command.clear();
+    }
+    if (command == "drop") {
+      const XdndSource::Answer finished = source.Drop();
+      Print("finished", finished);
+      status = finished.came && finished.accepted ? 0 : 1;
+    } else {
+      source.Leave();
+      XSync(display, False);
+      std::printf("left\n");
+      status = 0;
+    }
+  }
+  XCloseDisplay(display);
+  return status;
+}
