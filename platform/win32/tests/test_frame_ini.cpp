@@ -3,6 +3,7 @@
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Time.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/FrameWindow.h"
@@ -11,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +58,60 @@ TEST(IniFile, ReadsWritesAndKeepsOrder) {
   EXPECT_EQ(again.GetInt("MDI", "3D", 1), 0);
   again.SetString("MDI", "ScrollBars", "many");
   EXPECT_EQ(again.GetInt("MDI", "ScrollBars", 1), 1);  // no number: the default
+}
+
+// Records the flushes of a save: how many of a file, and each folder's
+// with the text the INI file's path holds at that moment.
+struct SaveFlushes : FileFaultHook {
+  explicit SaveFlushes(std::string path) : fPath(std::move(path)) {}
+  OSErr BeforeWrite(int16_t) override { return noErr; }
+  OSErr BeforeFlush(int16_t) override {
+    ++fileFlushes;
+    return failFileFlush;
+  }
+  OSErr BeforeFolderFlush(const std::string&) override {
+    folderFlushes.push_back(Read(fPath));
+    return noErr;
+  }
+  std::string fPath;
+  int fileFlushes = 0;
+  std::vector<std::string> folderFlushes;
+  OSErr failFileFlush = noErr;
+};
+
+std::vector<std::string> Leaves(const std::string& folder) {
+  std::vector<std::string> leaves;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) leaves.push_back(entry.path().filename());
+  std::sort(leaves.begin(), leaves.end());
+  return leaves;
+}
+
+// The settings file is replaced as the preference file is: written under a
+// temporary name of its own (another copy's temporary, here one of the
+// fixed name such a copy once used, stays untouched), made durable,
+// renamed into place and its folder made durable after the rename; a save
+// that fails leaves the old file whole and no temporary behind.
+TEST(IniFile, ASaveReplacesTheFileDurablyThroughATemporaryOfItsOwn) {
+  Scratch dir;
+  const std::string path = dir.path + "/OVXToXML.INI";
+  std::ofstream(path) << "[FRAME]\nleft=1\n";
+  std::filesystem::create_directory(path + ".new");
+  SaveFlushes hook(path);
+  SetFileFaultHook(&hook);
+  IniFile ini(path);
+  ini.SetInt("FRAME", "left", 2);
+  EXPECT_TRUE(ini.Save());
+  EXPECT_EQ(Read(path), "[FRAME]\nleft=2\n");
+  EXPECT_EQ(hook.fileFlushes, 1);
+  EXPECT_EQ(hook.folderFlushes, (std::vector<std::string>{"[FRAME]\nleft=2\n"}));  // after the rename
+  EXPECT_EQ(Leaves(dir.path), (std::vector<std::string>{"OVXToXML.INI", "OVXToXML.INI.new"}));
+
+  hook.failFileFlush = ioErr;
+  ini.SetInt("FRAME", "left", 3);
+  EXPECT_FALSE(ini.Save());
+  EXPECT_EQ(Read(path), "[FRAME]\nleft=2\n");
+  EXPECT_EQ(Leaves(dir.path), (std::vector<std::string>{"OVXToXML.INI", "OVXToXML.INI.new"}));
+  SetFileFaultHook(nullptr);
 }
 
 TEST(FrameWindow, GeometryFromTheIniFileAndBackOnShutDown) {
