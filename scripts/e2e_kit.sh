@@ -26,12 +26,12 @@ need_tools() {
 }
 
 # Starts a private X server (no reset between clients) with its files in
-# WORKDIR, sets `xserver` to its process id and exports DISPLAY once it
-# answers.
+# WORKDIR and a screen of SIZE (WIDTHxHEIGHT, 1280x1024 when not given),
+# sets `xserver` to its process id and exports DISPLAY once it answers.
 start_private_xvfb() {
-  local workdir=$1 number
+  local workdir=$1 size=${2:-1280x1024} number
   mkfifo "$workdir/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$workdir/display" 2>"$workdir/xvfb.log" &
   xserver=$!
   read -r -t 10 number <"$workdir/display" || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
   export DISPLAY=:$number

@@ -135,6 +135,9 @@ class DisplayBackEnd {
   virtual void SetClipboard(const ClipboardContents& contents) = 0;
 
   // ---- the frame
+  // The desktop the frame lies on (the X screen), in pixels (h: width, v:
+  // height); 0 x 0 when the back end shows no desktop of its own.
+  virtual Point DesktopSize() const { return Point{}; }
   // The frame's client area, in pixels (h: width, v: height).
   virtual Point FrameSize() const = 0;
   virtual void SetFrameSize(Point size) = 0;

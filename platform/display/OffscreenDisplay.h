@@ -28,6 +28,9 @@ class OffscreenDisplay : public DisplayBackEnd {
   uint32_t Ticks() const override;
   ClipboardContents GetClipboard() const override { return fClipboard; }
   void SetClipboard(const ClipboardContents& contents) override { fClipboard = contents; }
+  // No desktop of its own, unless a test gives it one.
+  Point DesktopSize() const override { return fDesktopSize; }
+  void SetDesktopSize(Point size) { fDesktopSize = size; }
   Point FrameSize() const override { return fFrameSize; }
   void SetFrameSize(Point size) override;
   void SetFrameTitle(std::string_view title) override { fTitle = title; }
@@ -77,6 +80,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   Point fMouse;
   uint16_t fModifiers = 0;
   ClipboardContents fClipboard;
+  Point fDesktopSize;
   Point fFrameSize;
   std::string fTitle;
   Point fOrigin;

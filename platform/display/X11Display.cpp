@@ -578,6 +578,11 @@ void X11Display::SetClipboard(const ClipboardContents& contents) {
   fX->mayRead = true;
 }
 
+Point X11Display::DesktopSize() const {
+  auto side = [](int pixels) { return int16_t(std::clamp(pixels, 0, 32767)); };
+  return {side(DisplayHeight(fX->display, fX->screen)), side(DisplayWidth(fX->display, fX->screen))};
+}
+
 Point X11Display::FrameSize() const {
   fX->Drain();
   return fX->size;

@@ -64,6 +64,8 @@ class X11Display : public DisplayBackEnd {
   uint32_t Ticks() const override;
   ClipboardContents GetClipboard() const override;
   void SetClipboard(const ClipboardContents& contents) override;
+  // The X screen's size.
+  Point DesktopSize() const override;
   Point FrameSize() const override;
   void SetFrameSize(Point size) override;
   void SetFrameTitle(std::string_view title) override;

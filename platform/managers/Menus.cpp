@@ -5,6 +5,7 @@
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/DataReader.h"
 #include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
@@ -501,15 +502,20 @@ Rect MenuItemRect(MenuHandle menu, int16_t item) {
   return Rect{top, open.frame.left, int16_t(top + kMenuItemHeight), open.frame.right};
 }
 
-int32_t MenuSelect(Point start) {
-  MenuState& state = State();
-  MenuHandle chosenMenu = nullptr;
-  // The title followed last: a menu without items lights its title and
-  // drops nothing.
-  MenuHandle followed = nullptr;
-  auto follow = [&](Point where) {
-    if (MenuHandle title = TitleUnder(where); title && title != followed) {
-      followed = title;
+namespace {
+
+// How long a menu left open waits for the person before it looks again.
+constexpr uint32_t kOpenMenuWaitTicks = 6;
+constexpr uint8_t kEscapeChar = 0x1B;
+
+// The menus of the bar followed by the mouse: the title under it lights and
+// drops its menu (a menu without items lights its title and drops
+// nothing), the enabled item under it lights.
+class BarTracking {
+ public:
+  void Follow(Point where) {
+    if (MenuHandle title = TitleUnder(where); title && title != fFollowed) {
+      fFollowed = title;
       HiliteMenu(title->menuID);
       if (title->items.empty()) {
         CloseOpenMenu();
@@ -519,14 +525,83 @@ int32_t MenuSelect(Point start) {
       }
     }
     HiliteItem(ItemUnder(where));
-  };
-  follow(start);
-  const Point end = mgr::TrackHeldMouse(follow);
-  const int16_t item = ItemUnder(end);
-  chosenMenu = state.open.menu;
-  CloseOpenMenu();
-  if (!item) HiliteMenu(0);
-  return Answer(chosenMenu, item);
+  }
+
+  // Follows the held mouse; answers where it was released.
+  Point TrackHeld() {
+    return mgr::TrackHeldMouse([this](Point where) { Follow(where); });
+  }
+
+  // The item is chosen: the menu closes, its title stays lit.
+  int32_t Choose(int16_t item) {
+    const int32_t answer = Answer(State().open.menu, item);
+    CloseOpenMenu();
+    return answer;
+  }
+
+  // Nothing is chosen.
+  int32_t Close() {
+    CloseOpenMenu();
+    HiliteMenu(0);
+    return 0;
+  }
+
+  // The menu stays open after a click on its title, following the mouse,
+  // until the next click or Escape: a click on an enabled item chooses it;
+  // a click anywhere else, on the open menu's own title, or Escape closes
+  // it without choosing, and that click (its press and its release) is the
+  // menu's alone. A click on another title opens that menu instead, one on
+  // a dimmed item or a line leaves the menu open, and a press dragged onto
+  // an item chooses it as a press on a title does. Other keys are the open
+  // menu's and do nothing. With nobody at the display, nothing more can
+  // come: the menu closes.
+  int32_t StayOpen() {
+    // The program's own loop waits: its sources are not served here.
+    const WaitSourcesSetAside loopWaits;
+    for (;;) {
+      EventRecord e;
+      if (GetNextEvent(EventMaskOf(mouseDown) | EventMaskOf(keyDown) | EventMaskOf(autoKey), &e)) {
+        if (e.what != mouseDown) {
+          if ((e.message & charCodeMask) == kEscapeChar) return Close();
+          continue;
+        }
+        const MenuHandle open = State().open.menu;
+        const MenuHandle pressed = TitleUnder(e.where);
+        if (!pressed && !PtInRect(e.where, &State().open.frame)) {
+          Close();
+          (void)mgr::TrackHeldMouse([](Point) {});
+          return 0;
+        }
+        Follow(e.where);
+        const Point end = TrackHeld();
+        if (const int16_t item = ItemUnder(end)) return Choose(item);
+        const MenuHandle released = TitleUnder(end);
+        if (released && released == pressed && pressed == open) return Close();
+        if (!(released && State().open.menu) && !PtInRect(end, &State().open.frame)) return Close();
+        continue;
+      }
+      if (!InputIsInteractive()) return Close();
+      Follow(GetGlobalMouse());
+      PresentNow();
+      WaitForInput(kOpenMenuWaitTicks);
+    }
+  }
+
+ private:
+  // The title followed last.
+  MenuHandle fFollowed = nullptr;
+};
+
+}  // namespace
+
+int32_t MenuSelect(Point start) {
+  BarTracking bar;
+  bar.Follow(start);
+  const Point end = bar.TrackHeld();
+  if (const int16_t item = ItemUnder(end)) return bar.Choose(item);
+  // Released on a title with its menu open: a click on the title.
+  if (State().open.menu && TitleUnder(end)) return bar.StayOpen();
+  return bar.Close();
 }
 
 int32_t MenuKey(int16_t ch) {

@@ -1,7 +1,8 @@
 // Menu Manager, drawn: menus of items (text, mark, key equivalent, style,
 // enabling), the menu bar along the top of the screen, menus pulled down
-// from it and pop-up menus, both tracked while the mouse button is held and
-// shown as a layer of the composited screen while they are open.
+// from it and pop-up menus, both tracked while the mouse button is held (a
+// menu of the bar also stays open after a click on its title) and shown as
+// a layer of the composited screen while they are open.
 //
 // 'MENU' resource, big-endian: 2 menu id, 2 width, 2 height, 2 definition
 // id, 2 filler, 4 enable flags (bit 0 the menu, bit n item n), the title
@@ -102,10 +103,14 @@ Rect MenuTitleRect(int16_t menuID);
 // its title; a pop-up is where PopUpMenuSelect put it.
 Rect MenuItemRect(MenuHandle menu, int16_t item);
 
-// Tracks a click in the menu bar at `start` while the button is held:
+// Tracks a press in the menu bar at `start` while the button is held:
 // titles pull their menus down, enabled items highlight under the mouse.
 // Answers the menu id in the high word and the item in the low word of the
-// enabled item released on; 0 when none.
+// enabled item released on; 0 when none. Released on a title (a click on
+// it), the menu stays open, following the mouse, until the next click: on
+// an enabled item it chooses that item; anywhere else, or Escape, closes
+// the menu with 0, and that click goes no further. A click on another title
+// opens its menu instead; one on a dimmed item leaves the menu open.
 int32_t MenuSelect(Point start);
 // The command key with `ch`: the menu and item as MenuSelect answers
 // them, 0 when no enabled item has that key.

@@ -302,12 +302,14 @@ WindowPtr NewCWindow(void* storage, const Rect* bounds, ConstStr255Param title, 
 void CloseWindow(WindowPtr window) {
   if (!window) return;
   WindowManager& m = Manager();
-  const bool wasFront = window->hilited && LayerOf(window) == kDocumentLayer;
+  // The highlighted window of the document and dialog layers (a dialog box
+  // or alert closed, as a document window) hands the highlight on.
+  const bool wasFront = window->hilited && LayerOf(window) != kFloatingLayer;
   DamageWindow(window);
   m.Remove(window);
   std::erase_if(m.activates, [&](const PendingActivate& a) { return a.number == window->eventNumber; });
   FreeWindow(window);
-  // The next document window takes over.
+  // The next window of those layers takes over.
   if (wasFront) {
     if (WindowPtr next = FrontNonFloatingWindow()) MakeActive(next);
   }

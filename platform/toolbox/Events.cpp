@@ -173,10 +173,16 @@ std::vector<WaitSource*>& WaitSources() {
   return sources;
 }
 
+// How many WaitSourcesSetAside scopes live.
+int gSourcesSetAside = 0;
+
 // Seam: no wait sources.
 const SeamReset kWaitSourceSeam(kToolboxSeams, [] { WaitSources().clear(); });
 
 }  // namespace
+
+WaitSourcesSetAside::WaitSourcesSetAside() { ++gSourcesSetAside; }
+WaitSourcesSetAside::~WaitSourcesSetAside() { --gSourcesSetAside; }
 
 void AddWaitSource(WaitSource* source) {
   if (source && std::find(WaitSources().begin(), WaitSources().end(), source) == WaitSources().end())
@@ -206,6 +212,7 @@ void WaitForDescriptors(int descriptor, uint32_t ticks) {
   std::vector<std::pair<WaitSource*, size_t>> served;
   if (descriptor >= 0) watched.push_back(pollfd{descriptor, POLLIN, 0});
   for (WaitSource* source : WaitSources()) {
+    if (gSourcesSetAside > 0 && !source->ServedByEveryWait()) continue;
     if (const int fd = source->WaitDescriptor(); fd >= 0) {
       if (source->ServedByEveryWait()) served.emplace_back(source, watched.size());
       watched.push_back(pollfd{fd, short(POLLIN | (source->WaitsToWrite() ? POLLOUT : 0)), 0});

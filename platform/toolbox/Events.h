@@ -141,6 +141,19 @@ class WaitSource {
   // unread would end each of its waits at once.
   virtual bool ServedByEveryWait() { return false; }
 };
+// While one lives, the waits watch the display and only the sources served
+// by every wait: a modal loop that gives no source a turn of its own (a
+// menu left open for the next click) sets the others aside, so that input
+// waiting for the program's own loop (a bus call) neither ends each of its
+// waits at once, a core spinning until the person acts, nor is taken before
+// the loop's turn. Scopes nest.
+class WaitSourcesSetAside {
+ public:
+  WaitSourcesSetAside();
+  ~WaitSourcesSetAside();
+  WaitSourcesSetAside(const WaitSourcesSetAside&) = delete;
+  WaitSourcesSetAside& operator=(const WaitSourcesSetAside&) = delete;
+};
 // Adds or removes a source (not owned).
 void AddWaitSource(WaitSource* source);
 void RemoveWaitSource(WaitSource* source);

@@ -863,6 +863,24 @@ OSErr FSpCreateTemporaryBeside(const FSSpec* beside, OSType creator, OSType file
   return dupFNErr;
 }
 
+OSErr FSpReplaceContents(const FSSpec* spec, const void* bytes, int32_t count) {
+  if (!spec || spec->path.empty() || count < 0 || (count > 0 && !bytes)) return paramErr;
+  FInfo info;
+  if (FSpGetFInfo(spec, &info) != noErr) info = FInfo{};
+  FSSpec temp;
+  int16_t ref = 0;
+  OSErr err = FSpCreateTemporaryBeside(spec, info.fdCreator, info.fdType, &temp, &ref);
+  if (err != noErr) return err;
+  // Held until renamed: the temporary is this process's all along.
+  err = FSWrite(ref, &count, bytes);
+  if (err == noErr) err = FSFlushFile(ref);
+  if (err == noErr) err = FSpReplace(&temp, spec);
+  if (err != noErr) (void)FSpDelete(&temp);
+  if (err == noErr) err = FSpFlushFolder(spec);
+  const OSErr closeErr = FSClose(ref);
+  return err != noErr ? err : closeErr;
+}
+
 OSErr FSpLockBeside(const FSSpec* spec, int32_t timeoutMs) {
   if (!spec || spec->path.empty()) return paramErr;
   const std::string lockPath = spec->path + ".lock";

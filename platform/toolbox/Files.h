@@ -151,6 +151,15 @@ OSErr FSpCreateTemporaryBeside(const FSSpec* beside, OSType creator, OSType file
                                int16_t* refNum);
 // Whether a name is one that FSpCreateTemporaryBeside gives.
 bool IsTemporaryFileName(const std::string& leaf);
+// Puts `count` bytes in place of the file `spec` in one step: they are
+// written beside it into a temporary file of its own
+// (FSpCreateTemporaryBeside), so that processes writing the same file at
+// once never take each other's, made durable, renamed over the file, and
+// the folder is made durable after the rename, so that a power loss cannot
+// bring the old file back. A reader sees the old file or the new one, never
+// a part; on failure the old file stays as it was and the temporary goes.
+// The new file keeps the old one's kind (creator and type).
+OSErr FSpReplaceContents(const FSSpec* spec, const void* bytes, int32_t count);
 
 // A lock between processes over a file that is replaced by rename (a lock
 // on the file itself would stay with the copy renamed away): one process at

@@ -289,29 +289,6 @@ OSErr ReadWholeFile(const FSSpec& spec, std::vector<uint8_t>* out) {
   return err != noErr ? err : closeErr;
 }
 
-// Writes the bytes beside the file and puts them in its place in one step:
-// a reader sees the old file or the new one, never a part. The temporary
-// file has a name of its own, so that processes writing the same file at
-// once never take each other's; it is durable before the rename and held
-// until it has been renamed. The folder is made durable after the rename,
-// so that a power loss cannot bring the old file back.
-OSErr ReplaceFile(const FSSpec& spec, const std::vector<uint8_t>& b) {
-  FInfo info;
-  if (FSpGetFInfo(&spec, &info) != noErr) info = FInfo{};
-  FSSpec temp;
-  int16_t ref = 0;
-  OSErr err = FSpCreateTemporaryBeside(&spec, info.fdCreator, info.fdType, &temp, &ref);
-  if (err != noErr) return err;
-  int32_t count = int32_t(b.size());
-  err = FSWrite(ref, &count, b.data());
-  if (err == noErr) err = FSFlushFile(ref);
-  if (err == noErr) err = FSpReplace(&temp, &spec);
-  if (err != noErr) (void)FSpDelete(&temp);
-  if (err == noErr) err = FSpFlushFolder(&spec);
-  const OSErr closeErr = FSClose(ref);
-  return err != noErr ? err : closeErr;
-}
-
 void Forget(ResFile* file) {
   for (auto& r : file->resources) {
     if (r->handle) {
@@ -341,7 +318,7 @@ void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, int16
   Serialize(empty, &b);
   s.error = FSpCreate(spec, creator, fileType, scriptTag);
   if (s.error != noErr) return;
-  s.error = ReplaceFile(*spec, b);
+  s.error = FSpReplaceContents(spec, b.data(), int32_t(b.size()));
 }
 
 int16_t FSpOpenResFile(const FSSpec* spec, int8_t permission) {
@@ -488,7 +465,7 @@ void UpdateResFile(int16_t refNum) {
     s.error = writingPastEnd;
     return;
   }
-  OSErr err = ReplaceFile(file->spec, b);
+  OSErr err = FSpReplaceContents(&file->spec, b.data(), int32_t(b.size()));
   if (err != noErr) {
     s.error = err;
     return;

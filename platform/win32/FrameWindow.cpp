@@ -15,21 +15,40 @@ FrameState DisplayState(FrameWindow::State state) {
   return FrameState::kNormal;
 }
 
+// The default placement: the notional desktop's full-screen area.
+FrameRect FullScreenArea() {
+  return FrameRect{0, 0, GetSystemMetrics(SM_CXFULLSCREEN),
+                   GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION)};
+}
+
+// Where a kept rectangle must lie: the installed display's desktop, else
+// the full-screen area.
+FrameRect ScreenArea() {
+  const DisplayBackEnd* display = CurrentDisplay();
+  const Point desktop = display ? display->DesktopSize() : Point{};
+  if (desktop.h > 0 && desktop.v > 0) return FrameRect{0, 0, desktop.h, desktop.v};
+  return FullScreenArea();
+}
+
 }  // namespace
 
 FrameWindow::FrameWindow(std::string windowClass, std::string title, IniFile ini)
     : fClass(std::move(windowClass)), fTitle(std::move(title)), fIni(std::move(ini)) {
   f3D = fIni.GetInt("MDI", "3D", 1);
   fScrollBars = fIni.GetInt("MDI", "ScrollBars", 1);
-  const FrameRect area{0, 0, GetSystemMetrics(SM_CXFULLSCREEN),
-                       GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION)};
-  FrameRect stored{fIni.GetInt("FRAME", "left", area.left), fIni.GetInt("FRAME", "top", area.top),
-                   fIni.GetInt("FRAME", "right", area.right), fIni.GetInt("FRAME", "bottom", area.bottom)};
-  const bool inside = stored.left >= area.left && stored.top >= area.top && stored.right <= area.right &&
-                      stored.bottom <= area.bottom && stored.left < stored.right && stored.top < stored.bottom;
-  // Outside the area: the system's default placement, the area itself here.
-  fRect = inside ? stored : area;
+  const FrameRect standard = FullScreenArea();
+  fKept = FrameRect{fIni.GetInt("FRAME", "left", standard.left), fIni.GetInt("FRAME", "top", standard.top),
+                    fIni.GetInt("FRAME", "right", standard.right), fIni.GetInt("FRAME", "bottom", standard.bottom)};
+  PlaceKept();
   fWasMaximized = fIni.GetInt("FRAME", "Maximized", 0) != 0;
+}
+
+void FrameWindow::PlaceKept() {
+  const FrameRect area = ScreenArea();
+  const bool inside = fKept.left >= area.left && fKept.top >= area.top && fKept.right <= area.right &&
+                      fKept.bottom <= area.bottom && fKept.left < fKept.right && fKept.top < fKept.bottom;
+  // Outside the screen: the system's default placement.
+  fRect = inside ? fKept : FullScreenArea();
 }
 
 FrameWindow::~FrameWindow() {
@@ -69,6 +88,9 @@ void FrameWindow::Show(int16_t showCommand) {
 void FrameWindow::ShowOnDisplay() {
   DisplayBackEnd* display = CurrentDisplay();
   if (!display) return;
+  // The screen the kept rectangle must lie in is the display's now.
+  if (fPlacedFromIni) PlaceKept();
+  fPlacedFromIni = false;
   // The display places the client area: inside the frame and below the
   // caption.
   const int32_t frame = GetSystemMetrics(SM_CXFRAME);
@@ -89,6 +111,7 @@ void FrameWindow::TakeDisplayGeometry() {
   const int32_t caption = GetSystemMetrics(SM_CYCAPTION);
   const Point origin = display->FrameOrigin();
   const Point size = display->FrameSize();
+  fPlacedFromIni = false;
   fRect.left = origin.h - frame;
   fRect.top = origin.v - frame - caption;
   fRect.right = origin.h + size.h + frame;

@@ -4,8 +4,13 @@
 //   [MDI]    3D, ScrollBars (default 1 each)
 //   [FRAME]  left, top, right, bottom (default: the full-screen area,
 //            SM_CXFULLSCREEN wide and SM_CYFULLSCREEN plus one caption
-//            high; a stored rectangle reaching outside that area gives way
+//            high; a stored rectangle reaching outside the screen gives way
 //            to the default placement), Maximized (written on shut-down)
+//
+// The screen a stored rectangle must lie in is the desktop of the display
+// the frame is shown on (the X screen, whatever its size), and while there
+// is none the full-screen area: a frame kept larger than that area comes
+// back on a screen that holds it.
 //
 // The frame always starts minimised, whatever the show command.
 //
@@ -50,7 +55,10 @@ class FrameWindow {
     TakeDisplayGeometry();
     return fRect;
   }
-  void SetRect(const FrameRect& rect) { fRect = rect; }
+  void SetRect(const FrameRect& rect) {
+    fRect = rect;
+    fPlacedFromIni = false;
+  }
   // The client area (the frame's rectangle less the frame and caption).
   FrameRect GetClientRect();
   bool Has3DLook() const { return f3D != 0; }
@@ -58,7 +66,9 @@ class FrameWindow {
 
   // ShowWindow: SW_HIDE, SW_MINIMIZE, SW_RESTORE, SW_SHOW...
   void Show(int16_t showCommand);
-  // Makes the installed display's frame this frame, as it stands.
+  // Makes the installed display's frame this frame, as it stands; a frame
+  // still where the INI file put it is placed again for the display's
+  // desktop first.
   void ShowOnDisplay();
   bool IsOnDisplay() const { return fOnDisplay; }
   // Writes "Maximized", "left", "top", "right", "bottom" to [FRAME].
@@ -72,6 +82,10 @@ class FrameWindow {
   State fState = State::kMinimized;
   bool fWasMaximized = false;
   FrameRect fRect;
+  // The rectangle the INI file keeps, and whether fRect is still the
+  // placement made of it (nothing moved the frame since).
+  FrameRect fKept;
+  bool fPlacedFromIni = true;
   int32_t f3D = 1;
   int32_t fScrollBars = 1;
   bool fDestroyed = false;
@@ -79,4 +93,6 @@ class FrameWindow {
 
   // The rectangle from the display's frame, when on one.
   void TakeDisplayGeometry();
+  // fRect from fKept: kept when it lies on the screen, else the default.
+  void PlaceKept();
 };

@@ -1,5 +1,8 @@
 #include "platform/win32/IniFile.h"
 
+#include "platform/toolbox/Files.h"
+
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,18 +94,10 @@ bool IniFile::Save() const {
     text << '[' << s.name << "]\n";
     for (const Entry& e : s.entries) text << e.key << '=' << e.value << '\n';
   }
-  const std::string temporary = fPath + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    if (!out) return false;
-    out << text.str();
-    out.flush();
-    if (!out) return false;
-  }
-  fs::rename(temporary, path, ec);
-  if (!ec) return true;
-  fs::remove(temporary, ec);
-  return false;
+  const std::string bytes = text.str();
+  if (bytes.size() > size_t(INT32_MAX)) return false;
+  const FSSpec spec = MakeFSSpec(fPath);
+  return FSpReplaceContents(&spec, bytes.data(), int32_t(bytes.size())) == noErr;
 }
 
 std::string UserConfigFolder() {

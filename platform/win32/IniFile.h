@@ -21,8 +21,10 @@ class IniFile {
   std::string GetString(const std::string& section, const std::string& key, const std::string& fallback) const;
   void SetInt(const std::string& section, const std::string& key, int32_t value);
   void SetString(const std::string& section, const std::string& key, const std::string& value);
-  // Writes the file (through a temporary file renamed over it; the folder is
-  // made when missing); false when it cannot be written.
+  // Writes the file as the preference file is written (FSpReplaceContents:
+  // a temporary of its own, made durable, renamed over the file, the folder
+  // made durable; the folder is made when missing); false when it cannot be
+  // written, the old file then staying as it was.
   bool Save() const;
 
  private:

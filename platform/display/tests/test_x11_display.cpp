@@ -56,6 +56,8 @@ TEST_F(X11DisplayTest, TheFrameShowsWithItsClassTitleSizeAndPlaceAndHides) {
   EXPECT_EQ(attributes.y, 40);
   EXPECT_EQ(fDisplay->FrameSize(), (Point{300, 400}));
   EXPECT_EQ(fDisplay->FrameOrigin(), (Point{40, 30}));
+  // The desktop the frame lies on: the X screen.
+  EXPECT_EQ(fDisplay->DesktopSize(), (Point{1024, 1280}));
   EXPECT_EQ(TextProperty(fWindow, "_NET_WM_NAME"), "OVXToXML 37\xC2\xB0");
   EXPECT_EQ(TextProperty(fWindow, "WM_NAME"), "OVXToXML 37\xB0");  // Latin-1
   XClassHint hint{};

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,13 +98,20 @@ TEST(MenuItems, MenuResourcesAreReadAndDamagedOnesRefused) {
   RemoveBuiltInResource(FourCharCode("MENU"), 131);
 }
 
-TEST(MenuBar, AScriptedClickChoosesAnEnabledItem) {
+// The bar of the tracking tests: File (128: New, Open) and Edit (129:
+// Undo, Cut dimmed, Copy).
+std::pair<MenuHandle, MenuHandle> FileAndEditMenus() {
   MenuHandle file = NewMenu(128, P(Pas("File")));
   MenuHandle edit = NewMenu(129, P(Pas("Edit")));
   AppendMenu(file, P(Pas("New/N;Open")));
   AppendMenu(edit, P(Pas("Undo/Z;(Cut;Copy")));
   InsertMenu(file, 0);
   InsertMenu(edit, 0);
+  return {file, edit};
+}
+
+TEST(MenuBar, AScriptedClickChoosesAnEnabledItem) {
+  FileAndEditMenus();
   const Rect editTitle = MenuTitleRect(129);
   EXPECT_GT(editTitle.left, MenuTitleRect(128).right - 1);
   EXPECT_TRUE(EmptyRect(&(const Rect&)MenuTitleRect(999)));
@@ -137,6 +147,107 @@ TEST(MenuBar, AScriptedClickChoosesAnEnabledItem) {
   EXPECT_TRUE(EmptyRect(&(const Rect&)MenuTitleRect(200)));
   DeleteMenu(129);
   EXPECT_EQ(GetMenuHandle(129), nullptr);
+}
+
+// A click (press and release) on a title leaves its menu open: the next
+// click on an enabled item chooses it; one anywhere else, or Escape, closes
+// the menu without choosing, and nothing of that click is left for the
+// program. A click on another title opens that menu instead, one on a
+// dimmed item leaves the menu open, and keys other than Escape are the
+// open menu's. With nobody at the display to click, the menu closes.
+TEST(MenuBar, AClickOnATitleLeavesItsMenuOpenUntilTheNextClick) {
+  const auto [file, edit] = FileAndEditMenus();
+  auto title = [](int16_t menuID) { return Point{8, int16_t(MenuTitleRect(menuID).left + 4)}; };
+  auto item = [](int16_t menuID, int16_t n) {
+    return Point{int16_t(kMenuBarHeight + (n - 1) * kMenuItemHeight + 8), int16_t(MenuTitleRect(menuID).left + 20)};
+  };
+  constexpr uint32_t kEscapeKey = 0x351B;
+  // A click at a point, or a key typed (where unused).
+  struct Step {
+    Point where;
+    uint32_t key = 0;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    int32_t answer;
+  } cases[] = {
+      {"an item", {{item(129, 3)}}, (129 << 16) | 3},
+      {"away from the menu", {{{400, 600}}}, 0},
+      {"Escape", {{{}, kEscapeKey}}, 0},
+      {"the open menu's title", {{title(129)}}, 0},
+      {"another title, then its item", {{title(128)}, {item(128, 2)}}, (128 << 16) | 2},
+      {"a dimmed item, then an item", {{item(129, 2)}, {item(129, 1)}}, (129 << 16) | 1},
+      {"a letter, then an item", {{{}, 'c'}, {item(129, 3)}}, (129 << 16) | 3},
+      {"nothing", {}, 0},
+  };
+  for (const auto& c : cases) {
+    PressAt(title(129));
+    ReleaseAt(title(129));
+    for (const Step& step : c.steps) {
+      if (step.key) {
+        Offscreen().Post(EventRecord{keyDown, step.key, 1, {}, 0});
+      } else {
+        Offscreen().Post(EventRecord{mouseDown, 0, 1, step.where, 0});
+        Offscreen().Post(EventRecord{mouseUp, 0, 1, step.where, 0});
+      }
+    }
+    EXPECT_EQ(MenuSelect(title(129)), c.answer) << c.name;
+    EXPECT_FALSE(EventAvail(everyEvent, nullptr)) << c.name << ": a click or key was left for the program";
+    EXPECT_TRUE(EmptyRect(&(const Rect&)MenuItemRect(file, 1)) && EmptyRect(&(const Rect&)MenuItemRect(edit, 1)))
+        << c.name << ": a menu stays open";
+    FlushEvents(everyEvent);
+    HiliteMenu(0);
+  }
+}
+
+// A menu waiting open for the person sets aside the sources of the
+// program's own loop: a bus call waiting (a descriptor with input that only
+// the loop serves) neither ends each of its waits at once, spinning a core
+// until the person clicks, nor is served; a source served by every wait
+// still wakes it, here one that types Escape 200 ms on.
+TEST(MenuBar, AMenuWaitingOpenSetsAsideTheProgramLoopsSources) {
+  Offscreen().SetInteractive(true);
+  MenuHandle edit = NewMenu(129, P(Pas("Edit")));
+  AppendMenu(edit, P(Pas("Undo;Copy")));
+  InsertMenu(edit, 0);
+  struct LoopSource : WaitSource {
+    int fds[2] = {-1, -1};
+    int asked = 0, served = 0;
+    int WaitDescriptor() override {
+      ++asked;
+      return fds[0];
+    }
+    bool Serve() override { return ++served > 0; }
+  } bus;
+  ASSERT_EQ(::pipe(bus.fds), 0);
+  ASSERT_EQ(::write(bus.fds[1], "c", 1), 1);
+  struct EscapeLater : WaitSource {
+    int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    int WaitDescriptor() override { return fd; }
+    bool ServedByEveryWait() override { return true; }
+    bool Serve() override {
+      uint64_t expired = 0;
+      if (::read(fd, &expired, sizeof expired) != sizeof expired) return false;
+      Offscreen().Post(EventRecord{keyDown, 0x351B, 1, {}, 0});
+      return true;
+    }
+  } person;
+  ASSERT_GE(person.fd, 0);
+  itimerspec inAMoment{};
+  inAMoment.it_value.tv_nsec = 200'000'000;
+  ASSERT_EQ(::timerfd_settime(person.fd, 0, &inAMoment, nullptr), 0);
+  AddWaitSource(&bus);
+  AddWaitSource(&person);
+  const Point title{8, int16_t(MenuTitleRect(129).left + 4)};
+  PressAt(title);
+  ReleaseAt(title);
+  EXPECT_EQ(MenuSelect(title), 0);
+  EXPECT_LT(bus.asked, 10) << "the wait ended at once, again and again";
+  EXPECT_EQ(bus.served, 0);
+  RemoveWaitSource(&bus);
+  RemoveWaitSource(&person);
+  for (int fd : {bus.fds[0], bus.fds[1], person.fd}) ::close(fd);
 }
 
 // The offscreen display, keeping what each present showed below the menu

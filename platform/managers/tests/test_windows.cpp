@@ -62,6 +62,12 @@ TEST(WindowList, FloatingWindowsStayAboveDocumentWindowsThroughSelection) {
   EXPECT_EQ(VisibleOrder(), (std::vector<WindowPtr>{dialog, floater, doc1}));
   EXPECT_FALSE(doc1->hilited);
   EXPECT_EQ(FrontNonFloatingWindow(), dialog);
+  // Closed (an alert is disposed of, not hidden), it hands the highlight
+  // back to the document window in front, which is told.
+  TakeActivates();
+  DisposeWindow(dialog);
+  EXPECT_TRUE(doc1->hilited);
+  EXPECT_EQ(TakeActivates(), (std::vector<std::pair<WindowPtr, bool>>{{doc1, true}}));
 }
 
 TEST(WindowList, NewWindowsGoBehindTheWindowTheyAreGiven) {

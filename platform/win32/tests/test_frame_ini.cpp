@@ -3,6 +3,7 @@
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Time.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/FrameWindow.h"
@@ -11,13 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+void PrintTo(const FrameRect& r, std::ostream* out) {
+  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 namespace {
 
@@ -31,6 +39,9 @@ struct Scratch {
   }
   ~Scratch() { std::filesystem::remove_all(path); }
 };
+
+// The offscreen display every test starts on.
+OffscreenDisplay* Offscreen() { return dynamic_cast<OffscreenDisplay*>(CurrentDisplay()); }
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);
@@ -54,6 +65,60 @@ TEST(IniFile, ReadsWritesAndKeepsOrder) {
   EXPECT_EQ(again.GetInt("MDI", "3D", 1), 0);
   again.SetString("MDI", "ScrollBars", "many");
   EXPECT_EQ(again.GetInt("MDI", "ScrollBars", 1), 1);  // no number: the default
+}
+
+// Records the flushes of a save: how many of a file, and each folder's
+// with the text the INI file's path holds at that moment.
+struct SaveFlushes : FileFaultHook {
+  explicit SaveFlushes(std::string path) : fPath(std::move(path)) {}
+  OSErr BeforeWrite(int16_t) override { return noErr; }
+  OSErr BeforeFlush(int16_t) override {
+    ++fileFlushes;
+    return failFileFlush;
+  }
+  OSErr BeforeFolderFlush(const std::string&) override {
+    folderFlushes.push_back(Read(fPath));
+    return noErr;
+  }
+  std::string fPath;
+  int fileFlushes = 0;
+  std::vector<std::string> folderFlushes;
+  OSErr failFileFlush = noErr;
+};
+
+std::vector<std::string> Leaves(const std::string& folder) {
+  std::vector<std::string> leaves;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) leaves.push_back(entry.path().filename());
+  std::sort(leaves.begin(), leaves.end());
+  return leaves;
+}
+
+// The settings file is replaced as the preference file is: written under a
+// temporary name of its own (another copy's temporary, here one of the
+// fixed name such a copy once used, stays untouched), made durable,
+// renamed into place and its folder made durable after the rename; a save
+// that fails leaves the old file whole and no temporary behind.
+TEST(IniFile, ASaveReplacesTheFileDurablyThroughATemporaryOfItsOwn) {
+  Scratch dir;
+  const std::string path = dir.path + "/OVXToXML.INI";
+  std::ofstream(path) << "[FRAME]\nleft=1\n";
+  std::filesystem::create_directory(path + ".new");
+  SaveFlushes hook(path);
+  SetFileFaultHook(&hook);
+  IniFile ini(path);
+  ini.SetInt("FRAME", "left", 2);
+  EXPECT_TRUE(ini.Save());
+  EXPECT_EQ(Read(path), "[FRAME]\nleft=2\n");
+  EXPECT_EQ(hook.fileFlushes, 1);
+  EXPECT_EQ(hook.folderFlushes, (std::vector<std::string>{"[FRAME]\nleft=2\n"}));  // after the rename
+  EXPECT_EQ(Leaves(dir.path), (std::vector<std::string>{"OVXToXML.INI", "OVXToXML.INI.new"}));
+
+  hook.failFileFlush = ioErr;
+  ini.SetInt("FRAME", "left", 3);
+  EXPECT_FALSE(ini.Save());
+  EXPECT_EQ(Read(path), "[FRAME]\nleft=2\n");
+  EXPECT_EQ(Leaves(dir.path), (std::vector<std::string>{"OVXToXML.INI", "OVXToXML.INI.new"}));
+  SetFileFaultHook(nullptr);
 }
 
 TEST(FrameWindow, GeometryFromTheIniFileAndBackOnShutDown) {
@@ -91,7 +156,7 @@ TEST(FrameWindow, GeometryFromTheIniFileAndBackOnShutDown) {
 TEST(FrameWindow, OnADisplayTheFrameIsTheDisplaysAndTheUsersGeometryIsKept) {
   Scratch dir;
   const std::string path = dir.path + "/f.INI";
-  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  OffscreenDisplay* display = Offscreen();
   ASSERT_NE(display, nullptr);
   const int32_t frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
   {
@@ -128,6 +193,56 @@ TEST(FrameWindow, OnADisplayTheFrameIsTheDisplaysAndTheUsersGeometryIsKept) {
   EXPECT_EQ(ini.GetInt("FRAME", "top", -1), 100 - frame - caption);
   EXPECT_EQ(ini.GetInt("FRAME", "right", -1), 50 + 300 + frame);
   EXPECT_EQ(ini.GetInt("FRAME", "bottom", -1), 100 + 200 + frame);
+}
+
+// The rectangle the INI file keeps comes back when it lies on the screen of
+// the display the frame is shown on (the X screen), whatever its size; one
+// reaching outside that screen gives way to the default placement, the
+// notional desktop's full-screen area, as does one outside that area
+// while the display has no screen of its own.
+TEST(FrameWindow, AKeptRectangleComesBackWhenItLiesOnTheDisplaysScreen) {
+  Scratch dir;
+  const std::string path = dir.path + "/f.INI";
+  OffscreenDisplay* display = Offscreen();
+  ASSERT_NE(display, nullptr);
+  const int32_t frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  const FrameRect standard{0, 0, GetSystemMetrics(SM_CXFULLSCREEN),
+                           GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION)};
+  // A client area of 1258 x 1007 at 4, 23.
+  const FrameRect large{0, 0, 1258 + 2 * frame, 1007 + 2 * frame + caption};
+  const struct {
+    Point desktop;  // v, h
+    FrameRect kept, placed;
+  } cases[] = {
+      {{0, 0}, {0, 0, 800, 570}, {0, 0, 800, 570}},
+      {{0, 0}, large, standard},
+      {{1200, 1600}, large, large},
+      {{1200, 1600}, {300, 100, 1600, 1200}, {300, 100, 1600, 1200}},
+      {{1024, 1280}, large, standard},
+      {{1200, 1600}, {300, 100, 1601, 1200}, standard},
+      {{1200, 1600}, {-1, 100, 800, 600}, standard},
+      {{1200, 1600}, {300, 100, 300, 600}, standard},
+  };
+  for (const auto& c : cases) {
+    IniFile ini(path);
+    ini.SetInt("FRAME", "left", c.kept.left);
+    ini.SetInt("FRAME", "top", c.kept.top);
+    ini.SetInt("FRAME", "right", c.kept.right);
+    ini.SetInt("FRAME", "bottom", c.kept.bottom);
+    ASSERT_TRUE(ini.Save());
+    display->SetDesktopSize(c.desktop);
+    FrameWindow window("XMLToOVXMainWndClass", "OVXToXML", IniFile(path));
+    window.ShowOnDisplay();
+    const std::string name = std::to_string(c.kept.right) + " x " + std::to_string(c.kept.bottom) + " on " +
+                             std::to_string(c.desktop.h) + " x " + std::to_string(c.desktop.v);
+    EXPECT_EQ(window.GetRect(), c.placed) << name;
+    EXPECT_EQ(display->FrameOrigin(), (Point{int16_t(c.placed.top + frame + caption), int16_t(c.placed.left + frame)}))
+        << name;
+    EXPECT_EQ(display->FrameSize(), (Point{int16_t(c.placed.bottom - c.placed.top - 2 * frame - caption),
+                                           int16_t(c.placed.right - c.placed.left - 2 * frame)}))
+        << name;
+    window.Destroy();
+  }
 }
 
 TEST(MacWinRuntime, TablesMapExtensionsWithoutCase) {
