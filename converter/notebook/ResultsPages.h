@@ -35,7 +35,7 @@ class TWindow;
 // The view description of the attach-picture window.
 constexpr int16_t kAttachPictureWindowID = 2014;
 
-class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner {
+class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner, public MCommitsTypedValues {
   CL_DECLARE_CLASS(TGrandParentResultsView, TNotebookBaseView)
 
  public:
@@ -59,6 +59,7 @@ class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner {
   // The typed values into the document's records, directly: no set-data
   // event, no change, no search. The comment keeps 255 characters.
   virtual void StorePageToDocument();
+  void CommitTypedValues() override { StorePageToDocument(); }
   // Stores a results record; alert 1014 when the document has no archive
   // record (nothing stored), alert 1006 once stored.
   void SaveResultsRecord();
