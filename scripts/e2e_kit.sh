@@ -338,16 +338,26 @@ open_archive_design() {
 # open_archive_design does.
 open_sample_design() { open_archive_design 3 "$1" "$2"; }
 
-# The property PROP of the open document titled NAME in the program
+# The properties PROP... of the open document titled NAME in the program
 # started by start_program_shown, read through its scripting with
-# ae_client.py of the folder `scripts` (empty when the program does not
-# answer, or answers with an error).
+# ae_client.py of the folder `scripts`: the values on one line, blank
+# between them (nothing when the program does not answer, or answers one
+# with an error).
 document_property() {
-  local answer error value
-  answer=$(/usr/bin/python3 "$scripts/ae_client.py" get "p$server" "$1" "$2" 2>/dev/null) || return 0
-  read -r error value <<<"$answer"
-  [ "$error" = 0 ] && echo "$value"
-  return 0
+  /usr/bin/python3 - "$scripts" "p$server" "$@" <<'PY' 2>/dev/null || true
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy, name = dbus.SessionBus(), sys.argv[2], sys.argv[3]
+values = []
+for prop in sys.argv[4:]:
+    error, value = ae.get(bus, copy, ae.property_of(ae.document(name), prop))
+    if error != 0:
+        sys.exit(1)
+    values.append(str(value))
+print(*values)
+PY
 }
 
 # Waits at most 20 s until the property PROP of the document titled NAME

@@ -41,27 +41,32 @@ mkdir -p "$shots" "$work/home"
 rm -f "$shots"/lost-work-*.png
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
-white=FFFFFF grey=C0C0C0 navy=000080
+white=FFFFFF navy=000080
 design="lost work"
 
-# Where things are (the document window at 40, 40 of the frame): the
-# Sequence page's editor is white at 500, 240, where the question's alert
-# (315..700 x 177..302, "Save the changes to ... before closing?", Don't
-# Save, Cancel and the default Save) is grey; the names dialog's title bar
-# ("Save into the Archive") runs along v 110 at 300; the lock lies at
-# 667, 82; on "Params" Minimum Tm (first, edited as the page shows) and
-# Maximum Tm (at 270, 111); the archive's "Length" column at 282..312 of
-# its first row (v 86..98).
-question=400x120+312+175 length_cell=30x12+282+86
+# Where things are (the document window at 40, 40 of the frame; measured
+# on the pictures, which a person looked at): the Sequence page's editor is
+# white at 500, 240, where the question's alert (315..700 x 177..302, "Save
+# the changes to ... before closing?", Don't Save, Cancel and the default
+# Save) is grey; the typed bases and the fields lie outside the alert; the
+# names dialog's title bar ("Save into the Archive") runs along v 110 at
+# 300; the Tools palette's title bar lies at 990, 51, clear of both; the
+# lock at 667, 82; on "Params" Minimum Tm first (edited as the page
+# shows), Maximum Tm at 270, 111 (its text from 243, 103); the archive's
+# "Length" column at 282..312 of its first row (v 86..98).
+question=400x120+312+175 length_cell=30x12+282+86 palette=990,51 maximum=54x16+243+103
 
 # Waits for the quit's question over the page, photographed into FILE.
 wait_for_question() {
   shoot_until_changed "$1" "the quit did not ask about the changed design" "$question" "$2"
 }
-# Waits until the program ends and expects 0.
-expect_end() {
-  wait_for_end "$server" 20 "the program did not end: $1"
-  expect "$code" 0 "the exit status: $1"
+# Presses KEY, the last answer the program takes, waits until it ends and
+# expects 0; WHEN says after what. The program may end between the key's
+# press and its release, which then finds no window to go to.
+end_with_key() {
+  xdotool key --window "$id" "$1" 2>/dev/null || true
+  wait_for_end "$server" 20 "the program did not end $2"
+  expect "$code" 0 "the exit status $2"
   server=""
 }
 
@@ -70,17 +75,17 @@ expect_end() {
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
 xdotool key --window "$id" ctrl+n
-tools_palette_aside
+shoot_until "$work/new.png" "the new design's page and its Tools palette were not drawn" "500,240=$white" \
+  "$palette=$navy"
+before=$(signature "$work/new.png" "$question")
 xdotool type --window "$id" --delay 20 "$(printf 'ACGT%.0s' $(seq 10))"
-shoot_until "$work/typed.png" "the bases were not typed" "500,240=$white"
-before=$(signature "$work/typed.png" "$question")
 xdotool key --window "$id" ctrl+q
 wait_for_question "$shots/lost-work-1-question.png" "$before"
 xdotool key --window "$id" Return
 shoot_until "$shots/lost-work-2-names.png" "Save did not ask for the names" "300,110=$navy"
 xdotool key --window "$id" Escape
 shoot_until "$shots/lost-work-3-names-cancelled.png" "the names dialog's Cancel did not leave the design" \
-  "300,110!$navy" "500,240=$white" "880,300=$navy"
+  "300,110!$navy" "500,240=$white" "$palette=$navy"
 kill -0 "$server" || fail "the names dialog's Cancel ended the program"
 wait_for_document_property "DNA PCR #1" seql 40 "the design after the names were cancelled"
 # Control+Q, Save, the names given: saved, and the program ends.
@@ -90,14 +95,12 @@ xdotool key --window "$id" Return
 shoot_until "$work/names-again.png" "Save did not ask for the names again" "300,110=$navy"
 xdotool key --window "$id" ctrl+a
 xdotool type --window "$id" --delay 20 "$design"
-xdotool key --window "$id" Return
-expect_end "after the names were given"
+end_with_key Return "after the names were given"
 
 # 2. Reopened: Params saved with Control+S on the page; a base typed, the
 # quit cancelled, then answered Save.
 start_program_shown "$program" "$xframe" "$scripts"
 open_archive_design 1 "$shots/lost-work-4-listed.png" "$work/opened.png"
-wait_for_document_property "$design" seql 40 "the stored design"
 show_notebook_tab 1 "$work/params.png" "the Params page was not drawn" "270,111=$white"
 xdotool key --window "$id" ctrl+a
 xdotool type --window "$id" --delay 40 "47"
@@ -106,12 +109,10 @@ xdotool key --window "$id" ctrl+s
 wait_for_document_property "$design" minT 47 "Control+S on the Params page"
 shoot_until "$shots/lost-work-5-params-saved.png" "the Params page did not stay" "$(notebook_tab 1),$notebook_line!000000"
 show_notebook_tab 0 "$work/sequence.png" "the Sequence page was not drawn again" "500,240=$white"
+before=$(signature "$work/sequence.png" "$question")
 xdotool mousemove --window "$id" 667 82 click 1
 xdotool mousemove --window "$id" 400 300 click 1
 xdotool type --window "$id" "G"
-wait_for_document_property "$design" seql 41 "the base typed"
-import -window "$id" "$work/typed-again.png"
-before=$(signature "$work/typed-again.png" "$question")
 xdotool key --window "$id" ctrl+q
 wait_for_question "$work/question-reopened.png" "$before"
 xdotool key --window "$id" Escape
@@ -120,27 +121,26 @@ kill -0 "$server" || fail "Cancel in the quit's question ended the program"
 wait_for_document_property "$design" seql 41 "the design after the quit was cancelled"
 xdotool key --window "$id" ctrl+q
 wait_for_question "$work/question-save.png" "$before"
-xdotool key --window "$id" Return
-expect_end "after Save in the question about the reopened design"
+end_with_key Return "after Save in the question about the reopened design"
 
 # 3. Read back; then the system's request to end, answered Cancel.
 start_program_shown "$program" "$xframe" "$scripts"
 open_archive_design 1 "$shots/lost-work-7-listed-again.png" "$work/opened-again.png"
 [ "$(signature "$shots/lost-work-7-listed-again.png" "$length_cell")" != \
   "$(signature "$shots/lost-work-4-listed.png" "$length_cell")" ] || fail "the archive lists the old length"
-wait_for_document_property "$design" seql 41 "the design read back"
-wait_for_document_property "$design" minT 47 "the design read back"
+expect "$(document_property "$design" seql minT)" "41 47" "the length and Minimum Tm read back"
 show_notebook_tab 1 "$work/params-again.png" "the Params page was not drawn again" "270,111=$white"
+before=$(signature "$work/params-again.png" "$question")
 xdotool mousemove --window "$id" 270 111 click 1
 xdotool key --window "$id" ctrl+a
 xdotool type --window "$id" --delay 40 "70"
 xdotool key --window "$id" Tab
-import -window "$id" "$work/maximum.png"
-before=$(signature "$work/maximum.png" "$question")
+# The request to end comes apart from the keys: it waits until 70 shows.
+shoot_until_changed "$work/maximum.png" "70 was not typed into Maximum Tm" "$maximum" \
+  "$(signature "$work/params-again.png" "$maximum")"
 kill -TERM "$server"
 wait_for_question "$shots/lost-work-8-end-request.png" "$before"
-xdotool key --window "$id" Escape
-expect_end "after Cancel in the question of the request to end"
+end_with_key Escape "after Cancel in the question of the request to end"
 
 echo "lost work x11: a new design saved from the quit's question after its names dialog was cancelled once;" \
   "reopened, Minimum Tm saved by Control+S on its page, a base typed, the quit cancelled, then saved from its" \

@@ -6,11 +6,14 @@
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/Validation.h"
 #include "converter/notebook/tests/StartedProgram.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/base/Failure.h"
@@ -117,6 +120,35 @@ TEST_F(PageCommit, FindPrimersNowSearchesWithWhatIsTypedOnThePageShown) {
     TypeOnPage(typed.page, typed.field, typed.text);
     EXPECT_TRUE(document->HandleMenuCommand(kFindNowMenuCommand));
     EXPECT_EQ(typed.stored(*document->GetParamRecord()), typed.value);
+  }
+}
+
+// Each kind's Find command takes the value typed on its Params page (the
+// TaqMan kinds answer the command themselves).
+TEST_F(PageCommit, EachKindsFindTakesTheValueTypedOnParams) {
+  // The TaqMan kinds' Find sets the process-wide search switches; the
+  // tests after this one start from them off, as the program starts.
+  CScopeExit switchesOff([] {
+    SetPrimer3PrimeGCLimit(0);
+    SetProbeTmTCorrection(0);
+  });
+  for (int32_t kind : {10001, 10012, 10016}) {
+    SCOPED_TRACE(kind);
+    // The application frees it at its end.
+    auto* made = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(kind, nullptr));
+    ASSERT_NE(made, nullptr);
+    made->MakeWindows();
+    made->WindowAt(0)->Open();
+    TDocumentNotebook* shown = made->GetNotebook();
+    shown->ShowPage(1);
+    app->RunPendingCommands();
+    auto* field = dynamic_cast<TEditText*>(shown->GetPageView(1)->FindSubView(FourCharCode("MINT")));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->IsTarget());
+    field->SetText("46");
+    EXPECT_TRUE(made->HandleMenuCommand(kFindNowMenuCommand));
+    EXPECT_EQ(double(made->GetParamRecord()->fMinPrimerTm), 46);
+    made->Close();
   }
 }
 
