@@ -355,22 +355,61 @@ seq_length_field=66x16+375+74 seq_selection_start=66x16+517+74 seq_selection_end
 notebook_line=62
 notebook_tab() { echo $((84 + 75 * $1)); }
 
+# Opens the design of row ROW of the archive in the program of the frame
+# `id`: Control+O shows the archive's documents (view description 2003 at
+# 30, 60 of the frame, the rows sorted by name from v 91, 16 pixels each,
+# the Open button at 78, 388), photographed into ARCHIVE-PICTURE; the row
+# is selected and opened, and the notebook on its sequence photographed
+# into OPENED-PICTURE.
+open_archive_design() {
+  local row_v=$((91 + 16 * ($1 - 1)))
+  xdotool key --window "$id" ctrl+o
+  shoot_until "$2" "the archive's documents did not show" "300,50=000080"
+  xdotool mousemove --window "$id" 100 "$row_v" click 1
+  shoot_until "$work/row.png" "row $1 of the archive was not selected" "300,$((row_v + 3))!FFFFFF"
+  xdotool mousemove --window "$id" 78 388 click 1
+  shoot_until "$3" "the design did not open on its sequence" \
+    "$(notebook_tab 0),$notebook_line!000000" "$(notebook_tab 3),$notebook_line=000000"
+}
+
 # Opens the DNA PCR design of the sample archive (written by
 # make_sample_exports, copied beside the preference file before the
-# program started) in the program of the frame `id`: Control+O shows the
-# archive's documents (view description 2003 at 30, 60 of the frame, the
-# rows sorted by name from v 91, 16 pixels each, the design third,
-# "dna-pcr template Primers", the Open button at 78, 388), photographed
-# into ARCHIVE-PICTURE; the design's row is selected and opened, and the
-# notebook on its sequence photographed into OPENED-PICTURE.
-open_sample_design() {
-  xdotool key --window "$id" ctrl+o
-  shoot_until "$1" "the archive's documents did not show" "300,50=000080"
-  xdotool mousemove --window "$id" 100 123 click 1
-  shoot_until "$work/row.png" "the DNA PCR design was not selected" "300,126!FFFFFF"
-  xdotool mousemove --window "$id" 78 388 click 1
-  shoot_until "$2" "the design did not open on its sequence" \
-    "$(notebook_tab 0),$notebook_line!000000" "$(notebook_tab 3),$notebook_line=000000"
+# program started), the third row, "dna-pcr template Primers", as
+# open_archive_design does.
+open_sample_design() { open_archive_design 3 "$1" "$2"; }
+
+# The properties PROP... of the open document titled NAME in the program
+# started by start_program_shown, read through its scripting with
+# ae_client.py of the folder `scripts`: the values on one line, blank
+# between them (nothing when the program does not answer, or answers one
+# with an error).
+document_property() {
+  /usr/bin/python3 - "$scripts" "p$server" "$@" <<'PY' 2>/dev/null || true
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy, name = dbus.SessionBus(), sys.argv[2], sys.argv[3]
+values = []
+for prop in sys.argv[4:]:
+    error, value = ae.get(bus, copy, ae.property_of(ae.document(name), prop))
+    if error != 0:
+        sys.exit(1)
+    values.append(str(value))
+print(*values)
+PY
+}
+
+# Waits at most 20 s until the property PROP of the document titled NAME
+# reads VALUE (document_property); fails with MESSAGE otherwise.
+wait_for_document_property() {
+  local got="" end=$((SECONDS + 20))
+  while [ $SECONDS -lt $end ]; do
+    got=$(document_property "$1" "$2")
+    [ "$got" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "$4: $2 of \"$1\" is [$got], expected [$3]"
 }
 
 # Clicks tab I of the notebook and photographs the frame into FILE until
@@ -381,7 +420,7 @@ show_notebook_tab() {
   shift 3
   xdotool mousemove --window "$id" "$(notebook_tab "$i")" 54 click 1
   shoot_until "$file" "$message" "$(notebook_tab "$i"),$notebook_line!000000" \
-    "$(notebook_tab 0),$notebook_line=000000" "$@"
+    "$(notebook_tab $((i == 0 ? 3 : 0))),$notebook_line=000000" "$@"
 }
 
 # Prints the sequence length of the design document of the program started

@@ -1200,17 +1200,25 @@ bool IsWindowOpen(TWindow* window) {
   return false;
 }
 
+// The frontmost shown window, floating or not as asked.
+TWindow* FrontShownWindow(bool floating) {
+  for (int32_t i = 0; i < gApplication->CountWindows(); ++i) {
+    TWindow* window = gApplication->WindowAt(i);
+    if (window->IsShown() && window->IsFloating() == floating) return window;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void TAmpliScribeQuitCommand::DoIt() {
   FailNIL(gApplication);
   try {
-    // 1. Windows front to back.
+    // 1. Windows front to back. The floating windows belong to no document
+    // and close last, so that a quit stopped on the way leaves them to the
+    // documents still open.
     for (;;) {
-      TWindow* front = nullptr;
-      for (int32_t i = 0; i < gApplication->CountWindows() && !front; ++i) {
-        if (gApplication->WindowAt(i)->IsShown()) front = gApplication->WindowAt(i);
-      }
+      TWindow* front = FrontShownWindow(false);
       if (!front) break;
       TDocument* document = front->GetDocument();
       if (document && document == gDatabaseDocument) {
@@ -1231,12 +1239,17 @@ void TAmpliScribeQuitCommand::DoIt() {
     for (TDocument* document : documents) {
       if (IsOpenDocument(document)) RunCloseCommand(document, !fScripted);
     }
+    while (TWindow* palette = FrontShownWindow(true)) palette->Close();
     // 3. The class library's quit.
     TQuitCommand::DoIt();
   } catch (const Failure& failure) {
     if (fScripted) throw;
     if (failure.GetError() != userCanceledErr) gApplication->ShowError(failure.GetError(), failure.GetMessage());
-    gApplication->SetDone(true);
+    // A person's quit stops where a document did not close (its question
+    // cancelled, its save not made, a failure): the program goes on with
+    // the documents still open, as they were. The system's request to end
+    // ends the program all the same.
+    if (fEndRequested) gApplication->SetDone(true);
   }
 }
 

@@ -230,9 +230,12 @@ class CFileChoosingScope {
 // commands of the application (DoScriptCommand). The start-up installs it.
 void InstallApplicationEventTable();
 
-// Closes windows front to back, then every document, then quits. With
-// fScripted clear a user cancel is swallowed and the program quits all the
-// same; with it set every failure goes back to the caller.
+// Closes windows front to back, then every document, then the floating
+// windows, then quits. With fScripted set every failure goes back to the
+// caller. With it clear a failure's alert is shown (none for a cancel) and
+// the quit stops there, the program going on with the documents still
+// open; with fEndRequested also set (the system's request to end) the
+// program then ends all the same.
 class TAmpliScribeQuitCommand : public TQuitCommand {
   CL_DECLARE_CLASS(TAmpliScribeQuitCommand, TQuitCommand)
 

@@ -145,6 +145,8 @@ void TTaqManDocument::Changed(int32_t change, TObject* changedObject) {
 
 bool TTaqManDocument::DoMenuCommand(CommandNumber command) {
   if (command != kFindNowCommand) return Inherited::DoMenuCommand(command);
+  // The search takes the values typed on the page shown.
+  if (!CommitWindowEdits()) return true;
   SetPrimer3PrimeGCLimit(fThreePrimeGCLimit);
   SetFourthSwitch();
   auto* find = new TFindPrimerPairCommand;

@@ -261,8 +261,8 @@ bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
   }
 }
 
-void TDNAPCRDocument::SaveToArchive(int32_t command) {
-  if (!gDatabaseDocument) return;
+bool TDNAPCRDocument::SaveToArchive(int32_t command) {
+  if (!gDatabaseDocument) return false;
   gDatabaseDocument->MakeDatabaseCurrent();
   Str255 name, user;
   GetExportName(name);
@@ -286,7 +286,7 @@ void TDNAPCRDocument::SaveToArchive(int32_t command) {
     }
     isNew = true;
   }
-  if (!ok) return;
+  if (!ok) return false;
 
   CPCRDocData* record = GetRecordFor(purpose);
   record->SetIsNew(isNew);
@@ -307,6 +307,7 @@ void TDNAPCRDocument::SaveToArchive(int32_t command) {
   // one the record was made with is the document's (fStoredRecord).
   gDatabaseDocument->CommitChanges();
   SetChangeCount(0);
+  return true;
 }
 
 bool TDNAPCRDocument::AskArchiveNames(StringPtr documentName, StringPtr userName) {

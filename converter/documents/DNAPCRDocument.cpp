@@ -8,6 +8,7 @@
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
@@ -70,11 +71,20 @@ void TDNAPCRDocument::CloseAndFree() {
 void TDNAPCRDocument::Save(int32_t command) {
   constexpr int32_t kCloseCommand = 31;
   if (command == kCloseCommand) {
-    SaveToArchive(kRecordForSave);
+    SaveDocument();
     CloseAndFree();
     return;
   }
-  SaveToArchive(command);
+  if (CommitWindowEdits()) SaveToArchive(command);
+}
+
+void TDNAPCRDocument::SaveDocument() {
+  if (!CommitWindowEdits() || !SaveToArchive(kRecordForSave)) RaiseFailure(userCanceledErr);
+}
+
+bool TDNAPCRDocument::CommitWindowEdits() {
+  TDocumentNotebook* notebook = GetNotebook();
+  return !notebook || notebook->CommitShownPage();
 }
 
 void TDNAPCRDocument::MakeWindows() {

@@ -129,8 +129,21 @@ class TDNAPCRDocument : public TOVDocument,
   void SetTitle(ConstStr255Param title) override;
   void Close() override;
   void CloseAndFree() override;
-  // Command 31 saves as 30 and closes; any other goes to SaveToArchive.
+  // The typed values of the page shown go to the document first
+  // (CommitWindowEdits); a refused one saves nothing. Then command 31
+  // saves as SaveDocument does and closes once saved; any other goes to
+  // SaveToArchive.
   virtual void Save(int32_t command);
+  // The Save of the close's and the quit's question: the page's typed
+  // values, then the save of command 30 (into the attached record, or
+  // under the names asked for). A save that does not happen (a refused
+  // value, the names dialog cancelled, a name taken, no archive) fails
+  // with a cancel, so that the close stops with the document as it was.
+  void SaveDocument() override;
+  // Hands what was typed on the notebook's page shown to the document, as
+  // leaving the page does, with the page's checks and alerts; false when a
+  // value was refused. True without a notebook.
+  bool CommitWindowEdits() override;
 
   // Assay document base.
   void DoExport() override;
@@ -217,8 +230,10 @@ class TDNAPCRDocument : public TOVDocument,
   virtual void WriteKindExtras(CPCRDocData*) {}
   virtual CResultsData* DoMakeResultsRecord();
   virtual void WriteRecord(CPCRDocData* record);
-  // Writes the document into the archive (command 20, 30, 32 or 11000).
-  virtual void SaveToArchive(int32_t command);
+  // Writes the document into the archive (command 20, 30, 32 or 11000);
+  // false when nothing was written (no archive, the names dialog
+  // cancelled, a name taken).
+  virtual bool SaveToArchive(int32_t command);
   // The names dialog of a new archive record; false when cancelled.
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);
   int32_t GetArchiveRecordID() const;

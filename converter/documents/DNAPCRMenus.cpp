@@ -96,6 +96,8 @@ bool TDNAPCRDocument::DoMenuCommand(CommandNumber command) {
       SetAutoFind(!GetAutoFind());
       return true;
     case kFindNowMenuCommand: {
+      // The search takes the values typed on the page shown.
+      if (!CommitWindowEdits()) return true;
       auto* find = new TFindPrimerPairCommand;
       find->IFindPrimerPairCommand(this);
       PostCommand(find);

@@ -45,6 +45,11 @@ class TDocumentNotebook : public TView {
   virtual TView* GetPageView(int16_t page) const = 0;
   virtual void SwapParameterPages() = 0;
   virtual bool AreParameterPagesSwapped() const = 0;
+  // Hands what was typed on the page shown to the document as leaving the
+  // page does, the page staying shown: the field being edited is checked
+  // first (its alert when it refuses its text), then the page stores its
+  // values. False when the field refused: nothing was stored.
+  virtual bool CommitShownPage() = 0;
 
   virtual void SetStatusText(ConstStr255Param text) = 0;
   virtual void GetStatusText(StringPtr text) const = 0;

@@ -221,7 +221,7 @@ class CopyRequestService {
 
 int32_t GuardedQuit() {
   return Guarded(nullptr, false, [] {
-    gApplication->DoMenuCommand(cQuit);
+    gApplication->PostEndRequest();
     return int32_t(0);
   });
 }

@@ -46,8 +46,9 @@ constexpr const char* kConverterInterface = "org.ampliscribe.OVXToXML.ConverterA
 // (gApplication) the main window is minimised, then hidden, then the
 // operation runs; without one the program beeps and answers -1. A caught
 // failure answers its error (GuardedConvert's message its plain text).
-// GuardedQuit posts the quit command (36) and answers 0, or -1 without an
-// application (no beep).
+// GuardedQuit posts the quit command (36) as the system's request to end
+// (the program ends after its questions, whatever the answers) and answers
+// 0, or -1 without an application (no beep).
 int32_t GuardedQuit();
 int32_t GuardedInitializeConverter(char* message);
 int32_t GuardedFinishConverter(char* message);

@@ -101,6 +101,16 @@ void TNotebookView::SwapParameterPages() {
   ShowParametersPage(false, true);
 }
 
+bool TNotebookView::CommitShownPage() {
+  TView* page = GetPageView(GetCurrentPage());
+  if (!page) return true;
+  // The field being edited is checked as a switch of pages checks it.
+  TWindow* window = GetWindow();
+  if (window && ValidateAndReport(window->GetTarget()) != 0) return false;
+  if (auto* committing = dynamic_cast<MCommitsTypedValues*>(page)) committing->CommitTypedValues();
+  return true;
+}
+
 void TNotebookView::SetStatusText(ConstStr255Param text) {
   PStrCopy(fStatusText, text);
   if (!fStatusBar) return;

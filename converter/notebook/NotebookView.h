@@ -31,6 +31,15 @@ constexpr int16_t kStatusBarHeight = 16;
 constexpr int16_t kPageCopyWindowViewID = 2008;
 constexpr CommandNumber cCopyPageToWindow = 8009;
 
+// A page that hands what was typed on it to the document when it is left
+// (Activate(false)): CommitTypedValues does the same with the page still
+// shown, for a save or a search that takes the values as they stand.
+class MCommitsTypedValues {
+ public:
+  virtual ~MCommitsTypedValues() = default;
+  virtual void CommitTypedValues() = 0;
+};
+
 // The base of every page view: active while its window is.
 class TNotebookBaseView : public TView {
   CL_DECLARE_CLASS(TNotebookBaseView, TView)
@@ -73,6 +82,7 @@ class TNotebookView : public TDocumentNotebook {
   TView* GetPageView(int16_t page) const override;
   void SwapParameterPages() override;
   bool AreParameterPagesSwapped() const override { return fAlternativeParameters; }
+  bool CommitShownPage() override;
   void SetStatusText(ConstStr255Param text) override;
   void GetStatusText(StringPtr text) const override;
   // Grows or shrinks the window by the status bar's 16 pixels.

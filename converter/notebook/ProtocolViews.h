@@ -37,7 +37,7 @@ constexpr IDType kProtocolBehaviorID = 0x50524F54;  // 'PROT'
 class CPCRRXNParams;
 class TProtocolView;
 
-class TProtocolView : public TNotebookBaseView {
+class TProtocolView : public TNotebookBaseView, public MCommitsTypedValues {
   CL_DECLARE_CLASS(TProtocolView, TNotebookBaseView)
 
  public:
@@ -57,6 +57,7 @@ class TProtocolView : public TNotebookBaseView {
   // and the rest into the reaction record: directly, no set-data event, no
   // change, no search.
   virtual void StoreFields();
+  void CommitTypedValues() override { StoreFields(); }
   virtual void LoadFields(bool redraw);
   // The worksheet from the fields, the 13 volumes shown.
   virtual void CalculateVolumes(bool redraw);

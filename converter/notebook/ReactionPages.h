@@ -82,7 +82,7 @@ class TCalculateRxnCondCommand : public TCommand {
   std::weak_ptr<char> fPageLife;
 };
 
-class TSequencingRxnCondView : public TNotebookBaseView {
+class TSequencingRxnCondView : public TNotebookBaseView, public MCommitsTypedValues {
   CL_DECLARE_CLASS(TSequencingRxnCondView, TNotebookBaseView)
 
  public:
@@ -104,6 +104,7 @@ class TSequencingRxnCondView : public TNotebookBaseView {
   virtual bool StoreFields();
   virtual void LoadFields(bool redraw);
   void CommitFields();
+  void CommitTypedValues() override { CommitFields(); }
   // The document's defaults into its records (no events, results kept),
   // both remembered items forgotten, the fields loaded again.
   void ResetToDefaults();

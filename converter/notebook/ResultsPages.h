@@ -35,7 +35,7 @@ class TWindow;
 // The view description of the attach-picture window.
 constexpr int16_t kAttachPictureWindowID = 2014;
 
-class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner {
+class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner, public MCommitsTypedValues {
   CL_DECLARE_CLASS(TGrandParentResultsView, TNotebookBaseView)
 
  public:
@@ -63,6 +63,7 @@ class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner {
   // the reaction record holds it (0 to 32767); else the record keeps its
   // amount.
   void StoreAmount(IDType id, void (TDNAPCRDocument::*set)(int16_t));
+  void CommitTypedValues() override { StorePageToDocument(); }
   // Stores a results record; alert 1014 when the document has no archive
   // record (nothing stored), alert 1006 once stored.
   void SaveResultsRecord();

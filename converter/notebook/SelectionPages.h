@@ -21,11 +21,12 @@
 #pragma once
 
 #include "converter/notebook/EntryFields.h"
+#include "converter/notebook/NotebookView.h"
 #include "converter/notebook/SelectionFields.h"
 
 class TDNAPCRDocument;
 
-class TPrimerSelectionViewParent : public TValidatingView {
+class TPrimerSelectionViewParent : public TValidatingView, public MCommitsTypedValues {
   CL_DECLARE_CLASS(TPrimerSelectionViewParent, TValidatingView)
 
  public:
@@ -51,6 +52,7 @@ class TPrimerSelectionViewParent : public TValidatingView {
   virtual bool StoreFields();
   virtual void LoadFields(bool redraw);
   void CommitFields();
+  void CommitTypedValues() override { CommitFields(); }
   // The built-in defaults, or the kind's preference set, into the
   // document's record (no set-data events), shown, results to recalculate.
   void ResetToFactoryParams();

@@ -28,7 +28,7 @@ constexpr int16_t kLockedIcon = 4000;
 constexpr int16_t kUnlockedIcon = 4001;
 constexpr CommandNumber cShowAnnotationTools = 1993;
 
-class TSequenceView : public TNotebookBaseView {
+class TSequenceView : public TNotebookBaseView, public MCommitsTypedValues {
   CL_DECLARE_CLASS(TSequenceView, TNotebookBaseView)
 
  public:
@@ -45,6 +45,7 @@ class TSequenceView : public TNotebookBaseView {
   void UpdateSelectionFields(bool redraw);
   // A name typed that is not empty and differs becomes the sequence's.
   virtual void CommitSequenceName();
+  void CommitTypedValues() override { CommitSequenceName(); }
   // The status line by the document's status.
   void UpdateStatusText();
   // The status line's text for the document (exposed for its table).

@@ -263,6 +263,13 @@ TCommand* TApplication::MakeQuitCommand(CommandNumber command) {
   return quit;
 }
 
+void TApplication::PostEndRequest() {
+  TCommand* quit = MakeQuitCommand(cQuit);
+  FailNIL(quit);
+  if (quit->IsMemberClass(TQuitCommand::kClassName)) static_cast<TQuitCommand*>(quit)->fEndRequested = true;
+  PostCommand(quit);
+}
+
 // ---- the event loop --------------------------------------------------------
 
 bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) {

@@ -179,6 +179,10 @@ class TApplication : public TEventHandler, public MScriptableObject {
   void ForgetCommandsOf(TDocument* document);
   // The quit command; the base makes a TQuitCommand.
   virtual TCommand* MakeQuitCommand(CommandNumber command);
+  // The system asks the program to end (SIGTERM, a client's Quit): posts
+  // the quit command marked as an end request, which ends the program
+  // after its questions whatever they were answered.
+  void PostEndRequest();
 
   // ---- the event loop
   virtual void Run();

@@ -67,6 +67,7 @@ void TCloseDocCommand::ICloseDocCommand(CommandNumber number, TDocument* documen
 
 void TCloseDocCommand::DoIt() {
   FailNIL(fDocument);
+  if (fAskToSave && !fDocument->CommitWindowEdits()) RaiseFailure(userCanceledErr);
   if (fAskToSave && fDocument->IsChanged()) {
     Str255 title;
     fDocument->GetTitle(title);
@@ -96,16 +97,23 @@ void TQuitCommand::DoIt() {
   FailNIL(gApplication);
   std::vector<TDocument*> documents;
   for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount(); ++i) documents.push_back(gApplication->DocumentAt(i));
-  for (TDocument* document : documents) {
-    // Still open? (closing one document may close others)
-    bool open = false;
-    for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount() && !open; ++i)
-      open = gApplication->DocumentAt(i) == document;
-    if (!open) continue;
-    TCommand* close = document->MakeCloseCommand(cClose);
-    FailNIL(close);
-    if (close->IsMemberClass(TCloseDocCommand::kClassName)) static_cast<TCloseDocCommand*>(close)->fAskToSave = !fScripted;
-    gApplication->PerformCommand(close);
+  try {
+    for (TDocument* document : documents) {
+      // Still open? (closing one document may close others)
+      bool open = false;
+      for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount() && !open; ++i)
+        open = gApplication->DocumentAt(i) == document;
+      if (!open) continue;
+      TCommand* close = document->MakeCloseCommand(cClose);
+      FailNIL(close);
+      if (close->IsMemberClass(TCloseDocCommand::kClassName))
+        static_cast<TCloseDocCommand*>(close)->fAskToSave = !fScripted;
+      gApplication->PerformCommand(close);
+    }
+  } catch (const Failure&) {
+    if (!fEndRequested) throw;
+    gApplication->SetDone(true);
+    return;
   }
   gApplication->CloseAtQuit();
   gApplication->SetDone(true);

@@ -88,9 +88,11 @@ class TCommandNumberCommand : public TCommand {
   void DoIt() override;
 };
 
-// Closes one document. With fAskToSave a changed document asks the user
-// whether to save it first (alert kSaveChangesAlertID: 1 save, 2 cancel,
-// 3 do not save); cancelling raises userCanceledErr (-128).
+// Closes one document. With fAskToSave the document first takes what its
+// windows hold (CommitWindowEdits), then a changed document asks the user
+// whether to save it (alert kSaveChangesAlertID: 1 save, 2 cancel, 3 do
+// not save); a refused value and a cancel raise userCanceledErr (-128), and
+// so does a save that fails: the document stays open.
 class TCloseDocCommand : public TCommand {
   CL_DECLARE_CLASS(TCloseDocCommand, TCommand)
 
@@ -109,7 +111,10 @@ class TCloseDocCommand : public TCommand {
 // Quits: closes every document through its close command, tells the
 // application (CloseAtQuit) and ends the event loop. fScripted marks a quit
 // asked for by a script: documents close without asking the user, and a
-// failure goes back to whoever runs the command.
+// failure goes back to whoever runs the command. A document that does not
+// close (its question cancelled) stops the quit, and the failure goes on,
+// unless fEndRequested marks the system's request to end: the program then
+// ends all the same.
 class TQuitCommand : public TCommand {
   CL_DECLARE_CLASS(TQuitCommand, TCommand)
 
@@ -119,6 +124,7 @@ class TQuitCommand : public TCommand {
   void DoIt() override;
 
   bool fScripted = false;
+  bool fEndRequested = false;
 };
 
 // The save-changes alert (^0 the document's title) and its answers.

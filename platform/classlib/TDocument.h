@@ -79,6 +79,11 @@ class TDocument : public TEventHandler, public MScriptableObject {
   virtual TCommand* MakeCloseCommand(CommandNumber command);
   // Saves the document; the base has nothing to save.
   virtual void SaveDocument();
+  // Hands the document what its windows hold and give it only when they
+  // are left (a page's typed fields), so that a question to save sees it;
+  // false when a value was refused (its alert shown). The base's windows
+  // hold nothing of the kind.
+  virtual bool CommitWindowEdits() { return true; }
 
   // The document stays open when its windows close (the quit command
   // closes such a document's windows alone).

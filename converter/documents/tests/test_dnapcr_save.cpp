@@ -7,6 +7,8 @@
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/objectdb/app/NeoApp.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -128,6 +130,96 @@ TEST_F(DNAPCRSaveTest, SaveOverwritesSaveAsAsksAndTheIndexFollowsTheName) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetOpenDocument(), nullptr);
   first->decRefCnt();
+}
+
+// Save in the close's question saves as Save (30) does: into the attached
+// record, or under the names asked for. A save that does not happen (the
+// names cancelled, a name taken, no archive) stops the close with a cancel,
+// the document open and still changed. Save with the close command (31)
+// does the same and closes once saved.
+TEST_F(DNAPCRSaveTest, TheClosesSaveSavesAsSaveDoesOrTheCloseStops) {
+  {
+    auto other = NewScriptedDocument("other");
+    other->answers = {{"taken", "Bob"}};
+    ASSERT_TRUE(other->SaveToArchive(32));
+  }
+  const struct {
+    const char* name;
+    bool attached;  // saved before under "kept ..."
+    std::pair<std::string, std::string> answer;
+    bool archive;
+    bool saves;
+    int16_t alert;  // 0: none
+  } kCases[] = {
+      {"reopened: into its record", true, {}, true, true, 0},
+      {"new: under the names asked for", false, {"named", "Bob"}, true, true, 0},
+      {"names dialog cancelled", false, {"<cancel>", ""}, true, false, 0},
+      {"a name taken", false, {"TAKEN", "Bob"}, true, false, 1016},
+      {"no archive", false, {"unused", "Bob"}, false, false, 0},
+  };
+  auto stillOpen = [this](TDocument* document) {
+    for (ArrayIndex i = 1; i <= app.GetDocumentCount(); ++i)
+      if (app.DocumentAt(i) == document) return true;
+    return false;
+  };
+  auto storedLength = [this](const std::string& name) {
+    Str255 stored;
+    for (int32_t row = 1;; ++row) {
+      auto* record = dynamic_cast<CPCRDocData*>(archive->GetNthDocument(row));
+      if (!record) return int32_t(-1);
+      record->GetDocumentName(stored);
+      if (PStrToString(stored) == name) return record->GetLength();
+    }
+  };
+  for (const bool closeCommand : {false, true}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (closeCommand ? ", Save (31)" : ", the close's question"));
+      const std::string tag = closeCommand ? " 31" : " question";
+      auto document = NewScriptedDocument("gene");
+      if (c.attached) {
+        document->answers = {{"kept" + tag, "Bob"}};
+        ASSERT_TRUE(document->SaveToArchive(32));
+      }
+      const std::string bases = DesignTemplate(150);
+      document->GetPCRResults()->SetSequenceText(bases.data(), 150);
+      document->Changed(kFeaturesChange, nullptr);
+      ASSERT_TRUE(document->IsChanged());
+      if (!c.attached) document->answers = {{c.answer.first == "named" ? "named" + tag : c.answer.first, c.answer.second}};
+      ClearRecordedAlerts();
+      TOVDatabaseDocument* const archiveDocument = gDatabaseDocument;
+      if (!c.archive) gDatabaseDocument = nullptr;
+      TScriptedDocument* closing = document.release();
+      OSErr error = noErr;
+      try {
+        if (closeCommand) {
+          closing->Save(31);
+        } else {
+          ScriptAlertAnswer(kSaveChangesSave);
+          auto* close = new TCloseDocCommand;
+          close->ICloseDocCommand(cClose, closing);
+          app.PerformCommand(close);
+        }
+      } catch (const Failure& failure) {
+        error = failure.GetError();
+      }
+      gDatabaseDocument = archiveDocument;
+      EXPECT_EQ(error, c.saves ? noErr : userCanceledErr);
+      EXPECT_EQ(stillOpen(closing), !c.saves);
+      if (stillOpen(closing)) {
+        EXPECT_TRUE(closing->IsChanged());
+        delete closing;
+      }
+      const size_t question = closeCommand ? 0 : 1;
+      ASSERT_EQ(GetRecordedAlerts().size(), question + (c.alert ? 1 : 0));
+      if (c.alert) {
+        EXPECT_EQ(GetRecordedAlerts().back().id, c.alert);
+      }
+      if (c.saves) {
+        EXPECT_EQ(storedLength(c.attached ? "kept" + tag : "named" + tag), 150);
+      }
+    }
+  }
+  EXPECT_EQ(archive->CountDocuments(), 5);  // "taken", and "kept" and "named" of each way
 }
 
 TEST_F(DNAPCRSaveTest, EmptyNamesAskAgainAndCancelSavesNothing) {

@@ -343,17 +343,45 @@ TEST_F(QuitFixture, ClosesDocumentsFrontToBackThenQuits) {
   EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
-TEST_F(QuitFixture, ACancelledCloseIsSwallowedAndTheProgramQuits) {
-  WithWindow("back");
-  WithWindow("changed")->SetChangeCount(1);
-  WithWindow("front");
-  ScriptAlertAnswer(kSaveChangesCancel);
-  app->HandleMenuCommand(cQuit);
-  app->RunUntilIdle();
-  EXPECT_TRUE(app->IsDone());
-  EXPECT_EQ(gClosed, std::vector<std::string>{"front"});
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);  // the save question, no error alert
-  EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+// Cancel in the save question stops a person's quit: the documents from
+// the cancelled one back stay open, and so does the floating palette in
+// front of them. The system's request to end (SIGTERM, a client's Quit)
+// ends the program all the same.
+TEST_F(QuitFixture, ACancelStopsAPersonsQuitButNotTheSystemsRequestToEnd) {
+  for (const bool endRequest : {false, true}) {
+    SCOPED_TRACE(endRequest ? "end request" : "person's quit");
+    gClosed.clear();
+    ClearRecordedAlerts();
+    app->SetDone(false);
+    TNamedDocument* back = WithWindow("back");
+    TNamedDocument* changed = WithWindow("changed");
+    changed->SetChangeCount(1);
+    WithWindow("front");
+    auto* palette = new TFloatWindow;
+    palette->IWindow(nullptr, "palette", {});
+    palette->Open();
+    ScriptAlertAnswer(kSaveChangesCancel);
+    if (endRequest) {
+      app->PostEndRequest();
+    } else {
+      app->HandleMenuCommand(cQuit);
+    }
+    app->RunUntilIdle();
+    EXPECT_EQ(app->IsDone(), endRequest);
+    EXPECT_EQ(gClosed, std::vector<std::string>{"front"});
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);  // the save question, no error alert
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+    std::vector<std::string> open;
+    for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i)
+      if (auto* named = dynamic_cast<TNamedDocument*>(app->DocumentAt(i))) open.push_back(named->name);
+    EXPECT_EQ(open, (std::vector<std::string>{"back", "changed"}));
+    EXPECT_EQ(changed->GetChangeCount(), 1);
+    bool paletteOpen = false;
+    for (int32_t i = 0; i < app->CountWindows(); ++i) paletteOpen |= app->WindowAt(i) == palette;
+    EXPECT_TRUE(paletteOpen);
+    if (paletteOpen) palette->Close();
+    for (TNamedDocument* document : {back, changed}) document->CloseAndFree();
+  }
 }
 
 TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {
@@ -370,14 +398,19 @@ TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {
   EXPECT_FALSE(app->IsDone());
   EXPECT_EQ(gClosed, std::vector<std::string>{"changed"});
   EXPECT_TRUE(GetRecordedAlerts().empty());
-  // The same failure with the flag clear: the error alert, then quit.
-  auto* interactive = new TAmpliScribeQuitCommand;
-  interactive->IQuitCommand(cQuit, false);
-  app->PerformCommand(interactive);
-  EXPECT_TRUE(app->IsDone());
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-  EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
-  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-36");
+  // The same failure with the flag clear: the error alert; a person's quit
+  // stops there, the system's request to end ends the program.
+  for (const bool endRequest : {false, true}) {
+    ClearRecordedAlerts();
+    auto* interactive = new TAmpliScribeQuitCommand;
+    interactive->IQuitCommand(cQuit, false);
+    interactive->fEndRequested = endRequest;
+    app->PerformCommand(interactive);
+    EXPECT_EQ(app->IsDone(), endRequest);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-36");
+  }
 }
 
 }  // namespace

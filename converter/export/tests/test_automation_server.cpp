@@ -7,6 +7,8 @@
 #include "converter/export/AutomationServer.h"
 #include "converter/export/Converter.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TCommand.h"
+#include "platform/classlib/TDocument.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Alerts.h"
@@ -196,6 +198,21 @@ TEST_F(AutomationServerTest, QuitPostsTheQuitCommand) {
   EXPECT_FALSE(application.IsDone());
   application.RunPendingCommands();
   EXPECT_TRUE(application.IsDone());
+}
+
+// Quit is the system's request to end: a changed document's question is
+// asked, and the program ends whatever the answer.
+TEST_F(AutomationServerTest, QuitEndsTheProgramWhateverItsQuestionIsAnswered) {
+  TApplication application(FourCharCode("PCR "), FourCharCode("OVEX"));
+  auto* changed = new TDocument;
+  changed->SetChangeCount(1);
+  ScriptAlertAnswer(kSaveChangesCancel);
+  EXPECT_EQ(object.Quit(), 0);
+  application.RunPendingCommands();
+  EXPECT_TRUE(application.IsDone());
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+  delete changed;
 }
 
 }  // namespace

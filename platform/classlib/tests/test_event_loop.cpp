@@ -475,6 +475,66 @@ TEST_F(AppFixture, QuitClosesEveryDocumentAskingToSaveChangedOnes) {
   (void)clean;
 }
 
+// The system's request to end asks its questions as the quit does, and
+// ends the program whatever they were answered.
+TEST_F(AppFixture, TheSystemsRequestToEndEndsAfterItsQuestions) {
+  auto* changed = new TDocument;
+  changed->SetChangeCount(1);
+  ScriptAlertAnswer(kSaveChangesCancel);
+  app.PostEndRequest();
+  app.RunUntilIdle();
+  EXPECT_TRUE(app.IsDone());
+  EXPECT_TRUE(GetRecordedAlerts().size() == 1 && GetRecordedAlerts()[0].id == kSaveChangesAlertID);
+}
+
+// A document whose window holds a typed value that it hands over only
+// when asked (as a page does when it is left).
+class TTypedValueDocument : public TDocument {
+ public:
+  bool CommitWindowEdits() override {
+    if (refuse) return false;
+    if (typed) SetChangeCount(GetChangeCount() + 1);
+    typed = false;
+    return true;
+  }
+  bool typed = false;
+  bool refuse = false;
+};
+
+// The close takes the window's typed value before it asks, so that the
+// question sees it; a refused value stops the close without a question.
+TEST_F(AppFixture, ACloseTakesWhatTheWindowsHoldBeforeItAsks) {
+  const struct {
+    const char* name;
+    bool typed, refuse;
+    int16_t answer;  // 0: no question expected
+    bool closes;
+  } kCases[] = {
+      {"typed, then cancelled", true, false, kSaveChangesCancel, false},
+      {"typed, then not saved", true, false, kSaveChangesDiscard, true},
+      {"refused", true, true, 0, false},
+      {"nothing typed", false, false, 0, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClearRecordedAlerts();
+    auto* document = new TTypedValueDocument;
+    document->typed = c.typed;
+    document->refuse = c.refuse;
+    if (c.answer) ScriptAlertAnswer(c.answer);
+    OSErr error = noErr;
+    try {
+      document->HandleMenuCommand(cClose);
+    } catch (const Failure& failure) {
+      error = failure.GetError();
+    }
+    EXPECT_EQ(GetRecordedAlerts().size(), c.answer ? 1u : 0u);
+    EXPECT_EQ(error, c.closes ? noErr : userCanceledErr);
+    EXPECT_EQ(app.GetDocumentCount(), c.closes ? 0u : 1u);
+    while (app.GetDocumentCount() > 0) delete app.DocumentAt(1);
+  }
+}
+
 TEST_F(AppFixture, TheDesktopsQuitRequestQuitsTheRunningLoop) {
   // Closing the frame sends the quit Apple event; the loop that runs takes
   // it as the quit command (no document asks anything here).
