@@ -56,6 +56,22 @@ end_children() {
   done
 }
 
+# Presses KEYS (xdotool key names) in the frame `id` while XFRAME counts
+# the bells rung on the display, from just before the keys until MS
+# milliseconds have passed, and sets `bells` to their count (files in
+# `work`).
+count_bells() {
+  local xframe=$1 ms=$2 counter
+  shift 2
+  "$xframe" bells "$ms" >"$work/bells.out" &
+  counter=$!
+  for _ in $(seq 100); do grep -q listening "$work/bells.out" && break; sleep 0.05; done
+  grep -q listening "$work/bells.out" || fail "xframe does not hear the bells"
+  xdotool key --window "$id" "$@"
+  wait "$counter" || fail "xframe did not count the bells"
+  bells=$(awk '$1 == "bells" {print $2}' "$work/bells.out")
+}
+
 # Makes the script's scratch folder `work` under PARENT, named after NAME,
 # and at exit ends the processes still named by `server`, `xserver` and
 # `daemon`, then removes the folder.

@@ -226,10 +226,11 @@ void TSeqTypingCommand::AddKey(uint8_t key) {
   const int32_t s = sequence->GetSelectionStart();
   if (code != kNotIUPAC) {
     if (fNewCount + 1 >= fCapacity) {
-      auto grown = NewCodes(fCapacity + kBufferStep);
+      const int32_t capacity = CDNAObj::GrownCapacity(fCapacity, fNewCount + 1, kBufferStep);
+      auto grown = NewCodes(capacity);
       std::memcpy(grown.get(), fNewBases.get(), size_t(fNewCount));
       fNewBases = std::move(grown);
-      fCapacity += kBufferStep;
+      fCapacity = capacity;
     }
     sequence->InsertCode(code);
     sequence->AdjustFeaturesForInsertion(fInsertPosition, 1);

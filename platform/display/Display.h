@@ -6,6 +6,7 @@
 //    activate requests, and the wait of idle time;
 //  - the clock, in ticks of 1/60 s;
 //  - the clipboard: text (Mac Roman bytes) and picture bytes;
+//  - the bell, which the system beep rings;
 //  - the frame the back end shows: its size, place, title and show state,
 //    the cursor over it, and the present call that hands it the damaged
 //    rectangles of the composited screen;
@@ -133,6 +134,11 @@ class DisplayBackEnd {
   // ---- the clipboard
   virtual ClipboardContents GetClipboard() const = 0;
   virtual void SetClipboard(const ClipboardContents& contents) = 0;
+
+  // ---- the bell
+  // Rings the display's bell once, at the volume the person at the display
+  // chose: the system beep of a refused key or a misplaced click.
+  virtual void RingBell() = 0;
 
   // ---- the frame
   // The desktop the frame lies on (the X screen), in pixels (h: width, v:

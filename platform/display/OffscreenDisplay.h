@@ -1,9 +1,9 @@
 // The offscreen display back end: nothing is shown. Events come from the
 // program itself or from a test acting as the user (Post) or as another
 // program dragging over the frame (PostDragOver and the rest), the clock is the
-// system's monotonic clock, the clipboard lives in memory, and the frame
-// keeps a copy of every presented pixel, so that what would be on screen
-// can be inspected.
+// system's monotonic clock, the clipboard lives in memory, the bell is
+// counted, and the frame keeps a copy of every presented pixel, so that what
+// would be on screen can be inspected.
 #pragma once
 
 #include "platform/display/Display.h"
@@ -31,6 +31,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   // No desktop of its own, unless a test gives it one.
   Point DesktopSize() const override { return fDesktopSize; }
   void SetDesktopSize(Point size) { fDesktopSize = size; }
+  void RingBell() override { ++fBells; }
   Point FrameSize() const override { return fFrameSize; }
   void SetFrameSize(Point size) override;
   void SetFrameTitle(std::string_view title) override { fTitle = title; }
@@ -64,6 +65,8 @@ class OffscreenDisplay : public DisplayBackEnd {
   // was presented), and how many presents there were.
   const PixelSurface& Shown() const { return *fShown; }
   int32_t PresentCount() const { return fPresents; }
+  // How many times the bell rang.
+  int32_t BellCount() const { return fBells; }
 
  private:
   struct Input {
@@ -89,5 +92,6 @@ class OffscreenDisplay : public DisplayBackEnd {
   DisplayCursor fCursor;
   std::unique_ptr<PixelSurface> fShown;
   int32_t fPresents = 0;
+  int32_t fBells = 0;
   bool fInteractive = false;
 };

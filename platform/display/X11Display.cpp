@@ -559,6 +559,12 @@ uint16_t X11Display::Modifiers() const {
 
 uint32_t X11Display::Ticks() const { return MonotonicTicks(); }
 
+// Sent at once: the bell answers the key that rang it, not the next wait.
+void X11Display::RingBell() {
+  XBell(fX->display, 0);
+  XFlush(fX->display);
+}
+
 ClipboardContents X11Display::GetClipboard() const {
   // Whether another program took the clipboard meanwhile must be known now.
   fX->mayRead = true;

@@ -22,6 +22,8 @@
 //    text is asked for (UTF8_STRING, else STRING) and waited for at most a
 //    second. Text is Mac Roman with CR line breaks inside and UTF-8 (STRING:
 //    Latin-1) with LF outside; a picture stays inside the program.
+//  - The bell is the X server's bell (XBell) at the base volume; other
+//    clients hear of it through the X Keyboard extension's bell notices.
 //  - Cursors: 16 x 16 in their own colours through the Render extension;
 //    on a server without it, two colours (dark pixels black, light white).
 //  - Drags from other programs: the frame is a drop target of the desktop's
@@ -66,6 +68,7 @@ class X11Display : public DisplayBackEnd {
   void SetClipboard(const ClipboardContents& contents) override;
   // The X screen's size.
   Point DesktopSize() const override;
+  void RingBell() override;
   Point FrameSize() const override;
   void SetFrameSize(Point size) override;
   void SetFrameTitle(std::string_view title) override;

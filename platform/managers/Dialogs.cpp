@@ -1,5 +1,6 @@
 #include "platform/managers/Dialogs.h"
 
+#include "platform/display/Display.h"
 #include "platform/managers/ManagerInternals.h"
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/Icons.h"
@@ -400,10 +401,14 @@ int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&p
   return item;
 }
 
-// The display has no sound, and the program no help viewer: both are let
-// go without a trace on the screen.
-void DrawnAlertPresenter::Beep(int16_t) {}
+// The beep rings the display's bell, whose length is the display's own
+// setting.
+void DrawnAlertPresenter::Beep(int16_t) {
+  if (DisplayBackEnd* display = CurrentDisplay()) display->RingBell();
+}
 
+// The program has no help viewer: a help topic is let go without a trace on
+// the screen.
 void DrawnAlertPresenter::PresentHelpTopic(int32_t) {}
 
 void StartDrawnManagers() {

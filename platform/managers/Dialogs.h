@@ -111,7 +111,8 @@ std::vector<uint8_t> PlainMessageItems(int16_t alertID, const std::string (&para
 
 // Alerts drawn from 'ALRT' and 'DITL' and run modally: what a display with
 // a person at it shows in place of recording the alerts; an alert the
-// resources do not hold shows as the plain message above.
+// resources do not hold shows as the plain message above. A beep rings the
+// display's bell.
 class DrawnAlertPresenter : public AlertPresenter {
  public:
   int16_t PresentAlert(int16_t alertID, const std::string (&params)[4]) override;

@@ -295,6 +295,29 @@ TEST_F(EditingTest, FiveHundredTypedBasesAreAllKeptInOneRun) {
   EXPECT_EQ(Bases(), "G" + upper + "G");
 }
 
+// A long typing run keeps its bases in a buffer that grows as the
+// sequence's does, by half its size past the first steps of 500 bytes:
+// 20,000 keys grow it a handful of times, where steps of 500 grew it 40
+// times, each copying every base typed so far.
+TEST_F(EditingTest, ALongTypingRunGrowsItsBufferByHalfItsSize) {
+  SetBases("GG");
+  Select(1, 1);
+  auto* typing = new TSeqTypingCommand;
+  typing->ISeqTypingCommand(nullptr, one.document.get(), 'a');
+  typing->DoIt();
+  int growths = 0;
+  for (int i = 1; i < 20'000; ++i) {
+    const int32_t before = typing->GetCapacity();
+    typing->AddKey(uint8_t("acgt"[i % 4]));
+    growths += typing->GetCapacity() != before;
+  }
+  EXPECT_EQ(typing->GetNewCount(), 20'000);
+  EXPECT_LE(growths, 9);
+  EXPECT_EQ(Sequence()->GetLength(), 20'002);
+  EXPECT_EQ(Bases().substr(0, 6), "GACGTA");
+  typing->Free();
+}
+
 TEST_F(EditingTest, UndoOfACutThatRemovedAWholeFeatureBringsItBack) {
   SetBases("ACGTACGTACGTACGTACGT");
   TFeature* underline = Sequence()->CreateFeature(kUnderlineFeatureKind, 6, 9);

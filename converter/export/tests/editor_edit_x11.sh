@@ -7,18 +7,20 @@
 # window (Edit > Show Clipboard) shows the 20 letters; a click before
 # base 1 and Control+V paste them there (120 bases); Control+Z undoes the
 # paste (100 bases); "acgu" typed at the insertion point adds ACGT (104
-# bases); Control+F opens Find, "GTAC" and a name typed and Return mark
-# every hit, which the editor shows. After each step the sequence's length
-# (or the count of features) is read by script (the document is the one of
-# that length: the program lists unnamed documents of its own first) and
-# ImageMagick's import photographs the frame. Each step polls for its
-# state.
+# bases); "x", no base, rings the display's bell once (xframe counts the
+# bells, as another client of the X server hears them) and adds nothing,
+# the right arrow rings none; Control+F opens Find, "GTAC" and a name
+# typed and Return mark every hit, which the editor shows. After each step
+# the sequence's length (or the count of features) is read by script (the
+# document is the one of that length: the program lists unnamed documents
+# of its own first) and ImageMagick's import photographs the frame. Each
+# step polls for its state.
 # Usage (under dbus-run-session):
 #   editor_edit_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots edit-1-typed.png, edit-2-selected.png, edit-3-cut.png,
-# edit-3-clipboard.png, edit-4-pasted.png, edit-5-undone.png, edit-6-acgu.png, edit-7-find.png
-# and edit-8-hits.png stay in SCREENSHOT-FOLDER (the scratch folder when
-# none is given).
+# edit-3-clipboard.png, edit-4-pasted.png, edit-5-undone.png, edit-6-acgu.png,
+# edit-6-refused.png, edit-7-find.png and edit-8-hits.png stay in
+# SCREENSHOT-FOLDER (the scratch folder when none is given).
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -126,6 +128,18 @@ xdotool type --window "$id" --delay 50 "acgu"
 length_becomes 104 "typing acgu did not add four bases"
 import -window "$id" "$shots/edit-6-acgu.png"
 
+# "x", a letter that is no base, is refused with one bell and changes
+# nothing; the right arrow moves the caret one base on without a bell. The
+# picture (edit-6-refused.png) shows the same 104 bases as before, without
+# an x, the caret after base 5 and the selection's fields one further.
+count_bells "$xframe" 1500 x
+expect "$bells" 1 "the bells rung for x"
+count_bells "$xframe" 1500 Right
+expect "$bells" 0 "the bells rung for the right arrow"
+length_becomes 104 "x or the right arrow changed the bases"
+shoot_until_changed "$shots/edit-6-refused.png" "the right arrow did not move the caret" "$seq_selection_start" \
+  "$(signature "$shots/edit-6-acgu.png" "$seq_selection_start")"
+
 # The number of features of the document of 104 bases, as a script counts
 # them (elements 'feat'); -1 without that one document.
 features_now() {
@@ -163,4 +177,4 @@ xdotool key --window "$id" Return
 for _ in $(seq 150); do [ "$(features_now)" = $((before + 25)) ] && break; sleep 0.2; done
 expect "$(features_now)" $((before + 25)) "the features after Find marked every GTAC"
 shoot_until "$shots/edit-8-hits.png" "the Find dialog did not close" "84,70!000080"
-echo "editor edit x11: 120 typed, 20 selected and cut (100), pasted (120), undone (100), acgu typed (104), 25 GTAC found"
+echo "editor edit x11: 120 typed, 20 selected and cut (100), pasted (120), undone (100), acgu typed (104), x refused with a bell, 25 GTAC found"

@@ -12,6 +12,7 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -138,8 +139,18 @@ void CDNAObj::Reallocate(int32_t newCapacity, int32_t keep) {
   fCapacity = newCapacity;
 }
 
+int32_t CDNAObj::GrownCapacity(int32_t capacity, int64_t needed, int32_t step) {
+  int64_t grown = capacity;
+  while (grown <= needed) grown += std::max<int64_t>(step, grown / 2);
+  if (grown > INT32_MAX) {
+    if (needed >= INT32_MAX) FailOSErr(memFullErr);
+    grown = INT32_MAX;
+  }
+  return int32_t(grown);
+}
+
 void CDNAObj::AppendCode(uint8_t code) {
-  if (fLength + 1 >= fCapacity) Reallocate(fCapacity + kGrowth, fLength);
+  if (fLength + 1 >= fCapacity) Reallocate(GrownCapacity(fCapacity, int64_t(fLength) + 1), fLength);
   fCodes[size_t(fLength)] = code;
   ++fLength;
   fCodes[size_t(fLength)] = 0;
@@ -155,7 +166,12 @@ void CDNAObj::AppendBases(ConstStr255Param text) {
 }
 
 void CDNAObj::AppendCodes(const uint8_t* codes, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) AppendCode(codes[i]);
+  if (count <= 0) return;
+  const int64_t length = int64_t(fLength) + count;
+  if (length >= fCapacity) Reallocate(GrownCapacity(fCapacity, length), fLength);
+  std::memcpy(fCodes.get() + fLength, codes, size_t(count));
+  fLength = int32_t(length);
+  fCodes[size_t(fLength)] = 0;
 }
 
 void CDNAObj::InsertCode(uint8_t code) { InsertCodes(&code, 1); }

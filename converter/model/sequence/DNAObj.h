@@ -88,6 +88,13 @@ class CDNAObj : public CStatus {
     int32_t right = -1;
   };
 
+  // The capacity a code buffer of `capacity` bytes grows to so that it
+  // holds `needed` codes and the zero byte after them: by half its size, at
+  // least `step` bytes, as often as it takes, so that codes added a few at
+  // a time are each copied a bounded number of times. Raises memFullErr
+  // when no 32-bit capacity holds them.
+  static int32_t GrownCapacity(int32_t capacity, int64_t needed, int32_t step = kGrowth);
+
   CDNAObj();
   CDNAObj(const CDNAObj&) = delete;
   CDNAObj& operator=(const CDNAObj&) = delete;
@@ -112,10 +119,14 @@ class CDNAObj : public CStatus {
   // to the sequence but not listed until passed to AddFeature.
   virtual TFeature* CreateFeature(uint32_t kind, int32_t start, int32_t stop);
   virtual void CreatePrimerFeatures();
+  // Grows the buffer (GrownCapacity) when the code would leave no byte
+  // after it.
   virtual void AppendCode(uint8_t code);
   // Characters that are no IUPAC letter are skipped.
   virtual void AppendBase(unsigned char letter);
   virtual void AppendBases(ConstStr255Param text);
+  // The codes and the buffer of `count` AppendCode calls, grown at most
+  // once.
   virtual void AppendCodes(const uint8_t* codes, int32_t count);
   virtual void InsertCode(uint8_t code);
   // Inserts at the insertion point (selection start); neither the selection

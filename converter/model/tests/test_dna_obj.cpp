@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,44 @@ TEST(DNAObj, InsertCodes) {
   t.InsertCodes(fill.data(), 500);
   EXPECT_EQ(t.GetCapacity(), 505 + 5 + 500 + 500);
   EXPECT_EQ(t.GetCodes()[t.GetLength()], 0);
+}
+
+// Past its first steps of 500 bytes the buffer grows by half its size, so
+// that bases appended at the end (typed, pasted, dropped, imported) are
+// copied a bounded number of times each: 5,000,000 of them grow it some
+// twenty times, where steps of 500 bytes grew it 10,000 times and took
+// minutes for a few megabases. Appending them all at once, or inserting
+// them at the end, gives the very buffer that appending one at a time
+// gives.
+TEST(DNAObj, AppendedBasesGrowTheBufferByHalfItsSize) {
+  constexpr int32_t n = 5'000'000;
+  std::vector<uint8_t> codes(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) codes[size_t(i)] = uint8_t(1 + i % 15);
+  Sequence one;
+  int growths = 0;
+  for (uint8_t code : codes) {
+    const int32_t before = one.GetCapacity();
+    one.AppendCode(code);
+    growths += one.GetCapacity() != before;
+  }
+  EXPECT_LE(growths, 24);
+  EXPECT_GT(one.GetCapacity(), n);
+  EXPECT_LE(one.GetCapacity(), n / 2 * 3 + 1);
+
+  Sequence all, atTheEnd("ACGT");
+  all.AppendCodes(codes.data(), n);
+  atTheEnd.SetInsertionPoint(4);
+  atTheEnd.InsertCodes(codes.data(), n);
+  for (const Sequence* s : {&one, &all}) {
+    ASSERT_EQ(s->GetLength(), n);
+    EXPECT_EQ(s->GetCapacity(), one.GetCapacity());
+    EXPECT_EQ(std::memcmp(s->GetCodes(), codes.data(), size_t(n)), 0);
+    EXPECT_EQ(s->GetCodes()[n], 0);
+  }
+  ASSERT_EQ(atTheEnd.GetLength(), n + 4);
+  EXPECT_EQ(std::memcmp(atTheEnd.GetCodes(), Sequence("ACGT").GetCodes(), 4), 0);
+  EXPECT_EQ(std::memcmp(atTheEnd.GetCodes() + 4, codes.data(), size_t(n)), 0);
+  EXPECT_EQ(atTheEnd.GetCodes()[n + 4], 0);
 }
 
 TEST(DNAObj, DeletionsAndSelection) {

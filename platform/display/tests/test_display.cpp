@@ -60,6 +60,15 @@ TEST(OffscreenDisplay, EveryTestStartsOnAFreshOffscreenDisplay) {
   EXPECT_LE(TickCount(), CurrentDisplay()->Ticks());
 }
 
+// Nothing sounds offscreen: the display counts the bells rung on it, none
+// on a fresh display.
+TEST(OffscreenDisplay, CountsTheBellsRung) {
+  EXPECT_EQ(Offscreen().BellCount(), 0);
+  CurrentDisplay()->RingBell();
+  CurrentDisplay()->RingBell();
+  EXPECT_EQ(Offscreen().BellCount(), 2);
+}
+
 TEST(OffscreenDisplay, EventsReachTheToolboxQueueInOrderWithTheirModifiers) {
   FlushEvents(everyEvent);
   Offscreen().Post({mouseDown, 0, 1, {40, 30}, uint16_t(shiftKey)});

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 // After gtest, whose own name None the X headers' macro would take.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -422,6 +423,30 @@ TEST_F(X11DisplayTest, ALargePasteFromAnotherProgramComesInPieces) {
   std::replace(expected.begin(), expected.end(), '\n', '\r');
   ASSERT_EQ(pasted.text.size(), expected.size());
   EXPECT_EQ(pasted.text, expected);
+}
+
+// The bell rings on the server at once (no later round trip of the back
+// end carries it): another client that follows the keyboard's bells
+// through the X Keyboard extension hears each one.
+TEST_F(X11DisplayTest, TheBellRingsOnTheServer) {
+  int opcode = 0, xkbEvent = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(fClient, &opcode, &xkbEvent, &error, &major, &minor));
+  XkbSelectEvents(fClient, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(fClient, False);
+  fDisplay->RingBell();
+  fDisplay->RingBell();
+  int bells = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (bells < 2 && std::chrono::steady_clock::now() < deadline) {
+    XSync(fClient, False);
+    while (XPending(fClient) > 0) {
+      XEvent e;
+      XNextEvent(fClient, &e);
+      bells += e.type == xkbEvent && reinterpret_cast<const XkbAnyEvent*>(&e)->xkb_type == XkbBellNotify;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(bells, 2);
 }
 
 // The cursor set shows over the frame in its own colours, with its hot

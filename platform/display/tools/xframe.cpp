@@ -15,8 +15,15 @@
 //                                   until it shows anything but black
 //                                   ("-" when it does not within MS); the
 //                                   program is left running
+//   xframe bells MS                 counts the bells rung on the display
+//                                   (the X Keyboard extension's bell
+//                                   notices, from any client) for MS ms:
+//                                   prints "listening" once it hears them,
+//                                   then "bells N" at the end
 // Exit status 0 on success, 1 when the window is not found in time, 2 on
-// wrong use or no display.
+// wrong use, no display, or (bells) a display without the X Keyboard
+// extension.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -96,8 +103,39 @@ int Usage() {
   std::fprintf(stderr,
                "usage: xframe find CLASS viewable|unmapped|any [MS]\n"
                "       xframe close ID\n"
-               "       xframe first-frame CLASS MS -- PROGRAM ARGS...\n");
+               "       xframe first-frame CLASS MS -- PROGRAM ARGS...\n"
+               "       xframe bells MS\n");
   return 2;
+}
+
+// Counts the bell notices of the core keyboard for `limit`; "listening" is
+// printed once the server sends them to this client, so that a caller
+// rings only after it.
+int CountBells(Display* d, std::chrono::milliseconds limit) {
+  int opcode = 0, xkbEvent = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(d, &opcode, &xkbEvent, &error, &major, &minor)) {
+    std::fprintf(stderr, "xframe: the display has no X Keyboard extension\n");
+    return 2;
+  }
+  XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(d, False);
+  std::printf("listening\n");
+  std::fflush(stdout);
+  int bells = 0;
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == xkbEvent && reinterpret_cast<const XkbAnyEvent*>(&e)->xkb_type == XkbBellNotify) ++bells;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    ::poll(&fd, 1, int(left));
+  }
+  std::printf("bells %d\n", bells);
+  return 0;
 }
 
 }  // namespace
@@ -182,5 +220,6 @@ int main(int argc, char** argv) {
     std::printf(" pid %d\n", int(child));
     return shown < 0 ? 1 : 0;
   }
+  if (command == "bells") return CountBells(d, std::chrono::milliseconds(std::atoi(argv[2])));
   return Usage();
 }

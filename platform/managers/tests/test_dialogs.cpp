@@ -212,6 +212,24 @@ TEST_F(DialogResources, AlertsAreDrawnWithTheirParameterTexts) {
   EXPECT_EQ(GetAlertPresenter(), nullptr);
 }
 
+// With a person at the display the start-up's drawn presenter sounds each
+// beep as the display's bell, whatever its length; without one, as before
+// the start-up, beeps are recorded and ring nothing.
+TEST(DrawnAlerts, ABeepRingsTheBellOfTheDisplayAPersonIsAt) {
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  StartDrawnManagers();
+  SysBeep(7);
+  display->SetInteractive(true);
+  StartDrawnManagers();
+  SysBeep(7);
+  SysBeep(1);
+  EXPECT_EQ(display->BellCount(), 2);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].kind, RecordedAlert::kBeep);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, 7);
+}
+
 // What the drawn presenter showed: the dialog's pixels once drawn, and the
 // answer of its first event.
 std::vector<uint32_t> gShownPixels;
