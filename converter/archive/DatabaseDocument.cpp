@@ -18,7 +18,6 @@
 #include <cstring>
 #include <memory>
 
-const FileTypeEntry* gFileTypeTable = nullptr;
 TOVDatabaseHost* gDatabaseHost = nullptr;
 // The host the program's start-up installs; none before it.
 const SeamReset kDatabaseHostSeam(kArchiveSeams, [] { gDatabaseHost = nullptr; });

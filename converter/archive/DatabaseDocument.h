@@ -18,6 +18,7 @@
 
 #include "converter/objectdb/NeoTypes.h"
 #include "converter/objectdb/app/NeoDoc.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
@@ -31,21 +32,9 @@ class TFile;
 struct FSSpec;
 
 // ---------------------------------------------------------------------------
-// The program's file-type table: rows of {Macintosh file type; file-name
-// extension, 10 characters; filter text, 34 characters}, 48 bytes a row,
-// ended by a row whose file type is 0. The program's entry points
-// gFileTypeTable at it (nil: no table).
-struct FileTypeEntry {
-  OSType fFileType;
-  char fExtension[10];
-  char fFilter[34];
-};
-static_assert(sizeof(FileTypeEntry) == 48);
-extern const FileTypeEntry* gFileTypeTable;
-
 // The extension of a new database file of `fileType`: "." and the first
-// three characters of the table's extension for that type, ".PCR" when the
-// table has no such row.
+// three characters of the installed file-type table's extension for that
+// type (gFileTypeTable), ".PCR" when the table has no such row.
 std::string DatabaseFileExtension(OSType fileType);
 
 // A file name made safe for the file system from a name chosen in the

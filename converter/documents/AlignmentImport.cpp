@@ -6,6 +6,7 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Streams.h"
 #include "platform/classlib/base/TFile.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -530,7 +531,7 @@ void TPreflightTempAlignmentDocument::DoRead(TFile* file, bool) {
   THandleStream stream(data.h);
   Str255 name;
   FileName(file, name);
-  fChecks.Run(stream, name, FileTypeFromName(PStrToString(name)));
+  fChecks.Run(stream, name, FileTypeOfExtension(PStrToString(name)));
 }
 
 int16_t TPreflightTempAlignmentDocument::DecideFormat() {

@@ -54,6 +54,7 @@
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TargetRecord.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -665,7 +666,7 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
         opened = open;
         continue;
       }
-      const OSType type = FileTypeFromName(spec.path);
+      const OSType type = FileTypeOf(spec);
       if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr);
       const CommandNumber kind = FileTypeToNewCommand(command, type);
       if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr);

@@ -29,6 +29,7 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
@@ -765,7 +766,7 @@ void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::v
 void TBatchDropCommand::AddDroppedFile(const FSSpec& spec) {
   FInfo info;
   OSType type = FSpGetFInfo(&spec, &info) == noErr ? info.fdType : 0;
-  if (type == 0) type = FileTypeFromName(PStrToString(spec.name));
+  if (type == 0) type = FileTypeOfExtension(PStrToString(spec.name));
   if (!IsBatchFileType(type)) return;
   AliasHandle alias = nullptr;
   FailOSErr(NewAlias(nullptr, &spec, &alias));

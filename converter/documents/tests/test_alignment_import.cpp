@@ -1,4 +1,5 @@
 #include "converter/documents/AlignmentImport.h"
+#include "converter/import/FileTypes.h"
 #include "converter/documents/tests/AlignmentTestKit.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Streams.h"
@@ -169,6 +170,7 @@ TEST(AlignmentReaders, EveryCutOfALayoutFileReadsOrFailsCleanly) {
 
 TEST(AlignmentReaders, PreflightDecidesTheFormatFromContentNameAndType) {
   TempDir dir;
+  InstallFileTypeTable();  // as the program's start-up does
   const std::string layout = LayoutFile({{"", "alpha", "ACGTACGTACGT"}});
   struct Case {
     const char* file;

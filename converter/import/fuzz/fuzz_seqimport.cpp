@@ -55,6 +55,7 @@ void CheckEntry(MTempDataSource& entry, int16_t code) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gFolder = fuzz_scratch::MakeFolder("seqimport-fuzz");
   RegisterImportClasses();
+  InstallFileTypeTable();
   InitTraceFileTypes();
   AddTraceFileType(kNRVIFileType);
   gImportFiles = new TList;

@@ -96,6 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // folder is in memory where it can be.
   gFolder = fuzz_scratch::MakeFolder("trace-fuzz");
   RegisterImportClasses();
+  InstallFileTypeTable();
   InitTraceFileTypes();
   AddTraceFileType(kNRVIFileType);
   gImportFiles = new TList;

@@ -82,7 +82,9 @@ class ImportTest : public ::testing::Test {
   void SetUp() override {
     delete gImportFiles;
     gImportFiles = new TList;
-    // The trace-file types as the program's start-up makes them.
+    // The file-type table and the trace-file types as the program's
+    // start-up makes them.
+    InstallFileTypeTable();
     InitTraceFileTypes();
     AddTraceFileType(kNRVIFileType);
   }

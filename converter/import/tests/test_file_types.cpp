@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 TEST(FileTypes, TypesFromExtensionsAndBack) {
-  EXPECT_EQ(FileTypeFromName("archive.pcr"), kMainFileType);
-  EXPECT_EQ(FileTypeFromName("OLD.OVX"), kExportFileType);
-  EXPECT_EQ(FileTypeFromName("gene.DNA"), kDNAFileType);
-  EXPECT_EQ(FileTypeFromName("align.Phylip"), kTextFileType);
-  EXPECT_EQ(FileTypeFromName("x.nr1"), kNRV1FileType);
-  EXPECT_EQ(FileTypeFromName("x.nrv"), kNRVIFileType);
-  EXPECT_EQ(FileTypeFromName("noext"), 0u);
   InstallFileTypeTable();
+  EXPECT_EQ(FileTypeOfExtension("archive.pcr"), kMainFileType);
+  EXPECT_EQ(FileTypeOfExtension("OLD.OVX"), kExportFileType);
+  EXPECT_EQ(FileTypeOfExtension("prefs.ovp"), kPreferenceFileType);
+  EXPECT_EQ(FileTypeOfExtension("gene.DNA"), kDNAFileType);
+  EXPECT_EQ(FileTypeOfExtension("notes.txt"), kTextFileType);
+  EXPECT_EQ(FileTypeOfExtension("align.Phylip"), kTextFileType);
+  EXPECT_EQ(FileTypeOfExtension("x.nr1"), kNRV1FileType);
+  EXPECT_EQ(FileTypeOfExtension("x.nrv"), kNRVIFileType);
+  EXPECT_EQ(FileTypeOfExtension("x.lay"), kLayoutFileType);
+  EXPECT_EQ(FileTypeOfExtension("noext"), 0u);
   EXPECT_EQ(DatabaseFileExtension(kExportFileType), ".ovx");
   EXPECT_EQ(DatabaseFileExtension(kMainFileType), ".pcr");
   EXPECT_EQ(DatabaseFileExtension(FourCharCode("zzzz")), ".PCR");

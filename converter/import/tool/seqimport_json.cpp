@@ -173,9 +173,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: seqimport-json FILE...\n");
     return 2;
   }
-  // The program's start-up: the class registrations, the trace-file types
-  // and the list of further entries.
+  // The program's start-up: the class registrations, the file-type table,
+  // the trace-file types and the list of further entries.
   RegisterImportClasses();
+  InstallFileTypeTable();
   InitTraceFileTypes();
   AddTraceFileType(kNRVIFileType);
   gImportFiles = new TList;
