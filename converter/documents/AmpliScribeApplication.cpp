@@ -666,10 +666,13 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
         opened = open;
         continue;
       }
+      // A file of any other kind is refused in words: it is no export
+      // file (a second archive is refused as it always was).
       const OSType type = FileTypeOf(spec);
-      if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr);
+      const int32_t refusal = type == kMainFileType ? kNoMessage : kNotExportFileMessage;
+      if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr, refusal);
       const CommandNumber kind = FileTypeToNewCommand(command, type);
-      if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr);
+      if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr, refusal);
       fileTaken = true;  // the document made for the file owns it, or freed it when it failed
       document = DoMakeDocument(kind, file);
       FailNIL(document);

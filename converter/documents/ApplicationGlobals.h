@@ -30,10 +30,11 @@ constexpr CommandNumber kShowResultsCommand = 10202;
 constexpr int16_t kWindowsMenuID = 5;
 constexpr CommandNumber kNewRequestQueueCommand = 9999;
 constexpr CommandNumber kFirstDocumentKindCommand = 10001;
-// Message list of start-up failures, and of a file that could not be
-// opened.
+// Message list of start-up failures, of a file that could not be opened,
+// and of a file opened as an export file that is none.
 constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
 constexpr int32_t kOpenFailedMessage = (130 << 16) | 6;
+constexpr int32_t kNotExportFileMessage = (130 << 16) | 7;
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The start-up's alert that the preference file was damaged and kept
