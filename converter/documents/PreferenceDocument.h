@@ -47,7 +47,10 @@
 // ("... Preferences.ovp.lock"), so a read-modify-write never loses another
 // copy's change; the file is replaced whole by rename, so a reader never
 // sees a part of it; and a resource whose bytes and name do not change is
-// not stored again, so the file is written only when it changes.
+// not stored again, so the file is written only when it changes. A write
+// that fails (a read-only folder, a full disk) leaves the file as it was
+// and fails with the message that the settings could not be saved there
+// (kPreferencesNotSavedMessage) when it carries none of its own.
 #pragma once
 
 #include "converter/model/params/PCRParamRecord.h"
