@@ -198,8 +198,8 @@ class TOVPreferenceDocument : public TFileBasedDocument {
 
   // Archive support. The alias answered is the one read at start.
   Handle GetDatabaseAlias(bool current) const { return current ? fDatabaseAlias : fBackupAlias; }
-  // Stores the handle itself (the file takes it), or removes the resource
-  // for nil.
+  // Stores the handle itself (the file takes it, or disposes of it when the
+  // write fails), or removes the resource for nil.
   void WriteDatabaseAlias(Handle alias, bool current);
   void SetDatabaseIsOpen(bool open);
   bool IsDatabaseOpen() const { return fDatabaseIsOpen; }
@@ -242,6 +242,9 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   // Removes any resource of the type and id, then adds the handle (which
   // the file takes over).
   void StoreResource(Handle h, ResType type, int16_t id, ConstStr255Param name);
+  // Stores the handle as one resource in an access of its own; the handle
+  // is the file's, or disposed of when the write fails.
+  void WriteResource(Handle h, ResType type, int16_t id, ConstStr255Param name);
   void StoreStringList(int16_t id, const std::vector<std::string>& strings, ConstStr255Param name);
   void WriteExtras(PreferenceKind kind);
 
