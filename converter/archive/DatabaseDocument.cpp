@@ -162,16 +162,20 @@ TFile* TOVDatabaseParent::CreateDatabaseFile(int16_t command, OSType fileType) {
 bool TOVDatabaseParent::CanReplaceFile(const FSSpec&) { return true; }
 
 void TOVDatabaseParent::Close() {
+  const bool wasOpen = fDatabase != nullptr;
   if (fDatabase) {
     ReleaseCurrentRecord();
     DropDocumentIterator();
     fDatabase->flush(true);
     if (!fHidden) CommitDatabase(true);
     fDatabase->close(false);
-    if (gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(false);
   }
   changeCount(false);
   CNeoDocMA::Close();
+  // The archive's open flag in the preference file goes last: a flag that
+  // cannot be written (a read-only folder) fails to the caller with the
+  // archive closed all the same, never half open.
+  if (wasOpen && gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(false);
 }
 
 void TOVDatabaseParent::AbandonDatabase() {

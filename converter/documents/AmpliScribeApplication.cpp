@@ -168,7 +168,13 @@ TAmpliScribeApplication::~TAmpliScribeApplication() {
 }
 
 void TAmpliScribeApplication::Step(const char* name, const std::function<void()>& run) {
-  run();
+  try {
+    run();
+  } catch (const Failure&) {
+    // A step that knows better has said what failed and where.
+    if (fStartupFailure.empty()) fStartupFailure = std::string("the start-up step ") + name + " failed";
+    throw;
+  }
   fStartupLog.emplace_back(name);
 }
 
@@ -371,6 +377,50 @@ FSSpec MovePreferenceFileAside(const FSSpec& spec) {
   }
 }
 
+// Says a line on standard error, where a person without the display (or a
+// desktop's log) reads what the program met.
+void SayOnStandardError(const std::string& line) {
+  std::fprintf(stderr, "OVXToXML: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+// The error alert's words on one line: what could not be done, the error's
+// number, and the failure's message when it has one.
+std::string ErrorAlertText(const std::string& operation, OSErr error, int32_t message) {
+  std::string text = "could not " + operation + " (error " + std::to_string(error) + ")";
+  Str255 words;
+  words[0] = 0;
+  if (message) GetIndString(words, int16_t(message >> 16), int16_t(message & 0xFFFF));
+  if (words[0] > 0) text += ": " + MacRomanToUTF8(PStrToString(words));
+  return text;
+}
+
+// What kept the preference file from opening, in words: the file, and
+// for the errors a folder or a disk gives, why (the error's number says
+// the rest).
+std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSErr error) {
+  std::string text = "the preference file " + file.path + " could not be opened";
+  switch (error) {
+    case wPrErr: return text + ": its folder " + folder.path + " is read-only";
+    case permErr: return text + ": its folder " + folder.path + " may not be written (permission denied)";
+    case dskFulErr: return text + ": the disk is full";
+    case fBsyErr: return text + ": another copy of the program kept it busy";
+    default: return text;
+  }
+}
+
+// Shows an alert of the start-up. The frame starts minimised: the alert
+// would wait unseen, so the frame comes forward for it and goes back after.
+void ShowStartupAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1 = nullptr,
+                      ConstStr255Param p2 = nullptr) {
+  DisplayBackEnd* display = CurrentDisplay();
+  const FrameState was = display ? display->GetFrameState() : FrameState::kNormal;
+  const bool raise = was == FrameState::kHidden || was == FrameState::kMinimized;
+  if (raise) display->SetFrameState(FrameState::kNormal);
+  ShowAlert(alertID, p0, p1, p2);
+  if (raise) display->SetFrameState(was);
+}
+
 // Releases the preference file's lock however the opening ends.
 class PreferenceFileLock {
  public:
@@ -409,18 +459,10 @@ void TAmpliScribeApplication::ReportDamagedPreferences(const FSSpec& file, const
     Str255 fileText, copyText;
     PStrFromBytes(fileText, file.path);
     PStrFromBytes(copyText, copy.path);
-    // The frame starts minimised: the alert it shows would wait unseen, so
-    // the frame comes forward for it and goes back after.
-    DisplayBackEnd* display = CurrentDisplay();
-    const FrameState was = display ? display->GetFrameState() : FrameState::kNormal;
-    const bool raise = was == FrameState::kHidden || was == FrameState::kMinimized;
-    if (raise) display->SetFrameState(FrameState::kNormal);
-    ShowAlert(kDamagedPreferencesAlertID, fileText, copyText);
-    if (raise) display->SetFrameState(was);
+    ShowStartupAlert(kDamagedPreferencesAlertID, fileText, copyText);
     return;
   }
-  std::fprintf(stderr, "OVXToXML: %s\n", line.c_str());
-  std::fflush(stderr);
+  SayOnStandardError(line);
 }
 
 void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec, FSSpec>>& moved) {
@@ -428,7 +470,11 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   GetIndString(name, kPreferenceFileNameListID, 1);
   if (name[0] == 0) RaiseFailure(resNotFound);
   FSSpec preferences;
-  FailOSErr(FindFolder(kPreferencesFolderType, true, &preferences));
+  if (const OSErr err = FindFolder(kPreferencesFolderType, true, &preferences)) {
+    fStartupFailure = "the configuration folder of the preferences ($XDG_CONFIG_HOME, else ~/.config) could not be "
+                      "found or made";
+    RaiseFailure(err);
+  }
   FSSpec folder;
   FSMakeFSSpec(preferences.path + "/" + kPreferenceFolderName, &folder);
   bool isDirectory = false;
@@ -443,6 +489,18 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   }
   FSSpec spec;
   FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec);
+  try {
+    OpenPreferenceFileAt(folder, name, spec, moved);
+  } catch (const Failure& failure) {
+    // Said in words, with the file and its folder (a read-only folder
+    // refuses the lock file first).
+    fStartupFailure = PreferenceFileFailure(spec, folder, failure.GetError());
+    throw;
+  }
+}
+
+void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstStr255Param name, const FSSpec& spec,
+                                                   std::optional<std::pair<FSSpec, FSSpec>>& moved) {
   // Copies starting at once look at the file one at a time: a damaged file
   // is moved aside once, by the copy that found it, and the others find the
   // new one.
@@ -666,10 +724,13 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
         opened = open;
         continue;
       }
+      // A file of any other kind is refused in words: it is no export
+      // file (a second archive is refused as it always was).
       const OSType type = FileTypeOf(spec);
-      if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr);
+      const int32_t refusal = type == kMainFileType ? kNoMessage : kNotExportFileMessage;
+      if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr, refusal);
       const CommandNumber kind = FileTypeToNewCommand(command, type);
-      if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr);
+      if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr, refusal);
       fileTaken = true;  // the document made for the file owns it, or freed it when it failed
       document = DoMakeDocument(kind, file);
       FailNIL(document);
@@ -1244,12 +1305,20 @@ void TAmpliScribeQuitCommand::DoIt() {
     TQuitCommand::DoIt();
   } catch (const Failure& failure) {
     if (fScripted) throw;
-    if (failure.GetError() != userCanceledErr) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+    if (failure.GetError() != userCanceledErr) {
+      // Nobody at the display sees the alert: standard error says what
+      // failed (a preference file not written, say).
+      const OSErr error = failure.GetError();
+      if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(kErrorOperation, error, failure.GetMessage()));
+      gApplication->ShowError(error, failure.GetMessage());
+    }
     // A person's quit stops where a document did not close (its question
     // cancelled, its save not made, a failure): the program goes on with
-    // the documents still open, as they were. The system's request to end
-    // ends the program all the same.
-    if (fEndRequested) gApplication->SetDone(true);
+    // the documents still open, as they were. With every document closed
+    // (a failure after the last one, the preference file's flag not
+    // written) nothing is left to keep, and the program ends; the system's
+    // request to end ends it all the same.
+    if (fEndRequested || gApplication->GetDocumentCount() == 0) gApplication->SetDone(true);
   }
 }
 
@@ -1271,20 +1340,39 @@ TAmpliScribeApplication* StartAmpliScribeApplication() {
   // memory this process can really use.
   UseMeasuredFreeMem();
   auto application = std::make_unique<TAmpliScribeApplication>();
-  application->IAmpliScribeApplication();
+  try {
+    application->IAmpliScribeApplication();
+  } catch (const Failure& failure) {
+    throw CStartupFailure(failure, application->GetStartupFailure());
+  }
   application->GetMenuBar().DeleteCommandItem(kTrainingWheelsCommand);
   return application.release();
 }
 
-void ApplicationMain() {
+int32_t ApplicationMain() {
   TAmpliScribeApplication* application = nullptr;
+  int32_t status = 0;
   try {
     application = StartAmpliScribeApplication();
     if (HideMainWindowProc()) HideMainWindowProc()();
     application->Run();
+  } catch (const CStartupFailure& failure) {
+    if (failure.GetError() != noErr) {
+      status = kFailedRunStatus;
+      // What failed and where, on standard error and in the alert.
+      const std::string where = failure.GetWhere().empty() ? std::string("the start-up failed") : failure.GetWhere();
+      SayOnStandardError(ErrorAlertText("start", failure.GetError(), kNoMessage) + ": " + where);
+      Str255 number, text;
+      NumToString(failure.GetError(), number);
+      PStrFromBytes(text, UTF8ToMacRoman(where) + ".");
+      if (text[0] > 0 && text[1] >= 'a' && text[1] <= 'z') text[1] = uint8_t(text[1] - 'a' + 'A');
+      ShowStartupAlert(kStartupFailedAlertID, number, text);
+    }
   } catch (const Failure& failure) {
     if (failure.GetError() != noErr) {
-      int32_t message = failure.GetMessage() ? failure.GetMessage() : kStartupFailedMessage;
+      status = kFailedRunStatus;
+      const int32_t message = failure.GetMessage() ? failure.GetMessage() : kStartupFailedMessage;
+      SayOnStandardError(ErrorAlertText(kErrorOperation, failure.GetError(), message));
       if (gApplication) {
         gApplication->ShowError(failure.GetError(), message);
       } else {
@@ -1297,4 +1385,5 @@ void ApplicationMain() {
     }
   }
   delete application;
+  return status;
 }

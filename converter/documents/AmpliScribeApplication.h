@@ -8,8 +8,11 @@
 //   5    removes the menu item of command 1998 (training wheels);
 //   6    hides the main frame window (the entry's hook);
 //   7    runs the event loop until quit.
-// A failure of steps 3 to 7 shows the error alert (message item 1 of list
-// 130 when it carries none; nothing for error 0) and the program ends.
+// A failure of steps 3 to 7 (nothing for error 0) is said on standard
+// error and in an alert, and the program ends with kFailedRunStatus: a
+// failed initialisation says what failed and where (the preference file
+// and its folder, or the step) in the start-up's alert, any other failure
+// its message (item 1 of list 130 when it carries none) in the error alert.
 //
 // IAmpliScribeApplication runs its steps in the fixed order below and
 // records each in the start-up log (GetStartupLog): a step whose subsystem
@@ -21,6 +24,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/TCommand.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/StandardFile.h"
 
@@ -78,7 +82,8 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // and opens it as the preference document (nothing when one exists). A
   // damaged file (not a resource file, a resource shorter than its layout,
   // a parameter set the pages' rule refuses) is kept aside under a name of
-  // its own (ReportDamagedPreferences says which) and made again.
+  // its own (ReportDamagedPreferences says which) and made again. A
+  // failure says in GetStartupFailure which file and folder it met.
   void OpenPreferenceFile();
   // Says that the preference file was damaged and where its copy is: the
   // start-up's alert on the display, a line on standard error without
@@ -185,6 +190,9 @@ class TAmpliScribeApplication : public CNeoAppMA {
 
   // The steps of the initialisation as they ran ("-" marks a waiting one).
   const std::vector<std::string>& GetStartupLog() const { return fStartupLog; }
+  // What failed in the initialisation and where, in words (the file and
+  // folder, else the step); empty while nothing failed.
+  const std::string& GetStartupFailure() const { return fStartupFailure; }
 
  private:
   void Step(const char* name, const std::function<void()>& run);
@@ -198,10 +206,14 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // The opening itself: `moved` holds the damaged file and its copy once
   // one was moved aside.
   void OpenPreferenceFile(std::optional<std::pair<FSSpec, FSSpec>>& moved);
+  // The file `spec`, named `name` in `folder`, opened under its lock.
+  void OpenPreferenceFileAt(const FSSpec& folder, ConstStr255Param name, const FSSpec& spec,
+                            std::optional<std::pair<FSSpec, FSSpec>>& moved);
   // File objects of `fileCommand` for the chosen files, as a new list;
   // false and no list when nothing was chosen.
   bool ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand, TList*& files);
   std::vector<std::string> fStartupLog;
+  std::string fStartupFailure;
   int32_t fChooserMaxFiles = 0;
   std::string fChooserParams[2];
   friend class CFileChoosingScope;
@@ -232,10 +244,12 @@ void InstallApplicationEventTable();
 
 // Closes windows front to back, then every document, then the floating
 // windows, then quits. With fScripted set every failure goes back to the
-// caller. With it clear a failure's alert is shown (none for a cancel) and
-// the quit stops there, the program going on with the documents still
-// open; with fEndRequested also set (the system's request to end) the
-// program then ends all the same.
+// caller. With it clear a failure's alert is shown (none for a cancel), or
+// said on standard error when nobody is at the display to see it, and the
+// quit stops there, the program going on with the documents still open;
+// with no document left open (the preference file's flag not written at the
+// archive's close, kept as it was), or with fEndRequested set (the system's
+// request to end), the program then ends all the same.
 class TAmpliScribeQuitCommand : public TQuitCommand {
   CL_DECLARE_CLASS(TAmpliScribeQuitCommand, TQuitCommand)
 
@@ -244,12 +258,29 @@ class TAmpliScribeQuitCommand : public TQuitCommand {
   void DoIt() override;
 };
 
+// A failure of the application's initialisation, with what failed and
+// where in words (GetStartupFailure of the application it ended).
+class CStartupFailure : public Failure {
+ public:
+  CStartupFailure(const Failure& failure, std::string where)
+      : Failure(failure.GetError(), failure.GetMessage()), fWhere(std::move(where)) {}
+  const std::string& GetWhere() const { return fWhere; }
+
+ private:
+  std::string fWhere;
+};
+
 // Steps 1 to 5 of ApplicationMain: the application made and initialised,
-// the training-wheels item removed. A failure goes to the caller.
+// the training-wheels item removed. A failure goes to the caller, a
+// CStartupFailure when the initialisation failed.
 TAmpliScribeApplication* StartAmpliScribeApplication();
+// The program's exit status after a failure ended its run.
+constexpr int32_t kFailedRunStatus = 1;
 // The whole entry: start-up, main window hidden, the event loop, and the
-// error alert for a failure. Answers when the program is to end.
-void ApplicationMain();
+// error alert for a failure. Answers when the program is to end, with its
+// exit status: 0, or kFailedRunStatus when a failure (of an error other
+// than 0) ended it.
+int32_t ApplicationMain();
 
 // The owner name as the application keeps it: "user" when empty, else at
 // most the first 18 characters.

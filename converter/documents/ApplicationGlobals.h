@@ -30,15 +30,21 @@ constexpr CommandNumber kShowResultsCommand = 10202;
 constexpr int16_t kWindowsMenuID = 5;
 constexpr CommandNumber kNewRequestQueueCommand = 9999;
 constexpr CommandNumber kFirstDocumentKindCommand = 10001;
-// Message list of start-up failures, and of a file that could not be
-// opened.
+// Message list of start-up failures, of a file that could not be opened,
+// of a file opened as an export file that is none, and of settings that
+// could not be written to the preference file.
 constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
 constexpr int32_t kOpenFailedMessage = (130 << 16) | 6;
+constexpr int32_t kNotExportFileMessage = (130 << 16) | 7;
+constexpr int32_t kPreferencesNotSavedMessage = (130 << 16) | 8;
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The start-up's alert that the preference file was damaged and kept
 // aside: ^0 the file, ^1 the copy.
 constexpr int16_t kDamagedPreferencesAlertID = 1030;
+// The start-up's alert that it failed: ^0 the error's number, ^1 what
+// failed and where.
+constexpr int16_t kStartupFailedAlertID = 1031;
 // The longest owner name kept.
 constexpr int kMaxUserNameLength = 18;
 constexpr int16_t kHelpAlertID = 1007;

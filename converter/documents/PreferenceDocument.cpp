@@ -1,5 +1,7 @@
 #include "converter/documents/PreferenceDocument.h"
 
+#include "converter/documents/ApplicationGlobals.h"
+
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Streams.h"
@@ -245,18 +247,40 @@ void TOVPreferenceDocument::ReadResources() {
 
 // ---- writers ---------------------------------------------------------------------
 
+namespace {
+
+// Runs a write of the preference file between BeginResourceAccess and
+// EndResourceAccess. The file is replaced whole or not at all, so a write
+// that fails leaves it as it was: a failure that says nothing of its own
+// says that the settings could not be saved there.
+template <class Body>
+void WithWriteAccess(TOVPreferenceDocument& document, Body body) {
+  try {
+    document.WithResourceAccess(body);
+  } catch (const Failure& failure) {
+    if (failure.GetMessage() != kNoMessage) throw;
+    RaiseFailure(failure.GetError(), kPreferencesNotSavedMessage);
+  }
+}
+
+}  // namespace
+
+void TOVPreferenceDocument::WriteResource(Handle h, ResType type, int16_t id, ConstStr255Param name) {
+  // Disposed of when the access fails before the file took it.
+  CHandleOwner owner(h);
+  WithWriteAccess(*this, [&] { StoreResource(owner.HandOn(), type, id, name); });
+}
+
 void TOVPreferenceDocument::WriteParamRecord(const CPCRParamRecord& record, ResType type, int16_t id,
                                              ConstStr255Param name) {
   if (!fWritesToFile) return;
-  Handle h = StreamedHandle([&](TStream& s) { record.WriteTo(s); });
-  WithResourceAccess([&] { StoreResource(h, type, id, name); });
+  WriteResource(StreamedHandle([&](TStream& s) { record.WriteTo(s); }), type, id, name);
 }
 
 void TOVPreferenceDocument::WritePenaltySet(const CPenaltyParams& penalty, ResType type, int16_t id,
                                             ConstStr255Param name) {
   if (!fWritesToFile) return;
-  Handle h = StreamedHandle([&](TStream& s) { penalty.WriteTo(s); });
-  WithResourceAccess([&] { StoreResource(h, type, id, name); });
+  WriteResource(StreamedHandle([&](TStream& s) { penalty.WriteTo(s); }), type, id, name);
 }
 
 void TOVPreferenceDocument::WriteStocks() {
@@ -264,7 +288,7 @@ void TOVPreferenceDocument::WriteStocks() {
   Handle h = StreamedHandle([&](TStream& s) {
     for (int i = 0; i < CStockSolutions::kCount; ++i) s.WriteInteger(gStockSolutions->GetValue(i));
   });
-  WithResourceAccess([&] { StoreResource(h, kStocksType, kPreferenceResID, PName("Stocks")); });
+  WriteResource(h, kStocksType, kPreferenceResID, PName("Stocks"));
 }
 
 void TOVPreferenceDocument::WriteExtras(PreferenceKind kind) {
@@ -299,7 +323,7 @@ void TOVPreferenceDocument::WriteExtras(PreferenceKind kind) {
     default:
       return;
   }
-  WithResourceAccess([&] { StoreResource(h, type, kPreferenceResID, PName(name)); });
+  WriteResource(h, type, kPreferenceResID, PName(name));
 }
 
 void TOVPreferenceDocument::SetParams(PreferenceKind kind, const CPCRParamRecord& record) {
@@ -324,11 +348,11 @@ void TOVPreferenceDocument::SetPenalty(PreferenceKind kind, const CPenaltyParams
 
 void TOVPreferenceDocument::WriteDatabaseAlias(Handle alias, bool current) {
   int16_t id = current ? kPreferenceResID : kBackupAliasResID;
-  WithResourceAccess([&] {
-    if (alias) {
-      StoreResource(alias, kAliasType, id, PName("DB Alias"));
-      return;
-    }
+  if (alias) {
+    WriteResource(alias, kAliasType, id, PName("DB Alias"));
+    return;
+  }
+  WithWriteAccess(*this, [&] {
     SetResLoad(false);
     Handle old = Get1Resource(kAliasType, id);
     SetResLoad(true);
@@ -345,7 +369,7 @@ void TOVPreferenceDocument::SetDatabaseIsOpen(bool open) {
   Handle h = NewHandle(1);
   FailNIL(h);
   (*h)[0] = open ? '1' : '0';
-  WithResourceAccess([&] { StoreResource(h, kDBopType, kPreferenceResID, PName("DatabaseIsOpen")); });
+  WriteResource(h, kDBopType, kPreferenceResID, PName("DatabaseIsOpen"));
 }
 
 bool TOVPreferenceDocument::IsColumnShown(ConstStr255Param column, int16_t documentKind) {
@@ -369,7 +393,7 @@ bool TOVPreferenceDocument::IsColumnShown(ConstStr255Param column, int16_t docum
 void TOVPreferenceDocument::SetColumnShown(ConstStr255Param column, bool show, int16_t documentKind) {
   FailNIL(gPreferenceDocument);
   int16_t id = int16_t(kHiddenColumnsListBase + documentKind);
-  gPreferenceDocument->WithResourceAccess([&] {
+  WithWriteAccess(*gPreferenceDocument, [&] {
     Handle list = Get1Resource(kStringListType, id);
     std::vector<std::string> names;
     if (list && !ReadStringList(list, &names)) names.clear();
@@ -407,7 +431,7 @@ void TOVPreferenceDocument::InstallFindLists() {
     if (list) DetachResource(list);
     UseResFile(current);
     if (!list) continue;
-    WithResourceAccess([&] { StoreResource(list, kStringListType, l.id, PName(l.name)); });
+    WriteResource(list, kStringListType, l.id, PName(l.name));
   }
 }
 
@@ -443,7 +467,7 @@ void TOVPreferenceDocument::GetRememberedSites(std::vector<std::string>& names, 
 }
 
 void TOVPreferenceDocument::AddRememberedSite(const std::string& sequence, const std::string& name) {
-  WithResourceAccess([&] {
+  WithWriteAccess(*this, [&] {
     // A list the file lacks (or that reads as damaged) starts with its
     // title, so that the first site is item 2 of the pop-up.
     for (auto [id, text, listName, title] : {std::tuple{kFindNamesListID, &name, "names", "Sites"},

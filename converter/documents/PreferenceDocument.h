@@ -47,7 +47,10 @@
 // ("... Preferences.ovp.lock"), so a read-modify-write never loses another
 // copy's change; the file is replaced whole by rename, so a reader never
 // sees a part of it; and a resource whose bytes and name do not change is
-// not stored again, so the file is written only when it changes.
+// not stored again, so the file is written only when it changes. A write
+// that fails (a read-only folder, a full disk) leaves the file as it was
+// and fails with the message that the settings could not be saved there
+// (kPreferencesNotSavedMessage) when it carries none of its own.
 #pragma once
 
 #include "converter/model/params/PCRParamRecord.h"
@@ -195,8 +198,8 @@ class TOVPreferenceDocument : public TFileBasedDocument {
 
   // Archive support. The alias answered is the one read at start.
   Handle GetDatabaseAlias(bool current) const { return current ? fDatabaseAlias : fBackupAlias; }
-  // Stores the handle itself (the file takes it), or removes the resource
-  // for nil.
+  // Stores the handle itself (the file takes it, or disposes of it when the
+  // write fails), or removes the resource for nil.
   void WriteDatabaseAlias(Handle alias, bool current);
   void SetDatabaseIsOpen(bool open);
   bool IsDatabaseOpen() const { return fDatabaseIsOpen; }
@@ -239,6 +242,9 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   // Removes any resource of the type and id, then adds the handle (which
   // the file takes over).
   void StoreResource(Handle h, ResType type, int16_t id, ConstStr255Param name);
+  // Stores the handle as one resource in an access of its own; the handle
+  // is the file's, or disposed of when the write fails.
+  void WriteResource(Handle h, ResType type, int16_t id, ConstStr255Param name);
   void StoreStringList(int16_t id, const std::vector<std::string>& strings, ConstStr255Param name);
   void WriteExtras(PreferenceKind kind);
 

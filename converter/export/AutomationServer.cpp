@@ -355,7 +355,7 @@ EntryServices MakeConverterEntryServices() {
     WatchForEndRequest();
     BusTrafficHandler traffic;
     CopyRequestService copies;
-    ApplicationMain();
+    return ApplicationMain();
   };
   return services;
 }

@@ -267,14 +267,15 @@ int32_t ConverterWinMain(std::string_view commandLine, int16_t showCommand, cons
   RecordStartupFolder();
   if (BringForwardRunningCopy(showCommand)) return 0;
   if (!RegisterWindowClasses()) return 0;
+  int32_t status = 0;
   if (SetUpRuntimeAndFrame(showCommand) != 0) {
     if (services.showFrame) services.showFrame(*gMainWindow);
     // The program runs on whether or not the server could be registered.
     if (services.registerAutomationServer) (void)services.registerAutomationServer(*gMainWindow);
-    if (services.applicationMain) services.applicationMain();
+    if (services.applicationMain) status = services.applicationMain();
   }
   ShutDown(services);
-  return 0;
+  return status;
 }
 
 void GetMenuBackgroundColor(uint16_t& red, uint16_t& green, uint16_t& blue) {

@@ -94,7 +94,9 @@ struct EntryServices {
   std::function<void(FrameWindow&)> showFrame;
   std::function<bool(FrameWindow&)> registerAutomationServer;
   std::function<void()> revokeAutomationServer;
-  std::function<void()> applicationMain;
+  // Runs the application; answers the program's exit status (0, or
+  // non-zero when a failure ended it, its start-up above all).
+  std::function<int32_t()> applicationMain;
 };
 
 void StoreCommandLine(std::string_view commandLine);
@@ -106,7 +108,8 @@ bool RegisterWindowClasses();
 // Nonzero when the runtime and the frame window are ready.
 int32_t SetUpRuntimeAndFrame(int16_t showCommand);
 void ShutDown(const EntryServices& services);
-// The whole start-up; 0 in every case.
+// The whole start-up; answers the application's exit status (0 when it
+// did not run).
 int32_t ConverterWinMain(std::string_view commandLine, int16_t showCommand, const EntryServices& services);
 
 // Utilities of the window and drawing code.

@@ -7,6 +7,7 @@
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/FileAccess.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ std::string FolderOf(const std::string& path) {
 
 // The folder's sub-folders (with a final '/') and then the files the
 // request offers, each sorted by their bytes; hidden entries are left out.
+// A file counts as the type the platform gives it (FileTypeOf): its stored
+// type, else its extension's in the program's table, else 'TEXT'.
 std::vector<std::string> FolderEntries(const std::string& folder, const FileDialogRequest& request) {
   std::vector<std::string> folders, files;
   std::error_code error;
@@ -57,12 +60,8 @@ std::vector<std::string> FolderEntries(const std::string& folder, const FileDial
   if (FSpListFolderFiles(&spec, &names) == noErr) {
     for (const std::string& name : names) {
       if (name.empty() || name[0] == '.') continue;
-      FInfo info;
       const FSSpec file = MakeFSSpec(folder == "/" ? "/" + name : folder + "/" + name);
-      if (FSpGetFInfo(&file, &info) != noErr) info.fdType = 0;
-      Str255 pascal;
-      PStrFromBytes(pascal, name);
-      if (FileDialogOffers(request, info.fdType, pascal)) files.push_back(name);
+      if (FileDialogOffers(request, FileTypeOf(file), file.name)) files.push_back(name);
     }
   }
   std::sort(folders.begin(), folders.end());

@@ -54,6 +54,9 @@ constexpr int16_t kFirstRefNum = 100;
 std::vector<OpenFile> gFiles;
 FileFaultHook* gFaultHook = nullptr;
 
+// What the fault hook answers before a file, folder or lock file is made.
+OSErr FaultBeforeMake(const std::string& path) { return gFaultHook ? gFaultHook->BeforeMake(path) : OSErr(noErr); }
+
 OpenFile* Lookup(int16_t refNum) {
   int idx = refNum - kFirstRefNum;
   if (idx < 0 || idx >= int(gFiles.size()) || gFiles[size_t(idx)].fd < 0) return nullptr;
@@ -184,6 +187,7 @@ bool FSpExists(const FSSpec& spec) {
 
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t) {
   if (!spec || spec->path.empty()) return paramErr;
+  if (OSErr e = FaultBeforeMake(spec->path)) return e;
   int fd = ::open(spec->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return FromErrno(errno);
   ::close(fd);
@@ -551,6 +555,7 @@ OSErr FSpFlushFolder(const FSSpec* spec) {
 
 OSErr FSpDirCreate(const FSSpec* spec, int16_t) {
   if (!spec || spec->path.empty()) return paramErr;
+  if (OSErr e = FaultBeforeMake(spec->path)) return e;
   if (::mkdir(spec->path.c_str(), 0777) != 0) return FromErrno(errno);
   return noErr;
 }
@@ -834,6 +839,7 @@ OSErr FSpCreateTemporaryBeside(const FSSpec* beside, OSType creator, OSType file
   RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = folder + "/" + NewTemporaryLeaf();
+    if (OSErr e = FaultBeforeMake(path)) return e;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -888,6 +894,7 @@ OSErr FSpLockBeside(const FSSpec* spec, int32_t timeoutMs) {
     ++it->second.depth;
     return noErr;
   }
+  if (OSErr e = FaultBeforeMake(lockPath)) return e;
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return FromErrno(errno);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0));

@@ -172,13 +172,17 @@ OSErr FSpLockBeside(const FSSpec* spec, int32_t timeoutMs);
 void FSpUnlockBeside(const FSSpec* spec);
 
 // Fault injection for tests: a hook asked before every write and flush
-// (of a file, and of a folder by FSpFlushFolder); a non-zero answer fails
-// that call with that code and nothing is done.
+// (of a file, and of a folder by FSpFlushFolder), and before a file,
+// folder or lock file is made at a path (FSpCreate, FSpDirCreate,
+// FSpCreateTemporaryBeside, FSpLockBeside, whose lock file is opened for
+// writing even when it exists: a read-only folder refuses all of them); a
+// non-zero answer fails that call with that code and nothing is done.
 class FileFaultHook {
  public:
   virtual ~FileFaultHook() = default;
   virtual OSErr BeforeWrite(int16_t refNum) = 0;
   virtual OSErr BeforeFlush(int16_t refNum) = 0;
   virtual OSErr BeforeFolderFlush(const std::string& /*folder*/) { return noErr; }
+  virtual OSErr BeforeMake(const std::string& /*path*/) { return noErr; }
 };
 void SetFileFaultHook(FileFaultHook* hook);

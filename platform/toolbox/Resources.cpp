@@ -48,7 +48,8 @@ struct ResFile {
 struct State {
   std::vector<std::unique_ptr<ResFile>> chain;  // front: the most recently opened
   int16_t current = kBuiltInResFile;
-  int16_t nextRefNum = kBuiltInResFile + 1;
+  // Where the search for the next file's reference number starts.
+  int32_t nextRefNum = kBuiltInResFile + 1;
   OSErr error = noErr;
   bool load = true;
   std::unordered_map<Handle, Resource*> byHandle;
@@ -97,6 +98,27 @@ ResFile* FileOf(int16_t refNum) {
     if (f->refNum == refNum) return f.get();
   }
   return nullptr;
+}
+
+// A reference number for a file being opened: the first from the last one
+// handed out on, from kBuiltInResFile + 1 to 32767 and round again, that no
+// open file holds. A long session opens and closes the preference file for
+// every access, so numbers come round: never to -1 (a failed open's
+// answer), 0 or the built-in file's number, never to a file still open, and
+// a number just let go only after all the others. 0 when every number is
+// held.
+int16_t FreeRefNum() {
+  constexpr int32_t kFirst = kBuiltInResFile + 1, kLast = 32767;
+  State& s = S();
+  int32_t candidate = s.nextRefNum;
+  for (int32_t tried = 0; tried <= kLast - kFirst; ++tried, ++candidate) {
+    if (candidate < kFirst || candidate > kLast) candidate = kFirst;
+    if (!FileOf(int16_t(candidate))) {
+      s.nextRefNum = candidate + 1;
+      return int16_t(candidate);
+    }
+  }
+  return 0;
 }
 
 Resource* FindIn(ResFile* file, ResType type, int16_t id) {
@@ -341,14 +363,17 @@ int16_t FSpOpenResFile(const FSSpec* spec, int8_t permission) {
     return -1;
   }
   auto file = std::make_unique<ResFile>();
-  file->refNum = s.nextRefNum;
+  file->refNum = FreeRefNum();
+  if (file->refNum == 0) {
+    s.error = tmfoErr;
+    return -1;
+  }
   file->spec = *spec;
   file->readOnly = permission == fsRdPerm;
   if (!Parse(b, file.get())) {
     s.error = mapReadErr;
     return -1;
   }
-  ++s.nextRefNum;
   int16_t refNum = file->refNum;
   s.chain.insert(s.chain.begin(), std::move(file));
   s.current = refNum;
@@ -415,14 +440,17 @@ int16_t FSpOpenResourceFork(const FSSpec* spec) {
     return -1;
   }
   auto file = std::make_unique<ResFile>();
-  file->refNum = s.nextRefNum;
+  file->refNum = FreeRefNum();
+  if (file->refNum == 0) {
+    s.error = tmfoErr;
+    return -1;
+  }
   file->spec = companion;
   file->readOnly = true;
   if (!Parse(fork, file.get())) {
     s.error = mapReadErr;
     return -1;
   }
-  ++s.nextRefNum;
   const int16_t refNum = file->refNum;
   s.chain.insert(s.chain.begin(), std::move(file));
   s.current = refNum;

@@ -9,6 +9,7 @@
 #include "converter/objectdb/NeoPersistMA.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Streams.h"
 #include "platform/classlib/TView.h"
 #include "platform/display/Display.h"
@@ -30,6 +31,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -632,6 +635,96 @@ TEST_F(ShellFixture, EveryDamagedFileIsKeptUnderANameOfItsOwnAndReported) {
   ASSERT_GE(GetHandleSize(alert), 10);
   const int16_t items = int16_t((uint8_t((*alert)[8]) << 8) | uint8_t((*alert)[9]));
   EXPECT_NE(GetResource(FourCharCode("DITL"), items), nullptr);
+}
+
+// The preference folder as a read-only file system has it, through the
+// file layer's hook (a chmod does not stop root): nothing can be made in
+// it, the lock file beside the preference file first.
+struct ReadOnlyFolder : FileFaultHook {
+  explicit ReadOnlyFolder(std::string folder) : fFolder(std::move(folder)) { SetFileFaultHook(this); }
+  ~ReadOnlyFolder() override { SetFileFaultHook(nullptr); }
+  OSErr BeforeWrite(int16_t) override { return noErr; }
+  OSErr BeforeFlush(int16_t) override { return noErr; }
+  OSErr BeforeMake(const std::string& path) override { return path.rfind(fFolder + "/", 0) == 0 ? wPrErr : noErr; }
+  std::string fFolder;
+};
+
+struct RecordingPresenter : AlertPresenter {
+  std::vector<std::pair<int16_t, std::vector<std::string>>> shown;
+  RecordingPresenter() { SetAlertPresenter(this); }
+  ~RecordingPresenter() override { SetAlertPresenter(nullptr); }
+  int16_t PresentAlert(int16_t id, const std::string (&params)[4]) override {
+    shown.emplace_back(id, std::vector<std::string>(std::begin(params), std::end(params)));
+    return 1;
+  }
+  void Beep(int16_t) override {}
+  void PresentHelpTopic(int32_t) override {}
+};
+
+// A read-only preference folder ends the start: the failure says which file
+// and folder, the program's entry says it on standard error (and in the
+// error alert with a person at the display) and ends with a failed status.
+TEST_F(ShellFixture, AReadOnlyPreferenceFolderEndsTheStartSayingWhere) {
+  std::filesystem::create_directories(PrefsFolder());
+  ReadOnlyFolder readOnly(PrefsFolder());
+  const std::string where =
+      "the preference file " + PrefsFile() + " could not be opened: its folder " + PrefsFolder() + " is read-only";
+  try {
+    Start();
+    ADD_FAILURE() << "started";
+  } catch (const CStartupFailure& failure) {
+    EXPECT_EQ(failure.GetError(), wPrErr);
+    EXPECT_EQ(failure.GetWhere(), where);
+  }
+  EXPECT_EQ(gApplication, nullptr);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ApplicationMain(), kFailedRunStatus);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVXToXML: could not start (error -44): " + where + "\n");
+  EXPECT_FALSE(std::filesystem::exists(PrefsFile()));
+
+  RecordingPresenter presenter;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ApplicationMain(), kFailedRunStatus);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(presenter.shown.size(), 1u);
+  EXPECT_EQ(presenter.shown[0].first, kStartupFailedAlertID);
+  EXPECT_EQ(presenter.shown[0].second, (std::vector<std::string>{"-44", "T" + where.substr(1) + ".", "", ""}));
+}
+
+// The preference file written at quit (the archive closed, so no longer
+// open) in a folder that became read-only: the old file is kept whole, and
+// the program says so, in the error alert with a person at the display and
+// on standard error without one, and quits all the same.
+TEST_F(ShellFixture, APreferenceFileNotWrittenAtQuitIsKeptAndSaidSo) {
+  const std::string words = "The settings could not be saved in the preference file, which is kept as it was.";
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display);
+    Start();
+    app->OpenStartupDocuments();
+    ASSERT_EQ(Resource(FourCharCode("DBop"), 1000), std::vector<uint8_t>{'1'});
+    const std::vector<char> before = FileBytes(PrefsFile());
+    {
+      ReadOnlyFolder readOnly(PrefsFolder());
+      std::optional<RecordingPresenter> presenter;
+      if (display) presenter.emplace();
+      ClearRecordedAlerts();
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(app->DoMenuCommand(cQuit));
+      app->RunPendingCommands();
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(app->IsDone());
+      const std::vector<std::string> alert =
+          display ? (presenter->shown.empty() ? std::vector<std::string>{} : presenter->shown[0].second)
+                  : (GetRecordedAlerts().empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>(std::begin(GetRecordedAlerts()[0].params),
+                                                                            std::end(GetRecordedAlerts()[0].params)));
+      EXPECT_EQ(alert, (std::vector<std::string>{"-44", words, "complete the operation", ""}));
+      EXPECT_EQ(said, display ? "" : "OVXToXML: could not complete the operation (error -44): " + words + "\n");
+    }
+    EXPECT_EQ(FileBytes(PrefsFile()), before);
+    Stop();
+  }
 }
 
 TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {

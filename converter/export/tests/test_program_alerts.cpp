@@ -62,6 +62,7 @@ const AlertCase kAlerts[] = {
     ALERT(kMissingRecordAlert, 1),
     ALERT(kDuplicateNameAlert, 1),
     ALERT(kDamagedPreferencesAlertID, 1),
+    ALERT(kStartupFailedAlertID, 1),
 };
 
 struct DialogCase {

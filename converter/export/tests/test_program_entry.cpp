@@ -161,7 +161,10 @@ TEST_F(EntryTest, AnotherRunningCopyIsBroughtForwardAndNothingStarts) {
     RunningCopyFinder* previous = SetRunningCopyFinder(&finder);
     bool ran = false;
     EntryServices services;
-    services.applicationMain = [&] { ran = true; };
+    services.applicationMain = [&] {
+      ran = true;
+      return int32_t(0);
+    };
     EXPECT_EQ(ConverterWinMain("OVXToXML", c.show, services), 0);
     SetRunningCopyFinder(previous);
     EXPECT_EQ(finder.log, c.log);
@@ -193,9 +196,11 @@ TEST_F(EntryTest, StartUpRunsItsStepsInOrder) {
     GetMainClientRect(l, t, r, b);
     EXPECT_GT(r, 0);
     EXPECT_GT(b, 0);
+    return int32_t(3);  // a run that a failure ended
   };
   services.revokeAutomationServer = [&] { steps.push_back("revoke"); };
-  EXPECT_EQ(ConverterWinMain("OVXToXML", SW_SHOWMAXIMIZED, services), 0);
+  // The program ends with the application's status.
+  EXPECT_EQ(ConverterWinMain("OVXToXML", SW_SHOWMAXIMIZED, services), 3);
   EXPECT_EQ(steps, (std::vector<std::string>{"register XMLToOVXMainWndClass", "application", "revoke"}));
   EXPECT_EQ(GetMainWindow(), nullptr);
   // The frame's geometry went to the INI file in the user's folder.

@@ -29,6 +29,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -160,7 +164,8 @@ TEST_F(StartedConverter, TheStartupArchiveTellsItsDependents) {
 // The shipped program, started as a user starts it, in a folder of its own.
 class RunningProgram {
  public:
-  explicit RunningProgram(const std::string& home) {
+  // Its standard error goes to `errors` when one is named.
+  explicit RunningProgram(const std::string& home, const std::string& errors = "") {
     const std::string homeVar = "HOME=" + home, config = "XDG_CONFIG_HOME=" + home + "/.config";
     std::vector<std::string> env{homeVar, config};
     for (char** e = environ; *e; ++e)
@@ -171,7 +176,12 @@ class RunningProgram {
     envp.push_back(nullptr);
     char program[] = AMPLI_OVXTOXML_PROGRAM;
     char* argv[] = {program, nullptr};
-    if (::posix_spawn(&fPid, program, nullptr, nullptr, argv, envp.data()) != 0) fPid = -1;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+      ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::posix_spawn(&fPid, program, &actions, nullptr, argv, envp.data()) != 0) fPid = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
   }
   ~RunningProgram() {
     if (fPid > 0) {
@@ -220,6 +230,28 @@ TEST(ShippedProgram, ServesTheDesignRequestsOfAnotherCopy) {
   ASSERT_EQ(answer.size(), 1u);
   EXPECT_EQ(std::get<int32_t>(answer[0]), 0);
   EXPECT_EQ(program.WaitForExit(20), 0);
+}
+
+// A preference file the program cannot open (its lock file cannot be made:
+// a folder stands in its place, as a read-only folder refuses it) ends the
+// start: standard error says what failed and where, and the program ends
+// with a status that is not 0.
+TEST(ShippedProgram, AStartThatFailsSaysWhereAndEndsWithAFailedStatus) {
+  if (!OnPrivateBus()) return RerunOnPrivateBus();
+  TempDir home;
+  const std::string file = home.File(".config/XMLToOVX/XMLToOVX Preferences.ovp");
+  std::filesystem::create_directories(file + ".lock");
+  std::string root = home.File("");
+  root.pop_back();
+  RunningProgram program(root, home.File("errors.txt"));
+  ASSERT_GT(program.Pid(), 0);
+  EXPECT_EQ(program.WaitForExit(20), kFailedRunStatus);
+  std::ifstream in(home.File("errors.txt"));
+  const std::string said((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(said.find("OVXToXML: could not start (error -36): the preference file " + file + " could not be opened\n"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

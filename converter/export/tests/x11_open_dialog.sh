@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Opening a file through the drawn Open dialog of the desktop program on a
-# real X server (a private Xvfb, no window manager): File > Open Export
-# File poses the dialog in the program's frame, xdotool clicks its name
-# field, types the path of a sample export (relative to the folder the
-# dialog starts in, the program's current folder) and clicks Open; the
-# export opens as a design document, which a script over the session bus
-# counts and reads (its sequence length comes from the file). ImageMagick's
-# import photographs the File menu pulled down from the menu bar, the
-# dialog with the typed text and the frame after the open; closing the
-# frame quits the program with 0.
+# Opening files through the drawn Open dialogs of the desktop program on a
+# real X server (a private Xvfb, no window manager), in a folder holding
+# seq1m.fasta, seq600.txt, notes.txt, a sub-folder and a sample export.
+# File > Open Export File poses the dialog in the program's frame, xdotool
+# clicks its name field, types the path of the sample export (relative to
+# the folder the dialog starts in, the program's current folder) and clicks
+# Open; the export opens as a design document, which a script over the
+# session bus counts and reads (its sequence length comes from the file).
+# The dialog then starts in the export's folder: Open Export File lists the
+# sub-folder and the export only, and a double click on the export opens it
+# again; a new design's Import DNA File lists the sub-folder and the three
+# text files (none of them carries a stored type: each counts as its
+# extension's type, else as text), and a double click on seq600.txt imports
+# its 600 bases. ImageMagick's import photographs the File menu pulled down
+# from the menu bar, the dialog with the typed text, the frame after the
+# open, the two lists and the imported sequence; closing the frame (the
+# imported design's changes not saved) quits the program with 0.
 # Usage (under dbus-run-session):
-#   x11_open_dialog.sh OVXToXML xframe SCRIPTS SAMPLES TMPDIR [DIALOG.png [OPENED.png [MENU.png]]]
+#   x11_open_dialog.sh OVXToXML xframe SCRIPTS SAMPLES TMPDIR [DIALOG.png [OPENED.png [MENU.png [LISTS]]]]
+# (LISTS: a folder for the pictures of the lists and the import.)
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -19,11 +27,16 @@ need_tools Xvfb xdotool import
 program=$(realpath "$1") xframe=$(realpath "$2") scripts=$(realpath "$3") samples=$(realpath "$4")
 start_work "$5" x11-open
 shot=$(realpath -m "${6:-$work/dialog.png}") opened=$(realpath -m "${7:-$work/opened.png}")
-menu=$(realpath -m "${8:-$work/menu.png}")
+menu=$(realpath -m "${8:-$work/menu.png}") lists=$(realpath -m "${9:-$work/lists}")
+mkdir -p "$lists"
 
-mkdir -p "$work/home" "$work/in"
+mkdir -p "$work/home" "$work/in/sub"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 cp "$samples/1-dna-pcr.ovx" "$work/in/"
+write_design_sequence "$work/in/seq600.txt"
+/usr/bin/python3 -c 'import sys; open(sys.argv[1], "w").write(">long\n" + ("ACGTTGCA" * 8 + "\n") * 15625)' \
+  "$work/in/seq1m.fasta"
+echo "A note, not a sequence." >"$work/in/notes.txt"
 start_private_xvfb "$work"
 
 # Apple events to the program over the bus: the number of documents, and
@@ -56,40 +69,90 @@ before=$(documents "$server" count)
 
 # File > Open Export File: the menu opens under its title on the menu bar
 # (20 pixels high) and the item is the third of 16-pixel rows.
-xdotool mousemove --window "$id" 30 10 mousedown 1
-sleep 0.3
-xdotool mousemove --window "$id" 60 60
-sleep 0.3
-import -window "$id" "$menu" || fail "no screenshot of the File menu"
-xdotool mouseup 1
-sleep 1
+open_export_file() {
+  xdotool mousemove --window "$id" 30 10 mousedown 1
+  sleep 0.3
+  xdotool mousemove --window "$id" 60 60
+  sleep 0.3
+  import -window "$id" "$1" || fail "no screenshot of the File menu"
+  xdotool mouseup 1
+  sleep 1
+}
+open_export_file "$menu"
 
 # The dialog (440 x 262) is centred on the screen, which fills the frame:
-# its name field spans 64..420 x 224..244 and its Open button 330..420 x
-# 56..76 of the dialog.
+# its name field spans 64..420 x 224..244, its Open button 330..420 x
+# 56..76 and its list 12..312 x 56..216 of the dialog, in rows of 16
+# pixels; its title bar, 8 pixels above it, is navy while it is up.
 left=$(((width - 440) / 2)) top=$(((height - 262) / 2))
+dialog_up="$((left + 200)),$((top - 8))=000080"
+# Double-clicks row N (from 1) of the list, once the list is drawn.
+double_click_row() {
+  local v=$((top + 56 + 16 * ($1 - 1) + 8))
+  xdotool mousemove --window "$id" $((left + 60)) "$v" click --repeat 2 --delay 120 1
+}
+# Waits at most 10 s until the program counts more documents than BEFORE.
+wait_for_documents() {
+  local before=$1 now=$1
+  for _ in $(seq 100); do
+    now=$(documents "$server" count)
+    [ "$now" -gt "$before" ] && { echo "$now"; return; }
+    sleep 0.1
+  done
+  fail "$2: $before documents before, $now after"
+}
 xdotool mousemove --window "$id" $((left + 200)) $((top + 234)) click 1
 xdotool type --delay 20 "in/1-dna-pcr.ovx"
 sleep 0.5
 import -window "$id" "$shot" || fail "no screenshot of the dialog"
 xdotool mousemove --window "$id" $((left + 375)) $((top + 66)) click 1
 
-after=$before
-for _ in $(seq 100); do
-  after=$(documents "$server" count)
-  [ "$after" -gt "$before" ] && break
-  sleep 0.1
-done
-[ "$after" -gt "$before" ] || fail "no document opened: $before documents before, $after after"
+after=$(wait_for_documents "$before" "no document opened")
 read -r error length < <(documents "$server" length)
 expect "$error" "0" "the sequence length's error"
 [ "$length" -gt 0 ] || fail "the opened document has no sequence: $length"
 sleep 0.5
 import -window "$id" "$opened" || fail "no screenshot after the open"
 
-# The window manager's close: the program quits with 0.
+# The dialog starts in the export's folder: its list holds the sub-folder
+# and the export (rows 1 and 2), not the text files; a double click on the
+# export opens it.
+open_export_file "$work/menu-again.png"
+shoot_until "$lists/export-list.png" "the Open Export File dialog did not show" "$dialog_up"
+double_click_row 2
+reopened=$(wait_for_documents "$after" "a double click on the listed export opened nothing")
+
+# A new design: its window, the third, stands 32 pixels right of and below
+# the first (at 40, 20), so that its Import DNA File button is at 155, 139
+# of the frame; the button poses the import's dialog in the same folder,
+# which lists the sub-folder, then notes.txt, seq1m.fasta and seq600.txt
+# (rows 1 to 4); a double click on row 4 imports seq600.txt into the new
+# design.
+xdotool key --window "$id" ctrl+n
+made=$(wait_for_documents "$reopened" "Control+N made no design")
+read -r error imported < <(documents "$server" length)
+expect "$error $imported" "0 0" "the new design's sequence length"
+sleep 1
+xdotool mousemove --window "$id" 155 139 click 1
+shoot_until "$lists/import-list.png" "the import's dialog did not show" "$dialog_up"
+double_click_row 4
+for _ in $(seq 100); do
+  read -r error imported < <(documents "$server" length)
+  [ "$imported" = 600 ] && break
+  sleep 0.1
+done
+expect "$error $imported" "0 600" "the error and length of the design after the double click on seq600.txt"
+sleep 0.5
+import -window "$id" "$lists/imported.png" || fail "no screenshot after the import"
+
+# The window manager's close: the imported design asks whether to save its
+# changes (Don't Save at 388, 275 of the frame), then the program quits
+# with 0.
 "$xframe" close "$id"
+shoot_until "$lists/save-changes.png" "the close did not ask about the imported design" "600,240!FFFFFF"
+xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "x11 open dialog: typed path opened as document $after (sequence of $length bases), closed with 0"
+echo "x11 open dialog: typed path opened as document $after (sequence of $length bases), the listed export as" \
+  "document $reopened by a double click, seq600.txt imported into document $made by a double click; closed with 0"

@@ -133,9 +133,14 @@ TEST_F(OpenFixture, ListsOfFilesOpenExportsAndTheArchiveAndStopAtTheFirstFailure
   const std::string damaged = config.File("damaged.ovx");
   std::filesystem::copy_file(exported, damaged);
   std::filesystem::resize_file(damaged, 200);
-  for (const std::vector<std::string>& list :
-       {std::vector<std::string>{other, exported}, std::vector<std::string>{config.File("notes.txt"), exported},
-        std::vector<std::string>{damaged, exported}}) {
+  // A text file is no export file, and the message says so.
+  const struct {
+    std::string first;
+    int32_t message;
+  } refused[] = {{other, kOpenFailedMessage}, {config.File("notes.txt"), kNotExportFileMessage},
+                 {damaged, kOpenFailedMessage}};
+  for (const auto& c : refused) {
+    const std::vector<std::string> list{c.first, exported};
     files.reset(listOf(list));
     try {
       app->OpenOldDocument(kOpenFilesCommand, files.get());
@@ -145,7 +150,7 @@ TEST_F(OpenFixture, ListsOfFilesOpenExportsAndTheArchiveAndStopAtTheFirstFailure
         EXPECT_EQ(failure.GetError(), kNotArchiveErr);
       }
       EXPECT_NE(failure.GetError(), noErr);
-      EXPECT_EQ(failure.GetMessage(), kOpenFailedMessage);
+      EXPECT_EQ(failure.GetMessage(), c.message) << list[0];
     }
     EXPECT_EQ(files->GetSize(), 1);
     files->FreeAll();
@@ -169,6 +174,32 @@ TEST_F(OpenFixture, OpenExportFileOpensTheChosenExport) {
   EXPECT_EQ(app->GetDocumentCount(), before + 1);
   EXPECT_EQ(designTitles(), std::vector<std::string>{"cloned gene Primers.ovx"});
   EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
+// Open Export File on a file that is no export file (a text file, named
+// as one or without an extension): the error alert keeps the code and says
+// in words that the file is not an export file this program can open.
+TEST_F(OpenFixture, AFileThatIsNoExportFileIsRefusedInWords) {
+  const std::string notes = config.File("notes.txt"), plain = config.File("README");
+  for (const std::string& path : {notes, plain}) std::ofstream(path) << "some notes\n";
+  const ArrayIndex before = app->GetDocumentCount();
+  for (const std::string& path : {notes, plain}) {
+    SCOPED_TRACE(path);
+    ClearRecordedAlerts();
+    ScriptFileDialog([&](const FileDialogRequest&) { return std::vector<FSSpec>{MakeFSSpec(path)}; });
+    try {
+      app->DoMenuCommand(kOpenExportMenuCommand);
+      ADD_FAILURE() << "opened";
+    } catch (const Failure& failure) {
+      app->ShowError(failure.GetError(), failure.GetMessage());  // as the event loop does
+    }
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kErrorAlertID);
+    EXPECT_EQ(alert.params[0], "-20006");
+    EXPECT_EQ(alert.params[1], "The file is not an export file this program can open.");
+    EXPECT_EQ(app->GetDocumentCount(), before);
+  }
 }
 
 TEST_F(OpenFixture, TheAlignmentImportAsksTheApplicationsAlignmentDialog) {

@@ -8,6 +8,7 @@
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,40 @@ TEST_F(DrawnFileDialog, DoubleClickedEntriesOpen) {
   const std::vector<FSSpec> chosen = RunFileDialog(request);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0].path, folder + "/sub/b.txt");
+}
+
+// The entries list the sub-folders, then the files the request offers: a
+// file without a stored type counts as its extension's type in the
+// installed file-type table, else as text, so that sequence files of any
+// name are offered for an import and export files for Open Export File.
+TEST_F(DrawnFileDialog, FilesWithoutAStoredTypeAreListedByTheirExtensionElseAsText) {
+  static constexpr FileTypeEntry kTable[] = {
+      {FourCharCode("TEXT"), "txt", ""}, {FourCharCode("OVEX"), "ovx", ""}, {FourCharCode("DNA "), "dna", ""}, {0, "", ""}};
+  gFileTypeTable = kTable;
+  for (const char* name : {"seq1m.fasta", "seq600.txt", "notes.txt", "gene.DNA", "sample.ovx"})
+    std::ofstream(folder + "/" + name) << ">s\nACGT\n";
+  const struct {
+    std::vector<OSType> types;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {{FourCharCode("DNA "), FourCharCode("TEXT"), FourCharCode("NRV1"), FourCharCode("NRVI")},
+       {"sub/", "a.txt", "gene.DNA", "notes.txt", "seq1m.fasta", "seq600.txt"}},
+      {{FourCharCode("OVEX")}, {"sub/", "sample.ovx"}},
+      {{}, {"sub/", "a.txt", "gene.DNA", "notes.txt", "sample.ovx", "seq1m.fasta", "seq600.txt"}},
+  };
+  for (const auto& c : cases) {
+    auto* window = new TWindow;
+    window->IWindow(nullptr, "Open", FileDialogFrame(TFileDialogView::kStandardHeight));
+    auto* view = new TFileDialogView;
+    view->IView(nullptr, window, 0x646C6F67, {0, 0, TFileDialogView::kStandardHeight, TFileDialogView::kWidth});
+    FileDialogRequest request;
+    request.types = c.types;
+    view->IFileDialogView(request);
+    auto* list = view->FindSubViewAs<TFileEntriesView>(kFileEntriesListID);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->fEntries, c.entries) << c.types.size() << " types";
+    window->Free();
+  }
 }
 
 }  // namespace

@@ -122,6 +122,47 @@ TEST(Files, FaultHookFailsChosenCalls) {
   FSClose(ref);
 }
 
+// The hook stands for a read-only folder: asked before anything is made in
+// it (a file, a folder, a temporary file, a lock file, even one that is
+// there), it refuses each, and nothing is made.
+TEST(Files, FaultHookRefusesWhatIsMadeInAFolder) {
+  TempDir dir;
+  const std::string folder = dir.File("ro");
+  const FSSpec folderSpec = MakeFSSpec(folder);
+  ASSERT_EQ(FSpDirCreate(&folderSpec), noErr);
+  const FSSpec existing = MakeFSSpec(folder + "/existing");
+  ASSERT_EQ(FSpCreate(&existing, 0, 0), noErr);
+  ASSERT_EQ(FSpLockBeside(&existing, 0), noErr);
+  FSpUnlockBeside(&existing);
+  struct ReadOnlyFolder : FileFaultHook {
+    std::string folder;
+    std::vector<std::string> asked;
+    OSErr BeforeWrite(int16_t) override { return noErr; }
+    OSErr BeforeFlush(int16_t) override { return noErr; }
+    OSErr BeforeMake(const std::string& path) override {
+      asked.push_back(path);
+      return path.rfind(folder + "/", 0) == 0 ? OSErr(wPrErr) : OSErr(noErr);
+    }
+  } hook;
+  hook.folder = folder;
+  SetFileFaultHook(&hook);
+  const FSSpec file = MakeFSSpec(folder + "/new"), sub = MakeFSSpec(folder + "/sub");
+  EXPECT_EQ(FSpCreate(&file, 0, 0), wPrErr);
+  EXPECT_EQ(FSpDirCreate(&sub), wPrErr);
+  FSSpec temporary;
+  int16_t ref = 0;
+  EXPECT_EQ(FSpCreateTemporaryBeside(&existing, 0, 0, &temporary, &ref), wPrErr);
+  EXPECT_EQ(FSpLockBeside(&existing, 0), wPrErr);
+  EXPECT_EQ(hook.asked.size(), 4u);
+  const FSSpec outside = MakeFSSpec(dir.File("elsewhere"));
+  EXPECT_EQ(FSpCreate(&outside, 0, 0), noErr);
+  SetFileFaultHook(nullptr);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"existing", "existing.lock"}));
+}
+
 // A gathered write leaves the bytes, mark, end of file and change count that
 // FSWrite of the pieces joined in one buffer leaves: runs of bytes and of
 // zeros (none, short, longer than the shared zero block), more pieces than

@@ -247,6 +247,42 @@ TEST(ResourceFile, BuiltInResourcesLieAtTheBottomOfTheChain) {
   RemoveBuiltInResource(kSTRL, 26002);
 }
 
+// The preference file is opened and closed for every access, so a long
+// session hands out far more reference numbers than 16 bits hold: a number
+// is used again once its file is closed, and never becomes -1 (a failed
+// open), 0, the built-in file's or that of a file still open.
+TEST(ResourceFile, ReferenceNumbersComeRoundWithoutMeetingAnOpenFile) {
+  TempDir dir;
+  const FSSpec kept = MakeFSSpec(MakeSample(dir));
+  const int16_t keptRef = FSpOpenResFile(&kept, fsRdPerm);
+  ASSERT_NE(keptRef, -1);
+  const std::string other = dir.File("other.rsrc");
+  WriteBytes(other, FileBytes(kept.path));
+  const FSSpec spec = MakeFSSpec(other);
+  for (int i = 0; i < 70000; ++i) {
+    const int16_t ref = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_EQ(ResError(), noErr) << "open " << i;
+    ASSERT_TRUE(ref != -1 && ref != 0 && ref != kBuiltInResFile && ref != keptRef) << "open " << i << ": " << ref;
+    CloseResFile(ref);
+    ASSERT_EQ(ResError(), noErr) << "close " << i;
+  }
+  const int16_t ref = FSpOpenResFile(&spec, fsRdPerm);
+  ASSERT_NE(ref, -1);
+  Handle names = Get1Resource(kSTRL, 26000);
+  ASSERT_NE(names, nullptr);
+  std::vector<std::string> list;
+  EXPECT_TRUE(ReadStringList(names, &list));
+  EXPECT_EQ(list, std::vector<std::string>{"ab"});
+  CloseResFile(ref);
+  // The file kept open all along still reads through its own number.
+  UseResFile(keptRef);
+  Handle open = Get1Resource(kDBop, 1000);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(Bytes(open), std::vector<uint8_t>{'1'});
+  CloseResFile(keptRef);
+  EXPECT_EQ(ResError(), noErr);
+}
+
 TEST(ResourceFile, DamagedFilesDoNotOpen) {
   TempDir dir;
   std::vector<uint8_t> good = FileBytes(MakeSample(dir));
