@@ -173,20 +173,16 @@ std::vector<WaitSource*>& WaitSources() {
   return sources;
 }
 
-// How many WaitSourcesSetAside live.
-int gSetAside = 0;
+// How many WaitSourcesSetAside scopes live.
+int gSourcesSetAside = 0;
 
-// Seam: no wait sources, none set aside.
-const SeamReset kWaitSourceSeam(kToolboxSeams, [] {
-  WaitSources().clear();
-  gSetAside = 0;
-});
+// Seam: no wait sources.
+const SeamReset kWaitSourceSeam(kToolboxSeams, [] { WaitSources().clear(); });
 
 }  // namespace
 
-WaitSourcesSetAside::WaitSourcesSetAside() { ++gSetAside; }
-
-WaitSourcesSetAside::~WaitSourcesSetAside() { --gSetAside; }
+WaitSourcesSetAside::WaitSourcesSetAside() { ++gSourcesSetAside; }
+WaitSourcesSetAside::~WaitSourcesSetAside() { --gSourcesSetAside; }
 
 void AddWaitSource(WaitSource* source) {
   if (source && std::find(WaitSources().begin(), WaitSources().end(), source) == WaitSources().end())
@@ -216,10 +212,9 @@ void WaitForDescriptors(int descriptor, uint32_t ticks) {
   std::vector<std::pair<WaitSource*, size_t>> served;
   if (descriptor >= 0) watched.push_back(pollfd{descriptor, POLLIN, 0});
   for (WaitSource* source : WaitSources()) {
-    const bool servedHere = source->ServedByEveryWait();
-    if (gSetAside > 0 && !servedHere) continue;
+    if (gSourcesSetAside > 0 && !source->ServedByEveryWait()) continue;
     if (const int fd = source->WaitDescriptor(); fd >= 0) {
-      if (servedHere) served.emplace_back(source, watched.size());
+      if (source->ServedByEveryWait()) served.emplace_back(source, watched.size());
       watched.push_back(pollfd{fd, short(POLLIN | (source->WaitsToWrite() ? POLLOUT : 0)), 0});
     }
     if (const int due = source->WaitTimeoutMs(); due >= 0 && (timeout < 0 || due < timeout)) timeout = due;

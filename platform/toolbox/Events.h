@@ -141,18 +141,12 @@ class WaitSource {
   // unread would end each of its waits at once.
   virtual bool ServedByEveryWait() { return false; }
 };
-// Adds or removes a source (not owned).
-void AddWaitSource(WaitSource* source);
-void RemoveWaitSource(WaitSource* source);
-// Gives every source its turn; answers whether any did something.
-bool ServeWaitSources();
-// While one lives (they nest), every wait sets aside the sources that only
-// the event loop's idle step serves (all but those ServedByEveryWait): it
-// neither watches their descriptors nor ends for their time, and what
-// arrived for them stays where it is until the loop gives them their turn.
-// A modal loop that gives no source a turn of its own (an alert's) lives
-// inside one, so that input it leaves unread does not end each of its
-// waits at once.
+// While one lives, the waits watch the display and only the sources served
+// by every wait: a modal loop that gives no source a turn of its own (a
+// menu left open for the next click) sets the others aside, so that input
+// waiting for the program's own loop (a bus call) neither ends each of its
+// waits at once, a core spinning until the person acts, nor is taken before
+// the loop's turn. Scopes nest.
 class WaitSourcesSetAside {
  public:
   WaitSourcesSetAside();
@@ -160,14 +154,18 @@ class WaitSourcesSetAside {
   WaitSourcesSetAside(const WaitSourcesSetAside&) = delete;
   WaitSourcesSetAside& operator=(const WaitSourcesSetAside&) = delete;
 };
+// Adds or removes a source (not owned).
+void AddWaitSource(WaitSource* source);
+void RemoveWaitSource(WaitSource* source);
+// Gives every source its turn; answers whether any did something.
+bool ServeWaitSources();
 // Ticks that mean "no limit" to a wait.
 constexpr uint32_t kWaitWithoutEnd = 0xFFFFFFFF;
 // The one wait of the program's idle time: returns when `descriptor` (the
 // display's connection; -1 for none) or a source's descriptor has input, a
 // source's time has come, or `ticks` ticks (1/60 s) have passed
 // (kWaitWithoutEnd: no limit), or a signal arrived. A source served by
-// every wait whose descriptor has input has its turn before it returns;
-// the others are left out while they are set aside (WaitSourcesSetAside).
+// every wait whose descriptor has input has its turn before it returns.
 void WaitForDescriptors(int descriptor, uint32_t ticks);
 
 // The window layer's events: activate and update events that are made when
