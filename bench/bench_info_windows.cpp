@@ -4,7 +4,7 @@
 // the structure window, both shown; and the multiplex data grid rebuilt
 // between a set of 3 and one of 16 amplicons. Counters: the structure
 // blocks drawn and the grid rows per change.
-#include "converter/documents/AmpliScribeApplication.h"
+#include "bench/ProgramBench.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/drawing/SecondaryStructure.h"
 #include "converter/model/results/MultiplexResults.h"
@@ -32,16 +32,7 @@ class TResultsDocument : public TOVDocument {
 };
 
 // The program started once, in a configuration folder of its own.
-TAmpliScribeApplication* Program() {
-  static TAmpliScribeApplication* app = [] {
-    char folder[] = "/tmp/bench-info-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
-    OfferNotebookViewClasses();
-    return StartAmpliScribeApplication();
-  }();
-  return app;
-}
+TAmpliScribeApplication* Program() { return BenchProgram("info"); }
 
 // 200 entries of 25-base primers: forward at 101 + (i mod 50), reverse at
 // 400 + (i mod 100).

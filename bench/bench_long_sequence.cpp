@@ -6,17 +6,20 @@
 // person does each once); counters: the milliseconds of each step, the
 // resident memory after each (MB = 10^6 bytes) and its peak, the bases, the
 // pairs kept, the memory the program's FreeMem reported before the import.
+// A step that does not do what it should (the sequence not imported whole,
+// the last line not shown, no pair found) fails the run, and the program
+// ends with 1.
 //
 //   bench_long_sequence [--bases=N] [benchmark options]
 #include "bench/ProcessStatus.h"
-#include "converter/documents/AmpliScribeApplication.h"
+#include "bench/ProgramBench.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/editor/DNAEditorDrawObj.h"
 #include "converter/editor/EditorViews.h"
 #include "converter/model/results/PCRResults.h"
-#include "converter/notebook/NotebookView.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
@@ -35,24 +38,20 @@
 namespace {
 
 int32_t gBases = 10000000;
+// Whether a run failed its check.
+bool gFailed = false;
 
-TAmpliScribeApplication* Program() {
-  static TAmpliScribeApplication* app = [] {
-    char folder[] = "/tmp/bench-long-sequence-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
-    OfferNotebookViewClasses();
-    return StartAmpliScribeApplication();
-  }();
-  return app;
+TAmpliScribeApplication* Program() { return BenchProgram("long-sequence"); }
+
+void Fail(benchmark::State& state, const char* what) {
+  state.SkipWithError(what);
+  gFailed = true;
 }
 
 // A GenBank file of `bases` seeded bases (60 a line in groups of 10, each
 // line numbered), with a CDS near its start.
 std::string WriteGenBank(int32_t bases) {
-  char folder[] = "/tmp/bench-long-sequence-file-XXXXXX";
-  if (!::mkdtemp(folder)) std::abort();
-  const std::string path = std::string(folder) + "/long.gb";
+  const std::string path = (BenchFolder("long-sequence") / "long.gb").string();
   std::ofstream out(path, std::ios::binary);
   out << "LOCUS       long  " << bases << " bp    DNA     linear   SYN 14-DEC-2026\n"
       << "DEFINITION  seeded long sequence.\nFEATURES             Location/Qualifiers\n"
@@ -107,22 +106,34 @@ void BM_TenMegabaseGenBank(benchmark::State& state) {
     SetFileChooser(nullptr);
     CPCRResults& results = *document->GetPCRResults();
     if (results.GetLength() != gBases) {
-      state.SkipWithError("the sequence was not imported");
+      Fail(state, "the sequence was not imported");
       break;
     }
     state.counters["rss_import_MB"] = MB(StatusBytes("VmRSS"));
 
-    // The page at the last line: the caret after the last base, revealed.
+    // The page at the last line: the caret after the last base, its line
+    // laid out, the editor as tall as the exact layout (as the next idle
+    // time makes it) and the line scrolled into the window (an insertion
+    // point has no highlight for the editor's own reveal).
     auto* editor = window->FindSubViewAs<TDNAEditor>(FourCharCode("DNA "));
     if (!editor) std::abort();
+    CDNAObj* sequence = results.GetSequenceObject();
+    VRect lastBase;
     state.counters["show_last_line_ms"] = Milliseconds([&] {
-      results.GetSequenceObject()->SetInsertionPoint(results.GetLength());
-      editor->RevealSelection(true);
+      sequence->SetInsertionPoint(results.GetLength());
+      const std::vector<VRect> at = editor->GetDrawObject()->SelectionRects(sequence, gBases, gBases);
+      editor->LayOutWaitingLines();
+      if (!at.empty()) {
+        lastBase = at.back();
+        editor->RevealRect(lastBase, Point{int16_t(lastBase.Height()), 0}, true);
+      }
       app->RunPendingCommands();
       window->UpdateNow();
     });
-    const VRect shown = editor->GetVisibleRect();
-    state.counters["last_line_shown"] = shown.bottom >= editor->GetExtent().bottom ? 1 : 0;
+    if (lastBase.IsEmpty() || editor->GetVisibleRect().Sect(lastBase) != lastBase) {
+      Fail(state, "the last line was not shown");
+      break;
+    }
     state.counters["rss_shown_MB"] = MB(StatusBytes("VmRSS"));
 
     // A target in the middle, then the search with the document's DNA PCR
@@ -130,6 +141,10 @@ void BM_TenMegabaseGenBank(benchmark::State& state) {
     results.SetTarget(gBases / 2, gBases / 2 + 150);
     state.counters["search_ms"] = Milliseconds([&] { RunPrimerSearch(*document, false); });
     state.counters["pairs"] = double(results.GetPairCount());
+    if (results.GetPairCount() == 0) {
+      Fail(state, "the search found no pair");
+      break;
+    }
     state.counters["rss_search_MB"] = MB(StatusBytes("VmRSS"));
     state.counters["peak_rss_MB"] = MB(StatusBytes("VmHWM"));
     state.counters["peak_rss_growth_MB"] = MB(StatusBytes("VmHWM") - rssBefore);
@@ -156,5 +171,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return gFailed ? 1 : 0;
 }

@@ -10,9 +10,9 @@
 // built from the page's worksheet. The results page: a save into an
 // archive of 10,000 results that holds three earlier saves of the page's
 // amplicon.
+#include "bench/ProgramBench.h"
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/ResultRecords.h"
-#include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
@@ -38,16 +38,7 @@
 
 namespace {
 
-TAmpliScribeApplication* Program() {
-  static TAmpliScribeApplication* app = [] {
-    char folder[] = "/tmp/bench-pages-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
-    OfferNotebookViewClasses();
-    return StartAmpliScribeApplication();
-  }();
-  return app;
-}
+TAmpliScribeApplication* Program() { return BenchProgram("pages"); }
 
 // A DNA PCR document's window, open on page `page`.
 TDNAPCRDocument* Document(int16_t page) {

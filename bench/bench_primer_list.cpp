@@ -10,7 +10,7 @@
 // page breaks down and across (no rendering). Counters: the rows, the cell
 // texts asked per step against the cells a page shows, the steps of a whole
 // scroll and the time per step, the printed pages.
-#include "converter/documents/AmpliScribeApplication.h"
+#include "bench/ProgramBench.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
@@ -28,16 +28,7 @@
 
 namespace {
 
-TAmpliScribeApplication* Program() {
-  static TAmpliScribeApplication* app = [] {
-    char folder[] = "/tmp/bench-primer-list-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
-    OfferNotebookViewClasses();
-    return StartAmpliScribeApplication();
-  }();
-  return app;
-}
+TAmpliScribeApplication* Program() { return BenchProgram("primer-list"); }
 
 // The pairs of one search, kept to fill the documents of each size.
 const std::vector<CPrimerPair>& SearchedPairs() {

@@ -5,7 +5,7 @@
 // same bases; a ruler release that changes the bases per line (layout and
 // drawing); and the page shown (built, laid out and drawn). Counters: the
 // hits marked, the bases.
-#include "converter/documents/AmpliScribeApplication.h"
+#include "bench/ProgramBench.h"
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
@@ -30,16 +30,7 @@ namespace {
 
 constexpr int32_t kBases = 1000000;
 
-TAmpliScribeApplication* Program() {
-  static TAmpliScribeApplication* app = [] {
-    char folder[] = "/tmp/bench-seqpage-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
-    OfferNotebookViewClasses();
-    return StartAmpliScribeApplication();
-  }();
-  return app;
-}
+TAmpliScribeApplication* Program() { return BenchProgram("seqpage"); }
 
 // A document of a seeded megabase, its window open on the Sequence page.
 TDNAPCRDocument* Document() {

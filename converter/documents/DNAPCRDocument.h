@@ -260,8 +260,10 @@ class TDNAPCRDocument : public TOVDocument,
   // bases is told in the error alert 128; every failure is shown by the
   // application and the document keeps what it had (the alias of a file
   // that was read is kept even when it held no bases). Without an alias
-  // the sequence is only unlocked and the results invalidated.
-  virtual void ImportSequenceFile(AliasHandle alias);
+  // the sequence is only unlocked and the results invalidated. Answers the
+  // error of a failure it showed (a script's set of 'seqf' answers it, as
+  // the alert tells the person), else noErr.
+  virtual OSErr ImportSequenceFile(AliasHandle alias);
   // The file chooser for several sequence files: one 'seqf' set-data event
   // of this document per chosen file, the document busy meanwhile.
   virtual void ChooseSequenceFiles();

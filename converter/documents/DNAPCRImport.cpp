@@ -98,7 +98,7 @@ AliasHandle CopyAlias(AliasHandle alias) {
 
 }  // namespace
 
-void TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
+OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
   try {
     EmptyFurtherEntries();
     if (!alias) {
@@ -131,7 +131,9 @@ void TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
     StartSearchIfReady();
   } catch (const Failure& failure) {
     if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+    return failure.GetError();
   }
+  return noErr;
 }
 
 void TDNAPCRDocument::ChooseSequenceFiles() {

@@ -279,17 +279,14 @@ OSErr TDNAPCRDocument::SetProperty(const AEDesc& value, DescType property) {
     return noErr;
   }
   if (property == kSequenceFileProperty) {
-    if (value.descriptorType != typeAlias) {
-      ImportSequenceFile(nullptr);
-      return noErr;
-    }
+    // A refused import answers its error, which the application has shown.
+    if (value.descriptorType != typeAlias) return ImportSequenceFile(nullptr);
     // The alias travels as its record's bytes; the import keeps its own
     // copy, this one is freed here.
     CHandleOwner alias(NewHandle(Size(value.data.size())));
     FailNIL(alias.Get());
     if (!value.data.empty()) std::memcpy(*alias.Get(), value.data.data(), value.data.size());
-    ImportSequenceFile(alias.Get());
-    return noErr;
+    return ImportSequenceFile(alias.Get());
   }
   if (property == kSwapPagesProperty) {
     auto* command = new TSwapParamPagesCommand;

@@ -466,10 +466,14 @@ bool TDNAEditor::DoIdle(IdlePhase) {
 
 void TDNAEditor::LayOutWaitingLines() {
   CDNAEditorParameters* params = GetParams();
-  if (!fDrawObject || !params || !fDrawObject->HasLinesToLayOut() || !Focus()) return;
-  params->ApplyFont();
-  if (fDrawObject->LayOutSomeLines(kIdleLayoutLines)) return;
-  // All laid out: the frame and the scroller follow the exact height.
+  if (!fDrawObject || !params) return;
+  if (fDrawObject->HasLinesToLayOut()) {
+    if (!Focus()) return;
+    params->ApplyFont();
+    if (fDrawObject->LayOutSomeLines(kIdleLayoutLines)) return;
+  }
+  // All laid out, here or by a drawing or a question that reached the last
+  // line: the frame and the scroller follow the exact height.
   FollowLaidOutHeight(true);
 }
 

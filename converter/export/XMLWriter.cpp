@@ -17,34 +17,34 @@ using namespace xercesc;
 
 namespace {
 
-// The formatter of the tree being printed, null between conversions.
+// The formatter of the tree being printed and the bytes it writes to, null
+// between conversions.
 XMLFormatter* gFormatter = nullptr;
+DOMPrintFormatTarget* gTarget = nullptr;
 // Raises of the XML library not yet lowered.
 int16_t gLibraryUses = 0;
 
 const XMLCh kUTF8[] = u"UTF-8";
-const XMLCh kOpenTag[] = u"<";
-const XMLCh kCloseTag[] = u">";
-const XMLCh kEmptyEnd[] = u"/>";
-const XMLCh kEndTag[] = u"</";
 const XMLCh kAttrStart[] = u"=\"";
 const XMLCh kQuote[] = u"\"";
 const XMLCh kBlank[] = u" ";
 
-// Appends the text with "&" and "<" escaped (and ">" after "]]").
+// Appends the text with "&" and "<" escaped (and ">" after "]]"), the
+// characters between escapes a run at a time.
 void EscapeText(const XMLCh* text, XMLSize_t length, std::u16string& out) {
+  XMLSize_t run = 0;  // the first character not yet appended
   for (XMLSize_t i = 0; i < length; ++i) {
     const XMLCh c = text[i];
-    if (c == u'&') {
-      out += u"&amp;";
-    } else if (c == u'<') {
-      out += u"&lt;";
-    } else if (c == u'>' && i >= 2 && text[i - 1] == u']' && text[i - 2] == u']') {
-      out += u"&gt;";
-    } else {
-      out += c;
-    }
+    const char16_t* escape = c == u'&'   ? u"&amp;"
+                             : c == u'<' ? u"&lt;"
+                             : c == u'>' && i >= 2 && text[i - 1] == u']' && text[i - 2] == u']' ? u"&gt;"
+                                                                                                  : nullptr;
+    if (!escape) continue;
+    out.append(text + run, i - run);
+    out += escape;
+    run = i + 1;
   }
+  out.append(text + run, length - run);
 }
 
 // The library's own start-up is costly (its transcoders, mutexes and
@@ -78,6 +78,31 @@ void DOMPrintFormatTarget::writeChars(const XMLByte* toWrite, XMLSize_t count, X
   fText.append(reinterpret_cast<const char*>(toWrite), count);
 }
 
+bool DOMPrintFormatTarget::AppendBasicPlane(std::u16string_view text) {
+  // Room for the longest encoding (three bytes a character), cut to what
+  // was written.
+  const size_t at = fText.size();
+  fText.resize(at + 3 * text.size());
+  char* out = fText.data() + at;
+  for (const char16_t c : text) {
+    if (c < 0x80) {
+      *out++ = char(c);
+    } else if (c < 0x800) {
+      *out++ = char(0xC0 | (c >> 6));
+      *out++ = char(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      fText.resize(at);
+      return false;
+    } else {
+      *out++ = char(0xE0 | (c >> 12));
+      *out++ = char(0x80 | ((c >> 6) & 0x3F));
+      *out++ = char(0x80 | (c & 0x3F));
+    }
+  }
+  fText.resize(size_t(out - fText.data()));
+  return true;
+}
+
 int32_t InitializeConverter(char* message) {
   if (message) message[0] = 0;
   StartLibrary();
@@ -108,15 +133,18 @@ XMLFormatter& FormatDOMString(XMLFormatter& formatter, const XMLCh* string) {
 
 namespace {
 
-// The text of the tree being printed, gathered before it goes to the
-// formatter: handed over in one piece, it is transcoded once instead of a
-// few characters at a time for every tag and text.
+// The text of the tree being printed, gathered before it goes out: handed
+// over in one piece, it is transcoded once instead of a few characters at a
+// time for every tag and text.
 std::u16string gPrinted;
 
-// Hands what was gathered to the formatter, unescaped (the texts were
-// escaped as they were gathered).
+// Hands what was gathered to the target as UTF-8, unescaped (the texts were
+// escaped as they were gathered): encoded here in one pass, or by the
+// formatter, which checks and transcodes every character in small pieces
+// at several times the cost, when it holds a surrogate.
 void FlushPrinted(XMLFormatter& formatter) {
-  if (!gPrinted.empty()) formatter.formatBuf(gPrinted.data(), gPrinted.size(), XMLFormatter::NoEscapes);
+  if (!gPrinted.empty() && !gTarget->AppendBasicPlane(gPrinted))
+    formatter.formatBuf(gPrinted.data(), gPrinted.size(), XMLFormatter::NoEscapes);
   gPrinted.clear();
 }
 
@@ -132,7 +160,7 @@ std::string& PrintNode(std::string& scratch, const DOMNode* node) {
       break;
     case DOMNode::ELEMENT_NODE: {
       const XMLCh* name = node->getNodeName();
-      gPrinted += kOpenTag;
+      gPrinted += u'<';
       if (name) gPrinted += name;
       if (const DOMNamedNodeMap* attributes = node->getAttributes(); attributes && attributes->getLength()) {
         // Attribute values take the formatter's own escapes.
@@ -148,13 +176,13 @@ std::string& PrintNode(std::string& scratch, const DOMNode* node) {
         }
       }
       if (const DOMNode* child = node->getFirstChild()) {
-        gPrinted += kCloseTag;
+        gPrinted += u'>';
         for (; child; child = child->getNextSibling()) PrintNode(scratch, child);
-        gPrinted += kEndTag;
+        gPrinted += u"</";
         if (name) gPrinted += name;
-        gPrinted += kCloseTag;
+        gPrinted += u'>';
       } else {
-        gPrinted += kEmptyEnd;
+        gPrinted += u"/>";
       }
       break;
     }
@@ -177,6 +205,7 @@ std::string PrintDocument(const DOMDocument* document) {
   try {
     XMLFormatter formatter(kUTF8, &target, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef);
     gFormatter = &formatter;
+    gTarget = &target;
     PrintNode(scratch, document);
     scratch += '\n';
     FlushPrinted(formatter);
@@ -184,6 +213,7 @@ std::string PrintDocument(const DOMDocument* document) {
     // What was formatted before the library's failure is written.
   }
   gFormatter = nullptr;
+  gTarget = nullptr;
   gPrinted.clear();
   // A large document's text is not kept for the next one.
   if (gPrinted.capacity() > (size_t(4) << 20)) gPrinted.shrink_to_fit();

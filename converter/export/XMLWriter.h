@@ -32,6 +32,11 @@ class DOMPrintFormatTarget : public xercesc::XMLFormatTarget {
   DOMPrintFormatTarget() = default;
   ~DOMPrintFormatTarget() override;
   void writeChars(const XMLByte* toWrite, XMLSize_t count, xercesc::XMLFormatter* formatter) override;
+  // Appends the characters as UTF-8, byte for byte as the library's UTF-8
+  // transcoder writes them; false, with nothing appended, when one of them
+  // is half of a surrogate pair (the converter's texts, from Mac Roman and
+  // ASCII, hold none), which the caller leaves to the formatter.
+  bool AppendBasicPlane(std::u16string_view text);
   // Everything appended so far.
   const std::string& GetText() const { return fText; }
 

@@ -15,7 +15,7 @@ std::unique_ptr<PixelSurface> FrameSurface(Point size) {
 
 }  // namespace
 
-OffscreenDisplay::OffscreenDisplay() : fFrameSize{768, 1024}, fShown(FrameSurface(fFrameSize)) {}
+OffscreenDisplay::OffscreenDisplay() : fFrameSize{768, 1024} {}
 
 void OffscreenDisplay::ServeDragSteps() {
   if (fServingDrag) return;
@@ -60,12 +60,18 @@ uint32_t OffscreenDisplay::Ticks() const { return MonotonicTicks(); }
 void OffscreenDisplay::SetFrameSize(Point size) {
   size.h = std::max<int16_t>(size.h, 0);
   size.v = std::max<int16_t>(size.v, 0);
-  fShown = FrameSurface(size);
+  fShown.reset();
   fFrameSize = size;
+}
+
+const PixelSurface& OffscreenDisplay::Shown() const {
+  if (!fShown) fShown = FrameSurface(fFrameSize);
+  return *fShown;
 }
 
 void OffscreenDisplay::Present(const PixelSurface& screen, std::span<const Rect> damaged) {
   ++fPresents;
+  Shown();
   const int32_t width = std::min(screen.Width(), fShown->Width());
   const int32_t height = std::min(screen.Height(), fShown->Height());
   for (const Rect& r : damaged) {

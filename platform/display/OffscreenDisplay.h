@@ -62,8 +62,12 @@ class OffscreenDisplay : public DisplayBackEnd {
   const DisplayCursor& Cursor() const { return fCursor; }
   bool IsFrameFixed() const { return fFixed; }
   // The frame's pixels as presented so far (frame-sized, 0 where nothing
-  // was presented), and how many presents there were.
-  const PixelSurface& Shown() const { return *fShown; }
+  // was presented), and how many presents there were. They are made at the
+  // first present (or look), so that a run that never presents (the
+  // converter's command) makes none.
+  const PixelSurface& Shown() const;
+  // Whether the frame's pixels were made.
+  bool HoldsShownPixels() const { return fShown != nullptr; }
   int32_t PresentCount() const { return fPresents; }
   // How many times the bell rang.
   int32_t BellCount() const { return fBells; }
@@ -90,7 +94,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   FrameState fState = FrameState::kNormal;
   bool fFixed = false;
   DisplayCursor fCursor;
-  std::unique_ptr<PixelSurface> fShown;
+  mutable std::unique_ptr<PixelSurface> fShown;
   int32_t fPresents = 0;
   int32_t fBells = 0;
   bool fInteractive = false;

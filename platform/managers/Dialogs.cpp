@@ -5,6 +5,7 @@
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/Icons.h"
 #include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
@@ -396,7 +397,12 @@ int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&p
   }
   if (!d) return 1;
   int16_t item = 0;
-  ModalDialog(gAlertFilter, &item);
+  {
+    // The alert's loop gives no wait source a turn: what arrives for them
+    // (a call on the bus) waits for the program's loop, after the answer.
+    WaitSourcesSetAside aside;
+    ModalDialog(gAlertFilter, &item);
+  }
   DisposeDialog(d);
   return item;
 }

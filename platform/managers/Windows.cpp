@@ -215,13 +215,7 @@ void mgr::KillWindowControls(WindowPtr w) {
 
 void mgr::OpenPixelPort(GrafPtr port, uint32_t* pixels, int32_t rowWords, const Rect& bounds) {
   GrafPtr saved = qd.thePort;
-  OpenCPort(port);
-  port->portBits.baseAddr = pixels;
-  port->portBits.rowWords = rowWords;
-  port->portBits.bounds = bounds;
-  port->portBits.pixelSize = 32;
-  port->portRect = bounds;
-  if (port->visRgn) RectRgn(port->visRgn, &bounds);
+  OpenPixMapPort(port, PixMap{pixels, rowWords, bounds, 32});
   qd.thePort = saved;
 }
 

@@ -44,10 +44,7 @@ void ConfigureScreens(const std::vector<ScreenSpec>& screens) {
     d->gdRect = spec.bounds;
     d->isScreen = true;
     d->isActive = true;
-    const int32_t w = spec.bounds.right - spec.bounds.left, h = spec.bounds.bottom - spec.bounds.top;
-    d->pixels.assign(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0), 0xFFFFFF);
-    d->gdPMap.baseAddr = d->pixels.data();
-    d->gdPMap.rowWords = w;
+    d->gdPMap.rowWords = spec.bounds.right - spec.bounds.left;
     d->gdPMap.bounds = spec.bounds;
     d->gdPMap.pixelSize = spec.depth;
     gScreens.push_back(std::move(d));
@@ -61,6 +58,18 @@ GDHandle GetDeviceList() {
 }
 
 GDHandle GetNextDevice(GDHandle device) { return device ? device->gdNextGD : nullptr; }
+
+PixMapHandle GetGDevPixMap(GDHandle device) {
+  if (!device) return nullptr;
+  PixMap& map = device->gdPMap;
+  if (device->isScreen && !map.baseAddr) {
+    const Rect& r = device->gdRect;
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    device->pixels.assign(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0), 0xFFFFFF);
+    map.baseAddr = device->pixels.data();
+  }
+  return &map;
+}
 
 GDHandle GetMainDevice() { return GetDeviceList(); }
 

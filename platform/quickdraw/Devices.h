@@ -2,8 +2,11 @@
 // screen (the one holding the menu bar, with its top-left corner at global
 // 0,0), each with its global bounds, pixel depth and 32-bit pixels. Unless
 // screens are configured, there is one screen of 32 bits the size of the
-// display's frame. Offscreen worlds have devices of their own that are not
-// in the list.
+// display's frame. A screen's pixels are made, white, when they are first
+// asked for (GetGDevPixMap: a port opened on the screen), so that asking
+// about the screens (the icon variants and 3-D looks of their depth) costs
+// no pixels, nor does a program that never draws on them. Offscreen worlds
+// have devices of their own that are not in the list.
 #pragma once
 
 #include "platform/quickdraw/QuickDraw.h"
@@ -21,6 +24,7 @@ struct GDevice {
   bool isScreen = false;
   bool isActive = false;
   bool isMain = false;
+  // A screen's pixels: empty until GetGDevPixMap makes them.
   std::vector<uint32_t> pixels;
 };
 
@@ -40,6 +44,8 @@ constexpr bool HasColorQuickDraw() { return true; }
 
 GDHandle GetDeviceList();
 GDHandle GetNextDevice(GDHandle device);
+// The device's pixel map, with a screen's pixels made when first asked for.
+PixMapHandle GetGDevPixMap(GDHandle device);
 GDHandle GetMainDevice();
 // The deepest screen that the global rectangle meets (the first of equals);
 // null when it meets none.

@@ -108,10 +108,11 @@ bool EmptyRect(const Rect* r) { return r->right <= r->left || r->bottom <= r->to
 
 // --- ports ----------------------------------------------------------------
 
-void OpenCPort(CGrafPtr port) {
-  GDHandle main = GetMainDevice();
-  port->portBits = main->gdPMap;
-  port->portRect = main->gdRect;
+void OpenCPort(CGrafPtr port) { OpenPixMapPort(port, *GetGDevPixMap(GetMainDevice())); }
+
+void OpenPixMapPort(CGrafPtr port, const PixMap& pixels) {
+  port->portBits = pixels;
+  port->portRect = pixels.bounds;
   port->device = nullptr;
   InitPortState(port);
   qd.thePort = port;

@@ -149,6 +149,8 @@ bool EmptyRect(const Rect* r);
 // Makes a port over the main screen's pixels with the standard state:
 // portRect the screen, clip wide open, black on white, pen 1 x 1 patCopy.
 void OpenCPort(CGrafPtr port);
+// The same over the given pixels, whose bounds become the portRect.
+void OpenPixMapPort(CGrafPtr port, const PixMap& pixels);
 void ClosePort(GrafPtr port);
 void GetPort(GrafPtr* port);
 void SetPort(GrafPtr port);

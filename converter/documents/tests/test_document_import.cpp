@@ -11,8 +11,10 @@
 #include "converter/import/SequenceImport.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/Scripting.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/tests/ScriptEvents.h"
 #include "platform/managers/Drag.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
@@ -88,6 +90,18 @@ class DocumentImport : public ::testing::Test {
   void Choose(const std::vector<FSSpec>& files) {
     SetFileChooser([files](CommandNumber) { return files; });
     doc->ChooseSequenceFiles();
+  }
+  // Imports the file as a script does, setting 'seqf' to its alias; answers
+  // the reply's error.
+  OSErr Script(const FSSpec& file) {
+    AliasHandle alias = nullptr;
+    EXPECT_EQ(NewAlias(nullptr, &file, &alias), noErr);
+    CHandleOwner owner(alias);
+    AEDesc property, value;
+    CreatePropertySpecifier(doc->GetObjectSpecifier(), FourCharCode("seqf"), &property);
+    AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
+    AppleEvent reply;
+    return SendToSelf(kAECoreSuite, kAESetData, {{keyDirectObject, property}, {keyAEData, value}}, reply);
   }
   CDNAObj& Sequence() { return *doc->GetPCRResults()->GetSequenceObject(); }
   // (kind, start, stop) of the features on the sequence (the display
@@ -229,6 +243,42 @@ TEST_F(DocumentImport, FilesThatCannotBeReadOrHoldNoBasesAreToldAndChangeNothing
   EXPECT_EQ(told.params[3], "");
   EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
   EXPECT_EQ(AliasPath(), empty.path);
+}
+
+// A script's import that is refused answers the refusal's code, the one the
+// error alert shows the person, and leaves the document as it was; one that
+// goes through answers noErr.
+TEST_F(DocumentImport, AScriptsRefusedImportAnswersTheRefusalsCode) {
+  const FSSpec good = Write("good.fa", ">kept,\nACGTACGTACGTACGTACGT\n");
+  ASSERT_EQ(Script(good), noErr);
+  ASSERT_EQ(SequenceName(), "kept");
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+
+  struct Case {
+    const char* what;
+    FSSpec spec;
+    int32_t freeMem;
+    OSErr code;
+  } refused[] = {
+      // 10,000 bases need 340,000 bytes.
+      {"a sequence beyond the free memory", Write("big.fa", ">big,\n" + Repeat("ACGTTGCAAC", 1000) + "\n"), 339999,
+       memFullErr},
+      {"a file that is gone", [&] {
+         FSSpec s = Write("gone.fa", ">x,\nACGT\n");
+         std::remove(s.path.c_str());
+         return s;
+       }(), kPlentyOfMemory, fnfErr},
+  };
+  for (const Case& c : refused) {
+    SetFreeMemFigure(c.freeMem);
+    ClearRecordedAlerts();
+    const OSErr answered = Script(c.spec);
+    EXPECT_EQ(answered, c.code) << c.what;
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.what;
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], std::to_string(answered)) << c.what;
+    EXPECT_EQ(SequenceName(), "kept") << c.what;
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT") << c.what;
+  }
 }
 
 // A drag of the given items, each a list of (flavour, bytes).

@@ -246,19 +246,28 @@ TEST_F(EditingTest, AKeyAfterAnUndoOrAnArrowStartsANewRun) {
   EXPECT_EQ(Bases(), "AACCAA");
 }
 
-TEST_F(EditingTest, AKeyInALongSequenceLaysOutAgainOnlyTheLinesItMovesThatShow) {
+// 100 kb (2,000 lines of 50) with a site "EcoRI" every 500 bases, laid
+// out again; a line with a site's label is taller than a plain one.
+class LongSequenceTest : public EditingTest {
+ protected:
+  void SetLongSequenceWithSites() {
+    std::string bases(100000, 'A');
+    for (size_t i = 0; i < bases.size(); ++i) bases[i] = "ACGT"[(i * 7 + i / 3) % 4];
+    SetBases(bases);
+    Str255 name;
+    PStrFromBytes(name, "EcoRI");
+    for (int32_t at = 250; at < 100000; at += 500) Sequence()->CreateFeature(kSiteFeatureKind, at, at + 5)->Rename(name);
+    one.editor->Relayout();
+  }
+};
+
+TEST_F(LongSequenceTest, AKeyInALongSequenceLaysOutAgainOnlyTheLinesItMovesThatShow) {
   // 100 kb (2,000 lines of 50) with a named site every 500 bases; a key at
   // the middle. The lines before it stay, and of the lines after it only
   // those the window shows (and a screenful more at most) are laid out at
   // once; the others wait for idle time, after which the editor is as tall
   // as the whole layout.
-  std::string bases(100000, 'A');
-  for (size_t i = 0; i < bases.size(); ++i) bases[i] = "ACGT"[(i * 7 + i / 3) % 4];
-  SetBases(bases);
-  Str255 name;
-  PStrFromBytes(name, "EcoRI");
-  for (int32_t at = 250; at < 100000; at += 500) Sequence()->CreateFeature(kSiteFeatureKind, at, at + 5)->Rename(name);
-  one.editor->Relayout();
+  SetLongSequenceWithSites();
   Sequence()->SetInsertionPoint(50000);
   one.editor->RefreshHighlight();
   one.editor->RevealSelection(true);
@@ -274,6 +283,20 @@ TEST_F(EditingTest, AKeyInALongSequenceLaysOutAgainOnlyTheLinesItMovesThatShow) 
   while (lines->HasLinesToLayOut()) one.editor->LayOutWaitingLines();
   EXPECT_EQ(one.editor->GetFrame().Height(), lines->GetLastLineBottom());
   EXPECT_LE(lines->GetLinesLaidOut() - before, 1000 + 64);
+}
+
+TEST_F(LongSequenceTest, LinesLaidOutBeforeIdleTimeStillMakeTheEditorAsTallAsTheWholeLayout) {
+  // 100 kb with a named site every 500 bases, so that a line is taller
+  // than the estimate the waiting lines count at. The caret's rectangle at
+  // the end lays out every line at once; the next idle time gives the
+  // editor the exact height, and the last line can be scrolled to.
+  SetLongSequenceWithSites();
+  CDNAEditorDrawObj* lines = one.editor->GetDrawObject();
+  ASSERT_TRUE(lines->HasLinesToLayOut());
+  ASSERT_FALSE(lines->SelectionRects(Sequence(), 100000, 100000).empty());
+  ASSERT_FALSE(lines->HasLinesToLayOut());
+  one.editor->LayOutWaitingLines();
+  EXPECT_EQ(one.editor->GetFrame().Height(), lines->GetLastLineBottom());
 }
 
 TEST_F(EditingTest, FiveHundredTypedBasesAreAllKeptInOneRun) {

@@ -16,8 +16,9 @@
 # - Control+N makes a second design, changed by typed bases. Control+Q asks
 #   whether to save that one only; SIGTERM twice while its alert waits
 #   changes nothing, and the program waits at rest (its CPU time over a
-#   second, read from /proc). Don't Save: the saved design closes without a
-#   question and the program ends with 0.
+#   second, read from /proc), again while a client's call on the bus waits
+#   for the answer. Don't Save: the saved design closes without a question
+#   and the program ends with 0.
 # Each step polls the photographed frame for its drawn state.
 # Usage (under dbus-run-session):
 #   save_quit_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
@@ -133,22 +134,36 @@ shoot_until_changed "$shots/save-quit-7-quit-alert.png" "the quit did not ask ab
   400x120+312+175 "$before"
 kill -TERM "$server"
 kill -TERM "$server"
-cpu() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 hz=$(getconf CLK_TCK)
-start=$(cpu)
-sleep 1
-used=$(($(cpu) - start))
-[ $((used * 5)) -lt "$hz" ] || fail "the program used $used of $hz CPU ticks in the second its quit alert waited"
+# Sets `used` to the program's CPU ticks (from /proc) over a second of the
+# alert's wait; fails, saying after WHAT, unless below a fifth of it.
+at_rest() {
+  local start
+  start=$(awk '{print $14 + $15}' "/proc/$server/stat")
+  sleep 1
+  used=$(($(awk '{print $14 + $15}' "/proc/$server/stat") - start))
+  [ $((used * 5)) -lt "$hz" ] || fail "the program used $used of $hz CPU ticks in a second its quit alert waited, after $1"
+}
+at_rest "two SIGTERMs"
+term_used=$used
 import -window "$id" "$shots/save-quit-8-after-sigterms.png"
 expect "$(signature "$shots/save-quit-8-after-sigterms.png" 400x120+312+175)" \
   "$(signature "$shots/save-quit-7-quit-alert.png" 400x120+312+175)" "the quit alert after two SIGTERMs"
+# A client's call on the bus (the converter's Name) while the alert waits:
+# it waits for the program's loop, and the program stays at rest.
+timeout 20 /usr/bin/python3 "$scripts/ovx_client.py" get Name >"$work/name.out" 2>&1 &
+caller=$!
+sleep 0.5
+at_rest "a call on the bus"
 # Don't Save: the second design closes, the saved one closes without a
 # question, and the program ends with 0.
 xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 20 "the program did not end (did it ask to save the saved design?)"
 expect "$code" "0" "the exit status after the quit"
 server=""
+wait "$caller" || true
 
 echo "save and quit x11: the Maximum Tm field in one face edited and left, the picture window's Paste dimmed," \
   "Control+Q after Save, Select All and Copy asking only about the changed design," \
-  "its alert at rest under two SIGTERMs ($used of $hz CPU ticks in a second), the end with 0"
+  "its alert at rest under two SIGTERMs and a call on the bus ($term_used and $used of $hz CPU ticks in a second)," \
+  "the end with 0"

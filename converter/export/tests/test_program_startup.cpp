@@ -9,7 +9,9 @@
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/export/AutomationServer.h"
+#include "converter/export/Converter.h"
 #include "converter/export/DocumentConversion.h"
+#include "converter/export/tests/SampleExports.h"
 #include "converter/export/tests/StartedConverter.h"
 #include "converter/notebook/PenaltyWindow.h"
 #include "platform/automation/AppleEventTransport.h"
@@ -20,6 +22,8 @@
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/display/OffscreenDisplay.h"
+#include "platform/quickdraw/Devices.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -69,6 +74,23 @@ TEST_F(StartedConverter, TheNotebookViewClassIsInstalledAtItsPlaceInTheOrder) {
   EXPECT_NE(std::find(log.begin(), log.end(), "TUnsavableWindow"), log.end());
   ASSERT_NE(FindClassInfo("TUnsavableWindow"), nullptr);
   EXPECT_TRUE(IsClassMemberOf("TUnsavableWindow", "TWindow"));
+}
+
+// A conversion never opens a window: the start-up's floating windows ask
+// about the screen (their icons' variants for its depth) and the
+// conversion writes its file, and neither the screen's pixels nor the
+// display's copy of the frame is made.
+TEST_F(StartedConverter, AConversionMakesNoScreenPixels) {
+  CHeadlessConverter converter;
+  const std::vector<std::string> samples = sample_exports::WriteSampleExports(config.File("samples"));
+  std::FILE* messages = std::fopen("/dev/null", "w");
+  EXPECT_EQ(RunConvertCommand(samples.at(0), config.File("out.xml"), messages), 0);
+  std::fclose(messages);
+  EXPECT_TRUE(std::filesystem::exists(config.File("out.xml")));
+  for (GDHandle d = GetDeviceList(); d; d = GetNextDevice(d)) EXPECT_TRUE(d->pixels.empty());
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  EXPECT_FALSE(display->HoldsShownPixels());
 }
 
 TEST_F(StartedConverter, PenaltyScoresPosesThePenaltyDialog) {

@@ -57,6 +57,24 @@ TEST_F(XMLWriterTest, TextEscapesAndCharacters) {
   }
 }
 
+// The writer's own UTF-8 is the library's, byte for byte, for every
+// character outside the surrogates; a text holding a surrogate is left to
+// the library.
+TEST_F(XMLWriterTest, ItsOwnUTF8IsTheLibrarysForEveryCharacter) {
+  std::u16string every;
+  for (char32_t c = 1; c <= 0xFFFF; ++c)
+    if (c < 0xD800 || c > 0xDFFF) every += char16_t(c);
+  DOMPrintFormatTarget library, own;
+  using xercesc::XMLFormatter;
+  XMLFormatter formatter(u"UTF-8", &library, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef);
+  formatter.formatBuf(every.data(), every.size(), XMLFormatter::NoEscapes);
+  ASSERT_TRUE(own.AppendBasicPlane(every));
+  EXPECT_EQ(own.GetText(), library.GetText());
+  for (const std::u16string& half : {std::u16string{u'a', char16_t(0xD800), u'b'}, std::u16string(1, char16_t(0xDFFF))})
+    EXPECT_FALSE(own.AppendBasicPlane(half));
+  EXPECT_EQ(own.GetText(), library.GetText());
+}
+
 TEST_F(XMLWriterTest, EmptyElementsAndOneLine) {
   DOMDocument* doc = NewConverterDocument();
   DOMElement* root = doc->getDocumentElement();

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct Item {
@@ -228,6 +231,53 @@ TEST(DrawnAlerts, ABeepRingsTheBellOfTheDisplayAPersonIsAt) {
   ASSERT_EQ(GetRecordedAlerts().size(), 1u);
   EXPECT_EQ(GetRecordedAlerts()[0].kind, RecordedAlert::kBeep);
   EXPECT_EQ(GetRecordedAlerts()[0].id, 7);
+}
+
+// The null events an alert's loop took while it waited, and when it began.
+int gAlertWakes = 0;
+uint32_t gAlertSince = 0;
+// Answers OK once the alert has waited 12 ticks.
+bool AnswerAfterTwelveTicks(DialogPtr, EventRecord* event, int16_t* item) {
+  if (event->what != nullEvent) return false;
+  ++gAlertWakes;
+  if (TickCount() - gAlertSince < 12) return false;
+  *item = 1;
+  return true;
+}
+
+// An alert waiting for a person's answer while a call arrives for a wait
+// source the program's loop serves (the bus): the alert's loop wakes only
+// every wait's time, not at once again and again, and what arrived waits
+// for the loop's turn.
+TEST_F(DialogResources, AnAlertWaitsAtRestWhileInputWaitsForTheProgramsLoop) {
+  struct LoopServed : WaitSource {
+    int fds[2] = {-1, -1};
+    int WaitDescriptor() override { return fds[0]; }
+    bool Serve() override {
+      char c;
+      return ::read(fds[0], &c, 1) == 1;
+    }
+  } bus;
+  ASSERT_EQ(::pipe2(bus.fds, O_NONBLOCK | O_CLOEXEC), 0);
+  ASSERT_EQ(::write(bus.fds[1], "x", 1), 1);
+  AddWaitSource(&bus);
+  std::vector<uint8_t> alert;
+  for (int16_t v : {100, 100, 220, 380, 500, 0}) Put16(alert, v);
+  RegisterBuiltInResource(FourCharCode("ALRT"), 500, "", alert);
+  Offscreen().SetInteractive(true);
+  DrawnAlertPresenter presenter;
+  SetAlertPresenter(&presenter);
+  SetAlertFilter(AnswerAfterTwelveTicks);
+  gAlertWakes = 0;
+  gAlertSince = TickCount();
+  EXPECT_EQ(Alert(500), 1);
+  EXPECT_LE(gAlertWakes, 4) << "12 ticks in waits of 6";
+  SetAlertFilter(nullptr);
+  SetAlertPresenter(nullptr);
+  EXPECT_TRUE(ServeWaitSources()) << "the call waited for the loop";
+  RemoveWaitSource(&bus);
+  ::close(bus.fds[0]);
+  ::close(bus.fds[1]);
 }
 
 // What the drawn presenter showed: the dialog's pixels once drawn, and the

@@ -406,9 +406,13 @@ TEST_F(DrawingTest, DeviceList) {
   ConfigureScreens({ScreenSpec{Rect{0, 0, 342, 512}, 1}});
   EXPECT_EQ(GetNextDevice(GetDeviceList()), nullptr);
   EXPECT_EQ(GetMainDevice()->gdPMap.pixelSize, 1);
-  // A port opened on the screen draws into the screen's pixels.
+  // Asking about the screens makes none of their pixels: a port opened on
+  // the screen makes them, white, and draws into them.
+  for (GDHandle d = GetDeviceList(); d; d = GetNextDevice(d)) EXPECT_TRUE(d->pixels.empty());
   GrafPort port;
   OpenCPort(&port);
+  ASSERT_EQ(GetMainDevice()->pixels.size(), 342u * 512u);
+  EXPECT_EQ(GetMainDevice()->pixels[10 * 512 + 10], 0xFFFFFFu);
   const Rect r = R(10, 10, 12, 12);
   PaintRect(&r);
   EXPECT_EQ(GetMainDevice()->pixels[10 * 512 + 10], 0u);

@@ -1,6 +1,10 @@
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,73 @@ TEST(WindowEvents, ActivatesComeFirstAndUpdatesWhenTheQueueIsEmpty) {
   EXPECT_EQ(event.what, updateEvt);
   EXPECT_FALSE(GetNextEvent(EventMaskOf(keyDown), &event)) << "the mask leaves updates out";
   SetWindowEventSource(nullptr);
+}
+
+// A wait source on a pipe: its turn reads one byte. Either every wait
+// serves it (as the request to end) or only the loop does (as the bus);
+// one whose time has come wants its turn without input (as a bus
+// connection holding messages it has already read).
+struct PipeSource : WaitSource {
+  PipeSource(bool everyWait, bool due) : everyWait(everyWait), due(due) {
+    EXPECT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    AddWaitSource(this);
+  }
+  ~PipeSource() override {
+    RemoveWaitSource(this);
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  int WaitDescriptor() override { return fds[0]; }
+  int WaitTimeoutMs() override { return due ? 0 : -1; }
+  bool Serve() override {
+    char c;
+    if (::read(fds[0], &c, 1) != 1) return false;
+    ++turns;
+    return true;
+  }
+  bool ServedByEveryWait() override { return everyWait; }
+  void Arrive() { ASSERT_EQ(::write(fds[1], "x", 1), 1); }
+  bool everyWait, due;
+  int fds[2] = {-1, -1};
+  int turns = 0;
+};
+
+// The ticks a wait of 3 ticks took.
+uint32_t TicksOfAWait() {
+  const uint32_t start = MonotonicTicks();
+  WaitForDescriptors(-1, 3);
+  return MonotonicTicks() - start;
+}
+
+// Set aside, a source the loop serves neither ends a wait nor loses what
+// arrived for it: a modal alert's loop, which gives no source a turn,
+// waits its whole time, and the loop serves the source afterwards.
+TEST(WaitSources, ASourceSetAsideLeavesTheWaitAloneUntilTheLoopServesIt) {
+  struct Case {
+    const char* what;
+    bool input, due;
+  } cases[] = {{"input for the source", true, false}, {"the source's time has come", false, true}};
+  for (const Case& c : cases) {
+    PipeSource source(false, c.due);
+    if (c.input) source.Arrive();
+    EXPECT_LT(TicksOfAWait(), 2u) << c.what << ": the wait ends for the source";
+    {
+      WaitSourcesSetAside aside;
+      EXPECT_GE(TicksOfAWait(), 2u) << c.what << ": set aside, the wait lasts";
+      EXPECT_GE(TicksOfAWait(), 2u) << c.what << ": and the next one too";
+    }
+    EXPECT_EQ(source.turns, 0) << c.what;
+    EXPECT_LT(TicksOfAWait(), 2u) << c.what << ": what arrived is still there";
+    EXPECT_EQ(ServeWaitSources(), c.input) << c.what;
+    EXPECT_EQ(source.turns, c.input ? 1 : 0) << c.what;
+  }
+  // A source every wait serves is watched and served all the same.
+  PipeSource everyWait(true, false);
+  WaitSourcesSetAside aside;
+  everyWait.Arrive();
+  EXPECT_LT(TicksOfAWait(), 2u);
+  EXPECT_EQ(everyWait.turns, 1);
+  EXPECT_GE(TicksOfAWait(), 2u);
 }
 
 }  // namespace
