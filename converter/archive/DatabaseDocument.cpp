@@ -161,7 +161,7 @@ TFile* TOVDatabaseParent::CreateDatabaseFile(int16_t command, OSType fileType) {
 
 bool TOVDatabaseParent::CanReplaceFile(const FSSpec&) { return true; }
 
-void TOVDatabaseParent::Close() {
+bool TOVDatabaseParent::CloseArchive() {
   const bool wasOpen = fDatabase != nullptr;
   if (fDatabase) {
     ReleaseCurrentRecord();
@@ -172,9 +172,19 @@ void TOVDatabaseParent::Close() {
   }
   changeCount(false);
   CNeoDocMA::Close();
-  // The archive's open flag in the preference file goes last: a flag that
-  // cannot be written (a read-only folder) fails to the caller with the
-  // archive closed all the same, never half open.
+  return wasOpen;
+}
+
+void TOVDatabaseParent::Close() {
+  if (CloseArchive() && gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(false);
+}
+
+void TOVDatabaseParent::CloseAndFree() {
+  // The archive's open flag in the preference file goes after the document
+  // is freed: a flag that cannot be written (a read-only folder) fails to
+  // the caller with the archive closed and gone, nothing left half open.
+  const bool wasOpen = CloseArchive();
+  Free();
   if (wasOpen && gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(false);
 }
 

@@ -120,6 +120,10 @@ class TOVDatabaseParent : public CNeoDocMA {
   // preference "DatabaseIsOpen" as '0' (hidden too); the change count
   // becomes 0; then the class library's close.
   void Close() override;
+  // Closes and frees the document, then records the preference as Close
+  // does: a preference that cannot be written fails with the archive
+  // closed and the document gone.
+  void CloseAndFree() override;
 
   virtual void RebuildIterators();
   // The select that orders the document iterator (nil here: each class's
@@ -185,6 +189,10 @@ class TOVDatabaseParent : public CNeoDocMA {
   void AbandonDatabase();
 
  private:
+  // Flushes, commits unless hidden and closes the database, the change
+  // count becomes 0, then the class library's close; answers whether a
+  // database was open.
+  bool CloseArchive();
   void CommitDatabase(bool compact);
   void DropDocumentIterator();
 

@@ -1314,11 +1314,11 @@ void TAmpliScribeQuitCommand::DoIt() {
     }
     // A person's quit stops where a document did not close (its question
     // cancelled, its save not made, a failure): the program goes on with
-    // the documents still open, as they were. With every document closed
-    // (a failure after the last one, the preference file's flag not
-    // written) nothing is left to keep, and the program ends; the system's
-    // request to end ends it all the same.
-    if (fEndRequested || gApplication->GetDocumentCount() == 0) gApplication->SetDone(true);
+    // the documents still open, as they were. With no document window left
+    // (a failure after the last one closed, the preference file's flag not
+    // written) nothing is left to go on with, and the program ends; the
+    // system's request to end ends it all the same.
+    if (fEndRequested || !FrontShownWindow(false)) gApplication->SetDone(true);
   }
 }
 

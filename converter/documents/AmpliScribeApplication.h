@@ -247,8 +247,8 @@ void InstallApplicationEventTable();
 // caller. With it clear a failure's alert is shown (none for a cancel), or
 // said on standard error when nobody is at the display to see it, and the
 // quit stops there, the program going on with the documents still open;
-// with no document left open (the preference file's flag not written at the
-// archive's close, kept as it was), or with fEndRequested set (the system's
+// with no document window left (the preference file's flag not written at
+// the archive's close, kept as it was), or with fEndRequested set (the system's
 // request to end), the program then ends all the same.
 class TAmpliScribeQuitCommand : public TQuitCommand {
   CL_DECLARE_CLASS(TAmpliScribeQuitCommand, TQuitCommand)

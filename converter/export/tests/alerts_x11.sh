@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An alert on a real X server (a private Xvfb, no window manager): the
 # program's frame is shown, a script event makes a DNA PCR document and
-# imports a sequence file into it; File > Print… prints it, and the
-# document's title bar is still drawn active (photographed). xdotool chooses
+# imports a sequence file into it; File > Print… prints it and says in its
+# alert 1021 where the pages went (photographed), Return answers it and the
+# document's title bar is drawn active again. xdotool chooses
 # Sequence > Find Sequence… with its key (Control+F), types "ACG" into the
 # find dialog and presses Return; the pattern is shorter than 4 letters, so
 # the program shows its alert 1004. ImageMagick's import photographs the
@@ -37,18 +38,21 @@ new_dna_document_importing "$scripts" "$work/probe.fa"
 # one), the Tools palette's along v 51 (shown while a design is active).
 title_bar=300,30 palette=990,51 navy=000080
 shoot_until "$work/opened.png" "the document was not drawn active" "$title_bar=$navy" "$palette=$navy"
+# The alerts' default button at their place on the screen (which fills the
+# frame): bounds 180 318 300 698, the OK button at 86 290 106 360 inside,
+# its outline 3 pixels outside the button.
+outline_v=$((180 + 86 - 3)) outline_h=$((318 + 325))
+
 # File > Print… (the item at v 203) prints the document's page into the
-# print folder; the document stays the active window.
+# print folder and says so in its alert; answered, the document is the
+# active window again.
 choose_menu_item 28 75 203 200 "Print…"
 for _ in $(seq 100); do ls "$TMPDIR"/ampliscribe-print-*/*.png >/dev/null 2>&1 && break; sleep 0.1; done
 ls "$TMPDIR"/ampliscribe-print-*/*.png >/dev/null 2>&1 || fail "Print… printed no page"
-shoot_until "$printed_shot" "the document's title bar was not drawn active after Print…" "$title_bar=$navy" \
-  "$palette=$navy"
-
-# The alert's default button at the alert's place on the screen (which
-# fills the frame): bounds 180 318 300 698, the OK button at 86 290 106
-# 360 inside, its outline 3 pixels outside the button.
-outline_v=$((180 + 86 - 3)) outline_h=$((318 + 325))
+shoot_until "$printed_shot" "Print… did not say where the page went" "$outline_h,$outline_v=000000"
+xdotool key --window "$id" Return
+shoot_until "$work/printed-answered.png" "the document's title bar was not drawn active after Print…" \
+  "$title_bar=$navy" "$palette=$navy"
 
 sleep 1
 xdotool key --window "$id" ctrl+f

@@ -51,7 +51,7 @@ design="lost work"
 # Save) is grey; the typed bases and the fields lie outside the alert; the
 # names dialog's title bar ("Save into the Archive") runs along v 110 at
 # 300; the Tools palette's title bar lies at 990, 51, clear of both; the
-# lock at 667, 82; on "Params" Minimum Tm first (edited as the page
+# lock at seq_lock (the kit's); on "Params" Minimum Tm first (edited as the page
 # shows), Maximum Tm at 270, 111 (its text from 243, 103); the archive's
 # "Length" column at 282..312 of its first row (v 86..98).
 question=400x120+312+175 length_cell=30x12+282+86 palette=990,51 maximum=54x16+243+103
@@ -110,7 +110,7 @@ wait_for_document_property "$design" minT 47 "Control+S on the Params page"
 shoot_until "$shots/lost-work-5-params-saved.png" "the Params page did not stay" "$(notebook_tab 1),$notebook_line!000000"
 show_notebook_tab 0 "$work/sequence.png" "the Sequence page was not drawn again" "500,240=$white"
 before=$(signature "$work/sequence.png" "$question")
-xdotool mousemove --window "$id" 667 82 click 1
+xdotool mousemove --window "$id" "${seq_lock%,*}" "${seq_lock#*,}" click 1
 xdotool mousemove --window "$id" 400 300 click 1
 xdotool type --window "$id" "G"
 xdotool key --window "$id" ctrl+q

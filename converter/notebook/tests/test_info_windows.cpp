@@ -365,7 +365,10 @@ TEST_F(InfoWindows, AClosedDesignLeavesItsDataWindow) {
     design->SetChangeCount(0);
     return design;
   };
+  // Closed with nothing to save (a pair selected counts as a change), so
+  // that the close asks no question.
   const auto close = [&](TDNAPCRDocument* design) {
+    design->SetChangeCount(0);
     design->GetNotebook()->GetWindow()->HandleMenuCommand(cClose);
     app->RunUntilIdle();
   };
