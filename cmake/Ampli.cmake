@@ -4,6 +4,7 @@
 function(ampli_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${AMPLI_LTO_LIBRARY_FLAGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
@@ -18,6 +19,14 @@ function(ampli_tests name)
   # around each test.
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/toolbox/tests/SeamFixture.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} toolbox GTest::gtest GTest::gtest_main GTest::gmock)
+  # The test framework's headers are the heaviest part of every test file:
+  # parsed once per test program.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # GCC 12 optimising takes the tables of cases the tests build (aggregates
+  # holding vectors and strings, in initializer lists) for uninitialised.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   set_target_properties(${name} PROPERTIES AMPLI_TEST_PROGRAM ON)
   # A folder's golden files (tests/data) are found by their full path, so a
   # test program finds them from whatever folder it is run in.
@@ -71,4 +80,13 @@ function(ampli_resources target description symbol)
     DEPENDS ampli-rez ${src} ${images}
     COMMENT "Compiling the resources of ${description}")
   target_sources(${target} PRIVATE ${cpp})
+endfunction()
+
+# ampli_optimise_across_files(<target>...): the target is optimised across
+# files at its link in a Release build (the shipped programs and libraries,
+# the benchmarks); elsewhere nothing changes.
+function(ampli_optimise_across_files)
+  if(AMPLI_IPO_SUPPORTED)
+    set_target_properties(${ARGN} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+  endif()
 endfunction()

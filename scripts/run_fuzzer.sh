@@ -56,11 +56,16 @@ fi
 # What the run did: the inputs it ran, why it stopped (the run count or the
 # time cap) and the coverage it reached (libFuzzer's last "cov:" and "ft:"
 # figures: edges and features of the code the inputs reached).
+# libFuzzer runs the whole corpus first ("#N INITED"), whatever the cap, so a
+# corpus larger than the cap runs more inputs than the cap names.
 executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+inited=$(sed -n 's/^#\([0-9]*\)[[:space:]]*INITED.*/\1/p' "$log" | head -n 1)
 last=$(grep -E '(^|[[:space:]])cov: [0-9]+' "$log" | tail -n 1 || true)
 cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
 ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
-if [ "$runs" -ge 0 ] && [ "${executed:-0}" -ge "$runs" ]; then
+if [ "$runs" -ge 0 ] && [ "${inited:-0}" -gt "$runs" ]; then
+  stop="its corpus of $inited inputs, beyond the cap of $runs"
+elif [ "$runs" -ge 0 ] && [ "${executed:-0}" -ge "$runs" ]; then
   stop="all $runs inputs run"
 else
   stop="stopped at the ${seconds} s cap before ${runs} inputs"

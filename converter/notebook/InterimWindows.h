@@ -20,7 +20,7 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/notebook/InfoWindows.h"
 
-class CSearchStatistics;
+struct CSearchStatistics;
 class TPopup;
 
 class TInterimResultsWindow : public TFloatWindow {

@@ -179,7 +179,8 @@ TEST_F(AssayDocumentsTest, EachKindExportsAndImportsIntoAnEqualDocumentOfItsKind
     // Every kind's record refills the optimal list from the sets' flags.
     const std::string expected = StoredSnapshot(*original);
     EXPECT_TRUE(StoredSnapshot(*copy) == expected);
-    EXPECT_EQ(std::string(typeid(*copy->GetPCRResults()).name()), std::string(typeid(results).name()));
+    const auto& copied = *copy->GetPCRResults();
+    EXPECT_EQ(std::string(typeid(copied).name()), std::string(typeid(results).name()));
     std::filesystem::remove(path);
   }
 }
