@@ -1,8 +1,10 @@
 // A 10 Mb GenBank sequence in a DNA PCR document, as a person meets it in
 // the program (its start-up, the offscreen display, the window shown): the
 // file imported through the document's sequence-file import, the Sequence
-// page shown at the sequence's last line, and a primer search with the DNA
-// PCR defaults around a target. One run of each step (a measured run, as a
+// page shown at the sequence's last line, and a primer search around a
+// target (the DNA PCR defaults but the whole-template compares, loosened for
+// a long template, and the template beyond the products' reach marked
+// Ignore). One run of each step (a measured run, as a
 // person does each once); counters: the milliseconds of each step, the
 // resident memory after each (MB = 10^6 bytes) and its peak, the bases, the
 // pairs kept, the memory the program's FreeMem reported before the import.
@@ -136,9 +138,23 @@ void BM_TenMegabaseGenBank(benchmark::State& state) {
     }
     state.counters["rss_shown_MB"] = MB(StatusBytes("VmRSS"));
 
-    // A target in the middle, then the search with the document's DNA PCR
-    // defaults.
-    results.SetTarget(gBases / 2, gBases / 2 + 150);
+    // The search set up as a person sets it on a long template: a 50-base
+    // target in the middle, which products of the DNA PCR defaults' 50 to
+    // 150 bases can hold (a pair starts at or before the target's first
+    // base and its reverse primer at or after the target's last); the
+    // template beyond those products' reach marked Ignore, so that only
+    // primers near the target are compared with the whole template; and
+    // those compares loosened as the parameters page allows, since the
+    // defaults (a 3' run of 7 matching bases rejects) reject every primer
+    // of a random template from about 100 kb on.
+    const int32_t targetStart = gBases / 2, targetStop = targetStart + 49;
+    results.SetTarget(targetStart, targetStop);
+    const int32_t reach = document->GetMaxAmpliconLength();
+    if (targetStart - reach > 1) results.CreateFeature(kIgnoreFeatureKind, 1, targetStart - reach - 1);
+    if (targetStop + reach < gBases) results.CreateFeature(kIgnoreFeatureKind, targetStop + reach + 1, gBases);
+    document->SetMax3PrimeConsecutiveMatch(14);
+    document->SetMaxConsecutiveMatch(16);
+    document->SetMaxPercentMatch(0.9);
     state.counters["search_ms"] = Milliseconds([&] { RunPrimerSearch(*document, false); });
     state.counters["pairs"] = double(results.GetPairCount());
     if (results.GetPairCount() == 0) {
