@@ -79,10 +79,15 @@ void DOMPrintFormatTarget::writeChars(const XMLByte* toWrite, XMLSize_t count, X
 }
 
 bool DOMPrintFormatTarget::AppendBasicPlane(std::u16string_view text) {
-  // Room for the longest encoding (three bytes a character), cut to what
-  // was written.
+  // The encoded length first, so that the text grows by exactly that (a
+  // document's whole text passes here at once).
+  size_t length = 0;
+  for (const char16_t c : text) {
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  }
   const size_t at = fText.size();
-  fText.resize(at + 3 * text.size());
+  fText.resize(at + length);
   char* out = fText.data() + at;
   for (const char16_t c : text) {
     if (c < 0x80) {
@@ -90,16 +95,12 @@ bool DOMPrintFormatTarget::AppendBasicPlane(std::u16string_view text) {
     } else if (c < 0x800) {
       *out++ = char(0xC0 | (c >> 6));
       *out++ = char(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      fText.resize(at);
-      return false;
     } else {
       *out++ = char(0xE0 | (c >> 12));
       *out++ = char(0x80 | ((c >> 6) & 0x3F));
       *out++ = char(0x80 | (c & 0x3F));
     }
   }
-  fText.resize(size_t(out - fText.data()));
   return true;
 }
 
@@ -217,7 +218,7 @@ std::string PrintDocument(const DOMDocument* document) {
   gPrinted.clear();
   // A large document's text is not kept for the next one.
   if (gPrinted.capacity() > (size_t(4) << 20)) gPrinted.shrink_to_fit();
-  return target.GetText();
+  return target.TakeText();
 }
 
 OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target) {
