@@ -135,9 +135,13 @@ XMLFormatter& FormatDOMString(XMLFormatter& formatter, const XMLCh* string) {
 namespace {
 
 // The text of the tree being printed, gathered before it goes out: handed
-// over in one piece, it is transcoded once instead of a few characters at a
-// time for every tag and text.
+// over in pieces of some thousands of characters, it is transcoded a piece
+// at a time instead of a few characters at a time for every tag and text,
+// and a large document's text is never held twice, as UTF-16 and as UTF-8,
+// in memory that every conversion touches afresh.
 std::u16string gPrinted;
+// The characters gathered after which an element's end hands them over.
+constexpr size_t kPrintedPiece = 8192;
 
 // Hands what was gathered to the target as UTF-8, unescaped (the texts were
 // escaped as they were gathered): encoded here in one pass, or by the
@@ -185,6 +189,8 @@ std::string& PrintNode(std::string& scratch, const DOMNode* node) {
       } else {
         gPrinted += u"/>";
       }
+      // A piece ends after a tag, never inside a text's surrogate pair.
+      if (gPrinted.size() >= kPrintedPiece) FlushPrinted(*gFormatter);
       break;
     }
     case DOMNode::TEXT_NODE: {
