@@ -79,10 +79,15 @@ void DOMPrintFormatTarget::writeChars(const XMLByte* toWrite, XMLSize_t count, X
 }
 
 bool DOMPrintFormatTarget::AppendBasicPlane(std::u16string_view text) {
-  // Room for the longest encoding (three bytes a character), cut to what
-  // was written.
+  // The encoded length first, so that the text grows by exactly that (a
+  // document's whole text passes here at once).
+  size_t length = 0;
+  for (const char16_t c : text) {
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  }
   const size_t at = fText.size();
-  fText.resize(at + 3 * text.size());
+  fText.resize(at + length);
   char* out = fText.data() + at;
   for (const char16_t c : text) {
     if (c < 0x80) {
@@ -90,16 +95,12 @@ bool DOMPrintFormatTarget::AppendBasicPlane(std::u16string_view text) {
     } else if (c < 0x800) {
       *out++ = char(0xC0 | (c >> 6));
       *out++ = char(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      fText.resize(at);
-      return false;
     } else {
       *out++ = char(0xE0 | (c >> 12));
       *out++ = char(0x80 | ((c >> 6) & 0x3F));
       *out++ = char(0x80 | (c & 0x3F));
     }
   }
-  fText.resize(size_t(out - fText.data()));
   return true;
 }
 
@@ -134,9 +135,13 @@ XMLFormatter& FormatDOMString(XMLFormatter& formatter, const XMLCh* string) {
 namespace {
 
 // The text of the tree being printed, gathered before it goes out: handed
-// over in one piece, it is transcoded once instead of a few characters at a
-// time for every tag and text.
+// over in pieces of some thousands of characters, it is transcoded a piece
+// at a time instead of a few characters at a time for every tag and text,
+// and a large document's text is never held twice, as UTF-16 and as UTF-8,
+// in memory that every conversion touches afresh.
 std::u16string gPrinted;
+// The characters gathered after which an element's end hands them over.
+constexpr size_t kPrintedPiece = 8192;
 
 // Hands what was gathered to the target as UTF-8, unescaped (the texts were
 // escaped as they were gathered): encoded here in one pass, or by the
@@ -184,6 +189,8 @@ std::string& PrintNode(std::string& scratch, const DOMNode* node) {
       } else {
         gPrinted += u"/>";
       }
+      // A piece ends after a tag, never inside a text's surrogate pair.
+      if (gPrinted.size() >= kPrintedPiece) FlushPrinted(*gFormatter);
       break;
     }
     case DOMNode::TEXT_NODE: {
@@ -217,7 +224,7 @@ std::string PrintDocument(const DOMDocument* document) {
   gPrinted.clear();
   // A large document's text is not kept for the next one.
   if (gPrinted.capacity() > (size_t(4) << 20)) gPrinted.shrink_to_fit();
-  return target.GetText();
+  return target.TakeText();
 }
 
 OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target) {

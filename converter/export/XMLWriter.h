@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
@@ -39,6 +40,8 @@ class DOMPrintFormatTarget : public xercesc::XMLFormatTarget {
   bool AppendBasicPlane(std::u16string_view text);
   // Everything appended so far.
   const std::string& GetText() const { return fText; }
+  // Everything appended so far, handed over; the target is left empty.
+  std::string TakeText() { return std::exchange(fText, std::string()); }
 
  private:
   std::string fText;

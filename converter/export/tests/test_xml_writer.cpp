@@ -75,6 +75,28 @@ TEST_F(XMLWriterTest, ItsOwnUTF8IsTheLibrarysForEveryCharacter) {
   EXPECT_EQ(own.GetText(), library.GetText());
 }
 
+// A document far longer than the pieces its text goes out in prints
+// whole, with a character beyond the basic plane (a surrogate pair, which
+// the library encodes) in the middle of it.
+TEST_F(XMLWriterTest, ALongDocumentPrintsWhole) {
+  DOMDocument* doc = NewConverterDocument();
+  DOMElement* root = doc->getDocumentElement();
+  std::string expected = "<PCR_ELEMENT>";
+  for (int i = 0; i < 4000; ++i) {
+    if (i == 2000) {
+      DOMElement* smile = doc->createElement(u"S");
+      smile->appendChild(doc->createTextNode(u"a\U0001F600b"));
+      root->appendChild(smile);
+      expected += "<S>a\xF0\x9F\x98\x80" "b</S>";
+    }
+    AddTextElement(doc, root, u"N", std::to_string(i) + " \xA1");
+    expected += "<N>" + std::to_string(i) + " \xC2\xB0</N>";
+  }
+  expected += "</PCR_ELEMENT>";
+  EXPECT_EQ(PrintDocument(doc), expected);
+  doc->release();
+}
+
 TEST_F(XMLWriterTest, EmptyElementsAndOneLine) {
   DOMDocument* doc = NewConverterDocument();
   DOMElement* root = doc->getDocumentElement();
