@@ -295,14 +295,7 @@ struct X11Display::Connection {
   // Another program asks for the clipboard: text in the form it names, or
   // the forms there are (TARGETS); anything else is refused.
   void Answer(const XSelectionRequestEvent& request) {
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.display = request.display;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
-    reply.property = None;
+    XSelectionEvent reply = SelectionRefusal(request);
     // A client of the old conventions names no property: the target's.
     const Atom property = request.property != None ? request.property : request.target;
     if (request.selection == atom.clipboard && ownsClipboard && request.owner == window) {

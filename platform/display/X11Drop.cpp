@@ -260,3 +260,15 @@ void XdndTarget::Answer(Atom messageType, long flags, Atom action) const {
   XSendEvent(fDisplay, fDrag->source, False, NoEventMask, &e);
   XFlush(fDisplay);
 }
+
+XSelectionEvent SelectionRefusal(const XSelectionRequestEvent& request) {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = request.display;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  reply.property = None;
+  return reply;
+}

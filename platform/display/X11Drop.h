@@ -45,6 +45,10 @@
 #include <string_view>
 #include <vector>
 
+// The owner's answer to a request for a selection, a refusal until the
+// owner gives it a property.
+XSelectionEvent SelectionRefusal(const XSelectionRequestEvent& request);
+
 // The version the frame speaks, and the oldest source it answers.
 inline constexpr int kXdndVersion = 5;
 inline constexpr int kXdndOldestVersion = 3;

@@ -4,6 +4,7 @@
 // program would.
 #include "platform/display/DisplayStartup.h"
 #include "platform/display/X11Display.h"
+#include "platform/display/X11Drop.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/ScrollEvents.h"

@@ -1,5 +1,7 @@
 #include "platform/display/tools/XdndSource.h"
 
+#include "platform/display/X11Drop.h"
+
 #include "platform/display/X11Text.h"
 
 #include <X11/Xatom.h>
@@ -111,18 +113,6 @@ void XdndSource::Leave() { Send(Intern("XdndLeave"), 0, 0, 0, 0); }
 XdndSource::Answer XdndSource::Drop(double seconds) {
   Send(Intern("XdndDrop"), 0, long(fTime), 0, 0);
   return Await(Intern("XdndFinished"), seconds);
-}
-
-XSelectionEvent SelectionRefusal(const XSelectionRequestEvent& request) {
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.display = request.display;
-  reply.requestor = request.requestor;
-  reply.selection = request.selection;
-  reply.target = request.target;
-  reply.time = request.time;
-  reply.property = None;
-  return reply;
 }
 
 void XdndSource::AnswerRequest(const XSelectionRequestEvent& request) {

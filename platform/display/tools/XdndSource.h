@@ -13,10 +13,6 @@
 #include <string>
 #include <vector>
 
-// The owner's answer to a request for a selection, a refusal until the
-// owner gives it a property.
-XSelectionEvent SelectionRefusal(const XSelectionRequestEvent& request);
-
 class XdndSource {
  public:
   // One form of the dragged data and its bytes.
