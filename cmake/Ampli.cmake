@@ -9,6 +9,22 @@ function(ampli_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
+# ampli_test_compile_options(<target>): what every test program and the
+# precompiled header they share are compiled with.
+function(ampli_test_compile_options name)
+  # GCC 12 optimising takes the tables of cases the tests build (aggregates
+  # holding vectors and strings, in initializer lists) for uninitialised.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
+# The test framework's headers, precompiled once for every test program.
+add_library(ampli_test_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestHeaders.cpp)
+target_link_libraries(ampli_test_headers PRIVATE GTest::gtest GTest::gmock)
+target_precompile_headers(ampli_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+ampli_test_compile_options(ampli_test_headers)
+
 # ampli_tests(<name> SOURCES ... DEPS ... [LAUNCHER cmd ...]): one GoogleTest
 # executable per folder, each test case registered with CTest; with a
 # launcher, the listing and every test case run through it (for example
@@ -20,13 +36,10 @@ function(ampli_tests name)
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/toolbox/tests/SeamFixture.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} toolbox GTest::gtest GTest::gtest_main GTest::gmock)
   # The test framework's headers are the heaviest part of every test file:
-  # parsed once per test program.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  # GCC 12 optimising takes the tables of cases the tests build (aggregates
-  # holding vectors and strings, in initializer lists) for uninitialised.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
-  endif()
+  # parsed once for all test programs (a precompiled header is over 100 MB,
+  # one per program would fill gigabytes of disk).
+  target_precompile_headers(${name} REUSE_FROM ampli_test_headers)
+  ampli_test_compile_options(${name})
   set_target_properties(${name} PROPERTIES AMPLI_TEST_PROGRAM ON)
   # A folder's golden files (tests/data) are found by their full path, so a
   # test program finds them from whatever folder it is run in.
