@@ -416,16 +416,25 @@ print(*values)
 PY
 }
 
+# Runs COMMAND... every 0.1 s, for at most SECONDS, until it prints VALUE;
+# false when it never does. What it printed last is left in `got` (a local
+# of the caller).
+poll_until_prints() {
+  local end=$((SECONDS + $1)) value=$2
+  shift 2
+  while [ $SECONDS -lt $end ]; do
+    got=$("$@")
+    [ "$got" = "$value" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits at most 20 s until the property PROP of the document titled NAME
 # reads VALUE (document_property); fails with MESSAGE otherwise.
 wait_for_document_property() {
-  local got="" end=$((SECONDS + 20))
-  while [ $SECONDS -lt $end ]; do
-    got=$(document_property "$1" "$2")
-    [ "$got" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "$4: $2 of \"$1\" is [$got], expected [$3]"
+  local got=""
+  poll_until_prints 20 "$3" document_property "$1" "$2" || fail "$4: $2 of \"$1\" is [$got], expected [$3]"
 }
 
 # Clicks tab I of the notebook and photographs the frame into FILE until
@@ -460,13 +469,8 @@ PY
 
 # Waits at most 30 s until design_length (SCRIPTS) prints LENGTH.
 wait_for_design_length() {
-  local got="" end=$((SECONDS + 30))
-  while [ $SECONDS -lt $end ]; do
-    got=$(design_length "$1")
-    [ "$got" = "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "the design's sequence has [$got] bases, expected $2"
+  local got=""
+  poll_until_prints 30 "$2" design_length "$1" || fail "the design's sequence has [$got] bases, expected $2"
 }
 
 # Drags onto the frame `id` as another program does, with the test kit's
