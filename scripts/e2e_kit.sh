@@ -39,6 +39,21 @@ start_private_xvfb() {
   for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
 }
 
+# Starts the window manager openbox on the display of start_private_xvfb,
+# as a person's desktop has one (title bars, the stacking order and the
+# active window are its own), sets `wm` to its process id and waits until it
+# manages the screen.
+start_window_manager() {
+  need_tools openbox xprop
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
 # Ends the child processes PIDS: each is asked to end, given 5 s to do so
 # (the program writes its settings as it ends), then killed; each is
 # waited for, so that none still writes into a folder about to be removed.
@@ -73,13 +88,13 @@ count_bells() {
 }
 
 # Makes the script's scratch folder `work` under PARENT, named after NAME,
-# and at exit ends the processes still named by `server`, `xserver` and
-# `daemon`, then removes the folder.
+# and at exit ends the processes still named by `server`, `wm`, `xserver`
+# and `daemon`, then removes the folder.
 start_work() {
   mkdir -p "$1"
   work=$(mktemp -d "$1/$2.XXXXXX")
-  server="" xserver="" daemon=""
-  trap 'end_children $server $xserver $daemon; rm -rf "$work"' EXIT
+  server="" xserver="" daemon="" wm=""
+  trap 'end_children $server; end_children $wm; end_children $xserver $daemon; rm -rf "$work"' EXIT
 }
 
 # Starts the converter PROGRAM with HOME set to WORKDIR/home (its files
