@@ -1068,6 +1068,19 @@ void InstallApplicationEventTable() {
 
 void TAmpliScribeApplication::DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply) {
   if (command == kExplainNoPrimersCommand || (command >= kFirstPageCommand && command <= kLastPageCommand)) {
+    // A design's menus and keys name their document in the event; a script
+    // that names none reaches the design made or opened last. A name that
+    // finds no document is an error, never another design.
+    AEDesc direct;
+    if (AEGetParamDesc(&event, keyDirectObject, typeWildCard, &direct) == noErr) {
+      ScriptToken token;
+      FailOSErr(ResolveObjectSpecifier(direct, *this, &token));
+      if (token.object != this) {
+        if (!token.object || token.property != 0) RaiseFailure(errAENoSuchObject);
+        token.object->DoScriptCommand(command, event, reply);
+        return;
+      }
+    }
     if (gScriptDocument) gScriptDocument->DoScriptCommand(command, event, reply);
     return;
   }

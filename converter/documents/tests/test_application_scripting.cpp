@@ -6,14 +6,20 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DialogTypeAhead.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/RequestProtocol.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TargetRecord.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include "platform/classlib/tests/ScriptEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,49 @@ TEST_F(ApplicationScripting, PageCommandsWithoutADesignDocumentDoNothing) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.GetError(), errAEEventNotHandled);
   }
+}
+
+// A page event goes to the design its direct object names, as a design's
+// menus and keys send it; one that names no design goes to the design made
+// last, as scripts expect; a name no design has is refused, and no page
+// changes.
+TEST_F(ApplicationScripting, PageEventsGoToTheDesignTheyName) {
+  AEResetManager();
+  InstallScriptingHandlers(app);
+  InstallApplicationEventTable();
+  std::unique_ptr<TDNAPCRDocument> designs[2];
+  for (int i = 0; i < 2; ++i) {
+    designs[i] = std::make_unique<TDNAPCRDocument>();
+    designs[i]->IDNAPCRDocument();
+    Str255 title;
+    PStrFromBytes(title, "DNA PCR #" + std::to_string(i + 1));
+    designs[i]->SetTitle(title);
+    app.AddDocument(designs[i].get());
+  }
+  TDNAPCRDocument& first = *designs[0];
+  TDNAPCRDocument& last = *designs[1];
+  gScriptDocument = &last;
+  const auto pages = [&] { return std::vector<int16_t>{first.GetCurrentPage(), last.GetCurrentPage()}; };
+  using Pages = std::vector<int16_t>;
+
+  first.SendPageCommand(8002);
+  EXPECT_EQ(pages(), (Pages{2, -1}));  // -1: no page shown yet
+  EXPECT_TRUE(first.DoMenuCommand(8005));  // View > Recipe of the first
+  EXPECT_EQ(pages(), (Pages{5, -1}));
+  last.SendPageCommand(8001);
+  EXPECT_EQ(pages(), (Pages{5, 1}));
+
+  AppleEvent reply;
+  EXPECT_EQ(SendToSelf(kPCRSEventClass, FourCharCode("ShMa"), {}, reply), noErr);
+  EXPECT_EQ(pages(), (Pages{5, 4}));
+  AEDesc nobody;
+  Str255 name;
+  PStrFromBytes(name, "DNA PCR #9");
+  ASSERT_EQ(CreateNameSpecifier(AEDesc{}, cDocument, name, &nobody), noErr);
+  EXPECT_EQ(SendToSelf(kPCRSEventClass, FourCharCode("ShSe"), {{keyDirectObject, nobody}}, reply), errAENoSuchObject);
+  EXPECT_EQ(pages(), (Pages{5, 4}));
+  gScriptDocument = nullptr;
+  AEResetManager();
 }
 
 }  // namespace
