@@ -913,14 +913,16 @@ void OpenMemoryMonitor() {
 bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
   if (const MenuItem* windowItem = WindowsMenuItem(GetMenuBar(), command)) {
     // The Windows menu: the first shown window of any document whose title
-    // is the item's text comes to the front.
+    // is the item's text is selected as a click selects it: in front on the
+    // screen with the only active title bar, taking the keys, the current
+    // document window.
     const std::string item = windowItem->text;
     for (ArrayIndex d = 1; d <= GetDocumentCount(); ++d) {
       TDocument* document = DocumentAt(d);
       for (int32_t w = 0; w < document->CountWindows(); ++w) {
         TWindow* window = document->WindowAt(w);
         if (window->IsShown() && window->GetTitle() == item) {
-          BringToFront(window);
+          window->Select();
           return true;
         }
       }

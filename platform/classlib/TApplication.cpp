@@ -404,9 +404,12 @@ void TApplication::DispatchEvent(EventRecord& event) {
         case inDrag: {
           const Rect limit = GetScreenRect();
           DragWindow(record, event.where, &limit);
-          if (!window->IsFloating()) BringToFront(window);
           window->Locate(record->place, false);
           window->KeepTitleBarOnScreen();
+          // A window the drag brought forward (not one moved with the
+          // command key held, which stays where it lies) is selected: the
+          // keys follow what the screen shows.
+          if (!window->IsFloating() && ::FrontNonFloatingWindow() == record) window->Select();
           break;
         }
         case inGrow: {

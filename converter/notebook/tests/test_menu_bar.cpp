@@ -13,12 +13,14 @@
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/notebook/NotebookView.h"
+#include "converter/notebook/WindowBase.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Menus.h"
+#include "platform/managers/Windows.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/Events.h"
@@ -314,6 +316,62 @@ TEST_F(MenuBar, TheFontMenuSetsTheTextDocumentsFont) {
   app->RunUntilIdle();
   EXPECT_EQ(text->GetTextStyle().textColor, green);
   text->Close();
+}
+
+// A design brought forward, by a click on its title bar or from the
+// Windows menu, is selected: in front on the screen with the only lit title
+// bar, the front window of the keys and the current document window; its
+// page keys and its View menu's pages act on it, not on the design made
+// last.
+TEST_F(MenuBar, ADesignBroughtForwardIsSelectedAndItsPagesFollowItsMenus) {
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  app->RunUntilIdle();
+  Choose(4, PlaceOf(MenuOf(4), 10001));
+  Choose(4, PlaceOf(MenuOf(4), 10001));
+  app->RunUntilIdle();
+  const ArrayIndex count = app->GetDocumentCount();
+  auto* first = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(count - 1));
+  auto* second = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(count));
+  ASSERT_TRUE(first && second && first->CountWindows() > 0 && second->CountWindows() > 0);
+  ASSERT_EQ(gScriptDocument, second);
+  TWindow* firstWindow = first->WindowAt(0);
+  TWindow* secondWindow = second->WindowAt(0);
+  const auto expectSelected = [&](TWindow* window, TWindow* other, const char* how) {
+    EXPECT_EQ(FrontNonFloatingWindow(), window->PeekWindowRecord()) << how;
+    EXPECT_TRUE(window->PeekWindowRecord()->hilited) << how;
+    EXPECT_FALSE(other->PeekWindowRecord()->hilited) << how;
+    EXPECT_EQ(app->FrontWindow(), window) << how;
+    EXPECT_EQ(GetCurrentDocumentWindow(), window) << how;
+  };
+
+  // A click on the first's title bar, above the second's (staggered
+  // below it).
+  const Rect frame = WindowStructureRect(firstWindow->PeekWindowRecord());
+  const Point bar{int16_t(frame.top + 6), int16_t((frame.left + frame.right) / 2)};
+  display->MoveMouse(bar);
+  display->Post(EventRecord{mouseDown, 0, 1, bar, 0});
+  display->Post(EventRecord{mouseUp, 0, 1, bar, 0});
+  app->RunUntilIdle();
+  expectSelected(firstWindow, secondWindow, "a click on the title bar");
+  display->Post(EventRecord{keyDown, '3', 1, {}, cmdKey});
+  app->RunUntilIdle();
+  EXPECT_EQ(first->GetCurrentPage(), 2);
+  EXPECT_EQ(second->GetCurrentPage(), 0);
+
+  // The second chosen from the Windows menu, then View > Parameters.
+  app->SetupTheMenus();
+  const std::vector<MenuItem>& windows = MenuOf(kWindowsMenuID).items;
+  const auto item = std::find_if(windows.begin(), windows.end(),
+                                 [&](const MenuItem& i) { return i.text == secondWindow->GetTitle(); });
+  ASSERT_NE(item, windows.end());
+  Choose(kWindowsMenuID, int16_t(item - windows.begin() + 1));
+  app->RunUntilIdle();
+  expectSelected(secondWindow, firstWindow, "the Windows menu");
+  Choose(8, PlaceOf(MenuOf(8), 8001));
+  app->RunUntilIdle();
+  EXPECT_EQ(second->GetCurrentPage(), 1);
+  EXPECT_EQ(first->GetCurrentPage(), 2);
 }
 
 }  // namespace

@@ -382,6 +382,35 @@ TEST_F(AppFixture, AWindowDraggedKeepsItsTitleBarOnTheScreen) {
   }
 }
 
+// A click on the title bar of a window behind selects it, on the screen and
+// for the keys alike; with the command key held the window stays behind,
+// and the keys stay with the window in front.
+TEST_F(AppFixture, AClickOnATitleBarSelectsTheWindowUnlessTheCommandKeyIsHeld) {
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  for (const uint16_t modifiers : {uint16_t(0), uint16_t(cmdKey)}) {
+    auto* back = new TWindow;
+    back->IWindow(nullptr, "Back", {100, 100, 200, 300});
+    auto* front = new TWindow;
+    front->IWindow(nullptr, "Front", {130, 150, 230, 350});
+    back->Open();
+    front->Open();
+    app.RunUntilIdle();
+    TWindow* selected = modifiers ? front : back;
+    display->SetModifiers(modifiers);
+    // Back's caption, clear of the window in front.
+    PostEventRecord(EventRecord{mouseDown, 0, 0, {90, 120}, modifiers});
+    PostEventRecord(EventRecord{mouseUp, 0, 0, {90, 120}, modifiers});
+    app.RunUntilIdle();
+    display->SetModifiers(0);
+    EXPECT_EQ(FrontNonFloatingWindow(), selected->PeekWindowRecord()) << modifiers;
+    EXPECT_EQ(app.FrontWindow(), selected) << modifiers;
+    EXPECT_TRUE(selected->PeekWindowRecord()->hilited) << modifiers;
+    back->Close();
+    front->Close();
+  }
+}
+
 TEST(Menus, DeletingAnItemTakesAStraySeparatorWithIt) {
   struct Case {
     std::vector<CommandNumber> items;  // 0: separator
