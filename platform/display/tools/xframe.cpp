@@ -2,7 +2,8 @@
 // program would, for the end-to-end test and the start-up timing script.
 //
 //   xframe find CLASS STATE [MS]    waits (default 5000 ms) for a top-level
-//                                   window of WM_CLASS CLASS that is
+//                                   window (in a window manager's frame or
+//                                   not) of WM_CLASS CLASS that is
 //                                   `viewable` or `unmapped` (or `any`) and
 //                                   prints "ID WIDTH HEIGHT X Y TITLE"
 //   xframe close ID                 asks the window to close, as a window
@@ -68,20 +69,31 @@ std::string TitleOf(Display* d, Window w) {
   return title;
 }
 
-// The first top-level window of the class in the state (-1: any).
-Window Find(Display* d, const std::string& windowClass, int state) {
-  Window root, parent, *children = nullptr;
+// The first window of the class in the state (-1: any) among the children
+// of `parent`; with `depth` 1 also among their children.
+Window FindUnder(Display* d, Window parent, const std::string& windowClass, int state, int depth) {
+  Window root, above, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(d, parent, &root, &above, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
-    if (ClassOf(d, children[i]) != windowClass) continue;
+    if (ClassOf(d, children[i]) != windowClass) {
+      if (depth > 0) found = FindUnder(d, children[i], windowClass, state, depth - 1);
+      continue;
+    }
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a)) continue;
     if (state < 0 || a.map_state == state) found = children[i];
   }
   if (children) XFree(children);
   return found;
+}
+
+// The first top-level window of the class in the state (-1: any): a child
+// of the root, or, under a window manager that puts each top-level window
+// in a frame of its own, the window inside such a frame.
+Window Find(Display* d, const std::string& windowClass, int state) {
+  return FindUnder(d, DefaultRootWindow(d), windowClass, state, 1);
 }
 
 // Whether the window shows any pixel other than black at a few places.
