@@ -91,17 +91,25 @@ std::function<void()>& HideMainWindowProc() {
   return proc;
 }
 
+std::function<OSErr()>& FrameSettingsWriter() {
+  static std::function<OSErr()> writer;
+  return writer;
+}
+
 // Before start-up no view class is offered and the main window has no
-// hiding step.
+// hiding step and no settings to write.
 const SeamReset kApplicationSeams(kDocumentSeams, [] {
   OfferedViewClasses().clear();
   OfferedSteps().clear();
   HideMainWindowProc() = nullptr;
+  FrameSettingsWriter() = nullptr;
 });
 
 }  // namespace
 
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
+
+void SetFrameSettingsWriter(std::function<OSErr()> writer) { FrameSettingsWriter() = std::move(writer); }
 
 void ProvideViewClass(const ClassInfo& info) { OfferedViewClasses()[info.name] = info; }
 
@@ -1305,13 +1313,7 @@ void TAmpliScribeQuitCommand::DoIt() {
     TQuitCommand::DoIt();
   } catch (const Failure& failure) {
     if (fScripted) throw;
-    if (failure.GetError() != userCanceledErr) {
-      // Nobody at the display sees the alert: standard error says what
-      // failed (a preference file not written, say).
-      const OSErr error = failure.GetError();
-      if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(kErrorOperation, error, failure.GetMessage()));
-      gApplication->ShowError(error, failure.GetMessage());
-    }
+    if (failure.GetError() != userCanceledErr) SayQuitFailure(failure.GetError(), failure.GetMessage());
     // A person's quit stops where a document did not close (its question
     // cancelled, its save not made, a failure): the program goes on with
     // the documents still open, as they were. With no document window left
@@ -1320,6 +1322,21 @@ void TAmpliScribeQuitCommand::DoIt() {
     // system's request to end ends it all the same.
     if (fEndRequested || !FrontShownWindow(false)) gApplication->SetDone(true);
   }
+  // 4. The program ends: the frame window's settings file is written now,
+  // while a failure can still be said (the file is replaced whole or not
+  // at all, so a failure leaves it as it was).
+  if (!gApplication->IsDone() || !FrameSettingsWriter()) return;
+  if (const OSErr error = FrameSettingsWriter()(); error != noErr) {
+    if (fScripted) RaiseFailure(error, kFrameSettingsNotSavedMessage);
+    SayQuitFailure(error, kFrameSettingsNotSavedMessage);
+  }
+}
+
+void TAmpliScribeQuitCommand::SayQuitFailure(OSErr error, int32_t message) {
+  // Nobody at the display sees the alert: standard error says what failed
+  // (a preference file or the frame's settings file not written, say).
+  if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(kErrorOperation, error, message));
+  gApplication->ShowError(error, message);
 }
 
 // ---- the entry ----------------------------------------------------------------------
