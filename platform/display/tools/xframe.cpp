@@ -68,20 +68,28 @@ std::string TitleOf(Display* d, Window w) {
   return title;
 }
 
-// The first top-level window of the class in the state (-1: any).
-Window Find(Display* d, const std::string& windowClass, int state) {
+// The first top-level window of the class in the state (-1: any) under
+// `parent`. A window manager puts each top-level window into a frame of its
+// own: a child without a class is looked into, one level down.
+Window Find(Display* d, const std::string& windowClass, int state, Window under, int depth = 0) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(d, under, &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
-    if (ClassOf(d, children[i]) != windowClass) continue;
+    const std::string name = ClassOf(d, children[i]);
+    if (name.empty() && depth < 2) found = Find(d, windowClass, state, children[i], depth + 1);
+    if (found || name != windowClass) continue;
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a)) continue;
     if (state < 0 || a.map_state == state) found = children[i];
   }
   if (children) XFree(children);
   return found;
+}
+
+Window Find(Display* d, const std::string& windowClass, int state) {
+  return Find(d, windowClass, state, DefaultRootWindow(d));
 }
 
 // Whether the window shows any pixel other than black at a few places.
@@ -158,7 +166,15 @@ int main(int argc, char** argv) {
       if (Window w = Find(d, argv[2], wanted)) {
         XWindowAttributes a;
         XGetWindowAttributes(d, w, &a);
-        std::printf("%lu %d %d %d %d %s\n", w, a.width, a.height, a.x, a.y, TitleOf(d, w).c_str());
+        // In a window manager's frame the place is the frame's: the
+        // window's own is asked of the screen.
+        int x = a.x, y = a.y;
+        Window root, parent, *children = nullptr, child;
+        unsigned count = 0;
+        if (XQueryTree(d, w, &root, &parent, &children, &count) && parent != root)
+          XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+        if (children) XFree(children);
+        std::printf("%lu %d %d %d %d %s\n", w, a.width, a.height, x, y, TitleOf(d, w).c_str());
         return 0;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
