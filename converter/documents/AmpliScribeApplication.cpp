@@ -417,16 +417,24 @@ std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSEr
   }
 }
 
-// Shows an alert of the start-up. The frame starts minimised: the alert
-// would wait unseen, so the frame comes forward for it and goes back after.
-void ShowStartupAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1 = nullptr,
-                      ConstStr255Param p2 = nullptr) {
+// Shows an alert (`show`) in the frame. A hidden or minimised frame (at
+// the start, which minimises it; at a quit that a client asked of the
+// program it started hidden) would keep the alert unseen and the program
+// waiting for it: the frame comes forward for it and goes back after.
+template <class Show>
+void ShowAlertInFrame(Show show) {
   DisplayBackEnd* display = CurrentDisplay();
   const FrameState was = display ? display->GetFrameState() : FrameState::kNormal;
   const bool raise = was == FrameState::kHidden || was == FrameState::kMinimized;
   if (raise) display->SetFrameState(FrameState::kNormal);
-  ShowAlert(alertID, p0, p1, p2);
+  show();
   if (raise) display->SetFrameState(was);
+}
+
+// Shows an alert of the start-up, in the frame.
+void ShowStartupAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1 = nullptr,
+                      ConstStr255Param p2 = nullptr) {
+  ShowAlertInFrame([&] { ShowAlert(alertID, p0, p1, p2); });
 }
 
 // Releases the preference file's lock however the opening ends.
@@ -1336,7 +1344,7 @@ void TAmpliScribeQuitCommand::SayQuitFailure(OSErr error, int32_t message) {
   // Nobody at the display sees the alert: standard error says what failed
   // (a preference file or the frame's settings file not written, say).
   if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(kErrorOperation, error, message));
-  gApplication->ShowError(error, message);
+  ShowAlertInFrame([&] { gApplication->ShowError(error, message); });
 }
 
 // ---- the entry ----------------------------------------------------------------------
