@@ -91,17 +91,25 @@ std::function<void()>& HideMainWindowProc() {
   return proc;
 }
 
+std::function<OSErr()>& FrameSettingsWriter() {
+  static std::function<OSErr()> writer;
+  return writer;
+}
+
 // Before start-up no view class is offered and the main window has no
-// hiding step.
+// hiding step and no settings to write.
 const SeamReset kApplicationSeams(kDocumentSeams, [] {
   OfferedViewClasses().clear();
   OfferedSteps().clear();
   HideMainWindowProc() = nullptr;
+  FrameSettingsWriter() = nullptr;
 });
 
 }  // namespace
 
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
+
+void SetFrameSettingsWriter(std::function<OSErr()> writer) { FrameSettingsWriter() = std::move(writer); }
 
 void ProvideViewClass(const ClassInfo& info) { OfferedViewClasses()[info.name] = info; }
 
@@ -409,16 +417,24 @@ std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSEr
   }
 }
 
-// Shows an alert of the start-up. The frame starts minimised: the alert
-// would wait unseen, so the frame comes forward for it and goes back after.
-void ShowStartupAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1 = nullptr,
-                      ConstStr255Param p2 = nullptr) {
+// Shows an alert (`show`) in the frame. A hidden or minimised frame (at
+// the start, which minimises it; at a quit that a client asked of the
+// program it started hidden) would keep the alert unseen and the program
+// waiting for it: the frame comes forward for it and goes back after.
+template <class Show>
+void ShowAlertInFrame(Show show) {
   DisplayBackEnd* display = CurrentDisplay();
   const FrameState was = display ? display->GetFrameState() : FrameState::kNormal;
   const bool raise = was == FrameState::kHidden || was == FrameState::kMinimized;
   if (raise) display->SetFrameState(FrameState::kNormal);
-  ShowAlert(alertID, p0, p1, p2);
+  show();
   if (raise) display->SetFrameState(was);
+}
+
+// Shows an alert of the start-up, in the frame.
+void ShowStartupAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1 = nullptr,
+                      ConstStr255Param p2 = nullptr) {
+  ShowAlertInFrame([&] { ShowAlert(alertID, p0, p1, p2); });
 }
 
 // Releases the preference file's lock however the opening ends.
@@ -1320,13 +1336,7 @@ void TAmpliScribeQuitCommand::DoIt() {
     TQuitCommand::DoIt();
   } catch (const Failure& failure) {
     if (fScripted) throw;
-    if (failure.GetError() != userCanceledErr) {
-      // Nobody at the display sees the alert: standard error says what
-      // failed (a preference file not written, say).
-      const OSErr error = failure.GetError();
-      if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(kErrorOperation, error, failure.GetMessage()));
-      gApplication->ShowError(error, failure.GetMessage());
-    }
+    if (failure.GetError() != userCanceledErr) SayQuitFailure(failure.GetError(), failure.GetMessage());
     // A person's quit stops where a document did not close (its question
     // cancelled, its save not made, a failure): the program goes on with
     // the documents still open, as they were. With no document window left
@@ -1335,6 +1345,21 @@ void TAmpliScribeQuitCommand::DoIt() {
     // system's request to end ends it all the same.
     if (fEndRequested || !FrontShownWindow(false)) gApplication->SetDone(true);
   }
+  // 4. The program ends: the frame window's settings file is written now,
+  // while a failure can still be said (the file is replaced whole or not
+  // at all, so a failure leaves it as it was).
+  if (!gApplication->IsDone() || !FrameSettingsWriter()) return;
+  if (const OSErr error = FrameSettingsWriter()(); error != noErr) {
+    if (fScripted) RaiseFailure(error, kFrameSettingsNotSavedMessage);
+    SayQuitFailure(error, kFrameSettingsNotSavedMessage);
+  }
+}
+
+void TAmpliScribeQuitCommand::SayQuitFailure(OSErr error, int32_t message) {
+  // Nobody at the display sees the alert: standard error says what failed
+  // (a preference file or the frame's settings file not written, say).
+  if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(kErrorOperation, error, message));
+  ShowAlertInFrame([&] { gApplication->ShowError(error, message); });
 }
 
 // ---- the entry ----------------------------------------------------------------------

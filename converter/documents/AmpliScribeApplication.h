@@ -67,6 +67,10 @@ const std::vector<std::string>& GetStartupViewClassOrder();
 
 // The program's entry hands the step that hides its main frame window.
 void SetHideMainWindowProc(std::function<void()> proc);
+// The program's entry hands the step that writes its main frame window's
+// settings file as the program ends: noErr, or why the file could not be
+// written (it then stays as it was).
+void SetFrameSettingsWriter(std::function<OSErr()> writer);
 
 class TAmpliScribeApplication : public CNeoAppMA {
   CL_DECLARE_CLASS(TAmpliScribeApplication, CNeoAppMA)
@@ -249,13 +253,19 @@ void InstallApplicationEventTable();
 // quit stops there, the program going on with the documents still open;
 // with no document window left (the preference file's flag not written at
 // the archive's close, kept as it was), or with fEndRequested set (the system's
-// request to end), the program then ends all the same.
+// request to end), the program then ends all the same. A quit that ends the
+// program then writes the frame window's settings file (SetFrameSettingsWriter),
+// a failure said as the others are.
 class TAmpliScribeQuitCommand : public TQuitCommand {
   CL_DECLARE_CLASS(TAmpliScribeQuitCommand, TQuitCommand)
 
  public:
   TAmpliScribeQuitCommand() = default;
   void DoIt() override;
+
+ private:
+  // The error alert with a person at the display, else standard error.
+  static void SayQuitFailure(OSErr error, int32_t message);
 };
 
 // A failure of the application's initialisation, with what failed and

@@ -31,12 +31,14 @@ constexpr int16_t kWindowsMenuID = 5;
 constexpr CommandNumber kNewRequestQueueCommand = 9999;
 constexpr CommandNumber kFirstDocumentKindCommand = 10001;
 // Message list of start-up failures, of a file that could not be opened,
-// of a file opened as an export file that is none, and of settings that
-// could not be written to the preference file.
+// of a file opened as an export file that is none, of settings that could
+// not be written to the preference file, and of the frame window's place
+// and size that could not be written to its settings file.
 constexpr int32_t kStartupFailedMessage = (130 << 16) | 1;
 constexpr int32_t kOpenFailedMessage = (130 << 16) | 6;
 constexpr int32_t kNotExportFileMessage = (130 << 16) | 7;
 constexpr int32_t kPreferencesNotSavedMessage = (130 << 16) | 8;
+constexpr int32_t kFrameSettingsNotSavedMessage = (130 << 16) | 9;
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The start-up's alert that the preference file was damaged and kept

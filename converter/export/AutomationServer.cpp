@@ -351,6 +351,7 @@ EntryServices MakeConverterEntryServices() {
   services.revokeAutomationServer = [] { RevokeAutomationServer(); };
   services.applicationMain = [] {
     SetHideMainWindowProc([] { HideMainWindow(); });
+    SetFrameSettingsWriter([] { return SaveMainWindowSettings(); });
     OfferProgramViewClasses();
     WatchForEndRequest();
     BusTrafficHandler traffic;

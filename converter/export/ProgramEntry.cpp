@@ -211,6 +211,11 @@ std::string RuntimeIniPath() {
 EntryState& GetEntryState() { return gEntry; }
 FrameWindow* GetMainWindow() { return gMainWindow.get(); }
 
+OSErr SaveMainWindowSettings() {
+  if (!gMainWindow || gMainWindow->IsDestroyed()) return noErr;
+  return gMainWindow->Destroy();
+}
+
 void StoreCommandLine(std::string_view commandLine) { gEntry.commandLine = std::string(commandLine); }
 
 void EmptyCommandLine() { gEntry.commandLine.clear(); }
@@ -257,7 +262,7 @@ int32_t SetUpRuntimeAndFrame(int16_t /*showCommand*/) {
 
 void ShutDown(const EntryServices& services) {
   if (services.revokeAutomationServer) services.revokeAutomationServer();
-  gMainWindow.reset();  // destroying the frame writes its geometry back
+  gMainWindow.reset();  // destroying the frame writes its geometry back, unless the quit did
 }
 
 int32_t ConverterWinMain(std::string_view commandLine, int16_t showCommand, const EntryServices& services) {

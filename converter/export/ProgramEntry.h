@@ -84,6 +84,11 @@ struct EntryState {
 EntryState& GetEntryState();
 // The frame window; null until made and after shut-down.
 FrameWindow* GetMainWindow();
+// Writes the frame window's settings file now, as the program ends (the
+// shut-down then writes nothing more): noErr, or why it could not be
+// written (the file then stays as it was); noErr without a frame, or when
+// it was written already.
+OSErr SaveMainWindowSettings();
 
 // The automation server and the application's main entry, supplied by the
 // layers above; by default nothing is registered and the application

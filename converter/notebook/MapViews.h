@@ -14,8 +14,9 @@
 //   TView
 //    ├ TFeatureMapView, TTmAxisView, TGCAxisView, TPPMapView: each owns its
 //    │  drawing object (FeatureMap.h, PairMap.h)
-//    └ TScaleControl          'PLUS', 'MINS', 'LABL' ("4 X"); a click on
-//                             it pops up menu 3001 (item k: 2^(k - 1) X)
+//    └ TScaleControl          'PLUS', 'MINS' (icon buttons), 'LABL'
+//                             ("4 X"); a click on it pops up menu 3001
+//                             (item k: 2^(k - 1) X)
 //
 // Every view here is a dependent of the document and follows its changes
 // by number (OVDocument.h and PairMapMaker.h): 2000 results invalidated,

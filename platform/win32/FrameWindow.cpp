@@ -52,7 +52,9 @@ void FrameWindow::PlaceKept() {
 }
 
 FrameWindow::~FrameWindow() {
-  if (!fDestroyed) Destroy();
+  // The owner that can say why the file was not written destroys the
+  // frame itself first; a failure here goes unsaid.
+  if (!fDestroyed) (void)Destroy();
 }
 
 FrameRect FrameWindow::GetClientRect() {
@@ -118,7 +120,7 @@ void FrameWindow::TakeDisplayGeometry() {
   fRect.bottom = origin.v + size.v + frame;
 }
 
-void FrameWindow::Destroy() {
+OSErr FrameWindow::Destroy() {
   TakeDisplayGeometry();
   fDestroyed = true;
   fIni.SetInt("FRAME", "Maximized", fWasMaximized ? 1 : 0);
@@ -126,5 +128,5 @@ void FrameWindow::Destroy() {
   fIni.SetInt("FRAME", "top", fRect.top);
   fIni.SetInt("FRAME", "right", fRect.right);
   fIni.SetInt("FRAME", "bottom", fRect.bottom);
-  (void)fIni.Save();
+  return fIni.Save();
 }

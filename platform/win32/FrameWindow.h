@@ -71,8 +71,9 @@ class FrameWindow {
   // desktop first.
   void ShowOnDisplay();
   bool IsOnDisplay() const { return fOnDisplay; }
-  // Writes "Maximized", "left", "top", "right", "bottom" to [FRAME].
-  void Destroy();
+  // Writes "Maximized", "left", "top", "right", "bottom" to [FRAME]:
+  // noErr, or why the file could not be written (it then stays as it was).
+  OSErr Destroy();
   bool IsDestroyed() const { return fDestroyed; }
 
  private:

@@ -84,7 +84,7 @@ void IniFile::SetString(const std::string& section, const std::string& key, cons
   target->entries.push_back({key, value});
 }
 
-bool IniFile::Save() const {
+OSErr IniFile::Save() const {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path path(fPath);
@@ -95,9 +95,9 @@ bool IniFile::Save() const {
     for (const Entry& e : s.entries) text << e.key << '=' << e.value << '\n';
   }
   const std::string bytes = text.str();
-  if (bytes.size() > size_t(INT32_MAX)) return false;
+  if (bytes.size() > size_t(INT32_MAX)) return paramErr;
   const FSSpec spec = MakeFSSpec(fPath);
-  return FSpReplaceContents(&spec, bytes.data(), int32_t(bytes.size())) == noErr;
+  return FSpReplaceContents(&spec, bytes.data(), int32_t(bytes.size()));
 }
 
 std::string UserConfigFolder() {

@@ -4,6 +4,8 @@
 // the Windows profile calls did; the order of sections and keys is kept.
 #pragma once
 
+#include "platform/toolbox/MacTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,9 +25,10 @@ class IniFile {
   void SetString(const std::string& section, const std::string& key, const std::string& value);
   // Writes the file as the preference file is written (FSpReplaceContents:
   // a temporary of its own, made durable, renamed over the file, the folder
-  // made durable; the folder is made when missing); false when it cannot be
-  // written, the old file then staying as it was.
-  bool Save() const;
+  // made durable; the folder is made when missing): noErr, or the file
+  // layer's error when it cannot be written, the old file then staying as
+  // it was.
+  OSErr Save() const;
 
  private:
   struct Entry {

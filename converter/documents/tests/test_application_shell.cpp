@@ -22,6 +22,7 @@
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/tests/TempDir.h"
+#include "platform/win32/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -651,15 +652,44 @@ struct ReadOnlyFolder : FileFaultHook {
 
 struct RecordingPresenter : AlertPresenter {
   std::vector<std::pair<int16_t, std::vector<std::string>>> shown;
+  std::vector<FrameState> frameStates;  // the frame's, as each alert was shown
   RecordingPresenter() { SetAlertPresenter(this); }
   ~RecordingPresenter() override { SetAlertPresenter(nullptr); }
   int16_t PresentAlert(int16_t id, const std::string (&params)[4]) override {
     shown.emplace_back(id, std::vector<std::string>(std::begin(params), std::end(params)));
+    frameStates.push_back(CurrentDisplay()->GetFrameState());
     return 1;
   }
   void Beep(int16_t) override {}
   void PresentHelpTopic(int32_t) override {}
 };
+
+// What a person's quit of `app` said, with a person at the display or
+// without one: the texts of the alerts shown (or recorded), the frame's
+// state as each was shown, and standard error. The quit ended the program.
+struct QuitSaid {
+  std::vector<std::vector<std::string>> alerts;
+  std::vector<FrameState> frameStates;
+  std::string error;
+};
+QuitSaid QuitAndListen(TAmpliScribeApplication* app, bool display) {
+  std::optional<RecordingPresenter> presenter;
+  if (display) presenter.emplace();
+  ClearRecordedAlerts();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(app->DoMenuCommand(cQuit));
+  app->RunPendingCommands();
+  QuitSaid said;
+  said.error = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(app->IsDone());
+  if (presenter) {
+    for (const auto& shown : presenter->shown) said.alerts.push_back(shown.second);
+    said.frameStates = presenter->frameStates;
+  }
+  for (const RecordedAlert& alert : GetRecordedAlerts())
+    said.alerts.emplace_back(std::begin(alert.params), std::end(alert.params));
+  return said;
+}
 
 // A read-only preference folder ends the start: the failure says which file
 // and folder, the program's entry says it on standard error (and in the
@@ -706,23 +736,55 @@ TEST_F(ShellFixture, APreferenceFileNotWrittenAtQuitIsKeptAndSaidSo) {
     const std::vector<char> before = FileBytes(PrefsFile());
     {
       ReadOnlyFolder readOnly(PrefsFolder());
-      std::optional<RecordingPresenter> presenter;
-      if (display) presenter.emplace();
-      ClearRecordedAlerts();
-      testing::internal::CaptureStderr();
-      EXPECT_TRUE(app->DoMenuCommand(cQuit));
-      app->RunPendingCommands();
-      const std::string said = testing::internal::GetCapturedStderr();
-      EXPECT_TRUE(app->IsDone());
-      const std::vector<std::string> alert =
-          display ? (presenter->shown.empty() ? std::vector<std::string>{} : presenter->shown[0].second)
-                  : (GetRecordedAlerts().empty() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>(std::begin(GetRecordedAlerts()[0].params),
-                                                                            std::end(GetRecordedAlerts()[0].params)));
-      EXPECT_EQ(alert, (std::vector<std::string>{"-44", words, "complete the operation", ""}));
-      EXPECT_EQ(said, display ? "" : "OVXToXML: could not complete the operation (error -44): " + words + "\n");
+      const QuitSaid said = QuitAndListen(app, display);
+      EXPECT_EQ(said.alerts, (std::vector<std::vector<std::string>>{{"-44", words, "complete the operation", ""}}));
+      EXPECT_EQ(said.error, display ? "" : "OVXToXML: could not complete the operation (error -44): " + words + "\n");
     }
     EXPECT_EQ(FileBytes(PrefsFile()), before);
+    Stop();
+  }
+}
+
+// The frame window's settings file, written as the quit ends the program
+// (here by a writer of the file alone): in a folder that became read-only
+// the old file is kept whole, and the program says so as it says it of the
+// preference file, the alert in the frame brought forward from hidden (a
+// client's quit of the program it started) and hidden again after;
+// written, it holds the new place and nothing is said.
+TEST_F(ShellFixture, TheFrameSettingsFileNotWrittenAtQuitIsKeptAndSaidSo) {
+  const std::string words = "The window's place and size could not be saved in its settings file, which is kept as it was.";
+  const std::string folder = PrefsRoot() + "/Ampliscribe", path = folder + "/OVXToXML.INI";
+  std::filesystem::create_directories(folder);
+  const std::string kept = "[FRAME]\nleft=7\n";
+  std::ofstream(path) << kept;
+  const struct {
+    bool readOnly, display;
+  } cases[] = {{true, false}, {true, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.readOnly << c.display);
+    Start();
+    IniFile ini(path);
+    ini.SetInt("FRAME", "left", 20);
+    int writes = 0;
+    SetFrameSettingsWriter([&] { return ++writes, ini.Save(); });
+    std::optional<ReadOnlyFolder> readOnly;
+    if (c.readOnly) readOnly.emplace(folder);
+    CurrentDisplay()->SetFrameState(FrameState::kHidden);
+    const QuitSaid said = QuitAndListen(app, c.display);
+    readOnly.reset();
+    EXPECT_EQ(CurrentDisplay()->GetFrameState(), FrameState::kHidden);
+    EXPECT_EQ(writes, 1);
+    const std::vector<char> now = FileBytes(path);
+    if (c.readOnly) {
+      EXPECT_EQ(said.alerts, (std::vector<std::vector<std::string>>{{"-44", words, "complete the operation", ""}}));
+      EXPECT_EQ(said.error, c.display ? "" : "OVXToXML: could not complete the operation (error -44): " + words + "\n");
+      EXPECT_EQ(said.frameStates, c.display ? std::vector<FrameState>{FrameState::kNormal} : std::vector<FrameState>{});
+      EXPECT_EQ(std::string(now.begin(), now.end()), kept);
+    } else {
+      EXPECT_TRUE(said.alerts.empty());
+      EXPECT_EQ(said.error, "");
+      EXPECT_EQ(std::string(now.begin(), now.end()), "[FRAME]\nleft=20\n");
+    }
     Stop();
   }
 }

@@ -46,7 +46,9 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "The operation could not be completed.", "The operation could not be completed.",
                        "The operation could not be completed.", "The file could not be opened.",
                        "The file is not an export file this program can open.",
-                       "The settings could not be saved in the preference file, which is kept as it was."})},
+                       "The settings could not be saved in the preference file, which is kept as it was.",
+                       "The window's place and size could not be saved in its settings file, which is kept as it "
+                       "was."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
                          {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, "", kSizeFixed, kSizeFixed,

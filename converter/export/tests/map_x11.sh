@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# The Map page of a DNA PCR document on a real X server (a private Xvfb, no
-# window manager): the program's frame is shown, a script event makes a
-# DNA PCR document, xdotool clicks the "Map" tab (4) and then the '+'
-# button of the zoom strip twice. ImageMagick's import photographs the
-# frame after each step and the pictures are probed: at 1 X the map's line
-# ends in its tick inside the page and the horizontal scroll bar has no
-# thumb; after '+' twice the label reads "4 X" (its glyph pixels), the line
-# runs on past the page's right edge without its tick and the scroll bar
-# shows a thumb; where none of its views draws, the page is grey. Each step
-# polls for its drawn state, as a window is viewable before it is painted.
-# The program is ended before the X server.
+# The Map page of a DNA PCR document on a real X server (a private Xvfb with
+# the window manager openbox): the program's frame is shown, a script event
+# makes a DNA PCR document, xdotool clicks the "Map" tab (4), then the '+'
+# icon button of the zoom strip twice and its '-' once. ImageMagick's import
+# photographs the frame after each step and the pictures are probed: at 1 X
+# the map's line ends in its tick inside the page, the horizontal scroll
+# bar has no thumb, and the zoom's buttons show their icons on the kit's
+# raised grey face (a black plus and minus, each with its grey shadow); after
+# '+' twice the label reads "4 X" (its glyph pixels), the line runs on past
+# the page's right edge without its tick and the scroll bar shows a thumb;
+# while '-' is held its face is down and its icon darkened; released, the
+# label reads "2 X" and both buttons are up again; where none
+# of its views draws, the page is grey. Each step polls for its drawn state,
+# as a window is viewable before it is painted. The program is ended before
+# the X server.
 # Usage (under dbus-run-session):
 #   map_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
-# The screenshots map-0-new.png, map-1-tab.png, map-2-plus.png and
-# map-2-plus-twice.png stay in SCREENSHOT-FOLDER (the scratch folder when
+# The screenshots map-0-new.png, map-1-tab.png, map-2-plus.png,
+# map-2-plus-twice.png, map-3-minus-pressed.png and map-3-minus.png, and the zoom strip of
+# map-1-tab.png enlarged eight times (map-1-zoom-strip.png, for a person to
+# look at the icons), stay in SCREENSHOT-FOLDER (the scratch folder when
 # none is given).
 # Exit 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
@@ -26,6 +32,7 @@ mkdir -p "$shots" "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
 start_private_xvfb "$work"
+start_window_manager
 
 start_program_shown "$program" "$xframe" "$scripts"
 
@@ -42,12 +49,20 @@ line_v=$((top + 22))
 # On the Map page (in the frame): the map's line along v 192 from h 85,
 # its right end's tick at h 711 at 1 X (from v 188); the horizontal scroll
 # bar along v 492, its thumb's left edge at h 114 when zoomed; the zoom
-# strip's '+' button at 141, 516 and its label from h 78, v 509: "1 X"
-# has the foot of its 1 at 83, 520, "4 X" the bar of its 4 at 82, 518.
+# strip's buttons from v 506 to 526, '-' from h 53 to 77 and '+' from h
+# 129 to 153, and its label from h 78, v 509: "1 X" has the foot of its 1
+# at 83, 520, "2 X" the right of its top at 87, 513 (which "1 X" leaves
+# white) and its foot along v 520, "4 X" the bar of its 4 at 82, 518. Each button's 16 x 16 icon lies 4 pixels in from its left
+# and 2 down: the signs' bars along v 515 and 516 (the minus from h 60 to
+# 69, the plus from 136 to 145, its upright along h 140 and 141 from v 511
+# to 520), their shadows one pixel below and to the right (grey 888888),
+# the face around them DDDDDD while a button is up.
 # Where none of the page's views draws (between the two maps along v 207,
 # right of the vertical scroll bar at h 740) the page shows the kit's grey,
 # not what the page shown before left there.
-black=000000 white=FFFFFF grey=C0C0C0
+black=000000 white=FFFFFF grey=C0C0C0 face=DDDDDD shadow=888888
+icons_up=("140,515=$black" "140,511=$black" "141,520=$black" "146,515=$shadow" "142,521=$shadow" "138,511=$face"
+  "65,515=$black" "60,516=$black" "69,516=$black" "70,515=$shadow" "65,517=$shadow" "65,511=$face")
 
 # The new document shows its Sequence page: the editor white under the
 # page's grey.
@@ -57,7 +72,8 @@ shoot_until "$shots/map-0-new.png" "the document's notebook was not drawn" \
 xdotool mousemove --window "$id" "$(tab_centre 4)" $((top + 14)) click 1
 shoot_until "$shots/map-1-tab.png" "the Map page at 1 X was not drawn" \
   "400,192=$black" "711,188=$black" "114,492=$white" "83,520=$black" "82,518=$white" \
-  "400,207=$grey" "740,300=$grey"
+  "400,207=$grey" "740,300=$grey" "${icons_up[@]}"
+convert "$shots/map-1-tab.png" -crop 110x26+50+503 +repage -filter point -resize 800% "$shots/map-1-zoom-strip.png"
 [ "$(pixel_at "$shots/map-1-tab.png" "$(tab_centre 4)" "$line_v")" != "$black" ] || fail "the Map tab is not the one shown"
 [ "$(pixel_at "$shots/map-1-tab.png" "$(tab_centre 0)" "$line_v")" = "$black" ] || fail "the sequence tab is still shown"
 
@@ -68,4 +84,14 @@ xdotool mousemove --window "$id" 141 516 click 1
 shoot_until "$shots/map-2-plus-twice.png" "the Map page at 4 X was not drawn" \
   "400,192=$black" "711,192=$black" "711,188=$white" "114,492=$black" "82,518=$black" "83,520=$white"
 
-echo "map x11: Map tab shown at 1 X, '+' twice gives 4 X with the map widened"
+# '-' pressed: its face goes down (888888) with the icon darkened (the
+# shadow 444444), the sign still whole; released on it: 2 X, both buttons
+# up with their icons.
+xdotool mousemove --window "$id" 65 516 mousedown 1
+shoot_until "$shots/map-3-minus-pressed.png" "'-' was not drawn pressed" \
+  "65,515=$black" "60,516=$black" "69,516=$black" "70,515=444444" "65,511=888888" "82,518=$black"
+xdotool mouseup 1
+shoot_until "$shots/map-3-minus.png" "'-' did not zoom out to 2 X" \
+  "87,513=$black" "83,520=$black" "82,518=$white" "711,188=$white" "${icons_up[@]}"
+
+echo "map x11: Map tab shown at 1 X with the zoom's icon buttons, '+' twice gives 4 X with the map widened, '-' 2 X"

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -183,16 +184,19 @@ TEST_F(StartedConverter, TheStartupArchiveTellsItsDependents) {
   gDatabaseDocument->RemoveDependent(&view);
 }
 
-// The shipped program, started as a user starts it, in a folder of its own.
+// The shipped program, started as a user starts it, in a folder of its own
+// and without a display (what it says goes to standard error).
 class RunningProgram {
  public:
   // Its standard error goes to `errors` when one is named.
-  explicit RunningProgram(const std::string& home, const std::string& errors = "") {
+  explicit RunningProgram(const std::string& home, const std::string& errors = "") : fErrors(errors) {
     const std::string homeVar = "HOME=" + home, config = "XDG_CONFIG_HOME=" + home + "/.config";
     std::vector<std::string> env{homeVar, config};
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).rfind("HOME=", 0) != 0 && std::string_view(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
+    for (char** e = environ; *e; ++e) {
+      const std::string_view var(*e);
+      if (var.rfind("HOME=", 0) != 0 && var.rfind("XDG_CONFIG_HOME=", 0) != 0 && var.rfind("DISPLAY=", 0) != 0)
         env.emplace_back(*e);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -214,6 +218,11 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   pid_t Pid() const { return fPid; }
+  // What it said on standard error, when it went to a file.
+  std::string Said() const {
+    std::ifstream in(fErrors);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
   // The exit status once it has ended within the time, else -1.
   int WaitForExit(int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
@@ -228,8 +237,17 @@ class RunningProgram {
   }
 
  private:
+  std::string fErrors;
   pid_t fPid = -1;
 };
+
+// The shipped program started in the folder `home` (without its trailing
+// slash), its standard error going to errors.txt there.
+std::unique_ptr<RunningProgram> StartInHome(const TempDir& home) {
+  std::string root = home.File("");
+  root.pop_back();
+  return std::make_unique<RunningProgram>(root, home.File("errors.txt"));
+}
 
 TEST(ShippedProgram, ServesTheDesignRequestsOfAnotherCopy) {
   if (!OnPrivateBus()) return RerunOnPrivateBus();
@@ -263,17 +281,46 @@ TEST(ShippedProgram, AStartThatFailsSaysWhereAndEndsWithAFailedStatus) {
   TempDir home;
   const std::string file = home.File(".config/XMLToOVX/XMLToOVX Preferences.ovp");
   std::filesystem::create_directories(file + ".lock");
-  std::string root = home.File("");
-  root.pop_back();
-  RunningProgram program(root, home.File("errors.txt"));
-  ASSERT_GT(program.Pid(), 0);
-  EXPECT_EQ(program.WaitForExit(20), kFailedRunStatus);
-  std::ifstream in(home.File("errors.txt"));
-  const std::string said((std::istreambuf_iterator<char>(in)), {});
+  const std::unique_ptr<RunningProgram> program = StartInHome(home);
+  ASSERT_GT(program->Pid(), 0);
+  EXPECT_EQ(program->WaitForExit(20), kFailedRunStatus);
+  const std::string said = program->Said();
   EXPECT_NE(said.find("OVXToXML: could not start (error -36): the preference file " + file + " could not be opened\n"),
             std::string::npos)
       << said;
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The frame's settings file that cannot be replaced at the quit (a folder
+// stands in its place, which a rename cannot replace, even for root): the
+// program says so on standard error, leaves the folder as it was, and ends
+// with 0 all the same.
+TEST(ShippedProgram, AFrameSettingsFileNotWrittenAtQuitIsKeptAndSaidSo) {
+  if (!OnPrivateBus()) return RerunOnPrivateBus();
+  TempDir home;
+  const std::string file = home.File(".config/Ampliscribe/OVXToXML.INI");
+  std::filesystem::create_directories(file + "/kept");
+  const std::unique_ptr<RunningProgram> program = StartInHome(home);
+  ASSERT_GT(program->Pid(), 0);
+  auto bus = CBusConnection::OpenSession();
+  CAutomationClient client(*bus, kConverterBusName, kConverterObjectPath, kConverterInterface);
+  // The program answers once its server is on the bus.
+  CAutomationValues answer;
+  for (int i = 0; i < 200 && answer.empty(); ++i) {
+    try {
+      answer = client.Call("Quit", {}, 5000);
+    } catch (const Failure&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_EQ(program->WaitForExit(20), 0);
+  const std::string said = program->Said();
+  EXPECT_NE(said.find("OVXToXML: could not complete the operation (error -36): The window's place and size could "
+                      "not be saved in its settings file, which is kept as it was.\n"),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(std::filesystem::is_directory(file + "/kept"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/tests/KindResultsKit.h"
+#include "converter/notebook/IconButtons.h"
 #include "converter/notebook/MapViews.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Controls.h"
@@ -12,6 +13,7 @@
 #include "platform/classlib/Printing.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,19 @@ struct MapPage : StartedProgram {
   }
   TView* Sub(const char (&id)[5]) const { return page->FindSubView(FourCharCode(id)); }
   std::string Label() const { return Sub("LABL")->GetText(); }
+  // Presses the mouse on the middle of the view and releases it there.
+  void Click(TView* view) {
+    const VPoint o = view->GetOffsetInWindow();
+    const VRect& f = view->GetWindow()->GetFrame();
+    const VRect extent = view->GetExtent();
+    EventRecord e{};
+    e.where = Point{int16_t(f.top + o.v + extent.Height() / 2), int16_t(f.left + o.h + extent.Width() / 2)};
+    for (const int16_t what : {mouseDown, mouseUp}) {
+      e.what = what;
+      PostEventRecord(e);
+    }
+    app->RunUntilIdle();
+  }
 };
 
 TEST_F(MapPage, StartUpRegistersTheClassesAndEachKindGetsItsPage) {
@@ -92,6 +107,41 @@ TEST_F(MapPage, ZoomButtonsMenuAndWidths) {
   zoom->ZoomIn();
   EXPECT_EQ(document->GetMapScale(), 64);
   SetPopupChooser(nullptr);
+}
+
+// The zoom's buttons are the kit's icon buttons in push mode, each with
+// the program's own icon family (the small and mini members at 1, 4 and 8
+// bits); a click on one zooms, 'PLUS' never past 64 and 'MINS' never below
+// 1, and leaves the button up.
+TEST_F(MapPage, ZoomIconButtonsZoomByAClickWithinTheScales) {
+  for (const CommandNumber kind : {kNewDNAPCR, kNewMultiplex}) {
+    SCOPED_TRACE(kind);
+    Open(kind);
+    auto* plus = dynamic_cast<T3DIconButton*>(Sub("PLUS"));
+    auto* minus = dynamic_cast<T3DIconButton*>(Sub("MINS"));
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(minus, nullptr);
+    for (const auto& [button, family] : {std::pair{plus, 3110}, std::pair{minus, 3111}}) {
+      EXPECT_EQ(button->GetMode(), kPushButtonMode);
+      EXPECT_EQ(button->GetResourceID(), family);
+      ASSERT_NE(button->GetSuite(), nullptr);
+      for (const ResType member : {FourCharCode("ics#"), FourCharCode("ics4"), FourCharCode("ics8"),
+                                   FourCharCode("icm#"), FourCharCode("icm4"), FourCharCode("icm8")})
+        EXPECT_EQ(button->GetSuite()->members.count(member), 1u) << family << " " << member;
+    }
+    const struct {
+      int32_t scale;
+      T3DIconButton* button;
+      int32_t after;
+    } clicks[] = {{1, minus, 1}, {1, plus, 2}, {2, plus, 4}, {4, minus, 2}, {32, plus, 64}, {64, plus, 64}, {2, minus, 1}};
+    for (const auto& c : clicks) {
+      document->SetMapScale(c.scale);
+      Click(c.button);
+      EXPECT_EQ(document->GetMapScale(), c.after) << c.scale << (c.button == plus ? " +" : " -");
+      EXPECT_EQ(Label(), std::to_string(c.after) + " X");
+      EXPECT_FALSE(c.button->IsOn());
+    }
+  }
 }
 
 // Each printed page carries the feature map's band over its own stretch of

@@ -58,7 +58,7 @@ TEST(IniFile, ReadsWritesAndKeepsOrder) {
   ini.SetInt("FRAME", "left", -5);
   ini.SetString("MDI", "3D", "0");
   ini.SetInt("frame", "LEFT", 12);  // names compare without case
-  ASSERT_TRUE(ini.Save());
+  ASSERT_EQ(ini.Save(), noErr);
   EXPECT_EQ(Read(path), "[FRAME]\nleft=12\n[MDI]\n3D=0\n");
   IniFile again(path);
   EXPECT_EQ(again.GetInt("Frame", "Left", 0), 12);
@@ -107,7 +107,7 @@ TEST(IniFile, ASaveReplacesTheFileDurablyThroughATemporaryOfItsOwn) {
   SetFileFaultHook(&hook);
   IniFile ini(path);
   ini.SetInt("FRAME", "left", 2);
-  EXPECT_TRUE(ini.Save());
+  EXPECT_EQ(ini.Save(), noErr);
   EXPECT_EQ(Read(path), "[FRAME]\nleft=2\n");
   EXPECT_EQ(hook.fileFlushes, 1);
   EXPECT_EQ(hook.folderFlushes, (std::vector<std::string>{"[FRAME]\nleft=2\n"}));  // after the rename
@@ -115,7 +115,7 @@ TEST(IniFile, ASaveReplacesTheFileDurablyThroughATemporaryOfItsOwn) {
 
   hook.failFileFlush = ioErr;
   ini.SetInt("FRAME", "left", 3);
-  EXPECT_FALSE(ini.Save());
+  EXPECT_EQ(ini.Save(), ioErr);
   EXPECT_EQ(Read(path), "[FRAME]\nleft=2\n");
   EXPECT_EQ(Leaves(dir.path), (std::vector<std::string>{"OVXToXML.INI", "OVXToXML.INI.new"}));
   SetFileFaultHook(nullptr);
@@ -147,7 +147,7 @@ TEST(FrameWindow, GeometryFromTheIniFileAndBackOnShutDown) {
   // A stored rectangle outside the desktop gives way to the default.
   ini.SetInt("FRAME", "right", width + 1);
   ini.SetInt("MDI", "ScrollBars", 0);
-  ASSERT_TRUE(ini.Save());
+  ASSERT_EQ(ini.Save(), noErr);
   FrameWindow frame("c", "t", IniFile(path));
   EXPECT_EQ(frame.GetRect(), (FrameRect{0, 0, width, height}));
   EXPECT_FALSE(frame.HasScrollBars());
@@ -229,7 +229,7 @@ TEST(FrameWindow, AKeptRectangleComesBackWhenItLiesOnTheDisplaysScreen) {
     ini.SetInt("FRAME", "top", c.kept.top);
     ini.SetInt("FRAME", "right", c.kept.right);
     ini.SetInt("FRAME", "bottom", c.kept.bottom);
-    ASSERT_TRUE(ini.Save());
+    ASSERT_EQ(ini.Save(), noErr);
     display->SetDesktopSize(c.desktop);
     FrameWindow window("XMLToOVXMainWndClass", "OVXToXML", IniFile(path));
     window.ShowOnDisplay();
