@@ -377,8 +377,8 @@ start_program_with_sample_archive() {
 
 # The Sequence page of the first document window (its page at 49, 64 of
 # the frame): the length field, the selection's first and last base (crops
-# WxH+H+V, each 8 digits wide) and the lock's centre (h,v).
-seq_length_field=66x16+375+74 seq_selection_start=66x16+517+74 seq_selection_end=66x16+605+74 seq_lock=687,82
+# WxH+H+V, each 9 digits wide) and the lock's centre (h,v).
+seq_length_field=74x16+389+74 seq_selection_start=74x16+547+74 seq_selection_end=74x16+647+74 seq_lock=733,82
 
 # The notebook of a document window that fills the frame: tab I is centred
 # at h 84 + 75 I, v 54; the page's top line along v 62 is open under the

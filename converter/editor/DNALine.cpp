@@ -394,7 +394,7 @@ int32_t CDNALine::NumberBoxWidth() const {
   for (int32_t n = fSequence ? fSequence->GetLength() : 0; n >= 10; n /= 10) ++digits;
   int32_t widest = 0;
   for (char digit = '0'; digit <= '9'; ++digit) widest = std::max<int32_t>(widest, ::CharWidth(digit));
-  return std::max(GetExtraWidth(), digits * widest);
+  return std::max(GetExtraWidth(), (digits + 1) * widest);
 }
 
 TLineFeature* CDNALine::LineFeatureAt(const VPoint& p) const {

@@ -164,8 +164,9 @@ class CDNALine {
   static constexpr int32_t GetExtraWidth() { return 50; }
   // The box as the numbers need it in the current font: GetExtraWidth, or
   // wider where the sequence's largest number (as many digits as its
-  // length, each as wide as the widest digit) would not fit, so that every
-  // number shows whole and all stand flush right at one edge.
+  // length, each as wide as the widest digit) and a digit's room before it
+  // would not fit, so that every number shows whole, apart from the bases,
+  // and all stand flush right at one edge.
   int32_t NumberBoxWidth() const;
 
   // The stacking walk over the bodies in list order: each is moved a row

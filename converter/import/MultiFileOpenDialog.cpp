@@ -167,9 +167,8 @@ class TMultiFileDialogView : public TFileDialogView, public MDragDropView {
     heading->IView(nullptr, this, kNoIdentifier, {top, 12, int16_t(top + 18), 312});
     heading->SetText("File Name");
     fList = new TChosenFilesView;
-    fList->IView(nullptr, this, kChosenListID, MultiFileDialogItemFrame(kChosenListID));
+    PutListInBox(this, fList, kChosenListID, MultiFileDialogItemFrame(kChosenListID));
     fList->fSingleSelection = false;
-    fList->InsColLast(1, 300);
     auto* drops = new TDragDropBehavior;
     drops->IDragDropBehavior(kFlavorTypeHFS, nullptr);
     AddBehavior(drops);
@@ -190,6 +189,12 @@ class TMultiFileDialogView : public TFileDialogView, public MDragDropView {
     add.paths = {path};
     GetNameField()->SetText("", true);
     Do(add);
+  }
+
+  std::vector<Rect> GetListBoxes() const override {
+    std::vector<Rect> boxes = TFileDialogView::GetListBoxes();
+    boxes.push_back(MultiFileDialogItemFrame(kChosenListID));
+    return boxes;
   }
 
   // ---- files dropped on the list's box, whatever rows it holds
@@ -260,6 +265,7 @@ class TMultiFileDialogView : public TFileDialogView, public MDragDropView {
     fList->fTitles.clear();
     for (const CListItem& item : items) fList->fTitles.push_back(item.title);
     if (!items.empty()) fList->InsRowLast(int16_t(std::min<size_t>(items.size(), 32767)), kChosenRowHeight);
+    FitListToBox(fList);
     fList->ForceRedraw();
     fConfirm->DimState(items.empty(), true);
   }

@@ -29,7 +29,7 @@ constexpr std::array<BrowserColumn, 7> kDocumentColumns = {{
     {"NumPP", 40},
     {"Type", 75},
     {"User", 90},
-    {"Mod Date", 90},
+    {"Mod Date", 100},
 }};
 
 constexpr std::array<BrowserColumn, 5> kResultsColumns = {{

@@ -3,7 +3,9 @@
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/TEditText.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/managers/Screen.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/FileAccess.h"
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 constexpr IDType kDialogViewID = 0x646C6F67;  // 'dlog'
 constexpr IDType kPromptTextID = 0x70726D74;  // 'prmt'
 constexpr int16_t kRowHeight = 16;
+constexpr int16_t kScrollBarWidth = 16;
 constexpr int16_t kListRows = 10;
 // Two clicks on one entry this close (ticks) are a double click.
 constexpr uint32_t kDoubleClickTicks = 30;
@@ -69,12 +72,87 @@ std::vector<std::string> FolderEntries(const std::string& folder, const FileDial
   return folders;
 }
 
+// The prompt's words in lines no wider than `width` in the current port's
+// font, broken at spaces (a word wider than a line stands alone on its
+// line).
+std::vector<std::string> BreakAtSpaces(const std::string& text, int16_t width) {
+  const auto widthOf = [](const std::string& t) { return TextWidth(t.data(), 0, int16_t(std::min<size_t>(t.size(), 255))); };
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && widthOf(longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    start = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Where a prompt of two lines and the folder's line below it lie.
+constexpr Rect kTwoPromptLines{3, 12, 33, 420};
+constexpr Rect kFolderBelowTwoPromptLines{35, 12, 51, 420};
+
+// The prompt's lines in its face: the text as it is when it fits its
+// line, else broken at spaces into two, the second cut with an ellipsis
+// when more is left.
+std::vector<std::string> PromptLines(TStaticText& prompt, const std::string& text) {
+  TWindow* window = prompt.GetWindow();
+  if (!window || !window->GetGrafPort()) return {text};
+  GrafPtr saved;
+  GetPort(&saved);
+  SetPort(window->GetGrafPort());
+  TextFont(prompt.fFont);
+  TextSize(prompt.fSize);
+  TextFace(prompt.fFace);
+  const int16_t width = int16_t(prompt.GetFrame().Width());
+  std::vector<std::string> lines = BreakAtSpaces(text, width);
+  if (lines.size() > 2) {
+    std::string rest = lines[1];
+    for (size_t i = 2; i < lines.size(); ++i) rest += " " + lines[i];
+    Str255 cut;
+    PStrFromBytes(cut, rest);
+    TruncString(width, cut, truncEnd);
+    lines = {lines[0], PStrToString(cut)};
+  }
+  SetPort(saved);
+  return lines;
+}
+
 std::string DialogTitle(const FileDialogRequest& request) {
   if (!request.prompt.empty()) return request.prompt;
   return request.kind == FileDialogKind::kPutFile ? "Save As" : "Open";
 }
 
 }  // namespace
+
+void PutListInBox(TView* dialog, TGridView* list, IDType listID, const Rect& box) {
+  const Rect shown{box.top, box.left, box.bottom, int16_t(box.right - kScrollBarWidth)};
+  auto* scroller = new TScroller;
+  scroller->IView(nullptr, dialog, kNoIdentifier, shown);
+  scroller->fScrollUnit = {kRowHeight, kRowHeight};
+  list->IView(nullptr, scroller, listID, VRect{0, 0, 0, shown.right - shown.left});
+  list->InsColLast(1, int16_t(shown.right - shown.left));
+  auto* bar = new TScrollBar;
+  bar->IControl(nullptr, dialog, kNoIdentifier, VRect{box.top, shown.right, box.bottom, box.right});
+  bar->AddScroller(scroller);
+}
+
+void FitListToBox(TGridView* list) {
+  auto* scroller = dynamic_cast<TScroller*>(list->GetSuperView());
+  if (!scroller) return;
+  const int32_t beyond = std::max(0, list->GetExtent().Height() - scroller->GetExtent().Height());
+  scroller->SetScrollLimits({beyond, 0}, true);
+  scroller->ScrollTo({0, 0}, true);
+}
 
 Rect FileDialogItemFrame(IDType item) {
   switch (item) {
@@ -127,17 +205,29 @@ void TFileDialogView::IFileDialogView(const FileDialogRequest& request) {
   fCancelItem = kCancelItem;
   const bool saving = request.kind == FileDialogKind::kPutFile;
 
+  // The prompt on its line above the folder's; a prompt wider than its
+  // line is broken at a space onto two lines over the band both share,
+  // the folder's line moved down below them (the items below stay where
+  // they are), and what a third line would hold is cut with an ellipsis.
   auto* prompt = new TStaticText;
-  prompt->IView(nullptr, this, kPromptTextID, {10, 12, 28, 420});
-  prompt->SetText(DialogTitle(request));
+  const Rect promptLine{10, 12, 28, 420};
+  prompt->IView(nullptr, this, kPromptTextID, promptLine);
+  std::vector<std::string> lines = PromptLines(*prompt, DialogTitle(request));
+  Rect folderLine = FileDialogItemFrame(kFileFolderTextID);
+  if (lines.size() > 1) {
+    prompt->SetFrame(ToVRect(kTwoPromptLines), false);
+    folderLine = kFolderBelowTwoPromptLines;
+  }
+  std::string shown = lines[0];
+  if (lines.size() > 1) shown += "\r" + lines[1];
+  prompt->SetText(shown);
   fFolderText = new TStaticText;
-  fFolderText->IView(nullptr, this, kFileFolderTextID, FileDialogItemFrame(kFileFolderTextID));
+  fFolderText->IView(nullptr, this, kFileFolderTextID, folderLine);
 
-  // The entries, on a white ground framed like the Dialog Manager's.
+  // The entries, on a white ground framed like the Dialog Manager's (Draw).
   fList = new TFileEntriesView;
-  fList->IView(nullptr, this, kFileEntriesListID, FileDialogItemFrame(kFileEntriesListID));
+  PutListInBox(this, fList, kFileEntriesListID, FileDialogItemFrame(kFileEntriesListID));
   fList->fDialog = this;
-  fList->InsColLast(1, 300);
 
   auto* nameLabel = new TStaticText;
   nameLabel->IView(nullptr, this, kNoIdentifier, {226, 12, 244, 60});
@@ -164,6 +254,7 @@ void TFileDialogView::ShowFolder(const std::string& folder) {
   if (fList->GetNumRows() > 0) fList->DelRowLast(fList->GetNumRows());
   fList->fEntries = FolderEntries(fFolder, fRequest);
   if (!fList->fEntries.empty()) fList->InsRowLast(int16_t(std::min<size_t>(fList->fEntries.size(), 32767)), kRowHeight);
+  FitListToBox(fList);
   fList->ForceRedraw();
   fName->SetText("", true);
 }
@@ -208,6 +299,17 @@ void TFileDialogView::DoEvent(EventNumber eventNumber, TEventHandler* source, co
     return;
   }
   TDialogView::DoEvent(eventNumber, source, event);
+}
+
+std::vector<Rect> TFileDialogView::GetListBoxes() const { return {FileDialogItemFrame(kFileEntriesListID)}; }
+
+void TFileDialogView::Draw(const VRect&) {
+  for (const Rect& box : GetListBoxes()) {
+    Rect r = ViewToQDRect(ToVRect(box));
+    EraseRect(&r);
+    InsetRect(&r, -1, -1);
+    FrameRect(&r);
+  }
 }
 
 std::vector<FSSpec> PresentDrawnFileDialog(const FileDialogRequest& request) {

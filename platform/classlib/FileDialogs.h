@@ -1,5 +1,6 @@
 // The open and save file dialogs drawn for a person at the display. The
-// dialog shows the folder it is in, the folder's entries (sub-folders
+// dialog shows its prompt (on two lines when one does not hold it), the
+// folder it is in, the folder's entries (sub-folders
 // first, marked with a final '/', then the files the request offers), a
 // name field and its buttons. A click on an entry puts its name in the
 // field, a double click opens it; the name field takes a name in the
@@ -79,8 +80,16 @@ class TFileDialogView : public TDialogView {
 
   IDType GetFirstTargetView() override { return kFileNameFieldID; }
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
+  // Each list's box: its white ground inside a black frame, so that rows a
+  // list no longer has (another folder shown, items removed) are erased
+  // as the list draws its rows over it.
+  void Draw(const VRect& area) override;
 
  protected:
+  // The boxes of the dialog's lists in the view (the entries; a custom
+  // dialog adds its own).
+  virtual std::vector<Rect> GetListBoxes() const;
+
   FileDialogRequest fRequest;
   std::vector<FSSpec> fChosen;
 
@@ -93,9 +102,18 @@ class TFileDialogView : public TDialogView {
   TButton* fCancel = nullptr;
 };
 
+// A dialog's list in its box: the list (a grid of one column as wide as
+// the box less a scroll bar) inside a scroller that fills the box left of
+// a vertical scroll bar steering it, so that a list longer than its box
+// scrolls inside it; the dialog view draws the box (its ground and frame).
+void PutListInBox(TView* dialog, TGridView* list, IDType listID, const Rect& box);
+// After the list's rows changed: its scroller scrolls as far as the rows
+// reach, and back to the first row.
+void FitListToBox(TGridView* list);
+
 // Where the standard items lie in the dialog view (kOKItem, kCancelItem,
-// kFileNameFieldID, kFileEntriesListID, kFileFolderTextID); empty for
-// others.
+// kFileNameFieldID, kFileEntriesListID, and kFileFolderTextID below a
+// prompt of one line); empty for others.
 Rect FileDialogItemFrame(IDType item);
 // A dialog of that height centred on the screen (the frame stays on it).
 Rect FileDialogFrame(int16_t height);

@@ -13,6 +13,7 @@
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/quickdraw/Regions.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -223,9 +224,11 @@ TEST_F(EditorLayout, LinesAndContentSize) {
 TEST_F(EditorLayout, LineNumbersShowWholeUpToEightDigits) {
   // The last line of a sequence of 10,000,000 or 99,999,999 bases (lines of
   // 50 in blocks of 10) draws its number right of its text as the number
-  // drawn alone: every pixel of it, none cut off.
+  // drawn alone: every pixel of it, none cut off, and standing apart from
+  // the bases by at least a digit's width more than the blank after them.
   Use(50, 10);
   params.ApplyFont();
+  const int32_t digit = ::CharWidth('0');
   auto inkRightOf = [&](int32_t left) {
     int32_t ink = 0;
     for (int32_t v = 0; v < r; ++v)
@@ -250,6 +253,7 @@ TEST_F(EditorLayout, LineNumbersShowWholeUpToEightDigits) {
     EraseRect(&world.world()->portRect);
     line.DrawLine(n - 49, n);
     EXPECT_EQ(inkRightOf(line.TextRect().right), alone) << n;
+    EXPECT_EQ(inkRightOf(line.TextRect().right + digit), alone) << n;
   }
 }
 

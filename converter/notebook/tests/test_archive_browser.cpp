@@ -191,9 +191,26 @@ TEST(ArchiveBrowserColumns, HeadingsAndWidths) {
   for (const BrowserColumn& c : DocumentColumns()) documents += std::string(c.heading) + "|", documentsWidth += c.width;
   for (const BrowserColumn& c : ResultsColumns()) results += std::string(c.heading) + "|", resultsWidth += c.width;
   EXPECT_EQ(documents, "Name|Sequence|Length|NumPP|Type|User|Mod Date|");
-  EXPECT_EQ(documentsWidth, 140 + 100 + 40 + 40 + 75 + 90 + 90);
+  EXPECT_EQ(documentsWidth, 140 + 100 + 40 + 40 + 75 + 90 + 100);
   EXPECT_EQ(results, "User|Date|Amplicon|Yield|Type|");
   EXPECT_EQ(resultsWidth, 100 + 60 + 170 + 50 + 80);
+}
+
+// A modification date shows whole in its column, in its widest form (two
+// digits of month, day, year and hour; "AM" and "PM"), with the room the
+// fitting keeps.
+TEST(ArchiveBrowserColumns, TheWidestModificationDateShowsWhole) {
+  TestWorld world;
+  TextFont(geneva);
+  TextSize(9);
+  TextFace(normal);
+  const BrowserColumn& modified = DocumentColumns()[6];
+  ASSERT_STREQ(modified.heading, "Mod Date");
+  for (const char* stamp : {"12/28/26 12:58 PM", "10/30/26 10:40 AM", "11/22/99 11:44 PM"}) {
+    std::string text = stamp;
+    FitCellText(text, modified.width);
+    EXPECT_EQ(text, stamp);
+  }
 }
 
 TEST(ArchiveBrowserColumns, YieldWords) {

@@ -28,6 +28,7 @@
 #include "converter/model/sequence/Feature.h"
 #include "converter/notebook/SequencePage.h"
 #include "converter/notebook/tests/StartedProgram.h"
+#include "converter/notebook/tests/ViewTextCheck.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/TDialogView.h"
@@ -144,11 +145,13 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   EXPECT_EQ(PStrToString(stored), "pUC19");
 }
 
-// Every figure of the page shows whole up to 99,999,999 bases: with the
-// last base selected, the length field and both selection fields draw the
-// number as it draws alone in their font, no pixel of it cut off (lines of
-// 120 bases, the longest, make the editor's lines fewer).
-TEST_F(SequencePageView, TheLengthAndSelectionFieldsShowEightDigitsWhole) {
+// Every figure of the page shows whole with room beside it up to 99,999,999
+// bases, and the caret after the last of them at 100,000,000: the length
+// field and both selection fields draw the number as it draws alone in
+// their font, no pixel of it cut off, and every text of the page keeps its
+// room from the views beside it (lines of 120 bases, the longest, make the
+// editor's lines fewer).
+TEST_F(SequencePageView, TheFiguresShowWholeWithRoomUpToNineDigits) {
   Make(TDNAPCRDocument::kNewCommand);
   document->GetEditorParams()->SetResiduesPerLine(120);
   TWindow* window = notebook->GetWindow();
@@ -162,33 +165,47 @@ TEST_F(SequencePageView, TheLengthAndSelectionFieldsShowEightDigitsWhole) {
         ink += (pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF) == 0;
     return ink;
   };
-  for (const int32_t n : {10'000'000, 99'999'999}) {
-    CDNAObj& sequence = Sequence();
-    sequence.SetSequenceText("A", 1);
-    sequence.SetInsertionPoint(0);
-    sequence.InsertCodes(std::vector<uint8_t>(size_t(n - 1), GetIUPACIndex('A')).data(), n - 1);
-    document->Changed(kResultsInvalidatedChange, document.get());
-    Select(n - 1, n);
-    window->UpdateNow();
-    const std::string figure = std::to_string(n);
+  // The black pixels of a figure drawn alone in the fields' font.
+  auto aloneInk = [](const std::string& figure) {
     int32_t alone = 0;
-    {
-      TestWorld world(32, Rect{0, 0, 20, 100});
-      TextFont(systemFont);
-      TextSize(12);
-      Str255 text;
-      PStrFromBytes(text, figure);
-      MoveTo(0, 15);
-      DrawString(text);
-      for (int32_t v = 0; v < 20; ++v)
-        for (int32_t h = 0; h < 100; ++h) alone += world.At(h, v) == 0;
+    TestWorld world(32, Rect{0, 0, 20, 120});
+    TextFont(systemFont);
+    TextSize(12);
+    Str255 text;
+    PStrFromBytes(text, figure);
+    MoveTo(0, 15);
+    DrawString(text);
+    for (int32_t v = 0; v < 20; ++v)
+      for (int32_t h = 0; h < 120; ++h) alone += world.At(h, v) == 0;
+    return alone;
+  };
+  const struct {
+    int32_t length, start, end;  // the sequence and its selection
+    const char* selection;       // what both selection fields show
+  } cases[] = {
+      {10'000'000, 10'000'000 - 1, 10'000'000, "10000000"},
+      {99'999'999, 99'999'999 - 1, 99'999'999, "99999999"},
+      {99'999'999, 99'999'999, 99'999'999, "100000000"},  // the caret after the last base
+  };
+  for (const auto& c : cases) {
+    CDNAObj& sequence = Sequence();
+    if (sequence.GetLength() != c.length) {
+      sequence.SetSequenceText("A", 1);
+      sequence.SetInsertionPoint(0);
+      sequence.InsertCodes(std::vector<uint8_t>(size_t(c.length - 1), GetIUPACIndex('A')).data(), c.length - 1);
+      document->Changed(kResultsInvalidatedChange, document.get());
     }
-    ASSERT_GT(alone, 0);
-    for (const IDType id : {Id("LENG"), Id("SELS"), Id("SELE")}) {
+    Select(c.start, c.end);
+    window->UpdateNow();
+    const std::pair<IDType, std::string> figures[] = {
+        {Id("LENG"), std::to_string(c.length)}, {Id("SELS"), c.selection}, {Id("SELE"), c.selection}};
+    for (const auto& [id, figure] : figures) {
       const TView* field = Page()->FindSubView(id);
       EXPECT_EQ(field->GetText(), figure) << id;
-      EXPECT_EQ(inkOf(field), alone) << id << " " << n;
+      EXPECT_EQ(inkOf(field), aloneInk(figure)) << id << " " << figure;
     }
+    const std::vector<std::string> faults = view_text_check::TextFaults(view_text_check::FromViews(Page()));
+    EXPECT_TRUE(faults.empty()) << c.selection << "\n" << view_text_check::Joined(faults);
   }
 }
 

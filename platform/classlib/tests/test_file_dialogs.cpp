@@ -4,8 +4,10 @@
 // folder follows the dialog.
 #include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/display/Display.h"
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/FileTypeTable.h"
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -143,6 +146,67 @@ TEST_F(DrawnFileDialog, DoubleClickedEntriesOpen) {
   const std::vector<FSSpec> chosen = RunFileDialog(request);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0].path, folder + "/sub/b.txt");
+}
+
+// A folder's list is drawn whole in its box over the list before it: from a
+// folder of eight entries, opening its sub-folder of seven leaves the
+// eighth row white; the box keeps its white ground and frame whatever it
+// holds; a folder of more entries than the box shows scrolls inside it,
+// nothing drawn below the box.
+TEST_F(DrawnFileDialog, AFolderIsListedWholeInItsBox) {
+  for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
+    std::ofstream(folder + "/" + name) << "x";
+  for (const char* name : {"h.txt", "i.txt", "j.txt", "k.txt", "l.txt"})
+    std::ofstream(folder + "/sub/" + name) << "x";
+  std::filesystem::create_directory(folder + "/sub/many");
+  for (int i = 0; i < 14; ++i) std::ofstream(folder + "/sub/many/n" + std::to_string(i) + ".txt") << "x";
+  auto* window = new TWindow;
+  std::unique_ptr<TWindow, void (*)(TWindow*)> owner(window, [](TWindow* w) { w->Free(); });
+  window->IWindow(nullptr, "Open", {40, 40, int16_t(40 + TFileDialogView::kStandardHeight), 480});
+  auto* view = new TFileDialogView;
+  view->IView(nullptr, window, 0x646C6F67, {0, 0, TFileDialogView::kStandardHeight, TFileDialogView::kWidth});
+  view->IFileDialogView(FileDialogRequest{});
+  window->Open();
+  window->UpdateNow();
+  auto* list = view->FindSubViewAs<TFileEntriesView>(kFileEntriesListID);
+  ASSERT_EQ(list->fEntries.size(), 8u);
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  const Rect box = FileDialogItemFrame(kFileEntriesListID);
+  // The black pixels from v `top` to `bottom` left of the scroll bar: of
+  // the list's rows `first` to `last` (from 1), and of the band between the
+  // box and the name field; and of the frame around the box.
+  auto ink = [&](int32_t top, int32_t bottom) {
+    int32_t n = 0;
+    for (int32_t v = top; v < bottom; ++v)
+      for (int32_t h = box.left; h < box.right - 16; ++h)
+        n += (pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] & 0xFFFFFF) == 0;
+    return n;
+  };
+  auto inkOfRows = [&](int16_t first, int16_t last) { return ink(box.top + 16 * (first - 1), box.top + 16 * last); };
+  const Rect field = FileDialogItemFrame(kFileNameFieldID);
+  auto framed = [&] {
+    for (int32_t h = box.left - 1; h <= box.right; ++h)
+      for (int32_t v : {box.top - 1, int32_t(box.bottom)})
+        if ((pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] & 0xFFFFFF) != 0) return false;
+    return true;
+  };
+  EXPECT_GT(inkOfRows(8, 8), 0);
+  EXPECT_TRUE(framed());
+  view->EntryClicked(0, true);  // a double click on "sub/"
+  window->UpdateNow();
+  ASSERT_EQ(list->fEntries.size(), 7u);
+  EXPECT_GT(inkOfRows(7, 7), 0);
+  EXPECT_EQ(inkOfRows(8, 10), 0);
+  EXPECT_TRUE(framed());
+  view->ShowFolder(folder + "/sub/many");
+  window->UpdateNow();
+  ASSERT_EQ(list->fEntries.size(), 14u);
+  EXPECT_GT(inkOfRows(10, 10), 0);
+  EXPECT_EQ(ink(box.bottom + 1, field.top), 0);
+  EXPECT_TRUE(framed());
+  auto* scroller = dynamic_cast<TScroller*>(list->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_EQ(scroller->GetScrollLimit().v, 16 * (14 - 10));
 }
 
 // The entries list the sub-folders, then the files the request offers: a
