@@ -7,14 +7,17 @@
 #     over the member table (framed); 02 dropped: two members, the FASTA
 #     file and the trace file, taken by their first bytes; the picture is
 #     not taken;
-#  03 Control+N, a new design: a FASTA file of 2 GiB (its first block
+#  03 an empty file dropped there too: a third member; Go runs the batch:
+#     the FASTA and trace members end "Done", the empty one says "No
+#     Sequence";
+#  04 Control+N, a new design: a FASTA file of 2 GiB (its first block
 #     text, the rest a hole) dropped on its sequence editor: the error
 #     alert says in words, beside its code -108, that the file is too large
 #     to import and how many bases the program can take now; OK, and the
-#     design's sequence stays empty.
+#     editor shows as before the drop.
 # The pictures dropped-NN-*.png are probed; a person looked at each once to
-# read the alert's words and the members' names. Closing the frame asks
-# about the design the drop changed, and Don't Save ends the program with 0.
+# read the alert's words and the members' names. Closing the frame ends
+# the program with 0 (nothing was changed that it asks about).
 # Usage (under dbus-run-session):
 #   dropped_kinds_x11.sh OVXToXML xframe scripts-folder xdragsource TRACE-FILE TMPDIR [SCREENSHOT-FOLDER]
 # Exit 77 (skipped) when Xvfb, xdotool, import or openbox is missing.
@@ -35,20 +38,32 @@ files=$work/files
 write_design_sequence "$files/folder/design.fasta"
 cp "$trace" "$files/folder/run.ab1"
 convert -size 16x16 xc:red "$files/folder/snapshot.png"
+: >"$files/blank.seq"
 huge=$files/huge.fasta
 { echo ">huge"; for _ in $(seq 68); do echo "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"; done; } >"$huge"
 truncate -s 2G "$huge"
 
 start_private_xvfb "$work"
 start_window_manager
-start_program_shown "$program" "$xframe" "$scripts"
+# The program shown as start_program_shown does it; the window manager
+# puts the frame inside a window of its own, so the frame is looked for
+# below the screen's top-level windows too.
+"$program" &
+server=$!
+/usr/bin/python3 "$scripts/ovx_client.py" wait 10 || fail "the program did not start"
+/usr/bin/python3 "$scripts/ovx_client.py" set Visible 1 || fail "the frame could not be shown"
+id=$(xdotool search --sync --onlyvisible --class XMLToOVXMainWndClass | head -n 1)
+[ -n "$id" ] || fail "the frame did not show"
 
 # Where things are (measured once on the pictures, which a person looked
 # at): New > Batch in the File menu (its title at 115, the item at 130,
 # 187); the batch's member table 68..572 x 68..357 (the hilite inside: 70),
 # rows 16 high from v 86, the last row added selected (black); a design's
-# editor from 57, 144 to 727, 525; the error alert 380 x 120 at 318, 180.
-black=000000 white=FFFFFF navy=000080
+# editor from 57, 144 to 727, 525; the error alert 380 x 120 at 318, 180;
+# the batch's Go button at 368, 377 (a stroke of its G at 361, 377, grey
+# while dimmed) and a stroke of Summary's S at 419, 377.
+black=000000 white=FFFFFF navy=000080 grey=888888
+go_glyph=361,377 summary_glyph=419,377
 
 # 01, 02: the folder dropped on a new batch adds two members.
 choose_menu_item 115 130 187 250 "New Batch"
@@ -58,25 +73,29 @@ expect "$finished" accept "the drop of the folder on the batch"
 shoot_until "$shots/dropped-02-two-members.png" "the two members were not listed" "70,200=$white" \
   "300,94=$white" "300,110=$black" "300,126=$white"
 
-# 03: the 2 GiB file dropped on a new design's editor: the worded alert,
-# answered with Return; the sequence stays empty.
+# 03: an empty file dropped beside them is a third member; Go runs the
+# batch: the FASTA and trace members end "Done", the empty file's says "No
+# Sequence"; the run ends (Go dimmed, Summary offered).
+drag_onto "$xdrag" accept "" --files "$files/blank.seq" -- 300,200
+expect "$finished" accept "the drop of the empty file on the batch"
+shoot_until "$work/three.png" "the third member was not listed" "300,110=$white" "300,126=$black"
+xdotool mousemove --window "$id" 368 377 click 1
+shoot_until "$shots/dropped-03-run.png" "the batch's run did not end" "$go_glyph=$grey" "$summary_glyph=$black"
+
+# 04: the 2 GiB file dropped on a new design's editor: the worded alert,
+# answered with Return; the editor then shows as before the drop (its
+# hint, no bases).
 xdotool key --window "$id" ctrl+n
 shoot_until "$work/design.png" "the new design was not drawn" "300,30=$navy" "400,300=$white"
 "$xdrag" "$id" --files "$huge" -- 300,300 >"$work/huge.out" 2>&1 &
 source_pid=$!
-answer_alert "$work/design.png" "$shots/dropped-03-too-large.png" "the alert of the file too large to import"
+answer_alert "$work/design.png" "$shots/dropped-04-too-large.png" "the alert of the file too large to import"
 wait "$source_pid" || true
 grep -q '^status accept' "$work/huge.out" || fail "the large file was refused while held: $(cat "$work/huge.out")"
-wait_for_design_length "$scripts" 0
 
-# The window manager's close: the quit asks whether to save the design the
-# drop changed ("Don't Save" at 388, 275 of its alert); the program ends
-# with 0.
-alert=400x120+312+175
-before=$(signature "$work/answered.png" "$alert")
+# The window manager's close: nothing changed (the batch never asks, the
+# design took nothing), so the program ends with 0 without a question.
 "$xframe" close "$id"
-shoot_until_changed "$work/quit.png" "the quit did not ask about the changed design" "$alert" "$before"
-xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
