@@ -98,7 +98,7 @@ TEST(FileTypeTable, ADroppedFileOfNoKnownTypeIsTextOnlyByItsFirstBytes) {
   TempDir dir;
   gFileTypeTable = kTable;
   gFileHeaderTable = kHeaders;
-  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24);
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
   const std::string header("NRVF\0\x65", 6);
   const std::string lateNul = std::string(kFirstBlockSize, 'A') + '\0';
   struct Case {
