@@ -329,6 +329,26 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   BuildMenus();
 }
 
+namespace {
+
+// A count in decimal with its thousands set apart by commas.
+std::string GroupedDigits(int32_t count) {
+  std::string digits = std::to_string(count);
+  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+  return digits;
+}
+
+}  // namespace
+
+void TAmpliScribeApplication::GetErrorMessageText(int32_t message, StringPtr text) const {
+  CNeoAppMA::GetErrorMessageText(message, text);
+  if (message != kFileTooLargeToImportMessage) return;
+  std::string words = PStrToString(text);
+  const size_t at = words.find("^0");
+  if (at != std::string::npos) words.replace(at, 2, GroupedDigits(TDNAPCRDocument::ImportableBaseCount()));
+  PStrFromBytes(text, words.substr(0, 255));
+}
+
 void TAmpliScribeApplication::ReportAppleEventError(int32_t, int16_t error, const std::string& text) {
   Str255 number;
   NumToString(error, number);

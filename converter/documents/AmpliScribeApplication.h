@@ -102,6 +102,10 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // lower-case letter, so that menu key equivalents work.
   void FilterKeyEvent(EventRecord& event) override;
   bool purgeDocuments(int32_t& bytes) override;
+  // The inherited words; a file too large to import tells how many bases
+  // the program can take now (TDNAPCRDocument::ImportableBaseCount), in
+  // place of the text's ^0.
+  void GetErrorMessageText(int32_t message, StringPtr text) const override;
   TDocument* DoMakeDocument(CommandNumber command, TFile* file) override;
   TFile* DoMakeFile(OSType fileType) override;
   // The file object of a command: the main type for 0, 9896, 9994 and

@@ -259,6 +259,11 @@ void TDocumentFuture::GetKindName(StringPtr name) const {
 }
 
 void TDocumentFuture::GetStatusText(StringPtr text) const {
+  // A member whose file held no bases says so: it will never be searched.
+  if (fDocument && !fDocument->HasSequence()) {
+    SetText(text, "No Sequence");
+    return;
+  }
   switch (StatusValue()) {
     case CStatus::eNotReady:
       SetText(text, "Not Ready");
@@ -744,7 +749,7 @@ void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::v
   fBatch = batch;
   for (const HFSFlavor& item : items) {
     if (item.fileType != kFolderFileType) {
-      AddDroppedFile(item.fileSpec, item.fileType ? item.fileType : FileTypeOf(item.fileSpec));
+      AddDroppedFile(item.fileSpec, item.fileType ? item.fileType : DroppedFileTypeOf(item.fileSpec));
       continue;
     }
     // The folder's own files, in name order.
@@ -752,7 +757,7 @@ void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::v
     if (FSpListFolderFiles(&item.fileSpec, &names) != noErr) continue;
     for (const std::string& name : names) {
       FSSpec spec;
-      if (FSMakeFSSpec(item.fileSpec.path + "/" + name, &spec) == noErr) AddDroppedFile(spec, FileTypeOf(spec));
+      if (FSMakeFSSpec(item.fileSpec.path + "/" + name, &spec) == noErr) AddDroppedFile(spec, DroppedFileTypeOf(spec));
     }
   }
 }

@@ -94,6 +94,8 @@ class TDocumentFuture : public TObject {
 
   void GetName(StringPtr name) const;
   void GetKindName(StringPtr name) const;
+  // The status's text; "No Sequence" for a member whose document holds no
+  // bases (its file held none).
   void GetStatusText(StringPtr text) const;
   void GetTargetText(StringPtr text) const;
   void GetPrimersText(StringPtr text) const;
@@ -251,8 +253,8 @@ class TBatchDeleteCommand : public TCommand {
 
 // Adds dropped files and the importable files of dropped folders (one
 // level deep): a dropped file by the type its flavour carries, a folder's
-// files by their own type (FileTypeOf); undo takes the members it added
-// out, redo puts them back.
+// files by the type a dropped file counts as (DroppedFileTypeOf: a picture
+// is not taken); undo takes the members it added out, redo puts them back.
 class TBatchDropCommand : public TCommand {
   CL_DECLARE_CLASS(TBatchDropCommand, TCommand)
 

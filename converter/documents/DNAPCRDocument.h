@@ -250,8 +250,12 @@ class TDNAPCRDocument : public TOVDocument,
   // locked.
   virtual void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name);
   // Fails with -108 when the free memory (FreeMem) is below 20 bytes a base
-  // plus 140000 for a sequence of `bases` bases.
+  // plus 140000 for a sequence of `bases` bases, the failure saying that
+  // the file is too large to import (kFileTooLargeToImportMessage).
   static void CheckImportMemory(int32_t bases);
+  // The most bases the free memory lets a sequence have now: the largest
+  // count that passes CheckImportMemory (0 when none does).
+  static int32_t ImportableBaseCount();
   // Imports the file the alias names: its format found and read by the
   // import readers, the document reset and filled (LoadFromDataSource),
   // the results invalidated and a search started when one is due. The

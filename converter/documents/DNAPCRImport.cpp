@@ -14,6 +14,7 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -71,10 +72,14 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
 
 void TDNAPCRDocument::CheckImportMemory(int32_t bases) {
   const int64_t needed = kImportBytesPerBase * int64_t(bases) + kImportReserve;
-  if (needed > INT32_MAX || FreeMem() < needed) RaiseFailure(memFullErr);
+  if (needed > INT32_MAX || FreeMem() < needed) RaiseFailure(memFullErr, kFileTooLargeToImportMessage);
   Ptr block = NewPtr(Size(needed));
-  FailNIL(block);
+  if (!block) RaiseFailure(memFullErr, kFileTooLargeToImportMessage);
   DisposePtr(block);
+}
+
+int32_t TDNAPCRDocument::ImportableBaseCount() {
+  return int32_t(std::max<int64_t>(0, (int64_t(FreeMem()) - kImportReserve) / kImportBytesPerBase));
 }
 
 void TDNAPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {

@@ -19,11 +19,24 @@ constexpr FileTypeEntry kFileTypes[] = {
     {0, "", ""},
 };
 
+// The headers a dropped file of no known extension is known by: a trace
+// file begins with its magic in one of its three byte orders
+// (converter/import/trace/TraceFile.h).
+constexpr FileHeaderEntry kFileHeaders[] = {
+    {kNRV1FileType, {'F', 'V', 'R', 'N'}},
+    {kNRV1FileType, {'V', 'F', 'N', 'R'}},
+    {kNRV1FileType, {'N', 'R', 'V', 'F'}},
+    {0, {}},
+};
+
 }  // namespace
 
 const FileTypeEntry* ProgramFileTypeTable() { return kFileTypes; }
 
-void InstallFileTypeTable() { gFileTypeTable = kFileTypes; }
+void InstallFileTypeTable() {
+  gFileTypeTable = kFileTypes;
+  gFileHeaderTable = kFileHeaders;
+}
 
 OSType ImportFileType(const FSSpec& spec) { return FileTypeOf(spec); }
 

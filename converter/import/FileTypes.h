@@ -24,7 +24,9 @@ constexpr OSType kLayoutFileType = FourCharCode("LAyO");
 
 // The program's file-type table, ended by a row of type 0.
 const FileTypeEntry* ProgramFileTypeTable();
-// Points gFileTypeTable at the program's table (start-up).
+// Points gFileTypeTable at the program's table, and gFileHeaderTable at
+// the headers a dropped file is known by (a trace file's, as 'NRV1')
+// (start-up).
 void InstallFileTypeTable();
 
 // The Macintosh type of a file on this platform, the platform's rule

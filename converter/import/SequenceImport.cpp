@@ -32,6 +32,22 @@ class CFurtherEntriesOnFailure {
   bool fDone = false;
 };
 
+// Runs the read of a file; a failure of memory (the file too large for
+// the memory the program may use) or of a file that is not a regular one
+// goes on with the message that says so.
+template <class Read>
+auto SaidInWords(Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const Failure& failure) {
+    if (failure.GetMessage() == kNoMessage && failure.GetError() == memFullErr)
+      RaiseFailure(memFullErr, kFileTooLargeToImportMessage);
+    if (failure.GetMessage() == kNoMessage && failure.GetError() == notAFileErr)
+      RaiseFailure(notAFileErr, kNotARegularFileMessage);
+    throw;
+  }
+}
+
 }  // namespace
 
 void EmptyFurtherEntries() {
@@ -63,24 +79,26 @@ TObjectOwner<TTempNRVFDocument> ReadTraceFile(const FSSpec& spec, int16_t code) 
 }  // namespace
 
 CImportedSequence ImportSequenceFile(const FSSpec& spec) {
-  EmptyFurtherEntries();
-  CFurtherEntriesOnFailure emptyOnFailure;
-  CImportedSequence result;
-  result.formatCode = PreReadFormatCode(spec);
-  if (result.formatCode == kPBASTraceFormat || result.formatCode == kSSEQTraceFormat) {
-    TObjectOwner<TTempNRVFDocument> document = ReadTraceFile(spec, result.formatCode);
-    result.source = document.get();
-    result.document.reset(document.release());
-  } else {
-    TObjectOwner<TTempDNADocument> document(new TTempDNADocument);
-    document->ITempDNADocument(MakeImportFile(spec), result.formatCode);
-    document->ReadFromFile(false);
-    result.source = document.get();
-    result.document.reset(document.release());
-  }
-  result.document->GetTitle(result.title);
-  emptyOnFailure.Done();
-  return result;
+  return SaidInWords([&] {
+    EmptyFurtherEntries();
+    CFurtherEntriesOnFailure emptyOnFailure;
+    CImportedSequence result;
+    result.formatCode = PreReadFormatCode(spec);
+    if (result.formatCode == kPBASTraceFormat || result.formatCode == kSSEQTraceFormat) {
+      TObjectOwner<TTempNRVFDocument> document = ReadTraceFile(spec, result.formatCode);
+      result.source = document.get();
+      result.document.reset(document.release());
+    } else {
+      TObjectOwner<TTempDNADocument> document(new TTempDNADocument);
+      document->ITempDNADocument(MakeImportFile(spec), result.formatCode);
+      document->ReadFromFile(false);
+      result.source = document.get();
+      result.document.reset(document.release());
+    }
+    result.document->GetTitle(result.title);
+    emptyOnFailure.Done();
+    return result;
+  });
 }
 
 TObjectOwner<TTempDNADocument> ReadTraceSequence(const FSSpec& spec) {
@@ -94,12 +112,14 @@ TObjectOwner<TTempDNADocument> ReadTraceSequence(const FSSpec& spec) {
 }
 
 TObjectOwner<TTempDNADocument> ReadExcludeSequence(const FSSpec& spec) {
-  const OSType type = ImportFileType(spec);
-  if (type == kNRV1FileType || type == kNRVIFileType) return ReadTraceSequence(spec);
-  TObjectOwner<TTempDNADocument> sequence(new TTempDNADocument);
-  sequence->ITempDNADocument(MakeImportFile(spec), kDetectFormatCode);
-  sequence->ReadFromFile(false);
-  return sequence;
+  return SaidInWords([&] {
+    const OSType type = ImportFileType(spec);
+    if (type == kNRV1FileType || type == kNRVIFileType) return ReadTraceSequence(spec);
+    TObjectOwner<TTempDNADocument> sequence(new TTempDNADocument);
+    sequence->ITempDNADocument(MakeImportFile(spec), kDetectFormatCode);
+    sequence->ReadFromFile(false);
+    return sequence;
+  });
 }
 
 void RegisterImportClasses() {

@@ -11,7 +11,9 @@
 // the title: for IG, '*seq:' and FASTA files the first entry's name when
 // it is not empty, otherwise the file's leaf name. A document of length 0
 // is answered as it is: telling the user that the file held no sequence is
-// the caller's part. A failure leaves the list of further entries empty.
+// the caller's part. A failure leaves the list of further entries empty;
+// a file too large to import or not a regular file fails with its message
+// (kFileTooLargeToImportMessage, kNotARegularFileMessage).
 #pragma once
 
 #include "converter/import/FeaturePlaceHolder.h"
@@ -20,6 +22,15 @@
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
+
+// The messages a failed read of a sequence file carries (items of the
+// program's list of error messages, 'STR#' 130), so that the error alert
+// says in words what failed beside the code: a file too large for the
+// memory the program may use (memFullErr; the text's ^0 is how many bases
+// the program can take now, filled in when the alert is shown), and a
+// device, FIFO or socket (notAFileErr).
+constexpr int32_t kFileTooLargeToImportMessage = (130 << 16) | 10;
+constexpr int32_t kNotARegularFileMessage = (130 << 16) | 11;
 
 struct CImportedSequence {
   // A TTempDNADocument, or a TTempNRVFDocument for codes 1 and 2.
@@ -41,7 +52,8 @@ int16_t PreReadFormatCode(const FSSpec& spec);
 TObjectOwner<TTempDNADocument> ReadTraceSequence(const FSSpec& spec);
 
 // The find-and-exclude road of any file: a trace file as above, any other
-// read by a TTempDNADocument with code -1 (the format is detected).
+// read by a TTempDNADocument with code -1 (the format is detected); its
+// failures carry the messages ImportSequenceFile's do.
 TObjectOwner<TTempDNADocument> ReadExcludeSequence(const FSSpec& spec);
 
 // Frees the documents of the list of further entries and empties it.

@@ -12,6 +12,7 @@
 #include "platform/classlib/base/TFile.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/FileAccess.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -413,9 +414,9 @@ void TFEDropCommand::AddDroppedItems(DragRef drag) {
       for (const std::string& name : names) {
         FSSpec entry;
         if (FSMakeFSSpec(file.fileSpec.path + "/" + name, &entry) != noErr) continue;
-        if (IsImportableFileType(ImportFileType(entry))) AddDroppedFile(entry);
+        if (IsImportableFileType(DroppedFileTypeOf(entry))) AddDroppedFile(entry);
       }
-    } else if (IsImportableFileType(file.fileType ? file.fileType : ImportFileType(file.fileSpec))) {
+    } else if (IsImportableFileType(file.fileType ? file.fileType : DroppedFileTypeOf(file.fileSpec))) {
       AddDroppedFile(file.fileSpec);
     }
   }

@@ -396,7 +396,7 @@ DragRef MakeForeignDrag(const ForeignDrag& data) {
     if (folder) {
       file.fileType = kFolderFileType;
     } else {
-      file.fileType = FileTypeOf(file.fileSpec);
+      file.fileType = DroppedFileTypeOf(file.fileSpec);
       if (FSpGetFInfo(&file.fileSpec, &info) == noErr) file.fileCreator = info.fdCreator;
     }
     const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);

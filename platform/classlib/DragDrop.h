@@ -122,7 +122,8 @@ void LeaveViewsFromOutside(DragRef drag);
 OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
 
 // The drag of what another program drags (Display.h): one 'hfs ' item a
-// file, in order, its type the file's own (FileTypeOf), a folder of type
+// file, in order, its type the one a dropped file counts as
+// (DroppedFileTypeOf: 0 for a file of no type), a folder of type
 // kFolderFileType; or one 'TEXT' item of the text. Null when a file does
 // not exist, or there are no files. The caller disposes of it.
 DragRef MakeForeignDrag(const ForeignDrag& data);

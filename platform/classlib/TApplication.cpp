@@ -593,17 +593,17 @@ void TApplication::ShowError(OSErr error, int32_t message) {
   if (error == noErr || error == userCanceledErr) return;
   Str255 number;
   NumToString(error, number);
-  // The message is item (low 16 bits) of string list (high 16 bits); its
-  // number stands in when the list has no such item.
   Str255 text;
   text[0] = 0;
-  if (message) {
-    GetIndString(text, int16_t(message >> 16), int16_t(message & 0xFFFF));
-    if (text[0] == 0) NumToString(message, text);
-  }
+  if (message) GetErrorMessageText(message, text);
   Str255 operation;
   PStrFromBytes(operation, kErrorOperation);
   ShowAlert(kErrorAlertID, number, message ? text : nullptr, operation);
+}
+
+void TApplication::GetErrorMessageText(int32_t message, StringPtr text) const {
+  GetIndString(text, int16_t(message >> 16), int16_t(message & 0xFFFF));
+  if (text[0] == 0) NumToString(message, text);
 }
 
 // ---- commands of the application ------------------------------------------

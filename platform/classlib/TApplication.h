@@ -218,6 +218,11 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // ---- failures
   // The error alert for a failure; silent for 0 and userCanceledErr.
   virtual void ShowError(OSErr error, int32_t message);
+  // The words of a failure's message as the error alert shows them: item
+  // (low 16 bits) of string list (high 16 bits), or the message's number
+  // when the list has no such item. An application fills in there what is
+  // known only when the alert is shown.
+  virtual void GetErrorMessageText(int32_t message, StringPtr text) const;
 
   TMenuBar& GetMenuBar() { return fMenuBar; }
 

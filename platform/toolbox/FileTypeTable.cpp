@@ -6,11 +6,15 @@
 #include <cstring>
 
 const FileTypeEntry* gFileTypeTable = nullptr;
+const FileHeaderEntry* gFileHeaderTable = nullptr;
 
 namespace {
 
-// Seams: no table until the program's start-up installs one.
-const SeamReset kFileTypeTableSeam(kToolboxSeams, [] { gFileTypeTable = nullptr; });
+// Seams: no tables until the program's start-up installs them.
+const SeamReset kFileTypeTableSeam(kToolboxSeams, [] {
+  gFileTypeTable = nullptr;
+  gFileHeaderTable = nullptr;
+});
 
 constexpr OSType kTextFileType = FourCharCode("TEXT");
 
@@ -36,9 +40,43 @@ OSType FileTypeOfExtension(std::string_view name) {
   return 0;
 }
 
-OSType FileTypeOf(const FSSpec& spec) {
+namespace {
+
+// The type stored with the file, else its extension's; 0 for neither.
+OSType StoredOrExtensionType(const FSSpec& spec) {
   FInfo info;
   if (FSpGetFInfo(&spec, &info) == noErr && info.fdType != 0) return info.fdType;
-  const OSType byExtension = FileTypeOfExtension(std::string_view(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
-  return byExtension != 0 ? byExtension : kTextFileType;
+  return FileTypeOfExtension(std::string_view(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
+}
+
+// The type the first block of a file gives: text without a NUL byte, else
+// the type of the header it begins with, else none.
+OSType FirstBlockType(const uint8_t* bytes, int32_t count) {
+  if (std::memchr(bytes, 0, size_t(count)) == nullptr) return kTextFileType;
+  for (const FileHeaderEntry* row = gFileHeaderTable; row && row->fFileType != 0; ++row)
+    if (count >= int32_t(sizeof row->fHeader) && std::memcmp(bytes, row->fHeader, sizeof row->fHeader) == 0)
+      return row->fFileType;
+  return 0;
+}
+
+}  // namespace
+
+OSType FileTypeOf(const FSSpec& spec) {
+  const OSType type = StoredOrExtensionType(spec);
+  return type != 0 ? type : kTextFileType;
+}
+
+OSType DroppedFileTypeOf(const FSSpec& spec) {
+  if (const OSType type = StoredOrExtensionType(spec)) return type;
+  int16_t file = 0;
+  const OSErr opened = FSpOpenDF(&spec, fsRdPerm, &file);
+  if (opened == notAFileErr) return 0;
+  if (opened != noErr) return kTextFileType;
+  uint8_t block[kFirstBlockSize];
+  int32_t count = kFirstBlockSize;
+  const OSErr read = FSRead(file, &count, block);
+  FSClose(file);
+  // A short read (eofErr) is a file shorter than one block.
+  if (read != noErr && read != eofErr) return kTextFileType;
+  return FirstBlockType(block, count);
 }

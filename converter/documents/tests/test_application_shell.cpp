@@ -16,6 +16,7 @@
 #include "platform/managers/Scrap.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -820,6 +821,46 @@ TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
   EXPECT_EQ(importCheck(500000), noErr);
   EXPECT_EQ(importCheck((int64_t(FreeMem()) + (64 << 20)) / 20), memFullErr);
   EXPECT_EQ(CNeoCache::FCacheSize, 2 * 1024 * 1024);
+}
+
+// An import the program cannot take says in words what failed beside its
+// code: a file too large for the memory the program may use (the import's
+// memory check, or a file of 2 GiB or more) tells how many bases the
+// program can take now; a FIFO is no regular file.
+TEST_F(ShellFixture, AnImportThatCannotBeTakenSaysWhyInWords) {
+  Start();
+  TDocument* made = app->DoMakeDocument(TDNAPCRDocument::kNewCommand, nullptr);
+  auto* design = dynamic_cast<TDNAPCRDocument*>(made);
+  ASSERT_NE(design, nullptr);
+  const std::string big = config.File("big.fasta"), huge = config.File("huge.fasta"), fifo = config.File("fifo.fasta");
+  std::ofstream(big) << ">big\n" << std::string(10000, 'A') << "\n";
+  std::ofstream(huge) << ">huge\nACGT\n";
+  std::filesystem::resize_file(huge, std::uintmax_t(1) << 31);  // sparse
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // 10,000 bases need 340,000 bytes; 339,999 take 9,999 bases.
+  SetFreeMemFigure(339999);
+  const std::string tooLarge = "The file is too large to import: the program can take a sequence of at most 9,999 bases now.";
+  const struct {
+    std::string path, code, words;
+  } cases[] = {
+      {big, "-108", tooLarge},
+      {huge, "-108", tooLarge},
+      {fifo, "-1302", "The file cannot be imported: it is a device, FIFO or socket, not a regular file."},
+  };
+  for (const auto& c : cases) {
+    ClearRecordedAlerts();
+    const FSSpec spec = MakeFSSpec(c.path);
+    AliasHandle alias = nullptr;
+    ASSERT_EQ(NewAlias(nullptr, &spec, &alias), noErr);
+    EXPECT_EQ(design->ImportSequenceFile(alias), OSErr(std::stoi(c.code))) << c.path;
+    DisposeHandle(alias);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.path;
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID) << c.path;
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.code) << c.path;
+    EXPECT_EQ(GetRecordedAlerts()[0].params[1], c.words) << c.path;
+    EXPECT_TRUE(design->IsSequenceEmpty()) << c.path;
+  }
+  design->CloseAndFree();
 }
 
 TEST_F(ShellFixture, TheDatabasesObjectsReadTheDeskScrapOfTheDrawnManagers) {

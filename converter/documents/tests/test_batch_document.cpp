@@ -13,6 +13,7 @@
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
+#include "converter/import/trace/tests/HandWrittenTrace.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/base/Failure.h"
@@ -41,6 +42,9 @@ namespace {
 class TTestDesignDocument : public TDNAPCRDocument {
  public:
   void FindPrimers() override {
+    // A document without bases is answered at once, as the real request
+    // does (no search is sent).
+    if (!HasSequence()) return TDNAPCRDocument::FindPrimers();
     finds.push_back(this);
     GetPCRResults()->SetStatus(CStatus::eCalculating);
   }
@@ -375,6 +379,50 @@ TEST_F(BatchTest, DroppedFolderAddsItsImportableFilesWithUndo) {
   EXPECT_EQ(batch->GetMemberKind(1), 1);
   EXPECT_EQ(batch->GetMemberKind(2), 5);
   EXPECT_EQ(batch->GetMemberKind(3), 5);
+}
+
+// A dropped folder holding a text file, a trace file and a picture file
+// adds two members: a file of a name the program does not know is taken by
+// its first bytes (text, or a trace file's header), and a picture is not.
+TEST_F(BatchTest, ADroppedFolderTakesItsTextAndTraceFilesButNotAPicture) {
+  const std::string folder = dir.File("mixed");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/notes", std::ios::binary) << ">notes\nACGTACGTAC\n";
+  const Bytes trace = HandWrittenTrace(4, ImportTraceItems("ACGTT", 0, {}), 6);
+  std::ofstream(folder + "/run.ab1", std::ios::binary).write(reinterpret_cast<const char*>(trace.data()),
+                                                             std::streamsize(trace.size()));
+  std::ofstream(folder + "/snapshot.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  HFSFlavor dropped;
+  dropped.fileType = kFolderFileType;
+  dropped.fileSpec = MakeFSSpec(folder);
+  auto* drop = new TBatchDropCommand;
+  drop->IBatchDropCommand(batch, {dropped});
+  app.PostCommand(drop);
+  app.RunUntilIdle();
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 1), "notes");
+  EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, 2), "run.ab1");
+}
+
+// A member whose file holds no sequence (an empty file, a GenBank entry
+// without bases) says so once the run has reached it, where it said "Not
+// Ready" as if it could become ready; the run goes on past it.
+TEST_F(BatchTest, AMemberWhoseFileHoldsNoSequenceSaysSo) {
+  std::ofstream(dir.File("empty.txt")) << "";
+  std::ofstream(dir.File("nobases.txt")) << "LOCUS       x\n     CDS             1..10\n";
+  batch->AddMembersForFiles({MakeFSSpec(dir.File("empty.txt")), SequenceFile("a.txt", {"alpha"}),
+                             MakeFSSpec(dir.File("nobases.txt"))});
+  batch->ToggleRunning();
+  app.RunUntilIdle();
+  ASSERT_EQ(TTestDesignDocument::finds.size(), 1u);  // the empty member was passed over
+  TTestDesignDocument::finds.back()->Answer();
+  app.RunUntilIdle();
+  EXPECT_FALSE(batch->IsRunning());
+  const char* statuses[] = {"No Sequence", "Done", "No Sequence"};
+  for (int32_t row = 1; row <= 3; ++row) {
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, row), statuses[row - 1]) << row;
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberPrimersText, *batch, row) == " - ", row != 2) << row;
+  }
 }
 
 TEST_F(BatchTest, DragIsAcceptedOnlyWhenEveryItemIsAFile) {

@@ -3,6 +3,7 @@
 #include "converter/import/trace/tests/TraceTestKit.h"
 
 #include "platform/toolbox/FileAccess.h"
+#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/StandardFile.h"
 
@@ -153,6 +154,19 @@ TEST_F(TraceImport, EveryByteOrderImportsTheSameBases) {
     EXPECT_EQ(ImportPath(path).entries, (std::vector<ImportedEntry>{Entry("", "ACGTT", {{9, 1, 2}, {9, 4, 5}})}))
         << order;
   }
+}
+
+// A dropped trace file of a name the program does not know is taken by
+// its header, in each byte order, and imports its bases; a picture beside
+// it is not taken.
+TEST_F(TraceImport, ADroppedTraceFileOfAnyNameIsTakenByItsHeader) {
+  for (int order : {1, 2, 4}) {
+    const std::string path = Write("run.ab1", Text(HandWrittenTrace(order, ImportTraceItems("ACGTT", 0, {}), 6)));
+    EXPECT_EQ(DroppedFileTypeOf(MakeFSSpec(path)), kNRV1FileType) << order;
+    EXPECT_EQ(ImportPath(path).entries, (std::vector<ImportedEntry>{Entry("", "ACGTT")})) << order;
+  }
+  const std::string picture = Write("picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  EXPECT_FALSE(IsImportableFileType(DroppedFileTypeOf(MakeFSSpec(picture))));
 }
 
 TEST_F(TraceImport, DamagedTraceFailsWithItsCodeOrImportsWhatItHolds) {

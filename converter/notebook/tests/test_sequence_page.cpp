@@ -375,4 +375,21 @@ TEST_F(SequencePageOfTheProgram, FilesAndTextFromAnotherProgram) {
   EXPECT_EQ(Bases(), expected);
 }
 
+// A file of a name the program does not know is taken by its first bytes:
+// a picture held over an empty design is refused at once, where a FASTA
+// file without an extension is taken.
+TEST_F(SequencePageOfTheProgram, APictureFromAnotherProgramIsRefusedByItsFirstBytes) {
+  ASSERT_NE(editor, nullptr);
+  ForeignDropReceiver* receiver = GetForeignDropReceiver();
+  ASSERT_NE(receiver, nullptr);
+  const std::string picture = config.File("snapshot.png"), fasta = config.File("design");
+  std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  std::ofstream(fasta) << ">design\nACGTACGTAAACCCGGGTTT\n";
+  const Point onEditor = OnEditor({20, 40});
+  EXPECT_FALSE(receiver->DragOver(ForeignDrag{false, {picture}, ""}, onEditor));
+  receiver->DragLeft();
+  EXPECT_TRUE(receiver->DragOver(ForeignDrag{false, {fasta}, ""}, onEditor));
+  receiver->DragLeft();
+}
+
 }  // namespace
