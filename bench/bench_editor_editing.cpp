@@ -276,5 +276,3 @@ void BM_CopyComplement100kb(benchmark::State& state) {
 BENCHMARK(BM_CopyComplement100kb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -130,5 +130,3 @@ void BM_MultiplexGridRebuild(benchmark::State& state) {
 BENCHMARK(BM_MultiplexGridRebuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -278,5 +278,3 @@ void BM_ResultsSaveIntoTenThousandResults(benchmark::State& state) {
 BENCHMARK(BM_ResultsSaveIntoTenThousandResults)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -198,5 +198,3 @@ void BM_PrimerListPrintedPageBreaks(benchmark::State& state) {
 BENCHMARK(BM_PrimerListPrintedPageBreaks)->Arg(200)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -145,5 +145,3 @@ BENCHMARK(BM_FindPrimersNowToTheStatusText)
     ->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

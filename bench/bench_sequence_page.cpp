@@ -136,5 +136,3 @@ void BM_ShowTheSequencePage(benchmark::State& state) {
 BENCHMARK(BM_ShowTheSequencePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

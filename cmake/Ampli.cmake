@@ -24,6 +24,14 @@ add_library(ampli_test_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestHeaders.cp
 target_link_libraries(ampli_test_headers PRIVATE GTest::gtest GTest::gmock)
 target_precompile_headers(ampli_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 ampli_test_compile_options(ampli_test_headers)
+# The compiler takes a precompiled header only in the code model it was
+# made in. Position-independent code is compiled for a library (-fPIC) in
+# an object library and for a program (-fPIE) in the test programs, so the
+# header is made as the test programs are compiled.
+set_target_properties(ampli_test_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+if(CMAKE_POSITION_INDEPENDENT_CODE)
+  target_compile_options(ampli_test_headers PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+endif()
 
 # ampli_tests(<name> SOURCES ... DEPS ... [LAUNCHER cmd ...]): one GoogleTest
 # executable per folder, each test case registered with CTest; with a
@@ -102,4 +110,14 @@ function(ampli_optimise_across_files)
   if(AMPLI_IPO_SUPPORTED)
     set_target_properties(${ARGN} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
   endif()
+endfunction()
+
+# ampli_link_as_shipped(<target>...): the program is linked as the shipped
+# converter is: position-independent, so that the system loads it at an
+# address of its own choosing each run, and optimised across files in a
+# Release build. The benchmarks of the program's code are linked so, to time
+# the code a person runs.
+function(ampli_link_as_shipped)
+  set_target_properties(${ARGN} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  ampli_optimise_across_files(${ARGN})
 endfunction()

@@ -2,10 +2,12 @@
 // attached record, Save As (32) asks for names and makes a new record, a
 // taken name is refused, a batch save names the record itself; the record
 // is re-indexed under a changed name, and a reset document lets its record
-// go for good.
+// go for good; a reopened design has its search parameters back, and its
+// kind's reaction defaults.
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/model/params/RXNParams.h"
 #include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/base/Failure.h"
@@ -16,6 +18,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -304,6 +308,49 @@ TEST_F(DNAPCRSaveTest, OpeningAStoredRecordAttachesItLockedAndUnchanged) {
   archive->SetSelectedRow(1);
   archive->DeleteSelectedDocument();
   EXPECT_EQ(opened->GetStoredRecord(), nullptr);
+}
+
+// A design's record keeps its search parameters (the salt and the primers'
+// mean concentration among them) but not its reaction record: reopened, the
+// design shows the reaction defaults of its kind on the Rxn Cond and Recipe
+// pages, with no template kind or buffer preset remembered.
+TEST_F(DNAPCRSaveTest, AReopenedDesignKeepsItsSearchParametersButNotItsReactionValues) {
+  using Field = std::pair<int16_t (CPCRRXNParams::*)() const, void (CPCRRXNParams::*)(int16_t)>;
+  using X = CPCRRXNParams;
+  const std::vector<Field> fields = {
+      {&X::GetTemplateConc, &X::SetTemplateConc},     {&X::GetPrimer1Conc, &X::SetPrimer1Conc},
+      {&X::GetPrimer2Conc, &X::SetPrimer2Conc},       {&X::GetReactionVolume, &X::SetReactionVolume},
+      {&X::GetProtocolSetting1, &X::SetProtocolSetting1},  // tubes
+      {&X::GetProtocolSetting2, &X::SetProtocolSetting2},  // extra volume
+      {&X::GetProtocolSetting3, &X::SetProtocolSetting3},  // protocol
+      {&X::GetPrimer1Stock, &X::SetPrimer1Stock},     {&X::GetTemplateStock, &X::SetTemplateStock},
+      {&X::GetDATPConc, &X::SetDATPConc},             {&X::GetTaqConc, &X::SetTaqConc},
+      {&X::GetUserReagent1ValueB, &X::SetUserReagent1ValueB}};
+  auto saved = NewScriptedDocument("gene");
+  CPCRRXNParams& reaction = *saved;
+  for (const auto& [get, set] : fields) (reaction.*set)(int16_t((reaction.*get)() + 3));
+  reaction.SetMgConcentration(2.5);
+  saved->SetTemplateKindItem(3);
+  saved->SetBufferPresetItem(2);
+  saved->CPCRParams::SetSaltConcentration(75);
+  saved->CPCRParams::SetDNAConcentration(120);
+  saved->answers = {{"stored", "Bob"}};
+  ASSERT_TRUE(saved->SaveToArchive(32));
+  saved.reset();
+
+  archive->SetSelectedRow(1);
+  std::unique_ptr<TDNAPCRDocument> opened(NewDNAPCRDocument());
+  opened->LoadFromCurrentArchiveRecord(0);
+  ASSERT_EQ(opened->GetPCRResults()->GetLength(), 200);
+  EXPECT_EQ(opened->GetSaltConcentration(), 75);
+  EXPECT_EQ(opened->GetDNAConcentration(), 120);
+  const CPCRRXNParams defaults;
+  const CPCRRXNParams& reopened = *opened;
+  for (size_t i = 0; i < fields.size(); ++i)
+    EXPECT_EQ((reopened.*fields[i].first)(), (defaults.*fields[i].first)()) << "field " << i;
+  EXPECT_EQ(reopened.GetMgConcentration(), defaults.GetMgConcentration());
+  EXPECT_EQ(opened->GetTemplateKindItem(), 1);
+  EXPECT_EQ(opened->GetBufferPresetItem(), -1);
 }
 
 }  // namespace
