@@ -2,9 +2,11 @@
 // program would, for the end-to-end test and the start-up timing script.
 //
 //   xframe find CLASS STATE [MS]    waits (default 5000 ms) for a top-level
-//                                   window of WM_CLASS CLASS that is
-//                                   `viewable` or `unmapped` (or `any`) and
-//                                   prints "ID WIDTH HEIGHT X Y TITLE"
+//                                   window of WM_CLASS CLASS (under the
+//                                   root, or in a window manager's frame)
+//                                   that is `viewable` or `unmapped` (or
+//                                   `any`) and prints "ID WIDTH HEIGHT X Y
+//                                   TITLE" (X and Y within its parent)
 //   xframe close ID                 asks the window to close, as a window
 //                                   manager does (WM_DELETE_WINDOW)
 //   xframe first-frame CLASS MS -- PROGRAM ARGS...
@@ -68,20 +70,29 @@ std::string TitleOf(Display* d, Window w) {
   return title;
 }
 
-// The first top-level window of the class in the state (-1: any).
-Window Find(Display* d, const std::string& windowClass, int state) {
+// The first window of the class in the state (-1: any) among the children
+// of `parent` and, `depth` levels further down, theirs: a top-level window
+// lies under the root, or under the frame a window manager put it in.
+Window FindUnder(Display* d, Window under, const std::string& windowClass, int state, int depth) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(d, under, &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     if (ClassOf(d, children[i]) != windowClass) continue;
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a)) continue;
     if (state < 0 || a.map_state == state) found = children[i];
   }
+  for (unsigned i = 0; i < count && !found && depth > 0; ++i)
+    found = FindUnder(d, children[i], windowClass, state, depth - 1);
   if (children) XFree(children);
   return found;
+}
+
+// The first top-level window of the class in the state (-1: any).
+Window Find(Display* d, const std::string& windowClass, int state) {
+  return FindUnder(d, DefaultRootWindow(d), windowClass, state, 2);
 }
 
 // Whether the window shows any pixel other than black at a few places.
