@@ -174,12 +174,18 @@ int16_t TEditText::CheckEntry() {
     PStrFromBytes(words, ValidationMessage(code));
     ShowAlert(kValidationAlertID, words);
     if (fEditor) fEditor->SetSelection(0, kTEMaxLength, true);
+  } else {
+    GiveUpUnchangedEntry();
   }
   return code;
 }
 
 void TEditText::PutBack(const std::string& text) {
   SetText(text, true);
+  GiveUpUnchangedEntry();
+}
+
+void TEditText::GiveUpUnchangedEntry() {
   if (fEditor && GetText() == fEntryText) fEditor->WithdrawChangeMarks();
 }
 

@@ -69,11 +69,12 @@ class TEditText : public TControl {
   virtual std::string ValidationMessage(int16_t code);
   // Checks the text as the user left it (the editor's while it is open):
   // a refused text is reported with the validation alert and selected
-  // again. Answers the code.
-  int16_t CheckEntry();
-  // Shows `text` in place of a refused entry. Put back as it was when the
-  // editing began, the entry is given up: what it marked as changed in
+  // again. Answers the code. An entry that passes as it was when the
+  // editing began changed nothing: what its typing marked as changed in
   // the document is taken back (TTEView::WithdrawChangeMarks).
+  int16_t CheckEntry();
+  // Shows `text` in place of a refused entry; put back as it was when the
+  // editing began, the entry changed nothing (as above).
   void PutBack(const std::string& text);
 
   // The font (number), size and face of the field's text, the same while
@@ -112,6 +113,9 @@ class TEditText : public TControl {
  private:
   // Sets the current port's font to the field's.
   void UseTextFace() const;
+  // The editing changed nothing when the text is as it was when it began:
+  // the change marks of its typing are taken back.
+  void GiveUpUnchangedEntry();
   // Runs `pass` (the editor handling a key, a command or the menus' set-up)
   // with the field marked as passing on to its editor.
   template <class Pass>

@@ -183,6 +183,8 @@ void TTEView::SetState(const State& s) {
 
 void TTEView::WithdrawChangeMarks() {
   for (TTECommand* command : fCommands) command->StopCausingChange();
+  // A key typed next begins a command of its own, which marks its change.
+  fTyping = nullptr;
   const int32_t marks = fChangeMarks;
   fChangeMarks = 0;
   if (TDocument* document = marks != 0 ? DocumentAlong(this) : nullptr)

@@ -111,7 +111,7 @@ class TTEView : public TView, public MDragDropView {
   // edits made since the view was made, those undone not counted): an
   // edit given up, its text put back as it was, changes nothing. The
   // view's edits that may still be undone or redone no longer move the
-  // document's change count.
+  // document's change count; what is typed next is a new edit.
   void WithdrawChangeMarks();
 
  private:

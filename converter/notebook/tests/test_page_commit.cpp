@@ -209,8 +209,9 @@ TEST_F(PageCommit, ARefusedValueStopsTheSaveAndTheClose) {
 // A value refused and put back as it was changes nothing, the design's
 // changed mark included: typed on the Params page beyond what the page
 // takes (left with Tab), or pasted on the Rxn Cond page beyond what the
-// record holds. Its undo changes nothing either, and the close asks no
-// question.
+// record holds; typed on the Results page beyond the field's own limit
+// and mended by hand. A key typed afterwards is a change again, which its
+// undo takes back, and the close asks no question.
 TEST_F(PageCommit, ARefusedValuePutBackLeavesTheDesignUnchanged) {
   const struct {
     const char* name;
@@ -221,6 +222,7 @@ TEST_F(PageCommit, ARefusedValuePutBackLeavesTheDesignUnchanged) {
   } cases[] = {
       {"Params' Minimum Tm above its maximum", 1, "MINT", "99\t", nullptr},
       {"Rxn Cond's template amount beyond the record", 2, "TCNC", "", "40000"},
+      {"Results' template amount beyond the record, mended", 6, "DNAC", "40000\t\b5.0\t", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,7 +243,12 @@ TEST_F(PageCommit, ARefusedValuePutBackLeavesTheDesignUnchanged) {
     EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID);
     EXPECT_EQ(field->GetEditText(), before);
     EXPECT_EQ(document->GetChangeCount(), 0);
+    // A key typed afterwards is a change, and its undo takes it back.
+    PostEventRecord(EventRecord{keyDown, '1', 0, {}, 0});
+    app->RunUntilIdle();
+    EXPECT_EQ(document->GetChangeCount(), 1);
     EXPECT_TRUE(app->MenuCommand(cUndo));
+    app->RunUntilIdle();
     EXPECT_EQ(document->GetChangeCount(), 0);
     EXPECT_TRUE(document->CommitWindowEdits());
     EXPECT_EQ(document->GetChangeCount(), 0);
