@@ -15,7 +15,6 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEditText.h"
-#include "platform/classlib/tests/FieldTestKit.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 
@@ -23,8 +22,6 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
-#include <vector>
 
 namespace {
 
