@@ -55,7 +55,7 @@ bool TValidatedNumberText::ResignTarget() {
 
 void TValidatedNumberText::EntryRefused() {
   if (!fHasLastValidText || Validate() == kValid || Inherited::Validate() != kValid) return;
-  SetText(fLastValidText, true);
+  PutBack(fLastValidText);
 }
 
 void TValidatedNumberText::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {

@@ -56,17 +56,39 @@ TPrimerTestView* ViewAbove(const TView* view) {
   return nullptr;
 }
 
+// The primer test view above a field, asked for its posted steps only while
+// it lives.
+class CViewAbove {
+ public:
+  explicit CViewAbove(TEditText* field) : fView(ViewAbove(field)) {
+    if (fView) fLife = fView->GetLife();
+  }
+  void PostCalculate() const {
+    if (!fLife.expired()) fView->PostCalculateCommand();
+  }
+  void PostStripBadChars() const {
+    if (!fLife.expired()) fView->PostStripBadCharsCommand();
+  }
+
+ private:
+  TPrimerTestView* fView;
+  std::weak_ptr<const char> fLife;
+};
+
 // The behaviour of an edited primer field: the keys it takes, the strip
 // after a cut, paste or clear, and a recalculation after each.
 class TPrimerTestBehavior : public TBehavior {
  public:
   TPrimerTestBehavior(TEditText* field, bool primer) : fField(field), fPrimer(primer) {}
 
+  // A key or a command may end the editing, or close the window, and free
+  // the field and this behaviour with it: what comes after is taken first,
+  // and the view is asked to recalculate only while it lives.
   bool DoKeyEvent(const EventRecord& event) override {
-    TPrimerTestView* view = ViewAbove(fField);
+    const CViewAbove view(fField);
     if (!fPrimer) {
       const bool handled = TBehavior::DoKeyEvent(event);
-      if (view) view->PostCalculateCommand();
+      view.PostCalculate();
       return handled;
     }
     char key = char(event.message & charCodeMask);
@@ -77,21 +99,21 @@ class TPrimerTestBehavior : public TBehavior {
     EventRecord accepted = event;
     accepted.message = (event.message & ~uint32_t(charCodeMask)) | uint8_t(key);
     const bool handled = TBehavior::DoKeyEvent(accepted);
-    if (view) view->PostCalculateCommand();
+    view.PostCalculate();
     return handled;
   }
 
   bool DoMenuCommand(CommandNumber command) override {
+    const CViewAbove view(fField);
+    const bool primer = fPrimer;
     const bool handled = TBehavior::DoMenuCommand(command);
-    TPrimerTestView* view = ViewAbove(fField);
-    if (!view) return handled;
-    if (!fPrimer) {
-      view->PostCalculateCommand();
+    if (!primer) {
+      view.PostCalculate();
     } else if (command == kCutCommand || command == kPasteCommand || command == kClearCommand) {
-      view->PostStripBadCharsCommand();
-      view->PostCalculateCommand();
+      view.PostStripBadChars();
+      view.PostCalculate();
     } else if (command == kUndoCommand) {
-      view->PostCalculateCommand();
+      view.PostCalculate();
     }
     return handled;
   }
@@ -314,7 +336,7 @@ bool TPrimerTestView::DoMenuCommand(CommandNumber command) {
   if (!field || !field->GetFloatingEditor()) return true;
   // The command may outlive the window (it stays the last command): its
   // steps do nothing once the view has gone.
-  std::weak_ptr<char> life = fLife;
+  const std::weak_ptr<const char> life = GetLife();
   PrimerField access;
   access.getText = [field, life] { return life.expired() ? std::string() : field->GetEditText(); };
   access.setText = [field, life](const std::string& text) {

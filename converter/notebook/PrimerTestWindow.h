@@ -157,8 +157,6 @@ class TPrimerTestView : public TView {
   TPTDNAEditText* GetForwardField() const { return fForwardField; }
   TPTDNAEditText* GetReverseField() const { return fReverseField; }
   TCheckBox* GetSwitchBox() const { return fSwitchBox; }
-  // Expires when the view goes, so that commands posted by it do nothing.
-  std::weak_ptr<char> GetLife() const { return fLife; }
 
  protected:
   // The concentration fields' values into the document (0 for a text that
@@ -182,7 +180,6 @@ class TPrimerTestView : public TView {
   TView* fReverseLengthField = nullptr;
   TView* fStructureView = nullptr;
   TCheckBox* fSwitchBox = nullptr;
-  std::shared_ptr<char> fLife = std::make_shared<char>();
 };
 
 class TPrimerTestMGBView : public TPrimerTestView {
@@ -214,7 +211,7 @@ class TCalculatePrimerTestCommand : public TCommand {
 
  private:
   TPrimerTestView* fView = nullptr;
-  std::weak_ptr<char> fLife;
+  std::weak_ptr<const char> fLife;
 };
 
 class TStripBadCharsCommand : public TCommand {
@@ -227,7 +224,7 @@ class TStripBadCharsCommand : public TCommand {
 
  private:
   TPrimerTestView* fView = nullptr;
-  std::weak_ptr<char> fLife;
+  std::weak_ptr<const char> fLife;
 };
 
 // Registers the primer test windows' classes (a start-up step).

@@ -1,6 +1,5 @@
 #include "converter/notebook/ProtocolViews.h"
 
-#include "converter/notebook/PageFields.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -10,6 +9,8 @@
 #include "converter/documents/TextDocument.h"
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/params/RXNParams.h"
+#include "converter/notebook/PageFields.h"
+#include "converter/notebook/ReactionArithmetic.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
@@ -40,8 +41,25 @@ const std::vector<std::string> kProtocolItems = {"Hot Start", "Magnesium Titrati
 const std::vector<std::string> kUnitItems = {"mM", "uM", "nM", "X", "%", "ng/ul", "U/ul"};
 const std::vector<std::string> kTemplateItems = {"PCR product", "Double-stranded plasmid", "Single-stranded DNA"};
 
-// The records keep whole numbers in 16 bits: a text beyond them is stored
-// at the nearest end instead of wrapping.
+// Every field the records keep as a whole number in 16 bits (all but the
+// magnesium final, a real) takes 0 to 32767, as the amounts of the Rxn Cond
+// and Results pages do: the field refuses any other value with the
+// validation alert when it is left.
+const FieldRange kWholeNumberRanges[] = {
+    {"RVOL", 0, kMaxStoredAmount}, {"TUBE", 0, kMaxStoredAmount}, {"SLOP", 0, kMaxStoredAmount},
+    {"Pcrb", 0, kMaxStoredAmount}, {"Datp", 0, kMaxStoredAmount}, {"datp", 0, kMaxStoredAmount},
+    {"Dctp", 0, kMaxStoredAmount}, {"dctp", 0, kMaxStoredAmount}, {"Dgtp", 0, kMaxStoredAmount},
+    {"dgtp", 0, kMaxStoredAmount}, {"Dttp", 0, kMaxStoredAmount}, {"dttp", 0, kMaxStoredAmount},
+    {"Pri5", 0, kMaxStoredAmount}, {"pri5", 0, kMaxStoredAmount}, {"Pri3", 0, kMaxStoredAmount},
+    {"pri3", 0, kMaxStoredAmount}, {"Taqp", 0, kMaxStoredAmount}, {"taqp", 0, kMaxStoredAmount},
+    {"Mgcl", 0, kMaxStoredAmount}, {"Temp", 0, kMaxStoredAmount}, {"temp", 0, kMaxStoredAmount},
+    {"Usr1", 0, kMaxStoredAmount}, {"usr1", 0, kMaxStoredAmount}, {"Usr2", 0, kMaxStoredAmount},
+    {"usr2", 0, kMaxStoredAmount},
+};
+
+// The records keep whole numbers in 16 bits: a value beyond them (one that
+// never passed a field's check) is stored at the nearest end instead of
+// wrapping.
 int16_t Clamp16(double value) {
   if (!(value == value)) return 0;
   return int16_t(std::clamp(value, -32768.0, 32767.0));
@@ -122,6 +140,7 @@ void TProtocolView::DoPostCreate(TDocument* document) {
   SetPopupItems(this, Id("POP1"), kUnitItems);
   SetPopupItems(this, Id("POP2"), kUnitItems);
   if (TView* help = FindSubView(Id("HELP"))) help->Show(false, false);
+  SetFieldRanges(this, kWholeNumberRanges);
   LoadFields(false);
   CalculateVolumes(false);
   ShowPageStatus(dynamic_cast<TDNAPCRDocument*>(GetDocument()));
@@ -357,14 +376,14 @@ void TReportNumberText::RemoveRecalculation() {
 
 void TProtocolBehavior::IProtocolBehavior(TProtocolView* page) {
   fPage = page;
-  fPageLife = page->fLife;
+  fPageLife = page->GetLife();
 }
 
 bool TProtocolBehavior::DoKeyEvent(const EventRecord& event) {
   // The key may end the editing, and this behaviour with it: what the
   // posting needs is taken first.
   TProtocolView* page = fPage;
-  std::weak_ptr<char> life = fPageLife;
+  const std::weak_ptr<const char> life = fPageLife;
   const bool tab = (event.message & charCodeMask) == '\t';
   if (tab && !life.expired()) page->PostVolumeCalculation();
   const bool handled = Inherited::DoKeyEvent(event);
@@ -374,7 +393,7 @@ bool TProtocolBehavior::DoKeyEvent(const EventRecord& event) {
 
 bool TProtocolBehavior::DoMenuCommand(CommandNumber command) {
   TProtocolView* page = fPage;
-  std::weak_ptr<char> life = fPageLife;
+  const std::weak_ptr<const char> life = fPageLife;
   const bool handled = Inherited::DoMenuCommand(command);
   if (command == cPaste && !life.expired()) page->PostVolumeCalculation();
   return handled;
@@ -383,7 +402,7 @@ bool TProtocolBehavior::DoMenuCommand(CommandNumber command) {
 void TCalculateVolumesCommand::ICalculateVolumesCommand(TProtocolView* page, bool redraw) {
   ICommand(cNoCommand, page, false, false);
   fPage = page;
-  fPageLife = page->fLife;
+  fPageLife = page->GetLife();
   fRedraw = redraw;
 }
 

@@ -85,9 +85,6 @@ class TProtocolView : public TNotebookBaseView, public MCommitsTypedValues {
 
  private:
   std::unique_ptr<CProtocolWorksheet> fWorksheet;
-  std::shared_ptr<char> fLife = std::make_shared<char>();
-  friend class TCalculateVolumesCommand;
-  friend class TProtocolBehavior;
 };
 
 class TSequencingPrimerProtocolView : public TProtocolView {
@@ -143,7 +140,7 @@ class TProtocolBehavior : public TBehavior {
 
  private:
   TProtocolView* fPage = nullptr;
-  std::weak_ptr<char> fPageLife;
+  std::weak_ptr<const char> fPageLife;
 };
 
 // Runs the page's calculation; nothing once the page has gone.
@@ -157,7 +154,7 @@ class TCalculateVolumesCommand : public TCommand {
 
  private:
   TProtocolView* fPage = nullptr;
-  std::weak_ptr<char> fPageLife;
+  std::weak_ptr<const char> fPageLife;
   bool fRedraw = true;
 };
 

@@ -414,7 +414,7 @@ void TSequencingRxnCondView::RecalculateChecked(TView* field, void (TSequencingR
     ValidateAndReport(entry);
   }
   for (const auto& [shown, text] : agreed)
-    if (shown->GetEditText() != text) shown->SetText(text, true);
+    if (shown->GetEditText() != text) shown->PutBack(text);
   ShowTemplateUnit(agreedUnit, true);
   fTemplateWeight = ReadTemplateWeight();
 }

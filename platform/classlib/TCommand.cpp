@@ -12,15 +12,13 @@ void TCommand::ICommand(CommandNumber number, TEventHandler* context, bool canUn
   fContext = context;
   fCanUndo = canUndo;
   fCausesChange = causesChange;
-  // The changed document is the context's document: the context itself, or
-  // the first document along its handler chain.
-  fChangedDocument = nullptr;
-  for (TEventHandler* h = context; h; h = h->GetNextHandler()) {
-    if (h->IsMemberClass(TDocument::kClassName)) {
-      fChangedDocument = static_cast<TDocument*>(h);
-      break;
-    }
-  }
+  fChangedDocument = DocumentAlong(context);
+}
+
+TDocument* DocumentAlong(TEventHandler* handler) {
+  for (TEventHandler* h = handler; h; h = h->GetNextHandler())
+    if (h->IsMemberClass(TDocument::kClassName)) return static_cast<TDocument*>(h);
+  return nullptr;
 }
 
 void TCommand::DoIt() {}

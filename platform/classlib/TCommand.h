@@ -59,6 +59,9 @@ class TCommand : public TObject {
   void SetChangedDocument(TDocument* document) { fChangedDocument = document; }
   bool CanUndo() const { return fCanUndo; }
   bool CausesChange() const { return fCausesChange; }
+  // From now on the command moves no change count when undone or redone
+  // (the change it marked was taken back).
+  void StopCausingChange() { fCausesChange = false; }
   // True after DoIt or RedoIt, false after UndoIt.
   bool IsDone() const { return fDone; }
   int16_t GetQueuePriority() const { return fQueuePriority; }
@@ -77,6 +80,11 @@ class TCommand : public TObject {
   bool fAvailable = true;
   int16_t fQueuePriority = kDefaultQueuePriority;
 };
+
+// The document of a handler: the handler itself, or the first document
+// along its handler chain; null when there is none. A command's changed
+// document is its context's.
+TDocument* DocumentAlong(TEventHandler* handler);
 
 // A command that, when run, sends a command number along the handler chain
 // from its context (the application's target when none).

@@ -135,6 +135,7 @@ void TEditText::InstallEditor(bool selectAll) {
     if (current) SetPort(current);
   }
   editor->SetText(GetText());
+  fEntryText = GetText();
   editor->SetSelection(selectAll ? 0 : kTEMaxLength, kTEMaxLength, false);
   AddSubView(owner.HandOn());
   fEditor = editor;
@@ -173,8 +174,19 @@ int16_t TEditText::CheckEntry() {
     PStrFromBytes(words, ValidationMessage(code));
     ShowAlert(kValidationAlertID, words);
     if (fEditor) fEditor->SetSelection(0, kTEMaxLength, true);
+  } else {
+    GiveUpUnchangedEntry();
   }
   return code;
+}
+
+void TEditText::PutBack(const std::string& text) {
+  SetText(text, true);
+  GiveUpUnchangedEntry();
+}
+
+void TEditText::GiveUpUnchangedEntry() {
+  if (fEditor && GetText() == fEntryText) fEditor->WithdrawChangeMarks();
 }
 
 bool TEditText::ResignTarget() {
@@ -197,20 +209,29 @@ void TEditText::DoMouseCommand(const VPoint& where, const EventRecord& event) {
   if (fEditor->GetExtent().Contains(inEditor)) fEditor->DoMouseCommand(inEditor, event);
 }
 
+template <class Pass>
+auto TEditText::PassToEditor(Pass pass) {
+  // While the editor has the request, what it leaves comes back up the
+  // chain through this field and goes on past it. The request may close
+  // the field's window or page and free the field with it: the field is
+  // touched afterwards only while it lives.
+  const std::weak_ptr<const char> life = GetLife();
+  fForwarding = true;
+  CScopeExit done([this, &life] {
+    if (!life.expired()) fForwarding = false;
+  });
+  return pass(fEditor);
+}
+
 bool TEditText::DoKeyEvent(const EventRecord& event) {
   if (!fEditor || fForwarding || PassesToDialog(event)) return TControl::DoKeyEvent(event);
-  // The editor's behaviours see the key first; what it leaves goes up the
-  // chain through this field, on past it.
-  fForwarding = true;
-  CScopeExit done([this] { fForwarding = false; });
-  return fEditor->HandleKeyEvent(event);
+  // The editor's behaviours see the key first.
+  return PassToEditor([&](TFloatingTEView* editor) { return editor->HandleKeyEvent(event); });
 }
 
 bool TEditText::DoMenuCommand(CommandNumber command) {
   if (!fEditor || fForwarding) return TControl::DoMenuCommand(command);
-  fForwarding = true;
-  CScopeExit done([this] { fForwarding = false; });
-  return fEditor->HandleMenuCommand(command);
+  return PassToEditor([&](TFloatingTEView* editor) { return editor->HandleMenuCommand(command); });
 }
 
 void TEditText::DoSetupMenus() {
@@ -218,9 +239,7 @@ void TEditText::DoSetupMenus() {
     TControl::DoSetupMenus();
     return;
   }
-  fForwarding = true;
-  CScopeExit done([this] { fForwarding = false; });
-  fEditor->HandleSetupMenus();
+  PassToEditor([](TFloatingTEView* editor) { editor->HandleSetupMenus(); });
 }
 
 void TEditText::Draw(const VRect&) {

@@ -69,8 +69,13 @@ class TEditText : public TControl {
   virtual std::string ValidationMessage(int16_t code);
   // Checks the text as the user left it (the editor's while it is open):
   // a refused text is reported with the validation alert and selected
-  // again. Answers the code.
+  // again. Answers the code. An entry that passes as it was when the
+  // editing began changed nothing: what its typing marked as changed in
+  // the document is taken back (TTEView::WithdrawChangeMarks).
   int16_t CheckEntry();
+  // Shows `text` in place of a refused entry; put back as it was when the
+  // editing began, the entry changed nothing (as above).
+  void PutBack(const std::string& text);
 
   // The font (number), size and face of the field's text, the same while
   // it is edited and while it is not, whatever font the port was left in
@@ -108,11 +113,20 @@ class TEditText : public TControl {
  private:
   // Sets the current port's font to the field's.
   void UseTextFace() const;
+  // The editing changed nothing when the text is as it was when it began:
+  // the change marks of its typing are taken back.
+  void GiveUpUnchangedEntry();
+  // Runs `pass` (the editor handling a key, a command or the menus' set-up)
+  // with the field marked as passing on to its editor.
+  template <class Pass>
+  auto PassToEditor(Pass pass);
   int32_t fMaxChars = kTEMaxLength;
   int16_t fFont = 0;  // the system font
   int16_t fSize = 12;
   uint8_t fFace = 0;
   TFloatingTEView* fEditor = nullptr;
+  // The text when the editor was installed.
+  std::string fEntryText;
   bool fForwarding = false;
 };
 

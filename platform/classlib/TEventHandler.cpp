@@ -72,6 +72,11 @@ bool TEventHandler::DoKeyEvent(const EventRecord& event) {
 
 bool TEventHandler::DoIdle(IdlePhase) { return false; }
 
+std::weak_ptr<const char> TEventHandler::GetLife() const {
+  if (!fLife) fLife = std::make_shared<const char>('\0');
+  return fLife;
+}
+
 void TEventHandler::PostCommand(TCommand* command) {
   if (!gApplication) {
     if (command) command->Free();

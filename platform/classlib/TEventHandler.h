@@ -8,6 +8,12 @@
 //       │                   commands and set-up first
 //       ├ TApplication, TDocument, TView (own headers)
 //
+// A request a handler passes on (a command, a key) may end in a close, a
+// quit, a revert or a page switch that frees the handler itself before the
+// request returns to it. A handler that has more to do once the request
+// comes back takes its life first (GetLife) and touches nothing of itself
+// when the life has ended.
+//
 // Idle: a handler whose idle frequency is below kMaxIdleTime is asked for
 // idle time (DoIdle) by the application's event loop whenever that many
 // ticks (TickCount, 1/60 s) have passed since its last idle step; between
@@ -20,6 +26,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using CommandNumber = int32_t;
@@ -93,6 +100,9 @@ class TEventHandler : public TObject {
   // freed when there is no application).
   void PostCommand(TCommand* command);
 
+  // The handler's life: expired once the handler is freed.
+  std::weak_ptr<const char> GetLife() const;
+
   // One step of idle work; answers whether more idle work is waiting.
   virtual bool DoIdle(IdlePhase phase);
   // Whether an idle step now would have work to do. A handler that answers
@@ -121,6 +131,8 @@ class TEventHandler : public TObject {
   std::vector<TBehavior*> fBehaviors;
   uint32_t fIdleFreq = kMaxIdleTime;
   uint32_t fLastIdle = 0;
+  // Made when first asked for; it ends with the handler.
+  mutable std::shared_ptr<const char> fLife;
 };
 
 class TBehavior : public TEventHandler {

@@ -5,6 +5,7 @@
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/RegionHolder.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDocument.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/managers/Scrap.h"
@@ -178,6 +179,16 @@ void TTEView::SetState(const State& s) {
   fHTE->drawingOff = false;
   SyncText();
   ForceRedraw();
+}
+
+void TTEView::WithdrawChangeMarks() {
+  for (TTECommand* command : fCommands) command->StopCausingChange();
+  // A key typed next begins a command of its own, which marks its change.
+  fTyping = nullptr;
+  const int32_t marks = fChangeMarks;
+  fChangeMarks = 0;
+  if (TDocument* document = marks != 0 ? DocumentAlong(this) : nullptr)
+    document->SetChangeCount(std::max(0, document->GetChangeCount() - marks));
 }
 
 void TTEView::Draw(const VRect& area) {
@@ -448,6 +459,7 @@ void TTECommand::DoIt() {
   fView->FocusTE();
   Edit();
   fView->SyncText();
+  if (CausesChange()) ++fView->fChangeMarks;
 }
 
 void TTECommand::AddKey(const EventRecord& event) {
@@ -462,10 +474,13 @@ void TTECommand::UndoIt() {
   fAfter = fView->GetState();
   fView->SetState(fBefore);
   if (fView->fTyping == this) fView->fTyping = nullptr;
+  if (CausesChange()) --fView->fChangeMarks;
 }
 
 void TTECommand::RedoIt() {
-  if (fView) fView->SetState(fAfter);
+  if (!fView) return;
+  fView->SetState(fAfter);
+  if (CausesChange()) ++fView->fChangeMarks;
 }
 
 void TTEStyleCommand::ITEStyleCommand(CommandNumber number, TTEView* view, const TextStyle& style, int16_t mode) {

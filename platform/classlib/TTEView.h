@@ -107,6 +107,13 @@ class TTEView : public TView, public MDragDropView {
   State GetState() const;
   void SetState(const State& state);
 
+  // Takes back the changes this view's edits marked on its document (the
+  // edits made since the view was made, those undone not counted): an
+  // edit given up, its text put back as it was, changes nothing. The
+  // view's edits that may still be undone or redone no longer move the
+  // document's change count; what is typed next is a new edit.
+  void WithdrawChangeMarks();
+
  private:
   friend class TTECommand;
   // Makes the record for the view's frame (freeing one it had).
@@ -132,6 +139,8 @@ class TTEView : public TView, public MDragDropView {
   // every command that edits this view (they forget it when it goes).
   class TTECommand* fTyping = nullptr;
   std::vector<class TTECommand*> fCommands;
+  // The changes marked by this view's edits that stand.
+  int32_t fChangeMarks = 0;
 };
 
 // An edit of a text view: DoIt makes the edit, UndoIt and RedoIt swap the

@@ -586,6 +586,13 @@ void TWindow::Close() {
 
 bool TWindow::DoMenuCommand(CommandNumber command) {
   if (command != cClose) return TView::DoMenuCommand(command);
+  if (fModalDialog) {
+    // A modal dialog belongs to its run, which is under way below this
+    // command with the dialog's views: hidden, it ends as its cancel item
+    // ends it, and whoever posed it frees it.
+    Show(false, true);
+    return true;
+  }
   TDocument* document = GetDocument();
   if (document && fClosesDocument && document->CountWindows() <= 1) {
     TCommand* close = document->MakeCloseCommand(cClose);

@@ -396,7 +396,8 @@ class TWindow : public TView {
   void Close() override;
   void SetText(const std::string& text) override;
   // The close command: the document closes (through its close command)
-  // when this window closes it, else the window alone.
+  // when this window closes it, else the window alone; a modal dialog is
+  // cancelled instead (hidden: its run ends).
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
   // Tab (Shift+Tab backwards) that no view on the way from the target

@@ -371,6 +371,24 @@ TEST_F(PrimerTestWindow, CommandsPostedByAClosedWindowDoNothing) {
   EXPECT_NO_THROW(app.RunPendingCommands());
 }
 
+// Control+W given while a primer or a concentration is typed in travels
+// from the field through its behaviour and closes the window, freeing both
+// on the way: neither is touched afterwards.
+TEST_F(PrimerTestWindow, ClosingWhileAFieldIsTypedInGoesOn) {
+  const char ids[][5] = {"FPRI", "DNAC"};
+  for (const auto& id : ids) {
+    SCOPED_TRACE(id);
+    auto* field = window->FindSubViewAs<TEditText>(FourCharCode(id));
+    ASSERT_NE(field, nullptr);
+    Type(field, "25");
+    ASSERT_NE(field->GetFloatingEditor(), nullptr);
+    EXPECT_TRUE(window->GetTarget()->HandleMenuCommand(cClose));
+    EXPECT_NO_THROW(app.RunPendingCommands());
+    EXPECT_EQ(app.GetDocumentCount(), 0u);
+    Open(new TPrimerTestDocument);
+  }
+}
+
 // ---- the batch window -------------------------------------------------------------------
 
 struct BatchWindow : ::testing::Test {

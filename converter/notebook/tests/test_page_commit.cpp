@@ -13,15 +13,18 @@
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/Validation.h"
 #include "converter/notebook/tests/StartedProgram.h"
+#include "platform/classlib/Clipboard.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -201,6 +204,59 @@ TEST_F(PageCommit, ARefusedValueStopsTheSaveAndTheClose) {
   EXPECT_TRUE(DocumentOpen());
   ASSERT_EQ(GetRecordedAlerts().size(), 1u);  // the field's, no question
   EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID);
+}
+
+// A value refused and put back as it was changes nothing, the design's
+// changed mark included: typed on the Params page beyond what the page
+// takes (left with Tab), or pasted on the Rxn Cond page beyond what the
+// record holds; typed on the Results page beyond the field's own limit
+// and mended by hand. A key typed afterwards is a change again, which its
+// undo takes back, and the close asks no question.
+TEST_F(PageCommit, ARefusedValuePutBackLeavesTheDesignUnchanged) {
+  const struct {
+    const char* name;
+    int16_t page;
+    char field[5];
+    const char* typed;
+    const char* pasted;
+  } cases[] = {
+      {"Params' Minimum Tm above its maximum", 1, "MINT", "99\t", nullptr},
+      {"Rxn Cond's template amount beyond the record", 2, "TCNC", "", "40000"},
+      {"Results' template amount beyond the record, mended", 6, "DNAC", "40000\t\b5.0\t", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    notebook->ShowPage(c.page);
+    app->RunUntilIdle();
+    auto* field = notebook->GetPageView(c.page)->FindSubViewAs<TEditText>(FourCharCode(c.field));
+    ASSERT_NE(field, nullptr);
+    const std::string before = field->GetText();
+    ASSERT_TRUE(field->BecomeTarget());
+    ClearRecordedAlerts();
+    for (const char* key = c.typed; *key; ++key) PostEventRecord(EventRecord{keyDown, uint8_t(*key), 0, {}, 0});
+    if (c.pasted) {
+      gClipboardMgr->PutData(FourCharCode("TEXT"), c.pasted, int32_t(std::strlen(c.pasted)));
+      app->GetTarget()->HandleMenuCommand(cPaste);
+    }
+    app->RunUntilIdle();
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID);
+    EXPECT_EQ(field->GetEditText(), before);
+    EXPECT_EQ(document->GetChangeCount(), 0);
+    // A key typed afterwards is a change, and its undo takes it back.
+    PostEventRecord(EventRecord{keyDown, '1', 0, {}, 0});
+    app->RunUntilIdle();
+    EXPECT_EQ(document->GetChangeCount(), 1);
+    EXPECT_TRUE(app->MenuCommand(cUndo));
+    app->RunUntilIdle();
+    EXPECT_EQ(document->GetChangeCount(), 0);
+    EXPECT_TRUE(document->CommitWindowEdits());
+    EXPECT_EQ(document->GetChangeCount(), 0);
+  }
+  ClearRecordedAlerts();
+  document->WindowAt(0)->HandleMenuCommand(cClose);
+  EXPECT_FALSE(DocumentOpen());
+  EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
 }  // namespace

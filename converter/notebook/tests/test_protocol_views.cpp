@@ -68,6 +68,13 @@ struct ProtocolPage : StartedProgram {
     return n;
   }
   void Choose(TView* control, EventNumber kind) { control->HandleEvent(kind, control, nullptr); }
+  // The words of the validation alerts shown.
+  static std::vector<std::string> ValidationAlerts() {
+    std::vector<std::string> words;
+    for (const RecordedAlert& alert : GetRecordedAlerts())
+      if (alert.kind == RecordedAlert::kAlert && alert.id == kValidationAlertID) words.push_back(alert.params[0]);
+    return words;
+  }
   static std::string Pending() { return gOrderText ? std::string(*gOrderText, size_t(GetHandleSize(gOrderText))) : ""; }
 };
 
@@ -176,14 +183,14 @@ TEST_F(ProtocolPage, LeavingThePageStoresTheFields) {
   Field("pri5")->SetText("37.9");
   Field("mgcl")->SetText("2.5");
   Field("cus2")->SetText("Betaine");
-  Field("TUBE")->SetText("99999");
+  Field("TUBE")->SetText("32767");
   ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
   app->RunPendingCommands();
   EXPECT_EQ(document->GetReactionVolume(), 50);
   EXPECT_EQ(gStockSolutions->GetBufferStock(), 20);
   EXPECT_EQ(document->GetPrimer1Conc(), 37);
   EXPECT_EQ(document->GetMgConcentration(), 2.5);
-  EXPECT_EQ(document->GetProtocolSetting1(), 32767);  // kept within the record's 16 bits
+  EXPECT_EQ(document->GetProtocolSetting1(), 32767);  // the most the record's 16 bits hold
   Str255 name;
   document->GetUserReagent2Name(name);
   EXPECT_EQ(PStrToString(name), "Betaine");
@@ -193,6 +200,42 @@ TEST_F(ProtocolPage, LeavingThePageStoresTheFields) {
   page = dynamic_cast<TProtocolView*>(notebook->GetPageView(notebook->GetCurrentPage()));
   EXPECT_EQ(Text("pri5"), "37.0");
   EXPECT_EQ(Text("PCRB"), "2.5");
+}
+
+// Every field the records keep as a whole number takes 0 to 32767, as the
+// Rxn Cond page's amounts do; a value beyond is refused with the validation
+// alert when the field is left, the page stays and nothing is stored. The
+// real magnesium final has no such limit.
+TEST_F(ProtocolPage, WholeNumbersBeyondTheRecordsAreRefused) {
+  Open(kNewDNAPCR);
+  const char* const whole[] = {"RVOL", "TUBE", "SLOP", "Pcrb", "Datp", "datp", "Dctp", "dctp", "Dgtp",
+                               "dgtp", "Dttp", "dttp", "Pri5", "pri5", "Pri3", "pri3", "Taqp", "taqp",
+                               "Mgcl", "Temp", "temp", "Usr1", "usr1", "Usr2", "usr2"};
+  const std::pair<const char*, int16_t> values[] = {
+      {"0", kValid}, {"32767", kValid}, {"32768", kAboveMaximum}, {"40000", kAboveMaximum}, {"-1", kBelowMinimum}};
+  for (const char* id : whole) {
+    for (const auto& [text, code] : values) {
+      Field(id)->SetText(text);
+      EXPECT_EQ(Field(id)->Validate(), code) << id << " " << text;
+    }
+    Field(id)->SetText("1");
+  }
+  Field("mgcl")->SetText("40000");
+  EXPECT_EQ(Field("mgcl")->Validate(), kValid);
+  Field("mgcl")->SetText("1.0");
+
+  // Typed and left: the alert in the Rxn Cond page's words, the page stays.
+  ClearRecordedAlerts();
+  Edit("TUBE", "40000");
+  EXPECT_FALSE(notebook->ShowPrimersPage(false, false));
+  ASSERT_EQ(ValidationAlerts().size(), 1u);
+  EXPECT_EQ(ValidationAlerts()[0], "Please enter a number no larger than 32767.");
+  EXPECT_EQ(notebook->GetCurrentPage(), 5);
+  EXPECT_EQ(document->GetProtocolSetting1(), 1);
+  Field("TUBE")->SetText("2");
+  ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
+  app->RunPendingCommands();
+  EXPECT_EQ(document->GetProtocolSetting1(), 2);
 }
 
 // 'MAKE' hands the hot-start text to the next text document, which opens

@@ -1,8 +1,9 @@
 // The colour picker drawn for a person at the display: the program's
 // start-up installs it only then; typed components and OK give that colour,
-// Escape or command-period a cancel; a field without a whole number from 0
-// to 65535 is refused with the validation alert and the person goes on in
-// it; the swatches show the start and the new colour.
+// Escape, command-period or closing it (command-W) a cancel; a field
+// without a whole number from 0 to 65535 is refused with the validation
+// alert and the person goes on in it; the swatches show the start and the
+// new colour.
 #include "platform/classlib/ColorDialog.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/display/Display.h"
@@ -34,6 +35,8 @@ uint32_t PixelAt(TWindow* window, const Rect& item) {
 struct DrawnColorPicker : ::testing::Test {
   TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
   void SetUp() override {
+    // The program's File menu closes the front window with command-W.
+    app.GetMenuBar().AddMenu(Menu{200, "File", {MenuItem{cClose, "Close", 'w'}}});
     static_cast<OffscreenDisplay*>(CurrentDisplay())->SetInteractive(true);
     StartDrawnColorPicker();
     ClearRecordedAlerts();
@@ -93,6 +96,7 @@ TEST_F(DrawnColorPicker, TypedComponentsGiveTheColour) {
       {"\x1b", 0, false, kStart, 0},
       {"1000\x1b", 0, false, kStart, 0},
       {".", cmdKey, false, kStart, 0},
+      {"w", cmdKey, false, kStart, 0},  // closing the picker cancels it
       // Refused on OK: out of range, not a number, empty; the field stays.
       {"65536\r5\r", 0, true, {5, 0x5678, 0x9ABC}, 1},
       {"\tabc\r7\r", 0, true, {0x1234, 7, 0x9ABC}, 1},
