@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 struct DragRecord {
   struct Flavor {
@@ -22,6 +23,8 @@ struct DragRecord {
     std::vector<Flavor> flavors;
   };
   std::vector<Item> items;
+  // Where each item is in `items`, by its reference.
+  std::unordered_map<ItemReference, size_t> itemAt;
   DragSendDataUPP sendProc = nullptr;
   void* sendRefCon = nullptr;
   DragInputUPP inputProc = nullptr;
@@ -67,9 +70,8 @@ const SeamReset kDragSeam(kManagerSeams, [] {
 });
 
 DragRecord::Item* FindItem(DragRef drag, ItemReference ref) {
-  for (auto& item : drag->items)
-    if (item.ref == ref) return &item;
-  return nullptr;
+  const auto at = drag->itemAt.find(ref);
+  return at == drag->itemAt.end() ? nullptr : &drag->items[at->second];
 }
 
 DragRecord::Flavor* FindFlavor(DragRecord::Item* item, FlavorType type) {
@@ -253,6 +255,8 @@ OSErr AddDragItemFlavor(DragRef drag, ItemReference ref, FlavorType type, const 
   if (size < 0) return paramErr;
   DragRecord::Item* item = FindItem(drag, ref);
   if (!item) {
+    if (drag->items.size() >= kMaxDragItems) return badDragItemErr;
+    drag->itemAt.emplace(ref, drag->items.size());
     drag->items.push_back({ref, {}});
     item = &drag->items.back();
   }
