@@ -44,18 +44,17 @@ bool FilePath(std::string_view uri, std::string_view hostName, std::string& path
   }
   if (uri.empty() || uri.front() != '/') return false;
   path.clear();
-  for (size_t i = 0; i < uri.size(); ++i) {
-    if (uri[i] != '%') {
-      path += uri[i];
-      continue;
-    }
-    if (i + 2 >= uri.size()) return false;
-    const int high = HexDigit(uri[i + 1]), low = HexDigit(uri[i + 2]);
+  path.reserve(uri.size());
+  for (size_t i = 0;;) {
+    const size_t escape = uri.find('%', i);
+    path.append(uri.substr(i, escape - i));
+    if (escape == std::string_view::npos) return true;
+    if (escape + 2 >= uri.size()) return false;
+    const int high = HexDigit(uri[escape + 1]), low = HexDigit(uri[escape + 2]);
     if (high < 0 || low < 0 || (high == 0 && low == 0)) return false;
     path += char(high * 16 + low);
-    i += 2;
+    i = escape + 3;
   }
-  return true;
 }
 
 }  // namespace

@@ -199,11 +199,16 @@ WindowPtr& OutsideWindow(DragRef drag) {
   return drag->outsideWindow;
 }
 
-// The window under a global point; null over the desktop or the menu bar.
+// The window under a global point that may take a drag; null over the
+// desktop or the menu bar, and while a modal dialog box (an alert) waits in
+// front, over any window but it: the windows behind it take no drag, as
+// they take no click.
 WindowPtr WindowAt(Point where) {
   WindowPtr window = nullptr;
   const int16_t part = FindWindow(where, &window);
-  return part == inDesk || part == inMenuBar ? nullptr : window;
+  if (part == inDesk || part == inMenuBar) return nullptr;
+  const WindowPtr front = FrontWindow();
+  return front && front != window && IsDialogBoxVariant(front->procID) ? nullptr : window;
 }
 
 // One step of the mouse while no input procedure follows it: a waiting

@@ -105,6 +105,9 @@ OSErr InstallReceiveHandler(DragReceiveHandlerUPP proc, WindowPtr window, void* 
 OSErr RemoveTrackingHandler(DragTrackingHandlerUPP proc, WindowPtr window);
 OSErr RemoveReceiveHandler(DragReceiveHandlerUPP proc, WindowPtr window);
 
+// While a modal dialog box is the front window (an alert waiting for its
+// answer), no other window is entered or offered a drop.
+//
 // Follows the drag from the mouse-down `event` until the button is released:
 // the input procedure says where the mouse is, or else waiting mouse-moved
 // events (osEvt, kMouseMovedMessage) and the mouse held now do, and a

@@ -27,7 +27,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,9 +66,12 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--pieces") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%zu,%lf", &pieceBytes, &pieceDelay) != 2 || pieceBytes == 0) return Usage();
     } else if (std::strcmp(argv[i], "--uri-list") == 0 && i + 1 < argc) {
-      std::ifstream in(argv[++i], std::ios::binary);
+      std::ifstream in(argv[++i], std::ios::binary | std::ios::ate);
       if (!in) return Usage();
-      offers = {{"text/uri-list", std::string(std::istreambuf_iterator<char>(in), {})}};
+      std::string list(size_t(in.tellg()), '\0');
+      in.seekg(0);
+      in.read(list.data(), std::streamsize(list.size()));
+      offers = {{"text/uri-list", std::move(list)}};
     } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
       offers = XdndSource::TextOffer(argv[++i]);
     } else if (std::strcmp(argv[i], "--files") == 0) {
