@@ -406,10 +406,11 @@ OSErr LookUpForeignFile(FlavorType type, void*, ItemReference item, DragRef drag
   if (type != kFlavorTypeHFS || GetFlavorDataSize(drag, item, kFlavorTypeForeignPath, &size) != noErr)
     return cantGetFlavorErr;
   std::string path(size_t(size), '\0');
-  FailOSErr(GetFlavorData(drag, item, kFlavorTypeForeignPath, path.data(), &size, 0));
+  OSErr err = GetFlavorData(drag, item, kFlavorTypeForeignPath, path.data(), &size, 0);
+  if (err != noErr) return err;
   HFSFlavor file;
   bool folder = false;
-  OSErr err = FSMakeFSSpec(path, &file.fileSpec);
+  err = FSMakeFSSpec(path, &file.fileSpec);
   if (err == noErr) err = FSpGetCatInfo(&file.fileSpec, &folder);
   if (err == noErr && !folder) err = FSpCheckRegularFile(&file.fileSpec);
   if (err != noErr) return err;
