@@ -11,6 +11,7 @@
 #include "bench/ProgramBench.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/display/DisplayStartup.h"
 #include "platform/display/X11Display.h"
 #include "platform/managers/Screen.h"
 
@@ -25,7 +26,6 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -37,10 +37,9 @@ constexpr int32_t kBatchCommand = 10008;
 // The program on the X display, started once; null without a display.
 TAmpliScribeApplication* ProgramOnTheDisplay() {
   static TAmpliScribeApplication* app = []() -> TAmpliScribeApplication* {
-    std::string problem;
-    std::unique_ptr<X11Display> display = X11Display::Open(nullptr, "XMLToOVXMainWndClass", problem);
-    if (!display) return nullptr;
-    InstallDisplay(std::move(display));
+    // The frame as the program's start-up opens it (which its display's
+    // start-up then keeps).
+    if (!StartWindowedDisplay("XMLToOVXMainWndClass")) return nullptr;
     TAmpliScribeApplication* started = BenchProgram("drops");
     X11Display* x11 = static_cast<X11Display*>(CurrentDisplay());
     x11->SetFrameSize({1024, 1280});
