@@ -398,8 +398,10 @@ TEST_F(X11DropTest, WhileADropIsAnsweredTheWaitRestsAndOtherDragsAreRefused) {
     EXPECT_EQ(fReceiver.asked, (std::vector<std::string>{"over 10,10", "drop 10,10", "dropped"})) << answerFirst;
     EXPECT_EQ(finished, answerFirst ? "refuse None" : "accept XdndActionCopy");
     EXPECT_EQ(finishedWhileWaiting, answerFirst);
-    // At rest: a tenth of the wait at most (a spinning wait takes it all).
-    EXPECT_LT(waitSeconds, 0.15) << answerFirst;
+    // At rest: a wait wakes a few times a second, and takes about 10 ms of
+    // processor time in the 1.5 s (a spinning wait takes it all, or as much
+    // as a loaded machine gives it); 40 ms leaves room for a slow build.
+    EXPECT_LT(waitSeconds, 0.04) << answerFirst;
   }
 }
 
