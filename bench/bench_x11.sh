@@ -2,6 +2,8 @@
 # The x11 display back end's figures on a private Xvfb (no window manager):
 #  1. presenting a full 1024 x 768 screen, and one field-sized rectangle,
 #     until the server has carried it out (bench_display, Google Benchmark);
+#     the answer to another program's drag of 1,000 to 440,000 files over a
+#     design and a batch (bench_drops);
 #  2. the first frame on screen: RUNS runs of the desktop program (OVXToXML
 #     on a private session bus, fresh configuration), each timed by xframe
 #     from the start to its frame being mapped (the frame starts minimised,
@@ -33,6 +35,7 @@ for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/bench_display" --benchmark_counters_tabular=true ${AMPLI_BENCH_FILTER:+--benchmark_filter=$AMPLI_BENCH_FILTER}
+"$build/bench/bench_drops" --benchmark_counters_tabular=true ${AMPLI_BENCH_FILTER:+--benchmark_filter=$AMPLI_BENCH_FILTER}
 
 # One run: a fresh home, its own bus. The first start makes the frame
 # (minimised, then hidden by the application); a second start brings it

@@ -154,11 +154,13 @@ class TMultiFileDialogView : public TFileDialogView, public MDragDropView {
  public:
   using Apply = std::function<bool(const CMultiFileAction& action, int32_t* result)>;
   using Items = std::function<const std::vector<CListItem>&()>;
+  using Takes = std::function<bool(const std::vector<std::string>& paths)>;
 
-  void IMultiFileDialogView(const FileDialogRequest& request, Apply apply, Items items) {
+  void IMultiFileDialogView(const FileDialogRequest& request, Apply apply, Items items, Takes takes) {
     IFileDialogView(request);
     fApply = std::move(apply);
     fItems = std::move(items);
+    fTakes = std::move(takes);
     GetOpenButton()->SetText("Add");
     GetCancelButton()->Show(false, false);
     fCancelItem = kCancelButtonID;
@@ -214,10 +216,13 @@ class TMultiFileDialogView : public TFileDialogView, public MDragDropView {
     if (number != cDrop) return nullptr;
     CMultiFileAction drop;
     drop.kind = CMultiFileAction::kDrop;
-    for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+    for (uint32_t i = 1; i <= CountItems(drag); ++i) {
       HFSFlavor file;
       if (GetItemFile(drag, ItemAt(drag, i), &file)) drop.paths.push_back(file.fileSpec.path);
     }
+    // Said before the files are added: the alert about those the filter
+    // refuses comes after the source heard whether any was taken.
+    SettleDrop(drag, fTakes(drop.paths));
     Do(drop);
     return nullptr;
   }
@@ -272,6 +277,7 @@ class TMultiFileDialogView : public TFileDialogView, public MDragDropView {
 
   Apply fApply;
   Items fItems;
+  Takes fTakes;
   TChosenFilesView* fList = nullptr;
   TButton* fConfirm = nullptr;
   int32_t fResult = 0;
@@ -340,6 +346,13 @@ class CShowing {
 
   const std::vector<CListItem>& Items() const { return fItems; }
 
+  // Whether adding the paths would list one of them.
+  bool WouldAddOneOf(const std::vector<std::string>& paths) const {
+    return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+      return Room(LeafName(path).substr(0, kMaxItemTitle)) && ExtensionAccepted(path);
+    });
+  }
+
  private:
   // The showing drawn for a person at the display: the dialog starts in the
   // standard-file folder and leaves it where the person was.
@@ -356,7 +369,8 @@ class CShowing {
     view->IView(nullptr, window, kMultiFileDialogViewID, {0, 0, height, width});
     view->IMultiFileDialogView(
         request, [this](const CMultiFileAction& action, int32_t* result) { return Apply(action, result); },
-        [this]() -> const std::vector<CListItem>& { return fItems; });
+        [this]() -> const std::vector<CListItem>& { return fItems; },
+        [this](const std::vector<std::string>& paths) { return WouldAddOneOf(paths); });
     (void)view->PoseModally();
     SetStandardFileFolder(view->GetFolder());
     return view->GetResult();
@@ -401,19 +415,26 @@ class CShowing {
       if (*it >= 0 && size_t(*it) < fItems.size()) fItems.erase(fItems.begin() + *it);
   }
 
-  void AddPath(const std::string& path) {
-    CDialogState& state = State();
+  // Whether the list has room and no item of the path's title.
+  bool Room(const std::string& title) const {
     // A full list takes nothing more.
-    if (fMaxFiles > 0 && fItems.size() >= size_t(fMaxFiles)) return;
-    const std::string title = LeafName(path).substr(0, kMaxItemTitle);
-    for (const CListItem& item : fItems)
-      if (item.title == title) return;
+    if (fMaxFiles > 0 && fItems.size() >= size_t(fMaxFiles)) return false;
+    return std::none_of(fItems.begin(), fItems.end(), [&](const CListItem& item) { return item.title == title; });
+  }
+
+  static bool ExtensionAccepted(const std::string& path) {
+    const CDialogState& state = State();
     const std::string upper = Upper(path);
     const size_t dot = upper.rfind('.');
-    const bool accepted =
-        dot != std::string::npos &&
-        std::find(state.extensions.begin(), state.extensions.end(), upper.substr(dot)) != state.extensions.end();
-    if (!accepted) {
+    return dot != std::string::npos &&
+           std::find(state.extensions.begin(), state.extensions.end(), upper.substr(dot)) != state.extensions.end();
+  }
+
+  void AddPath(const std::string& path) {
+    CDialogState& state = State();
+    const std::string title = LeafName(path).substr(0, kMaxItemTitle);
+    if (!Room(title)) return;
+    if (!ExtensionAccepted(path)) {
       if (state.warningArmed) {
         ShowMessage(kUnsupportedExtensionText);
         state.warningArmed = false;
@@ -422,6 +443,7 @@ class CShowing {
     }
     fItems.insert(fItems.begin(), CListItem{title, path});
   }
+
 
   const std::string& fFilterList;
   const FileDialogRequest& fRequest;

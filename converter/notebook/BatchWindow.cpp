@@ -191,7 +191,7 @@ void TBatchView::UpdateRunButton() {
 bool TBatchView::CanAcceptDrag(DragRef drag) {
   if (!fBatch) return false;
   std::vector<std::vector<OSType>> items;
-  for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+  for (uint32_t i = 1; i <= CountItems(drag); ++i) {
     std::vector<OSType> flavours;
     if (ItemHasFlavor(drag, ItemAt(drag, i), kFlavorTypeHFS)) flavours.push_back(kFlavorTypeHFS);
     items.push_back(std::move(flavours));
@@ -217,13 +217,16 @@ RgnHandle TBatchView::GetDragHiliteRegion() {
 TCommand* TBatchView::DoMakeDragDropCommand(CommandNumber number, DragRef drag) {
   if (number != cDrop || !fBatch) return nullptr;
   std::vector<HFSFlavor> items;
-  for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+  for (uint32_t i = 1; i <= CountItems(drag); ++i) {
     HFSFlavor file;
     if (GetItemFile(drag, ItemAt(drag, i), &file)) items.push_back(file);
   }
   auto* command = new TBatchDropCommand;
   CObjectOwner<TBatchDropCommand> owner(command);
+  const int32_t before = fBatch->CountMembers();
   command->IBatchDropCommand(fBatch, items);
+  // No file the batch takes: the drop is refused.
+  if (fBatch->CountMembers() == before) SettleDrop(drag, false);
   return owner.HandOn();
 }
 

@@ -371,7 +371,7 @@ void TFindAndExcludeDialog::UpdateButtons(bool redraw) {
 bool TFindAndExcludeDialog::CanAcceptDrag(DragRef drag) {
   const uint16_t count = CountItems(drag);
   if (count == 0 || fSearching) return false;
-  for (uint16_t i = 1; i <= count; ++i)
+  for (uint32_t i = 1; i <= count; ++i)
     if (!ItemHasFlavor(drag, ItemAt(drag, i), kFlavorTypeHFS)) return false;
   return true;
 }
@@ -390,7 +390,10 @@ TCommand* TFindAndExcludeDialog::DoMakeDragDropCommand(CommandNumber number, Dra
   if (number != cDrop) return nullptr;
   auto* command = new TFEDropCommand;
   TObjectOwner<TFEDropCommand> owner(command);
+  const size_t before = fSequences.size();
   command->IFEDropCommand(this, drag);
+  // No sequence file among the items: the drop is refused.
+  if (fSequences.size() == before) SettleDrop(drag, false);
   return owner.release();
 }
 
@@ -404,7 +407,7 @@ void TFEDropCommand::IFEDropCommand(TFindAndExcludeDialog* dialog, DragRef drag)
 
 void TFEDropCommand::AddDroppedItems(DragRef drag) {
   const uint16_t count = CountItems(drag);
-  for (uint16_t i = 1; i <= count; ++i) {
+  for (uint32_t i = 1; i <= count; ++i) {
     HFSFlavor file;
     if (!GetItemFile(drag, ItemAt(drag, i), &file)) continue;
     if (file.fileType == kFolderFileType) {

@@ -8,6 +8,7 @@
 #include "platform/managers/Screen.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/Regions.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Seams.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <string>
 #include <vector>
 
 
@@ -81,7 +84,7 @@ bool ItemsCarryBehaviorFlavor(const TView* view, DragRef drag) {
   const TDragDropBehavior* behavior = view ? GetDragDropBehavior(view) : nullptr;
   const uint16_t count = CountItems(drag);
   if (!behavior || count == 0) return false;
-  for (uint16_t i = 1; i <= count; ++i) {
+  for (uint32_t i = 1; i <= count; ++i) {
     if (!ItemHasFlavor(drag, ItemAt(drag, i), behavior->GetFlavor())) return false;
   }
   return true;
@@ -115,6 +118,9 @@ namespace {
 
 MDragDropView* SlotsOf(TView* view) { return dynamic_cast<MDragDropView*>(view); }
 
+// What the view a drag is dropped on said of it (SettleDrop).
+enum class Settled : uint8_t { kOpen, kTaken, kRefused };
+
 // The one drag under way (a drag of ours is modal; one from another
 // program spans the event loop's passes).
 struct DragState {
@@ -123,6 +129,7 @@ struct DragState {
   bool leftSource = false;          // the drag has been over another view
   bool taken = false;               // a view took the items
   bool outside = false;             // a drag from another program under way
+  Settled settled = Settled::kOpen;  // the drop's view said what it took
   std::exception_ptr failure;       // a failure inside a handler, raised after the drag
 };
 DragState gDrag;
@@ -291,9 +298,12 @@ OSErr ReceiveInWindow(WindowPtr record, void*, DragRef drag) {
     TView* view = ReceiverUnderMouse(window, drag);
     LeaveReceiver(drag);
     if (!view || (view == gDrag.source && OnDraggedArea(view, drag))) return dragNotAcceptedErr;
-    gDrag.taken = true;
     MDragDropView* slots = SlotsOf(view);
-    if (TCommand* command = slots ? slots->DoMakeDragDropCommand(cDrop, drag) : nullptr) Perform(command);
+    CObjectOwner<TCommand> command(slots ? slots->DoMakeDragDropCommand(cDrop, drag) : nullptr);
+    // A view that took nothing refuses the drop; its command is not done.
+    if (gDrag.settled == Settled::kRefused) return dragNotAcceptedErr;
+    gDrag.taken = true;
+    if (command.Get()) Perform(command.HandOn());
     return noErr;
   });
 }
@@ -353,6 +363,8 @@ bool DragFromView(TView* view, const EventRecord& event) {
   return taken;
 }
 
+void SettleDrop(DragRef, bool taken) { gDrag.settled = taken ? Settled::kTaken : Settled::kRefused; }
+
 bool TrackOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers) {
   StepFromOutside();
   const OSErr err = TrackFromOutside(drag, where, modifiers);
@@ -377,7 +389,46 @@ OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers) {
 
 // ---- drags from other programs ---------------------------------------------------------
 
+namespace {
+
+// A file of another program's drag is looked up only when a view reads its
+// 'hfs ' flavour: a view that cannot take the drag's count of items refuses
+// it without a look at any file. Each item carries the file's path in a
+// flavour of its own for that.
+constexpr FlavorType kFlavorTypeForeignPath = FourCharCode("fpth");
+
+// The send procedure of such a drag: the 'hfs ' flavour of the item's file,
+// its type the file's own (FileTypeOf), a folder of type kFolderFileType;
+// fnfErr for a file that is not there, notAFileErr for one that is neither
+// a regular file nor a folder (a FIFO, a device, a socket).
+OSErr LookUpForeignFile(FlavorType type, void*, ItemReference item, DragRef drag) {
+  Size size = 0;
+  if (type != kFlavorTypeHFS || GetFlavorDataSize(drag, item, kFlavorTypeForeignPath, &size) != noErr)
+    return cantGetFlavorErr;
+  std::string path(size_t(size), '\0');
+  OSErr err = GetFlavorData(drag, item, kFlavorTypeForeignPath, path.data(), &size, 0);
+  if (err != noErr) return err;
+  HFSFlavor file;
+  bool folder = false;
+  err = FSMakeFSSpec(path, &file.fileSpec);
+  if (err == noErr) err = FSpGetCatInfo(&file.fileSpec, &folder);
+  if (err == noErr && !folder) err = FSpCheckRegularFile(&file.fileSpec);
+  if (err != noErr) return err;
+  if (folder) {
+    file.fileType = kFolderFileType;
+  } else {
+    file.fileType = DroppedFileTypeOf(file.fileSpec);
+    FInfo info;
+    if (FSpGetFInfo(&file.fileSpec, &info) == noErr) file.fileCreator = info.fdCreator;
+  }
+  const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
+  return SetDragItemFlavorData(drag, item, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
+}
+
+}  // namespace
+
 DragRef MakeForeignDrag(const ForeignDrag& data) {
+  if (!data.isText && (data.files.empty() || data.files.size() > kMaxDragItems)) return nullptr;
   DragRef made = nullptr;
   FailOSErr(NewDrag(&made));
   COwner<DragRef, DisposeDragStep> drag(made);
@@ -385,33 +436,41 @@ DragRef MakeForeignDrag(const ForeignDrag& data) {
     FailOSErr(AddDragItemFlavor(made, 1, kFlavorTypeText, data.text.data(), Size(data.text.size()), 0));
     return drag.HandOn();
   }
-  if (data.files.empty()) return nullptr;
+  FailOSErr(SetDragSendProc(made, &LookUpForeignFile, nullptr));
   ItemReference item = 1;
   for (const std::string& path : data.files) {
-    HFSFlavor file;
-    bool folder = false;
-    if (FSMakeFSSpec(path, &file.fileSpec) != noErr || FSpGetCatInfo(&file.fileSpec, &folder) != noErr)
-      return nullptr;
-    FInfo info;
-    if (folder) {
-      file.fileType = kFolderFileType;
-    } else {
-      file.fileType = DroppedFileTypeOf(file.fileSpec);
-      if (FSpGetFInfo(&file.fileSpec, &info) == noErr) file.fileCreator = info.fdCreator;
-    }
-    const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
-    FailOSErr(AddDragItemFlavor(made, item++, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0));
+    FailOSErr(AddDragItemFlavor(made, item, kFlavorTypeForeignPath, path.data(), Size(path.size()), 0));
+    FailOSErr(AddDragItemFlavor(made, item++, kFlavorTypeHFS, nullptr, 0, 0));
   }
   return drag.HandOn();
 }
 
 namespace {
 
+// Whether every file of such a drag is there and a file or a folder (each
+// looked up).
+bool ForeignDragFilesAreThere(DragRef drag) {
+  const uint16_t count = CountItems(drag);
+  for (uint32_t i = 1; i <= count; ++i) {
+    const ItemReference item = ItemAt(drag, uint16_t(i));
+    Size size = 0;
+    if (ItemHasFlavor(drag, item, kFlavorTypeForeignPath) &&
+        GetFlavorDataSize(drag, item, kFlavorTypeHFS, &size) != noErr)
+      return false;
+  }
+  return true;
+}
+
 // The program's receiver of drags from other programs (InstallForeignDropReceiver).
 class CForeignDrops : public ForeignDropReceiver {
  public:
   bool DragOver(const ForeignDrag& data, Point where) override {
-    return Answer([&] { return Made(data) && TrackOnViewsFromOutside(fDrag, where, 0); });
+    return Answer([&] {
+      if (!Made(data) || !TrackOnViewsFromOutside(fDrag, where, 0)) return false;
+      if (FilesAreThere()) return true;
+      LeaveViewsFromOutside(fDrag);
+      return false;
+    });
   }
   void DragLeft() override {
     Answer([&] {
@@ -421,7 +480,14 @@ class CForeignDrops : public ForeignDropReceiver {
     Forget();
   }
   bool Drop(const ForeignDrag& data, Point where) override {
-    const bool taken = Answer([&] { return Made(data) && DropOnViewsFromOutside(fDrag, where, 0) == noErr; });
+    const bool taken = Answer([&] {
+      if (!Made(data)) return false;
+      if (!FilesAreThere()) {
+        LeaveViewsFromOutside(fDrag);
+        return false;
+      }
+      return DropOnViewsFromOutside(fDrag, where, 0) == noErr;
+    });
     Forget();
     return taken;
   }
@@ -429,21 +495,37 @@ class CForeignDrops : public ForeignDropReceiver {
     if (fDrag) DisposeDrag(fDrag);
     fDrag = nullptr;
     fRefused = false;
+    fLookedUp = false;
   }
 
  private:
-  // The drag of the data, made at the drag's first step.
+  // The drag of the data, made at the drag's first step; false once it is
+  // refused whatever the views say.
   bool Made(const ForeignDrag& data) {
     if (!fDrag && !fRefused) {
       fDrag = MakeForeignDrag(data);
       fRefused = !fDrag;
     }
-    return fDrag;
+    return fDrag && !fRefused;
   }
-  // A step's answer; a failure is shown and refuses. What the step drew is
-  // presented: the program's loop waits meanwhile.
+  // Whether every file is there and a file or a folder, looked up once a
+  // view takes the drag; a drag with one that is not is refused whole.
+  bool FilesAreThere() {
+    if (!fLookedUp) {
+      fLookedUp = true;
+      fRefused = !ForeignDragFilesAreThere(fDrag);
+    }
+    return !fRefused;
+  }
+  // A step's answer; a failure is shown and refuses. An alert posed during
+  // the step first answers the drag's source (AnswerBeforeAlert), and that
+  // answer stands. What the step drew is presented: the program's loop
+  // waits meanwhile.
   template <class Step>
   bool Answer(Step step) {
+    fEarly.reset();
+    const AlertPrelude before = SetAlertPrelude(&AnswerBeforeAlert);
+    CScopeExit restore([before] { SetAlertPrelude(before); });
     bool answer = false;
     try {
       answer = step();
@@ -451,13 +533,26 @@ class CForeignDrops : public ForeignDropReceiver {
       if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
     }
     PresentNow();
-    return answer;
+    return fEarly.value_or(answer);
   }
+  // Before an alert inside a step: the source hears what the view the drag
+  // was dropped on settled (SettleDrop), else a refusal, since an alert in
+  // the middle of a step tells of something that could not be done; it then
+  // does not wait for the person.
+  static void AnswerBeforeAlert();
 
   DragRef fDrag = nullptr;
-  bool fRefused = false;  // the data make no drag (a file that does not exist)
+  bool fRefused = false;   // the drag is refused whole (too many files, one that is not there)
+  bool fLookedUp = false;  // its files were looked up
+  std::optional<bool> fEarly;  // the answer given before an alert of the step
 };
 CForeignDrops gForeignDrops;
+
+void CForeignDrops::AnswerBeforeAlert() {
+  if (gForeignDrops.fEarly) return;
+  gForeignDrops.fEarly = gDrag.settled == Settled::kTaken;
+  AnswerForeignDragNow(*gForeignDrops.fEarly);
+}
 // Seam: no drag from another program under way.
 const SeamReset kForeignDropsSeam(kClassLibSeams, [] { gForeignDrops.Forget(); });
 

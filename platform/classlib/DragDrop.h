@@ -118,23 +118,38 @@ bool DragFromView(TView* view, const EventRecord& event);
 // moves it to `where` and drops it there (alone: a drag released at once).
 // A view that went away between two steps hears nothing more.
 bool TrackOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
+// From a view's DoMakeDragDropCommand (cDrop): what it takes of the drop,
+// settled before it goes on. False (it takes none of the items) refuses the
+// drop: a command it makes is not done, the view a drag of the program's
+// own started from hears cDragEnded, the source of another program's drag
+// that nothing was taken. True says it took some, whatever alert follows
+// (about those it could not take). A view that says nothing takes the drop
+// when its command is made (and done) without a failure.
+void SettleDrop(DragRef drag, bool taken);
 void LeaveViewsFromOutside(DragRef drag);
 OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
 
 // The drag of what another program drags (Display.h): one 'hfs ' item a
 // file, in order, its type the one a dropped file counts as
 // (DroppedFileTypeOf: 0 for a file of no type), a folder of type
-// kFolderFileType; or one 'TEXT' item of the text. Null when a file does
-// not exist, or there are no files. The caller disposes of it.
+// kFolderFileType; or one 'TEXT' item of the text. A file is looked up when
+// a view first reads its 'hfs ' flavour (a view that goes by the count of
+// items looks at no file): a file that is not there, or is neither a
+// regular file nor a folder (a FIFO, a device), has none. Null when there
+// are no files, or more than a drag holds (kMaxDragItems). The caller
+// disposes of it.
 DragRef MakeForeignDrag(const ForeignDrag& data);
 
 // Installs with the display the receiver of drags from other programs: each
 // drag is made a drag of the Drag Manager (MakeForeignDrag) at its first
 // step and followed over the views (TrackOnViewsFromOutside and the rest);
-// the screen is presented after each step, so that the receiving view's
-// hilite shows while the program's loop waits. A failure is shown as the
-// event loop shows one, and refuses the drag. Done once by the
-// application's start-up; Remove takes it away.
+// once a view takes it, every file is looked up, and one that is not there
+// or is neither a file nor a folder refuses the whole drag. The screen is
+// presented after each step, so that the receiving view's hilite shows
+// while the program's loop waits. A failure is shown as the event loop
+// shows one, and refuses the drag. An alert posed during a step first
+// answers the drag's source (AnswerForeignDragNow): as SettleDrop said, else
+// refused. Done once by the application's start-up; Remove takes it away.
 void InstallForeignDropReceiver();
 void RemoveForeignDropReceiver();
 

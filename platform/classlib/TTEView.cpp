@@ -413,7 +413,7 @@ TCommand* TTEView::DoMakeDragDropCommand(CommandNumber number, DragRef drag) {
   }
   if (number != cDrop) return nullptr;
   std::string text;
-  for (uint16_t i = 1; i <= CountItems(drag); ++i) {
+  for (uint32_t i = 1; i <= CountItems(drag); ++i) {
     CObjectOwner<TDragFlavorStream> stream(TDragFlavorStream::Open(drag, ItemAt(drag, i), kText));
     if (!stream.Get()) continue;
     std::string piece(size_t(stream->GetSize()), '\0');

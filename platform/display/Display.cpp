@@ -73,3 +73,7 @@ void WaitForDisplayEvent(uint32_t ticks) {
 void SetForeignDropReceiver(ForeignDropReceiver* receiver) { gForeignDropReceiver = receiver; }
 
 ForeignDropReceiver* GetForeignDropReceiver() { return gForeignDropReceiver; }
+
+void AnswerForeignDragNow(bool taken) {
+  if (DisplayBackEnd* display = CurrentDisplay()) display->AnswerDragNow(taken);
+}

@@ -86,9 +86,10 @@ struct ForeignDrag {
 // the drag moves over the frame the back end asks where it would land; a
 // drag it asked about ends with DragLeft or Drop. Points are global, as the
 // mouse's. The back end calls the receiver only while the program takes its
-// events (NextEvent), never from inside one of its other calls, and holds
-// the drag's further messages while a call is under way (a drop that poses
-// an alert).
+// events (NextEvent), never from inside one of its other calls nor from
+// inside a call to it: while a call is under way (a drop that poses an
+// alert) the drag's further messages wait for its end, and every other
+// drag is refused without asking.
 class ForeignDropReceiver {
  public:
   virtual ~ForeignDropReceiver() = default;
@@ -103,6 +104,11 @@ class ForeignDropReceiver {
 // is refused.
 void SetForeignDropReceiver(ForeignDropReceiver* receiver);
 ForeignDropReceiver* GetForeignDropReceiver();
+// From inside the receiver's DragOver or Drop: the drag's source hears the
+// answer now (the place or the drop taken or not), before what the
+// receiver does next (an alert, which waits for a person); the call's own
+// answer is then let go. Nothing outside such a call, or a second time.
+void AnswerForeignDragNow(bool taken);
 
 class DisplayBackEnd {
  public:
@@ -123,6 +129,9 @@ class DisplayBackEnd {
   // input (WaitForDescriptors, Events.h), or `ticks` ticks have passed
   // (kWaitWithoutEnd: no limit).
   virtual void WaitForEvent(uint32_t ticks) = 0;
+  // AnswerForeignDragNow for the drag the back end is putting to the
+  // receiver; nothing by default.
+  virtual void AnswerDragNow(bool) {}
   // Where the mouse is, in screen coordinates, and the modifier keys and
   // button down now.
   virtual Point MouseLocation() const = 0;

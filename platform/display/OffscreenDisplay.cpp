@@ -18,30 +18,46 @@ std::unique_ptr<PixelSurface> FrameSurface(Point size) {
 OffscreenDisplay::OffscreenDisplay() : fFrameSize{768, 1024} {}
 
 void OffscreenDisplay::ServeDragSteps() {
-  if (fServingDrag) return;
+  const bool inStep = fServingDrag;
   fServingDrag = true;
   struct Done {
     bool& serving;
-    ~Done() { serving = false; }
-  } done{fServingDrag};
+    bool was;
+    ~Done() { serving = was; }
+  } done{fServingDrag, inStep};
   while (!fInput.empty() && fInput.front().kind != Input::kEvent) {
     const Input step = fInput.front();
     fInput.pop_front();
-    ForeignDropReceiver* receiver = GetForeignDropReceiver();
     if (step.kind == Input::kLeft) {
-      if (receiver) receiver->DragLeft();
-    } else {
-      const bool drop = step.kind == Input::kDrop;
-      fDragAnswers.push_back(receiver && (drop ? receiver->Drop(step.drag, step.where)
-                                               : receiver->DragOver(step.drag, step.where)));
+      if (!inStep)
+        if (ForeignDropReceiver* receiver = GetForeignDropReceiver()) receiver->DragLeft();
+      continue;
     }
+    // A step that comes while another is answered (an alert inside it) is
+    // refused without asking.
+    ForeignDropReceiver* receiver = GetForeignDropReceiver();
+    if (inStep || !receiver) {
+      fDragAnswers.push_back(false);
+      continue;
+    }
+    fAnswered = false;
+    const bool taken =
+        step.kind == Input::kDrop ? receiver->Drop(step.drag, step.where) : receiver->DragOver(step.drag, step.where);
+    if (!fAnswered) fDragAnswers.push_back(taken);
+    fAnswered = true;
   }
+}
+
+void OffscreenDisplay::AnswerDragNow(bool taken) {
+  if (!fServingDrag || fAnswered) return;
+  fAnswered = true;
+  fDragAnswers.push_back(taken);
 }
 
 bool OffscreenDisplay::NextEvent(EventRecord& event) {
   ServeDragSteps();
   // While a step is answered, the events behind the steps still come (the
-  // steps wait for the answer to end).
+  // steps are refused).
   const auto next = std::find_if(fInput.begin(), fInput.end(), [](const Input& i) { return i.kind == Input::kEvent; });
   if (next == fInput.end()) return false;
   event = next->event;

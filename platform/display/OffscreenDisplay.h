@@ -23,6 +23,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   void SetInteractive(bool interactive) { fInteractive = interactive; }
   bool NextEvent(EventRecord& event) override;
   void WaitForEvent(uint32_t ticks) override;
+  void AnswerDragNow(bool taken) override;
   Point MouseLocation() const override { return fMouse; }
   uint16_t Modifiers() const override { return fModifiers; }
   uint32_t Ticks() const override;
@@ -50,8 +51,10 @@ class OffscreenDisplay : public DisplayBackEnd {
 
   // ---- as another program dragging over the frame: the steps reach the
   // receiver (Display.h) in NextEvent, in order with the events, as the
-  // x11 back end hands them on (never from inside a step's answer); the
-  // receiver's answers to DragOver and Drop are kept in order.
+  // x11 back end hands them on (a step that comes while another is
+  // answered is refused without asking); the answers to DragOver and Drop
+  // are kept in order, as they are given (AnswerForeignDragNow or the
+  // call's end).
   void PostDragOver(const ForeignDrag& drag, Point where) { fInput.push_back({Input::kOver, {}, drag, where}); }
   void PostDragLeft() { fInput.push_back({Input::kLeft, {}, {}, {}}); }
   void PostDrop(const ForeignDrag& drag, Point where) { fInput.push_back({Input::kDrop, {}, drag, where}); }
@@ -84,6 +87,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   std::deque<Input> fInput;
   std::vector<bool> fDragAnswers;
   bool fServingDrag = false;
+  bool fAnswered = true;  // the step under way has its answer
   Point fMouse;
   uint16_t fModifiers = 0;
   ClipboardContents fClipboard;

@@ -30,9 +30,12 @@ namespace {
 
 constexpr int32_t kStartWidth = 1024;
 constexpr int32_t kStartHeight = 768;
-// How long the program waits for another program's clipboard text or the
-// data of its drag.
+// How long the program waits for another program's first answer to a
+// request for its clipboard text or the data of its drag, and for the
+// whole transfer, from the request to the last byte (a large one comes in
+// pieces, each of which the owner may send as late as it likes).
 constexpr auto kSelectionWait = std::chrono::seconds(1);
+constexpr auto kTransferWait = std::chrono::seconds(3);
 // The most bytes taken of another program's selection (clipboard text, the
 // data of a drag).
 constexpr long kMaxSelectionBytes = 16 << 20;
@@ -325,12 +328,11 @@ struct X11Display::Connection {
     XFlush(display);
   }
 
-  // Waits up to kSelectionWait for an event of `type` on the frame window
-  // that `wanted` accepts (others of that type are let go); false when none
+  // Waits until `deadline` for an event of `type` on the frame window that
+  // `wanted` accepts (others of that type are let go); false when none
   // comes in time.
   template <typename Wanted>
-  bool AwaitEvent(int type, XEvent& e, Wanted&& wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + kSelectionWait;
+  bool AwaitEvent(int type, XEvent& e, std::chrono::steady_clock::time_point deadline, Wanted&& wanted) {
     for (;;) {
       while (XCheckTypedWindowEvent(display, window, type, &e))
         if (wanted(e)) return true;
@@ -359,11 +361,14 @@ struct X11Display::Connection {
 
   // The selection `selection` of the program that owns it, in `target`'s
   // form, converted at `time`: its bytes and their type; false when the
-  // owner gives none in time. A large one comes in pieces (the incremental
+  // owner does not answer within kSelectionWait or has not given the last
+  // byte within kTransferWait. A large one comes in pieces (the incremental
   // transfer, INCR): the owner first gives the property the type INCR, and
   // each deletion of the property asks for the next piece, until an empty
   // one ends it.
   bool Transfer(Atom selection, Atom target, Time time, Atom& type, std::string& bytes) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + kTransferWait;
     XDeleteProperty(display, window, atom.transfer);
     XConvertSelection(display, selection, target, atom.transfer, window, time);
     XFlush(display);
@@ -372,7 +377,7 @@ struct X11Display::Connection {
     const auto answer = [&](const XEvent& n) {
       return n.xselection.selection == selection && n.xselection.target == target;
     };
-    if (!AwaitEvent(SelectionNotify, e, answer)) return false;
+    if (!AwaitEvent(SelectionNotify, e, std::min(start + kSelectionWait, end), answer)) return false;
     if (e.xselection.property == None) return false;
     type = None;
     // What the owner's writing of the property announced is news no more.
@@ -386,7 +391,7 @@ struct X11Display::Connection {
       };
       type = None;
       for (;;) {
-        if (!AwaitEvent(PropertyNotify, e, newValue)) return false;
+        if (!AwaitEvent(PropertyNotify, e, end, newValue)) return false;
         Atom pieceType = None;
         std::string piece;
         if (!TakeTransfer(pieceType, piece)) return false;
@@ -523,6 +528,8 @@ bool X11Display::NextEvent(EventRecord& event) {
   fX->events.pop_front();
   return true;
 }
+
+void X11Display::AnswerDragNow(bool taken) { fX->drops->AnswerNow(taken); }
 
 void X11Display::WaitForEvent(uint32_t ticks) {
   XFlush(fX->display);

@@ -19,8 +19,8 @@
 //    program, the frame owns the selection and answers other programs'
 //    requests (TARGETS, UTF8_STRING, TEXT, STRING) in the program's own
 //    event loop; read by the program while another program owns it, the
-//    text is asked for (UTF8_STRING, else STRING) and waited for at most a
-//    second. Text is Mac Roman with CR line breaks inside and UTF-8 (STRING:
+//    text is asked for (UTF8_STRING, else STRING): the owner's answer is
+//    waited for at most a second, the whole text at most three. Text is Mac Roman with CR line breaks inside and UTF-8 (STRING:
 //    Latin-1) with LF outside; a picture stays inside the program.
 //  - The bell is the X server's bell (XBell) at the base volume; other
 //    clients hear of it through the X Keyboard extension's bell notices.
@@ -61,6 +61,7 @@ class X11Display : public DisplayBackEnd {
   bool Interactive() const override { return true; }
   bool NextEvent(EventRecord& event) override;
   void WaitForEvent(uint32_t ticks) override;
+  void AnswerDragNow(bool taken) override;
   Point MouseLocation() const override;
   uint16_t Modifiers() const override;
   uint32_t Ticks() const override;

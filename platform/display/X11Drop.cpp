@@ -27,6 +27,10 @@ int HexDigit(char c) {
 
 // The path of one file address; false when it is none of this machine's.
 bool FilePath(std::string_view uri, std::string_view hostName, std::string& path) {
+  // A control byte (a NUL among them, which would cut the path short in
+  // every call of the system) stands in no address: the list is damaged.
+  if (std::any_of(uri.begin(), uri.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }))
+    return false;
   constexpr std::string_view kScheme = "file:";
   if (uri.size() < kScheme.size() || !EqualIgnoringCase(uri.substr(0, kScheme.size()), kScheme)) return false;
   uri.remove_prefix(kScheme.size());
@@ -40,18 +44,17 @@ bool FilePath(std::string_view uri, std::string_view hostName, std::string& path
   }
   if (uri.empty() || uri.front() != '/') return false;
   path.clear();
-  for (size_t i = 0; i < uri.size(); ++i) {
-    if (uri[i] != '%') {
-      path += uri[i];
-      continue;
-    }
-    if (i + 2 >= uri.size()) return false;
-    const int high = HexDigit(uri[i + 1]), low = HexDigit(uri[i + 2]);
+  path.reserve(uri.size());
+  for (size_t i = 0;;) {
+    const size_t escape = uri.find('%', i);
+    path.append(uri.substr(i, escape - i));
+    if (escape == std::string_view::npos) return true;
+    if (escape + 2 >= uri.size()) return false;
+    const int high = HexDigit(uri[escape + 1]), low = HexDigit(uri[escape + 2]);
     if (high < 0 || low < 0 || (high == 0 && low == 0)) return false;
     path += char(high * 16 + low);
-    i += 2;
+    i = escape + 3;
   }
-  return true;
 }
 
 }  // namespace
@@ -106,7 +109,10 @@ bool XdndTarget::Take(const XEvent& event) {
 }
 
 void XdndTarget::Serve(ForeignDropReceiver* receiver) {
-  if (fServing) return;
+  if (fServing) {
+    ServeDuringStep();
+    return;
+  }
   fServing = true;
   struct Done {
     bool& serving;
@@ -115,21 +121,60 @@ void XdndTarget::Serve(ForeignDropReceiver* receiver) {
   while (!fKept.empty()) {
     const XEvent event = fKept.front();
     fKept.pop_front();
-    if (event.type == DestroyNotify) {
-      // Checked again: the drag may have ended since the event was kept.
-      if (fDrag && event.xdestroywindow.window == fDrag->source) End(receiver);
-      continue;
-    }
-    const XClientMessageEvent& message = event.xclient;
-    if (message.message_type == fAtom.enter) {
-      Enter(message, receiver);
-    } else if (message.message_type == fAtom.position) {
-      Position(message, receiver);
-    } else if (message.message_type == fAtom.leave) {
-      if (FromSource(message)) End(receiver);
-    } else {
-      Drop(message, receiver);
-    }
+    Dispatch(event, receiver);
+    // What the drag under way sent meanwhile comes next, in its order.
+    fKept.insert(fKept.begin(), fHeld.begin(), fHeld.end());
+    fHeld.clear();
+  }
+}
+
+void XdndTarget::Dispatch(const XEvent& event, ForeignDropReceiver* receiver) {
+  if (event.type == DestroyNotify) {
+    // Checked again: the drag may have ended since the event was kept.
+    if (fDrag && event.xdestroywindow.window == fDrag->source) End(receiver);
+    return;
+  }
+  const XClientMessageEvent& message = event.xclient;
+  if (message.message_type == fAtom.enter) {
+    fRefused = None;
+    Enter(message, receiver);
+  } else if (fRefused != None && Window(message.data.l[0]) == fRefused) {
+    Refuse(message);
+  } else if (message.message_type == fAtom.position) {
+    Position(message, receiver);
+  } else if (message.message_type == fAtom.leave) {
+    if (FromSource(message)) End(receiver);
+  } else {
+    Drop(message, receiver);
+  }
+}
+
+void XdndTarget::ServeDuringStep() {
+  while (!fKept.empty()) {
+    const XEvent event = fKept.front();
+    fKept.pop_front();
+    const Window window =
+        event.type == DestroyNotify ? event.xdestroywindow.window : Window(event.xclient.data.l[0]);
+    if (fDrag && window == fDrag->source)
+      fHeld.push_back(event);
+    else if (event.type == ClientMessage)
+      Refuse(event.xclient);
+  }
+}
+
+void XdndTarget::Refuse(const XClientMessageEvent& message) {
+  const Window source = Window(message.data.l[0]);
+  if (message.message_type == fAtom.enter) {
+    const int version = int((unsigned long)(message.data.l[1]) >> 24 & 0xFF);
+    if (version >= kXdndOldestVersion && source != None && source != fFrame) fRefused = source;
+    return;
+  }
+  if (source == None || source != fRefused) return;
+  if (message.message_type == fAtom.position) {
+    Answer(source, fAtom.status, 2, None);
+  } else {
+    if (message.message_type == fAtom.drop) Answer(source, fAtom.finished, 0, None);
+    fRefused = None;
   }
 }
 
@@ -220,32 +265,50 @@ void XdndTarget::Position(const XClientMessageEvent& message, ForeignDropReceive
   const Point where = FramePoint(int16_t(packed >> 16 & 0xFFFF), int16_t(packed & 0xFFFF));
   fDrag->positioned = true;
   fDrag->where = where;
+  fStep = Step{fDrag->source, fAtom.status};
   bool taken = false;
   if (Read(Time(message.data.l[3])) && receiver) {
     fDrag->asked = true;
     taken = receiver->DragOver(fDrag->data, where);
   }
   // Every move is to be reported: bit 1 with an empty rectangle.
-  Answer(fAtom.status, (taken ? 1 : 0) | 2, taken ? fAtom.copy : None);
+  if (!fStep->answered) Answer(fStep->source, fAtom.status, (taken ? 1 : 0) | 2, taken ? fAtom.copy : None);
+  fStep.reset();
 }
 
 void XdndTarget::Drop(const XClientMessageEvent& message, ForeignDropReceiver* receiver) {
   if (!FromSource(message)) return;
+  fStep = Step{fDrag->source, fAtom.finished};
   bool taken = false;
   if (fDrag->positioned && Read(Time(message.data.l[2])) && receiver) {
-    // The drop ends the drag for the receiver: no DragLeft after it.
+    // The drop ends the drag for the receiver: no DragLeft after it. Its
+    // data are the receiver's for the step (the drag may end inside it).
     fDrag->asked = false;
-    taken = receiver->Drop(fDrag->data, fDrag->where);
+    const ForeignDrag data = std::move(fDrag->data);
+    taken = receiver->Drop(data, fDrag->where);
   }
-  Answer(fAtom.finished, taken ? 1 : 0, taken ? fAtom.copy : None);
+  if (!fStep->answered) Answer(fStep->source, fAtom.finished, taken ? 1 : 0, taken ? fAtom.copy : None);
+  fStep.reset();
   End(receiver);
 }
 
-void XdndTarget::Answer(Atom messageType, long flags, Atom action) const {
+void XdndTarget::AnswerNow(bool taken) {
+  if (!fStep || fStep->answered) return;
+  fStep->answered = true;
+  if (fStep->answer == fAtom.status) {
+    Answer(fStep->source, fAtom.status, (taken ? 1 : 0) | 2, taken ? fAtom.copy : None);
+    return;
+  }
+  Answer(fStep->source, fAtom.finished, taken ? 1 : 0, taken ? fAtom.copy : None);
+  // Over for its source: what it sends next is another drag's.
+  End(nullptr);
+}
+
+void XdndTarget::Answer(Window source, Atom messageType, long flags, Atom action) const {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.display = fDisplay;
-  e.xclient.window = fDrag->source;
+  e.xclient.window = source;
   e.xclient.message_type = messageType;
   e.xclient.format = 32;
   e.xclient.data.l[0] = long(fFrame);
@@ -257,7 +320,7 @@ void XdndTarget::Answer(Atom messageType, long flags, Atom action) const {
   } else {
     e.xclient.data.l[2] = long(action);
   }
-  XSendEvent(fDisplay, fDrag->source, False, NoEventMask, &e);
+  XSendEvent(fDisplay, source, False, NoEventMask, &e);
   XFlush(fDisplay);
 }
 

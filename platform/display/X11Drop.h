@@ -28,10 +28,19 @@
 //   UTF8_STRING                a text in UTF-8
 //   text/plain                 a text in Latin-1 (the protocol's default)
 // A text becomes Mac Roman with CR line breaks. Data that do not come
-// within the selection wait, that cannot be read, or a source that goes
+// within the selection wait (a second for the source's answer, three for
+// the last of its bytes), that cannot be read, or a source that goes
 // away (the frame watches the source's window for the drag's length) end
 // the drag with a refusal; the receiver hears DragLeft when it had been
 // asked about the drag.
+//
+// While the receiver answers a position or a drop (a step), the program may
+// wait for a person inside it (an alert), taking its events meanwhile. The
+// receiver may answer the source before that (AnswerNow). What arrives
+// during the step asks nobody and wakes no wait for long: another drag is
+// refused at every message until it ends (a drag that entered while the
+// program was busy with another), and what the drag under way sends waits
+// for the step's end.
 #pragma once
 
 #include "platform/display/Display.h"
@@ -58,7 +67,8 @@ inline constexpr int kXdndOldestVersion = 3;
 // machine, "file://" with no host, "localhost" or `hostName` (any case),
 // or "file:" with the path at once; the path percent-decoded. False for a
 // list without a path, an address of another kind or machine, a path that
-// is not absolute, a damaged escape or an escaped zero byte.
+// is not absolute, a damaged escape or an escaped zero byte, or a control
+// byte (a zero among them) written as it is.
 bool ParseFileUriList(std::string_view list, std::string_view hostName, std::vector<std::string>& paths);
 
 class XdndTarget {
@@ -80,9 +90,15 @@ class XdndTarget {
   // Whether kept events wait for Serve.
   bool HasWork() const { return !fKept.empty(); }
   // Handles the kept events in order, asking `receiver` (null: every drag
-  // is refused). A call from inside the receiver does nothing: the events
-  // wait for the outer call.
+  // is refused). A call from inside the receiver (a step) asks nobody: it
+  // refuses the other drags' messages and sets aside the drag under way's
+  // for the outer call.
   void Serve(ForeignDropReceiver* receiver);
+  // From inside the receiver's step: answers the source now, the place or
+  // the drop taken or not; the step's own answer is then not sent. A drop
+  // answered so is over for its source. Nothing outside a step, or once
+  // answered.
+  void AnswerNow(bool taken);
 
  private:
   struct Drag {
@@ -96,6 +112,12 @@ class XdndTarget {
     bool asked = false;     // the receiver was asked about the drag
   };
 
+  // One kept event, outside a step.
+  void Dispatch(const XEvent& event, ForeignDropReceiver* receiver);
+  // The kept events during a step.
+  void ServeDuringStep();
+  // A message of a drag that the program refuses whatever it brings.
+  void Refuse(const XClientMessageEvent& message);
   void Enter(const XClientMessageEvent& message, ForeignDropReceiver* receiver);
   void Position(const XClientMessageEvent& message, ForeignDropReceiver* receiver);
   void Drop(const XClientMessageEvent& message, ForeignDropReceiver* receiver);
@@ -107,7 +129,8 @@ class XdndTarget {
   // The drag's data, read once; false when there are none usable.
   bool Read(Time time);
   Point FramePoint(int rootH, int rootV) const;
-  void Answer(Atom messageType, long flags, Atom action) const;
+  // Sends the source window `source` XdndStatus or XdndFinished.
+  void Answer(Window source, Atom messageType, long flags, Atom action) const;
 
   ::Display* fDisplay;
   Window fFrame;
@@ -121,4 +144,17 @@ class XdndTarget {
   std::deque<XEvent> fKept;
   std::optional<Drag> fDrag;
   bool fServing = false;
+  // The step under way: whom it answers, with which message, and whether
+  // it has been answered.
+  struct Step {
+    Window source = None;
+    Atom answer = None;
+    bool answered = false;
+  };
+  std::optional<Step> fStep;
+  // What the drag under way sent during its step, for after it.
+  std::deque<XEvent> fHeld;
+  // A drag that entered during a step: refused until it leaves, drops or
+  // another drag enters.
+  Window fRefused = None;
 };

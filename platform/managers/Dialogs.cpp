@@ -18,8 +18,11 @@ namespace {
 using namespace mgr;
 
 constexpr uint8_t kReturn = 13, kEnter = 3, kEscape = 27;
-// How long the modal loop waits for a person before it looks again.
+// How long the modal loop waits for a person before it looks again (a
+// dialog's idle time: its caret); an alert, which has none, looks again
+// once a second only, so that the program rests while it waits.
 constexpr uint32_t kModalWaitTicks = 6;
+constexpr uint32_t kAlertWaitTicks = 60;
 
 std::vector<uint8_t> ResourceBytes(const char (&type)[5], int16_t id) {
   Handle h = GetResource(FourCharCode(type), id);
@@ -313,7 +316,10 @@ void DrawDialog(DialogPtr dialog) {
   SetPort(saved);
 }
 
-void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
+namespace {
+
+// ModalDialog, looking again every `waitTicks` while nothing comes.
+void RunModalDialog(ModalFilterProcPtr filter, int16_t* itemHit, uint32_t waitTicks) {
   DialogPtr d = GetDialogFromWindow(FrontWindow());
   *itemHit = 0;
   if (!d) return;
@@ -326,7 +332,7 @@ void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
         if (!filter || !filter(d, &e, itemHit)) *itemHit = CancelOf(d);
         return;
       }
-      WaitForInput(kModalWaitTicks);
+      WaitForInput(waitTicks);
     }
     if (filter && filter(d, &e, itemHit)) return;
     if (const int16_t item = HandleEvent(d, e)) {
@@ -335,6 +341,10 @@ void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
     }
   }
 }
+
+}  // namespace
+
+void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) { RunModalDialog(filter, itemHit, kModalWaitTicks); }
 
 namespace {
 
@@ -401,7 +411,7 @@ int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&p
     // The alert's loop gives no wait source a turn: what arrives for them
     // (a call on the bus) waits for the program's loop, after the answer.
     WaitSourcesSetAside aside;
-    ModalDialog(gAlertFilter, &item);
+    RunModalDialog(gAlertFilter, &item, kAlertWaitTicks);
   }
   DisposeDialog(d);
   return item;

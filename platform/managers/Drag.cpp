@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 struct DragRecord {
   struct Flavor {
@@ -22,6 +23,8 @@ struct DragRecord {
     std::vector<Flavor> flavors;
   };
   std::vector<Item> items;
+  // Where each item is in `items`, by its reference.
+  std::unordered_map<ItemReference, size_t> itemAt;
   DragSendDataUPP sendProc = nullptr;
   void* sendRefCon = nullptr;
   DragInputUPP inputProc = nullptr;
@@ -67,9 +70,8 @@ const SeamReset kDragSeam(kManagerSeams, [] {
 });
 
 DragRecord::Item* FindItem(DragRef drag, ItemReference ref) {
-  for (auto& item : drag->items)
-    if (item.ref == ref) return &item;
-  return nullptr;
+  const auto at = drag->itemAt.find(ref);
+  return at == drag->itemAt.end() ? nullptr : &drag->items[at->second];
 }
 
 DragRecord::Flavor* FindFlavor(DragRecord::Item* item, FlavorType type) {
@@ -197,11 +199,16 @@ WindowPtr& OutsideWindow(DragRef drag) {
   return drag->outsideWindow;
 }
 
-// The window under a global point; null over the desktop or the menu bar.
+// The window under a global point that may take a drag; null over the
+// desktop or the menu bar, and while a modal dialog box (an alert) waits in
+// front, over any window but it: the windows behind it take no drag, as
+// they take no click.
 WindowPtr WindowAt(Point where) {
   WindowPtr window = nullptr;
   const int16_t part = FindWindow(where, &window);
-  return part == inDesk || part == inMenuBar ? nullptr : window;
+  if (part == inDesk || part == inMenuBar) return nullptr;
+  const WindowPtr front = FrontWindow();
+  return front && front != window && IsDialogBoxVariant(front->procID) ? nullptr : window;
 }
 
 // One step of the mouse while no input procedure follows it: a waiting
@@ -253,6 +260,8 @@ OSErr AddDragItemFlavor(DragRef drag, ItemReference ref, FlavorType type, const 
   if (size < 0) return paramErr;
   DragRecord::Item* item = FindItem(drag, ref);
   if (!item) {
+    if (drag->items.size() >= kMaxDragItems) return badDragItemErr;
+    drag->itemAt.emplace(ref, drag->items.size());
     drag->items.push_back({ref, {}});
     item = &drag->items.back();
   }

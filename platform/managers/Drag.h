@@ -17,6 +17,7 @@
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/MacTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,10 +72,14 @@ using DragSendDataUPP = OSErr (*)(FlavorType type, void* refCon, ItemReference i
 // kDragButtonUp in the modifiers ends the drag there.
 using DragInputUPP = OSErr (*)(Point* mouse, int16_t* modifiers, void* refCon, DragRef drag);
 
+// The most items a drag holds: its count is 16 bits.
+constexpr size_t kMaxDragItems = 0xFFFF;
+
 OSErr NewDrag(DragRef* drag);
 OSErr DisposeDrag(DragRef drag);
-// Adds a flavour to an item (the item is made by its first flavour). Null
-// data: the data come from the send procedure when asked for.
+// Adds a flavour to an item (the item is made by its first flavour; an
+// item past kMaxDragItems is refused, badDragItemErr). Null data: the data
+// come from the send procedure when asked for.
 OSErr AddDragItemFlavor(DragRef drag, ItemReference item, FlavorType type, const void* data, Size size,
                         FlavorFlags flags);
 OSErr SetDragItemFlavorData(DragRef drag, ItemReference item, FlavorType type, const void* data, Size size,
@@ -100,6 +105,9 @@ OSErr InstallReceiveHandler(DragReceiveHandlerUPP proc, WindowPtr window, void* 
 OSErr RemoveTrackingHandler(DragTrackingHandlerUPP proc, WindowPtr window);
 OSErr RemoveReceiveHandler(DragReceiveHandlerUPP proc, WindowPtr window);
 
+// While a modal dialog box is the front window (an alert waiting for its
+// answer), no other window is entered or offered a drop.
+//
 // Follows the drag from the mouse-down `event` until the button is released:
 // the input procedure says where the mouse is, or else waiting mouse-moved
 // events (osEvt, kMouseMovedMessage) and the mouse held now do, and a

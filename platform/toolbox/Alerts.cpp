@@ -8,6 +8,7 @@ namespace {
 
 struct AlertState {
   AlertPresenter* presenter = nullptr;
+  AlertPrelude prelude = nullptr;
   std::string params[4];
   std::vector<RecordedAlert> recorded;
   std::deque<int16_t> answers;
@@ -42,6 +43,7 @@ void ParamText(ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2, Co
 
 int16_t Alert(int16_t alertID) {
   AlertState& state = State();
+  if (state.prelude) state.prelude();
   if (state.presenter) return state.presenter->PresentAlert(alertID, state.params);
   Record(RecordedAlert::kAlert, alertID);
   if (state.answers.empty()) return 1;
@@ -78,6 +80,12 @@ void ShowHelpTopic(int32_t topic) {
 
 void SetAlertPresenter(AlertPresenter* presenter) { State().presenter = presenter; }
 AlertPresenter* GetAlertPresenter() { return State().presenter; }
+
+AlertPrelude SetAlertPrelude(AlertPrelude prelude) {
+  const AlertPrelude before = State().prelude;
+  State().prelude = prelude;
+  return before;
+}
 
 const std::vector<RecordedAlert>& GetRecordedAlerts() { return State().recorded; }
 

@@ -40,6 +40,12 @@ void SetAlertPresenter(AlertPresenter* presenter);
 // The installed presenter, null while recording.
 AlertPresenter* GetAlertPresenter();
 
+// Run before each alert is shown (or recorded): what must not wait for the
+// person who answers it (another program waiting for the program's answer).
+// Null: nothing. Answers the one it replaces.
+using AlertPrelude = void (*)();
+AlertPrelude SetAlertPrelude(AlertPrelude prelude);
+
 struct RecordedAlert {
   enum Kind { kAlert, kBeep, kHelpTopic };
   Kind kind = kAlert;

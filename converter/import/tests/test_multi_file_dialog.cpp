@@ -302,7 +302,8 @@ TEST(MultiFileDialog, DrawnForAPersonAtTheDisplay) {
 // Drawn, files that another program drops on the list of chosen files
 // join it while the dialog waits for the person, as the drop action adds
 // them (only those the filter accepts, the warning once); a drop elsewhere
-// in the dialog is refused.
+// in the dialog is refused, and so is a drop of which the list takes
+// nothing (a file the filter refuses, one listed already).
 TEST(MultiFileDialog, DrawnTakesFilesDroppedOnItsList) {
   // The application's drag handlers and its receiver of other programs'
   // drags, as the program's start-up registers them.
@@ -333,6 +334,8 @@ TEST(MultiFileDialog, DrawnTakesFilesDroppedOnItsList) {
   display->PostDragOver(files, at(kRemoveButtonID));
   display->PostDragOver(files, at(kChosenListID));
   display->PostDrop(files, at(kChosenListID));
+  display->PostDrop(ForeignDrag{false, {dir.File("z.doc")}, ""}, at(kChosenListID));
+  display->PostDrop(ForeignDrag{false, {dir.File("x.dna")}, ""}, at(kChosenListID));
   click(kConfirmButtonID);
   click(kCancelButtonID);  // ends a dialog whose list stayed empty
   {
@@ -340,7 +343,7 @@ TEST(MultiFileDialog, DrawnTakesFilesDroppedOnItsList) {
     ASSERT_EQ(dialog.Run(), 1);
     EXPECT_EQ(ChosenPaths(), (Strings{dir.File("x.dna")}));
   }
-  EXPECT_EQ(display->DragAnswers(), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(display->DragAnswers(), (std::vector<bool>{false, true, true, false, false}));
   EXPECT_EQ(Messages(), (Strings{kUnsupportedExtensionText}));
 }
 

@@ -499,6 +499,10 @@ TEST_F(BatchWindow, FastaFilesDroppedAloneOrInAFolderBecomeMembers) {
   ASSERT_EQ(batch->CountMembers(), 2);
   EXPECT_EQ(Cell(1, 1), "a.fasta");
   EXPECT_EQ(Cell(2, 1), "b.fasta");
+  // A drop that gives no member (an empty folder) is refused.
+  std::filesystem::create_directories(dir.File("empty"));
+  EXPECT_FALSE(Drop({dir.File("empty")}));
+  EXPECT_EQ(batch->CountMembers(), 2);
 }
 
 TEST_F(BatchWindow, DeleteAndUndoPutsTheMemberAtTheEnd) {

@@ -95,6 +95,11 @@ TEST_F(ExcludeDialog, FilesAndFoldersDroppedOnTheDialogJoinItsList) {
   EXPECT_EQ(dialog->SequenceAt(2)->GetBaseCount(), 20);
   EXPECT_FALSE(Sub<TControl>(dialog, "ok  ")->IsDimmed());
   EXPECT_EQ(Sub<TExcludeListView>(dialog, "LIST")->GetNumRows(), 2);
+  // A drop that gives no sequence (a picture alone) is refused.
+  drag = DragOfFiles({files.File("folder/picture.dat")});
+  EXPECT_EQ(DropOnViewsFromOutside(drag, overList, 0), dragNotAcceptedErr);
+  DisposeDrag(drag);
+  EXPECT_EQ(dialog->CountSequences(), 2);
 
   // A drag of text is refused.
   ASSERT_EQ(NewDrag(&drag), noErr);

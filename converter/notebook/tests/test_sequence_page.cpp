@@ -26,8 +26,11 @@
 #include "platform/managers/Cursors.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/quickdraw/Icons.h"
+#include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -348,7 +351,26 @@ TEST_F(SequencePageOfTheProgram, FilesAndTextFromAnotherProgram) {
   const ForeignDrag two{false, {fasta, other}, ""};
   EXPECT_FALSE(receiver->DragOver(two, onEditor));
   EXPECT_FALSE(receiver->Drop(two, onEditor));
+  // Only a regular file (or a folder) is taken: a FIFO named as a sequence
+  // file, or a device, is refused where it first comes.
+  const std::string fifo = config.File("fifo.fasta");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    EXPECT_FALSE(receiver->DragOver(ForeignDrag{false, {path}, ""}, onEditor)) << path;
+    EXPECT_FALSE(receiver->Drop(ForeignDrag{false, {path}, ""}, onEditor)) << path;
+  }
+  // An import that fails (no memory for the sequence) says so in an alert,
+  // and the drop counts as not taken.
+  const int32_t memory = FreeMem();
+  SetFreeMemFigure(100000);
   const ForeignDrag one{false, {fasta}, ""};
+  EXPECT_TRUE(receiver->DragOver(one, onEditor));
+  ClearRecordedAlerts();
+  EXPECT_FALSE(receiver->Drop(one, onEditor));
+  EXPECT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(sequence->GetLength(), 0);
+  SetFreeMemFigure(memory);
+
   EXPECT_TRUE(receiver->DragOver(one, onEditor));
   EXPECT_TRUE(receiver->Drop(one, onEditor));
   app->RunUntilIdle();

@@ -10,13 +10,18 @@
 #include "platform/classlib/TTEView.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/tests/ErrorOf.h"
+#include "platform/display/OffscreenDisplay.h"
 #include "platform/quickdraw/QuickDraw.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <fstream>
 #include <tuple>
 #include <string>
@@ -309,12 +314,156 @@ TEST_F(DragFixture, ADragFromAnotherProgramReachesTheViewsStepByStep) {
                                                          folder.File("inner") + " 'fold' " + folder.File("b.dat") +
                                                          " 'DNA '"}));
 
-  // A file that is not there refuses the whole drag; the views hear nothing.
+  // A file that is not there refuses the whole drag; the view that took
+  // it at first is left, and hears no drop.
   files->heard.clear();
   const ForeignDrag missing{false, {folder.File("a.seq"), folder.File("gone.seq")}, ""};
   EXPECT_FALSE(receiver->DragOver(missing, Inside(files, 40, 40)));
   EXPECT_FALSE(receiver->Drop(missing, Inside(files, 40, 40)));
-  EXPECT_TRUE(files->heard.empty());
+  EXPECT_EQ(files->heard, (std::vector<std::string>{"enter", "leave"}));
+}
+
+// The processor time the calling thread has taken, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A well that takes one file only, as a design does: it goes by the count
+// of items before it reads any.
+class TOneFileWell : public TNotingWell {
+ public:
+  bool CanAcceptDrag(DragRef drag) override {
+    HFSFlavor file;
+    return CountItems(drag) == 1 && GetItemFile(drag, ItemAt(drag, 1), &file);
+  }
+};
+
+struct ListCase {
+  const char* what;
+  std::vector<std::string> paths;
+  bool one, many;  // taken by the well of one file, by the well of any number
+};
+
+// The files of another program's drag are looked up only when a view reads
+// them, so that a view that cannot take their count answers at once, in a
+// time that grows no faster than the list; once a view takes the drag every
+// file is looked up, and one that is not there, or is neither a file nor a
+// folder (a FIFO), refuses the whole drag. A list longer than a drag holds
+// is refused by every view.
+TEST_F(DragFixture, FilesOfAnotherProgramsDragAreLookedUpWhenAViewReadsThem) {
+  TWindow* window = MakeWindow({100, 100, 300, 500});
+  auto* one = TakingPart(new TOneFileWell, window, {20, 20, 120, 180}, kFlavorTypeHFS);
+  auto* many = TakingPart(new TNotingWell, window, {20, 200, 120, 380}, kFlavorTypeHFS);
+  app.RunUntilIdle();
+  ForeignDropReceiver* receiver = GetForeignDropReceiver();
+
+  TempDir folder;
+  const std::string fasta = folder.File("a.fasta"), fifo = folder.File("fifo.fasta");
+  std::ofstream(fasta) << ">a\nACGT\n";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto copies = [&](size_t n) { return std::vector<std::string>(n, fasta); };
+  const ListCase cases[] = {
+      {"one file", {fasta}, true, true},
+      {"a FIFO", {fifo}, false, false},
+      {"a device", {"/dev/zero"}, false, false},
+      {"a file and a FIFO", {fasta, fifo}, false, false},
+      {"a file and one that is not there", {fasta, folder.File("gone.fasta")}, false, false},
+      {"a thousand files", copies(1000), false, true},
+      {"one more", copies(kMaxDragItems + 1), false, false},
+      {"two more (a 16-bit count of 1)", copies(kMaxDragItems + 2), false, false},
+  };
+  for (const ListCase& c : cases) {
+    const ForeignDrag drag{false, c.paths, ""};
+    EXPECT_EQ(receiver->DragOver(drag, Inside(one, 40, 40)), c.one) << c.what;
+    EXPECT_EQ(receiver->DragOver(drag, Inside(many, 40, 40)), c.many) << c.what;
+    receiver->DragLeft();
+  }
+
+  // The processor time to answer the view of one file grows with the list
+  // at most linearly: ten times the list, not a hundred times the time.
+  const auto answer = [&](size_t n) {
+    const ForeignDrag drag{false, copies(n), ""};
+    const double start = ThreadSeconds();
+    EXPECT_FALSE(receiver->DragOver(drag, Inside(one, 40, 40)));
+    const double seconds = ThreadSeconds() - start;
+    receiver->DragLeft();
+    return seconds;
+  };
+  const double tenth = answer(6500), whole = answer(65000);
+  EXPECT_LT(whole, 20 * tenth + 0.02) << tenth << " s for a tenth of the list";
+}
+
+// Answers the test's alerts, noting what the display had answered the
+// drag's source when each came.
+class TAnswerNotingPresenter : public AlertPresenter {
+ public:
+  int16_t PresentAlert(int16_t, const std::string (&)[4]) override {
+    answersAtAlert.push_back(static_cast<OffscreenDisplay*>(CurrentDisplay())->DragAnswers());
+    return 1;
+  }
+  void Beep(int16_t) override {}
+  void PresentHelpTopic(int32_t) override {}
+  std::vector<std::vector<bool>> answersAtAlert;
+};
+
+struct AlertDuringDropCase {
+  const char* what;
+  int settles;  // -1: nothing said, 0: took nothing, 1: took some
+  bool alerts, fails;
+  bool taken;
+};
+
+// An alert the program poses while it answers another program's drop (a
+// failure, or what the view says of files it could not take) comes after
+// the drag's source heard the answer: taken when the view said it took some
+// of the drop, else refused. A view that took nothing refuses the drop,
+// alert or not.
+TEST_F(DragFixture, AnAlertDuringADropComesAfterTheSourceHeardTheAnswer) {
+  class TSayingWell : public TView, public MDragDropView {
+   public:
+    TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override {
+      if (number != cDrop) return nullptr;
+      if (fCase->settles >= 0) SettleDrop(drag, fCase->settles == 1);
+      if (fCase->alerts) ShowAlert(128);
+      if (fCase->fails) RaiseFailure(ioErr);
+      return nullptr;
+    }
+    const AlertDuringDropCase* fCase = nullptr;
+  };
+  TWindow* window = MakeWindow({100, 100, 300, 500});
+  auto* well = TakingPart(new TSayingWell, window, {20, 20, 120, 220}, kFlavorTypeText);
+  app.RunUntilIdle();
+  auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
+  TAnswerNotingPresenter presenter;
+  SetAlertPresenter(&presenter);
+  const AlertDuringDropCase cases[] = {
+      {"a failure", -1, false, true, false},
+      {"an alert", -1, true, false, false},
+      {"some taken, then an alert", 1, true, false, true},
+      {"nothing taken, then an alert", 0, true, false, false},
+      {"nothing taken", 0, false, false, false},
+      {"taken", -1, false, false, true},
+  };
+  size_t answers = 0;
+  for (const AlertDuringDropCase& c : cases) {
+    well->fCase = &c;
+    presenter.answersAtAlert.clear();
+    const ForeignDrag text{true, {}, "ACGT"};
+    display->PostDragOver(text, Inside(well, 40, 40));
+    display->PostDrop(text, Inside(well, 40, 40));
+    PumpDisplayEvents();
+    answers += 2;
+    ASSERT_EQ(display->DragAnswers().size(), answers) << c.what;
+    EXPECT_EQ(display->DragAnswers().back(), c.taken) << c.what;
+    if (c.alerts || c.fails) {
+      ASSERT_EQ(presenter.answersAtAlert.size(), 1u) << c.what;
+      EXPECT_EQ(presenter.answersAtAlert[0], display->DragAnswers()) << c.what;
+    } else {
+      EXPECT_TRUE(presenter.answersAtAlert.empty()) << c.what;
+    }
+  }
 }
 
 // A view that goes away while another program's drag is over it (the

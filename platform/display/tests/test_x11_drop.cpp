@@ -17,6 +17,7 @@
 #include <X11/Xatom.h>
 
 #include <atomic>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,8 +25,10 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct UriListCase {
-  const char* list;
+  std::string list;
   bool parsed;
   std::vector<std::string> paths;
 };
@@ -48,14 +51,22 @@ TEST(FileUriList, FileAddressesOfThisMachineArePercentDecodedPaths) {
       {"file:///a%2\r\n", false, {}},
       {"file:///a%zz\r\n", false, {}},
       {"file:///a%00b\r\n", false, {}},
+      // A control byte written as it is, a zero among them (the system's
+      // calls would cut the path there).
+      {"file:///tmp/design.fasta\0.evil\r\n"s, false, {}},
+      {"file:///a\tb\r\n", false, {}},
+      {"file:///a\rb\r\n", false, {}},
+      {"file:///a\x01\r\n", false, {}},
+      {"file:///a\x7F\r\n", false, {}},
+      {"file:///ok\r\nfile:///a\x1B[0m\r\n", false, {}},
       {"/tmp/a.fasta\r\n", false, {}},
       {"# nothing\r\n\r\n", false, {}},
       {"", false, {}},
   };
   for (const UriListCase& c : cases) {
     std::vector<std::string> paths{"left over"};
-    EXPECT_EQ(ParseFileUriList(c.list, "HERE.example", paths), c.parsed) << c.list;
-    EXPECT_EQ(paths, c.paths) << c.list;
+    EXPECT_EQ(ParseFileUriList(c.list, "HERE.example", paths), c.parsed) << c.list.c_str();
+    EXPECT_EQ(paths, c.paths) << c.list.c_str();
   }
 }
 
@@ -326,42 +337,110 @@ TEST_F(X11DropTest, ASourceThatGoesAwayOrANewDragEndsTheDragUnderWay) {
   EXPECT_EQ(fReceiver.drag.text, "CCCC");
 }
 
-// While the program answers a drop (an alert it poses takes the events),
-// the messages of another drag wait for the answer to end.
-TEST_F(X11DropTest, MessagesThatComeWhileADropIsAnsweredWait) {
-  std::atomic<bool> inDrop{false};
-  fReceiver.duringDrop = [&] {
-    inDrop = true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < until) {
-      EventRecord event;
-      while (fDisplay->NextEvent(event)) {
+// The processor time the calling thread has taken, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// While the program answers a drop, it may wait for a person inside the
+// answer (an alert, which takes the program's events). The wait rests,
+// whatever arrives meanwhile: a drag that enters is refused at each of its
+// messages without asking the program, and a source that goes away changes
+// nothing. The drop's source hears the answer when the program gives it,
+// early (before its alert) or at the end.
+TEST_F(X11DropTest, WhileADropIsAnsweredTheWaitRestsAndOtherDragsAreRefused) {
+  constexpr auto kWait = std::chrono::milliseconds(1500);
+  for (const bool answerFirst : {false, true}) {
+    fReceiver.asked.clear();
+    std::atomic<bool> inDrop{false}, waited{false};
+    double waitSeconds = 0;
+    fReceiver.duringDrop = [&] {
+      if (answerFirst) fDisplay->AnswerDragNow(false);
+      inDrop = true;
+      // As an alert waits for its button.
+      const double start = ThreadSeconds();
+      const auto until = std::chrono::steady_clock::now() + kWait;
+      while (std::chrono::steady_clock::now() < until) {
+        EventRecord event;
+        while (fDisplay->NextEvent(event)) {
+        }
+        fDisplay->WaitForEvent(6);
       }
-      fDisplay->WaitForEvent(1);
-    }
-  };
-  std::string status;
-  RunSource([&](XdndSource& first) {
-    first.Enter(Frame(), XdndSource::TextOffer("AAAA"));
-    first.Position(kLeft + 10, kTop + 10);
-    std::thread second([&] {
-      while (!inDrop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ::Display* other = XOpenDisplay(gServer->Name().c_str());
-      {
-        XdndSource next(other);
-        next.Enter(Frame(), XdndSource::TextOffer("CCCC"));
-        status = Said(next.Position(kLeft + 20, kTop + 20));
-        next.Leave();
-        XSync(other, False);
-      }
-      XCloseDisplay(other);
+      waitSeconds = ThreadSeconds() - start;
+      waited = true;
+    };
+    std::vector<std::string> other;
+    std::string finished;
+    bool finishedWhileWaiting = false;
+    RunSource([&](XdndSource& first) {
+      first.Enter(Frame(), XdndSource::TextOffer("AAAA"));
+      first.Position(kLeft + 10, kTop + 10);
+      std::thread second([&] {
+        while (!inDrop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::Display* own = XOpenDisplay(gServer->Name().c_str());
+        {
+          XdndSource next(own);
+          next.Enter(Frame(), XdndSource::TextOffer("CCCC"));
+          other.push_back(Said(next.Position(kLeft + 20, kTop + 20, "XdndActionCopy", 1)));
+          other.push_back(Said(next.Position(kLeft + 30, kTop + 20, "XdndActionCopy", 1)));
+          other.push_back(Said(next.Drop(1)));
+        }
+        // Its window and connection go.
+        XCloseDisplay(own);
+      });
+      finished = Said(first.Drop());
+      finishedWhileWaiting = !waited;
+      second.join();
     });
-    first.Drop();
-    second.join();
-  });
-  EXPECT_EQ(status, "accept XdndActionCopy");
-  EXPECT_EQ(fReceiver.asked,
-            (std::vector<std::string>{"over 10,10", "drop 10,10", "dropped", "over 20,20", "left"}));
+    EXPECT_EQ(other, (std::vector<std::string>{"refuse None", "refuse None", "refuse None"})) << answerFirst;
+    EXPECT_EQ(fReceiver.asked, (std::vector<std::string>{"over 10,10", "drop 10,10", "dropped"})) << answerFirst;
+    EXPECT_EQ(finished, answerFirst ? "refuse None" : "accept XdndActionCopy");
+    EXPECT_EQ(finishedWhileWaiting, answerFirst);
+    // At rest: a wait wakes a few times a second, and takes about 10 ms of
+    // processor time in the 1.5 s (a spinning wait takes it all, or as much
+    // as a loaded machine gives it); 40 ms leaves room for a slow build.
+    EXPECT_LT(waitSeconds, 0.04) << answerFirst;
+  }
+}
+
+struct PiecesCase {
+  const char* what;
+  size_t bytes;          // of the text
+  size_t piece;          // bytes a piece
+  double delay;          // seconds between pieces
+  const char* status;    // the answer to the position
+};
+
+// Data that come in pieces (the incremental transfer) are read whole when
+// they come in time; a source that sends them slowly is refused once the
+// transfer has taken three seconds, however late each piece is within its
+// own wait, and the program is not asked.
+TEST_F(X11DropTest, DataInPiecesAreReadWithinOneBoundForTheWholeTransfer) {
+  const PiecesCase cases[] = {
+      {"a megabyte in pieces of 64 KB", 1 << 20, 64 << 10, 0, "accept XdndActionCopy"},
+      {"20 pieces of 5,000 bytes, 0.5 s apart", 100000, 5000, 0.5, "refuse None"},
+  };
+  for (const PiecesCase& c : cases) {
+    fReceiver.asked.clear();
+    fReceiver.drag = {};
+    std::string said;
+    double seconds = 0;
+    RunSource([&](XdndSource& source) {
+      source.SetPieces(c.piece, c.delay);
+      source.Enter(Frame(), {{"text/plain;charset=utf-8", std::string(c.bytes, 'A')}});
+      const auto start = std::chrono::steady_clock::now();
+      said = Said(source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 15));
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      source.Leave();
+    });
+    EXPECT_EQ(said, c.status) << c.what;
+    EXPECT_LT(seconds, 4.5) << c.what;
+    const bool read = std::string(c.status) != "refuse None";
+    EXPECT_EQ(fReceiver.asked.empty(), !read) << c.what;
+    EXPECT_EQ(fReceiver.drag.text.size(), read ? c.bytes : 0) << c.what;
+  }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <chrono>
 #include <poll.h>
+#include <thread>
 
 namespace {
 
@@ -118,14 +120,84 @@ XdndSource::Answer XdndSource::Drop(double seconds) {
 void XdndSource::AnswerRequest(const XSelectionRequestEvent& request) {
   fRequested.push_back(NameOf(request.target));
   if (!fAnswering) return;
-  XSelectionEvent reply = SelectionRefusal(request);
+  // What one request carries, with room for its header.
+  const size_t inOneRequest =
+      size_t(std::max(XExtendedMaxRequestSize(fDisplay), XMaxRequestSize(fDisplay))) * 4 - 1024;
   for (const Offer& offer : fOffers) {
     if (Intern(offer.form.c_str()) != request.target || request.property == None) continue;
+    if (fPieceBytes > 0 || offer.data.size() > inOneRequest) {
+      SendInPieces(request, offer.data);
+      return;
+    }
     XChangeProperty(fDisplay, request.requestor, request.property, request.target, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(offer.data.data()), int(offer.data.size()));
+    XSelectionEvent reply = SelectionRefusal(request);
     reply.property = request.property;
+    XSendEvent(fDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(fDisplay);
+    return;
   }
+  XSelectionEvent refusal = SelectionRefusal(request);
+  XSendEvent(fDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&refusal));
+  XFlush(fDisplay);
+}
+
+void XdndSource::SendInPieces(const XSelectionRequestEvent& request, const std::string& data) {
+  const size_t piece = fPieceBytes > 0 ? fPieceBytes : size_t(256 * 1024);
+  // The requestor deletes the property to ask for the next piece.
+  XSelectInput(fDisplay, request.requestor, PropertyChangeMask);
+  const long size = long(data.size());
+  XChangeProperty(fDisplay, request.requestor, request.property, Intern("INCR"), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&size), 1);
+  XSelectionEvent reply = SelectionRefusal(request);
+  reply.property = request.property;
   XSendEvent(fDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(fDisplay);
+  struct Deleted {
+    Window window;
+    Atom property;
+  } deleted{request.requestor, request.property};
+  const auto taken = [&] {
+    // A requestor that takes no piece for 5 s (or twice the delay), or
+    // answers the drag, has given up.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(5.0, 2 * fPieceDelay));
+    XEvent e;
+    for (;;) {
+      while (XCheckIfEvent(
+          fDisplay, &e,
+          [](::Display*, XEvent* n, XPointer arg) -> Bool {
+            const auto* d = reinterpret_cast<const Deleted*>(arg);
+            return n->type == PropertyNotify && n->xproperty.window == d->window &&
+                   n->xproperty.atom == d->property && n->xproperty.state == PropertyDelete;
+          },
+          reinterpret_cast<XPointer>(&deleted))) {
+        return true;
+      }
+      // The target answered meanwhile: it wants no more.
+      if (XCheckTypedWindowEvent(fDisplay, fWindow, ClientMessage, &e)) {
+        XPutBackEvent(fDisplay, &e);
+        return false;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      pollfd fd{ConnectionNumber(fDisplay), POLLIN, 0};
+      ::poll(&fd, 1, int(std::min<long long>(left, 50)));
+      XEventsQueued(fDisplay, QueuedAfterReading);
+    }
+  };
+  // The pieces, then an empty one that ends the transfer.
+  for (size_t at = 0;; at += piece) {
+    if (!taken()) break;
+    if (at > 0 && fPieceDelay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(fPieceDelay));
+    const size_t n = at < data.size() ? std::min(piece, data.size() - at) : 0;
+    XChangeProperty(fDisplay, request.requestor, request.property, request.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data() + std::min(at, data.size())), int(n));
+    XFlush(fDisplay);
+    if (n == 0) break;
+  }
+  XSelectInput(fDisplay, request.requestor, NoEventMask);
   XFlush(fDisplay);
 }
 

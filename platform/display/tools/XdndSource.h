@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ class XdndSource {
   // come answers none), and the protocol version it announces.
   void SetAnswering(bool answering) { fAnswering = answering; }
   void SetVersion(int version) { fVersion = version; }
+  // Data are sent in pieces of at most `bytes` (the incremental transfer,
+  // INCR, as data too large for one request always are), each `seconds`
+  // after the target took the one before (a slow source).
+  void SetPieces(size_t bytes, double seconds) {
+    fPieceBytes = bytes;
+    fPieceDelay = seconds;
+  }
 
   // Owns XdndSelection and sends XdndEnter with the offers' forms to
   // `target` (the first three in the message; with more, all of them in
@@ -66,6 +74,9 @@ class XdndSource {
  private:
   Answer Await(Atom messageType, double seconds);
   void AnswerRequest(const XSelectionRequestEvent& request);
+  // Sends `data` in pieces to the requestor's property (INCR); gives up
+  // when the requestor takes a piece no more.
+  void SendInPieces(const XSelectionRequestEvent& request, const std::string& data);
   void Send(Atom messageType, long l1, long l2, long l3, long l4);
   Time ServerTime();
   std::string NameOf(Atom atom);
@@ -79,4 +90,6 @@ class XdndSource {
   std::vector<std::string> fRequested;
   bool fAnswering = true;
   int fVersion = 5;
+  size_t fPieceBytes = 0;  // 0: in one piece when a request holds it
+  double fPieceDelay = 0;
 };

@@ -2,7 +2,8 @@
 // does, through the desktop's drag-and-drop protocol (XdndSource.h), for
 // the drawn runs.
 //
-//   xdragsource WINDOW [--hold] (--files PATH... | --text TEXT) -- H,V...
+//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS]
+//               (--files PATH... | --text TEXT | --uri-list FILE) -- H,V...
 //
 // The drag enters WINDOW (an X window id), moves through the points H,V
 // (relative to WINDOW's top left), printing the target's answer to each:
@@ -11,6 +12,10 @@
 // "finished refuse None" or "finished none". With --hold it prints
 // "holding" after the last point and reads a line from standard input:
 // "drop" drops, anything else (or its end) leaves ("left").
+// --uri-list offers FILE's bytes as they are as the text/uri-list (a long
+// list, a damaged one). --pieces sends the data in pieces of at most BYTES
+// (the incremental transfer), each SECONDS after the target took the one
+// before (a slow source).
 // Exit status 0 when the drop was taken (or the drag left), 1 when it was
 // refused or not answered, 2 on wrong use or no display.
 #include "platform/display/tools/XdndSource.h"
@@ -20,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,7 +35,9 @@ namespace {
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 int Usage() {
-  std::fprintf(stderr, "usage: xdragsource WINDOW [--hold] (--files PATH... | --text TEXT) -- H,V...\n");
+  std::fprintf(stderr,
+               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS] "
+               "(--files PATH... | --text TEXT | --uri-list FILE) -- H,V...\n");
   return 2;
 }
 
@@ -47,12 +55,23 @@ int main(int argc, char** argv) {
   if (argc < 5) return Usage();
   const Window target = Window(std::strtoul(argv[1], nullptr, 0));
   bool hold = false;
+  size_t pieceBytes = 0;
+  double pieceDelay = 0;
   std::vector<XdndSource::Offer> offers;
   std::vector<std::pair<int, int>> points;
   int i = 2;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--hold") == 0) {
       hold = true;
+    } else if (std::strcmp(argv[i], "--pieces") == 0 && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%zu,%lf", &pieceBytes, &pieceDelay) != 2 || pieceBytes == 0) return Usage();
+    } else if (std::strcmp(argv[i], "--uri-list") == 0 && i + 1 < argc) {
+      std::ifstream in(argv[++i], std::ios::binary | std::ios::ate);
+      if (!in) return Usage();
+      std::string list(size_t(in.tellg()), '\0');
+      in.seekg(0);
+      in.read(list.data(), std::streamsize(list.size()));
+      offers = {{"text/uri-list", std::move(list)}};
     } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
       offers = XdndSource::TextOffer(argv[++i]);
     } else if (std::strcmp(argv[i], "--files") == 0) {
@@ -79,6 +98,7 @@ int main(int argc, char** argv) {
   int status = 1;
   {
     XdndSource source(display);
+    if (pieceBytes > 0) source.SetPieces(pieceBytes, pieceDelay);
     source.Enter(target, offers);
     for (const auto& [h, v] : points) {
       int rootH = h, rootV = v;

@@ -270,6 +270,34 @@ TEST(Drag, FromOutsideStepByStep) {
   DisposeWindow(second);
 }
 
+// While a modal dialog box waits in front (an alert), the windows behind
+// it are neither entered nor offered a drop, as they take no click; the
+// dialog box itself is. Once it goes they take drags again.
+TEST(Drag, WhileAModalDialogBoxWaitsOnlyItTakesDrags) {
+  WindowPtr document = MakeWindow(Rect{60, 20, 200, 220}, documentProc, "Document");
+  WindowPtr alert = MakeWindow(Rect{100, 300, 200, 500}, dBoxProc, "");
+  Log documentLog, alertLog;
+  documentLog.hiliteArea = alertLog.hiliteArea = Rect{10, 10, 50, 50};
+  for (auto [window, log] : {std::pair{document, &documentLog}, std::pair{alert, &alertLog}}) {
+    InstallTrackingHandler(&Tracking, window, log);
+    InstallReceiveHandler(&Receive, window, log);
+  }
+  DragRef drag = nullptr;
+  NewDrag(&drag);
+  AddDragItemFlavor(drag, 1, kFlavorTypeText, "TTAA", 4, 0);
+  EXPECT_EQ(TrackFromOutside(drag, Point{100, 50}, 0), noErr);
+  EXPECT_EQ(DropFromOutside(drag, Point{100, 50}, 0), dragNotAcceptedErr);
+  EXPECT_TRUE(documentLog.heard.empty());
+  EXPECT_EQ(documentLog.received, "");
+  EXPECT_EQ(DropFromOutside(drag, Point{150, 350}, 0), noErr);
+  EXPECT_EQ(alertLog.received, "TTAA");
+  DisposeWindow(alert);
+  EXPECT_EQ(DropFromOutside(drag, Point{100, 50}, 0), noErr);
+  EXPECT_EQ(documentLog.received, "TTAA");
+  DisposeDrag(drag);
+  DisposeWindow(document);
+}
+
 TEST(Drag, ItemsAndFlavours) {
   DragRef drag = nullptr;
   NewDrag(&drag);

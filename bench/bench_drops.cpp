@@ -1,0 +1,137 @@
+// The answer to another program's drag of a long list of files, on a real
+// X server: the program as its start-up makes it, its frame on the display
+// (X11Display), a new design (whose sequence takes one file) or a batch
+// (which takes any number) under the drag; the test kit's drag source, on a
+// thread with its own connection, enters with a text/uri-list of N file
+// addresses and times its first position, from XdndPosition to XdndStatus:
+// the list's transfer, its reading, the views asked (the batch looks up
+// every file, the design none). Counters: the URIs, the list's bytes, the
+// answer (1 taken), URIs answered a second. Needs DISPLAY;
+// bench/bench_x11.sh runs it on a private Xvfb.
+#include "bench/ProgramBench.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/display/DisplayStartup.h"
+#include "platform/display/X11Display.h"
+#include "platform/managers/Screen.h"
+
+#include <benchmark/benchmark.h>
+
+// After the program's headers: the X headers' macros (None, Status) would
+// take their names.
+#include "platform/display/tools/XdndSource.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int32_t kDesignCommand = 10001;
+constexpr int32_t kBatchCommand = 10008;
+
+// The program on the X display, started once; null without a display.
+TAmpliScribeApplication* ProgramOnTheDisplay() {
+  static TAmpliScribeApplication* app = []() -> TAmpliScribeApplication* {
+    // The frame as the program's start-up opens it (which its display's
+    // start-up then keeps).
+    if (!StartWindowedDisplay("XMLToOVXMainWndClass")) return nullptr;
+    TAmpliScribeApplication* started = BenchProgram("drops");
+    X11Display* x11 = static_cast<X11Display*>(CurrentDisplay());
+    x11->SetFrameSize({1024, 1280});
+    x11->SetFrameOrigin({0, 0});
+    x11->SetFrameState(FrameState::kNormal);
+    x11->Sync();
+    return started;
+  }();
+  return app;
+}
+
+// A point inside the front window's content, global (the frame lies at the
+// screen's top left, so it is the root point too).
+Point InFrontWindow() {
+  TWindow* window = ProgramOnTheDisplay()->FrontWindow();
+  const VRect& f = window->GetFrame();
+  return Point{int16_t(f.top + 150), int16_t(f.left + 200)};
+}
+
+// A text/uri-list of `count` addresses of one sequence file (a short name:
+// 440,000 addresses stay under the 16 MB the program takes of a drag).
+std::string UriList(size_t count) {
+  const std::string file = (BenchFolder("drops") / "d").string();
+  static const bool written = [&] {
+    std::ofstream(file) << ">d\nACGTACGTACGTACGTACGT\n";
+    return true;
+  }();
+  (void)written;
+  const std::string line = XdndSource::FileAddress(file) + "\r\n";
+  std::string list;
+  list.reserve(line.size() * count);
+  for (size_t i = 0; i < count; ++i) list += line;
+  return list;
+}
+
+void AnswerToALongList(benchmark::State& state, int32_t command) {
+  TAmpliScribeApplication* app = ProgramOnTheDisplay();
+  if (!app) {
+    state.SkipWithError("no X display (DISPLAY)");
+    return;
+  }
+  app->OpenNewForCommand(command);
+  app->RunUntilIdle();
+  auto* x11 = static_cast<X11Display*>(CurrentDisplay());
+  const Window frame = x11->FrameWindowID();
+  const Point where = InFrontWindow();
+  const size_t count = size_t(state.range(0));
+  const std::vector<XdndSource::Offer> offer{{"text/uri-list", UriList(count)}};
+  bool taken = false;
+  for (auto _ : state) {
+    std::atomic<bool> done{false};
+    double seconds = 0;
+    std::thread source([&] {
+      ::Display* own = XOpenDisplay(nullptr);
+      {
+        XdndSource drag(own);
+        drag.Enter(frame, offer);
+        const auto start = std::chrono::steady_clock::now();
+        taken = drag.Position(where.h, where.v, "XdndActionCopy", 600).accepted;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        drag.Leave();
+        XSync(own, False);
+      }
+      XCloseDisplay(own);
+      done = true;
+    });
+    // The program's loop: the display's events, its drags answered.
+    while (!done) {
+      EventRecord event;
+      while (x11->NextEvent(event)) {
+      }
+      x11->WaitForEvent(1);
+    }
+    source.join();
+    state.SetIterationTime(seconds);
+  }
+  app->FrontWindow()->GetDocument()->Close();
+  app->RunUntilIdle();
+  state.counters["uris"] = double(count);
+  state.counters["list_bytes"] = double(offer[0].data.size());
+  state.counters["taken"] = taken ? 1 : 0;
+  state.counters["uris_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DesignAnswersAList(benchmark::State& state) { AnswerToALongList(state, kDesignCommand); }
+BENCHMARK(BM_DesignAnswersAList)->Arg(1000)->Arg(100000)->Arg(440000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The batch takes up to as many files as a drag holds (65,535), each looked
+// up; a longer list is refused whole.
+void BM_BatchAnswersAList(benchmark::State& state) { AnswerToALongList(state, kBatchCommand); }
+BENCHMARK(BM_BatchAnswersAList)->Arg(1000)->Arg(60000)->Arg(440000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
