@@ -17,6 +17,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/tests/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -382,14 +383,19 @@ TEST_F(DragFixture, FilesOfAnotherProgramsDragAreLookedUpWhenAViewReadsThem) {
   }
 
   // The processor time to answer the view of one file grows with the list
-  // at most linearly: ten times the list, not a hundred times the time.
+  // at most linearly: ten times the list, not a hundred times the time. The
+  // least of three answers is taken, so that a page fault or a cache
+  // emptied by another process does not decide it.
   const auto answer = [&](size_t n) {
     const ForeignDrag drag{false, copies(n), ""};
-    const double start = ThreadSeconds();
-    EXPECT_FALSE(receiver->DragOver(drag, Inside(one, 40, 40)));
-    const double seconds = ThreadSeconds() - start;
-    receiver->DragLeft();
-    return seconds;
+    double least = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const double start = ThreadSeconds();
+      EXPECT_FALSE(receiver->DragOver(drag, Inside(one, 40, 40)));
+      least = std::min(least, ThreadSeconds() - start);
+      receiver->DragLeft();
+    }
+    return least;
   };
   const double tenth = answer(6500), whole = answer(65000);
   EXPECT_LT(whole, 20 * tenth + 0.02) << tenth << " s for a tenth of the list";
