@@ -2,9 +2,11 @@
 // program would, for the end-to-end test and the start-up timing script.
 //
 //   xframe find CLASS STATE [MS]    waits (default 5000 ms) for a top-level
-//                                   window of WM_CLASS CLASS that is
+//                                   window of WM_CLASS CLASS (in a window
+//                                   manager's frame or not) that is
 //                                   `viewable` or `unmapped` (or `any`) and
-//                                   prints "ID WIDTH HEIGHT X Y TITLE"
+//                                   prints "ID WIDTH HEIGHT X Y TITLE" (X, Y
+//                                   its place on the screen)
 //   xframe close ID                 asks the window to close, as a window
 //                                   manager does (WM_DELETE_WINDOW)
 //   xframe first-frame CLASS MS -- PROGRAM ARGS...
@@ -68,14 +70,19 @@ std::string TitleOf(Display* d, Window w) {
   return title;
 }
 
-// The first top-level window of the class in the state (-1: any).
-Window Find(Display* d, const std::string& windowClass, int state) {
-  Window root, parent, *children = nullptr;
+// The first top-level window of the class in the state (-1: any) among
+// the children of `parent`, or inside them down to `depth` levels: a
+// window manager holds each top-level window in a frame of its own.
+Window Find(Display* d, Window parent, const std::string& windowClass, int state, int depth = 3) {
+  Window root, above, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(d, parent, &root, &above, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
-    if (ClassOf(d, children[i]) != windowClass) continue;
+    if (ClassOf(d, children[i]) != windowClass) {
+      if (depth > 1) found = Find(d, children[i], windowClass, state, depth - 1);
+      continue;
+    }
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a)) continue;
     if (state < 0 || a.map_state == state) found = children[i];
@@ -155,10 +162,14 @@ int main(int argc, char** argv) {
     const int wanted = state == "viewable" ? IsViewable : state == "unmapped" ? IsUnmapped : -1;
     const auto deadline = Clock::now() + std::chrono::milliseconds(argc >= 5 ? std::atoi(argv[4]) : 5000);
     do {
-      if (Window w = Find(d, argv[2], wanted)) {
+      if (Window w = Find(d, DefaultRootWindow(d), argv[2], wanted)) {
         XWindowAttributes a;
         XGetWindowAttributes(d, w, &a);
-        std::printf("%lu %d %d %d %d %s\n", w, a.width, a.height, a.x, a.y, TitleOf(d, w).c_str());
+        // Its place on the screen, inside a window manager's frame too.
+        int x = a.x, y = a.y;
+        Window child = 0;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        std::printf("%lu %d %d %d %d %s\n", w, a.width, a.height, x, y, TitleOf(d, w).c_str());
         return 0;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
