@@ -162,12 +162,8 @@ void CreateFloatingWindow(TFloatingWndMgr* manager, int16_t id, int16_t viewID, 
   manager->SetEntry(id, window, window->FindSubView(contentID));
 }
 
-void PlaceFloatingWindow(TWindow* window, bool alignToBottom, bool alignToRight) {
-  FailNIL(window);
-  Rect screen = GetScreenRect();
-  Rect client = GetMainFrameClientRect();
-  Point size = window->GetSize();
-  Point where = window->GetLocation();
+Point FloatingWindowPlace(const Rect& screen, const Rect& client, Point size, Point where, bool alignToBottom,
+                          bool alignToRight) {
   if (alignToBottom) {
     where.v = int16_t(screen.bottom - size.v);
     if (screen.bottom > client.bottom) where.v = int16_t(client.bottom - size.v);
@@ -176,7 +172,14 @@ void PlaceFloatingWindow(TWindow* window, bool alignToBottom, bool alignToRight)
     where.h = int16_t(screen.right - size.h);
     if (screen.right > client.right) where.h = int16_t(client.right - size.h);
   }
-  window->Locate(where, false);
+  return where;
+}
+
+void PlaceFloatingWindow(TWindow* window, bool alignToBottom, bool alignToRight) {
+  FailNIL(window);
+  window->Locate(FloatingWindowPlace(GetScreenRect(), GetMainFrameClientRect(), window->GetSize(),
+                                     window->GetLocation(), alignToBottom, alignToRight),
+                 false);
 }
 
 // ---- the deferred command ---------------------------------------------------

@@ -84,8 +84,14 @@ extern TFloatingWndMgr* gFloatingWndMgr;
 // `contentID` and stores both as entry `id`.
 void CreateFloatingWindow(TFloatingWndMgr* manager, int16_t id, int16_t viewID, IDType contentID);
 // Moves a window to the bottom and/or right of its screen, kept inside the
-// main frame window's client area, without redrawing.
+// main frame window's client area, without redrawing: the screen and the
+// client area as they are when it is called (the frame's size then).
 void PlaceFloatingWindow(TWindow* window, bool alignToBottom, bool alignToRight);
+// Where PlaceFloatingWindow puts a window of `size` (v height, h width)
+// now at `where`: each aligned side on the `screen` rectangle's, then
+// moved in where that lies beyond the `client` area's.
+Point FloatingWindowPlace(const Rect& screen, const Rect& client, Point size, Point where, bool alignToBottom,
+                          bool alignToRight);
 
 // The structure drawings of the document kinds live above this layer: the
 // start-up of the structure window installs the maker of a document type's

@@ -18,7 +18,7 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
-#include "platform/managers/Screen.h"
+#include "platform/managers/Menus.h"
 #include "platform/managers/Windows.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Resources.h"
@@ -109,6 +109,12 @@ bool TNotebookView::CommitShownPage() {
   if (window && ValidateAndReport(window->GetTarget()) != 0) return false;
   if (auto* committing = dynamic_cast<MCommitsTypedValues*>(page)) committing->CommitTypedValues();
   return true;
+}
+
+int32_t TNotebookView::WholePagesHeight() const {
+  const VRect& frame = GetFrame();
+  const int32_t pages = fPageContainer ? frame.top + fPageContainer->GetFrame().bottom : frame.bottom;
+  return pages + (fStatusBarShown ? kStatusBarHeight : 0);
 }
 
 void TNotebookView::SetStatusText(ConstStr255Param text) {
@@ -366,14 +372,19 @@ Point FloatingWindowOuterSize(int16_t id) {
 
 void TNoteBookWindow::Open() {
   // The frame's client area as the screen shows it now.
-  Rect area = GetMainFrameClientRect();
-  const Rect screen = GetScreenBounds();
-  SectRect(&area, &screen, &area);
+  const Rect area = GetMainFrameClientRect();
   auto* document = dynamic_cast<TDNAPCRDocument*>(GetDocument());
   const int16_t strip = document ? FloatingWindowOuterSize(document->GetPrimerDataWindowID()).v : 0;
+  // The least of the room the window takes: forced onto the screen, its
+  // content is as tall as the room less the menu bar (ForceOnScreen), and
+  // it needs the height in which its pages show whole; as wide as it is
+  // with its frame.
   const Point size = GetSize();
-  const Point outer{int16_t(size.v + kCaptionHeight + 2 * kFrameWidth), int16_t(size.h + 2 * kFrameWidth)};
-  SetStandardRect(DocumentRoom(area, FloatingWindowOuterSize(kToolsWindowEntry).h, strip, outer,
+  const auto* notebook = FindSubViewAs<TNotebookView>(kNotebookID);
+  const int32_t height =
+      notebook ? notebook->WholePagesHeight() + GetMBarHeight() : size.v + kCaptionHeight + 2 * kFrameWidth;
+  const Point least{int16_t(height), int16_t(size.h + 2 * kFrameWidth)};
+  SetStandardRect(DocumentRoom(area, FloatingWindowOuterSize(kToolsWindowEntry).h, strip, least,
                                FloatingWindowOuterSize(TSecondaryStructureWindow::kEntry)));
   Inherited::Open();
 }

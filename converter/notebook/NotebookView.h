@@ -112,6 +112,10 @@ class TNotebookView : public TDocumentNotebook {
   int16_t GetCurrentPageViewID() const { return fCurrentPageViewID; }
   CTabDrawObj* GetTabStrip() const { return fTabs.get(); }
   TView* GetPageContainer() const { return fPageContainer; }
+  // The height of the window's content in which the pages show whole: the
+  // notebook down to its page container's bottom, and the status bar below
+  // it while shown.
+  int32_t WholePagesHeight() const;
 
   // ---- the focus frame of the current tab
   virtual void DrawTabHighlight(bool on);
@@ -152,10 +156,10 @@ class TNotebookView : public TDocumentNotebook {
   Str255 fStatusText = {0};
 };
 
-// The design document's window.
 // A design document's window. It opens in the room the floating windows
 // leave (DocumentRoom): left of the Tools palette and above its kind's
-// data window, when the frame has room for it there.
+// data window, when the frame has room for it there, that is when the
+// window, forced into that room, still shows its pages whole.
 class TNoteBookWindow : public TOVWindow {
   CL_DECLARE_CLASS(TNoteBookWindow, TOVWindow)
 

@@ -34,8 +34,9 @@ bool FitsSmallScreen(const Rect& frame, const Rect& screen);
 // wide as `paletteWidth` and a gap of 4 (the Tools palette stands there)
 // and a strip at the bottom as tall as `stripHeight` (the data windows
 // stand there, bottom-aligned), so that no floating window covers the
-// document when the area has room. A column or strip that leaves the
-// window no room is not taken (the area's edge inset by 4 instead). Then
+// document when the area has room. A column or strip that leaves less
+// than `windowSize` (the least room the window takes, v height and h
+// width) is not taken (the area's edge inset by 4 instead). Then
 // the `corner` (v height, h width) at the area's bottom right (the
 // structure window stands there, bottom- and right-aligned): the room
 // ends left of it, with a gap of 4, when the window fits there, else above

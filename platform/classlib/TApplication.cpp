@@ -505,8 +505,10 @@ bool TApplication::RunOnce() {
   }
   try {
     // No event: what waits to be drawn is drawn (the update pass) and
-    // presented, then idle time.
+    // presented, then idle time. A frame its user resized is presented
+    // whole at its new size.
     if (UpdateWindows()) did = fHandledSincePresent = true;
+    if (FollowFrameSize()) did = fHandledSincePresent = true;
     PresentAfterUpdates();
     if (IdleDueHandlers(TickCount()) > 0) did = fIdledSincePresent = true;
   } catch (const Failure& failure) {

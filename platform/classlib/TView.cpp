@@ -11,7 +11,6 @@
 #include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"
 #include "platform/quickdraw/QuickDraw.h"
-#include "platform/toolbox/Seams.h"
 
 #include <algorithm>
 #include <functional>
@@ -765,22 +764,10 @@ void TWindow::HandleContentClick(Point where, const EventRecord& event) {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-constexpr Rect kDefaultScreenRect{0, 0, 768, 1024};
-constexpr Rect kDefaultMainFrameClientRect{20, 0, 748, 1024};
-Rect gScreenRect = kDefaultScreenRect;
-Rect gMainFrameClientRect = kDefaultMainFrameClientRect;
-}  // namespace
+Rect GetScreenRect() { return GetScreenBounds(); }
 
-Rect GetScreenRect() { return gScreenRect; }
-void SetScreenRect(const Rect& rect) { gScreenRect = rect; }
-Rect GetMainFrameClientRect() { return gMainFrameClientRect; }
-void SetMainFrameClientRect(const Rect& rect) { gMainFrameClientRect = rect; }
-
-namespace {
-// Seams: the notional screen and frame again.
-const SeamReset kScreenSeams(kClassLibSeams, [] {
-  gScreenRect = kDefaultScreenRect;
-  gMainFrameClientRect = kDefaultMainFrameClientRect;
-});
-}  // namespace
+Rect GetMainFrameClientRect() {
+  Rect client = GetScreenBounds();
+  client.top = std::min<int16_t>(client.bottom, std::max<int16_t>(client.top, GetMBarHeight()));
+  return client;
+}

@@ -480,11 +480,10 @@ class TDrawingRedirect {
   TDrawingRedirect& operator=(const TDrawingRedirect&) = delete;
 };
 
-// Screen geometry of the headless display, settable so that placement is
-// the same on every machine and in tests: the device area holding a window
-// and the client area of the program's main frame window (global
-// coordinates).
+// Where windows are placed, in global coordinates, as the screen is at the
+// moment asked (Screen.h: the frame's client area on the display, however
+// large the user made it): the device area holding a window, the whole
+// screen; and the client area of the program's main frame window, the
+// screen below the menu bar.
 Rect GetScreenRect();
-void SetScreenRect(const Rect& rect);
 Rect GetMainFrameClientRect();
-void SetMainFrameClientRect(const Rect& rect);

@@ -252,6 +252,14 @@ PixelSurface& ScreenSurface() {
 }
 }  // namespace
 
+bool FollowFrameSize() {
+  (void)FollowDisplayFrame();
+  const ScreenState& state = State();
+  const Point size = GetScreenSize();
+  // ScreenSurface makes the screen again at its new size, damaged whole.
+  return state.composed && (state.composed->Width() != size.h || state.composed->Height() != size.v);
+}
+
 void mgr::DamageScreen(const Rect& global) {
   if (!EmptyRect(&global)) DamageRect(global);
 }
@@ -265,6 +273,8 @@ const PixelSurface& ComposeScreen() {
 }
 
 int32_t PresentNow() {
+  // The main screen device at the frame's size, as the screen composed.
+  (void)FollowDisplayFrame();
   ScreenState& state = State();
   RgnHandle damage = Damage();
   DisplayBackEnd* display = CurrentDisplay();

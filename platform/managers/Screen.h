@@ -10,8 +10,9 @@
 // (a new screen size, or a new back end, damages the whole screen).
 // PresentNow composes the damaged places only and hands their rectangles
 // to the display back end. The event loop presents when its passes drew
-// something, and the tracking loops (menus, controls, windows dragged)
-// after each step: nothing else presents.
+// something or the frame took another size (FollowFrameSize), and the
+// tracking loops (menus, controls, windows dragged) after each step:
+// nothing else presents.
 #pragma once
 
 #include "platform/display/Display.h"
@@ -25,6 +26,14 @@
 void SetScreenSize(int16_t width, int16_t height);
 Point GetScreenSize();
 Rect GetScreenBounds();
+
+// The frame taken to another size from outside the program (its user,
+// through the window manager): the main screen device takes the new size
+// (Devices.h) and the screen, composed at the old one, is damaged whole, so
+// that the next present shows every part of it, the menu bar across its
+// whole width. Answers whether the frame's size differs from the screen
+// last composed, which the event loop asks on each pass to present then.
+bool FollowFrameSize();
 
 // The desktop's colour.
 inline constexpr RGBColor kDesktopColor{0x0000, 0x8080, 0x8080};

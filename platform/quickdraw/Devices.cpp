@@ -9,6 +9,9 @@ namespace {
 
 std::vector<std::unique_ptr<GDevice>> gScreens;
 GDHandle gCurrentDevice = nullptr;
+// Whether the screens are the one made for the display's frame (not
+// configured), which follows the frame's size.
+bool gMadeForFrame = false;
 
 void Link() {
   for (size_t i = 0; i < gScreens.size(); ++i) {
@@ -26,12 +29,14 @@ void EnsureScreens() {
   if (DisplayBackEnd* display = CurrentDisplay(); display && display->FrameSize().h > 0 && display->FrameSize().v > 0)
     size = display->FrameSize();
   ConfigureScreens({ScreenSpec{Rect{0, 0, size.v, size.h}, 32}});
+  gMadeForFrame = true;
 }
 
 // Seam: back to no configured screens and the main screen as the device.
 const SeamReset kScreenSeam(kQuickDrawSeams, [] {
   gScreens.clear();
   gCurrentDevice = nullptr;
+  gMadeForFrame = false;
 });
 
 }  // namespace
@@ -39,6 +44,7 @@ const SeamReset kScreenSeam(kQuickDrawSeams, [] {
 void ConfigureScreens(const std::vector<ScreenSpec>& screens) {
   gScreens.clear();
   gCurrentDevice = nullptr;
+  gMadeForFrame = false;
   for (const ScreenSpec& spec : screens) {
     auto d = std::make_unique<GDevice>();
     d->gdRect = spec.bounds;
@@ -50,6 +56,23 @@ void ConfigureScreens(const std::vector<ScreenSpec>& screens) {
     gScreens.push_back(std::move(d));
   }
   Link();
+}
+
+bool FollowDisplayFrame() {
+  EnsureScreens();
+  const DisplayBackEnd* display = CurrentDisplay();
+  if (!gMadeForFrame || gScreens.empty() || !display) return false;
+  const Point size = display->FrameSize();
+  GDevice& main = *gScreens.front();
+  const Rect bounds{0, 0, size.v, size.h};
+  if (size.h <= 0 || size.v <= 0 || main.gdRect == bounds) return false;
+  main.gdRect = bounds;
+  main.gdPMap.bounds = bounds;
+  main.gdPMap.rowWords = size.h;
+  // Made again, white, when next asked for.
+  main.gdPMap.baseAddr = nullptr;
+  main.pixels = {};
+  return true;
 }
 
 GDHandle GetDeviceList() {

@@ -37,6 +37,14 @@ struct ScreenSpec {
 // screens must be closed first.
 void ConfigureScreens(const std::vector<ScreenSpec>& screens);
 
+// The main screen made for the display's frame (no screens configured)
+// takes the frame's size when the frame has another (its user resized it):
+// its bounds change and its pixels are made again, in place, so that it
+// stays the same device (ports opened over its pixels must be closed
+// first). Configured screens stay as they are. Answers whether the main
+// screen changed.
+bool FollowDisplayFrame();
+
 // Whether colour drawing is there: always. Every port draws with colour
 // QuickDraw's calls (RGBForeColor and the rest), whatever the screens'
 // depth.

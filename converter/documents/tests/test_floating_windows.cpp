@@ -8,6 +8,7 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
@@ -167,20 +168,35 @@ TEST_F(FloatFixture, WindowsAreBuiltFromViewResourcesAndPlaced) {
   EXPECT_TRUE(gFloatingWndMgr->GetEntry(10).contentView->IsMemberClass(TFloatingView::kClassName));
   EXPECT_FALSE(w->IsActive());
 
-  // A screen taller and wider than the frame window's client area: the
-  // palette ends at the client area's bottom and right.
-  SetScreenRect({0, 0, 900, 1200});
-  SetMainFrameClientRect({20, 0, 800, 1100});
+  // Placed for the screen the frame shows when the window is placed: a
+  // frame of 1242 x 953 (enlarged by its user, or kept so) has the window
+  // at its bottom right; one made smaller after that leaves it there.
+  SetScreenSize(1242, 953);
   PlaceFloatingWindow(w, true, true);
-  EXPECT_EQ(w->GetLocation(), (Point{700, 900}));
+  EXPECT_EQ(w->GetLocation(), (Point{853, 1042}));
   EXPECT_EQ(w->GetSize(), (Point{100, 200}));
-  // Within the client area: the screen's edges; unaligned sides stay.
-  SetMainFrameClientRect({0, 0, 900, 1200});
+  SetScreenSize(1016, 711);
+  EXPECT_EQ(w->GetLocation(), (Point{853, 1042}));
   PlaceFloatingWindow(w, false, true);
-  EXPECT_EQ(w->GetLocation(), (Point{700, 1000}));
-  SetScreenRect({0, 0, 768, 1024});
-  SetMainFrameClientRect({20, 0, 748, 1024});
+  EXPECT_EQ(w->GetLocation(), (Point{853, 816}));
   delete w;
+
+  // The rule itself: a screen taller and wider than the frame window's
+  // client area has the window end at the client area's bottom and right;
+  // within the client area at the screen's edges; unaligned sides stay.
+  struct {
+    Rect screen, client;
+    bool bottom, right;
+    Point where;
+  } const cases[] = {
+      {{0, 0, 900, 1200}, {20, 0, 800, 1100}, true, true, {700, 900}},
+      {{0, 0, 900, 1200}, {0, 0, 900, 1200}, false, true, {40, 1000}},
+      {{0, 0, 900, 1200}, {0, 0, 900, 1200}, true, false, {800, 50}},
+      {{0, 0, 900, 1200}, {20, 0, 800, 1100}, false, false, {40, 50}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatingWindowPlace(c.screen, c.client, Point{100, 200}, Point{40, 50}, c.bottom, c.right), c.where)
+        << c.bottom << c.right;
   RemoveBuiltInResource(kViewResourceType, 12000);
 }
 

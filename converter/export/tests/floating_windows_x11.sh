@@ -14,8 +14,8 @@
 # no pair drawn over another. Then the Rxn Cond, Recipe and Results tabs:
 # each label that a value field used to cover is drawn whole (ink in the
 # columns of its last letters). Last, on the Primers page, View > Show
-# Primer Secondary Structure opens the structure window at its bottom- and
-# right-aligned place. ImageMagick's import photographs the frame
+# Primer Secondary Structure opens the structure window at the bottom- and
+# right-aligned place the start-up gave it. ImageMagick's import photographs the frame
 # after each step, polling for the drawn state. The program is ended at
 # exit.
 # Usage (under dbus-run-session):
@@ -115,15 +115,16 @@ label_page 6 9-results 2x16+149+106
 
 # Primers (tab 3), View > Show Primer Secondary Structure (the View menu's
 # title at h 250, the item at v 235 under two separators): the structure
-# window opens bottom- and right-aligned on the program's screen of 1024 x
-# 768 (its title bar along v 436 from h 590). That screen has no room for
-# the document's window (768 x 622 with its frame) beside the structure
-# window, so the document keeps its place and the structure window lies
-# over its corner (floating-10-structure.png); on a screen with room the
-# document's window leaves that corner free (the notebook's tests).
+# window opens where the start-up placed it, bottom- and right-aligned on
+# the frame as it was then (1016 x 711), though the frame has grown since:
+# its title bar along v 396..409 from h 592. That frame had no room for the
+# document's window beside or above the structure window, so the document
+# keeps its place and the structure window lies over its corner
+# (floating-10-structure.png); on a frame with room the document's window
+# leaves that corner free (frame_room_x11.sh).
 xdotool mousemove --window "$id" $((84 + 75 * 3)) 54 click 1
 shoot_until "$work/primers-again.png" "the Primers page was not drawn again" "300,300=$white"
 choose_menu_item 250 300 235 486 "Show Primer Secondary Structure" "$shots/floating-10a-view-menu.png"
-shoot_until "$shots/floating-10-structure.png" "the structure window did not open" "700,436=$navy"
+shoot_until "$shots/floating-10-structure.png" "the structure window did not open" "700,402=$navy"
 echo "floating windows x11: the new document uncovered, the data window half below the frame showing one pair" \
-  "once the frame grew, the labels drawn whole, the structure window at the screen's bottom right"
+  "once the frame grew, the labels drawn whole, the structure window at the first frame's bottom right"

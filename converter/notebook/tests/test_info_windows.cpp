@@ -94,6 +94,24 @@ struct InfoWindows : StartedProgram {
   using StartedProgram::StartedProgram;
   TView* Content(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).contentView; }
   TWindow* Window(int16_t entry) { return gFloatingWndMgr->GetEntry(entry).window; }
+  // A new design document of the kind made by command `kind`, its Tools
+  // palette (entry `tools`) and its data window (entry `data`) shown: none
+  // of them covers the document's window.
+  void ExpectNewDocumentClearOf(CommandNumber kind, int16_t tools, int16_t data) {
+    const auto structure = [](TWindow* window) { return WindowStructureRect(window->GetWindowRecord()); };
+    app->OpenNew(kind);
+    app->RunPendingCommands();
+    auto* document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
+    ASSERT_NE(document, nullptr) << kind;
+    gFloatingWndMgr->DoShow(tools, true, true);
+    gFloatingWndMgr->DoShow(data, true, true);
+    const Rect mine = structure(document->GetNotebook()->GetWindow());
+    for (int16_t entry : {tools, data}) {
+      const Rect floating = structure(Window(entry));
+      Rect common;
+      EXPECT_FALSE(SectRect(&mine, &floating, &common)) << kind << " under entry " << entry;
+    }
+  }
   // The window's update run, then the pixels of the field that are not
   // the window's white.
   static int InkAfterUpdate(TWindow* window, TView* field) {
@@ -407,25 +425,9 @@ TEST_F(InfoWindows, AClosedDesignLeavesItsDataWindow) {
 // kind's data window, every one of them shown; a window dragged keeps its
 // place when the next document opens.
 TEST_F(InfoWindows, ANewDocumentOpensBesideItsFloatingWindows) {
-  const auto structure = [](TWindow* window) { return WindowStructureRect(window->GetWindowRecord()); };
-  const struct {
-    CommandNumber kind;
-    int16_t tools, data;
-  } cases[] = {{10001, 0, 3}, {10012, 1, 7}, {10013, 0, 6}};
-  for (const auto& c : cases) {
-    app->OpenNew(c.kind);
-    app->RunPendingCommands();
-    auto* document = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
-    ASSERT_NE(document, nullptr) << c.kind;
-    gFloatingWndMgr->DoShow(c.tools, true, true);
-    gFloatingWndMgr->DoShow(c.data, true, true);
-    const Rect mine = structure(document->GetNotebook()->GetWindow());
-    for (int16_t entry : {c.tools, c.data}) {
-      const Rect floating = structure(Window(entry));
-      Rect common;
-      EXPECT_FALSE(SectRect(&mine, &floating, &common)) << c.kind << " under entry " << entry;
-    }
-  }
+  ExpectNewDocumentClearOf(10001, 0, 3);
+  ExpectNewDocumentClearOf(10012, 1, 7);
+  ExpectNewDocumentClearOf(10013, 0, 6);
   // Dragged elsewhere, the palette stays there as the next document opens.
   Window(0)->Locate(Point{300, 500}, false);
   app->OpenNew(10001);
@@ -442,8 +444,6 @@ struct LargeScreen : InfoWindows {
   LargeScreen()
       : InfoWindows([] {
           SetScreenSize(1100, 1200);
-          SetScreenRect(Rect{0, 0, 1200, 1100});
-          SetMainFrameClientRect(Rect{20, 0, 1180, 1100});
         }) {}
 };
 
@@ -460,6 +460,29 @@ TEST_F(LargeScreen, ANewDocumentOpensClearOfTheStructureWindow) {
     Rect common;
     EXPECT_FALSE(SectRect(&mine, &floating, &common)) << "under entry " << entry;
   }
+}
+
+// On the frame the desktop program opens by default (1016 x 711), a new
+// design document opens clear of its kind's floating windows, the
+// Multiplex Set Data window among them: taller than the other data
+// windows, it covered the left half of the multiplex window's status bar,
+// which now ends above it a few rows shorter, its pages still whole.
+struct DefaultFrame : InfoWindows {
+  DefaultFrame() : InfoWindows([] { SetScreenSize(1016, 711); }) {}
+};
+
+TEST_F(DefaultFrame, ANewDocumentOfEachKindOpensClearOfItsFloatingWindows) {
+  ExpectNewDocumentClearOf(10005, 0, 9);
+  auto* multiplex = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(app->GetDocumentCount()));
+  ASSERT_NE(multiplex, nullptr);
+  TWindow* window = multiplex->GetNotebook()->GetWindow();
+  const auto* notebook = window->FindSubViewAs<TNotebookView>(kNotebookID);
+  ASSERT_NE(notebook, nullptr);
+  EXPECT_GE(window->GetSize().v, notebook->WholePagesHeight());
+  ExpectNewDocumentClearOf(10001, 0, 3);
+  ExpectNewDocumentClearOf(10012, 1, 7);
+  ExpectNewDocumentClearOf(10016, 2, 8);
+  ExpectNewDocumentClearOf(10006, 0, 6);
 }
 
 // An interim results window kept outside the floating layer.

@@ -54,7 +54,6 @@ TEST_F(UnsavableWindow, TheLastWindowClosesItsDocumentWithoutTheSaveQuestion) {
 // the Window menu and is the current document window; its close takes both
 // away, the document closing without a question.
 TEST_F(UnsavableWindow, IsADocumentWindowOfTheWindowMenu) {
-  SetMainFrameClientRect(Rect{0, 0, 600, 800});
   Str255 title;
   PStrFromBytes(title, "Window");
   MenuHandle menu = NewMenu(kWindowMenuID, title);

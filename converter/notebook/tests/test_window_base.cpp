@@ -3,6 +3,7 @@
 // the count that goes back to 0 when the last window closes.
 #include "converter/notebook/WindowBase.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/managers/Screen.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/win32/Desktop.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 struct WindowBase : ::testing::Test {
   WindowBase() {
-    SetMainFrameClientRect(Rect{0, 0, 600, 800});
+    // The frame's client area: 800 x 600 below the menu bar.
+    SetScreenSize(800, 620);
     SetSystemMetricForTesting(SM_CXFRAME, 4);
     SetSystemMetricForTesting(SM_CYCAPTION, 18);
     Str255 title;
@@ -46,7 +48,15 @@ TEST_F(WindowBase, LimitsFromTheClientArea) {
   TOVWindow* w = Make("A");
   // 800 - 2 x 4 wide, 600 - 2 x 4 - 18 high.
   EXPECT_EQ(w->GetResizeLimits(), (Rect{80, 80, 574, 792}));
-  EXPECT_EQ(w->GetStandardRect(), (Rect{4, 4, 596, 796}));
+  EXPECT_EQ(w->GetStandardRect(), (Rect{24, 4, 616, 796}));
+  // The frame enlarged by its user: a window made now takes the area as it
+  // is now; the one made before keeps its own.
+  SetScreenSize(1242, 953);
+  TOVWindow* later = Make("B");
+  EXPECT_EQ(later->GetResizeLimits(), (Rect{80, 80, 907, 1234}));
+  EXPECT_EQ(later->GetStandardRect(), (Rect{24, 4, 949, 1238}));
+  EXPECT_EQ(w->GetResizeLimits(), (Rect{80, 80, 574, 792}));
+  later->Close();
   w->Close();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Screen.h"
 #include "platform/managers/Windows.h"
+#include "platform/quickdraw/Devices.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/AppleEvents.h"
@@ -47,6 +48,16 @@ struct AppFixture : ::testing::Test {
   }
   ~AppFixture() override {
     while (app.GetDocumentCount() > 0) delete app.DocumentAt(1);
+  }
+  // An offscreen display with a person at it, which the loop presents to,
+  // installed on the fixture's clock.
+  OffscreenDisplay* UseWatchedDisplay() {
+    struct WatchedDisplay : OffscreenDisplay {
+      bool Interactive() const override { return true; }
+    };
+    InstallDisplay(std::make_unique<WatchedDisplay>());
+    SetTickSource([this] { return clock.now; });
+    return dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
   }
 };
 
@@ -187,12 +198,7 @@ TEST_F(AppFixture, WhatThePassesDrewIsPresentedOnceTheQueueRunsDry) {
   app.RunUntilIdle();
   ASSERT_EQ(dynamic_cast<OffscreenDisplay*>(CurrentDisplay())->PresentCount(), 0);
   // With a person at it, it is.
-  struct WatchedDisplay : OffscreenDisplay {
-    bool Interactive() const override { return true; }
-  };
-  InstallDisplay(std::make_unique<WatchedDisplay>());
-  SetTickSource([this] { return clock.now; });
-  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  OffscreenDisplay* display = UseWatchedDisplay();
   ASSERT_NE(display, nullptr);
   auto shownAt = [&](int h, int v) { return display->Shown().Row(v)[h]; };
   constexpr uint32_t kDesktop = 0x008080, kRed = 0xFF0000, kBlue = 0x0000FF;
@@ -238,6 +244,35 @@ TEST_F(AppFixture, WhatThePassesDrewIsPresentedOnceTheQueueRunsDry) {
   EXPECT_EQ(display->PresentCount(), 3);
   EXPECT_EQ(shownAt(150, 300), kBlue);
   DisposeWindow(window);
+}
+
+// The frame resized by its user (the window manager's drag of its corner,
+// which the program did not ask for) is presented whole at its new size by
+// the next pass, though no event came: the new part shows the desktop, the
+// menu bar runs across the whole width, and the main screen has the
+// frame's size. A shrink and a grow again are presented as well.
+TEST_F(AppFixture, AFrameResizedByItsUserIsPresentedWholeWithoutAnEvent) {
+  OffscreenDisplay* display = UseWatchedDisplay();
+  ASSERT_NE(display, nullptr);
+  display->SetFrameSize(Point{711, 1016});
+  app.RunUntilIdle();
+  auto shownAt = [&](int h, int v) { return display->Shown().Row(v)[h]; };
+  constexpr uint32_t kDesktop = 0x008080, kMenuBar = 0xC0C0C0;
+  struct {
+    Point size;
+    int h, v;  // a point of the desktop near the new bottom right
+  } const steps[] = {{{964, 1247}, 1100, 850}, {{600, 900}, 850, 550}, {{964, 1247}, 1240, 960}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.size.h);
+    const int32_t presents = display->PresentCount();
+    display->SetFrameSize(step.size);
+    app.RunUntilIdle();
+    EXPECT_EQ(display->PresentCount(), presents + 1);
+    EXPECT_EQ(shownAt(step.h, step.v), kDesktop);
+    EXPECT_EQ(shownAt(step.size.h - 2, 5), kMenuBar);
+    EXPECT_EQ(GetMainDevice()->gdRect, (Rect{0, 0, step.size.v, step.size.h}));
+    EXPECT_EQ(GetMainFrameClientRect(), (Rect{20, 0, step.size.v, step.size.h}));
+  }
 }
 
 TEST(Dependents, AreToldInOrderAndLeaveWhenDestroyed) {
