@@ -81,6 +81,11 @@ struct X11Display::Connection {
   std::vector<uint32_t> pixels;
   XImage* image = nullptr;
   Point size;
+  // The serial of the program's last resize request of the frame: a
+  // ConfigureNotify the server made before it took that request tells the
+  // size before it, and is not taken (a frame resized at start-up would
+  // else go back to its first size until the request's own event came).
+  unsigned long resizeSerial = 0;
 
   std::string title;
   mutable Point origin;
@@ -245,7 +250,8 @@ struct X11Display::Connection {
         break;
       case ConfigureNotify:
         originKnown = false;
-        if (e.xconfigure.width != size.h || e.xconfigure.height != size.v) (void)Resize(e.xconfigure.width, e.xconfigure.height);
+        if (e.xconfigure.serial >= resizeSerial && (e.xconfigure.width != size.h || e.xconfigure.height != size.v))
+          (void)Resize(e.xconfigure.width, e.xconfigure.height);
         break;
       case ClientMessage:
         if (drops && drops->Take(e)) break;
@@ -598,6 +604,7 @@ void X11Display::SetFrameSize(Point size) {
   const int32_t width = std::max<int32_t>(size.h, 1), height = std::max<int32_t>(size.v, 1);
   if (!fX->Resize(width, height)) return;
   if (fX->fixed) fX->WriteSizeHints(fX->positionFlag);
+  fX->resizeSerial = NextRequest(fX->display);
   XResizeWindow(fX->display, fX->window, unsigned(width), unsigned(height));
   XFlush(fX->display);
 }
