@@ -56,6 +56,11 @@ server=$!
 read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 10000) || fail "the frame did not come forward with the alert"
 shoot_until "$shots/frame-settings-hidden.png" "the client's quit did not say that the settings file was not written" \
   "$outline_h,$outline_v=000000"
+# The frame has just come forward from hidden: a Return sent by xdotool in
+# the first second after the window manager maps it was seen lost in the
+# Release build, where a person's key comes later; the answer waits a
+# second and a half.
+sleep 1.5
 end_with_return "after the client's Quit"
 
 echo "frame settings x11: Control+Q and a client's Quit of the hidden program said that the frame's settings file was not written, and ended with 0"
