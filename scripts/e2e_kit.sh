@@ -204,6 +204,14 @@ sys.exit(0 if error == 0 and length > 0 else 1)
 PY
 }
 
+# Writes FILE: a FASTA text of 4 KiB (so that its first block, by which a
+# file of no type is taken, is text), then a hole up to 2 GiB, more than
+# the import can take.
+write_huge_fasta() {
+  { echo ">huge"; for _ in $(seq 68); do echo "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"; done; } >"$1"
+  truncate -s 2G "$1"
+}
+
 # Writes the design sequence to FILE (FASTA): 600 bases drawn from a
 # 72-base unit by a linear congruential generator (seed 12345), on which
 # the engine finds pairs under the DNA PCR defaults.

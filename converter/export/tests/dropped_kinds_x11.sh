@@ -40,8 +40,7 @@ cp "$trace" "$files/folder/run.ab1"
 convert -size 16x16 xc:red "$files/folder/snapshot.png"
 : >"$files/blank.seq"
 huge=$files/huge.fasta
-{ echo ">huge"; for _ in $(seq 68); do echo "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"; done; } >"$huge"
-truncate -s 2G "$huge"
+write_huge_fasta "$huge"
 
 start_private_xvfb "$work"
 start_window_manager

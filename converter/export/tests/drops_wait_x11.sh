@@ -42,10 +42,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 files=$work/files
 write_design_sequence "$files/design.fasta"
 mkfifo "$files/fifo.fasta"
-# The file the import cannot take: a FASTA text of 4 KiB (a file of no type
-# is taken by its first block, which must be text), then a hole up to 2 GiB.
-{ echo ">huge"; for _ in $(seq 68); do echo "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"; done; } >"$files/huge.fasta"
-truncate -s 2G "$files/huge.fasta"
+write_huge_fasta "$files/huge.fasta"
 printf 'file://%s\0.evil\r\n' "$files/design.fasta" >"$files/nul.uris"
 /usr/bin/python3 - "$files/design.fasta" "$files/long.uris" <<'PY'
 import sys
