@@ -229,13 +229,25 @@ with open(sys.argv[1], "w") as f:
 PY
 }
 
+# Presses KEY in the window `id` where the program may end on the key's
+# press: xdotool then stops at the release, which finds no window, and the
+# key stays held down on the X server, repeated (after 660 ms) into the
+# next window to take the focus, such as the next program's alert. The
+# release is then sent to the server itself.
+press_last_key() {
+  xdotool key --window "$id" "$1" 2>/dev/null || true
+  xdotool keyup "$1"
+}
+
 # The colour of the pixel at H, V of the picture FILE, as six hexadecimal
 # digits.
 pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
 # Photographs the X window `id` into FILE until every PROBE (h,v=colour, or
 # h,v!colour for any other colour) holds, for at most 30 s; fails with
-# MESSAGE and the probes' colours otherwise.
+# MESSAGE and the probes' colours otherwise. A window that goes away while
+# import reads it was seen to keep import waiting for good: each shot has
+# 10 s.
 shoot_until() {
   local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + 30))
   shift 2
@@ -245,7 +257,7 @@ shoot_until() {
     format="$format%[hex:p{$probe}] "
   done
   while [ $SECONDS -lt $end ]; do
-    import -window "$id" "$file" 2>/dev/null || true
+    timeout -k 2 10 import -window "$id" "$file" 2>/dev/null || true
     ok=1 seen=""
     if [ -s "$file" ]; then
       got=()
@@ -293,7 +305,7 @@ same_crop() {
 shoot_until_check() {
   local file=$1 message=$2 check=$3 end=$((SECONDS + 30))
   while [ $SECONDS -lt $end ]; do
-    if import -window "$id" "$file" 2>/dev/null && [ -s "$file" ] && "$check" "$file"; then return 0; fi
+    if timeout -k 2 10 import -window "$id" "$file" 2>/dev/null && [ -s "$file" ] && "$check" "$file"; then return 0; fi
     sleep 0.2
   done
   fail "$message"

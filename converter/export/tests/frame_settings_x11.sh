@@ -37,10 +37,9 @@ xdotool key --window "$id" ctrl+q
 shoot_until "$shots/frame-settings-alert.png" "the quit did not say that the settings file was not written" \
   "$outline_h,$outline_v=000000"
 kill -0 "$server" || fail "the program ended before its alert was answered"
-# Return, the answer the program ends after (it may end before the key's
-# release finds its window); WHEN says after what.
+# Return, the answer the program ends after; WHEN says after what.
 end_with_return() {
-  xdotool key --window "$id" Return 2>/dev/null || true
+  press_last_key Return
   wait_for_end "$server" 20 "the program did not end once the alert was answered $1"
   expect "$code" 0 "the exit status $1"
   server=""
@@ -49,30 +48,13 @@ end_with_return() {
 end_with_return "after Control+Q"
 
 # Hidden, quit by a client: the frame comes forward with the alert.
-# Under load the program was seen, about once in fifteen runs, to end with
-# 0 after the client's Quit without the alert (the fault is open): a run
-# that ends so is said on standard error and tried once more, and a second
-# such end fails the test.
-quit_hidden() {
-  "$program" &
-  server=$!
-  /usr/bin/python3 "$scripts/ovx_client.py" wait 10 || fail "the program did not start again"
-  /usr/bin/python3 "$scripts/ovx_client.py" call Quit >/dev/null || fail "the client's Quit was not answered"
-  read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 10000)
-}
-if ! quit_hidden; then
-  kill -0 "$server" 2>/dev/null && fail "the frame did not come forward with the alert"
-  echo "frame settings x11: the hidden program ended after the client's Quit without its alert; once more" >&2
-  wait "$server" || true
-  quit_hidden || fail "the frame did not come forward with the alert, twice"
-fi
+"$program" &
+server=$!
+/usr/bin/python3 "$scripts/ovx_client.py" wait 10 || fail "the program did not start again"
+/usr/bin/python3 "$scripts/ovx_client.py" call Quit >/dev/null || fail "the client's Quit was not answered"
+read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 10000) || fail "the frame did not come forward with the alert"
 shoot_until "$shots/frame-settings-hidden.png" "the client's quit did not say that the settings file was not written" \
   "$outline_h,$outline_v=000000"
-# The frame has just come forward from hidden: a Return sent by xdotool in
-# the first second after the window manager maps it was seen lost in the
-# Release build, where a person's key comes later; the answer waits a
-# second and a half.
-sleep 1.5
 end_with_return "after the client's Quit"
 
 echo "frame settings x11: Control+Q and a client's Quit of the hidden program said that the frame's settings file was not written, and ended with 0"

@@ -61,10 +61,9 @@ wait_for_question() {
   shoot_until_changed "$1" "the quit did not ask about the changed design" "$question" "$2"
 }
 # Presses KEY, the last answer the program takes, waits until it ends and
-# expects 0; WHEN says after what. The program may end between the key's
-# press and its release, which then finds no window to go to.
+# expects 0; WHEN says after what.
 end_with_key() {
-  xdotool key --window "$id" "$1" 2>/dev/null || true
+  press_last_key "$1"
   wait_for_end "$server" 20 "the program did not end $2"
   expect "$code" 0 "the exit status $2"
   server=""
