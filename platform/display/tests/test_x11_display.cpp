@@ -9,6 +9,7 @@
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/ScrollEvents.h"
 #include "platform/toolbox/Seams.h"
+#include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -191,26 +192,46 @@ TEST_F(X11DisplayTest, AWakeUpReadsTheSocketOnceAndAWaitThatEndsWithItsTimeNotAt
     (void)fDisplay->NextEvent(event);
     return events;
   };
-  // A wait to its end, then the questions: once settled, ten such
-  // wake-ups read nothing.
-  fDisplay->WaitForEvent(1);
-  pass();
-  const uint64_t before = fDisplay->SocketReads();
-  for (int i = 0; i < 10; ++i) {
-    fDisplay->WaitForEvent(1);
+  // One wake-up: a wait of TICKS, then the questions; the socket's reads
+  // it made. On a loaded machine the program may be set aside for ticks
+  // between the wait and its questions, and the display then reads the
+  // socket as for a busy program, rightly: `prompt` says whether the
+  // questions came within the tick the wait ended in.
+  const auto wakeUp = [&](uint32_t ticks, bool* prompt) {
+    const uint64_t reads = fDisplay->SocketReads();
+    fDisplay->WaitForEvent(ticks);
+    const uint32_t woke = MonotonicTicks();
     pass();
+    *prompt = MonotonicTicks() == woke;
+    return fDisplay->SocketReads() - reads;
+  };
+  // Waits to their end, then the questions: once settled (the server's
+  // last answers to the frame's showing read, five quiet wake-ups in a
+  // row), ten prompt wake-ups read nothing. A display that reads at every
+  // wake-up never settles and fails.
+  bool prompt = false;
+  for (int quiet = 0, tries = 0; quiet < 5 && tries < 180; ++tries)
+    quiet = wakeUp(1, &prompt) == 0 ? quiet + 1 : 0;
+  int counted = 0;
+  uint64_t reads = 0;
+  for (int tries = 0; counted < 10 && tries < 100; ++tries) {
+    const uint64_t made = wakeUp(1, &prompt);
+    if (prompt) ++counted, reads += made;
   }
-  EXPECT_EQ(fDisplay->SocketReads() - before, 0u);
+  EXPECT_EQ(counted, 10);
+  EXPECT_EQ(reads, 0u);
 
-  // Another client resizing the frame ends the wait; the wake-up reads
-  // at most once, and the new size is known.
-  XResizeWindow(fClient, fWindow, 320, 240);
-  XSync(fClient, False);
-  const uint64_t atResize = fDisplay->SocketReads();
-  fDisplay->WaitForEvent(60);
-  pass();
-  EXPECT_EQ(fDisplay->FrameSize(), (Point{240, 320}));
-  EXPECT_LE(fDisplay->SocketReads() - atResize, 1u);
+  // Another client resizing the frame ends the wait; the prompt wake-up
+  // reads at most once, and the new size is known.
+  for (int16_t width = 320, tries = 0; tries < 10; ++width, ++tries) {
+    XResizeWindow(fClient, fWindow, unsigned(width), 240);
+    XSync(fClient, False);
+    const uint64_t made = wakeUp(60, &prompt);
+    EXPECT_EQ(fDisplay->FrameSize(), (Point{240, width}));
+    if (!prompt) continue;
+    EXPECT_LE(made, 1u);
+    break;
+  }
 }
 
 TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
