@@ -110,7 +110,12 @@ start_program_with_frame() {
   server=$!
   /usr/bin/python3 "$client" wait 10 || fail "the program did not start"
   # The application hid its frame; a second start brings it forward and ends.
-  timeout 5 "$program" || fail "the second start did not end with 0"
+  # The limit only keeps a hang from stalling the suite: a sanitized second
+  # start takes 0.5 s alone, several times that on a loaded machine, and
+  # waits up to 2 s for the first copy's answer.
+  second_start=0
+  timeout 30 "$program" || second_start=$?
+  expect "$second_start" 0 "the second start's exit status (124: it did not end within 30 s)"
   read -r id width height x y title < <("$xframe" find XMLToOVXMainWndClass viewable 5000) ||
     fail "the frame did not show"
 }
