@@ -248,11 +248,14 @@ press_last_key() {
 # digits.
 pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
+# Photographs the X window `id` into FILE once. A window that goes away
+# while import reads it was seen to keep import waiting for good: a shot
+# has 10 s.
+photograph() { timeout -k 2 10 import -window "$id" "$1" 2>/dev/null; }
+
 # Photographs the X window `id` into FILE until every PROBE (h,v=colour, or
 # h,v!colour for any other colour) holds, for at most 30 s; fails with
-# MESSAGE and the probes' colours otherwise. A window that goes away while
-# import reads it was seen to keep import waiting for good: each shot has
-# 10 s.
+# MESSAGE and the probes' colours otherwise.
 shoot_until() {
   local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + 30))
   shift 2
@@ -262,7 +265,7 @@ shoot_until() {
     format="$format%[hex:p{$probe}] "
   done
   while [ $SECONDS -lt $end ]; do
-    timeout -k 2 10 import -window "$id" "$file" 2>/dev/null || true
+    photograph "$file" || true
     ok=1 seen=""
     if [ -s "$file" ]; then
       got=()
@@ -310,7 +313,7 @@ same_crop() {
 shoot_until_check() {
   local file=$1 message=$2 check=$3 end=$((SECONDS + 30))
   while [ $SECONDS -lt $end ]; do
-    if timeout -k 2 10 import -window "$id" "$file" 2>/dev/null && [ -s "$file" ] && "$check" "$file"; then return 0; fi
+    if photograph "$file" && [ -s "$file" ] && "$check" "$file"; then return 0; fi
     sleep 0.2
   done
   fail "$message"

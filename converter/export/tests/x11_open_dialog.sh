@@ -59,17 +59,7 @@ EOF
 }
 
 cd "$work"
-"$program" &
-server=$!
-/usr/bin/python3 "$scripts/ovx_client.py" wait 10 || fail "the program did not start"
-# The application hid its frame; a second start brings it forward and ends.
-# The limit only keeps a hang from stalling the suite: a sanitized second
-# start takes 0.5 s alone, several times that on a loaded machine, and
-# waits up to 2 s for the first copy's answer.
-second_start=0
-timeout 30 "$program" || second_start=$?
-expect "$second_start" 0 "the second start's exit status (124: it did not end within 30 s)"
-read -r id width height _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
+start_program_with_frame "$program" "$xframe" "$scripts/ovx_client.py" "$work"
 before=$(documents "$server" count)
 
 # File > Open Export File: the menu opens under its title on the menu bar

@@ -223,7 +223,7 @@ TEST_F(X11DisplayTest, AWakeUpReadsTheSocketOnceAndAWaitThatEndsWithItsTimeNotAt
 
   // Another client resizing the frame ends the wait; the prompt wake-up
   // reads at most once, and the new size is known.
-  for (int16_t width = 320, tries = 0; tries < 10; ++width, ++tries) {
+  for (int16_t width = 320; width < 330; ++width) {
     XResizeWindow(fClient, fWindow, unsigned(width), 240);
     XSync(fClient, False);
     const uint64_t made = wakeUp(60, &prompt);
