@@ -37,7 +37,7 @@ constexpr int32_t kStartHeight = 768;
 constexpr auto kSelectionWait = std::chrono::seconds(1);
 constexpr auto kTransferWait = std::chrono::seconds(3);
 // The most bytes taken of another program's selection (clipboard text, the
-// data of a drag).
+// data of a drag); a larger one is refused whole, never cut.
 constexpr long kMaxSelectionBytes = 16 << 20;
 
 // Requests from the server that fail (a window gone before the answer to
@@ -350,25 +350,31 @@ struct X11Display::Connection {
   }
 
   // The transfer property's value, taken off the window (deleted): bytes,
-  // or the INCR marker; false when it cannot be read or holds neither.
+  // or the INCR marker; false when it cannot be read, holds neither, or
+  // holds more than kMaxSelectionBytes. A value over the limit is refused
+  // whole, never cut to it; the server deletes a property only when its
+  // reader took it to the end, so such a value is deleted here.
   bool TakeTransfer(Atom& type, std::string& bytes) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
+    bytes.clear();
     if (XGetWindowProperty(display, window, atom.transfer, 0, kMaxSelectionBytes / 4, True, AnyPropertyType, &type,
                            &format, &count, &after, &data) != Success)
       return false;
-    const bool usable = format == 8 || count == 0 || type == atom.incr;
-    if (data && format == 8) bytes.assign(reinterpret_cast<const char*>(data), count);
-    else bytes.clear();
+    const bool whole = after == 0;
+    const bool usable = whole && (format == 8 || count == 0 || type == atom.incr);
+    if (usable && data && format == 8) bytes.assign(reinterpret_cast<const char*>(data), count);
     if (data) XFree(data);
+    if (!whole) XDeleteProperty(display, window, atom.transfer);
     return usable;
   }
 
   // The selection `selection` of the program that owns it, in `target`'s
   // form, converted at `time`: its bytes and their type; false when the
-  // owner does not answer within kSelectionWait or has not given the last
-  // byte within kTransferWait. A large one comes in pieces (the incremental
+  // owner does not answer within kSelectionWait, has not given the last
+  // byte within kTransferWait or gives more than kMaxSelectionBytes, in one
+  // property or in pieces. A large one comes in pieces (the incremental
   // transfer, INCR): the owner first gives the property the type INCR, and
   // each deletion of the property asks for the next piece, until an empty
   // one ends it.

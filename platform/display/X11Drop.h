@@ -29,10 +29,11 @@
 //   text/plain                 a text in Latin-1 (the protocol's default)
 // A text becomes Mac Roman with CR line breaks. Data that do not come
 // within the selection wait (a second for the source's answer, three for
-// the last of its bytes), that cannot be read, or a source that goes
-// away (the frame watches the source's window for the drag's length) end
-// the drag with a refusal; the receiver hears DragLeft when it had been
-// asked about the drag.
+// the last of its bytes), that cannot be read or are longer than 16 MiB
+// (refused whole, never cut, in one property or in pieces), or a source
+// that goes away (the frame watches the source's window for the drag's
+// length) end the drag with a refusal; the receiver hears DragLeft when it
+// had been asked about the drag.
 //
 // While the receiver answers a position or a drop (a step), the program may
 // wait for a person inside it (an alert), taking its events meanwhile. The

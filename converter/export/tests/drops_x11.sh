@@ -7,7 +7,10 @@
 # with ImageMagick's import while a drag is held over it and after its drop
 # (the pictures drops-NN-*.png, each probed):
 #  01 two FASTA files held over a new design's sequence editor: refused,
-#     no frame drawn; the drop is refused too;
+#     no frame drawn; the drop is refused too; so is a text of 17,000,000
+#     bases given whole in one property, more than the 16 MiB the program
+#     takes of a drag (drops-01-long-text-refused.png), and the design
+#     stays empty;
 #  02 one FASTA file held there: the editor framed (its inner edge
 #     inverted); 03 dropped: its 600 bases imported, the sequence locked;
 #     a text and a GenBank file are then refused (locked; a sequence there);
@@ -40,7 +43,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
 # The dragged files: a design of 600 bases (FASTA), a GenBank file of 60,
 # the design's bases as a text file, and a folder of a FASTA and a GenBank
-# file.
+# file; 17,000,000 g's, a text too long for the program.
 files=$work/files
 write_design_sequence "$files/design.fasta"
 cp "$files/design.fasta" "$files/other.fasta"
@@ -56,6 +59,7 @@ GB
 tail -n +2 "$files/design.fasta" | tr -d '\n' >"$files/seq600.txt"
 cp "$files/design.fasta" "$files/folder/a.fasta"
 cp "$files/sample.gb" "$files/folder/gene.gb"
+head -c 17000000 /dev/zero | tr '\0' g >"$files/long.txt"
 
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
@@ -80,6 +84,12 @@ shoot_until "$work/new.png" "the new design was not drawn" "300,30=$navy" "$edit
 drag_onto "$xdrag" refuse "$shots/drops-01-two-refused.png" --files "$files/design.fasta" "$files/other.fasta" \
   -- 300,300 -- "$editor_edge=$white"
 expect "$finished" refuse "the drop of two files"
+# The long text in one property (not in pieces): refused whole, none of
+# it taken.
+drag_onto "$xdrag" refuse "$shots/drops-01-long-text-refused.png" --whole --text-file "$files/long.txt" \
+  -- 300,300 -- "$editor_edge=$white"
+expect "$finished" refuse "the drop of 17,000,000 bases in one property"
+wait_for_design_length "$scripts" 0
 
 # 02, 03: one FASTA file: the editor framed while it is held; dropped, its
 # bases are imported and locked.

@@ -158,6 +158,20 @@ class X11FrameTest : public ::testing::Test {
     return text;
   }
 
+  // The type of `property` of `window`, read without its value; None when
+  // the window has no such property.
+  Atom PropertyType(Window window, Atom property) {
+    Atom type = 0;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(fClient, window, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success)
+      return 0;
+    if (data) XFree(data);
+    return type;
+  }
+
   static inline PrivateXServer* gServer = nullptr;
   std::unique_ptr<X11Display> fDisplay;
   ::Display* fClient = nullptr;

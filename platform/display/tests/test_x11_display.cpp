@@ -279,6 +279,76 @@ TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
   EXPECT_EQ(fDisplay->MouseLocation(), (Point{20, 50}));
 }
 
+// Another program that owns CLIPBOARD, answering from a thread of its own
+// each request for UTF8_STRING with `text`, whole in one property however
+// large; other forms are refused. Given a window, it puts the text on it
+// beforehand and moves it into the property of the first request from
+// that window (XdndSource::MoveProperty), so that its answer takes no time
+// however large the text; else it writes the text at each request
+// (XdndSource::WriteWhole). It lets go of the selection when it ends (its
+// connection closes).
+class TClipboardOwner {
+ public:
+  TClipboardOwner(const std::string& server, std::string text, Window beforehandOn = 0)
+      : fText(std::move(text)), fBeforehandOn(beforehandOn) {
+    fDisplay = XOpenDisplay(server.c_str());
+    if (!fDisplay) return;
+    fOwner = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), 0, 0, 1, 1, 0, 0, 0);
+    fUtf8 = XInternAtom(fDisplay, "UTF8_STRING", False);
+    fWaiting = XInternAtom(fDisplay, "CLIPBOARD_OWNER_TEXT", False);
+    if (fBeforehandOn) XdndSource::WriteWhole(fDisplay, fBeforehandOn, fWaiting, fUtf8, fText);
+    XSetSelectionOwner(fDisplay, XInternAtom(fDisplay, "CLIPBOARD", False), fOwner, CurrentTime);
+    XSync(fDisplay, False);
+    fThread = std::thread([this] { Answer(); });
+  }
+  ~TClipboardOwner() { End(); }
+  bool Owns() const { return fDisplay != nullptr; }
+  // Ends the program: how many requests it answered is known from then on.
+  void End() {
+    fStop = true;
+    if (fThread.joinable()) fThread.join();
+    if (!fDisplay) return;
+    if (fBeforehandOn && fAnswered == 0) XDeleteProperty(fDisplay, fBeforehandOn, fWaiting);
+    XCloseDisplay(fDisplay);
+    fDisplay = nullptr;
+  }
+  // How many requests for the text were answered.
+  int Answered() const { return fAnswered; }
+
+ private:
+  void Answer() {
+    while (!fStop) {
+      XEvent e;
+      if (!XCheckTypedWindowEvent(fDisplay, fOwner, SelectionRequest, &e)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      const XSelectionRequestEvent& r = e.xselectionrequest;
+      XSelectionEvent reply = SelectionRefusal(r);
+      if (r.target == fUtf8 && r.property != None) {
+        if (fBeforehandOn && fAnswered == 0 && r.requestor == fBeforehandOn)
+          XdndSource::MoveProperty(fDisplay, r.requestor, fWaiting, r.property);
+        else
+          XdndSource::WriteWhole(fDisplay, r.requestor, r.property, fUtf8, fText);
+        reply.property = r.property;
+        ++fAnswered;
+      }
+      XSendEvent(fDisplay, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+      XFlush(fDisplay);
+    }
+  }
+
+  std::string fText;
+  Window fBeforehandOn;
+  ::Display* fDisplay = nullptr;
+  Window fOwner = 0;
+  Atom fUtf8 = 0, fWaiting = 0;
+  std::thread fThread;
+  std::atomic<bool> fStop{false};
+  // Read once the thread has ended.
+  int fAnswered = 0;
+};
+
 // What the test's client reads of CLIPBOARD in the form `target`, with the
 // program's loop (NextEvent) answering meanwhile; empty when refused.
 std::string ClientPaste(::Display* client, X11Display& display, const char* target, Atom* type) {
@@ -340,39 +410,13 @@ TEST_F(X11DisplayTest, TheClipboardIsTheXSelectionAsText) {
   // picture included.
   EXPECT_EQ(fDisplay->GetClipboard(), copied);
 
-  // Another program copies: the program's paste asks it for the text; the
-  // other program answers from a thread of the test.
-  std::atomic<bool> stop{false};
-  ::Display* other = XOpenDisplay(gServer->Name().c_str());
-  ASSERT_NE(other, nullptr);
-  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-  const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
-  const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
-  XSetSelectionOwner(other, clipboard, owner, CurrentTime);
-  XSync(other, False);
-  std::thread answering([&] {
-    const std::string text = "from X\r\nsecond line \xC3\xBC \xD0\x96";  // u umlaut, Cyrillic ZHE
-    while (!stop) {
-      XEvent e;
-      if (!XCheckTypedWindowEvent(other, owner, SelectionRequest, &e)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        continue;
-      }
-      const XSelectionRequestEvent& r = e.xselectionrequest;
-      XSelectionEvent reply = SelectionRefusal(r);
-      if (r.target == utf8) {
-        XChangeProperty(other, r.requestor, r.property, utf8, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-        reply.property = r.property;
-      }
-      XSendEvent(other, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-      XFlush(other);
-    }
-  });
-  const ClipboardContents pasted = fDisplay->GetClipboard();
-  stop = true;
-  answering.join();
-  XCloseDisplay(other);
+  // Another program copies: the program's paste asks it for the text.
+  ClipboardContents pasted;
+  {
+    TClipboardOwner other(gServer->Name(), "from X\r\nsecond line \xC3\xBC \xD0\x96");  // u umlaut, Cyrillic ZHE
+    ASSERT_TRUE(other.Owns());
+    pasted = fDisplay->GetClipboard();
+  }
   // CR LF becomes the Toolbox's CR; a character without a Mac Roman form
   // becomes '?'; no picture comes from outside.
   EXPECT_EQ(pasted.text, "from X\rsecond line \x9F ?");
@@ -445,6 +489,26 @@ TEST_F(X11DisplayTest, ALargePasteFromAnotherProgramComesInPieces) {
   std::replace(expected.begin(), expected.end(), '\n', '\r');
   ASSERT_EQ(pasted.text.size(), expected.size());
   EXPECT_EQ(pasted.text, expected);
+}
+
+// A paste is taken whole or not at all: another program's text of the
+// limit (16 MiB, given in one property) arrives whole; one a byte longer
+// gives no text, and nothing of it stays on the frame's window (the server
+// keeps a property read short of its end until it is deleted). The owner's
+// answer is ready beforehand, so that the program's wait for it (a second)
+// cannot run out on a loaded machine.
+TEST_F(X11DisplayTest, APasteOverTheLimitGivesNoText) {
+  constexpr size_t kLimit = 16 << 20;
+  const Atom transfer = XInternAtom(fClient, "AMPLI_CLIPBOARD", False);
+  for (const size_t bytes : {kLimit, kLimit + 1}) {
+    TClipboardOwner other(gServer->Name(), std::string(bytes, 'a'), fWindow);
+    ASSERT_TRUE(other.Owns());
+    const ClipboardContents pasted = fDisplay->GetClipboard();
+    other.End();
+    EXPECT_EQ(other.Answered(), 1) << bytes;
+    EXPECT_EQ(pasted.text.size(), bytes == kLimit ? bytes : 0) << bytes;
+    EXPECT_EQ(PropertyType(fWindow, transfer), Atom(None)) << bytes;
+  }
 }
 
 // The bell rings on the server at once (no later round trip of the back

@@ -118,9 +118,9 @@ class X11DropTest : public X11FrameTest {
   }
 
   // Runs `script` with a drag source of its own connection on a thread,
-  // taking the back end's events meanwhile as the program's loop does; the
-  // source's connection ends with the script.
-  void RunSource(const std::function<void(XdndSource&)>& script) {
+  // taking the back end's events meanwhile as the program's loop does (for
+  // at most `seconds`); the source's connection ends with the script.
+  void RunSource(const std::function<void(XdndSource&)>& script, int seconds = 10) {
     std::atomic<bool> done{false};
     std::thread thread([&] {
       ::Display* own = XOpenDisplay(gServer->Name().c_str());
@@ -133,14 +133,14 @@ class X11DropTest : public X11FrameTest {
       }
       done = true;
     });
-    TakeEvents([&] { return done.load(); });
+    TakeEvents([&] { return done.load(); }, seconds);
     thread.join();
     TakeEvents([] { return true; });
   }
   // Takes the back end's events, as the program's loop, until `enough`
-  // (at least once, and for at most ten seconds).
-  void TakeEvents(const std::function<bool()>& enough) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // (at least once, and for at most `seconds`).
+  void TakeEvents(const std::function<bool()>& enough, int seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     do {
       EventRecord event;
       while (fDisplay->NextEvent(event)) {
@@ -440,6 +440,61 @@ TEST_F(X11DropTest, DataInPiecesAreReadWithinOneBoundForTheWholeTransfer) {
     const bool read = std::string(c.status) != "refuse None";
     EXPECT_EQ(fReceiver.asked.empty(), !read) << c.what;
     EXPECT_EQ(fReceiver.drag.text.size(), read ? c.bytes : 0) << c.what;
+  }
+}
+
+// The most bytes the back end takes of another program's data.
+constexpr size_t kLimit = 16 << 20;
+
+struct LimitCase {
+  const char* what;
+  size_t bytes;   // of the text
+  bool whole;     // in one property, else in pieces of 4 MiB
+  bool taken;
+};
+
+// A text is taken whole or refused, however its source gives it: one of
+// the limit in one property arrives whole; one a byte longer, in one
+// property or in pieces, is refused at the place and at the drop without
+// asking the program, and one in one property does not stay on the
+// frame's window (the server keeps a property read short of its end until
+// it is deleted). The text in one property is ready on the frame's window
+// beforehand, so that the program's wait for the source's answer (a
+// second) cannot run out on a loaded machine.
+TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
+  const LimitCase cases[] = {
+      {"the limit in one property", kLimit, true, true},
+      {"a byte over the limit in one property", kLimit + 1, true, false},
+      {"a byte over the limit in pieces", kLimit + 1, false, false},
+  };
+  const Atom transfer = XInternAtom(fClient, "AMPLI_CLIPBOARD", False);
+  for (const LimitCase& c : cases) {
+    fReceiver.asked.clear();
+    fReceiver.drag = {};
+    std::vector<std::string> said;
+    RunSource(
+        [&](XdndSource& source) {
+          if (c.whole) {
+            source.SetWhole(true);
+            source.SetBeforehand(true);
+          } else {
+            source.SetPieces(4 << 20, 0);
+          }
+          source.Enter(Frame(), {{"text/plain;charset=utf-8", std::string(c.bytes, 'g')}});
+          // Sixteen megabytes become Mac Roman in seconds in a sanitized
+          // build.
+          said.push_back(Said(source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 60)));
+          said.push_back(Said(source.Drop(60)));
+        },
+        120);
+    const std::string answer = c.taken ? "accept XdndActionCopy" : "refuse None";
+    EXPECT_EQ(said, (std::vector<std::string>{answer, answer})) << c.what;
+    const std::vector<std::string> asked{"over 10,10", "drop 10,10", "dropped"};
+    EXPECT_EQ(fReceiver.asked, c.taken ? asked : std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(fReceiver.drag.text.size(), c.taken ? c.bytes : 0) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(PropertyType(fWindow, transfer), Atom(None)) << c.what;
+    }
   }
 }
 

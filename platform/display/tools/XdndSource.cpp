@@ -44,6 +44,33 @@ std::vector<XdndSource::Offer> XdndSource::TextOffer(const std::string& utf8) {
   return {{"text/plain;charset=utf-8", utf8}, {"UTF8_STRING", utf8}, {"text/plain", x11::UTF8ToLatin1(utf8)}};
 }
 
+size_t XdndSource::InOneRequest(::Display* display) {
+  // With room for the request's header.
+  return size_t(std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display))) * 4 - 1024;
+}
+
+void XdndSource::WriteWhole(::Display* display, Window window, Atom property, Atom type, const std::string& data) {
+  const size_t inOneRequest = InOneRequest(display);
+  size_t at = 0;
+  int mode = PropModeReplace;
+  do {
+    const size_t n = std::min(inOneRequest, data.size() - at);
+    XChangeProperty(display, window, property, type, 8, mode, reinterpret_cast<const unsigned char*>(data.data() + at),
+                    int(n));
+    at += n;
+    mode = PropModeAppend;
+  } while (at < data.size());
+}
+
+void XdndSource::MoveProperty(::Display* display, Window window, Atom from, Atom to) {
+  // The rotation wants both there: `to` empty, whose value `from` then
+  // takes.
+  XChangeProperty(display, window, to, XA_STRING, 8, PropModeReplace, nullptr, 0);
+  Atom names[] = {from, to};
+  XRotateWindowProperties(display, window, names, 2, 1);
+  XDeleteProperty(display, window, from);
+}
+
 XdndSource::XdndSource(::Display* display) : fDisplay(display) {
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
@@ -51,7 +78,11 @@ XdndSource::XdndSource(::Display* display) : fDisplay(display) {
                           CopyFromParent, CWEventMask, &attributes);
 }
 
-XdndSource::~XdndSource() { XDestroyWindow(fDisplay, fWindow); }
+XdndSource::~XdndSource() {
+  for (size_t i = 0; i < fWaiting.size(); ++i)
+    if (fWaiting[i]) XDeleteProperty(fDisplay, fTarget, BeforehandProperty(i));
+  XDestroyWindow(fDisplay, fWindow);
+}
 
 // A time stamp of the server's clock: that of a change of a property of
 // the source's window.
@@ -88,9 +119,15 @@ void XdndSource::Send(Atom messageType, long l1, long l2, long l3, long l4) {
 }
 
 void XdndSource::Enter(Window target, const std::vector<Offer>& offers) {
+  for (size_t i = 0; i < fWaiting.size(); ++i)
+    if (fWaiting[i]) XDeleteProperty(fDisplay, fTarget, BeforehandProperty(i));
   fTarget = target;
   fOffers = offers;
   fRequested.clear();
+  fWaiting.assign(offers.size(), fBeforehand && fWhole);
+  for (size_t i = 0; i < fWaiting.size(); ++i)
+    if (fWaiting[i])
+      WriteWhole(fDisplay, target, BeforehandProperty(i), Intern(offers[i].form.c_str()), offers[i].data);
   fTime = ServerTime();
   XSetSelectionOwner(fDisplay, Intern("XdndSelection"), fWindow, fTime);
   std::vector<long> forms;
@@ -120,17 +157,19 @@ XdndSource::Answer XdndSource::Drop(double seconds) {
 void XdndSource::AnswerRequest(const XSelectionRequestEvent& request) {
   fRequested.push_back(NameOf(request.target));
   if (!fAnswering) return;
-  // What one request carries, with room for its header.
-  const size_t inOneRequest =
-      size_t(std::max(XExtendedMaxRequestSize(fDisplay), XMaxRequestSize(fDisplay))) * 4 - 1024;
-  for (const Offer& offer : fOffers) {
+  for (size_t i = 0; i < fOffers.size(); ++i) {
+    const Offer& offer = fOffers[i];
     if (Intern(offer.form.c_str()) != request.target || request.property == None) continue;
-    if (fPieceBytes > 0 || offer.data.size() > inOneRequest) {
+    if (!fWhole && (fPieceBytes > 0 || offer.data.size() > InOneRequest(fDisplay))) {
       SendInPieces(request, offer.data);
       return;
     }
-    XChangeProperty(fDisplay, request.requestor, request.property, request.target, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(offer.data.data()), int(offer.data.size()));
+    if (fWaiting[i] && request.requestor == fTarget) {
+      MoveProperty(fDisplay, request.requestor, BeforehandProperty(i), request.property);
+      fWaiting[i] = false;
+    } else {
+      WriteWhole(fDisplay, request.requestor, request.property, request.target, offer.data);
+    }
     XSelectionEvent reply = SelectionRefusal(request);
     reply.property = request.property;
     XSendEvent(fDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));

@@ -29,6 +29,16 @@ class XdndSource {
   static std::vector<Offer> TextOffer(const std::string& utf8);
   // The file address of an absolute path.
   static std::string FileAddress(const std::string& path);
+  // The most bytes of data that one request to `display`'s server carries.
+  static size_t InOneRequest(::Display* display);
+  // Writes `data` whole to `property` of `window` as 8-bit items of `type`,
+  // in as many requests as the server takes (the first replacing the
+  // property, the others appending to it): one property, however large.
+  static void WriteWhole(::Display* display, Window window, Atom property, Atom type, const std::string& data);
+  // Moves the value of `from` of `window` into its property `to` (which
+  // need not be there), `from` then gone: `to` has the value whole at once,
+  // however large, in a few small requests.
+  static void MoveProperty(::Display* display, Window window, Atom from, Atom to);
 
   // What came back from the target: whether an answer came in time, and
   // whether it took the drag with which action ("None" when it refused).
@@ -48,12 +58,23 @@ class XdndSource {
   void SetAnswering(bool answering) { fAnswering = answering; }
   void SetVersion(int version) { fVersion = version; }
   // Data are sent in pieces of at most `bytes` (the incremental transfer,
-  // INCR, as data too large for one request always are), each `seconds`
-  // after the target took the one before (a slow source).
+  // INCR, as data too large for one request are unless given whole), each
+  // `seconds` after the target took the one before (a slow source).
   void SetPieces(size_t bytes, double seconds) {
     fPieceBytes = bytes;
     fPieceDelay = seconds;
   }
+  // Data are given whole in one property however large (WriteWhole), never
+  // in pieces, as a source that writes a large text with big requests does;
+  // this wins over SetPieces.
+  void SetWhole(bool whole) { fWhole = whole; }
+  // Data given whole are put on the target's window at Enter, as properties
+  // of the source's own, and moved into the property the target names when
+  // it asks (MoveProperty): the answer then takes no time however large the
+  // data and however loaded the machine, for tests of large data that the
+  // target's wait for the answer must not decide. What is left of them is
+  // deleted when the source ends.
+  void SetBeforehand(bool beforehand) { fBeforehand = beforehand; }
 
   // Owns XdndSelection and sends XdndEnter with the offers' forms to
   // `target` (the first three in the message; with more, all of them in
@@ -81,6 +102,9 @@ class XdndSource {
   Time ServerTime();
   std::string NameOf(Atom atom);
   Atom Intern(const char* name) { return XInternAtom(fDisplay, name, False); }
+  // The property of the target's window that holds offer `offer`'s data
+  // beforehand.
+  Atom BeforehandProperty(size_t offer) { return Intern(("XDND_SOURCE_DATA_" + std::to_string(offer)).c_str()); }
 
   ::Display* fDisplay;
   Window fWindow;
@@ -92,4 +116,8 @@ class XdndSource {
   int fVersion = 5;
   size_t fPieceBytes = 0;  // 0: in one piece when a request holds it
   double fPieceDelay = 0;
+  bool fWhole = false;
+  bool fBeforehand = false;
+  // Which offers' data wait on the target's window.
+  std::vector<bool> fWaiting;
 };

@@ -2,8 +2,8 @@
 // does, through the desktop's drag-and-drop protocol (XdndSource.h), for
 // the drawn runs.
 //
-//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS]
-//               (--files PATH... | --text TEXT | --uri-list FILE) -- H,V...
+//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole]
+//               (--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...
 //
 // The drag enters WINDOW (an X window id), moves through the points H,V
 // (relative to WINDOW's top left), printing the target's answer to each:
@@ -13,9 +13,12 @@
 // "holding" after the last point and reads a line from standard input:
 // "drop" drops, anything else (or its end) leaves ("left").
 // --uri-list offers FILE's bytes as they are as the text/uri-list (a long
-// list, a damaged one). --pieces sends the data in pieces of at most BYTES
-// (the incremental transfer), each SECONDS after the target took the one
-// before (a slow source).
+// list, a damaged one); --text-file offers FILE's bytes as a text (UTF-8),
+// as --text does its argument (a text longer than an argument can be).
+// --pieces sends the data in pieces of at most BYTES (the incremental
+// transfer), each SECONDS after the target took the one before (a slow
+// source); --whole gives them in one property however large (big
+// requests), where data too large for one request otherwise go in pieces.
 // Exit status 0 when the drop was taken (or the drag left), 1 when it was
 // refused or not answered, 2 on wrong use or no display.
 #include "platform/display/tools/XdndSource.h"
@@ -34,10 +37,20 @@ namespace {
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// The bytes of the file `path`; false when it cannot be read.
+bool ReadFile(const char* path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (!in || size < 0) return false;
+  bytes.assign(size_t(size), '\0');
+  in.seekg(0);
+  return bool(in.read(bytes.data(), std::streamsize(bytes.size())));
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS] "
-               "(--files PATH... | --text TEXT | --uri-list FILE) -- H,V...\n");
+               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole] "
+               "(--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n");
   return 2;
 }
 
@@ -54,7 +67,7 @@ void Print(const char* step, const XdndSource::Answer& answer) {
 int main(int argc, char** argv) {
   if (argc < 5) return Usage();
   const Window target = Window(std::strtoul(argv[1], nullptr, 0));
-  bool hold = false;
+  bool hold = false, whole = false;
   size_t pieceBytes = 0;
   double pieceDelay = 0;
   std::vector<XdndSource::Offer> offers;
@@ -65,13 +78,16 @@ int main(int argc, char** argv) {
       hold = true;
     } else if (std::strcmp(argv[i], "--pieces") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%zu,%lf", &pieceBytes, &pieceDelay) != 2 || pieceBytes == 0) return Usage();
+    } else if (std::strcmp(argv[i], "--whole") == 0) {
+      whole = true;
     } else if (std::strcmp(argv[i], "--uri-list") == 0 && i + 1 < argc) {
-      std::ifstream in(argv[++i], std::ios::binary | std::ios::ate);
-      if (!in) return Usage();
-      std::string list(size_t(in.tellg()), '\0');
-      in.seekg(0);
-      in.read(list.data(), std::streamsize(list.size()));
+      std::string list;
+      if (!ReadFile(argv[++i], list)) return Usage();
       offers = {{"text/uri-list", std::move(list)}};
+    } else if (std::strcmp(argv[i], "--text-file") == 0 && i + 1 < argc) {
+      std::string text;
+      if (!ReadFile(argv[++i], text)) return Usage();
+      offers = XdndSource::TextOffer(text);
     } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
       offers = XdndSource::TextOffer(argv[++i]);
     } else if (std::strcmp(argv[i], "--files") == 0) {
@@ -87,7 +103,7 @@ int main(int argc, char** argv) {
     if (std::sscanf(argv[i], "%d,%d", &h, &v) != 2) return Usage();
     points.emplace_back(h, v);
   }
-  if (target == 0 || offers.empty() || points.empty()) return Usage();
+  if (target == 0 || offers.empty() || points.empty() || (whole && pieceBytes > 0)) return Usage();
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -99,6 +115,7 @@ int main(int argc, char** argv) {
   {
     XdndSource source(display);
     if (pieceBytes > 0) source.SetPieces(pieceBytes, pieceDelay);
+    source.SetWhole(whole);
     source.Enter(target, offers);
     for (const auto& [h, v] : points) {
       int rootH = h, rootV = v;
