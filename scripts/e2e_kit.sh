@@ -18,6 +18,21 @@ wait_for_end() {
   set -e
 }
 
+# Waits at most SECONDS for the converter `server` to end after its X
+# display DISPLAY was lost, failing with MESSAGE while it still runs; fails
+# unless it ended by itself with status 1 (not 141: killed by SIGPIPE) and
+# the line that names the display on its standard error, `work`/stderr.txt,
+# without a crash.
+expect_display_lost_end() {
+  wait_for_end "$server" "$2" "$3"
+  server=""
+  cat "$work/stderr.txt" >&2
+  expect "$code" 1 "the exit status (141: killed by SIGPIPE)"
+  grep -qF "OVXToXML: the connection to the X display $1 was lost; the program ends" "$work/stderr.txt" ||
+    fail "no line on standard error says the display was lost"
+  ! grep -qE "AddressSanitizer|runtime error|Segmentation|Aborted" "$work/stderr.txt" || fail "the end was a crash"
+}
+
 # Ends the script with 77 (skipped) when one of the tools is not installed.
 need_tools() {
   for tool in "$@"; do

@@ -18,6 +18,7 @@
 #include <bitset>
 #include <chrono>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -64,9 +65,49 @@ void EndAfterDisplayLost(::Display*, void*) {
   ::_exit(kDisplayLostStatus);
 }
 
+// While an X connection is open, SIGPIPE is ignored: a write to a
+// connection whose server has gone (or whose link broke) then fails with
+// EPIPE, which Xlib takes as the loss of the display above, where the
+// signal's default action would have killed the process in that write,
+// without a word and whatever it was writing. The line of the loss written
+// to a standard error that nobody reads any more fails the same way, and
+// the program still ends with its status. A handler the process installed
+// stays; when the last connection closes, the default comes back, so that
+// processes started afterwards inherit nothing of it. (Programs started
+// while it is ignored get every signal's default: platform/win32/Spawn.h.)
+class BrokenPipesIgnored {
+ public:
+  BrokenPipesIgnored() {
+    if (sOpen++ > 0) return;
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+      sIgnored = Set(SIG_IGN);
+  }
+  ~BrokenPipesIgnored() {
+    if (--sOpen > 0 || !sIgnored) return;
+    sIgnored = false;
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) Set(SIG_DFL);
+  }
+  BrokenPipesIgnored(const BrokenPipesIgnored&) = delete;
+  BrokenPipesIgnored& operator=(const BrokenPipesIgnored&) = delete;
+
+ private:
+  static bool Set(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGPIPE, &action, nullptr) == 0;
+  }
+  static inline int sOpen = 0;
+  static inline bool sIgnored = false;
+};
+
 }  // namespace
 
 struct X11Display::Connection {
+  // A member: it goes after the destructor's body has closed the connection.
+  BrokenPipesIgnored brokenPipes;
   ::Display* display = nullptr;
   int screen = 0;
   Visual* visual = nullptr;

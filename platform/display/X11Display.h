@@ -33,7 +33,9 @@
 // fatal. A connection lost ends the program at once with status
 // kDisplayLostStatus and a line on standard error that names the display:
 // the output buffers are flushed, the program's static objects are not torn
-// down from inside Xlib's call (which crashed them).
+// down from inside Xlib's call (which crashed them). A loss found by a write
+// ends it the same way: while a connection is open the process ignores
+// SIGPIPE (unless it handles it), so that such a write fails with EPIPE.
 #pragma once
 
 #include "platform/display/Display.h"

@@ -5,7 +5,9 @@
 # itself, with status 1 and a line on standard error naming the lost
 # display, without a crash (no signal, no sanitizer report); its
 # preferences file is the same, byte for byte, as before the loss, and the
-# program starts again on them under a new X server.
+# program starts again on them under a new X server; that one ending too
+# while nobody reads the program's standard error any more ends it the
+# same way.
 # Usage (under dbus-run-session):
 #   display_lost_x11.sh OVXToXML xframe scripts-folder TMPDIR
 # Exit 77 (skipped) when Xvfb or xdotool is missing.
@@ -33,19 +35,28 @@ before=$(md5sum <"$preferences")
 kill "$xserver"
 wait "$xserver" 2>/dev/null || true
 xserver=""
-wait_for_end "$server" 60 "the program still runs after its X server went away"
-server=""
-cat "$work/stderr.txt" >&2
-expect "$code" 1 "the exit status"
-grep -qF "OVXToXML: the connection to the X display $lost_display was lost; the program ends" "$work/stderr.txt" ||
-  fail "no line on standard error says the display was lost"
-! grep -qE "AddressSanitizer|runtime error|Segmentation|Aborted" "$work/stderr.txt" || fail "the end was a crash"
+expect_display_lost_end "$lost_display" 60 "the program still runs after its X server went away"
 expect "$(md5sum <"$preferences")" "$before" "the preferences file after the loss"
 
-# The program starts again on what the first one left.
+# The program starts again on what the first one left, its standard error
+# a pipe that nobody reads any more once it has started (as when the
+# terminal it was started from has gone): when this X server goes away
+# too, the line cannot be written, and the program still ends by itself
+# with status 1.
 start_private_xvfb "$work/second"
-"$program" 2>"$work/stderr2.txt" &
+mkfifo "$work/stderr2"
+exec 8<>"$work/stderr2"
+"$program" 2>"$work/stderr2" 8<&- &
 server=$!
-/usr/bin/python3 "$scripts/ovx_client.py" wait 20 || fail "the program did not start again: $(cat "$work/stderr2.txt")"
+/usr/bin/python3 "$scripts/ovx_client.py" wait 20 || fail "the program did not start again"
+exec 8<&-
 /usr/bin/python3 "$scripts/ovx_client.py" set Visible 1 || fail "the frame could not be shown after the restart"
-echo "display lost x11: the program ended with status 1 when $lost_display went away, and starts again"
+"$xframe" find XMLToOVXMainWndClass viewable 5000 >/dev/null || fail "the frame did not show after the restart"
+kill "$xserver"
+wait "$xserver" 2>/dev/null || true
+xserver=""
+wait_for_end "$server" 60 "the program still runs after its second X server went away"
+server=""
+expect "$code" 1 "the exit status with nobody reading standard error (141: killed by SIGPIPE)"
+echo "display lost x11: the program ended with status 1 when $lost_display went away, starts again, and ends" \
+  "with 1 again when nobody reads its standard error"
