@@ -4,8 +4,8 @@
 // (which takes any number) under the drag; the test kit's drag source, on a
 // thread with its own connection, enters with a text/uri-list of N file
 // addresses and times its first position, from XdndPosition to XdndStatus:
-// the list's transfer, its reading, the views asked (the batch looks up
-// every file, the design none). Counters: the URIs, the list's bytes, the
+// the list's transfer, its reading, the views asked (the batch goes by the
+// items' flavour, the design by their count: neither looks up a file). Counters: the URIs, the list's bytes, the
 // answer (1 taken), URIs answered a second. Needs DISPLAY;
 // bench/bench_x11.sh runs it on a private Xvfb.
 #include "bench/ProgramBench.h"
@@ -127,8 +127,8 @@ void AnswerToALongList(benchmark::State& state, int32_t command) {
 void BM_DesignAnswersAList(benchmark::State& state) { AnswerToALongList(state, kDesignCommand); }
 BENCHMARK(BM_DesignAnswersAList)->Arg(1000)->Arg(100000)->Arg(440000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The batch takes up to as many files as a drag holds (65,535), each looked
-// up; a longer list is refused whole.
+// The batch takes up to as many files as a drag holds (65,535) by their
+// flavour; a longer list is refused whole.
 void BM_BatchAnswersAList(benchmark::State& state) { AnswerToALongList(state, kBatchCommand); }
 BENCHMARK(BM_BatchAnswersAList)->Arg(1000)->Arg(60000)->Arg(440000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
