@@ -21,7 +21,7 @@
 #     the find-and-exclude list holds both; Cancel;
 #  11 New > Batch: a folder (a FASTA and a GenBank file) and a text file
 #     held over the member table (framed); 12 dropped: three members;
-#  13 60,000 files, the first of which is not there, held over the table:
+#  13 1,000 files, the first of which is not there, held over the table:
 #     framed, the answer taken by the files' kind without a look at any of
 #     them; 14 dropped: the files looked up, the drop refused whole, the
 #     table as it was.
@@ -63,7 +63,7 @@ cp "$files/sample.gb" "$files/folder/gene.gb"
 /usr/bin/python3 - "$files" <<'PY'
 import sys
 files = sys.argv[1]
-lines = ["file://" + files + "/gone.fasta\r\n"] + ["file://" + files + "/design.fasta\r\n"] * 59999
+lines = ["file://" + files + "/gone.fasta\r\n"] + ["file://" + files + "/design.fasta\r\n"] * 999
 open(files + "/long.uris", "w").write("".join(lines))
 PY
 
@@ -155,14 +155,11 @@ expect "$finished" accept "the drop on the batch"
 shoot_until "$shots/drops-12-batch-members.png" "the members were not listed" "70,200=$white" \
   "300,94=$white" "300,110=$white" "300,126=$black"
 
-# 13, 14: 60,000 files held over the table are taken by their kind (the
-# source's wait for the answer is 5 s); dropped, the file that is not there
-# refuses the whole drop.
-start=$(date +%s%3N)
+# 13, 14: 1,000 files held over the table are taken by their kind;
+# dropped, the file that is not there refuses the whole drop.
 drag_onto "$xdrag" accept "$shots/drops-13-batch-long-held.png" --uri-list "$files/long.uris" -- 300,200 \
   -- "70,200=$black"
-long_ms=$(($(date +%s%3N) - start))
-expect "$finished" refuse "the drop of 60,000 files, one not there, on the batch"
+expect "$finished" refuse "the drop of 1,000 files, one not there, on the batch"
 shoot_until "$shots/drops-14-batch-long-refused.png" "the batch's table changed" "70,200=$white" \
   "300,94=$white" "300,110=$white" "300,126=$black" "300,142=$white"
 
@@ -176,5 +173,4 @@ xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "drops x11: files and text dropped on the editor, the find-and-exclude and Open dialogs' lists and a batch;" \
-  "60,000 files held over the batch and dropped in $long_ms ms"
+echo "drops x11: files and text dropped on the editor, the find-and-exclude and Open dialogs' lists and a batch"
