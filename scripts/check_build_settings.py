@@ -10,8 +10,9 @@
       program that uses it; the compiler refuses it otherwise.
   check_build_settings.py link-settings LINK_SETTINGS
       Each benchmark listed after the converter in the build's
-      bench/link-settings.txt (a name and its settings a line) is linked
-      with the converter's settings.
+      bench/link-settings.txt (a name and its settings a line, recorded as
+      the build ends up with them; the record sets none) is linked with the
+      converter's settings.
 
 Each ends with 0 when the check holds, else with 1 and what differs.
 """

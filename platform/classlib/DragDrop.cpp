@@ -393,8 +393,9 @@ namespace {
 
 // A file of another program's drag is looked up only when a view reads its
 // 'hfs ' flavour: a view that cannot take the drag's count of items refuses
-// it without a look at any file. Each item carries the file's path in a
-// flavour of its own for that.
+// it, and one that goes by the items' flavour takes it, without a look at
+// any file. Each item carries the file's path in a flavour of its own for
+// that.
 constexpr FlavorType kFlavorTypeForeignPath = FourCharCode("fpth");
 
 // The send procedure of such a drag: the 'hfs ' flavour of the item's file,
@@ -464,13 +465,11 @@ bool ForeignDragFilesAreThere(DragRef drag) {
 // The program's receiver of drags from other programs (InstallForeignDropReceiver).
 class CForeignDrops : public ForeignDropReceiver {
  public:
+  // The views answer by what they read of the items: a view that goes by
+  // the items' flavour looks at no file, so that a long list is answered at
+  // once; the files are looked up at the drop.
   bool DragOver(const ForeignDrag& data, Point where) override {
-    return Answer([&] {
-      if (!Made(data) || !TrackOnViewsFromOutside(fDrag, where, 0)) return false;
-      if (FilesAreThere()) return true;
-      LeaveViewsFromOutside(fDrag);
-      return false;
-    });
+    return Answer([&] { return Made(data) && TrackOnViewsFromOutside(fDrag, where, 0); });
   }
   void DragLeft() override {
     Answer([&] {
@@ -482,7 +481,7 @@ class CForeignDrops : public ForeignDropReceiver {
   bool Drop(const ForeignDrag& data, Point where) override {
     const bool taken = Answer([&] {
       if (!Made(data)) return false;
-      if (!FilesAreThere()) {
+      if (!ForeignDragFilesAreThere(fDrag)) {
         LeaveViewsFromOutside(fDrag);
         return false;
       }
@@ -495,7 +494,6 @@ class CForeignDrops : public ForeignDropReceiver {
     if (fDrag) DisposeDrag(fDrag);
     fDrag = nullptr;
     fRefused = false;
-    fLookedUp = false;
   }
 
  private:
@@ -507,15 +505,6 @@ class CForeignDrops : public ForeignDropReceiver {
       fRefused = !fDrag;
     }
     return fDrag && !fRefused;
-  }
-  // Whether every file is there and a file or a folder, looked up once a
-  // view takes the drag; a drag with one that is not is refused whole.
-  bool FilesAreThere() {
-    if (!fLookedUp) {
-      fLookedUp = true;
-      fRefused = !ForeignDragFilesAreThere(fDrag);
-    }
-    return !fRefused;
   }
   // A step's answer; a failure is shown and refuses. An alert posed during
   // the step first answers the drag's source (AnswerBeforeAlert), and that
@@ -542,8 +531,7 @@ class CForeignDrops : public ForeignDropReceiver {
   static void AnswerBeforeAlert();
 
   DragRef fDrag = nullptr;
-  bool fRefused = false;   // the drag is refused whole (too many files, one that is not there)
-  bool fLookedUp = false;  // its files were looked up
+  bool fRefused = false;  // the drag is refused whole (no files, too many)
   std::optional<bool> fEarly;  // the answer given before an alert of the step
 };
 CForeignDrops gForeignDrops;

@@ -142,9 +142,11 @@ DragRef MakeForeignDrag(const ForeignDrag& data);
 
 // Installs with the display the receiver of drags from other programs: each
 // drag is made a drag of the Drag Manager (MakeForeignDrag) at its first
-// step and followed over the views (TrackOnViewsFromOutside and the rest);
-// once a view takes it, every file is looked up, and one that is not there
-// or is neither a file nor a folder refuses the whole drag. The screen is
+// step and followed over the views (TrackOnViewsFromOutside and the rest),
+// which look up only the files they read (a view that goes by the items'
+// flavour answers a list of any length at once); at the drop every file is
+// looked up, and one that is not there or is neither a file nor a folder
+// refuses the whole drop. The screen is
 // presented after each step, so that the receiving view's hilite shows
 // while the program's loop waits. A failure is shown as the event loop
 // shows one, and refuses the drag. An alert posed during a step first

@@ -37,10 +37,6 @@ constexpr int32_t kStartHeight = 768;
 // pieces, each of which the owner may send as late as it likes).
 constexpr auto kSelectionWait = std::chrono::seconds(1);
 constexpr auto kTransferWait = std::chrono::seconds(3);
-// The most bytes taken of another program's selection (clipboard text, the
-// data of a drag); a larger one is refused whole, never cut.
-constexpr long kMaxSelectionBytes = 16 << 20;
-
 // Requests from the server that fail (a window gone before the answer to
 // it) are nothing the program has to stop for.
 int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }

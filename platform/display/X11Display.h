@@ -46,6 +46,9 @@
 
 // The exit status of a program whose X display went away.
 inline constexpr int kDisplayLostStatus = 1;
+// The most bytes taken of another program's selection (clipboard text, the
+// data of a drag); a larger one is refused whole, never cut.
+inline constexpr long kMaxSelectionBytes = 16 << 20;
 
 class X11Display : public DisplayBackEnd {
  public:

@@ -23,7 +23,11 @@
 #     of chosen files (the box framed); 09 dropped: it is listed; 10 Done:
 #     the find-and-exclude list holds both; Cancel;
 #  11 New > Batch: a folder (a FASTA and a GenBank file) and a text file
-#     held over the member table (framed); 12 dropped: three members.
+#     held over the member table (framed); 12 dropped: three members;
+#  13 1,000 files, the first of which is not there, held over the table:
+#     framed, the answer taken by the files' kind without a look at any of
+#     them; 14 dropped: the files looked up, the drop refused whole, the
+#     table as it was.
 # The design's length is read through the program's scripting; closing the
 # frame asks about the changed design, and Don't Save ends the program
 # with 0.
@@ -43,7 +47,8 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
 # The dragged files: a design of 600 bases (FASTA), a GenBank file of 60,
 # the design's bases as a text file, and a folder of a FASTA and a GenBank
-# file; 17,000,000 g's, a text too long for the program.
+# file; 17,000,000 g's, a text too long for the program; a list of 1,000
+# files whose first is not there.
 files=$work/files
 write_design_sequence "$files/design.fasta"
 cp "$files/design.fasta" "$files/other.fasta"
@@ -60,6 +65,12 @@ tail -n +2 "$files/design.fasta" | tr -d '\n' >"$files/seq600.txt"
 cp "$files/design.fasta" "$files/folder/a.fasta"
 cp "$files/sample.gb" "$files/folder/gene.gb"
 head -c 17000000 /dev/zero | tr '\0' g >"$files/long.txt"
+/usr/bin/python3 - "$files" <<'PY'
+import sys
+files = sys.argv[1]
+lines = ["file://" + files + "/gone.fasta\r\n"] + ["file://" + files + "/design.fasta\r\n"] * 999
+open(files + "/long.uris", "w").write("".join(lines))
+PY
 
 start_private_xvfb "$work"
 start_program_shown "$program" "$xframe" "$scripts"
@@ -154,6 +165,14 @@ drag_onto "$xdrag" accept "$shots/drops-11-batch-held.png" --files "$files/folde
 expect "$finished" accept "the drop on the batch"
 shoot_until "$shots/drops-12-batch-members.png" "the members were not listed" "70,200=$white" \
   "300,94=$white" "300,110=$white" "300,126=$black"
+
+# 13, 14: 1,000 files held over the table are taken by their kind;
+# dropped, the file that is not there refuses the whole drop.
+drag_onto "$xdrag" accept "$shots/drops-13-batch-long-held.png" --uri-list "$files/long.uris" -- 300,200 \
+  -- "70,200=$black"
+expect "$finished" refuse "the drop of 1,000 files, one not there, on the batch"
+shoot_until "$shots/drops-14-batch-long-refused.png" "the batch's table changed" "70,200=$white" \
+  "300,94=$white" "300,110=$white" "300,126=$black" "300,142=$white"
 
 # The window manager's close: the quit asks whether to save the changed
 # design ("Don't Save" at 388, 275 of its alert); the program ends with 0.

@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -416,12 +418,18 @@ struct BatchWindow : ::testing::Test {
   // Files and folders dropped from another program at the table, as the
   // display reports them.
   bool Drop(const std::vector<std::string>& paths) {
-    const VPoint at = view->GetDocList()->GetOffsetInWindow();
-    const VRect& frame = window->GetFrame();
-    const bool taken = GetForeignDropReceiver()->Drop(
-        ForeignDrag{false, paths, ""}, Point{int16_t(frame.top + at.v + 100), int16_t(frame.left + at.h + 50)});
+    const bool taken = GetForeignDropReceiver()->Drop(ForeignDrag{false, paths, ""}, OnTable());
     app.RunPendingCommands();
     return taken;
+  }
+  // Whether the batch takes such a drag held over the table.
+  bool Over(const std::vector<std::string>& paths) {
+    return GetForeignDropReceiver()->DragOver(ForeignDrag{false, paths, ""}, OnTable());
+  }
+  Point OnTable() {
+    const VPoint at = view->GetDocList()->GetOffsetInWindow();
+    const VRect& frame = window->GetFrame();
+    return Point{int16_t(frame.top + at.v + 100), int16_t(frame.left + at.h + 50)};
   }
   std::string Cell(int16_t row, int16_t column) {
     std::string text;
@@ -503,6 +511,39 @@ TEST_F(BatchWindow, FastaFilesDroppedAloneOrInAFolderBecomeMembers) {
   std::filesystem::create_directories(dir.File("empty"));
   EXPECT_FALSE(Drop({dir.File("empty")}));
   EXPECT_EQ(batch->CountMembers(), 2);
+}
+
+// A drag held over the table is answered by its items' flavour alone: no
+// file is looked up or typed by its first block until the drop, so that a
+// list as long as a drag holds is answered at once. A list with a file
+// that is not there, a FIFO or a device is taken while it is held there;
+// its drop looks every file up and is refused whole, adding nothing. A file
+// written after the drag came over is taken by the drop.
+TEST_F(BatchWindow, ADragOverTheTableIsAnsweredByItsFlavourAndTheDropLooksTheFilesUp) {
+  const std::string fasta = dir.File("a.fasta"), fifo = dir.File("fifo.fasta");
+  std::ofstream(fasta) << ">a\nACGTACGTAC\n";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"a file that is not there", {fasta, dir.File("gone.fasta")}},
+      {"a FIFO", {fasta, fifo}},
+      {"a device", {fasta, "/dev/zero"}},
+      {"as many files as a drag holds, none there", std::vector<std::string>(kMaxDragItems, dir.File("gone.fasta"))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Over(c.paths)) << c.what;
+    EXPECT_FALSE(Drop(c.paths)) << c.what;
+    EXPECT_EQ(batch->CountMembers(), 0) << c.what;
+  }
+  const std::string late = dir.File("late.fasta");
+  EXPECT_TRUE(Over({late, fasta}));
+  std::ofstream(late) << ">late\nGGGGCCCCAA\n";
+  EXPECT_TRUE(Drop({late, fasta}));
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(Cell(1, 1), "late.fasta");
+  EXPECT_EQ(Cell(2, 1), "a.fasta");
 }
 
 TEST_F(BatchWindow, DeleteAndUndoPutsTheMemberAtTheEnd) {

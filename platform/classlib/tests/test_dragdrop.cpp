@@ -315,11 +315,11 @@ TEST_F(DragFixture, ADragFromAnotherProgramReachesTheViewsStepByStep) {
                                                          folder.File("inner") + " 'fold' " + folder.File("b.dat") +
                                                          " 'DNA '"}));
 
-  // A file that is not there refuses the whole drag; the view that took
-  // it at first is left, and hears no drop.
+  // A file that is not there is found at the drop and refuses the whole
+  // drop: the view took the drag by its flavour, is left, and hears no drop.
   files->heard.clear();
   const ForeignDrag missing{false, {folder.File("a.seq"), folder.File("gone.seq")}, ""};
-  EXPECT_FALSE(receiver->DragOver(missing, Inside(files, 40, 40)));
+  EXPECT_TRUE(receiver->DragOver(missing, Inside(files, 40, 40)));
   EXPECT_FALSE(receiver->Drop(missing, Inside(files, 40, 40)));
   EXPECT_EQ(files->heard, (std::vector<std::string>{"enter", "leave"}));
 }
@@ -344,15 +344,16 @@ class TOneFileWell : public TNotingWell {
 struct ListCase {
   const char* what;
   std::vector<std::string> paths;
-  bool one, many;  // taken by the well of one file, by the well of any number
+  bool one, many;  // held over the well of one file, over the well of any number: taken
+  bool dropped;    // dropped on the well of any number: taken
 };
 
 // The files of another program's drag are looked up only when a view reads
-// them, so that a view that cannot take their count answers at once, in a
-// time that grows no faster than the list; once a view takes the drag every
-// file is looked up, and one that is not there, or is neither a file nor a
-// folder (a FIFO), refuses the whole drag. A list longer than a drag holds
-// is refused by every view.
+// them, so that a view that cannot take their count, or one that goes by
+// their flavour, answers at once, in a time that grows no faster than the
+// list; at the drop every file is looked up, and one that is not there, or
+// is neither a file nor a folder (a FIFO), refuses the whole drop. A list
+// longer than a drag holds is refused by every view.
 TEST_F(DragFixture, FilesOfAnotherProgramsDragAreLookedUpWhenAViewReadsThem) {
   TWindow* window = MakeWindow({100, 100, 300, 500});
   auto* one = TakingPart(new TOneFileWell, window, {20, 20, 120, 180}, kFlavorTypeHFS);
@@ -366,20 +367,22 @@ TEST_F(DragFixture, FilesOfAnotherProgramsDragAreLookedUpWhenAViewReadsThem) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto copies = [&](size_t n) { return std::vector<std::string>(n, fasta); };
   const ListCase cases[] = {
-      {"one file", {fasta}, true, true},
-      {"a FIFO", {fifo}, false, false},
-      {"a device", {"/dev/zero"}, false, false},
-      {"a file and a FIFO", {fasta, fifo}, false, false},
-      {"a file and one that is not there", {fasta, folder.File("gone.fasta")}, false, false},
-      {"a thousand files", copies(1000), false, true},
-      {"one more", copies(kMaxDragItems + 1), false, false},
-      {"two more (a 16-bit count of 1)", copies(kMaxDragItems + 2), false, false},
+      {"one file", {fasta}, true, true, true},
+      {"a FIFO", {fifo}, false, true, false},
+      {"a device", {"/dev/zero"}, false, true, false},
+      {"a file and a FIFO", {fasta, fifo}, false, true, false},
+      {"a file and one that is not there", {fasta, folder.File("gone.fasta")}, false, true, false},
+      {"a thousand files", copies(1000), false, true, true},
+      {"as many as a drag holds, none there", std::vector<std::string>(kMaxDragItems, folder.File("gone.fasta")),
+       false, true, false},
+      {"one more", copies(kMaxDragItems + 1), false, false, false},
+      {"two more (a 16-bit count of 1)", copies(kMaxDragItems + 2), false, false, false},
   };
   for (const ListCase& c : cases) {
     const ForeignDrag drag{false, c.paths, ""};
     EXPECT_EQ(receiver->DragOver(drag, Inside(one, 40, 40)), c.one) << c.what;
     EXPECT_EQ(receiver->DragOver(drag, Inside(many, 40, 40)), c.many) << c.what;
-    receiver->DragLeft();
+    EXPECT_EQ(receiver->Drop(drag, Inside(many, 40, 40)), c.dropped) << c.what;
   }
 
   // The processor time to answer the view of one file grows with the list
