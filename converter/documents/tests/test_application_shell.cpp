@@ -22,6 +22,7 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
+#include "platform/toolbox/tests/OwnerModes.h"
 #include "platform/toolbox/tests/TempDir.h"
 #include "platform/win32/IniFile.h"
 
@@ -826,17 +827,22 @@ TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
 // An import the program cannot take says in words what failed beside its
 // code: a file too large for the memory the program may use (the import's
 // memory check, or a file of 2 GiB or more) tells how many bases the
-// program can take now; a FIFO is no regular file.
+// program can take now; a FIFO is no regular file; a file whose mode
+// refuses the user may not be read.
 TEST_F(ShellFixture, AnImportThatCannotBeTakenSaysWhyInWords) {
   Start();
   TDocument* made = app->DoMakeDocument(TDNAPCRDocument::kNewCommand, nullptr);
   auto* design = dynamic_cast<TDNAPCRDocument*>(made);
   ASSERT_NE(design, nullptr);
   const std::string big = config.File("big.fasta"), huge = config.File("huge.fasta"), fifo = config.File("fifo.fasta");
+  const std::string unreadable = config.File("unreadable.fasta");
   std::ofstream(big) << ">big\n" << std::string(10000, 'A') << "\n";
   std::ofstream(huge) << ">huge\nACGT\n";
   std::filesystem::resize_file(huge, std::uintmax_t(1) << 31);  // sparse
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(unreadable) << ">unreadable\nACGT\n";
+  ASSERT_EQ(::chmod(unreadable.c_str(), 0000), 0);
+  OwnerModes modes;
   // 10,000 bases need 340,000 bytes; 339,999 take 9,999 bases.
   SetFreeMemFigure(339999);
   const std::string tooLarge = "The file is too large to import: the program can take a sequence of at most 9,999 bases now.";
@@ -846,6 +852,7 @@ TEST_F(ShellFixture, AnImportThatCannotBeTakenSaysWhyInWords) {
       {big, "-108", tooLarge},
       {huge, "-108", tooLarge},
       {fifo, "-1302", "The file cannot be imported: it is a device, FIFO or socket, not a regular file."},
+      {unreadable, "-54", "The file cannot be imported: it may not be read (permission denied)."},
   };
   for (const auto& c : cases) {
     ClearRecordedAlerts();
