@@ -724,6 +724,48 @@ TEST_F(ShellFixture, AReadOnlyPreferenceFolderEndsTheStartSayingWhere) {
   EXPECT_EQ(presenter.shown[0].second, (std::vector<std::string>{"-44", "T" + where.substr(1) + ".", "", ""}));
 }
 
+// A preference file the start may not open for want of permission names
+// what refused, as the modes bind a user who is not root: the file itself
+// when it was made read-only in a folder that may be written, its folder
+// when that may not be written (nothing made in it yet).
+TEST_F(ShellFixture, APreferenceFileThatMayNotBeWrittenNamesWhatRefused) {
+  const std::string opened = "the preference file " + PrefsFile() + " could not be opened: ";
+  const struct {
+    bool fileReadOnly;
+    std::string where;
+  } cases[] = {
+      {true, opened + "the file may not be written (permission denied)"},
+      {false, opened + "its folder " + PrefsFolder() + " may not be written (permission denied)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileReadOnly);
+    std::filesystem::remove_all(PrefsFolder());
+    std::filesystem::create_directories(PrefsFolder());
+    if (c.fileReadOnly) {
+      Start();  // makes the file
+      Stop();
+      ASSERT_TRUE(std::filesystem::exists(PrefsFile()));
+    }
+    const std::string refusing = c.fileReadOnly ? PrefsFile() : PrefsFolder();
+    ASSERT_EQ(::chmod(refusing.c_str(), c.fileReadOnly ? 0444 : 0555), 0);
+    {
+      OwnerModes modes;
+      try {
+        Start();
+        ADD_FAILURE() << "started";
+      } catch (const CStartupFailure& failure) {
+        EXPECT_EQ(failure.GetError(), permErr);
+        EXPECT_EQ(failure.GetWhere(), c.where);
+      }
+      EXPECT_EQ(gApplication, nullptr);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(ApplicationMain(), kFailedRunStatus);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVXToXML: could not start (error -54): " + c.where + "\n");
+    }
+    ASSERT_EQ(::chmod(refusing.c_str(), c.fileReadOnly ? 0644 : 0755), 0);
+  }
+}
+
 // The preference file written at quit (the archive closed, so no longer
 // open) in a folder that became read-only: the old file is kept whole, and
 // the program says so, in the error alert with a person at the display and
