@@ -3,9 +3,9 @@
 // root): through the file layer's hook, a file opened for reading whose
 // mode does not let its owner read it, or for writing whose mode does not
 // let its owner write it, is refused (EACCES, as open(2) refuses it); a
-// file or folder made in a folder whose mode does not let its owner write
-// it is refused (permErr), and so is a lock file opened for writing whose
-// own mode does not. Installed for the object's life.
+// file, folder or lock file made in a folder whose mode does not let its
+// owner write it is refused (permErr; one that is there already is left to
+// the system). Installed for the object's life.
 #pragma once
 
 #include "platform/toolbox/Files.h"
@@ -23,8 +23,7 @@ struct OwnerModes : FileFaultHook {
   OSErr BeforeWrite(int16_t) override { return noErr; }
   OSErr BeforeFlush(int16_t) override { return noErr; }
   OSErr BeforeMake(const std::string& path) override {
-    // A lock file that is there already is opened, not made.
-    if (Exists(path)) return Grants(path, S_IWUSR) ? OSErr(noErr) : OSErr(permErr);
+    if (Exists(path)) return noErr;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     return Grants(folder, S_IWUSR) ? OSErr(noErr) : OSErr(permErr);
