@@ -8,9 +8,10 @@
 #  3 Windows > DNA PCR #1, "A" typed: the first design's sequence takes it;
 #  4 Windows > DNA PCR #2, "A" typed: the second design's sequence takes it
 #    too, and its Name field still shows "No File Loaded";
-#  5 a click in that Name field, then "G": the field takes it, the sequence
-#    keeps its one base.
-# The sequence lengths are read over the session bus after each key.
+#  5 a click in that Name field, "Gene" typed over the name, then Tab: the
+#    sequence's name is "Gene", the sequence keeps its one base.
+# The sequence lengths and name are read over the session bus after each
+# step.
 # Usage (under dbus-run-session):
 #   sequence_keys_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots seqkeys-*.png stay in SCREENSHOT-FOLDER (the scratch
@@ -18,7 +19,7 @@
 # the second design in front on its Sequence page with the hint and "begin
 # typing" in its status line; after the first key the first design in front
 # with length 1; after the second key the second design with length 1 and
-# "No File Loaded" in Name; after the click "No File LoadedG" in Name.
+# "No File Loaded" in Name; at the end "Gene" in Name.
 # Exit 77 (skipped) when Xvfb, xdotool, import or openbox is missing.
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -78,13 +79,15 @@ expect_lengths "1 1" "A typed into DNA PCR #2, its Sequence page shown again"
 named() { same_crop "$(name_text 2)" "$1" "$shots/seqkeys-1-shown-again.png"; }
 shoot_until_check "$shots/seqkeys-3-shown-again-typed.png" "the Name field of DNA PCR #2 changed" named
 
-# 5: a click in Name puts the keys there.
+# 5: a click in Name puts the keys there: "Gene" typed over the name, then
+# Tab, is the sequence's name, and the sequence keeps its one base.
 read -r name_h name_v < <(tr x+ '  ' <<<"$(name_text 2)" | awk '{print $3 + 100, $4 + 8}')
-xdotool mousemove --window "$id" "$name_h" "$name_v" click 1
-xdotool key --window "$id" G
+type_over "$name_h" "$name_v" Gene
+xdotool key --window "$id" Tab
+wait_for_document_property "DNA PCR #2" seqn Gene "Gene typed into the Name field of DNA PCR #2 after a click"
+expect_lengths "1 1" "Gene typed into the Name field of DNA PCR #2"
 renamed() { ! named "$1"; }
-shoot_until_check "$shots/seqkeys-4-name-clicked-typed.png" "G typed after a click in Name did not show there" renamed
-expect_lengths "1 1" "G typed into the Name field of DNA PCR #2"
+shoot_until_check "$shots/seqkeys-4-name-typed.png" "the name typed into the Name field was not drawn" renamed
 
 # Nothing of the designs is kept: the program ends without its questions.
 kill -KILL "$server"
