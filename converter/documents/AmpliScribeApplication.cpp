@@ -423,14 +423,26 @@ std::string ErrorAlertText(const std::string& operation, OSErr error, int32_t me
   return text;
 }
 
+// Whether the file is there and refuses being opened for writing for want
+// of permission (its own mode, not its folder's).
+bool FileMayNotBeWritten(const FSSpec& file) {
+  int16_t ref = 0;
+  const OSErr err = FSpOpenDF(&file, fsWrPerm, &ref);
+  if (err == noErr) FSClose(ref);
+  return err == permErr;
+}
+
 // What kept the preference file from opening, in words: the file, and
 // for the errors a folder or a disk gives, why (the error's number says
-// the rest).
+// the rest). Permission denied names what refused: the file itself when
+// it may not be written, else its folder.
 std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSErr error) {
   std::string text = "the preference file " + file.path + " could not be opened";
   switch (error) {
     case wPrErr: return text + ": its folder " + folder.path + " is read-only";
-    case permErr: return text + ": its folder " + folder.path + " may not be written (permission denied)";
+    case permErr:
+      if (FileMayNotBeWritten(file)) return text + ": the file may not be written (permission denied)";
+      return text + ": its folder " + folder.path + " may not be written (permission denied)";
     case dskFulErr: return text + ": the disk is full";
     case fBsyErr: return text + ": another copy of the program kept it busy";
     default: return text;

@@ -39,8 +39,9 @@ constexpr int32_t kOpenFailedMessage = (130 << 16) | 6;
 constexpr int32_t kNotExportFileMessage = (130 << 16) | 7;
 constexpr int32_t kPreferencesNotSavedMessage = (130 << 16) | 8;
 constexpr int32_t kFrameSettingsNotSavedMessage = (130 << 16) | 9;
-// Items 10 and 11 are the sequence import's (kFileTooLargeToImportMessage,
-// kNotARegularFileMessage, converter/import/SequenceImport.h).
+// Items 10 to 12 are the sequence import's (kFileTooLargeToImportMessage,
+// kNotARegularFileMessage, kUnreadableFileMessage,
+// converter/import/SequenceImport.h).
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The start-up's alert that the preference file was damaged and kept

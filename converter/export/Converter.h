@@ -12,8 +12,8 @@
 //   (ConversionErrorMessage). Among them, before anything is written or
 //   the input opened:
 //     -1302 (notAFileErr)  "the output is not a regular file": a folder,
-//                          device, FIFO or socket (or a link to one); it is
-//                          not touched
+//                          device, FIFO or socket (or a link to one, such
+//                          as /dev/stdout on a pipe); it is not touched
 //     -47 (fBsyErr)        "the output is the input" (the same path,
 //                          another path to it, or a hard link)
 //   A symbolic link to nothing as the output names the file to be made.

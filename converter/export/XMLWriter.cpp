@@ -231,6 +231,11 @@ OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target) {
   FSSpec named;
   OSErr err = FSMakeFSSpec(outputPath, &named);
   if (err != noErr && err != fnfErr) return err;
+  // What the path leads to as the system follows it first: a link of
+  // /proc/self/fd (/dev/stdout) to a pipe or a socket names no path that
+  // the chain of links below could follow, and would pass for a file to
+  // be made in a folder that is not there.
+  if (FSpCheckRegularFile(&named) == notAFileErr) return notAFileErr;
   if ((err = FSpResolveLinks(&named, target)) != noErr) return err;
   err = FSpCheckRegularFile(target);
   return err == fnfErr ? OSErr(noErr) : err;

@@ -68,7 +68,9 @@ OSErr FinishConversion(xercesc::DOMDocument* document, const std::string& output
 // of a symbolic link (the link stays; its target is replaced). Missing is
 // fine (it will be made), and so is a link to nothing (the file the link
 // names is made); anything there but a regular file is refused with
-// notAFileErr (a folder, device, FIFO or socket, never touched).
+// notAFileErr (a folder, device, FIFO or socket, never touched), also
+// through a link of /proc (/dev/stdout on a pipe, a terminal or
+// /dev/null).
 OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target);
 // Prints the document and writes its bytes to the output file
 // (ResolveOutputFile) through a temporary file beside it, made durable and

@@ -33,17 +33,24 @@ class CFurtherEntriesOnFailure {
 };
 
 // Runs the read of a file; a failure of memory (the file too large for
-// the memory the program may use) or of a file that is not a regular one
-// goes on with the message that says so.
+// the memory the program may use), of a file that is not a regular one or
+// of one the user may not read goes on with the message that says so.
 template <class Read>
 auto SaidInWords(Read read) -> decltype(read()) {
   try {
     return read();
   } catch (const Failure& failure) {
-    if (failure.GetMessage() == kNoMessage && failure.GetError() == memFullErr)
-      RaiseFailure(memFullErr, kFileTooLargeToImportMessage);
-    if (failure.GetMessage() == kNoMessage && failure.GetError() == notAFileErr)
-      RaiseFailure(notAFileErr, kNotARegularFileMessage);
+    static const struct {
+      OSErr error;
+      int32_t message;
+    } kWords[] = {
+        {memFullErr, kFileTooLargeToImportMessage},
+        {notAFileErr, kNotARegularFileMessage},
+        {permErr, kUnreadableFileMessage},
+    };
+    if (failure.GetMessage() == kNoMessage)
+      for (const auto& w : kWords)
+        if (failure.GetError() == w.error) RaiseFailure(w.error, w.message);
     throw;
   }
 }

@@ -12,8 +12,9 @@
 // it is not empty, otherwise the file's leaf name. A document of length 0
 // is answered as it is: telling the user that the file held no sequence is
 // the caller's part. A failure leaves the list of further entries empty;
-// a file too large to import or not a regular file fails with its message
-// (kFileTooLargeToImportMessage, kNotARegularFileMessage).
+// a file too large to import, not a regular file or one the user may not
+// read fails with its message (kFileTooLargeToImportMessage,
+// kNotARegularFileMessage, kUnreadableFileMessage).
 #pragma once
 
 #include "converter/import/FeaturePlaceHolder.h"
@@ -27,10 +28,12 @@
 // program's list of error messages, 'STR#' 130), so that the error alert
 // says in words what failed beside the code: a file too large for the
 // memory the program may use (memFullErr; the text's ^0 is how many bases
-// the program can take now, filled in when the alert is shown), and a
-// device, FIFO or socket (notAFileErr).
+// the program can take now, filled in when the alert is shown), a device,
+// FIFO or socket (notAFileErr), and a file whose permissions refuse the
+// user its reading (permErr).
 constexpr int32_t kFileTooLargeToImportMessage = (130 << 16) | 10;
 constexpr int32_t kNotARegularFileMessage = (130 << 16) | 11;
+constexpr int32_t kUnreadableFileMessage = (130 << 16) | 12;
 
 struct CImportedSequence {
   // A TTempDNADocument, or a TTempNRVFDocument for codes 1 and 2.

@@ -85,6 +85,10 @@ void TSequenceView::DoPostCreate(TDocument* document) {
   UpdateStatusText();
 }
 
+TView* TSequenceView::GetFirstTargetView() {
+  return fEditor && fEditor->WantsToBeTarget() ? fEditor : Inherited::GetFirstTargetView();
+}
+
 void TSequenceView::UpdateLockAndEditor(bool redraw) {
   TDNAPCRDocument* doc = Document();
   CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;

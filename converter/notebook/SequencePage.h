@@ -52,6 +52,10 @@ class TSequenceView : public TNotebookBaseView, public MCommitsTypedValues {
   static std::string StatusTextFor(TDNAPCRDocument& document);
   void StartSearchIfDirty();
 
+  // The editor: the status line says to begin typing, so the keys typed
+  // once the page is shown are its bases (a click in Name still takes
+  // them there).
+  TView* GetFirstTargetView() override;
   void Activate(bool activating) override;
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;

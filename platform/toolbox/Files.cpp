@@ -246,10 +246,17 @@ OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum) {
   bool wantWrite = permission == fsWrPerm || permission == fsRdWrPerm || permission == fsCurPerm;
   // Never blocking, in case the path was swapped for another node since.
   constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(spec->path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | kFlags);
+  const auto openFor = [&](bool write) {
+    if (const int refused = gFaultHook ? gFaultHook->BeforeOpen(spec->path, write) : 0) {
+      errno = refused;
+      return -1;
+    }
+    return ::open(spec->path.c_str(), (write ? O_RDWR : O_RDONLY) | kFlags);
+  };
+  int fd = openFor(wantWrite);
   if (fd < 0 && wantWrite && permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
     wantWrite = false;
-    fd = ::open(spec->path.c_str(), O_RDONLY | kFlags);
+    fd = openFor(false);
   }
   if (fd < 0) return FromErrno(errno);
   return AdoptOpenFile(fd, wantWrite, refNum);

@@ -177,6 +177,11 @@ void FSpUnlockBeside(const FSSpec* spec);
 // FSpCreateTemporaryBeside, FSpLockBeside, whose lock file is opened for
 // writing even when it exists: a read-only folder refuses all of them); a
 // non-zero answer fails that call with that code and nothing is done.
+// BeforeOpen is asked before FSpOpenDF opens an existing regular file for
+// reading or for writing, and answers an errno value: non-zero, the open
+// fails as if the system had refused it so (EACCES: a file whose mode
+// refuses the user, as it does every user but root), fsCurPerm falling
+// back to reading as it does then.
 class FileFaultHook {
  public:
   virtual ~FileFaultHook() = default;
@@ -184,5 +189,6 @@ class FileFaultHook {
   virtual OSErr BeforeFlush(int16_t refNum) = 0;
   virtual OSErr BeforeFolderFlush(const std::string& /*folder*/) { return noErr; }
   virtual OSErr BeforeMake(const std::string& /*path*/) { return noErr; }
+  virtual int BeforeOpen(const std::string& /*path*/, bool /*write*/) { return 0; }
 };
 void SetFileFaultHook(FileFaultHook* hook);

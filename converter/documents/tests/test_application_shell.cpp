@@ -22,6 +22,7 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
+#include "platform/toolbox/tests/OwnerModes.h"
 #include "platform/toolbox/tests/TempDir.h"
 #include "platform/win32/IniFile.h"
 
@@ -723,6 +724,48 @@ TEST_F(ShellFixture, AReadOnlyPreferenceFolderEndsTheStartSayingWhere) {
   EXPECT_EQ(presenter.shown[0].second, (std::vector<std::string>{"-44", "T" + where.substr(1) + ".", "", ""}));
 }
 
+// A preference file the start may not open for want of permission names
+// what refused, as the modes bind a user who is not root: the file itself
+// when it was made read-only in a folder that may be written, its folder
+// when that may not be written (nothing made in it yet).
+TEST_F(ShellFixture, APreferenceFileThatMayNotBeWrittenNamesWhatRefused) {
+  const std::string opened = "the preference file " + PrefsFile() + " could not be opened: ";
+  const struct {
+    bool fileReadOnly;
+    std::string where;
+  } cases[] = {
+      {true, opened + "the file may not be written (permission denied)"},
+      {false, opened + "its folder " + PrefsFolder() + " may not be written (permission denied)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileReadOnly);
+    std::filesystem::remove_all(PrefsFolder());
+    std::filesystem::create_directories(PrefsFolder());
+    if (c.fileReadOnly) {
+      Start();  // makes the file
+      Stop();
+      ASSERT_TRUE(std::filesystem::exists(PrefsFile()));
+    }
+    const std::string refusing = c.fileReadOnly ? PrefsFile() : PrefsFolder();
+    ASSERT_EQ(::chmod(refusing.c_str(), c.fileReadOnly ? 0444 : 0555), 0);
+    {
+      OwnerModes modes;
+      try {
+        Start();
+        ADD_FAILURE() << "started";
+      } catch (const CStartupFailure& failure) {
+        EXPECT_EQ(failure.GetError(), permErr);
+        EXPECT_EQ(failure.GetWhere(), c.where);
+      }
+      EXPECT_EQ(gApplication, nullptr);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(ApplicationMain(), kFailedRunStatus);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVXToXML: could not start (error -54): " + c.where + "\n");
+    }
+    ASSERT_EQ(::chmod(refusing.c_str(), c.fileReadOnly ? 0644 : 0755), 0);
+  }
+}
+
 // The preference file written at quit (the archive closed, so no longer
 // open) in a folder that became read-only: the old file is kept whole, and
 // the program says so, in the error alert with a person at the display and
@@ -826,17 +869,22 @@ TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
 // An import the program cannot take says in words what failed beside its
 // code: a file too large for the memory the program may use (the import's
 // memory check, or a file of 2 GiB or more) tells how many bases the
-// program can take now; a FIFO is no regular file.
+// program can take now; a FIFO is no regular file; a file whose mode
+// refuses the user may not be read.
 TEST_F(ShellFixture, AnImportThatCannotBeTakenSaysWhyInWords) {
   Start();
   TDocument* made = app->DoMakeDocument(TDNAPCRDocument::kNewCommand, nullptr);
   auto* design = dynamic_cast<TDNAPCRDocument*>(made);
   ASSERT_NE(design, nullptr);
   const std::string big = config.File("big.fasta"), huge = config.File("huge.fasta"), fifo = config.File("fifo.fasta");
+  const std::string unreadable = config.File("unreadable.fasta");
   std::ofstream(big) << ">big\n" << std::string(10000, 'A') << "\n";
   std::ofstream(huge) << ">huge\nACGT\n";
   std::filesystem::resize_file(huge, std::uintmax_t(1) << 31);  // sparse
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(unreadable) << ">unreadable\nACGT\n";
+  ASSERT_EQ(::chmod(unreadable.c_str(), 0000), 0);
+  OwnerModes modes;
   // 10,000 bases need 340,000 bytes; 339,999 take 9,999 bases.
   SetFreeMemFigure(339999);
   const std::string tooLarge = "The file is too large to import: the program can take a sequence of at most 9,999 bases now.";
@@ -846,6 +894,7 @@ TEST_F(ShellFixture, AnImportThatCannotBeTakenSaysWhyInWords) {
       {big, "-108", tooLarge},
       {huge, "-108", tooLarge},
       {fifo, "-1302", "The file cannot be imported: it is a device, FIFO or socket, not a regular file."},
+      {unreadable, "-54", "The file cannot be imported: it may not be read (permission denied)."},
   };
   for (const auto& c : cases) {
     ClearRecordedAlerts();

@@ -50,7 +50,8 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "The window's place and size could not be saved in its settings file, which is kept as it "
                        "was.",
                        "The file is too large to import: the program can take a sequence of at most ^0 bases now.",
-                       "The file cannot be imported: it is a device, FIFO or socket, not a regular file."})},
+                       "The file cannot be imported: it is a device, FIFO or socket, not a regular file.",
+                       "The file cannot be imported: it may not be read (permission denied)."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
                          {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, "", kSizeFixed, kSizeFixed,

@@ -106,8 +106,8 @@ shoot_until_changed "$shots/save-quit-5-names.png" "the names dialog did not sho
 xdotool key --window "$id" Return
 shoot_until "$work/saved.png" "the names dialog did not go" "420,240=$grey"
 
-# Sequence: a click below the bases makes the editor the target (the
-# page shows with its Name field edited); Control+A selects every base
+# Sequence: a click below the bases in the editor, which takes the keys
+# once the page shows again; Control+A selects every base
 # (the blank between the first two blocks, at 132, 145, highlighted) and
 # Control+C copies them. Neither changes the saved design.
 show_tab 0 "$work/sequence.png" "the Sequence page was not drawn again"

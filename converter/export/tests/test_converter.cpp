@@ -12,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace convert_kit;
 
@@ -179,6 +186,67 @@ TEST_F(ConverterTest, AnOutputThatIsTheInputOrNoFileIsRefusedBeforeTheInputIsOpe
   }
   EXPECT_EQ(application.opened, 0);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fifo", "hard.ovx", "in.ovx", "link.ovx", "sub"}));
+}
+
+// The conversion's answer and message with the process's standard output
+// on `fd` (/dev/stdout then names what fd names), its own put back after.
+std::pair<int32_t, std::string> ConvertWithStandardOutputOn(int fd, const std::string& input,
+                                                            const std::string& output) {
+  char message[kConverterMessageSize] = "";
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(fd, STDOUT_FILENO);
+  InitializeConverter(nullptr);
+  const int32_t code = ConvertFileToXML(input, output, message);
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  return {code, message};
+}
+
+// /dev/stdout names the process's standard output through /proc, a link
+// that names a pipe, a device or a file: a pipe or a device is refused as
+// a FIFO is, before anything is written, and so is /dev/null; a link that
+// ends at a regular file converts into that file.
+TEST_F(ConverterTest, StandardOutputIsRefusedAsAnOutputUnlessItIsARegularFile) {
+  const std::string input = Put("in.ovx", ArchiveBytes(4));
+  InitializeConverter(nullptr);
+  ASSERT_EQ(ConvertFileToXML(input, dir.File("plain.xml"), nullptr), 0);
+  const std::string xml = ReadFile(dir.File("plain.xml"));
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC), 0);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int file = ::open(dir.File("stdout.xml").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_TRUE(null >= 0 && file >= 0);
+  std::ofstream(dir.File("target.xml")) << "old";
+  std::filesystem::create_symlink(dir.File("target.xml"), dir.File("link.xml"));
+  const struct {
+    const char* what;
+    int standardOutput;
+    std::string output, written;
+    int32_t code;
+  } cases[] = {
+      {"a pipe", pipeEnds[1], "/dev/stdout", "", notAFileErr},
+      {"/dev/null", null, "/dev/stdout", "", notAFileErr},
+      {"/dev/null named", null, "/dev/null", "", notAFileErr},
+      {"a file", file, "/dev/stdout", dir.File("stdout.xml"), 0},
+      {"a link to a file", null, dir.File("link.xml"), dir.File("target.xml"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int opened = application.opened;
+    const auto [code, message] = ConvertWithStandardOutputOn(c.standardOutput, input, c.output);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(application.opened - opened, c.code == 0 ? 1 : 0);  // a refused output before the input
+    EXPECT_EQ(message, c.code == 0 ? "" : "the output is not a regular file");
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadFile(c.written), xml);
+    }
+  }
+  char byte = 0;
+  EXPECT_EQ(::read(pipeEnds[0], &byte, 1), -1);  // nothing went into the pipe
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xml")));
+  for (const int fd : {pipeEnds[0], pipeEnds[1], null, file}) ::close(fd);
 }
 
 TEST_F(ConverterTest, WithoutAnApplicationTheDocumentCannotBeOpened) {

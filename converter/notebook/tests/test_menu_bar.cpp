@@ -6,17 +6,22 @@
 // by the program.
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/AssayDocuments.h"
 #include "converter/documents/BatchDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentNotebook.h"
+#include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/TextDocument.h"
 #include "converter/documents/ToolDialogs.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/DNAObj.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/WindowBase.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/MenuResources.h"
+#include "platform/classlib/TEditText.h"
 #include "platform/classlib/Menus.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Menus.h"
@@ -372,6 +377,93 @@ TEST_F(MenuBar, ADesignBroughtForwardIsSelectedAndItsPagesFollowItsMenus) {
   app->RunUntilIdle();
   EXPECT_EQ(second->GetCurrentPage(), 1);
   EXPECT_EQ(first->GetCurrentPage(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A design's Sequence page shown again (Control+3, then Control+1) says
+// "begin typing" as on a new design, and the keys typed then are its
+// editor's, also once the design is brought forward again from the Windows
+// menu: the bases go into its sequence, the Name field keeps its text. A
+// click in Name still puts the keys there. Each template of the page:
+// DNA PCR, TaqMan MGB (its switches) and multiplex (no Name field).
+TEST_F(MenuBar, KeysTypedOnTheSequencePageShownAgainGoIntoItsSequence) {
+  auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
+  ASSERT_NE(display, nullptr);
+  app->RunUntilIdle();
+  const auto press = [&](char key, uint16_t modifiers = 0) {
+    PostEventRecord(EventRecord{keyDown, uint8_t(key), 1, {}, modifiers});
+    app->RunUntilIdle();
+  };
+  const auto bringForward = [&](TWindow* window) {
+    app->SetupTheMenus();
+    const std::vector<MenuItem>& windows = MenuOf(kWindowsMenuID).items;
+    const auto item = std::find_if(windows.begin(), windows.end(),
+                                   [&](const MenuItem& i) { return i.text == window->GetTitle(); });
+    ASSERT_NE(item, windows.end()) << window->GetTitle();
+    Choose(kWindowsMenuID, int16_t(item - windows.begin() + 1));
+    app->RunUntilIdle();
+    ASSERT_EQ(app->FrontWindow(), window);
+  };
+  const struct {
+    CommandNumber kind;
+    bool hasName;
+  } cases[] = {{TDNAPCRDocument::kNewCommand, true},
+               {TTaqManMGBDocument::kNewCommand, true},
+               {TMultiplexPCRDocument::kNewCommand, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Choose(4, PlaceOf(MenuOf(4), c.kind));
+    Choose(4, PlaceOf(MenuOf(4), c.kind));
+    app->RunUntilIdle();
+    const ArrayIndex count = app->GetDocumentCount();
+    auto* other = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(count - 1));
+    auto* design = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(count));
+    ASSERT_TRUE(other && design && other->CountWindows() > 0 && design->CountWindows() > 0);
+    TDocumentNotebook* notebook = design->GetNotebook();
+    ASSERT_NE(notebook, nullptr);
+    press('3', cmdKey);
+    ASSERT_EQ(notebook->GetCurrentPage(), 2);
+    press('1', cmdKey);
+    ASSERT_EQ(notebook->GetCurrentPage(), 0);
+    Str255 status;
+    notebook->GetStatusText(status);
+    EXPECT_NE(PStrToString(status).find("begin typing"), std::string::npos) << PStrToString(status);
+    auto* name = dynamic_cast<TEditText*>(notebook->GetPageView(0)->FindSubView(FourCharCode("NAME")));
+    ASSERT_EQ(name != nullptr, c.hasName);
+    const std::string named = name ? name->GetEditText() : "";
+
+    // Keys at once, and after the other design came forward and went back.
+    press('A');
+    bringForward(other->WindowAt(0));
+    bringForward(design->WindowAt(0));
+    press('C');
+    EXPECT_EQ(design->GetSequence()->GetLength(), 2);
+    EXPECT_EQ(other->GetSequence()->GetLength(), 0);
+    if (name) {
+      EXPECT_EQ(name->GetEditText(), named);
+    }
+
+    // A click in Name: the keys are the field's.
+    if (name) {
+      const VPoint o = name->GetOffsetInWindow();
+      const VRect& f = design->WindowAt(0)->GetFrame();
+      const Point at{int16_t(f.top + o.v + 10), int16_t(f.left + o.h + 100)};
+      display->MoveMouse(at);
+      display->Post(EventRecord{mouseDown, 0, 1, at, 0});
+      display->Post(EventRecord{mouseUp, 0, 1, at, 0});
+      app->RunUntilIdle();
+      press('G');
+      EXPECT_NE(name->GetEditText(), named);
+      EXPECT_NE(name->GetEditText().find('G'), std::string::npos) << name->GetEditText();
+      EXPECT_EQ(design->GetSequence()->GetLength(), 2);
+    }
+    app->CommitLastCommand();
+    for (TDNAPCRDocument* d : {design, other}) d->CloseAndFree();
+    app->RunUntilIdle();
+  }
 }
 
 }  // namespace

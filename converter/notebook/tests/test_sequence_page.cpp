@@ -27,6 +27,7 @@
 #include "platform/managers/Dialogs.h"
 #include "platform/quickdraw/Icons.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/tests/OwnerModes.h"
 
 #include <gtest/gtest.h>
 
@@ -335,8 +336,9 @@ struct SequencePageOfTheProgram : StartedProgram {
 // What another program drops on the Sequence page, as the display reports
 // it: a sequence file on an empty design imports it (locked; Undo unlocks
 // it and keeps the bases); two files, or a file on a design that has a
-// sequence, are refused; a text is refused while the sequence is locked
-// and otherwise goes in where it is dropped, as its IUPAC letters.
+// sequence, are refused; an import that fails says why in an alert; a
+// text is refused while the sequence is locked and otherwise goes in where
+// it is dropped, as its IUPAC letters.
 TEST_F(SequencePageOfTheProgram, FilesAndTextFromAnotherProgram) {
   ASSERT_NE(editor, nullptr);
   ForeignDropReceiver* receiver = GetForeignDropReceiver();
@@ -370,6 +372,25 @@ TEST_F(SequencePageOfTheProgram, FilesAndTextFromAnotherProgram) {
   EXPECT_EQ(GetRecordedAlerts().size(), 1u);
   EXPECT_EQ(sequence->GetLength(), 0);
   SetFreeMemFigure(memory);
+  // A file the user may not read, named as a sequence file or of no name
+  // the program knows (taken as text), says so in words beside its code.
+  {
+    OwnerModes modes;
+    for (const char* name : {"unreadable.fasta", "unreadable"}) {
+      const std::string path = config.File(name);
+      std::ofstream(path) << ">unreadable\nACGT\n";
+      ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
+      const ForeignDrag unreadable{false, {path}, ""};
+      EXPECT_TRUE(receiver->DragOver(unreadable, onEditor)) << name;
+      ClearRecordedAlerts();
+      EXPECT_FALSE(receiver->Drop(unreadable, onEditor)) << name;
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u) << name;
+      EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-54") << name;
+      EXPECT_EQ(GetRecordedAlerts()[0].params[1], "The file cannot be imported: it may not be read (permission denied).")
+          << name;
+      EXPECT_EQ(sequence->GetLength(), 0) << name;
+    }
+  }
 
   EXPECT_TRUE(receiver->DragOver(one, onEditor));
   EXPECT_TRUE(receiver->Drop(one, onEditor));
