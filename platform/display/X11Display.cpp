@@ -582,13 +582,20 @@ void X11Display::AnswerDragNow(bool taken) { fX->drops->AnswerNow(taken); }
 
 void X11Display::WaitForEvent(uint32_t ticks) {
   XFlush(fX->display);
-  // Events a reply brought along are not in the socket any more: the wait
-  // would not see them.
-  if (fX->mayRead) fX->Drain();
-  if (!fX->events.empty() || XEventsQueued(fX->display, QueuedAlready) > 0 || fX->drops->HasWork()) return;
+  // What the X library read off the socket on its own while a request went
+  // out that the socket could not take at once (the repaint of what the
+  // server lost) lies in the library's queue under Xlib's, which
+  // QueuedAlready does not count, and no longer in the socket the wait
+  // watches: the wait would sleep over it, a key among it waiting for the
+  // next event. The look before the wait moves it into Xlib's queue (a
+  // read that does not block), and the wait ends at once. The wait handles
+  // no event itself, so nothing it sends reads more after that look.
+  if (!fX->events.empty() || XEventsQueued(fX->display, QueuedAfterReading) > 0 || fX->drops->HasWork()) return;
   const int descriptor = ConnectionNumber(fX->display);
   WaitForDescriptors(descriptor, ticks);
-  // Whether the wait ended for the display (a look, not a read).
+  // The library held nothing when the wait began, and only the socket can
+  // have brought more: whether the wait ended for the display (a look, not
+  // a read).
   pollfd look{descriptor, POLLIN, 0};
   fX->mayRead = ::poll(&look, 1, 0) > 0;
   fX->lastRead = MonotonicTicks();

@@ -90,8 +90,10 @@ class X11Display : public DisplayBackEnd {
   // has carried out every request sent (tests and benchmarks).
   unsigned long FrameWindowID() const;
   void Sync();
-  // How many times the back end has read the X socket (each time until it
-  // was empty).
+  // How many times the back end has read the X socket to answer the
+  // program's questions (each time until it was empty); a wait's look
+  // before it sleeps, which takes what the X library read on its own, is
+  // not counted.
   uint64_t SocketReads() const;
 
  private:

@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 #include "platform/display/tests/X11TestKit.h"
 #include "platform/display/tools/XdndSource.h"
@@ -29,10 +30,12 @@
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -232,6 +235,89 @@ TEST_F(X11DisplayTest, AWakeUpReadsTheSocketOnceAndAWaitThatEndsWithItsTimeNotAt
     EXPECT_LE(made, 1u);
     break;
   }
+}
+
+// Whether the thread `tid` of this process sleeps in a system call (state S
+// in its /proc stat line, after the command's closing parenthesis); true
+// when the line cannot be read, as nothing can then be waited for.
+bool ThreadSleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'S';
+}
+
+// The X library reads the socket on its own while a request too large for
+// the socket goes out, and keeps what it read in a queue of its own, where
+// a wait on the socket does not see it. Here the frame repaints the whole
+// of itself, which the server lost, while a second client of the test
+// holds the server (a grab), so that the repaint waits for room in the
+// socket; once the program sleeps in that write, the holder sends a key to
+// the frame and lets the server go. The X library has read the key during
+// the repaint: the key is taken at once, without another event to wake the
+// wait (a wait of twenty seconds that slept over it fails).
+TEST_F(X11DisplayTest, AKeyTheXLibraryReadDuringARepaintIsTakenAtOnce) {
+  ShowFrame(1000, 800);
+  auto screen = PixelSurface::Make(1000, 800);
+  ASSERT_NE(screen, nullptr);
+  const Rect whole[] = {{0, 0, 800, 1000}};
+  // The whole frame presented once and a cursor set once: the questions
+  // of large requests and of the Render extension are answered before the
+  // grab, which would hold their answers.
+  fDisplay->Present(*screen, whole);
+  DisplayCursor cursor;
+  for (uint32_t& pixel : cursor.pixels) pixel = 0xFF000000;
+  fDisplay->SetCursor(cursor);
+  EventRecord event;
+  fDisplay->Sync();
+  while (fDisplay->NextEvent(event)) {
+  }
+  // The server loses the frame's contents: its exposure lies in the
+  // frame's socket, and the cursor set again (after which the display
+  // reads the socket at its next turn) takes it into Xlib's queue. The
+  // frame repaints the whole of itself when it handles the exposure.
+  XClearArea(fClient, fWindow, 0, 0, 0, 0, True);
+  XSync(fClient, False);
+  XSync(fClient, False);
+  ::Display* holder = XOpenDisplay(gServer->Name().c_str());
+  ASSERT_NE(holder, nullptr);
+  XGrabServer(holder);
+  XSync(holder, False);
+  fDisplay->SetCursor(cursor);
+  const pid_t program = pid_t(::syscall(SYS_gettid));
+  std::thread keyer([&] {
+    // The program sleeps in the repaint's write: asleep at four looks in
+    // a row, 5 ms apart (at most ten seconds; the key goes then anyway).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int asleep = 0; asleep < 4 && std::chrono::steady_clock::now() < deadline;) {
+      asleep = ThreadSleeps(program) ? asleep + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent key{};
+      key.xkey.type = type;
+      key.xkey.window = fWindow;
+      key.xkey.root = DefaultRootWindow(holder);
+      key.xkey.keycode = XKeysymToKeycode(holder, XK_a);
+      key.xkey.same_screen = True;
+      XSendEvent(holder, fWindow, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &key);
+    }
+    XSync(holder, False);
+    XUngrabServer(holder);
+    XSync(holder, False);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  bool typed = false;
+  while (!typed && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    fDisplay->WaitForEvent(1200);
+    while (fDisplay->NextEvent(event)) typed = typed || (event.what == keyDown && (event.message & charCodeMask) == 'a');
+  }
+  const auto taken = std::chrono::steady_clock::now() - start;
+  keyer.join();
+  XCloseDisplay(holder);
+  EXPECT_TRUE(typed);
+  EXPECT_LT(taken, std::chrono::seconds(10));
 }
 
 TEST_F(X11DisplayTest, KeysAndClicksFromXdotoolArriveAsToolboxEvents) {
