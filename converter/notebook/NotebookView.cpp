@@ -376,13 +376,14 @@ void TNoteBookWindow::Open() {
   auto* document = dynamic_cast<TDNAPCRDocument*>(GetDocument());
   const int16_t strip = document ? FloatingWindowOuterSize(document->GetPrimerDataWindowID()).v : 0;
   // The least of the room the window takes: forced onto the screen, its
-  // content is as tall as the room less the menu bar (ForceOnScreen), and
-  // it needs the height in which its pages show whole; as wide as it is
-  // with its frame.
+  // content is as tall as the room less the menu bar and 16 pixels for
+  // each window staggered before it (ForceOnScreen), and it needs the
+  // height in which its pages show whole; as wide as it is with its frame.
   const Point size = GetSize();
   const auto* notebook = FindSubViewAs<TNotebookView>(kNotebookID);
-  const int32_t height =
-      notebook ? notebook->WholePagesHeight() + GetMBarHeight() : size.v + kCaptionHeight + 2 * kFrameWidth;
+  const int16_t staggered = fWantsForceOnScreen ? StaggerCount() : 0;
+  const int32_t height = notebook ? ForcedRoomHeight(notebook->WholePagesHeight(), GetMBarHeight(), staggered)
+                                  : size.v + kCaptionHeight + 2 * kFrameWidth;
   const Point least{int16_t(height), int16_t(size.h + 2 * kFrameWidth)};
   SetStandardRect(DocumentRoom(area, FloatingWindowOuterSize(kToolsWindowEntry).h, strip, least,
                                FloatingWindowOuterSize(TSecondaryStructureWindow::kEntry)));
