@@ -24,6 +24,8 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
+
 extern const uint8_t kNotebookResources[];
 extern const size_t kNotebookResourcesSize;
 
@@ -71,6 +73,7 @@ void TNotebookView::DoPostCreate(TDocument* document) {
     }
   }
   fCreationFrame = GetFrame();
+  if (fPageContainer) fContainerCreationFrame = fPageContainer->GetFrame();
   SetIdleFreq(10);
   // The grey around the page container; a description may attach its own.
   if (!FindAdorner(kNotebookAdornerID)) AddAdorner(new TNotebookAdorner, 0, false);
@@ -112,9 +115,23 @@ bool TNotebookView::CommitShownPage() {
 }
 
 int32_t TNotebookView::WholePagesHeight() const {
-  const VRect& frame = GetFrame();
-  const int32_t pages = fPageContainer ? frame.top + fPageContainer->GetFrame().bottom : frame.bottom;
+  const int32_t pages =
+      fCreationFrame.top + (fPageContainer ? fContainerCreationFrame.bottom : fCreationFrame.Height());
   return pages + (fStatusBarShown ? kStatusBarHeight : 0);
+}
+
+VRect TNotebookView::PagesExtent() const {
+  const VRect extent = GetExtent();
+  return VRect{0, 0, std::max(extent.bottom, fCreationFrame.Height()), std::max(extent.right, fCreationFrame.Width())};
+}
+
+void TNotebookView::LayOutPageContainer(bool invalidate) {
+  if (!fPageContainer) return;
+  const VRect pages = PagesExtent();
+  VRect frame = fContainerCreationFrame;
+  frame.bottom += pages.Height() - fCreationFrame.Height();
+  frame.right += pages.Width() - fCreationFrame.Width();
+  fPageContainer->SetFrame(frame, invalidate);
 }
 
 void TNotebookView::SetStatusText(ConstStr255Param text) {
@@ -208,7 +225,9 @@ void TNotebookView::SwitchToPage(int16_t viewID, bool setTarget) {
   FailNIL(page);
   fPageLife = std::make_shared<char>(0);
   if (document) document->AddDependent(page);
-  page->Resize(fCreationFrame.Offset(-fCreationFrame.top, -fCreationFrame.left), GetExtent(), false);
+  // Made at its description's size, the page grows by as much as the
+  // notebook has since it was made (its page container has grown alike).
+  page->Resize(fCreationFrame.Offset(-fCreationFrame.top, -fCreationFrame.left), PagesExtent(), false);
   ForceRedraw();
   if (document) {
     auto* commit = new TCommitLastCommandCommand;
@@ -323,6 +342,7 @@ void TNotebookView::Resize(const VRect& oldSuperExtent, const VRect& newSuperExt
   const Rect frame = ToRect(VRect{0, 0, newSuperExtent.bottom - h, newSuperExtent.right});
   if (frame == GetFrame()) return;
   SetFrame(frame, invalidate);
+  LayOutPageContainer(invalidate);
   if (fTabs) fTabs->SetFrame(ViewToQDRect(GetExtent()));
   ForceRedraw();
 }
