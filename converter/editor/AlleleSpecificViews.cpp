@@ -353,6 +353,11 @@ void TAlleleSpecificPCRView::DoPostCreate(TDocument* document) {
   if (fConsensus) fConsensus->ComputeSize(false);
 }
 
+void TAlleleSpecificPCRView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
+  TView::FrameChanged(oldFrame, newFrame, invalidate);
+  KeepDistanceFromEdges(this, oldFrame, newFrame, {kHorizontalBarID, kConsensusID}, {kVerticalBarID}, invalidate);
+}
+
 void TAlleleSpecificPCRView::Draw(const VRect& area) {
   Rect r = ViewToQDRect(area);
   EraseRect(&r);

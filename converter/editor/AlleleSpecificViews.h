@@ -152,6 +152,10 @@ class TAlleleSpecificPCRView : public TView {
   void Draw(const VRect& area) override;
   // Leaving the page starts the search when the document is ready.
   void Activate(bool entering) override;
+  // The page grown or shrunk with its window: the scrollers grow with it,
+  // the horizontal bar and the consensus keep their distance from its
+  // bottom, the vertical bar from its right edge.
+  void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
 
   TAlignmentNamesView* GetNamesView() const { return fNames; }
   TAlignmentView* GetAlignmentView() const { return fAlignment; }

@@ -327,6 +327,11 @@ void TDNAEditor::ComputeSize(bool redraw) {
   }
 }
 
+void TDNAEditor::Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) {
+  Inherited::Resize(oldSuperExtent, newSuperExtent, invalidate);
+  if (dynamic_cast<TScroller*>(GetSuperView())) ComputeSize(invalidate);
+}
+
 void TDNAEditor::CalcMinFrame(VRect& frame) {
   TFloatOwnerView::CalcMinFrame(frame);
   CalcMinFrameBottom(frame);

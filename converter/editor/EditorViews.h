@@ -201,6 +201,11 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // AdjustFrame with CalcMinFrame); the scroller around it scrolls over all
   // of it.
   virtual void ComputeSize(bool redraw);
+  // In a scroller that grew or shrank (with its page), the editor takes
+  // the scroller's width by its size rules and its size again
+  // (ComputeSize): at least as tall as the scroller, which scrolls over
+  // all of it.
+  void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) override;
   // The size again when the lines laid out since it was set changed the
   // height they are counted at.
   void FollowLaidOutHeight(bool redraw);

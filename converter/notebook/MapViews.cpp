@@ -457,9 +457,11 @@ void TMapView::DoSetupMenus() {
 
 void TMapView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
   Inherited::FrameChanged(oldFrame, newFrame, invalidate);
-  const int32_t dv = newFrame.Height() - oldFrame.Height(), dh = newFrame.Width() - oldFrame.Width();
-  if (fScale && dv != 0) fScale->SetFrame(fScale->GetFrame().Offset(dv, 0), invalidate);
-  if (fGCAxis && dh != 0) fGCAxis->SetFrame(fGCAxis->GetFrame().Offset(0, dh), invalidate);
+  // The zoom, the switches and the status text stay below the pair map,
+  // the %GC scale and the vertical bar beside the maps' right edge.
+  KeepDistanceFromEdges(this, oldFrame, newFrame,
+                        {Id("SCAL"), Id("OPT "), Id("Tm  "), Id("GC  "), Id("FILE"), Id("STAT"), Id("scrh")},
+                        {Id("GCPT"), Id("scrl")}, invalidate);
   if (fFeatureMap) fFeatureMap->Refresh();
   if (fPairMap) fPairMap->Refresh(invalidate);
 }

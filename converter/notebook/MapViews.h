@@ -199,6 +199,10 @@ class TMapView : public TNotebookBaseView {
   // set-up and its print handler (a behaviour of the pair map) are then in
   // the target chain, which reaches no view of the page otherwise.
   TView* GetFirstTargetView() override;
+  // The page grown or shrunk with its window: the zoom, the switches, the
+  // status text and the horizontal bar keep their distance from its
+  // bottom, the %GC scale and the vertical bar from its right edge; the
+  // maps take their scrollers' new widths.
   void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
   void RedrawAxes();
 

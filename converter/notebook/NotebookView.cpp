@@ -24,6 +24,8 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
+
 extern const uint8_t kNotebookResources[];
 extern const size_t kNotebookResourcesSize;
 
@@ -71,6 +73,7 @@ void TNotebookView::DoPostCreate(TDocument* document) {
     }
   }
   fCreationFrame = GetFrame();
+  if (fPageContainer) fContainerCreationFrame = fPageContainer->GetFrame();
   SetIdleFreq(10);
   // The grey around the page container; a description may attach its own.
   if (!FindAdorner(kNotebookAdornerID)) AddAdorner(new TNotebookAdorner, 0, false);
@@ -112,9 +115,23 @@ bool TNotebookView::CommitShownPage() {
 }
 
 int32_t TNotebookView::WholePagesHeight() const {
-  const VRect& frame = GetFrame();
-  const int32_t pages = fPageContainer ? frame.top + fPageContainer->GetFrame().bottom : frame.bottom;
+  const int32_t pages =
+      fCreationFrame.top + (fPageContainer ? fContainerCreationFrame.bottom : fCreationFrame.Height());
   return pages + (fStatusBarShown ? kStatusBarHeight : 0);
+}
+
+VRect TNotebookView::PagesExtent() const {
+  const VRect extent = GetExtent();
+  return VRect{0, 0, std::max(extent.bottom, fCreationFrame.Height()), std::max(extent.right, fCreationFrame.Width())};
+}
+
+void TNotebookView::LayOutPageContainer(bool invalidate) {
+  if (!fPageContainer) return;
+  const VRect pages = PagesExtent();
+  VRect frame = fContainerCreationFrame;
+  frame.bottom += pages.Height() - fCreationFrame.Height();
+  frame.right += pages.Width() - fCreationFrame.Width();
+  fPageContainer->SetFrame(frame, invalidate);
 }
 
 void TNotebookView::SetStatusText(ConstStr255Param text) {
@@ -208,7 +225,9 @@ void TNotebookView::SwitchToPage(int16_t viewID, bool setTarget) {
   FailNIL(page);
   fPageLife = std::make_shared<char>(0);
   if (document) document->AddDependent(page);
-  page->Resize(fCreationFrame.Offset(-fCreationFrame.top, -fCreationFrame.left), GetExtent(), false);
+  // Made at its description's size, the page grows by as much as the
+  // notebook has since it was made (its page container has grown alike).
+  page->Resize(fCreationFrame.Offset(-fCreationFrame.top, -fCreationFrame.left), PagesExtent(), false);
   ForceRedraw();
   if (document) {
     auto* commit = new TCommitLastCommandCommand;
@@ -323,6 +342,7 @@ void TNotebookView::Resize(const VRect& oldSuperExtent, const VRect& newSuperExt
   const Rect frame = ToRect(VRect{0, 0, newSuperExtent.bottom - h, newSuperExtent.right});
   if (frame == GetFrame()) return;
   SetFrame(frame, invalidate);
+  LayOutPageContainer(invalidate);
   if (fTabs) fTabs->SetFrame(ViewToQDRect(GetExtent()));
   ForceRedraw();
 }
@@ -376,13 +396,14 @@ void TNoteBookWindow::Open() {
   auto* document = dynamic_cast<TDNAPCRDocument*>(GetDocument());
   const int16_t strip = document ? FloatingWindowOuterSize(document->GetPrimerDataWindowID()).v : 0;
   // The least of the room the window takes: forced onto the screen, its
-  // content is as tall as the room less the menu bar (ForceOnScreen), and
-  // it needs the height in which its pages show whole; as wide as it is
-  // with its frame.
+  // content is as tall as the room less the menu bar and 16 pixels for
+  // each window staggered before it (ForceOnScreen), and it needs the
+  // height in which its pages show whole; as wide as it is with its frame.
   const Point size = GetSize();
   const auto* notebook = FindSubViewAs<TNotebookView>(kNotebookID);
-  const int32_t height =
-      notebook ? notebook->WholePagesHeight() + GetMBarHeight() : size.v + kCaptionHeight + 2 * kFrameWidth;
+  const int16_t staggered = fWantsForceOnScreen ? StaggerCount() : 0;
+  const int32_t height = notebook ? ForcedRoomHeight(notebook->WholePagesHeight(), GetMBarHeight(), staggered)
+                                  : size.v + kCaptionHeight + 2 * kFrameWidth;
   const Point least{int16_t(height), int16_t(size.h + 2 * kFrameWidth)};
   SetStandardRect(DocumentRoom(area, FloatingWindowOuterSize(kToolsWindowEntry).h, strip, least,
                                FloatingWindowOuterSize(TSecondaryStructureWindow::kEntry)));

@@ -113,8 +113,8 @@ class TNotebookView : public TDocumentNotebook {
   CTabDrawObj* GetTabStrip() const { return fTabs.get(); }
   TView* GetPageContainer() const { return fPageContainer; }
   // The height of the window's content in which the pages show whole: the
-  // notebook down to its page container's bottom, and the status bar below
-  // it while shown.
+  // notebook down to its page container's bottom as the window's
+  // description made them, and the status bar below it while shown.
   int32_t WholePagesHeight() const;
 
   // ---- the focus frame of the current tab
@@ -131,10 +131,19 @@ class TNotebookView : public TDocumentNotebook {
   bool DoKeyEvent(const EventRecord& event) override;
   bool DoMenuCommand(CommandNumber command) override;
   void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
-  // Fills the window, less the status bar when it is shown.
+  // Fills the window, less the status bar when it is shown; the page
+  // container and the page in it follow (LayOutPageContainer).
   void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) override;
 
  private:
+  // The notebook's extent, at least as large as when it was made in each
+  // direction: the pages grow with the window, and in a window smaller
+  // than its description they keep their description's size, cut by the
+  // window, where the window's growing shows them again.
+  VRect PagesExtent() const;
+  // The page container grows from its frame at creation by as much as the
+  // pages' extent did; its page follows by its size rules.
+  void LayOutPageContainer(bool invalidate);
   void SwitchToPage(int16_t viewID, bool setTarget);
   void RemoveCurrentPage();
   int16_t PageTableEntry(int16_t index) const;
@@ -149,6 +158,7 @@ class TNotebookView : public TDocumentNotebook {
   bool fStatusBarShown = true;
   std::vector<int16_t> fPageTable;
   VRect fCreationFrame;
+  VRect fContainerCreationFrame;
   int16_t fCurrentPageViewID = 0;
   bool fAlternativeParameters = false;
   bool fPageShown = false;

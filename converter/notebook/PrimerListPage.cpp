@@ -138,7 +138,6 @@ void TPrimerPairsView::DoPostCreate(TDocument* document) {
   fCustomizeButton = FindSubViewAs<TControl>(kCustomizeID);
   fSaveButton = FindSubViewAs<TControl>(kSaveID);
   fOptimalCheckBox = FindSubViewAs<TControl>(kOptimalID);
-  fPanel = FindSubView(kPanelID);
   if (TView* help = FindSubView(kHelpID)) help->Show(false, false);
   TDNAPCRDocument* design = GetDesignDocument();
   const int16_t kind = design ? design->GetDocumentType() : 0;
@@ -287,11 +286,12 @@ void TPrimerPairsView::DoSetupMenus() {
 
 void TPrimerPairsView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
   Inherited::FrameChanged(oldFrame, newFrame, invalidate);
-  const int32_t dv = newFrame.Height() - oldFrame.Height();
-  if (fPanel && dv != 0) {
-    const VRect panel = fPanel->GetFrame();
-    fPanel->SetFrame(VRect{panel.top + dv, panel.left, panel.bottom + dv, panel.right}, invalidate);
-  }
+  KeepDistanceFromEdges(this, oldFrame, newFrame, {kPanelID, kHorizontalBarID}, {kVerticalBarID}, invalidate);
+  // The scrollers grown or shrunk with the page scroll as far as the table
+  // reaches.
+  if (fGroupHeader) FitScroller(fGroupHeader, invalidate);
+  if (fHeader) FitScroller(fHeader, invalidate);
+  if (fGrid) FitScroller(fGrid, invalidate);
 }
 
 void TPrimerPairsView::RunColumnDialog() {

@@ -70,7 +70,9 @@ class TPrimerPairsView : public TNotebookBaseView {
   // target (no view of the page wants to be one).
   void Activate(bool entering) override;
   void DoSetupMenus() override;
-  // 'PANL' keeps its distance from the page's bottom.
+  // 'PANL' and the horizontal bar keep their distance from the page's
+  // bottom, the vertical bar from its right edge; the table's scrollers
+  // follow their new sizes.
   void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
 
   // Called on changes 2001 and 2003; nothing here.
@@ -104,7 +106,6 @@ class TPrimerPairsView : public TNotebookBaseView {
   TControl* fCustomizeButton = nullptr;
   TControl* fSaveButton = nullptr;
   TControl* fOptimalCheckBox = nullptr;
-  TView* fPanel = nullptr;
 };
 
 // A text grid that can draw a range of its cells into a rectangle of the

@@ -310,6 +310,11 @@ bool TSequenceView::DoMenuCommand(CommandNumber command) {
   return true;
 }
 
+void TSequenceView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {
+  TNotebookBaseView::FrameChanged(oldFrame, newFrame, invalidate);
+  KeepDistanceFromEdges(this, oldFrame, newFrame, {}, {Id("scrl")}, invalidate);
+}
+
 // ---- the multiplex page ---------------------------------------------------------
 
 void TMultiplexSequenceView::DoPostCreate(TDocument* document) {

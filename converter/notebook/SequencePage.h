@@ -61,6 +61,9 @@ class TSequenceView : public TNotebookBaseView, public MCommitsTypedValues {
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   void DoSetupMenus() override;
   bool DoMenuCommand(CommandNumber command) override;
+  // The page grown or shrunk with its window: the editor's scroller grows
+  // with it, and the bar beside it keeps its distance from the right edge.
+  void FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) override;
 
   int32_t GetChangeCount() const { return fChangeCount; }
   int16_t GetFloatingWindowID() const { return fFloatingWindowID; }

@@ -16,13 +16,22 @@ Point StaggeredLocation(const Rect& frame, const Rect& standard, Point step, int
   return Point{int16_t(frame.top + k * step.v), int16_t(frame.left + k * step.h)};
 }
 
+namespace {
+// What a staggered window loses of its forced height.
+constexpr int32_t kStaggerHeightStep = 16;
+}  // namespace
+
 Point ForcedWindowSize(const Rect& frame, const Rect& standard, int16_t menuBarHeight, int16_t staggerCount,
                        const Rect& limits) {
-  int32_t height = (standard.bottom - standard.top) - menuBarHeight - 16 * int32_t(staggerCount);
+  int32_t height = (standard.bottom - standard.top) - menuBarHeight - kStaggerHeightStep * int32_t(staggerCount);
   int32_t width = frame.right;
   height = std::clamp<int32_t>(height, limits.top, std::max<int32_t>(limits.top, limits.bottom));
   width = std::clamp<int32_t>(width, limits.left, std::max<int32_t>(limits.left, limits.right));
   return Point{int16_t(height), int16_t(width)};
+}
+
+int32_t ForcedRoomHeight(int32_t height, int16_t menuBarHeight, int16_t staggerCount) {
+  return height + menuBarHeight + kStaggerHeightStep * int32_t(staggerCount);
 }
 
 bool FitsSmallScreen(const Rect& frame, const Rect& screen) {

@@ -25,6 +25,12 @@ Point StaggeredLocation(const Rect& frame, const Rect& standard, Point step, int
 Point ForcedWindowSize(const Rect& frame, const Rect& standard, int16_t menuBarHeight, int16_t staggerCount,
                        const Rect& limits);
 
+// The height of the standard rectangle in which a window forced onto the
+// screen gets `height` (ForcedWindowSize before its pinning): that height,
+// the menu bar's, and 16 pixels for each of the `staggerCount` windows
+// staggered before it.
+int32_t ForcedRoomHeight(int32_t height, int16_t menuBarHeight, int16_t staggerCount);
+
 // Whether a forced window may stay as it is: on a 512 x 342 screen whose
 // bounds hold the frame's bottom-right corner.
 bool FitsSmallScreen(const Rect& frame, const Rect& screen);

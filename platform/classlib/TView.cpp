@@ -184,6 +184,20 @@ void TView::Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, boo
   SetFrame(frame, invalidate);
 }
 
+void KeepDistanceFromEdges(TView* view, const VRect& oldFrame, const VRect& newFrame,
+                           std::initializer_list<IDType> fromBottom, std::initializer_list<IDType> fromRight,
+                           bool invalidate) {
+  const int32_t dv = newFrame.Height() - oldFrame.Height(), dh = newFrame.Width() - oldFrame.Width();
+  const auto move = [&](std::initializer_list<IDType> ids, int32_t down, int32_t right) {
+    if (down == 0 && right == 0) return;
+    for (IDType id : ids)
+      if (TView* sub = view->FindSubView(id); sub && sub != view)
+        sub->SetFrame(sub->GetFrame().Offset(down, right), invalidate);
+  };
+  move(fromBottom, dv, 0);
+  move(fromRight, 0, dh);
+}
+
 // ---- coordinates --------------------------------------------------------------
 
 VPoint TView::GetOffsetIn(const TView* ancestor) const {

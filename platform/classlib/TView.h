@@ -38,6 +38,7 @@
 #include "platform/toolbox/MacTypes.h"
 #include "platform/toolbox/ScrollEvents.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,16 @@ class TView : public TEventHandler {
   };
   std::vector<Adornment> fAdorners;  // by priority, in the order added
 };
+
+// Size rules size a view's subviews but never move them: after a view's
+// frame changed from `oldFrame` to `newFrame`, its subviews with the
+// identifiers of `fromBottom` move down by the change of its height and
+// those of `fromRight` right by the change of its width, so that they keep
+// their distance from its bottom and right edges. Identifiers it lacks are
+// passed over.
+void KeepDistanceFromEdges(TView* view, const VRect& oldFrame, const VRect& newFrame,
+                           std::initializer_list<IDType> fromBottom, std::initializer_list<IDType> fromRight,
+                           bool invalidate);
 
 // Draws on a view, before or after it (TView::AddAdorner).
 class TAdorner : public TObject {

@@ -61,12 +61,12 @@ ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 now_ms() { date +%s%3N; }
 
 # Where things are (as in drops_x11, measured on its pictures): the
-# design's editor from 57, 144 to 727, 525 (a hilite's inverted band along
-# its inner edge: 726 on the right); the Sequence menu's title at 182; the
+# design's editor from 57, 144 to 767, 563 (a hilite's inverted band along
+# its inner edge: 766 on the right); the Sequence menu's title at 182; the
 # find-and-exclude dialog's Add Files… at 476, 119, its Cancel at 389, 355;
 # the Open dialog's list of chosen files 300..600 x 422..550.
 black=000000 white=FFFFFF navy=000080
-editor=400,300 editor_edge=726,400
+editor=400,300 editor_edge=766,400
 
 xdotool key --window "$id" ctrl+n
 shoot_until "$work/new.png" "the new design was not drawn" "300,30=$navy" "$editor=$white"

@@ -77,8 +77,9 @@ start_program_shown "$program" "$xframe" "$scripts"
 
 # Where things are (the frame fills the screen; measured once on the
 # pictures, which a person looked at): the design's window at 40, 40, its
-# editor from 57, 144 to 727, 525 (a hilite's inverted band along its inner
-# edge: 726 on the right), base columns 7 pixels wide from h 59 in blocks of
+# pages grown with it (forced to 558 x 760, 38 down and 40 across), its
+# editor from 57, 144 to 767, 563 (a hilite's inverted band along its inner
+# edge: 766 on the right), base columns 7 pixels wide from h 59 in blocks of
 # 10, rows 14 pixels high; the Sequence menu's title at 182 on the menu bar.
 # The find-and-exclude dialog's list 92..410 x 110..230 (its rows 16 high,
 # the hilite outside it: 90 on the left), its Add Files… button at 476, 119
@@ -87,7 +88,7 @@ start_program_shown "$program" "$xframe" "$scripts"
 # member table 68..572 x 68..357 (the hilite inside: 70), rows 16 high from
 # v 86.
 black=000000 white=FFFFFF grey=C0C0C0 navy=000080
-editor=400,300 editor_edge=726,400
+editor=400,300 editor_edge=766,400
 
 # 01: Control+N, a new design; two files held over its editor are refused.
 xdotool key --window "$id" ctrl+n

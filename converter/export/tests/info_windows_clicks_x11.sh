@@ -96,8 +96,8 @@ shoot_until "$shots/clicks-5-closed.png" "the data window did not close" "$capti
 # The Map page, then the Primers page again: the data window stays hidden
 # (a second picture a second later shows it still hidden). The page made
 # anew scrolls its selected row into view: the list's last whole row, along
-# v 448.
-revealed=65,448
+# v 487 (the page grown with its window, forced to 558 pixels high, by 38).
+revealed=65,487
 xdotool mousemove --window "$id" "$(tab_centre 4)" $((top + 14)) click 1
 shoot_until "$shots/clicks-6-map.png" "the Map page did not show" "$(tab_centre 4),$((top + 22))!$black" "$caption!$navy"
 xdotool mousemove --window "$id" "$(tab_centre 3)" $((top + 14)) click 1

@@ -86,21 +86,21 @@ span_of() {
       END { if (lo == "") print "none"; else print lo, hi }'
 }
 
-# Frame coordinates (the document window's content at 40, 40 fills the
-# frame; the page at 50, 62): the feature map's view from h 84 to 714,
-# its band from v 90 to 162; the pair map's view from h 84 to 714 and v
-# 210 to 482, rows 40 high; the zoom strip from h 54 to 174 along v 502 to
-# 528, its label from h 82; the tab strip along v 54, tab i centred at
-# h 84 + 75 i.
+# Frame coordinates (the document window's content at 40, 40, forced to
+# 558 x 760, its page grown with it by 38 down and 40 across; the page at
+# 49, 64): the feature map's view from h 84 to 754, its band from v 90 to
+# 162; the pair map's view from h 84 to 754 and v 210 to 520, rows 40
+# high; the zoom strip from h 54 to 174 along v 540 to 566, its label
+# from h 82; the tab strip along v 54, tab i centred at h 84 + 75 i.
 black=000000 white=FFFFFF red=FF0000 band=CCCCFF navy=000080
 tab_centre() { echo $((84 + 75 * $1)); }
-feature_band() { span_of "$1" 630 73 84 90 $band h; }
-strip_band() { span_of "$1" 630 272 84 210 $band "${2:-h}"; }
+feature_band() { span_of "$1" 670 73 84 90 $band h; }
+strip_band() { span_of "$1" 670 310 84 210 $band "${2:-h}"; }
 
 # Has the feature map a band and the pair map a red pair?
 pairs_drawn() {
   local b r
-  b=$(feature_band "$1") r=$(span_of "$1" 630 272 84 210 $red h)
+  b=$(feature_band "$1") r=$(span_of "$1" 670 310 84 210 $red h)
   echo "band $b, red $r"
   [ "$b" != none ] && [ "$r" != none ]
 }
@@ -114,20 +114,20 @@ echo "band at 1 X: $band_left..$band_right"
 # The zoom menu: pressed on the zoom strip (beside '+'), it opens with the
 # current item "1 X" under the mouse and highlighted; released on the
 # fifth item, 4 items (16 pixels each) lower.
-menu_open() { [ "$(pixel_at "$1" 170 523)" = $navy ]; }
-xdotool mousemove --window "$id" 165 516 mousedown 1
+menu_open() { [ "$(pixel_at "$1" 170 561)" = $navy ]; }
+xdotool mousemove --window "$id" 165 554 mousedown 1
 shoot_until_check "$shots/map-pairs-2-menu.png" "the zoom menu did not open" menu_open
-xdotool mousemove --window "$id" 175 586
+xdotool mousemove --window "$id" 175 624
 xdotool mouseup 1
 
 # At 16 X the label reads "16 X" (ending at h 109, where "1 X" ends at
-# 101; the left stroke of its 6 at 90, 516) and the scroller has revealed
+# 101; the left stroke of its 6 at 90, 554) and the scroller has revealed
 # at least 100 pixels of the selected pair's band.
 zoomed_16() {
   local label b
-  label=$(span_of "$1" 46 16 80 508 $black h) b=$(feature_band "$1")
+  label=$(span_of "$1" 46 16 80 546 $black h) b=$(feature_band "$1")
   echo "label $label, band $b"
-  [ "$label" = "82 109" ] && [ "$(pixel_at "$1" 90 516)" = $black ] &&
+  [ "$label" = "82 109" ] && [ "$(pixel_at "$1" 90 554)" = $black ] &&
     [ "$b" != none ] && [ $((${b#* } - ${b% *})) -ge 99 ]
 }
 shoot_until_check "$shots/map-pairs-3-16x.png" "the maps were not drawn at 16 X" zoomed_16
@@ -157,8 +157,8 @@ xdotool mousemove --window "$id" $(((label_left + label_right) / 2)) $((top + 15
 bar_lefts() {
   local file=$1 top=$2 row left
   for row in $(seq $((top - 2 - 40 * 6)) 40 $((top - 2 + 40 * 6))); do
-    [ "$row" -ge 210 ] && [ $((row + 40)) -le 483 ] || continue
-    read -r left _ < <(span_of "$file" 630 1 84 $((row + 24)) "$red|0000FF" h)
+    [ "$row" -ge 210 ] && [ $((row + 40)) -le 521 ] || continue
+    read -r left _ < <(span_of "$file" 670 1 84 $((row + 24)) "$red|0000FF" h)
     [ "$left" = none ] || echo "$row $left"
   done
 }
@@ -212,23 +212,23 @@ moved() {
 shoot_until_check "$shots/map-pairs-6-other-row.png" "the click on another row did not move the band" moved
 
 # Still at 16 X with that pair selected (its forward primer near base 330,
-# x 5,500 of the 10,080-pixel maps), the horizontal scroll bar's thumb
-# (16 pixels; its left edge from h 99 to 681 along v 491 covers the
-# scroll from 0 to 9,450) is dragged left by 223 pixels, to a scroll of
-# about 1,400: the view shows the coding region's start (base 101, x
-# 1,698, h 385 in the view): its arrow's red tail from v 147 to 157 inside
-# the view, its bottom line along v 157 running on to the view's right
-# edge (the Tm curve crosses the top line).
-read -r thumb _ < <(span_of "$shots/map-pairs-6-other-row.png" 590 1 100 491 $black h)
+# x 5,900 of the 10,720-pixel maps), the horizontal scroll bar's thumb
+# (16 pixels; its left edge from h 99 to 721 along v 529 covers the
+# scroll from 0 to 10,050) is dragged left by 238 pixels, to a scroll of
+# about 1,500: the view shows the coding region's start (base 101, x
+# 1,805): its arrow's red tail from v 147 to 157 inside the view, its
+# bottom line along v 157 running on to the view's right edge (the Tm
+# curve crosses the top line).
+read -r thumb _ < <(span_of "$shots/map-pairs-6-other-row.png" 630 1 100 529 $black h)
 thumb=$((thumb + 8))
-xdotool mousemove --window "$id" "$thumb" 491 mousedown 1 mousemove --window "$id" $((thumb - 223)) 491 mouseup 1
+xdotool mousemove --window "$id" "$thumb" 529 mousedown 1 mousemove --window "$id" $((thumb - 238)) 529 mouseup 1
 coding_start() {
   local line tail
-  line=$(span_of "$1" 630 1 84 157 $red h)
+  line=$(span_of "$1" 670 1 84 157 $red h)
   [ "$line" != none ] || { echo "no red along v 157"; return 1; }
   tail=$(span_of "$1" 1 20 "${line% *}" 142 $red v)
   echo "red along v 157: $line, at its left end: $tail, band $(feature_band "$1")"
-  [ "${line% *}" -gt 100 ] && [ "${line#* }" -ge 710 ] && [ "$tail" = "147 157" ] && [ "$(feature_band "$1")" = none ]
+  [ "${line% *}" -gt 100 ] && [ "${line#* }" -ge 750 ] && [ "$tail" = "147 157" ] && [ "$(feature_band "$1")" = none ]
 }
 shoot_until_check "$shots/map-pairs-6b-left-of-pair.png" "the coding region left of the selected pair was not drawn" coding_start
 
@@ -236,28 +236,28 @@ shoot_until_check "$shots/map-pairs-6b-left-of-pair.png" "the coding region left
 # "1 X" is 4 items higher), so that the maps print on a few pages.
 zoomed_1() {
   local label
-  label=$(span_of "$1" 46 16 80 508 $black h)
+  label=$(span_of "$1" 46 16 80 546 $black h)
   echo "label $label"
-  [ "$label" = "82 101" ] && [ "$(pixel_at "$1" 83 520)" = $black ]
+  [ "$label" = "82 101" ] && [ "$(pixel_at "$1" 83 558)" = $black ]
 }
-xdotool mousemove --window "$id" 165 516 mousedown 1
-xdotool mousemove --window "$id" 175 452
+xdotool mousemove --window "$id" 165 554 mousedown 1
+xdotool mousemove --window "$id" 175 490
 xdotool mouseup 1
 shoot_until_check "$shots/map-pairs-7-1x.png" "the zoom menu did not go back to 1 X" zoomed_1
 
-# A click on the feature map at base 525 (h 634 at 1 X), right of the
+# A click on the feature map at base 525 (h 669 at 1 X), right of the
 # selected pair, selects a pair that covers it (the one from 496 to 546):
 # the band moves over the clicked column, and the Primer Data window (its
 # rows of figures from v 645 to 700) shows the new pair's.
 read -r band_left band_right < <(feature_band "$shots/map-pairs-7-1x.png")
 data_rows=550x56+20+645
 data_before=$(signature "$shots/map-pairs-7-1x.png" $data_rows)
-xdotool mousemove --window "$id" 634 120 click 1
+xdotool mousemove --window "$id" 669 120 click 1
 followed() {
   local b
   b=$(feature_band "$1")
   echo "band $b (was $band_left $band_right), Primer Data $(signature "$1" $data_rows | cut -c1-8)"
-  [ "$b" != none ] && [ "${b% *}" -le 634 ] && [ "${b#* }" -ge 634 ] &&
+  [ "$b" != none ] && [ "${b% *}" -le 669 ] && [ "${b#* }" -ge 669 ] &&
     [ "$(signature "$1" $data_rows)" != "$data_before" ]
 }
 shoot_until_check "$shots/map-pairs-7b-feature-click.png" "the click on the feature map did not move the band and the Primer Data" followed
@@ -275,12 +275,12 @@ xdotool mousemove --window "$id" 60 220
 shoot_until_check "$shots/map-pairs-8-file-menu.png" "Print One Copy was not offered" item_highlighted
 xdotool mouseup 1
 answer_alert "$shots/map-pairs-8-file-menu.png" "$shots/map-pairs-8b-print-folder.png" "the print folder's alert"
-xdotool mousemove --window "$id" 141 516 click 1
-# "2 X": the top right of the 2 at 88, 513, where the 1's stem at 85, 515
+xdotool mousemove --window "$id" 141 554 click 1
+# "2 X": the top right of the 2 at 88, 551, where the 1's stem at 85, 553
 # is not.
 zoomed_2() {
-  [ "$(span_of "$1" 46 16 80 508 $black h)" = "82 101" ] && [ "$(pixel_at "$1" 88 513)" = $black ] &&
-    [ "$(pixel_at "$1" 85 515)" = $white ]
+  [ "$(span_of "$1" 46 16 80 546 $black h)" = "82 101" ] && [ "$(pixel_at "$1" 88 551)" = $black ] &&
+    [ "$(pixel_at "$1" 85 553)" = $white ]
 }
 shoot_until_check "$shots/map-pairs-9-printed.png" "the program did not go on after printing" zoomed_2
 

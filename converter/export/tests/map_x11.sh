@@ -46,23 +46,26 @@ new_dna_document "$scripts"
 left=40 top=40
 tab_centre() { echo $((left + 7 + 75 * $1 + 37)); }
 line_v=$((top + 22))
-# On the Map page (in the frame): the map's line along v 192 from h 85,
-# its right end's tick at h 711 at 1 X (from v 188); the horizontal scroll
-# bar along v 492, its thumb's left edge at h 114 when zoomed; the zoom
-# strip's buttons from v 506 to 526, '-' from h 53 to 77 and '+' from h
-# 129 to 153, and its label from h 78, v 509: "1 X" has the foot of its 1
-# at 83, 520, "2 X" the right of its top at 87, 513 (which "1 X" leaves
-# white) and its foot along v 520, "4 X" the bar of its 4 at 82, 518. Each button's 16 x 16 icon lies 4 pixels in from its left
-# and 2 down: the signs' bars along v 515 and 516 (the minus from h 60 to
-# 69, the plus from 136 to 145, its upright along h 140 and 141 from v 511
-# to 520), their shadows one pixel below and to the right (grey 888888),
-# the face around them DDDDDD while a button is up.
+# The window is forced to 558 x 760 (its description 520 x 720), and its
+# pages grow with it: 38 pixels down and 40 to the right. On the Map page
+# (in the frame): the map's line along v 192 from h 85, its right end's
+# tick at h 751 at 1 X (from v 188); the horizontal scroll bar along v
+# 530, its thumb's left edge at h 114 when zoomed; the zoom strip's
+# buttons from v 544 to 564, '-' from h 53 to 77 and '+' from h 129 to
+# 153, and its label from h 78, v 547: "1 X" has the foot of its 1 at 83,
+# 558, "2 X" the right of its top at 87, 551 (which "1 X" leaves white)
+# and its foot along v 558, "4 X" the bar of its 4 at 82, 556. Each
+# button's 16 x 16 icon lies 4 pixels in from its left and 2 down: the
+# signs' bars along v 553 and 554 (the minus from h 60 to 69, the plus
+# from 136 to 145, its upright along h 140 and 141 from v 549 to 558),
+# their shadows one pixel below and to the right (grey 888888), the face
+# around them DDDDDD while a button is up.
 # Where none of the page's views draws (between the two maps along v 207,
-# right of the vertical scroll bar at h 740) the page shows the kit's grey,
+# right of the vertical scroll bar at h 780) the page shows the kit's grey,
 # not what the page shown before left there.
 black=000000 white=FFFFFF grey=C0C0C0 face=DDDDDD shadow=888888
-icons_up=("140,515=$black" "140,511=$black" "141,520=$black" "146,515=$shadow" "142,521=$shadow" "138,511=$face"
-  "65,515=$black" "60,516=$black" "69,516=$black" "70,515=$shadow" "65,517=$shadow" "65,511=$face")
+icons_up=("140,553=$black" "140,549=$black" "141,558=$black" "146,553=$shadow" "142,559=$shadow" "138,549=$face"
+  "65,553=$black" "60,554=$black" "69,554=$black" "70,553=$shadow" "65,555=$shadow" "65,549=$face")
 
 # The new document shows its Sequence page: the editor white under the
 # page's grey.
@@ -71,27 +74,27 @@ shoot_until "$shots/map-0-new.png" "the document's notebook was not drawn" \
 
 xdotool mousemove --window "$id" "$(tab_centre 4)" $((top + 14)) click 1
 shoot_until "$shots/map-1-tab.png" "the Map page at 1 X was not drawn" \
-  "400,192=$black" "711,188=$black" "114,492=$white" "83,520=$black" "82,518=$white" \
-  "400,207=$grey" "740,300=$grey" "${icons_up[@]}"
-convert "$shots/map-1-tab.png" -crop 110x26+50+503 +repage -filter point -resize 800% "$shots/map-1-zoom-strip.png"
+  "400,192=$black" "751,188=$black" "114,530=$white" "83,558=$black" "82,556=$white" \
+  "400,207=$grey" "780,300=$grey" "${icons_up[@]}"
+convert "$shots/map-1-tab.png" -crop 110x26+50+541 +repage -filter point -resize 800% "$shots/map-1-zoom-strip.png"
 [ "$(pixel_at "$shots/map-1-tab.png" "$(tab_centre 4)" "$line_v")" != "$black" ] || fail "the Map tab is not the one shown"
 [ "$(pixel_at "$shots/map-1-tab.png" "$(tab_centre 0)" "$line_v")" = "$black" ] || fail "the sequence tab is still shown"
 
 # '+' once (2 X: the tick leaves the page), then once more (4 X).
-xdotool mousemove --window "$id" 141 516 click 1
-shoot_until "$shots/map-2-plus.png" "'+' did not zoom in" "711,188=$white"
-xdotool mousemove --window "$id" 141 516 click 1
+xdotool mousemove --window "$id" 141 554 click 1
+shoot_until "$shots/map-2-plus.png" "'+' did not zoom in" "751,188=$white"
+xdotool mousemove --window "$id" 141 554 click 1
 shoot_until "$shots/map-2-plus-twice.png" "the Map page at 4 X was not drawn" \
-  "400,192=$black" "711,192=$black" "711,188=$white" "114,492=$black" "82,518=$black" "83,520=$white"
+  "400,192=$black" "751,192=$black" "751,188=$white" "114,530=$black" "82,556=$black" "83,558=$white"
 
 # '-' pressed: its face goes down (888888) with the icon darkened (the
 # shadow 444444), the sign still whole; released on it: 2 X, both buttons
 # up with their icons.
-xdotool mousemove --window "$id" 65 516 mousedown 1
+xdotool mousemove --window "$id" 65 554 mousedown 1
 shoot_until "$shots/map-3-minus-pressed.png" "'-' was not drawn pressed" \
-  "65,515=$black" "60,516=$black" "69,516=$black" "70,515=444444" "65,511=888888" "82,518=$black"
+  "65,553=$black" "60,554=$black" "69,554=$black" "70,553=444444" "65,549=888888" "82,556=$black"
 xdotool mouseup 1
 shoot_until "$shots/map-3-minus.png" "'-' did not zoom out to 2 X" \
-  "87,513=$black" "83,520=$black" "82,518=$white" "711,188=$white" "${icons_up[@]}"
+  "87,551=$black" "83,558=$black" "82,556=$white" "751,188=$white" "${icons_up[@]}"
 
 echo "map x11: Map tab shown at 1 X with the zoom's icon buttons, '+' twice gives 4 X with the map widened, '-' 2 X"

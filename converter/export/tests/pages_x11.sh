@@ -40,8 +40,9 @@ black=000000 white=FFFFFF grey=C0C0C0 navy=000080
 
 open_sample_design "$shots/pages-0-archive.png" "$shots/pages-1-sequence.png"
 
-# The page's body lies from 49, 64 to 793, 683; where no view draws it is
-# the kit's grey.
+# The window is forced to 558 x 760 and its page grows with it: the
+# page's body lies from 49, 64 to 791, 572; where no view draws it is the
+# kit's grey.
 shoot_tab() {
   local i=$1 name=$2
   shift 2
@@ -49,14 +50,16 @@ shoot_tab() {
 }
 shoot_tab 1 2-params "the Params page was not drawn" "300,420=$grey" "270,111=$white"
 shoot_tab 2 3-rxn-cond "the Rxn Cond page was not drawn" "300,420=$grey" "212,181=$white"
-# The stored pairs, the first selected (its row black at the list's end).
-shoot_tab 3 4-primers "the Primers page did not list the stored pairs" "62,449=$black"
+# The stored pairs, the first selected (its row black at the list's end,
+# v 480-494).
+shoot_tab 3 4-primers "the Primers page did not list the stored pairs" "62,487=$black"
 shoot_tab 4 5-map "the Map page was not drawn"
 shoot_tab 5 6-recipe "the Recipe page was not drawn" "600,600=$grey" "600,420=$grey"
 shoot_tab 6 7-results "the Results page was not drawn" "600,600=$grey" "100,461!$grey"
-# The Sequence page shown again draws its editor (670 x 382 at 57, 144) as
-# it drew when the design opened: the pair's arrows over their own bases
-# and the lines at the editor font's height from the start.
+# The Sequence page shown again draws its editor (710 x 420 at 57, 144;
+# its top left 670 x 382 compared) as it drew when the design opened: the
+# pair's arrows over their own bases and the lines at the editor font's
+# height from the start.
 xdotool mousemove --window "$id" "$(notebook_tab 0)" 54 click 1
 shoot_until "$shots/pages-7b-sequence-again.png" "the Sequence page was not drawn again" \
   "$(notebook_tab 0),$notebook_line!$black" "$(notebook_tab 1),$notebook_line=$black"

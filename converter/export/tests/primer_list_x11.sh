@@ -42,18 +42,21 @@ start_program_shown "$program" "$xframe" "$scripts"
 new_dna_document_importing "$scripts" "$work/design.fa"
 
 # The frame fills the screen; the document window's content is at 40, 40
+# (forced to 558 x 760, its page grown with it by 38 down and 40 across)
 # and its notebook's page at 49, 64: the tab strip (tab i centred at
 # h 84 + 75 i, v 54); on the Primers page (3005) the group headings along
 # v 72-88, the column headings along v 88-104 (the forward primer's Tm
 # heading centred at 158, 94, underlined along v 99 when it is the sort
-# column), the rows from v 104, 14 pixels each (a selected row is black
-# from h 59), the line after the forward group along h 424 (h 384 once its
-# %GC column is hidden), the Columns… button at 438, 509.
+# column), the rows from v 104 down to v 494, 14 pixels each (a selected
+# row is black from h 59), the vertical scroll bar from h 765 to 781, the
+# line after the forward group along h 424 (h 384 once its %GC column is
+# hidden), the Columns… button at 438, 547.
 black=000000 white=FFFFFF navy=000080
 grid=660x340+59+104
 
 xdotool mousemove --window "$id" 309 54 click 1
-shoot_until "$shots/primers-0-empty.png" "the Primers page was not drawn" "300,300=$white" "745,480=C0C0C0"
+shoot_until "$shots/primers-0-empty.png" "the Primers page was not drawn" \
+  "300,300=$white" "745,480=$white" "785,480=C0C0C0"
 xdotool key --window "$id" ctrl+r
 shoot_until "$shots/primers-1-pairs.png" "the search found no pairs" "62,111=$black" "424,302=$black" "158,99=$white"
 
@@ -69,7 +72,7 @@ shoot_until "$shots/primers-4-row.png" "the fifth row was not selected" "62,167=
 
 # The column dialog (view description 2500) at 80, 80: its title bar along
 # v 70, the fourth item ("Forward Primer %GC") at v 164, OK at 356, 389.
-xdotool mousemove --window "$id" 438 509 click 1
+xdotool mousemove --window "$id" 438 547 click 1
 shoot_until "$shots/columns-1-dialog.png" "the column dialog did not show" "200,70=$navy" "300,164=$white"
 xdotool mousemove --window "$id" 150 164 click 1
 shoot_until "$shots/columns-2-hidden.png" "the column was not selected" "300,164=$black"

@@ -55,28 +55,29 @@ start_program_shown "$program" "$xframe" "$scripts"
 new_dna_document_importing "$scripts" "$work/long.fa"
 tools_palette_aside
 
-# Where things are (the frame fills the screen; the first document's page
-# at 49, 64): the editor's scroller along h 57-727, v 144-526, lines of 14
-# pixels from its top, each line's number flush right at h 492; the scroll
-# bar beside it along h 727-743: its thumb, framed in black, between the
-# arrows (v 144-160 and 510-526), along v 160-176 at the top and v 494-510
-# at the end. The editor's picture is compared right of the caret's
-# column (h 58).
+# Where things are (the frame fills the screen; the first document's
+# window forced to 558 x 760, its page grown with it by 38 down and 40
+# across, at 49, 64): the editor's scroller along h 57-767, v 144-564,
+# lines of 14 pixels from its top, each line's number flush right at h
+# 492; the scroll bar beside it along h 767-783: its thumb, framed in
+# black, between the arrows (v 144-160 and 548-564), along v 160-176 at
+# the top and v 532-548 at the end. The editor's picture is compared right
+# of the caret's column (h 58).
 black=000000 white=FFFFFF
-editor=660x382+67+144
-thumb_top=735,175 thumb_end=735,494
-# The bottom line of the editor (its text row, v 512-525) holds bases only
+editor=660x420+67+144
+thumb_top=775,175 thumb_end=775,532
+# The bottom line of the editor (its text row, v 550-563) holds bases only
 # left of h 140 when it is the last line; the line above is a full one.
 last_line_shown() {
-  [ "$(count_in "$1" 290 13 150 512 "$black")" = 0 ] && [ "$(count_in "$1" 290 13 150 498 "$black")" -gt 50 ]
+  [ "$(count_in "$1" 290 13 150 550 "$black")" = 0 ] && [ "$(count_in "$1" 290 13 150 536 "$black")" -gt 50 ]
 }
 
 shoot_until "$shots/scroll-1-start.png" "the long sequence's first lines and the thumb at the top were not drawn" \
   "$thumb_top=$black" "$thumb_end=$white"
 start=$shots/scroll-1-start.png
 
-xdotool mousemove --window "$id" 735 168 mousedown 1 mousemove --window "$id" 735 300 \
-  mousemove --window "$id" 735 518 mouseup 1
+xdotool mousemove --window "$id" 775 168 mousedown 1 mousemove --window "$id" 775 300 \
+  mousemove --window "$id" 775 556 mouseup 1
 shoot_until "$shots/scroll-2-thumb-end.png" "the thumb was not dragged to the bar's end" \
   "$thumb_end=$black" "$thumb_top=$white"
 last_line_shown "$shots/scroll-2-thumb-end.png" || fail "the thumb at its end does not show the last line"
@@ -105,7 +106,7 @@ last_line_shown "$shots/scroll-5-page-up.png" && fail "Page Up still shows the l
 xdotool key --window "$id" End
 shoot_until "$work/end-again.png" "End did not bring the thumb to its end again" "$thumb_end=$black"
 xdotool mousemove --window "$id" "${seq_lock%,*}" "${seq_lock#*,}" click 1
-xdotool mousemove --window "$id" 200 518 click 1
+xdotool mousemove --window "$id" 200 556 click 1
 xdotool type --window "$id" --delay 20 "$(printf 'ACGT%.0s' $(seq 10))A"
 xdotool mousemove --window "$id" 1000 700
 ink_width() { convert "$1" -crop "$2" +repage -fill white +opaque "#000000" -trim -format "%w" info:; }
@@ -117,10 +118,11 @@ shoot_until_check "$shots/scroll-5b-typed-at-end.png" \
   "the line of the 41st base typed after the last one was not shown with the fields whole" typed_at_end
 
 # The second document's window is 16 pixels right of and below the first
-# one: its tab strip along v 70 (tab i at h 100 + 75 i), on the Primers
-# page (3005) the rows from v 120, 14 pixels each (a selected row is black
-# from h 75), the bar along h 741-757, v 120-472: its thumb along v
-# 136-152 at the top and v 440-456 at the end, the group headings' white
+# one, forced 16 pixels shorter (542 x 760: its page grown by 22 down and
+# 40 across): its tab strip along v 70 (tab i at h 100 + 75 i), on the
+# Primers page (3005) the rows from v 120, 14 pixels each (a selected row
+# is black from h 75), the bar along h 781-797, v 120-494: its thumb along
+# v 136-152 at the top and v 462-478 at the end, the group headings' white
 # along v 88-104 (the Sequence page's grey there). The Primer Data window
 # lies at the frame's bottom left, its fields along v 640-700.
 new_dna_document_importing "$scripts" "$work/design.fa"
@@ -128,7 +130,7 @@ xdotool mousemove --window "$id" 325 70 click 1
 shoot_until "$shots/scroll-6-primers.png" "the second document's Primers page was not drawn" "700,96=$white"
 xdotool key --window "$id" ctrl+r
 rows=660x340+75+120 data=540x60+25+640
-list_top=749,151 list_end=749,440
+list_top=789,151 list_end=789,462
 shoot_until "$shots/scroll-6-primers.png" "the search listed no pairs" "78,127=$black" "$list_top=$black" \
   "$list_end=$white"
 pair=$shots/scroll-6-primers.png

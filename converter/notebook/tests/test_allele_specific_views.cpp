@@ -170,8 +170,13 @@ TEST_F(AlignmentPage, ConsensusIsAOneLineEditorThatPushesTheScrollerDown) {
   ASSERT_NE(dynamic_cast<TDNAEditor*>(consensus), nullptr);
   ASSERT_EQ(consensus->GetDrawObject(), consensus->GetConsensusDrawObject());
   const auto frameOf = [&](const char(&id)[5]) { return page->FindSubView(FourCharCode(id))->GetFrame(); };
+  // The page's description places the views in 470 x 702; the page grew
+  // with its window by dv and dh, the consensus and the horizontal bar
+  // moving down by dv, the vertical bar right by dh, the scroller growing
+  // by both.
+  const int32_t dv = page->GetFrame().Height() - 470, dh = page->GetFrame().Width() - 702;
   // Empty: the least height, 30.
-  EXPECT_EQ(consensus->GetFrame(), (Rect{418, 162, 448, 490}));
+  EXPECT_EQ(consensus->GetFrame(), (VRect{418 + dv, 162, 448 + dv, 490}));
   Import();
   // One line of 8 bases (monaco 12: rows of 14, columns of 7): the line's
   // bottom is 28, so the view is 33 high, 3 more than before; the scroller
@@ -179,14 +184,14 @@ TEST_F(AlignmentPage, ConsensusIsAOneLineEditorThatPushesTheScrollerDown) {
   // horizontal bar's bottom moves 3 down. The width stays at its least,
   // 328 (7 x 8 + 4 is less).
   EXPECT_EQ(consensus->GetDrawObject()->GetContentSize(*document->GetEditorParams()), (VPoint{28, 60}));
-  EXPECT_EQ(consensus->GetFrame(), (Rect{418, 162, 451, 490}));
-  EXPECT_EQ(frameOf("SCRL"), (Rect{91, 162, 394, 676}));
-  EXPECT_EQ(frameOf("scrl"), (Rect{91, 676, 394, 692}));
-  EXPECT_EQ(frameOf("scrh"), (Rect{394, 162, 413, 676}));
+  EXPECT_EQ(consensus->GetFrame(), (VRect{418 + dv, 162, 451 + dv, 490}));
+  EXPECT_EQ(frameOf("SCRL"), (VRect{91, 162, 394 + dv, 676 + dh}));
+  EXPECT_EQ(frameOf("scrl"), (VRect{91, 676 + dh, 394 + dv, 692 + dh}));
+  EXPECT_EQ(frameOf("scrh"), (VRect{394 + dv, 162, 413 + dv, 676 + dh}));
   // Growing back does the reverse.
-  consensus->SetFrame(Rect{418, 162, 448, 490}, false);
-  EXPECT_EQ(frameOf("SCRL"), (Rect{88, 162, 394, 676}));
-  EXPECT_EQ(frameOf("scrh"), (Rect{394, 162, 410, 676}));
+  consensus->SetFrame(VRect{418 + dv, 162, 448 + dv, 490}, false);
+  EXPECT_EQ(frameOf("SCRL"), (VRect{88, 162, 394 + dv, 676 + dh}));
+  EXPECT_EQ(frameOf("scrh"), (VRect{394 + dv, 162, 410 + dv, 676 + dh}));
 }
 
 // The feature window shows while the page is active, with the consensus

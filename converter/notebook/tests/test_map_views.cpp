@@ -242,8 +242,12 @@ TEST_F(MapPage, ChoosingTheShownSequenceAgainChangesNothing) {
 TEST_F(MapPage, AClickOnTheFeatureMapMovesTheBandAndThePairMapsHighlight) {
   Open(kNewDNAPCR);
   CPCRResults* results = document->GetPCRResults();
-  // 626 bases over the feature map's 626 drawn pixels: a pixel a base.
-  const std::string bases = std::string(313, 'A') + std::string(313, 'G');
+  // As many bases as the feature map draws pixels (626 at the page's
+  // description size, more in a window that has room for more): a pixel a
+  // base.
+  const int32_t drawn = page->GetFeatureMap()->GetDrawObject()->GetWidth();
+  ASSERT_GE(drawn, 626);
+  const std::string bases = std::string(size_t(drawn / 2), 'A') + std::string(size_t(drawn - drawn / 2), 'G');
   results->SetSequenceText(bases.data(), int32_t(bases.size()));
   results->AddPair(kind_kit::WithFigures(new CPrimerPair(kind_kit::Oligo(11, 30), kind_kit::Oligo(101, 120), nullptr), 1.0));
   results->AddPair(kind_kit::WithFigures(new CPrimerPair(kind_kit::Oligo(401, 420), kind_kit::Oligo(581, 600), nullptr), 2.0));

@@ -87,11 +87,19 @@ TEST_F(PageBackground, ThePrimersPageCoversWhatWasBelow) {
   TWindow* window = notebook->GetWindow();
   DrawOverMarker(window, page);
   const uint32_t grey = Pixel(GetMenuBackgroundColor()), white = 0xFFFFFF;
+  // Points of the page's description (470 x 702); those near its bottom or
+  // right edge keep their distance from it in a page grown with its
+  // window.
+  const int32_t dv = page->GetFrame().Height() - 470, dh = page->GetFrame().Width() - 702;
   const struct {
     int32_t v, h;
+    bool fromBottom, fromRight;
     uint32_t colour;
-  } probes[] = {{200, 300, white}, {380, 660, white}, {20, 670, white}, {36, 670, white},
-                {400, 684, grey},  {466, 350, grey},  {4, 350, grey}};
-  for (const auto& p : probes) EXPECT_EQ(PagePixel(window, page, p.v, p.h), p.colour) << p.v << ", " << p.h;
+  } probes[] = {{200, 300, false, false, white}, {380, 660, true, true, white}, {20, 670, false, true, white},
+                {36, 670, false, true, white},   {400, 684, true, true, grey},  {466, 350, true, false, grey},
+                {4, 350, false, false, grey}};
+  for (const auto& p : probes)
+    EXPECT_EQ(PagePixel(window, page, p.v + (p.fromBottom ? dv : 0), p.h + (p.fromRight ? dh : 0)), p.colour)
+        << p.v << ", " << p.h;
   document->Close();
 }

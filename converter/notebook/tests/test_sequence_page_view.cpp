@@ -637,9 +637,10 @@ TEST_F(SequencePageView, EachSequencePageCoversWhatWasBelowWithTheKitsGrey) {
         pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)] = 0xFF00FF;
     Page()->ForceRedraw();
     window->UpdateNow();
-    // Right of the check boxes, and below the editor's scroller.
+    // Right of the check boxes, and below the editor's scroller (4 pixels
+    // above the page's bottom, wherever the window put it).
     const VPoint o = Page()->GetOffsetInWindow();
-    for (const VPoint p : {VPoint{45, 650}, VPoint{466, 350}}) {
+    for (const VPoint p : {VPoint{45, 650}, VPoint{Page()->GetFrame().Height() - 4, 350}}) {
       const uint32_t pixel = pm.baseAddr[size_t(o.v + p.v) * size_t(pm.rowWords) + size_t(o.h + p.h)] & 0xFFFFFF;
       EXPECT_EQ(pixel, greyPixel) << c.kind << " at " << p.v << "," << p.h;
     }
