@@ -14,6 +14,7 @@
 #pragma once
 
 #include "converter/model/sequence/Feature.h"
+#include "converter/model/sequence/FeatureBlock.h"
 #include "converter/model/sequence/FeatureList.h"
 #include "converter/model/sequence/SequenceSearch.h"
 #include "platform/classlib/base/Lists.h"
@@ -352,6 +353,8 @@ class CDNAObj : public CStatus {
   FeatureListPtr fSnapshotRequiredForward;
   FeatureListPtr fSnapshotRequiredReverse;
   std::unique_ptr<TList> fSnapshotRequests;
+  // The block the snapshot's copies are made in, held for the next one.
+  CFeatureBlock::CHold fSnapshotBlock;
   TFeature* fSelectedFeature = nullptr;
   int32_t fSelectionStart = 0;
   int32_t fSelectionEnd = 0;
