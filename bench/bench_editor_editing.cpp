@@ -143,6 +143,12 @@ struct Page {
     app->RunUntilIdle();
     window->UpdateNow();
   }
+  // A person's pause before the next click: the editor's idle steps (the
+  // loop gives it one every 10 ticks), which lay out waiting lines and
+  // ready what the next edit needs.
+  void Pause() {
+    for (int step = 0; step < 10; ++step) editor->DoIdle(idleContinue);
+  }
   void Menu(CommandNumber command) {
     editor->HandleMenuCommand(command);
     Settle();
@@ -226,10 +232,11 @@ BENCHMARK(BM_KeyInALongSequence)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
-// The first key after a click at the middle of a long sequence with many
-// features (arguments: bases, features): the click closes the typing run,
-// so the key makes a new typing command, which keeps the features as they
-// were for its Undo. It should cost what the keys after it do.
+// The first key after a pause and a click at the middle of a long sequence
+// with many features (arguments: bases, features): the click closes the
+// typing run, so the key makes a new typing command, which keeps the
+// features as they were for its Undo. It should cost what the keys after
+// it do.
 void BM_FirstKeyAfterAClick(benchmark::State& state) {
   const int32_t length = int32_t(state.range(0));
   Page page(length, int32_t(state.range(1)));
@@ -237,6 +244,7 @@ void BM_FirstKeyAfterAClick(benchmark::State& state) {
   KeyTimes keys;
   for (auto _ : state) {
     state.PauseTiming();
+    page.Pause();
     page.Click(length / 2);
     if (page.Sequence()->GetSelectionStart() != page.Sequence()->GetSelectionEnd())
       state.SkipWithError("the click left a selection");

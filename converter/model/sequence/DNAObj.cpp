@@ -93,6 +93,7 @@ void CDNAObj::FreeEverything() {
   FreeFeatureList(fFeatures);
   FreeFeatureList(fSnapshotFeatures);
   fSnapshotBlock.reset();
+  fFeatureBlock.reset();
   fForwardPrimerFeature = fReversePrimerFeature = nullptr;
   fSnapshotForwardPrimerFeature = fSnapshotReversePrimerFeature = nullptr;
   fSelectedFeature = nullptr;
@@ -689,7 +690,10 @@ void CDNAObj::SwapFeatureState() {
   std::swap(fRequests, fSnapshotRequests);
   std::swap(fForwardPrimerFeature, fSnapshotForwardPrimerFeature);
   std::swap(fReversePrimerFeature, fSnapshotReversePrimerFeature);
+  std::swap(fFeatureBlock, fSnapshotBlock);
 }
+
+bool CDNAObj::ReadyFeatureSnapshot() { return CFeatureBlock::Ready(fSnapshotBlock, GetFeatureCount()); }
 
 // ---------------------------------------------------------------------------
 // Profiles and map labels

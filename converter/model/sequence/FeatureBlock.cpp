@@ -22,12 +22,6 @@
 
 namespace {
 
-#ifdef AMPLI_FEATURE_ASAN
-constexpr bool kFillAgain = false;
-#else
-constexpr bool kFillAgain = true;
-#endif
-
 constexpr size_t kAlign = alignof(std::max_align_t);
 constexpr size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
@@ -46,12 +40,23 @@ constexpr size_t kLargestFeature =
               sizeof(TReversePrimerFeature), sizeof(TTaqManFeature)});
 constexpr size_t kRoom = kPlace + RoundUp(kLargestFeature);
 
+// What Ready touches at a time, and the step between two touches (no page
+// is smaller).
+constexpr size_t kTouchSlice = size_t(1) << 20;
+constexpr size_t kPageStep = 4096;
+
 // The block's own fields, before the room of its features.
 constexpr size_t kHeader = RoundUp(sizeof(CFeatureBlock));
 
 thread_local CFeatureBlock* tFilling = nullptr;
 
 }  // namespace
+
+#ifdef AMPLI_FEATURE_ASAN
+const bool CFeatureBlock::kFilledAgain = false;
+#else
+const bool CFeatureBlock::kFilledAgain = true;
+#endif
 
 std::byte* CFeatureBlock::Storage() { return reinterpret_cast<std::byte*>(this) + kHeader; }
 
@@ -72,6 +77,7 @@ void* CFeatureBlock::Take(size_t size) {
   if (block && block->fCapacity - block->fUsed >= room) {
     place = block->Storage() + block->fUsed;
     block->fUsed += room;
+    block->fTouched = std::max(block->fTouched, block->fUsed);
     ++block->fLive;
   } else {
     block = nullptr;
@@ -104,7 +110,7 @@ void CFeatureBlock::CLetGo::operator()(CFeatureBlock* block) const noexcept {
 CFeatureBlock::CHold CFeatureBlock::Renew(CHold held, int32_t count) {
   const size_t need = size_t(std::max(count, 0)) * kRoom;
   const size_t capacity = need + need / 4;
-  if (kFillAgain && held && held->fLive == 0 && held->fCapacity >= need && held->fCapacity <= 2 * capacity) {
+  if (kFilledAgain && held && held->fLive == 0 && held->fCapacity >= need && held->fCapacity <= 2 * capacity) {
     held->fUsed = 0;
     return held;
   }
@@ -113,4 +119,19 @@ CFeatureBlock::CHold CFeatureBlock::Renew(CHold held, int32_t count) {
   CFeatureBlock* block = Make(capacity);
   if (block) block->fHeld = true;
   return CHold(block);
+}
+
+bool CFeatureBlock::Ready(CHold& held, int32_t count) {
+  if (!kFilledAgain) return false;
+  if (!held) held = Renew(nullptr, count);
+  CFeatureBlock* block = held.get();
+  if (!block) return false;
+  // The system gives memory a page at a time at its first touch: one write
+  // a page makes it the program's before the snapshot needs it.
+  auto* room = static_cast<volatile std::byte*>(block->Storage());
+  const size_t need = std::min(block->fCapacity, size_t(std::max(count, 0)) * kRoom);
+  const size_t end = std::min(need, block->fTouched + kTouchSlice);
+  for (size_t at = block->fTouched; at < end; at += kPageStep) room[at] = std::byte{0};
+  block->fTouched = std::max(block->fTouched, end);
+  return block->fTouched < need;
 }

@@ -12,8 +12,12 @@
 // freed from a block leaves its room unused; the block goes when its last
 // feature does and no sequence holds it. A sequence holds the block of its
 // snapshot, so that the next snapshot fills it again once none of its
-// features lives (after an Undo the copies are the sequence's features,
-// and the block stays theirs). Under AddressSanitizer a freed feature's
+// features lives; an Undo makes the copies the sequence's features, and
+// the sequence's holds change places with the lists. Memory the program
+// has not touched yet costs a fault of the system at its first touch, 5
+// to 7 ms a megabyte on the virtual machine measured, where the copies
+// of 10,000 features fill 3.5 MB: the editor's idle time readies the block
+// of the next snapshot (Ready). Under AddressSanitizer a freed feature's
 // room is poisoned and a block is never filled twice, so that a feature
 // used after it was freed is still caught.
 //
@@ -27,6 +31,9 @@
 
 class CFeatureBlock {
  public:
+  // Whether a block is filled again (not under AddressSanitizer).
+  static const bool kFilledAgain;
+
   // TFeature's operator new and delete: room in the block this thread
   // fills (CFilling) when it has room left, else on the heap.
   static void* Take(size_t size);
@@ -60,6 +67,12 @@ class CFeatureBlock {
   // then made one by one).
   static CHold Renew(CHold held, int32_t count);
 
+  // In idle time, readies `held` for a snapshot of `count` features: a
+  // block made when there is none, then the room of the features touched
+  // a megabyte at a time. True while some is left to touch. Nothing under
+  // AddressSanitizer, where a block is never filled twice.
+  static bool Ready(CHold& held, int32_t count);
+
   CFeatureBlock(const CFeatureBlock&) = delete;
   CFeatureBlock& operator=(const CFeatureBlock&) = delete;
 
@@ -72,6 +85,7 @@ class CFeatureBlock {
 
   size_t fCapacity;
   size_t fUsed = 0;
+  size_t fTouched = 0;  // the room known to have been written
   int32_t fLive = 0;
   bool fHeld = false;
 };

@@ -1,12 +1,15 @@
 // The snapshot a sequence takes of its features before an edit costs a few
 // allocations whatever the number of features: the copies of a sequence
 // with thousands of features are not made, nor the copies of the snapshot
-// before freed, one allocation at a time. This program replaces the global
-// operator new and delete to count the calls while a check is on.
+// before freed, one allocation at a time; and after the idle time that
+// readies it, it writes no memory fresh from the system. This program
+// replaces the global operator new and delete to count the calls while a
+// check is on.
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -139,6 +142,54 @@ TEST(FeatureSnapshotAllocations, ASnapshotOfThousandsOfFeaturesTakesAFewAllocati
     EXPECT_EQ(s.GetSnapshotCount(), s.GetFeatureCount()) << c.what;
     EXPECT_LE(calls.news, kFew) << c.what;
     EXPECT_LE(calls.deletes, kFew) << c.what;
+  }
+}
+
+// The faults the system took for this process's first touches of memory.
+int64_t MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// What the editor's idle steps do for the sequence before an edit.
+void IdleTime(Sequence& s) {
+  while (s.ReadyFeatureSnapshot()) {
+  }
+}
+
+// The copies of 2,000 features fill 700 kB, some 170 pages, each a fault
+// of the system at its first touch. In idle time the room of the next
+// snapshot is readied; after an Undo that took back copies, the next
+// snapshot fills the block of the copies it frees.
+TEST(FeatureSnapshotAllocations, AReadiedSnapshotWritesNoFreshMemory) {
+  if (!CFeatureBlock::kFilledAgain) GTEST_SKIP() << "under AddressSanitizer no block is filled twice";
+  Sequence s;
+  const struct {
+    const char* what;
+    void (*before)(Sequence&);
+  } cases[] = {
+      {"the first snapshot, after idle time", IdleTime},
+      // The snapshot holds the features made alone, the copies are the
+      // sequence's.
+      {"a snapshot after an Undo and idle time",
+       [](Sequence& s) {
+         s.TypeBase();
+         s.SwapFeatureState();
+         IdleTime(s);
+       }},
+      // The snapshot holds the copies of the snapshot before.
+      {"a snapshot after another Undo",
+       [](Sequence& s) {
+         s.TypeBase();
+         s.SwapFeatureState();
+       }},
+  };
+  for (const auto& c : cases) {
+    c.before(s);
+    const int64_t faults = MinorFaults();
+    s.SaveFeatureState();
+    EXPECT_LE(MinorFaults() - faults, 16) << c.what;
   }
 }
 
