@@ -14,11 +14,14 @@
 // - keys typed one at a time in the middle of 100 kb and 1 Mb with 10,000
 //   features (counters: the median and slowest key, the lines laid out per
 //   key);
-// - the first key after a click in the middle of 1 Mb with 10,000 features:
-//   each key starts a typing command of its own, which keeps the features
-//   for its Undo (counters: the median and slowest key, the features kept).
-// Each reports the bases and features it ends with, the window's size and
-// the part of the editor the page shows in it.
+// - the first key after a pause and a click in the middle of 1 Mb with
+//   10,000 features: each key starts a typing command of its own, which
+//   keeps the features for its Undo (counters: the median and slowest key,
+//   the features kept).
+// The keys' times are given by the clock and in processor time (the
+// counters ending in _cpu_ms), which leaves out what a loaded machine gave
+// to other programs. Each reports the bases and features it ends with, the
+// window's size and the part of the editor the page shows in it.
 #include "bench/ProgramBench.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -172,21 +176,35 @@ using Clock = std::chrono::steady_clock;
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The processor time of this thread, in milliseconds: what a key cost
+// without the time a loaded machine gave to other programs.
+double ThreadMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The time of each key typed through the page, reported as the median and
-// the slowest key.
+// the slowest key, by the clock and in processor time.
 struct KeyTimes {
   std::vector<double> ms;
+  std::vector<double> cpuMs;
   int32_t typed = 0;
 
   void TypeNext(Page& page) {
     const Clock::time_point before = Clock::now();
+    const double cpuBefore = ThreadMillis();
     page.Key(uint8_t("ACGT"[typed++ % 4]));
+    cpuMs.push_back(ThreadMillis() - cpuBefore);
     ms.push_back(Millis(Clock::now() - before));
   }
   void Report(benchmark::State& state) {
     std::sort(ms.begin(), ms.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["slowest_ms"] = ms.back();
+    state.counters["median_cpu_ms"] = cpuMs[cpuMs.size() / 2];
+    state.counters["slowest_cpu_ms"] = cpuMs.back();
   }
 };
 
