@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <utility>
 #include <vector>
 
