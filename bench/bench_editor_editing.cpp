@@ -13,9 +13,15 @@
 // - Copy Complement of the whole 100 kb;
 // - keys typed one at a time in the middle of 100 kb and 1 Mb with 10,000
 //   features (counters: the median and slowest key, the lines laid out per
-//   key).
-// Each reports the bases and features it ends with, the window's size and
-// the part of the editor the page shows in it.
+//   key);
+// - the first key after a pause and a click in the middle of 1 Mb with
+//   10,000 features: each key starts a typing command of its own, which
+//   keeps the features for its Undo (counters: the median and slowest key,
+//   the features kept).
+// The keys' times are given by the clock and in processor time (the
+// counters ending in _cpu_ms), which leaves out what a loaded machine gave
+// to other programs. Each reports the bases and features it ends with, the
+// window's size and the part of the editor the page shows in it.
 #include "bench/ProgramBench.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -37,6 +43,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,6 +120,39 @@ struct Page {
     editor->HandleKeyEvent(e);
     Settle();
   }
+  // The insertion point at gap g, the line of base g scrolled into the
+  // window.
+  void ShowInsertionPoint(int32_t g) {
+    Sequence()->SetInsertionPoint(g);
+    editor->RefreshHighlight();
+    const std::vector<VRect> at = editor->GetDrawObject()->SelectionRects(Sequence(), g, g);
+    if (at.empty()) std::abort();
+    editor->RevealRect(at.front(), Point{int16_t(at.front().Height()), 0}, true);
+    Settle();
+  }
+  // A press and release on base p's cell, as the user makes them: they
+  // end the typing run and put the insertion point at the press.
+  void Click(int32_t p) {
+    const std::vector<VRect> at = editor->GetDrawObject()->SelectionRects(Sequence(), p, p);
+    if (at.empty()) std::abort();
+    const VPoint o = editor->GetOffsetInWindow();
+    const VRect& f = window->GetFrame();
+    EventRecord e{};
+    e.where = Point{int16_t(f.top + o.v + (at.front().top + at.front().bottom) / 2),
+                    int16_t(f.left + o.h + at.front().left + 1)};
+    e.what = mouseDown;
+    PostEventRecord(e);
+    e.what = mouseUp;
+    PostEventRecord(e);
+    app->RunUntilIdle();
+    window->UpdateNow();
+  }
+  // A person's pause before the next click: the editor's idle steps (the
+  // loop gives it one every 10 ticks), which lay out waiting lines and
+  // ready what the next edit needs.
+  void Pause() {
+    for (int step = 0; step < 10; ++step) editor->DoIdle(idleContinue);
+  }
   void Menu(CommandNumber command) {
     editor->HandleMenuCommand(command);
     Settle();
@@ -136,25 +176,50 @@ using Clock = std::chrono::steady_clock;
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The processor time of this thread, in milliseconds: what a key cost
+// without the time a loaded machine gave to other programs.
+double ThreadMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The time of each key typed through the page, reported as the median and
+// the slowest key, by the clock and in processor time.
+struct KeyTimes {
+  std::vector<double> ms;
+  std::vector<double> cpuMs;
+  int32_t typed = 0;
+
+  void TypeNext(Page& page) {
+    const Clock::time_point before = Clock::now();
+    const double cpuBefore = ThreadMillis();
+    page.Key(uint8_t("ACGT"[typed++ % 4]));
+    cpuMs.push_back(ThreadMillis() - cpuBefore);
+    ms.push_back(Millis(Clock::now() - before));
+  }
+  void Report(benchmark::State& state) {
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["slowest_ms"] = ms.back();
+    state.counters["median_cpu_ms"] = cpuMs[cpuMs.size() / 2];
+    state.counters["slowest_cpu_ms"] = cpuMs.back();
+  }
+};
+
 // Each iteration types one key at the middle of the sequence; the run is
 // 10,000 keys, all one typing command.
 void BM_TypingThroughTheEditor(benchmark::State& state) {
   Page page;
   page.Sequence()->SetInsertionPoint(kBases / 2);
   page.editor->RefreshHighlight();
-  std::vector<double> keys;
-  keys.reserve(kTyped);
-  int32_t i = 0;
+  KeyTimes keys;
+  keys.ms.reserve(kTyped);
   const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    const Clock::time_point before = Clock::now();
-    page.Key(uint8_t("ACGT"[i++ % 4]));
-    keys.push_back(Millis(Clock::now() - before));
-  }
+  for (auto _ : state) keys.TypeNext(page);
   const double whole = Millis(Clock::now() - start);
-  std::sort(keys.begin(), keys.end());
-  state.counters["median_ms"] = keys[keys.size() / 2];
-  state.counters["slowest_ms"] = keys.back();
+  keys.Report(state);
   state.counters["run_s"] = whole / 1000;
   state.counters["typed"] = page.Sequence()->GetLength() - kBases;
   page.Counters(state);
@@ -169,26 +234,14 @@ void BM_KeyInALongSequence(benchmark::State& state) {
   const int32_t length = int32_t(state.range(0));
   Page page(length, int32_t(state.range(1)));
   // The insertion point at the middle, its line scrolled into the window.
-  page.Sequence()->SetInsertionPoint(length / 2);
-  page.editor->RefreshHighlight();
-  const std::vector<VRect> at = page.editor->GetDrawObject()->SelectionRects(page.Sequence(), length / 2, length / 2);
-  if (at.empty()) std::abort();
-  page.editor->RevealRect(at.front(), Point{int16_t(at.front().Height()), 0}, true);
-  page.Settle();
+  page.ShowInsertionPoint(length / 2);
   CDNAEditorDrawObj* drawObject = page.editor->GetDrawObject();
   const int64_t laidOutBefore = drawObject->GetLinesLaidOut();
-  std::vector<double> keys;
-  int32_t i = 0;
-  for (auto _ : state) {
-    const Clock::time_point before = Clock::now();
-    page.Key(uint8_t("ACGT"[i++ % 4]));
-    keys.push_back(Millis(Clock::now() - before));
-  }
-  std::sort(keys.begin(), keys.end());
-  state.counters["median_ms"] = keys[keys.size() / 2];
-  state.counters["slowest_ms"] = keys.back();
+  KeyTimes keys;
+  for (auto _ : state) keys.TypeNext(page);
+  keys.Report(state);
   state.counters["lines_per_key"] =
-      double(drawObject->GetLinesLaidOut() - laidOutBefore) / double(std::max<size_t>(1, keys.size()));
+      double(drawObject->GetLinesLaidOut() - laidOutBefore) / double(std::max<size_t>(1, keys.ms.size()));
   page.Counters(state);
 }
 BENCHMARK(BM_KeyInALongSequence)
@@ -196,6 +249,31 @@ BENCHMARK(BM_KeyInALongSequence)
     ->Args({1'000'000, 10'000})
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
+
+// The first key after a pause and a click at the middle of a long sequence
+// with many features (arguments: bases, features): the click closes the
+// typing run, so the key makes a new typing command, which keeps the
+// features as they were for its Undo. It should cost what the keys after
+// it do.
+void BM_FirstKeyAfterAClick(benchmark::State& state) {
+  const int32_t length = int32_t(state.range(0));
+  Page page(length, int32_t(state.range(1)));
+  page.ShowInsertionPoint(length / 2);
+  KeyTimes keys;
+  for (auto _ : state) {
+    state.PauseTiming();
+    page.Pause();
+    page.Click(length / 2);
+    if (page.Sequence()->GetSelectionStart() != page.Sequence()->GetSelectionEnd())
+      state.SkipWithError("the click left a selection");
+    state.ResumeTiming();
+    keys.TypeNext(page);
+  }
+  keys.Report(state);
+  state.counters["kept_features"] = double(page.Sequence()->GetSnapshotCount());
+  page.Counters(state);
+}
+BENCHMARK(BM_FirstKeyAfterAClick)->Args({1'000'000, 10'000})->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // The typing command's keys on a document without windows: the bases,
 // the features' adjustment and the notices no view receives.

@@ -232,8 +232,9 @@ FLOOR_TABLES = {
     "converter/model/sequence/": [
         # 0: code tables, weights, searches and translation
         "DNA MolecularWeight SequenceSearch Translation",
-        # 1: the sequence object with its features, feature list and marking
-        "DNAObj Feature FeatureList SequenceMarking",
+        # 1: the sequence object with its features, the blocks of their
+        #    copies, feature list and marking
+        "DNAObj Feature FeatureBlock FeatureList SequenceMarking",
     ],
     "converter/model/results/": [
         # 0: the results base, the pair table's data and the order texts

@@ -187,14 +187,15 @@ PY
 # Makes a new DNA PCR document in the program started by
 # start_program_shown and imports the sequence FILE into it as a script
 # does it ('seqf' set to the file's alias); fails unless the document then
-# has bases. SCRIPTS is the folder of ae_client.py.
+# has bases. SCRIPTS is the folder of ae_client.py; the import may take
+# SECONDS (20 when not given).
 new_dna_document_importing() {
-  /usr/bin/python3 - "$1" "p$server" "$2" <<'PY' || fail "no DNA PCR document with the sequence of $2"
+  /usr/bin/python3 - "$1" "p$server" "$2" "${3:-20}" <<'PY' || fail "no DNA PCR document with the sequence of $2"
 import struct, sys, time
 sys.path.insert(0, sys.argv[1])
 import dbus
 import ae_client as ae
-bus, copy, path = dbus.SessionBus(), sys.argv[2], sys.argv[3].encode()
+bus, copy, path, seconds = dbus.SessionBus(), sys.argv[2], sys.argv[3].encode(), int(sys.argv[4])
 def count():
     reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", ae.null()), ("kocl", ae.type_("docu"))]))
     return reply.get("----").value()
@@ -217,7 +218,9 @@ while doc is None and time.monotonic() < end:
 if doc is None:
     sys.exit(1)
 alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
-if ae.set_(bus, copy, ae.property_of(doc, "seqf"), alias) != 0:
+reply = ae.send(bus, copy, ae.event("core", "setd", [("----", ae.property_of(doc, "seqf")), ("data", alias)]),
+                timeout=seconds)
+if ae.error_of(reply) != 0:
     sys.exit(1)
 error, length = ae.get(bus, copy, ae.property_of(doc, "seql"))
 sys.exit(0 if error == 0 and length > 0 else 1)

@@ -459,6 +459,8 @@ void TDNAEditor::RevealCaret(bool redraw) {
 bool TDNAEditor::DoIdle(IdlePhase) {
   LayOutWaitingLines();
   CDNAObj* sequence = GetSequence();
+  // The next edit's snapshot of the features finds its room ready.
+  if (sequence) sequence->ReadyFeatureSnapshot();
   if (!fDrawObject || !sequence || !IsActive() || IsFloatEditing()) return false;
   if (sequence->GetSelectionStart() != sequence->GetSelectionEnd() || !Focus()) return false;
   const uint32_t now = TickCount();

@@ -165,9 +165,11 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   // The highlight follows the window's activation (on or dim).
   void Activate(bool entering) override;
-  // Lays out some of the lines an edit left waiting (LayOutWaitingLines);
-  // blinks the caret every 30 ticks while the window is active, no field
-  // edits and the selection is an insertion point.
+  // Lays out some of the lines an edit left waiting (LayOutWaitingLines)
+  // and readies the room of the next edit's snapshot of the features
+  // (CDNAObj::ReadyFeatureSnapshot); blinks the caret every 30 ticks while
+  // the window is active, no field edits and the selection is an insertion
+  // point.
   bool DoIdle(IdlePhase phase) override;
   // Lays out at most kIdleLayoutLines of the lines waiting after an edit
   // (those not shown); once none waits, the view's size follows the exact

@@ -9,9 +9,12 @@
 #include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -339,6 +342,124 @@ TEST_F(EditingTest, ALongTypingRunGrowsItsBufferByHalfItsSize) {
   EXPECT_EQ(Sequence()->GetLength(), 20'002);
   EXPECT_EQ(Bases().substr(0, 6), "GACGTA");
   typing->Free();
+}
+
+// Everything the sequence keeps of its features, one line a feature in
+// list order: the class, the stored record, the flags, an ORF's strand, a
+// required region's form, the owner and the container; then which features
+// the targets, the required lists, the requests and the primer display
+// features name, by their place in the list.
+std::vector<std::string> FeatureState(const CDNAObj& s) {
+  std::vector<std::string> out;
+  const TFeatureList* list = s.GetFeatureList();
+  for (int32_t i = 1; i <= s.GetFeatureCount(); ++i) {
+    const TFeature* f = s.GetFeatureAt(i);
+    TStoredFeatureRecord r;
+    f->GetStoredFields(r);
+    std::string line = std::string(f->GetClassName()) + ' ' + std::to_string(r.start) + ".." +
+                       std::to_string(r.stop) + " kind " + std::to_string(r.kind) + " rgb " +
+                       std::to_string(r.color.red) + '/' + std::to_string(r.color.green) + '/' +
+                       std::to_string(r.color.blue) + " #" + std::to_string(r.id) + " '" + PStrToString(r.name) +
+                       "' flags ";
+    for (bool flag : {f->IsAnnotation(), f->AffectsSearch(), f->IsSearchHit(), f->IsStored(), f->IsAutoListed(),
+                      f->IsDragDeletable(), f->StacksAbove(), f->StacksBelow(), f->IsDeleted()})
+      line += flag ? '1' : '0';
+    if (const auto* orf = dynamic_cast<const TOrfFeature*>(f)) line += orf->IsForward() ? " forward" : " reverse";
+    if (const auto* region = dynamic_cast<const TRequiredPrimerRegion*>(f))
+      line += region->IsEndPointForm() ? " end form" : " region form";
+    line += f->GetOwner() == &s ? " owned" : " stray";
+    line += f->GetContainer() == nullptr ? "" : " contained";
+    out.push_back(line);
+  }
+  auto place = [&](const TFeature* f) { return f ? std::to_string(list->GetIdentityItemNo(f)) : std::string("-"); };
+  auto places = [&](const char* what, const TFeatureList* named) {
+    std::string line = what;
+    for (ArrayIndex i = 1; i <= named->GetSize(); ++i) line += ' ' + place(named->FeatureAt(i));
+    out.push_back(line);
+  };
+  places("targets", s.GetTargetList());
+  places("required forward", s.GetRequiredForwardList());
+  places("required reverse", s.GetRequiredReverseList());
+  for (int32_t i = 1; i <= s.CountAmpliconRequests(); ++i) {
+    const TAmpliconRequest* r = s.GetRequestAt(i);
+    out.push_back("request " + place(r->GetTarget()) + ' ' + place(r->GetRequiredForward()) + ' ' +
+                  place(r->GetRequiredReverse()));
+  }
+  out.push_back("primers " + place(s.GetForwardPrimerFeature()) + ' ' + place(s.GetReversePrimerFeature()));
+  return out;
+}
+
+// "" when both states are alike, else the first line that differs.
+std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+    const std::string g = i < got.size() ? got[i] : "(none)", w = i < want.size() ? want[i] : "(none)";
+    if (g != w) return "line " + std::to_string(i + 1) + ": got " + g + ", want " + w;
+  }
+  return "";
+}
+
+// Typing runs, each begun by a click, in 3,000 bases with 300 features of
+// every kind (named, some recoloured, ORFs on both strands) and a target
+// whose request names both required regions. Undo of each run gives back
+// every feature exactly as it was before the run, Redo exactly as it was
+// after it, also for a run typed after an Undo (whose features are the
+// copies an earlier run kept) and for runs whose backspaces remove
+// features.
+TEST_F(EditingTest, UndoAndRedoOfTypingRunsGiveBackEveryFeatureExactly) {
+  std::string bases(3000, 'A');
+  for (size_t i = 0; i < bases.size(); ++i) bases[i] = "ACGT"[(i * 7 + i / 5) % 4];
+  SetBases(bases);
+  CPCRResults* s = Sequence();
+  const uint32_t kinds[] = {kSiteFeatureKind, kOrfFeatureKind, kUnderlineFeatureKind, kIgnoreFeatureKind,
+                            kJunctionFeatureKind};
+  for (int32_t k = 0; k < 300; ++k) {
+    const int32_t at = 3 + k * 10;
+    TFeature* f = s->CreateFeature(kinds[k % 5], at, at + 4 + k % 17);
+    ASSERT_NE(f, nullptr);
+    Str255 name;
+    PStrFromBytes(name, ("F" + std::to_string(k)).c_str());
+    f->Rename(name);
+    if (k % 7 == 0) f->SetColor(RGBColor{uint16_t(k * 97), 4660, uint16_t(65535 - k)});
+    if (auto* orf = dynamic_cast<TOrfFeature*>(f); orf && k % 2) orf->SetForward(false);
+  }
+  s->SetTarget(1200, 1400);
+  s->SetRequiredForwardPrimer(1100, 1101, 1);
+  s->SetRequiredReversePrimer(1500, 1530, 1);
+  s->GetRequestAt(1)->SetRequiredForward(s->GetRequiredForwardList()->FeatureAt(1));
+  s->GetRequestAt(1)->SetRequiredReverse(s->GetRequiredReverseList()->FeatureAt(1));
+  s->SetForwardPrimerRange(1100, 1119);
+  s->SetReversePrimerRange(1530, 1511);
+  one.editor->Relayout();
+  one.window->UpdateNow();
+
+  const struct {
+    int32_t base;  // the base clicked, on the first line
+    const char* keys;
+    size_t removed;  // features the keys remove
+  } runs[] = {
+      {38, "acgt", 0},
+      // Backspaces past the run's start remove bases before it, and the
+      // features on them.
+      {30, "gg\b\b\b\b\b\b\b\b\b\b\b\b\b\b", 1},
+      {45, "t", 0},
+      {20, "\b\b\b\b\b\b\b\b\b\bcc", 1},
+  };
+  for (const auto& run : runs) {
+    const std::vector<std::string> before = FeatureState(*s);
+    Click(one, one.BaseCell(run.base));
+    ASSERT_EQ(Selection(), Sel(run.base - 1, run.base - 1)) << run.keys;
+    Type(run.keys);
+    const std::vector<std::string> after = FeatureState(*s);
+    EXPECT_EQ(after.size(), before.size() - run.removed) << run.keys;
+    ASSERT_NE(after, before) << run.keys;
+    Undo();
+    EXPECT_EQ(FirstDifference(FeatureState(*s), before), "") << "Undo of " << run.keys;
+    Undo();  // Redo
+    EXPECT_EQ(FirstDifference(FeatureState(*s), after), "") << "Redo of " << run.keys;
+    // The next run is typed after an Undo: its features are the copies.
+    Undo();
+    EXPECT_EQ(FirstDifference(FeatureState(*s), before), "") << "Undo again of " << run.keys;
+  }
 }
 
 TEST_F(EditingTest, UndoOfACutThatRemovedAWholeFeatureBringsItBack) {

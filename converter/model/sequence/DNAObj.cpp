@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <new>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,8 @@ void CDNAObj::FreeEverything() {
   FreeRequestList(fSnapshotRequests);
   FreeFeatureList(fFeatures);
   FreeFeatureList(fSnapshotFeatures);
+  fSnapshotBlock.reset();
+  fFeatureBlock.reset();
   fForwardPrimerFeature = fReversePrimerFeature = nullptr;
   fSnapshotForwardPrimerFeature = fSnapshotReversePrimerFeature = nullptr;
   fSelectedFeature = nullptr;
@@ -614,30 +619,57 @@ void CDNAObj::SaveFeatureState() {
   }
   fSnapshotFeatures->FreeAll();
 
-  std::unordered_map<const TFeature*, TFeature*> copyOf;
-  for (ArrayIndex i = 1; i <= fFeatures->GetSize(); ++i) {
-    TFeature* feature = fFeatures->FeatureAt(i);
-    auto* copy = static_cast<TFeature*>(feature->Clone());
-    // Appended in list order: the copies keep the order of the features
-    // even where a moved feature has not been sorted again yet.
-    fSnapshotFeatures->InsertLast(copy);
-    copyOf[feature] = copy;
-    switch (feature->GetKind()) {
-      case kTargetFeatureKind: fSnapshotTargets->InsertLast(copy); break;
-      case kRequiredForwardFeatureKind: fSnapshotRequiredForward->InsertLast(copy); break;
-      case kRequiredReverseFeatureKind: fSnapshotRequiredReverse->InsertLast(copy); break;
-      default:
-        if (feature == fForwardPrimerFeature) fSnapshotForwardPrimerFeature = copy;
-        if (feature == fReversePrimerFeature) fSnapshotReversePrimerFeature = copy;
-        break;
+  const ArrayIndex count = fFeatures->GetSize();
+  if (fSnapshotFeatures->GetArraySize() < count) fSnapshotFeatures->SetArraySize(count);
+  // The features the requests name, each paired with its copy once made,
+  // in the order of their addresses.
+  using Copy = std::pair<const TFeature*, TFeature*>;
+  std::vector<Copy> named;
+  for (ArrayIndex i = 1; i <= fRequests->GetSize(); ++i) {
+    auto* request = static_cast<TAmpliconRequest*>(fRequests->At(i));
+    for (const TFeature* feature : std::initializer_list<const TFeature*>{
+             request->GetTarget(), request->GetRequiredForward(), request->GetRequiredReverse()}) {
+      if (feature) named.emplace_back(feature, nullptr);
+    }
+  }
+  const auto before = [](const Copy& a, const Copy& b) { return std::less<const TFeature*>()(a.first, b.first); };
+  std::sort(named.begin(), named.end(), before);
+  named.erase(std::unique(named.begin(), named.end(), [](const Copy& a, const Copy& b) { return a.first == b.first; }),
+              named.end());
+  const auto find = [&](const TFeature* feature) {
+    const auto it = std::lower_bound(named.begin(), named.end(), Copy{feature, nullptr}, before);
+    return it != named.end() && it->first == feature ? it : named.end();
+  };
+
+  {
+    // The copies go side by side into one block, the one of the snapshot
+    // before when it is free: a few allocations whatever their number.
+    fSnapshotBlock = CFeatureBlock::Renew(std::move(fSnapshotBlock), count);
+    CFeatureBlock::CFilling filling(fSnapshotBlock.get());
+    for (ArrayIndex i = 1; i <= count; ++i) {
+      TFeature* feature = fFeatures->FeatureAt(i);
+      auto* copy = static_cast<TFeature*>(feature->Clone());
+      // Appended in list order: the copies keep the order of the features
+      // even where a moved feature has not been sorted again yet.
+      fSnapshotFeatures->InsertLast(copy);
+      if (const auto it = find(feature); it != named.end()) it->second = copy;
+      switch (feature->GetKind()) {
+        case kTargetFeatureKind: fSnapshotTargets->InsertLast(copy); break;
+        case kRequiredForwardFeatureKind: fSnapshotRequiredForward->InsertLast(copy); break;
+        case kRequiredReverseFeatureKind: fSnapshotRequiredReverse->InsertLast(copy); break;
+        default:
+          if (feature == fForwardPrimerFeature) fSnapshotForwardPrimerFeature = copy;
+          if (feature == fReversePrimerFeature) fSnapshotReversePrimerFeature = copy;
+          break;
+      }
     }
   }
 
   // The snapshot's requests name the copies of their features, so that an
   // undo gives the targets back their requests.
   auto copied = [&](const TFeature* feature) -> TFeature* {
-    auto it = feature ? copyOf.find(feature) : copyOf.end();
-    return it == copyOf.end() ? nullptr : it->second;
+    const auto it = feature ? find(feature) : named.end();
+    return it == named.end() ? nullptr : it->second;
   };
   for (ArrayIndex i = 1; i <= fRequests->GetSize(); ++i) {
     auto* request = static_cast<TAmpliconRequest*>(fRequests->At(i));
@@ -658,7 +690,10 @@ void CDNAObj::SwapFeatureState() {
   std::swap(fRequests, fSnapshotRequests);
   std::swap(fForwardPrimerFeature, fSnapshotForwardPrimerFeature);
   std::swap(fReversePrimerFeature, fSnapshotReversePrimerFeature);
+  std::swap(fFeatureBlock, fSnapshotBlock);
 }
+
+bool CDNAObj::ReadyFeatureSnapshot() { return CFeatureBlock::Ready(fSnapshotBlock, GetFeatureCount()); }
 
 // ---------------------------------------------------------------------------
 // Profiles and map labels

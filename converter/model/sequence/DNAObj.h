@@ -14,6 +14,7 @@
 #pragma once
 
 #include "converter/model/sequence/Feature.h"
+#include "converter/model/sequence/FeatureBlock.h"
 #include "converter/model/sequence/FeatureList.h"
 #include "converter/model/sequence/SequenceSearch.h"
 #include "platform/classlib/base/Lists.h"
@@ -140,6 +141,10 @@ class CDNAObj : public CStatus {
   virtual std::unique_ptr<char[]> CopySelectionText() const;
   virtual void SaveFeatureState();
   virtual void SwapFeatureState();
+  // In idle time: readies the room of the next snapshot's copies, so that
+  // the edit that takes it does not wait for fresh memory; true while some
+  // is left to do (FeatureBlock.h).
+  bool ReadyFeatureSnapshot();
 
   // Name.
   void GetFileName(StringPtr out) const;
@@ -352,6 +357,11 @@ class CDNAObj : public CStatus {
   FeatureListPtr fSnapshotRequiredForward;
   FeatureListPtr fSnapshotRequiredReverse;
   std::unique_ptr<TList> fSnapshotRequests;
+  // The block the snapshot's copies are made in, held for the next one,
+  // and the block of the features when they are the copies an Undo took
+  // back; the two change places with the lists.
+  CFeatureBlock::CHold fSnapshotBlock;
+  CFeatureBlock::CHold fFeatureBlock;
   TFeature* fSelectedFeature = nullptr;
   int32_t fSelectionStart = 0;
   int32_t fSelectionEnd = 0;

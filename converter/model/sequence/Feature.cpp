@@ -1,6 +1,7 @@
 #include "converter/model/sequence/Feature.h"
 
 #include "converter/model/sequence/DNAObj.h"
+#include "converter/model/sequence/FeatureBlock.h"
 #include "converter/model/sequence/FeatureList.h"
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/base/Failure.h"
@@ -45,6 +46,10 @@ void TStoredFeatureRecord::SetFromBytes(const uint8_t* data, size_t size) {
 // TFeature
 
 TFeature::TFeature() { PStrCopy(fName, kSiteName); }
+
+void* TFeature::operator new(size_t size) { return CFeatureBlock::Take(size); }
+
+void TFeature::operator delete(void* object, size_t size) noexcept { CFeatureBlock::Give(object, size); }
 
 void TFeature::AttachToSequence(CDNAObj* sequence) {
   fOwner = sequence;

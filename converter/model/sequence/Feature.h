@@ -97,6 +97,12 @@ class TFeature : public TObject, public MScriptableObject {
  public:
   TFeature();
 
+  // A feature lives on the heap, or in the block of features that is being
+  // filled on this thread (FeatureBlock.h): a sequence's snapshot copies
+  // all its features into one.
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size) noexcept;
+
   // owner = sequence; listed through the sequence's AddFeature when the
   // auto-listed flag is set; id from the sequence's NextFeatureId; stored.
   void AttachToSequence(CDNAObj* sequence);
