@@ -695,7 +695,10 @@ TEST(EventLoopIdle, SleepsUntilTheNextDueStepOrAWaitSourcesInput) {
   std::printf("[  FIGURE  ] %ld wake-ups in %u ticks with one step due every 30\n", wakes, took);
   EXPECT_LE(wakes, 14);
   for (size_t i = 1; i < blink.at.size(); ++i) {
-    EXPECT_GE(blink.at[i] - blink.at[i - 1], 30u) << i;
+    // The step reads the clock a moment after its pass did (the pass's
+    // tick is the one its period counts from): on a loaded machine a
+    // reading may fall in the next tick, one tick after its due time.
+    EXPECT_GE(blink.at[i] - blink.at[i - 1], 29u) << i;
     EXPECT_LE(blink.at[i] - blink.at[i - 1], 40u) << i;  // on time, give or take a loaded machine
   }
   ASSERT_EQ(source.served.size(), 1u);
