@@ -91,7 +91,7 @@ void CFeatureBlock::Give(void* object, size_t size) noexcept {
   std::byte* place = static_cast<std::byte*>(object) - kPlace;
   CFeatureBlock* block = std::launder(reinterpret_cast<CPlace*>(place))->block;
   if (!block) {
-    ::operator delete(place, kPlace + size);
+    ::operator delete(place);
     return;
   }
   ASAN_POISON_MEMORY_REGION(place, kPlace + RoundUp(size));
