@@ -85,7 +85,12 @@ shoot_until "$shots/dropped-03-run.png" "the batch's run did not end" "$go_glyph
 # answered with Return; the editor then shows as before the drop (its
 # hint, no bases).
 xdotool key --window "$id" ctrl+n
-shoot_until "$work/design.png" "the new design was not drawn" "300,30=$navy" "400,300=$white"
+# The picture the alert's answer is compared with: the editor white at the
+# corners of the alert's place and below it, so that no part of the batch
+# window under the design is still shown there (a loaded machine shows the
+# new window in pieces).
+shoot_until "$work/design.png" "the new design was not drawn" "300,30=$navy" "320,182=$white" "696,182=$white" \
+  "320,298=$white" "696,298=$white" "400,520=$white"
 "$xdrag" "$id" --files "$huge" -- 300,300 >"$work/huge.out" 2>&1 &
 source_pid=$!
 answer_alert "$work/design.png" "$shots/dropped-04-too-large.png" "the alert of the file too large to import"
