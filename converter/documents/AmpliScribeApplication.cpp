@@ -1310,10 +1310,15 @@ bool IsOpenDocument(TDocument* document) {
   return false;
 }
 
-void RunCloseCommand(TDocument* document, bool askToSave) {
+// The close of a quit: with `endRequested` (the system's request to end) a
+// value a window refuses is given up rather than stopping the close.
+void RunCloseCommand(TDocument* document, bool askToSave, bool endRequested) {
   TCommand* close = document->MakeCloseCommand(cClose);
   FailNIL(close);
-  if (close->IsMemberClass(TCloseDocCommand::kClassName)) static_cast<TCloseDocCommand*>(close)->fAskToSave = askToSave;
+  if (close->IsMemberClass(TCloseDocCommand::kClassName)) {
+    static_cast<TCloseDocCommand*>(close)->fAskToSave = askToSave;
+    static_cast<TCloseDocCommand*>(close)->fEndRequested = endRequested;
+  }
   gApplication->PerformCommand(close);
 }
 
@@ -1351,7 +1356,7 @@ void TAmpliScribeQuitCommand::DoIt() {
         front->Close();
         continue;
       } else {
-        RunCloseCommand(document, !fScripted);
+        RunCloseCommand(document, !fScripted, fEndRequested);
       }
       // A window that would not close is closed alone, so that the walk
       // ends.
@@ -1361,7 +1366,7 @@ void TAmpliScribeQuitCommand::DoIt() {
     std::vector<TDocument*> documents;
     for (ArrayIndex i = 1; i <= gApplication->GetDocumentCount(); ++i) documents.push_back(gApplication->DocumentAt(i));
     for (TDocument* document : documents) {
-      if (IsOpenDocument(document)) RunCloseCommand(document, !fScripted);
+      if (IsOpenDocument(document)) RunCloseCommand(document, !fScripted, fEndRequested);
     }
     while (TWindow* palette = FrontShownWindow(true)) palette->Close();
     // 3. The class library's quit.

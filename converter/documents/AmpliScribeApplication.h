@@ -257,9 +257,12 @@ void InstallApplicationEventTable();
 // quit stops there, the program going on with the documents still open;
 // with no document window left (the preference file's flag not written at
 // the archive's close, kept as it was), or with fEndRequested set (the system's
-// request to end), the program then ends all the same. A quit that ends the
-// program then writes the frame window's settings file (SetFrameSettingsWriter),
-// a failure said as the others are.
+// request to end), the program then ends all the same. The system's request
+// does not stop at a value that a field refuses, which is not the person's
+// work: its closes give such a value up (TCloseDocCommand::fEndRequested)
+// and go on to their questions. A quit that ends the program then writes
+// the frame window's settings file (SetFrameSettingsWriter), a failure said
+// as the others are.
 class TAmpliScribeQuitCommand : public TQuitCommand {
   CL_DECLARE_CLASS(TAmpliScribeQuitCommand, TQuitCommand)
 

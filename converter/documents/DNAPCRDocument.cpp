@@ -87,6 +87,10 @@ bool TDNAPCRDocument::CommitWindowEdits() {
   return !notebook || notebook->CommitShownPage();
 }
 
+void TDNAPCRDocument::GiveUpRefusedEdits() {
+  if (TDocumentNotebook* notebook = GetNotebook()) notebook->GiveUpRefusedEntry();
+}
+
 void TDNAPCRDocument::MakeWindows() {
   TDocumentNotebook* notebook = MakeNotebookWindow(this);
   CUndoOnFailure close([notebook] { notebook->GetWindow()->Close(); });

@@ -144,6 +144,8 @@ class TDNAPCRDocument : public TOVDocument,
   // leaving the page does, with the page's checks and alerts; false when a
   // value was refused. True without a notebook.
   bool CommitWindowEdits() override;
+  // The notebook's field being edited gives up a text it refuses.
+  void GiveUpRefusedEdits() override;
 
   // Assay document base.
   void DoExport() override;

@@ -50,6 +50,10 @@ class TDocumentNotebook : public TView {
   // first (its alert when it refuses its text), then the page stores its
   // values. False when the field refused: nothing was stored.
   virtual bool CommitShownPage() = 0;
+  // Gives up a text that the field being edited refuses, without its
+  // alert: the field shows its last accepted text again, so that
+  // CommitShownPage then stores that (the system's request to end).
+  virtual void GiveUpRefusedEntry() = 0;
 
   virtual void SetStatusText(ConstStr255Param text) = 0;
   virtual void GetStatusText(StringPtr text) const = 0;

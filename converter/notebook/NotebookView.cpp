@@ -16,6 +16,7 @@
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
+#include "platform/classlib/TEditText.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/managers/Menus.h"
@@ -112,6 +113,12 @@ bool TNotebookView::CommitShownPage() {
   if (window && ValidateAndReport(window->GetTarget()) != 0) return false;
   if (auto* committing = dynamic_cast<MCommitsTypedValues*>(page)) committing->CommitTypedValues();
   return true;
+}
+
+void TNotebookView::GiveUpRefusedEntry() {
+  // The field being edited is the one CommitShownPage checks.
+  TWindow* window = GetWindow();
+  if (auto* field = window ? dynamic_cast<TEditText*>(window->GetTarget()) : nullptr) field->GiveUpRefusedEntry();
 }
 
 int32_t TNotebookView::WholePagesHeight() const {

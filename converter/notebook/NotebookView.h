@@ -83,6 +83,7 @@ class TNotebookView : public TDocumentNotebook {
   void SwapParameterPages() override;
   bool AreParameterPagesSwapped() const override { return fAlternativeParameters; }
   bool CommitShownPage() override;
+  void GiveUpRefusedEntry() override;
   void SetStatusText(ConstStr255Param text) override;
   void GetStatusText(StringPtr text) const override;
   // Grows or shrinks the window by the status bar's 16 pixels.

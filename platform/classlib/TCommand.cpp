@@ -65,6 +65,7 @@ void TCloseDocCommand::ICloseDocCommand(CommandNumber number, TDocument* documen
 
 void TCloseDocCommand::DoIt() {
   FailNIL(fDocument);
+  if (fAskToSave && fEndRequested) fDocument->GiveUpRefusedEdits();
   if (fAskToSave && !fDocument->CommitWindowEdits()) RaiseFailure(userCanceledErr);
   if (fAskToSave && fDocument->IsChanged()) {
     Str255 title;
@@ -104,8 +105,10 @@ void TQuitCommand::DoIt() {
       if (!open) continue;
       TCommand* close = document->MakeCloseCommand(cClose);
       FailNIL(close);
-      if (close->IsMemberClass(TCloseDocCommand::kClassName))
+      if (close->IsMemberClass(TCloseDocCommand::kClassName)) {
         static_cast<TCloseDocCommand*>(close)->fAskToSave = !fScripted;
+        static_cast<TCloseDocCommand*>(close)->fEndRequested = fEndRequested;
+      }
       gApplication->PerformCommand(close);
     }
   } catch (const Failure&) {

@@ -100,7 +100,9 @@ class TCommandNumberCommand : public TCommand {
 // windows hold (CommitWindowEdits), then a changed document asks the user
 // whether to save it (alert kSaveChangesAlertID: 1 save, 2 cancel, 3 do
 // not save); a refused value and a cancel raise userCanceledErr (-128), and
-// so does a save that fails: the document stays open.
+// so does a save that fails: the document stays open. With fEndRequested
+// (the close of the system's request to end) a refused value is given up
+// first (GiveUpRefusedEdits), and the close goes on to its question.
 class TCloseDocCommand : public TCommand {
   CL_DECLARE_CLASS(TCloseDocCommand, TCommand)
 
@@ -111,6 +113,7 @@ class TCloseDocCommand : public TCommand {
 
   TDocument* GetDocument() const { return fDocument; }
   bool fAskToSave = true;
+  bool fEndRequested = false;
 
  private:
   TDocument* fDocument = nullptr;
@@ -122,7 +125,8 @@ class TCloseDocCommand : public TCommand {
 // failure goes back to whoever runs the command. A document that does not
 // close (its question cancelled) stops the quit, and the failure goes on,
 // unless fEndRequested marks the system's request to end: the program then
-// ends all the same.
+// ends all the same. The request's closes give refused values up
+// (TCloseDocCommand::fEndRequested).
 class TQuitCommand : public TCommand {
   CL_DECLARE_CLASS(TQuitCommand, TCommand)
 

@@ -84,6 +84,11 @@ class TDocument : public TEventHandler, public MScriptableObject {
   // false when a value was refused (its alert shown). The base's windows
   // hold nothing of the kind.
   virtual bool CommitWindowEdits() { return true; }
+  // At the system's request to end, which does not wait for a value to be
+  // mended: what the windows hold and refuse is given up without an alert
+  // (a field shows its last accepted text again), so that CommitWindowEdits
+  // then hands the rest over. The base's windows hold nothing of the kind.
+  virtual void GiveUpRefusedEdits() {}
 
   // The document stays open when its windows close (the quit command
   // closes such a document's windows alone).

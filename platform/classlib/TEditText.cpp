@@ -135,7 +135,7 @@ void TEditText::InstallEditor(bool selectAll) {
     if (current) SetPort(current);
   }
   editor->SetText(GetText());
-  fEntryText = GetText();
+  fEntryText = fAcceptedText = GetText();
   editor->SetSelection(selectAll ? 0 : kTEMaxLength, kTEMaxLength, false);
   AddSubView(owner.HandOn());
   fEditor = editor;
@@ -175,9 +175,16 @@ int16_t TEditText::CheckEntry() {
     ShowAlert(kValidationAlertID, words);
     if (fEditor) fEditor->SetSelection(0, kTEMaxLength, true);
   } else {
+    fAcceptedText = GetText();
     GiveUpUnchangedEntry();
   }
   return code;
+}
+
+bool TEditText::GiveUpRefusedEntry() {
+  if (!fEditor || Validate() == kValidValue) return false;
+  PutBack(fAcceptedText);
+  return true;
 }
 
 void TEditText::PutBack(const std::string& text) {

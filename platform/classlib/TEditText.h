@@ -76,6 +76,11 @@ class TEditText : public TControl {
   // Shows `text` in place of a refused entry; put back as it was when the
   // editing began, the entry changed nothing (as above).
   void PutBack(const std::string& text);
+  // While the field is edited, gives a text it refuses up without an
+  // alert: the field shows its last accepted text again (as it was when
+  // the editing began, or as its check last passed it), as PutBack shows
+  // it. Answers whether the text was refused.
+  bool GiveUpRefusedEntry();
 
   // The font (number), size and face of the field's text, the same while
   // it is edited and while it is not, whatever font the port was left in
@@ -127,6 +132,9 @@ class TEditText : public TControl {
   TFloatingTEView* fEditor = nullptr;
   // The text when the editor was installed.
   std::string fEntryText;
+  // The text last accepted while the editor is open: the entry text, then
+  // each text whose check passed.
+  std::string fAcceptedText;
   bool fForwarding = false;
 };
 

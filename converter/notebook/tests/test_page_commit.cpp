@@ -259,4 +259,100 @@ TEST_F(PageCommit, ARefusedValuePutBackLeavesTheDesignUnchanged) {
   EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
+
+// The system's request to end (SIGTERM, a client's Quit) does not wait for
+// a value to be mended: a value the page's field refuses, left with Tab
+// and answered or still being typed, is not the person's work and is given
+// up without its alert, the field showing its last accepted value again
+// (as its editing began, or as a save on the page last took it). The quit
+// asks its question (the keys typed marked a change), and Save keeps that
+// value in the record. A person's quit still stops at the refused value
+// with the field's alert.
+struct RefusedAtTheEnd {
+  const char* name;
+  int16_t page;
+  char field[5];
+  const char* accepted;  // typed first, then left with Tab
+  bool savedOnPage;      // or kept by Control+S, the field still edited
+  const char* refused;   // typed after it (a Tab at its end leaves it)
+  const char* shown;     // what the field holds once it was refused
+  std::function<double(const CPCRParamRecord&)> stored;
+  double value;
+};
+
+void PrintTo(const RefusedAtTheEnd& c, std::ostream* os) { *os << c.name; }
+
+struct TheRequestToEnd : PageCommit, ::testing::WithParamInterface<RefusedAtTheEnd> {
+  void Type(const std::string& keys) {
+    for (const char key : keys) PostEventRecord(EventRecord{keyDown, uint8_t(key), 0, {}, 0});
+    app->RunUntilIdle();
+  }
+};
+
+TEST_P(TheRequestToEnd, GivesARefusedValueUpAndSavesTheLastAccepted) {
+  const RefusedAtTheEnd& c = GetParam();
+  notebook->ShowPage(c.page);
+  app->RunUntilIdle();
+  auto* field = notebook->GetPageView(c.page)->FindSubViewAs<TEditText>(FourCharCode(c.field));
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->BecomeTarget());
+  if (c.savedOnPage) {
+    Type(c.accepted);
+    ASSERT_TRUE(document->HandleMenuCommand(cSave));
+    ASSERT_TRUE(field->IsTarget());
+  } else {
+    Type(std::string(c.accepted) + "\t");
+    ASSERT_TRUE(field->BecomeTarget());
+  }
+  ClearRecordedAlerts();
+  Type(c.refused);
+  const bool leftWithTab = std::string(c.refused).back() == '\t';
+  ASSERT_EQ(GetRecordedAlerts().size(), leftWithTab ? 1u : 0u);
+  ASSERT_EQ(field->GetEditText(), c.shown);  // beyond its limits: kept for the person to mend
+
+  // A person's quit stops at the field's alert, the value as it was.
+  ClearRecordedAlerts();
+  app->HandleMenuCommand(cQuit);
+  app->RunUntilIdle();
+  EXPECT_FALSE(app->IsDone());
+  EXPECT_TRUE(DocumentOpen());
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kValidationAlertID);
+  EXPECT_EQ(field->GetEditText(), c.shown);
+
+  // The request to end asks its question alone and ends the program.
+  ClearRecordedAlerts();
+  ScriptAlertAnswer(kSaveChangesSave);
+  app->PostEndRequest();
+  app->RunUntilIdle();
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_FALSE(DocumentOpen());
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+  // Started again, the program's archive holds the design with the last
+  // accepted value.
+  delete app;
+  app = StartAmpliScribeApplication();
+  app->OpenStartupDocuments();
+  gDatabaseDocument->SetSelectedRow(1);
+  app->PostCommandNumber(10101);
+  app->RunPendingCommands();
+  TDNAPCRDocument* reopened = nullptr;
+  for (ArrayIndex i = 1; i <= app->GetDocumentCount() && !reopened; ++i)
+    reopened = dynamic_cast<TDNAPCRDocument*>(app->DocumentAt(i));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(c.stored(*reopened->GetParamRecord()), c.value);
+}
+
+double MinimumTm(const CPCRParamRecord& p) { return double(p.fMinPrimerTm); }
+double Salt(const CPCRParamRecord& p) { return double(p.fSaltConcentration); }
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedValues, TheRequestToEnd,
+    ::testing::Values(RefusedAtTheEnd{"MinimumTmLeftWithTab", 1, "MINT", "47", false, "500\t", "500", MinimumTm, 47},
+                      RefusedAtTheEnd{"MinimumTmBeingTyped", 1, "MINT", "47", false, "500", "500", MinimumTm, 47},
+                      RefusedAtTheEnd{"MinimumTmSavedThenTyped", 1, "MINT", "47", true, "0\t", "470", MinimumTm, 47},
+                      RefusedAtTheEnd{"RxnCondSaltLeftWithTab", 2, "NACL", "75", false, "5000\t", "5000", Salt, 75}),
+    [](const ::testing::TestParamInfo<RefusedAtTheEnd>& info) { return std::string(info.param.name); });
+
 }  // namespace

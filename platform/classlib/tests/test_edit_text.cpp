@@ -107,6 +107,38 @@ TEST_F(FieldFixture, LeavingARefusedFieldKeepsTheUserInIt) {
   EXPECT_EQ(name->GetFloatingEditor(), nullptr);
 }
 
+// A text the field refuses is given up without an alert (the system's
+// request to end does so): the field shows the text it last accepted
+// again, as its editing began or as its check last passed it (a save
+// taking the page's values, the field still edited). A text it takes, or a
+// field not being edited, is left as it is.
+TEST_F(FieldFixture, ARefusedTextIsGivenUpForTheLastAccepted) {
+  auto* count = new TNumberText;
+  count->INumberText(nullptr, window, FourCharCode("NMBR"), {10, 10, 30, 110}, 5, 1, 50);
+  app.RunUntilIdle();
+  count->SetText("75");
+  EXPECT_FALSE(count->GiveUpRefusedEntry());
+  EXPECT_EQ(count->GetText(), "75");
+  count->SetText("5");
+
+  ClickIn(count);
+  ASSERT_NE(count->GetFloatingEditor(), nullptr);
+  count->GetFloatingEditor()->SetSelection(0, kTEMaxLength, false);
+  Type("75");
+  EXPECT_TRUE(count->GiveUpRefusedEntry());
+  EXPECT_EQ(count->GetEditText(), "5");
+  // Put back selected: what is typed next replaces it.
+  Type("12");
+  EXPECT_FALSE(count->GiveUpRefusedEntry());
+  EXPECT_EQ(count->CheckEntry(), kValidValue);
+  Type("3");
+  EXPECT_EQ(count->GetEditText(), "123");
+  EXPECT_TRUE(count->GiveUpRefusedEntry());
+  EXPECT_EQ(count->GetEditText(), "12");
+  EXPECT_TRUE(count->IsTarget());
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
 // A field is drawn in one face, edited or not: the label before it leaves
 // the port in the system font as the field is drawn, the small label after
 // it leaves the port in its own small face, in which the field's editor

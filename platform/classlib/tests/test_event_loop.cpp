@@ -561,6 +561,8 @@ class TTypedValueDocument : public TDocument {
     typed = false;
     return true;
   }
+  // The refused value given up, what else was typed is handed over.
+  void GiveUpRefusedEdits() override { refuse = false; }
   bool typed = false;
   bool refuse = false;
 };
@@ -597,6 +599,28 @@ TEST_F(AppFixture, ACloseTakesWhatTheWindowsHoldBeforeItAsks) {
     EXPECT_EQ(app.GetDocumentCount(), c.closes ? 0u : 1u);
     while (app.GetDocumentCount() > 0) delete app.DocumentAt(1);
   }
+}
+
+// A value the window refuses stops a person's quit (without a question:
+// the refusal had its alert), but not the system's request to end, whose
+// close gives it up and asks about the rest.
+TEST_F(AppFixture, TheSystemsRequestToEndGivesARefusedValueUp) {
+  auto* document = new TTypedValueDocument;
+  document->typed = true;
+  document->refuse = true;
+  app.HandleMenuCommand(cQuit);
+  app.RunUntilIdle();
+  EXPECT_FALSE(app.IsDone());
+  EXPECT_EQ(app.GetDocumentCount(), 1u);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+
+  ScriptAlertAnswer(kSaveChangesDiscard);
+  app.PostEndRequest();
+  app.RunUntilIdle();
+  EXPECT_TRUE(app.IsDone());
+  EXPECT_EQ(app.GetDocumentCount(), 0u);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
 }
 
 TEST_F(AppFixture, TheDesktopsQuitRequestQuitsTheRunningLoop) {
