@@ -2,6 +2,7 @@
 
 #include "converter/documents/DocumentFiles.h"
 #include "converter/import/FileTypes.h"
+#include "converter/import/SequenceImport.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Streams.h"
@@ -534,12 +535,20 @@ void TPreflightTempAlignmentDocument::DoRead(TFile* file, bool) {
   fChecks.Run(stream, name, FileTypeOfExtension(PStrToString(name)));
 }
 
+void TTempAlignmentDocument::ReadAlignmentFile() {
+  // A file the user may not read says so as a sequence file does; the
+  // import's other words speak of a sequence's bases, not of an alignment.
+  ReadSaidInWords({permErr}, [this] { ReadFromFile(false); });
+}
+
 int16_t TPreflightTempAlignmentDocument::DecideFormat() {
   try {
-    ReadFromFile(false);
-  } catch (const Failure&) {
+    ReadAlignmentFile();
+  } catch (const Failure& failure) {
     // The decision is made from what the pre-read could take in; the
-    // reader proper reports a file it cannot read.
+    // reader proper reports a file it cannot read. A file the user may not
+    // read has no format to decide, and is no bad alignment: that goes on.
+    if (failure.GetError() == permErr) throw;
   }
   return fChecks.Decide();
 }

@@ -158,6 +158,9 @@ class TTempAlignmentDocument : public TFileBasedDocument {
   // the preflight reader).
   void ITempAlignmentDocument(TFile* file, MAlignmentTarget* target);
   void DoRead(TFile* file, bool forPrinting) override;
+  // Reads the file (ReadFromFile); a file the user may not read fails in
+  // the import's words (permErr, kUnreadableFileMessage).
+  void ReadAlignmentFile();
   MAlignmentTarget* GetTargetDocument() const { return fTargetDocument; }
 
  protected:
@@ -175,7 +178,8 @@ class TPreflightTempAlignmentDocument : public TTempAlignmentDocument {
  public:
   void DoRead(TFile* file, bool forPrinting) override;
   // Reads the file under a failure handler and answers its format
-  // (kAlignmentUnknown .. kAlignmentFasta).
+  // (kAlignmentUnknown .. kAlignmentFasta); a file the user may not read
+  // fails as ReadAlignmentFile says.
   int16_t DecideFormat();
   const CAlignmentChecks& GetChecks() const { return fChecks; }
 

@@ -256,7 +256,7 @@ void TAlleleSpecificPCRDocument::ReadAlignmentFile(AliasHandle alias) {
   else
     reader.reset(new TTempAlignmentDocument);
   reader->ITempAlignmentDocument(makeFile(), this);
-  reader->ReadFromFile(false);
+  reader->ReadAlignmentFile();
   Str255 title;
   reader->GetTitle(title);
   SetAlignmentName(title);

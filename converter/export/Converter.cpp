@@ -29,6 +29,7 @@ const char* ConversionErrorMessage(int32_t code) {
       {fnfErr, "the output's folder does not exist"},
       {dirNFErr, "the output's path runs through something that is not a folder"},
       {permErr, "the output may not be written here (permission denied)"},
+      {wrPermErr, "the output is open for reading only"},
       {wPrErr, "the output is on a read-only volume"},
       {dskFulErr, "the disk is full"},
       {bdNamErr, "the output's name is too long"},
@@ -127,9 +128,9 @@ int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocu
 }
 
 OSErr CheckConversionOutput(const FSSpec& input, std::string_view outputPath) {
-  FSSpec target;
-  if (OSErr err = ResolveOutputFile(std::string(outputPath), &target)) return err;
-  return FSpSameFile(&input, &target) ? OSErr(fBsyErr) : OSErr(noErr);
+  ConversionOutput output;
+  if (OSErr err = ResolveOutputFile(std::string(outputPath), &output)) return err;
+  return FSpSameFile(&input, &output.file) ? OSErr(fBsyErr) : OSErr(noErr);
 }
 
 int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message) {

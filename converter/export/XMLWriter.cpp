@@ -227,7 +227,7 @@ std::string PrintDocument(const DOMDocument* document) {
   return target.TakeText();
 }
 
-OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target) {
+OSErr ResolveOutputFile(const std::string& outputPath, ConversionOutput* output) {
   FSSpec named;
   OSErr err = FSMakeFSSpec(outputPath, &named);
   if (err != noErr && err != fnfErr) return err;
@@ -236,17 +236,28 @@ OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target) {
   // the chain of links below could follow, and would pass for a file to
   // be made in a folder that is not there.
   if (FSpCheckRegularFile(&named) == notAFileErr) return notAFileErr;
-  if ((err = FSpResolveLinks(&named, target)) != noErr) return err;
-  err = FSpCheckRegularFile(target);
+  // A file the shell opened for the program: the descriptor is the output
+  // as it was opened (cut, appending, or read and written in place), and
+  // the file is never replaced by another, which would lose what it held
+  // and what the shell means to write after it.
+  if ((err = FSpFindProcessDescriptor(&named, &output->descriptor)) != noErr) return err;
+  if (output->descriptor >= 0) {
+    output->file = named;
+    return FSCheckDescriptorWritable(output->descriptor);
+  }
+  if ((err = FSpResolveLinks(&named, &output->file)) != noErr) return err;
+  err = FSpCheckRegularFile(&output->file);
   return err == fnfErr ? OSErr(noErr) : err;
 }
 
 OSErr WriteDocumentFile(const DOMDocument* document, const std::string& outputPath) {
   const std::string text = document ? PrintDocument(document) : std::string();
   if (text.size() > size_t(INT32_MAX)) return dskFulErr;
-  FSSpec target;
-  OSErr err = ResolveOutputFile(outputPath, &target);
+  ConversionOutput output;
+  OSErr err = ResolveOutputFile(outputPath, &output);
   if (err != noErr) return err;
+  if (output.descriptor >= 0) return FSWriteThroughDescriptor(output.descriptor, text.data(), int32_t(text.size()));
+  const FSSpec& target = output.file;
 
   // A new file beside the target, durable, then renamed over it, so that a
   // failed or killed write never leaves a cut file under the target's name.

@@ -64,21 +64,39 @@ void LowerConverterLibraryUse();
 // and lowers the library's use count once. Answers WriteDocumentFile's
 // result.
 OSErr FinishConversion(xercesc::DOMDocument* document, const std::string& outputPath);
-// The file an output path names: the path itself, or the file at the end
+// Where a conversion's output goes.
+struct ConversionOutput {
+  // The file written: the path itself, the file at the end of its chain of
+  // symbolic links, or, for a descriptor, the path as given (it names the
+  // descriptor's file, however the file is named now).
+  FSSpec file;
+  // The open descriptor of this process the path leads to (/dev/stdout,
+  // /dev/stderr, /proc/self/fd/N), written through as it was opened; -1
+  // for a path to a file of its own.
+  int descriptor = -1;
+};
+// The output an output path names: the path itself, or the file at the end
 // of a symbolic link (the link stays; its target is replaced). Missing is
 // fine (it will be made), and so is a link to nothing (the file the link
 // names is made); anything there but a regular file is refused with
 // notAFileErr (a folder, device, FIFO or socket, never touched), also
 // through a link of /proc (/dev/stdout on a pipe, a terminal or
-// /dev/null).
-OSErr ResolveOutputFile(const std::string& outputPath, FSSpec* target);
-// Prints the document and writes its bytes to the output file
-// (ResolveOutputFile) through a temporary file beside it, made durable and
-// put in the target's place once complete (FSpRenameIntoPlace: nothing
-// but a regular file is ever replaced, even one put there during the
-// write): noErr, or the file system's error (nothing of the new file is
-// then left; a killed write leaves a temporary file that a later write
-// into the folder removes once it is old).
+// /dev/null). A path that leads to a regular file through an open
+// descriptor of the process (the shell's `> FILE`, `>> FILE`, `1<> FILE`
+// behind /dev/stdout) names that descriptor: one opened for reading only
+// is refused with wrPermErr.
+OSErr ResolveOutputFile(const std::string& outputPath, ConversionOutput* output);
+// Prints the document and writes its bytes to the output
+// (ResolveOutputFile). A file of its own is written through a temporary
+// file beside it, made durable and put in the target's place once complete
+// (FSpRenameIntoPlace: nothing but a regular file is ever replaced, even
+// one put there during the write): noErr, or the file system's error
+// (nothing of the new file is then left; a killed write leaves a temporary
+// file that a later write into the folder removes once it is old). A
+// descriptor is written through as one write through it (at its offset, or
+// after what the file holds when it appends: FSWriteThroughDescriptor),
+// never replaced, so that nothing the file held before is lost, also when
+// the write fails.
 OSErr WriteDocumentFile(const xercesc::DOMDocument* document, const std::string& outputPath);
 // The document's bytes as WriteDocumentFile writes them.
 std::string PrintDocument(const xercesc::DOMDocument* document);

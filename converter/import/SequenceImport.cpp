@@ -8,6 +8,8 @@
 #include "platform/classlib/base/Lists.h"
 #include "platform/classlib/base/TFile.h"
 
+#include <algorithm>
+
 namespace {
 
 // A new file object named by the spec, of the file's own type.
@@ -32,30 +34,31 @@ class CFurtherEntriesOnFailure {
   bool fDone = false;
 };
 
-// Runs the read of a file; a failure of memory (the file too large for
-// the memory the program may use), of a file that is not a regular one or
-// of one the user may not read goes on with the message that says so.
+// Runs the read of a sequence file; a failure of memory (the file too
+// large for the memory the program may use), of a file that is not a
+// regular one or of one the user may not read goes on with the message
+// that says so.
 template <class Read>
 auto SaidInWords(Read read) -> decltype(read()) {
-  try {
-    return read();
-  } catch (const Failure& failure) {
-    static const struct {
-      OSErr error;
-      int32_t message;
-    } kWords[] = {
-        {memFullErr, kFileTooLargeToImportMessage},
-        {notAFileErr, kNotARegularFileMessage},
-        {permErr, kUnreadableFileMessage},
-    };
-    if (failure.GetMessage() == kNoMessage)
-      for (const auto& w : kWords)
-        if (failure.GetError() == w.error) RaiseFailure(w.error, w.message);
-    throw;
-  }
+  return ReadSaidInWords({memFullErr, notAFileErr, permErr}, read);
 }
 
 }  // namespace
+
+void RaiseImportFailureInWords(const Failure& failure, std::initializer_list<OSErr> codes) {
+  static const struct {
+    OSErr error;
+    int32_t message;
+  } kWords[] = {
+      {memFullErr, kFileTooLargeToImportMessage},
+      {notAFileErr, kNotARegularFileMessage},
+      {permErr, kUnreadableFileMessage},
+  };
+  if (failure.GetMessage() != kNoMessage || std::find(codes.begin(), codes.end(), failure.GetError()) == codes.end())
+    return;
+  for (const auto& w : kWords)
+    if (failure.GetError() == w.error) RaiseFailure(w.error, w.message);
+}
 
 void EmptyFurtherEntries() {
   if (gImportFiles) gImportFiles->FreeAll();

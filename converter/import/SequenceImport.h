@@ -20,9 +20,11 @@
 #include "converter/import/FeaturePlaceHolder.h"
 #include "converter/import/ImportDataSource.h"
 #include "converter/import/TempDNADocument.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 // The messages a failed read of a sequence file carries (items of the
 // program's list of error messages, 'STR#' 130), so that the error alert
@@ -34,6 +36,23 @@
 constexpr int32_t kFileTooLargeToImportMessage = (130 << 16) | 10;
 constexpr int32_t kNotARegularFileMessage = (130 << 16) | 11;
 constexpr int32_t kUnreadableFileMessage = (130 << 16) | 12;
+
+// Raises the failure again with the message above for its code when it
+// was raised with its code alone and its code is one of `codes`; answers
+// otherwise, for the caller to raise it on as it was. A reader of another
+// kind of file names the codes whose words fit it.
+void RaiseImportFailureInWords(const Failure& failure, std::initializer_list<OSErr> codes);
+// Runs the read of a file and answers what it answers; a failure of one of
+// `codes` goes on in words (RaiseImportFailureInWords).
+template <class Read>
+auto ReadSaidInWords(std::initializer_list<OSErr> codes, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const Failure& failure) {
+    RaiseImportFailureInWords(failure, codes);
+    throw;
+  }
+}
 
 struct CImportedSequence {
   // A TTempDNADocument, or a TTempNRVFDocument for codes 1 and 2.

@@ -1,5 +1,6 @@
 #include "converter/objectdb/NeoMetaClass.h"
 
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
 CNeoMetaClass* CNeoMetaClass::FMetaClass[kNeoClasses] = {};
@@ -88,6 +89,17 @@ void CNeoMetaClass::releaseAll() {
     delete m;
   }
 }
+
+namespace {
+// Seam: the class table as before start-up, which registers the engine's
+// classes and the archive's: empty, so that a class registered after it (a
+// test's own) goes with it.
+const SeamReset kClassTableSeam(kObjectDBSeams, [] {
+  CNeoMetaClass::releaseAll();
+  CNeoMetaClass::FSysClassID = 0;
+  CNeoMetaClass::FObjClassID = 0;
+});
+}  // namespace
 
 NeoID CNeoMetaClass::getSuperID(int32_t aOffset) const {
   NEO_ASSERT(aOffset < kNeoMaxSuper);

@@ -772,6 +772,23 @@ struct BesideLock {
 };
 std::map<std::string, BesideLock> gBesideLocks;
 
+// As many links as the system follows in one path, at most.
+constexpr int kMaxLinks = 40;
+
+// Moves `path`, a symbolic link of `size` bytes (as lstat gave it), to the
+// path it names (a relative one from the link's folder); fnfErr for an
+// empty link.
+OSErr FollowLink(std::string& path, off_t size) {
+  std::vector<char> link(size_t(size > 0 ? size : PATH_MAX) + 1);
+  const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+  if (n < 0) return FromErrno(errno);
+  if (size_t(n) >= link.size()) return bdNamErr;  // changed while read
+  const std::string named(link.data(), size_t(n));
+  if (named.empty()) return fnfErr;
+  path = named[0] == '/' ? named : FolderOfPath(path) + "/" + named;
+  return noErr;
+}
+
 }  // namespace
 
 OSErr FSpCheckRegularFile(const FSSpec* spec) {
@@ -785,8 +802,6 @@ OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target) {
   if (!spec || !target || spec->path.empty()) return paramErr;
   // Follows the chain one link at a time, so that its end is found even
   // when nothing is there yet (the file the last link names, to be made).
-  // As many links as the system follows in one path, at most.
-  constexpr int kMaxLinks = 40;
   std::string path = spec->path;
   for (int followed = 0;; ++followed) {
     struct stat st;
@@ -812,13 +827,7 @@ OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target) {
       return noErr;
     }
     if (followed == kMaxLinks) return ioErr;  // a loop of links
-    std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) return FromErrno(errno);
-    if (size_t(n) >= link.size()) return bdNamErr;  // changed while read
-    const std::string named(link.data(), size_t(n));
-    if (named.empty()) return fnfErr;
-    path = named[0] == '/' ? named : FolderOfPath(path) + "/" + named;
+    if (OSErr err = FollowLink(path, st.st_size)) return err;
   }
 }
 
@@ -827,6 +836,94 @@ bool FSpSameFile(const FSSpec* a, const FSSpec* b) {
   struct stat sa, sb;
   return ::stat(a->path.c_str(), &sa) == 0 && ::stat(b->path.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// Whether a path is an entry of this process's folder of open descriptors
+// (however that folder is spelled: /proc/self/fd, /dev/fd, /proc/<pid>/fd):
+// its number, else -1.
+int ProcessDescriptorEntry(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return -1;
+  const std::string leaf = path.substr(slash + 1);
+  if (leaf.size() > 9 || !std::all_of(leaf.begin(), leaf.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return -1;
+  struct stat folder, own;
+  if (::stat(FolderOfPath(path).c_str(), &folder) != 0 || ::stat("/proc/self/fd", &own) != 0) return -1;
+  return folder.st_dev == own.st_dev && folder.st_ino == own.st_ino ? std::atoi(leaf.c_str()) : -1;
+}
+
+// Writes the bytes at `offset` (at the end of the file when the descriptor
+// appends); *written counts what went.
+int WriteAllAt(int fd, const char* bytes, int64_t count, int64_t offset, bool appends, int64_t* written) {
+  *written = 0;
+  while (*written < count) {
+    const size_t n = size_t(count - *written);
+    const ssize_t put = appends ? ::write(fd, bytes + *written, n) : ::pwrite(fd, bytes + *written, n, offset + *written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : EIO;
+    *written += put;
+  }
+  return 0;
+}
+
+}  // namespace
+
+OSErr FSpFindProcessDescriptor(const FSSpec* spec, int* descriptor) {
+  if (!spec || !descriptor || spec->path.empty()) return paramErr;
+  *descriptor = -1;
+  // Each link of the chain in turn, as FSpResolveLinks follows it: the
+  // entry of the descriptor is itself a link (to the file's path, or to
+  // "pipe:[...]" and the like).
+  std::string path = spec->path;
+  for (int followed = 0; followed <= kMaxLinks; ++followed) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return noErr;
+    if ((*descriptor = ProcessDescriptorEntry(path)) >= 0) return noErr;
+    if (OSErr err = FollowLink(path, st.st_size)) return err == fnfErr ? OSErr(noErr) : err;
+  }
+  return ioErr;  // a loop of links
+}
+
+OSErr FSCheckDescriptorWritable(int descriptor) {
+  const int flags = descriptor < 0 ? -1 : ::fcntl(descriptor, F_GETFL);
+  struct stat st;
+  if (flags < 0 || ::fstat(descriptor, &st) != 0) return rfNumErr;
+  if (!S_ISREG(st.st_mode)) return notAFileErr;
+  if ((flags & O_PATH) || (flags & O_ACCMODE) == O_RDONLY) return wrPermErr;
+  return noErr;
+}
+
+OSErr FSWriteThroughDescriptor(int descriptor, const void* bytes, int32_t count) {
+  if (count < 0 || (count > 0 && !bytes)) return paramErr;
+  if (OSErr err = FSCheckDescriptorWritable(descriptor)) return err;
+  struct stat st;
+  if (::fstat(descriptor, &st) != 0) return FromErrno(errno);
+  const bool appends = (::fcntl(descriptor, F_GETFL) & O_APPEND) != 0;
+  const int64_t held = st.st_size;
+  const int64_t offset = ::lseek(descriptor, 0, SEEK_CUR);
+  if (offset < 0) return FromErrno(errno);
+  const int64_t start = appends ? held : offset;
+  const int64_t end = start + count;
+  // [start, split) takes the place of bytes the file holds, [split, end)
+  // lengthens it.
+  const int64_t split = std::clamp(held, start, end);
+  const auto* text = static_cast<const char*>(bytes);
+  int64_t written = 0;
+  if (int e = WriteAllAt(descriptor, text + (split - start), end - split, split, appends, &written)) {
+    if (written > 0) {
+      (void)::ftruncate(descriptor, held);
+      (void)::lseek(descriptor, offset, SEEK_SET);
+    }
+    return FromErrno(e);
+  }
+  if (int e = WriteAllAt(descriptor, text, split - start, start, false, &written)) return FromErrno(e);
+  // Where a write through the descriptor leaves its offset (an appending
+  // one's is at the end already).
+  if (!appends && ::lseek(descriptor, end, SEEK_SET) < 0) return FromErrno(errno);
+  if (::fsync(descriptor) != 0) return FromErrno(errno);
+  return noErr;
 }
 
 bool IsTemporaryFileName(const std::string& leaf) {

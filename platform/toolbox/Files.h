@@ -137,6 +137,27 @@ OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target);
 // path is no file: false.
 bool FSpSameFile(const FSSpec* a, const FSSpec* b);
 
+// The open descriptor of this process that a path leads to through the
+// system's links of open files (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, also at the end of a chain of symbolic links to one):
+// its number in *descriptor, else -1 (the path names a file of its own).
+// Errors as FSpResolveLinks's (a loop of links: ioErr).
+OSErr FSpFindProcessDescriptor(const FSSpec* spec, int* descriptor);
+// Whether bytes can be written to a regular file through an open descriptor
+// of this process: noErr; rfNumErr when it is not open, notAFileErr when
+// it is no regular file, wrPermErr when it was opened for reading only.
+OSErr FSCheckDescriptorWritable(int descriptor);
+// Writes `count` bytes through an open descriptor of this process as one
+// write through it would: at its offset, or at the end of the file when it
+// was opened for appending, its offset left after them; then makes the
+// file durable. Refuses as FSCheckDescriptorWritable does, before writing.
+// What the file held is kept when the write fails: the bytes that lengthen
+// the file go first, and the file is cut back to its length when they
+// cannot all be written (a full disk); only then do the bytes that take the
+// place of bytes it held (a descriptor opened for reading and writing, not
+// at the end) go, into room the file already has.
+OSErr FSWriteThroughDescriptor(int descriptor, const void* bytes, int32_t count);
+
 // A new empty file with a short name of its own (".~" 16 hex digits
 // ".tmp", 22 bytes whatever the length of the neighbour's name) in the
 // folder of `beside`, of the given kind, open for reading and writing.

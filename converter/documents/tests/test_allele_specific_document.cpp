@@ -15,12 +15,14 @@
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/documents/tests/RequestTestKit.h"
+#include "converter/import/SequenceImport.h"
 #include "converter/model/results/ASPResults.h"
 #include "converter/model/search/ASPEngine.h"
 #include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/TAppleEvent.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/tests/OwnerModes.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +82,8 @@ std::string WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // Imports the file as the alignment page does, through an alias; answers
-// the failure's code.
-OSErr Import(Document& document, const std::string& path) {
+// the failure's code (and its message, the error alert's words).
+OSErr Import(Document& document, const std::string& path, int32_t* message = nullptr) {
   FSSpec spec = MakeFSSpec(path);
   AliasHandle alias = nullptr;
   if (OSErr err = NewAlias(nullptr, &spec, &alias)) return err;
@@ -90,6 +92,7 @@ OSErr Import(Document& document, const std::string& path) {
     document.ImportAlignmentFile(alias);
   } catch (const Failure& f) {
     result = f.GetError();
+    if (message) *message = f.GetMessage();
   }
   DisposeHandle(alias);
   return result;
@@ -187,6 +190,26 @@ TEST_F(AlleleSpecificTest, ImportsThatFailLeaveTheDocumentAsItWas) {
     document->GetAlignmentName(name);
     EXPECT_EQ(name[0], 0);
     EXPECT_EQ(document->GetPCRResults()->GetStatus(), CStatus::eNotReady);
+  }
+}
+
+// An alignment file the user may not read says so in words beside its
+// code, as a sequence file does (the error alert's text), whatever its
+// format, and leaves the document as it was.
+TEST_F(AlleleSpecificTest, AnAlignmentFileThatMayNotBeReadSaysSoInWords) {
+  OwnerModes modes;
+  for (const char* name : {"unreadable.fasta", "unreadable.phylip", "unreadable"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Document> document = NewDocument();
+    const std::string path = WriteFile(dir.File(name), kHandFasta);
+    ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
+    int32_t message = kNoMessage;
+    EXPECT_EQ(Import(*document, path, &message), permErr);
+    EXPECT_EQ(message, kUnreadableFileMessage);
+    EXPECT_EQ(document->GetAlignedSequenceCount(), 0);
+    Str255 alignment;
+    document->GetAlignmentName(alignment);
+    EXPECT_EQ(alignment[0], 0);
   }
 }
 

@@ -206,8 +206,11 @@ std::pair<int32_t, std::string> ConvertWithStandardOutputOn(int fd, const std::s
 
 // /dev/stdout names the process's standard output through /proc, a link
 // that names a pipe, a device or a file: a pipe or a device is refused as
-// a FIFO is, before anything is written, and so is /dev/null; a link that
-// ends at a regular file converts into that file.
+// a FIFO is, before anything is written, and so is /dev/null; a file is
+// written through the descriptor as it was opened (appended after what it
+// held when it appends), and one opened for reading only is refused before
+// the input is opened, as is the input itself; a link that ends at a
+// regular file converts into that file.
 TEST_F(ConverterTest, StandardOutputIsRefusedAsAnOutputUnlessItIsARegularFile) {
   const std::string input = Put("in.ovx", ArchiveBytes(4));
   InitializeConverter(nullptr);
@@ -217,20 +220,30 @@ TEST_F(ConverterTest, StandardOutputIsRefusedAsAnOutputUnlessItIsARegularFile) {
   ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC), 0);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int file = ::open(dir.File("stdout.xml").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_TRUE(null >= 0 && file >= 0);
+  std::ofstream(dir.File("appended.xml")) << "held\n";
+  const int appending = ::open(dir.File("appended.xml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  std::ofstream(dir.File("read-only.xml")) << "held\n";
+  const int reading = ::open(dir.File("read-only.xml").c_str(), O_RDONLY | O_CLOEXEC);
+  const int theInput = ::open(input.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_TRUE(null >= 0 && file >= 0 && appending >= 0 && reading >= 0 && theInput >= 0);
   std::ofstream(dir.File("target.xml")) << "old";
   std::filesystem::create_symlink(dir.File("target.xml"), dir.File("link.xml"));
   const struct {
     const char* what;
     int standardOutput;
-    std::string output, written;
+    std::string output, written, held;
     int32_t code;
+    const char* message;
   } cases[] = {
-      {"a pipe", pipeEnds[1], "/dev/stdout", "", notAFileErr},
-      {"/dev/null", null, "/dev/stdout", "", notAFileErr},
-      {"/dev/null named", null, "/dev/null", "", notAFileErr},
-      {"a file", file, "/dev/stdout", dir.File("stdout.xml"), 0},
-      {"a link to a file", null, dir.File("link.xml"), dir.File("target.xml"), 0},
+      {"a pipe", pipeEnds[1], "/dev/stdout", "", "", notAFileErr, "the output is not a regular file"},
+      {"/dev/null", null, "/dev/stdout", "", "", notAFileErr, "the output is not a regular file"},
+      {"/dev/null named", null, "/dev/null", "", "", notAFileErr, "the output is not a regular file"},
+      {"a file", file, "/dev/stdout", dir.File("stdout.xml"), "", 0, ""},
+      {"a file appending", appending, "/dev/stdout", dir.File("appended.xml"), "held\n", 0, ""},
+      {"a file open for reading", reading, "/dev/stdout", dir.File("read-only.xml"), "held\n", wrPermErr,
+       "the output is open for reading only"},
+      {"the input appending", theInput, "/dev/stdout", input, ArchiveBytes(4), fBsyErr, "the output is the input"},
+      {"a link to a file", null, dir.File("link.xml"), dir.File("target.xml"), "", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,15 +251,15 @@ TEST_F(ConverterTest, StandardOutputIsRefusedAsAnOutputUnlessItIsARegularFile) {
     const auto [code, message] = ConvertWithStandardOutputOn(c.standardOutput, input, c.output);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(application.opened - opened, c.code == 0 ? 1 : 0);  // a refused output before the input
-    EXPECT_EQ(message, c.code == 0 ? "" : "the output is not a regular file");
+    EXPECT_EQ(message, c.message);
     if (!c.written.empty()) {
-      EXPECT_EQ(ReadFile(c.written), xml);
+      EXPECT_EQ(ReadFile(c.written), c.code == 0 ? c.held + xml : c.held);
     }
   }
   char byte = 0;
   EXPECT_EQ(::read(pipeEnds[0], &byte, 1), -1);  // nothing went into the pipe
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xml")));
-  for (const int fd : {pipeEnds[0], pipeEnds[1], null, file}) ::close(fd);
+  for (const int fd : {pipeEnds[0], pipeEnds[1], null, file, appending, reading, theInput}) ::close(fd);
 }
 
 TEST_F(ConverterTest, WithoutAnApplicationTheDocumentCannotBeOpened) {

@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,6 +250,196 @@ TEST_F(XMLWriterTest, TheOutputIsMadeDurableBeforeItIsRenamedAndLongNamesFit) {
   doc->release();
   EXPECT_EQ(ReadFile(out), "<PCR_ELEMENT/>");
   EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+// The bytes of a file, read through a path of its own.
+std::string BytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A descriptor the test opened, closed at the end of the scope.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int f) : fd(f) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// An output that leads to a file the process holds open (the shell's
+// redirections behind /dev/stdout) is written through that descriptor as
+// it was opened, however the path is spelled: appended after what the file
+// held, its whole content after a cut, or written at the descriptor's
+// offset over the bytes there with the rest kept (past the end a hole of
+// zeros comes first). The file is never replaced, and the descriptor's
+// offset is left after the XML as a write through it leaves it.
+TEST_F(XMLWriterTest, AnOutputThroughAnOpenDescriptorIsWrittenAsItWasOpened) {
+  DOMDocument* doc = NewConverterDocument();
+  AddTextElement(doc, doc->getDocumentElement(), u"NAME", "through the descriptor");
+  const std::string xml = PrintDocument(doc);
+  const std::string longer(xml.size() + 40, 'y');
+  const struct {
+    const char* what;
+    int flags;
+    std::string held;
+    off_t offset;
+    const char* spelling;  // "%d" is the descriptor's number
+  } cases[] = {
+      {"appending", O_WRONLY | O_APPEND, "held\n", 0, "/proc/self/fd/%d"},
+      {"read and write, appending", O_RDWR | O_APPEND, "held\n", 2, "/dev/fd/%d"},
+      {"cut as it was opened", O_WRONLY | O_TRUNC, longer, 0, "link"},
+      {"read and write over a longer file", O_RDWR, longer, 0, "/proc/%p/fd/%d"},
+      {"read and write over a shorter file", O_RDWR, "ab", 0, "/proc/self/fd/%d"},
+      {"read and write from an offset", O_RDWR, longer, 3, "/dev/fd/%d"},
+      {"past the end", O_WRONLY, "ab", 5, "/proc/self/fd/%d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir.File("held.out");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.held;
+    Descriptor out(::open(file.c_str(), c.flags | O_CLOEXEC));
+    ASSERT_GE(out.fd, 0);
+    ASSERT_EQ(::lseek(out.fd, c.offset, SEEK_SET), c.offset);
+    std::string path = c.spelling;
+    if (path == "link") {
+      path = dir.File("link.out");
+      std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(out.fd), path);
+    }
+    if (const size_t at = path.find("%p"); at != std::string::npos) path.replace(at, 2, std::to_string(::getpid()));
+    if (const size_t at = path.find("%d"); at != std::string::npos) path.replace(at, 2, std::to_string(out.fd));
+    struct stat before;
+    ASSERT_EQ(::fstat(out.fd, &before), 0);
+
+    ASSERT_EQ(WriteDocumentFile(doc, path), noErr);
+    std::string expected = (c.flags & O_TRUNC) ? std::string() : c.held;
+    const size_t at = (c.flags & O_APPEND) ? expected.size() : size_t(c.offset);
+    if (expected.size() < at + xml.size()) expected.resize(at + xml.size(), '\0');
+    expected.replace(at, xml.size(), xml);
+    EXPECT_EQ(BytesOf(file), expected);
+    struct stat after;
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(::lseek(out.fd, 0, SEEK_CUR), off_t(at + xml.size()));
+    EXPECT_EQ(dir.Entries().size(), std::string(c.spelling) == "link" ? 2u : 1u) << "a file was left beside";
+    std::filesystem::remove(dir.File("link.out"));
+  }
+  doc->release();
+}
+
+// What a path names as the output: a file of its own (a link's end), or an
+// open descriptor of the process behind the system's links of open files,
+// however they are reached; a descriptor of a regular file opened for
+// reading only is refused, one of a pipe or a folder is no regular file.
+TEST_F(XMLWriterTest, ResolveOutputFileNamesTheDescriptorBehindTheLinksOfOpenFiles) {
+  const std::string file = dir.File("file.out");
+  std::ofstream(file) << "held";
+  std::filesystem::create_symlink(file, dir.File("link-to-file"));
+  Descriptor appending(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  Descriptor reading(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor pathOnly(::open(file.c_str(), O_PATH | O_CLOEXEC));
+  Descriptor folder(::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  Descriptor pipeIn(pipeEnds[0]), pipeOut(pipeEnds[1]);
+  for (const int fd : {appending.fd, reading.fd, pathOnly.fd, folder.fd}) ASSERT_GE(fd, 0);
+  const auto fdPath = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+  std::filesystem::create_symlink(fdPath(appending.fd), dir.File("link-to-fd"));
+  std::filesystem::create_symlink(dir.File("link-to-fd"), dir.File("chain-to-fd"));
+  const struct {
+    std::string path;
+    OSErr code;
+    int descriptor;
+    std::string file;
+  } cases[] = {
+      {dir.File("missing.out"), noErr, -1, dir.File("missing.out")},
+      {dir.File("link-to-file"), noErr, -1, file},
+      {fdPath(appending.fd), noErr, appending.fd, fdPath(appending.fd)},
+      {"/dev/fd/" + std::to_string(appending.fd), noErr, appending.fd, "/dev/fd/" + std::to_string(appending.fd)},
+      {"/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(appending.fd), noErr, appending.fd,
+       "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(appending.fd)},
+      {dir.File("chain-to-fd"), noErr, appending.fd, dir.File("chain-to-fd")},
+      {fdPath(reading.fd), wrPermErr, reading.fd, ""},
+      {fdPath(pathOnly.fd), wrPermErr, pathOnly.fd, ""},
+      {fdPath(pipeOut.fd), notAFileErr, -1, ""},
+      {fdPath(folder.fd), notAFileErr, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ConversionOutput output;
+    EXPECT_EQ(ResolveOutputFile(c.path, &output), c.code);
+    if (c.code == notAFileErr) continue;
+    EXPECT_EQ(output.descriptor, c.descriptor);
+    if (c.code == noErr) {
+      EXPECT_EQ(output.file.path, c.file);
+    }
+  }
+  DOMDocument* doc = NewConverterDocument();
+  EXPECT_EQ(WriteDocumentFile(doc, fdPath(reading.fd)), wrPermErr);
+  doc->release();
+  EXPECT_EQ(BytesOf(file), "held");
+}
+
+// A file removed after it was opened is still the descriptor's: the XML
+// goes into it, and no file of the name the system gives it
+// ("... (deleted)") is made.
+TEST_F(XMLWriterTest, AnOpenFileRemovedSinceStillTakesTheOutput) {
+  const std::string file = dir.File("gone.out");
+  std::ofstream(file) << "held\n";
+  Descriptor out(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  ASSERT_GE(out.fd, 0);
+  std::filesystem::remove(file);
+  DOMDocument* doc = NewConverterDocument();
+  EXPECT_EQ(WriteDocumentFile(doc, "/proc/self/fd/" + std::to_string(out.fd)), noErr);
+  doc->release();
+  EXPECT_TRUE(dir.Entries().empty());
+  // Read through /proc, the one name the file still has.
+  EXPECT_EQ(BytesOf("/proc/self/fd/" + std::to_string(out.fd)), "held\n<PCR_ELEMENT/>");
+}
+
+// A write through a descriptor that fails half-way (the file-size limit
+// reached, as a full disk would stop it) answers the error and leaves the
+// file as it was: the bytes that lengthen the file are taken off again, and
+// those that would take the place of bytes it held were not written yet.
+// The limit is set in a child process; the descriptor's offset, shared
+// with it, stays where it was.
+TEST_F(XMLWriterTest, AWriteThroughADescriptorThatFailsKeepsWhatTheFileHeld) {
+  DOMDocument* doc = NewConverterDocument();
+  AddTextElement(doc, doc->getDocumentElement(), u"NAME", std::string(200, 'n'));
+  const struct {
+    const char* what;
+    int flags;
+    std::string held;
+  } cases[] = {
+      {"appending", O_WRONLY | O_APPEND, "held\n"},
+      {"read and write over a shorter file", O_RDWR, "held over its first bytes\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir.File("limited.out");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.held;
+    Descriptor out(::open(file.c_str(), c.flags | O_CLOEXEC));
+    ASSERT_GE(out.fd, 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(out.fd);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Past the limit a write fails with EFBIG once the signal is ignored.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{rlim_t(c.held.size() + 64), rlim_t(c.held.size() + 64)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+      std::_Exit(-WriteDocumentFile(doc, path) & 0xFF);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), -ioErr) << "the write did not fail with an input/output error";
+    EXPECT_EQ(BytesOf(file), c.held);
+    EXPECT_EQ(::lseek(out.fd, 0, SEEK_CUR), 0);
+  }
+  doc->release();
 }
 
 TEST(XMLLibraryCount, EachConversionLowersTheCountOnce) {

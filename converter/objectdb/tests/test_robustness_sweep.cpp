@@ -95,8 +95,10 @@ struct BaseFile {
 
 class CorruptionSweep : public ::testing::TestWithParam<int> {
  protected:
+  // The sample classes go with each test (the class table is emptied
+  // around every test): the files are built under classes of their own.
   static void SetUpTestSuite() {
-    classes = new SampleClasses;
+    SampleClasses building;
     dir = new TempDir;
     // The large file has multi-level trees; the small ones are walked
     // faster and carry the older record layouts.
@@ -114,16 +116,13 @@ class CorruptionSweep : public ::testing::TestWithParam<int> {
   static void TearDownTestSuite() {
     delete bases;
     delete dir;
-    delete classes;
     bases = nullptr;
     dir = nullptr;
-    classes = nullptr;
   }
-  static SampleClasses* classes;
+  SampleClasses sampleClasses;
   static TempDir* dir;
   static std::vector<BaseFile>* bases;
 };
-SampleClasses* CorruptionSweep::classes = nullptr;
 TempDir* CorruptionSweep::dir = nullptr;
 std::vector<BaseFile>* CorruptionSweep::bases = nullptr;
 
