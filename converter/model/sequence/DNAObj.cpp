@@ -648,6 +648,9 @@ void CDNAObj::SaveFeatureState() {
     CFeatureBlock::CFilling filling(fSnapshotBlock.get());
     for (ArrayIndex i = 1; i <= count; ++i) {
       TFeature* feature = fFeatures->FeatureAt(i);
+      // A new command begins: the bases the last one's edits left out of
+      // a reading frame are out for good, in the feature and its copy.
+      feature->ForgetUncutBases();
       auto* copy = static_cast<TFeature*>(feature->Clone());
       // Appended in list order: the copies keep the order of the features
       // even where a moved feature has not been sorted again yet.
