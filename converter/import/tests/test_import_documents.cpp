@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -31,6 +32,45 @@ TEST_F(ImportDocuments, IntronsAreTakenByStop) {
   std::vector<std::array<int32_t, 2>> taken;
   while (document.TakeFirstIntron(intron)) taken.push_back({intron.first, intron.last});
   EXPECT_EQ(taken, (std::vector<std::array<int32_t, 2>>{{100, 200}, {300, 400}, {500, 600}}));
+}
+
+// Placeholders that do not lie on the sequence go, the rest stay in their
+// order; in time linear in their number: four times the placeholders,
+// half of them off the sequence, take about four times the processor time
+// (best of three), where removing them one at a time took sixteen times.
+TEST_F(ImportDocuments, PlaceholdersOffTheSequenceGoInTimeLinearInTheirNumber) {
+  const auto startsOf = [](const TSortedList& list, bool onlyOdd) {
+    std::vector<int32_t> starts;
+    for (ArrayIndex i = 1; i <= list.GetSize(); ++i) {
+      const int32_t start = static_cast<TFeaturePlaceHolder*>(list.At(i))->fStart;
+      if (!onlyOdd || start % 2 == 1) starts.push_back(start);
+    }
+    return starts;
+  };
+  const auto dropped = [&](int32_t count) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      TSortedList list;
+      for (int32_t k = 0; k < count; ++k) {
+        // Every other one (those of even starts) past a sequence of `count`
+        // bases, or reversed.
+        const int32_t start = 1 + k;
+        list.Insert(MakePlaceHolder(kOpenReadingFrameKind, start, k % 4 == 1 ? count + 1 : k % 4 == 3 ? k : start + 1)
+                        .release());
+      }
+      const std::vector<int32_t> onSequence = startsOf(list, true);
+      const std::clock_t begin = std::clock();
+      DropPlaceHoldersOutside(list, count);
+      best = std::min(best, double(std::clock() - begin) / CLOCKS_PER_SEC);
+      EXPECT_TRUE(startsOf(list, false) == onSequence) << count << " placeholders";
+      EXPECT_EQ(int32_t(onSequence.size()), count / 2);
+      list.FreeAll();
+    }
+    return best;
+  };
+  dropped(8);
+  const double few = dropped(50000), many = dropped(200000);
+  EXPECT_LT(many, 8 * few) << "50,000 placeholders: " << few << " s; 200,000: " << many << " s";
 }
 
 TEST_F(ImportDocuments, NewDocumentIsEmptyAndReadsNothingForOtherCodes) {
