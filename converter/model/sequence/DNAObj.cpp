@@ -12,6 +12,7 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -402,9 +403,44 @@ TFeature* CDNAObj::CreateFeature(uint32_t kind, int32_t start, int32_t stop) {
   if (feature->IsAutoListed()) feature->AttachToSequence(this);
   feature->ChangeStart(start);
   feature->ChangeStop(stop);
-  SortFeatures();
+  SortMadeFeature(feature);
   fSelectedFeature = feature;
   return feature;
+}
+
+void CDNAObj::SortMadeFeature(TFeature* made) {
+  if (fListing) return;
+  // The list sorted again, as SortFeatures sorts it, in one walk where the
+  // others already lie in order of start (they do but after a target or
+  // region moved in place): the made feature goes after the others of
+  // smaller starts and, among those of its start, where it was listed. A
+  // sort each took its comparisons and a copy of the list, which an
+  // import's cut of each of a thousand introns out of 20,000 features paid.
+  TFeatureList& list = *fFeatures;
+  const ArrayIndex at = list.GetIdentityItemNo(made);
+  const int32_t start = made->GetStart();
+  ArrayIndex to = 1;
+  int32_t last = INT32_MIN;
+  for (ArrayIndex i = 1; i <= list.GetSize(); ++i) {
+    if (i == at) continue;
+    const int32_t other = list.FeatureAt(i)->GetStart();
+    if (other < last) {
+      list.ReSort();
+      return;
+    }
+    last = other;
+    if (other < start || (other == start && i < at)) ++to;
+  }
+  if (at == kEmptyIndex || to == at) return;
+  // Moved element by element, as the sort's reordering moves elements:
+  // the list's iterators keep their indexes.
+  const auto put = [&list](ArrayIndex index, const TObject* feature) { list.AtPut(index, &feature); };
+  if (to < at) {
+    for (ArrayIndex i = at; i > to; --i) put(i, list.FeatureAt(i - 1));
+  } else {
+    for (ArrayIndex i = at; i < to; ++i) put(i, list.FeatureAt(i + 1));
+  }
+  put(to, made);
 }
 
 TFeature* CDNAObj::SetSpecialFeature(uint32_t kind, int32_t start, int32_t stop) {

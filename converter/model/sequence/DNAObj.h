@@ -358,6 +358,9 @@ class CDNAObj : public CStatus {
     int32_t listedAt;
     int32_t order;
   };
+  // SortFeatures after CreateFeature made `made` (listed or not), in time
+  // linear in the features.
+  void SortMadeFeature(TFeature* made);
   // Whether SetSpecialFeature with the item changes the range of a target
   // or required region already registered (or changes nothing) rather than
   // making a feature: the list is not sorted after it.

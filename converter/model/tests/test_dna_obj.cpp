@@ -623,6 +623,49 @@ TEST(DNAObj, FeaturesMadeAtOnceComeOutAsMadeOneByOne) {
   EXPECT_EQ(*std::find_if(listed.begin(), listed.end(), [](TFeature* f) { return f->GetStart() == 40; }), site);
 }
 
+// A feature made by CreateFeature lands where the literal steps put it: the
+// feature made and listed, its range set, then the whole list sorted again
+// (SortFeatures), in a list in order of start or out of it (a region moved
+// in place), listed or not (a target or region, listed by its caller).
+TEST(DNAObj, AFeatureMadeLandsWhereSortingTheWholeListPutsIt) {
+  static constexpr uint32_t kKinds[] = {kSiteFeatureKind,   kOrfFeatureKind,      kUnderlineFeatureKind,
+                                        kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind,
+                                        kRequiredForwardFeatureKind};
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    Sequence made(std::string(300, 'A')), literal(std::string(300, 'A'));
+    for (Sequence* s : {&made, &literal}) {
+      s->SetMaxTargets(1000);
+      for (const auto& item : SeededItems(seed + 2000, int32_t(seed % 40), 300))
+        s->SetSpecialFeature(item.kind, item.start, item.stop);
+      if (seed % 3 == 0) s->SetRequiredForwardPrimer(int32_t(seed % 12) * 5, 100, 1);
+    }
+    for (int k = 0; k < 8; ++k) {
+      const uint32_t kind = kKinds[random() % std::size(kKinds)];
+      const int32_t start = int32_t(random() % 12) * 5, stop = start + int32_t(random() % 30);
+      TFeature* one = made.CreateFeature(kind, start, stop);
+      TFeature* other = nullptr;
+      switch (kind) {
+        case kTargetFeatureKind: other = new TColorFeature(&literal); break;
+        case kRequiredForwardFeatureKind: other = new TRequiredForwardPrimerFeature(&literal); break;
+        default:
+          other = static_cast<TFeature*>(NewObjectByClassName(one->GetClassName()));
+          other->AttachToSequence(&literal);
+          break;
+      }
+      other->ChangeStart(start);
+      other->ChangeStop(stop);
+      literal.SortFeatures();
+      literal.SetSelectedFeature(other);
+      if (!one->IsAutoListed()) {
+        made.AddFeature(one);
+        literal.AddFeature(other);
+      }
+      ASSERT_EQ(Described(made), Described(literal)) << "seed " << seed << ", feature " << k;
+    }
+  }
+}
+
 TEST(DNAObj, Profiles) {
   Sequence s("ACGT");
   EXPECT_EQ(s.GetTmProfile(), nullptr);
