@@ -73,6 +73,26 @@ TEST_F(ImportDocuments, PlaceholdersOffTheSequenceGoInTimeLinearInTheirNumber) {
   EXPECT_LT(many, 8 * few) << "50,000 placeholders: " << few << " s; 200,000: " << many << " s";
 }
 
+// A file's coding regions are kept in the order read, which is the order
+// the design makes their features in: 20,000 of them, in no order of
+// position, read from a GenBank file come out in the file's order.
+TEST_F(ImportDocuments, TheFeaturesOfAFileAreKeptInTheOrderRead) {
+  constexpr int32_t kRegions = 20000, kBases = 60000;
+  std::string text = "LOCUS       many  60000 bp    DNA\nFEATURES             Location/Qualifiers\n";
+  std::vector<int32_t> starts;
+  for (int32_t k = 0; k < kRegions; ++k) {
+    starts.push_back(1 + int32_t((int64_t(k) * 7919) % (kBases - 100)));
+    text += "     CDS             " + std::to_string(starts.back()) + ".." + std::to_string(starts.back() + 89) + "\n";
+  }
+  text += "ORIGIN\n";
+  for (int32_t at = 0; at < kBases; at += 60) text += "        1 acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt\n";
+  text += "//\n";
+  CImportedSequence imported = ImportSequenceFile(MakeFSSpec(Write("many.gb", text)));
+  std::vector<int32_t> read;
+  for (int16_t i = 1; i <= imported.source->GetFeatureCount(); ++i) read.push_back(imported.source->GetFeatureAt(i).start);
+  EXPECT_TRUE(read == starts) << read.size() << " placeholders";
+}
+
 TEST_F(ImportDocuments, NewDocumentIsEmptyAndReadsNothingForOtherCodes) {
   for (const int16_t code : {int16_t(0), int16_t(11), int16_t(-2)}) {
     SCOPED_TRACE(code);
