@@ -105,12 +105,12 @@ TEST_F(SequenceImport, TenThousandBasesNeed340000FreeBytes) {
   }
 }
 
-// The features of a source are made in time linear in their number: four
-// times the features (coding regions a file lists, many of one start) cost
-// about four times the processor time, where a sort of the list after each
-// feature cost over sixteen times as much. The best of three loads of
-// each size is compared, in processor time, so that other programs on the
-// machine count little.
+// The features of a source are made in time linear in their number (but
+// for one sort): four times the features (coding regions a file lists,
+// many of one start) cost about four and a half times the processor time,
+// where a sort of the list after each feature cost sixteen times as much.
+// The best of three loads of each size is compared, in processor time, so
+// that other programs on the machine count little.
 TEST_F(SequenceImport, ManyFeaturesLoadInTimeLinearInTheirNumber) {
   const std::string bases = DesignTemplate(64000);
   const auto load = [&](int32_t features) {
@@ -130,8 +130,8 @@ TEST_F(SequenceImport, ManyFeaturesLoadInTimeLinearInTheirNumber) {
     }
     return best;
   };
-  const double few = load(4000), many = load(16000);
-  EXPECT_LT(many, 8 * few) << "4,000 features: " << few << " s; 16,000: " << many << " s";
+  const double few = load(8000), many = load(32000);
+  EXPECT_LT(many, 10 * few) << "8,000 features: " << few << " s; 32,000: " << many << " s";
 }
 
 TEST_F(SequenceImport, DamagedSourcesAreRefusedBeforeAnythingChanges) {

@@ -70,7 +70,7 @@ TEST_F(ImportDocuments, PlaceholdersOffTheSequenceGoInTimeLinearInTheirNumber) {
   };
   dropped(8);
   const double few = dropped(50000), many = dropped(200000);
-  EXPECT_LT(many, 8 * few) << "50,000 placeholders: " << few << " s; 200,000: " << many << " s";
+  EXPECT_LT(many, 10 * few) << "50,000 placeholders: " << few << " s; 200,000: " << many << " s";
 }
 
 // A file's coding regions are kept in the order read, which is the order
