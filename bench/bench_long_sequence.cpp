@@ -13,6 +13,7 @@
 // ends with 1.
 //
 //   bench_long_sequence [--bases=N] [benchmark options]
+#include "bench/GenBankFile.h"
 #include "bench/ProcessStatus.h"
 #include "bench/ProgramBench.h"
 #include "converter/documents/ApplicationGlobals.h"
@@ -29,7 +30,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -50,26 +50,11 @@ void Fail(benchmark::State& state, const char* what) {
   gFailed = true;
 }
 
-// A GenBank file of `bases` seeded bases (60 a line in groups of 10, each
-// line numbered), with a CDS near its start.
+// A GenBank file of `bases` seeded bases with a CDS near its start.
 std::string WriteGenBank(int32_t bases) {
   const std::string path = (BenchFolder("long-sequence") / "long.gb").string();
-  std::ofstream out(path, std::ios::binary);
-  out << "LOCUS       long  " << bases << " bp    DNA     linear   SYN 14-DEC-2026\n"
-      << "DEFINITION  seeded long sequence.\nFEATURES             Location/Qualifiers\n"
-      << "     CDS             1001..1600\nORIGIN\n";
   std::mt19937 random(1234);
-  char line[96];
-  for (int32_t at = 0; at < bases; at += 60) {
-    int n = std::snprintf(line, sizeof line, "%9d", at + 1);
-    for (int32_t i = at; i < at + 60 && i < bases; ++i) {
-      if ((i - at) % 10 == 0) line[n++] = ' ';
-      line[n++] = "acgt"[random() % 4];
-    }
-    line[n++] = '\n';
-    out.write(line, n);
-  }
-  out << "//\n";
+  WriteGenBankFile(path, "long", bases, {{1001, 1600}}, random);
   return path;
 }
 

@@ -43,11 +43,12 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
 
   // Every item lies on the sequence.
   const int32_t count = source.GetFeatureCount();
-  std::vector<CImportFeatureItem> items;
+  std::vector<CDNAObj::CFeatureItem> items;
+  items.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 1; i <= count; ++i) {
-    items.push_back(source.GetFeatureAt(int16_t(i)));
-    const CImportFeatureItem& item = items.back();
+    const CImportFeatureItem item = source.GetFeatureAt(int16_t(i));
     if (item.start < 0 || item.start > n || item.stop < 0 || item.stop > n) RaiseFailure(paramErr);
+    items.push_back(CDNAObj::CFeatureItem{item.kind, item.start, item.stop});
   }
   // Each intron lies on the sequence as it is after the earlier cuts; a cut
   // takes out the bases first to last.
@@ -60,7 +61,8 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
   CDNAObj& sequence = *fResults->GetSequenceObject();
   sequence.SetFileName(name);
   sequence.SetSequenceCodes(source.GetBases(), n);
-  for (const CImportFeatureItem& item : items) sequence.SetSpecialFeature(item.kind, item.start, item.stop);
+  // Sorted once, not after each of thousands of features.
+  sequence.SetSpecialFeatures(items);
   for (const CImportIntron& intron : introns) sequence.CutAndMarkJunction(intron.first - 1, intron.last);
   if (source.HasRepeatMotif()) {
     Str255 motif = {0};

@@ -8,8 +8,12 @@
 //   TIntronList          the introns of a GenBank/EMBL entry, ordered by
 //                        stop so that the consumer cuts them out in order
 //
-// The feature list of an entry is a plain TSortedList of placeholders; its
-// order carries no meaning.
+// The feature list of an entry is a plain TSortedList of placeholders, kept
+// in the order the reader found them: the consumer makes the features in
+// that order, which orders the features of equal starts. (Kept in the
+// order of their addresses, as a sorted list's insertion keeps them, they
+// moved the list's tail at each placeholder a reader allocated below
+// another, and reading 320,000 took a hundred times as long as 20,000.)
 #pragma once
 
 #include "platform/classlib/base/Lists.h"

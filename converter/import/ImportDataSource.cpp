@@ -98,7 +98,9 @@ TIntronList& MTempDataSource::GetIntronList() {
 void MTempDataSource::AddPlaceHolder(int32_t kind, int32_t start, int32_t stop) {
   TSortedList& list = GetFeatureList();
   TObjectOwner<TFeaturePlaceHolder> holder = MakePlaceHolder(kind, start, stop);
-  list.Insert(holder.get());
+  // Appended: kept in the order read (FeaturePlaceHolder.h).
+  TObject* object = holder.get();
+  list.InsertElementsBefore(list.GetSize() + 1, &object, 1);
   holder.release();
 }
 

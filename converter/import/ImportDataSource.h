@@ -5,7 +5,8 @@
 //                  binary sequence document); owned; none when nothing was
 //                  read
 //   length         the number of bases (0 when nothing was read)
-//   feature list   a TSortedList of TFeaturePlaceHolder; owned
+//   feature list   a TSortedList of TFeaturePlaceHolder in the order
+//                  read; owned
 //   intron list    a TIntronList of TFeaturePlaceHolder, ordered by stop;
 //                  owned; may be absent
 //   target flag    1 when a target motif was read

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -101,6 +103,35 @@ TEST_F(SequenceImport, TenThousandBasesNeed340000FreeBytes) {
       EXPECT_EQ(document->GetPCRResults()->GetLength(), 0);
     }
   }
+}
+
+// The features of a source are made in time linear in their number (but
+// for one sort): four times the features (coding regions a file lists,
+// many of one start) cost about four and a half times the processor time,
+// where a sort of the list after each feature cost sixteen times as much.
+// The best of three loads of each size is compared, in processor time, so
+// that other programs on the machine count little.
+TEST_F(SequenceImport, ManyFeaturesLoadInTimeLinearInTheirNumber) {
+  const std::string bases = DesignTemplate(64000);
+  const auto load = [&](int32_t features) {
+    CMemoryDataSource source("genome", bases);
+    for (int32_t k = 0; k < features; ++k) {
+      const int32_t start = 1 + (k * 7919) % 60000 / 4 * 4;
+      source.AddFeature(kOrfFeatureKind, start, start + 300);
+    }
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      std::unique_ptr<TDNAPCRDocument> document(NewDNAPCRDocument());
+      Str255 name = {0};
+      const std::clock_t start = std::clock();
+      document->LoadFromDataSource(source, name);
+      best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
+      EXPECT_EQ(document->GetPCRResults()->GetFeatureCount(), features + 2);
+    }
+    return best;
+  };
+  const double few = load(8000), many = load(32000);
+  EXPECT_LT(many, 10 * few) << "8,000 features: " << few << " s; 32,000: " << many << " s";
 }
 
 TEST_F(SequenceImport, DamagedSourcesAreRefusedBeforeAnythingChanges) {

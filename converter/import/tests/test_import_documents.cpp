@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -31,6 +32,65 @@ TEST_F(ImportDocuments, IntronsAreTakenByStop) {
   std::vector<std::array<int32_t, 2>> taken;
   while (document.TakeFirstIntron(intron)) taken.push_back({intron.first, intron.last});
   EXPECT_EQ(taken, (std::vector<std::array<int32_t, 2>>{{100, 200}, {300, 400}, {500, 600}}));
+}
+
+// Placeholders that do not lie on the sequence go, the rest stay in their
+// order; in time linear in their number: four times the placeholders,
+// half of them off the sequence, take about four times the processor time
+// (best of three), where removing them one at a time took sixteen times.
+TEST_F(ImportDocuments, PlaceholdersOffTheSequenceGoInTimeLinearInTheirNumber) {
+  const auto startsOf = [](const TSortedList& list, bool onlyOdd) {
+    std::vector<int32_t> starts;
+    for (ArrayIndex i = 1; i <= list.GetSize(); ++i) {
+      const int32_t start = static_cast<TFeaturePlaceHolder*>(list.At(i))->fStart;
+      if (!onlyOdd || start % 2 == 1) starts.push_back(start);
+    }
+    return starts;
+  };
+  const auto dropped = [&](int32_t count) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      TSortedList list;
+      for (int32_t k = 0; k < count; ++k) {
+        // Every other one (those of even starts) past a sequence of `count`
+        // bases, or reversed.
+        const int32_t start = 1 + k;
+        list.Insert(MakePlaceHolder(kOpenReadingFrameKind, start, k % 4 == 1 ? count + 1 : k % 4 == 3 ? k : start + 1)
+                        .release());
+      }
+      const std::vector<int32_t> onSequence = startsOf(list, true);
+      const std::clock_t begin = std::clock();
+      DropPlaceHoldersOutside(list, count);
+      best = std::min(best, double(std::clock() - begin) / CLOCKS_PER_SEC);
+      EXPECT_TRUE(startsOf(list, false) == onSequence) << count << " placeholders";
+      EXPECT_EQ(int32_t(onSequence.size()), count / 2);
+      list.FreeAll();
+    }
+    return best;
+  };
+  dropped(8);
+  const double few = dropped(50000), many = dropped(200000);
+  EXPECT_LT(many, 10 * few) << "50,000 placeholders: " << few << " s; 200,000: " << many << " s";
+}
+
+// A file's coding regions are kept in the order read, which is the order
+// the design makes their features in: 20,000 of them, in no order of
+// position, read from a GenBank file come out in the file's order.
+TEST_F(ImportDocuments, TheFeaturesOfAFileAreKeptInTheOrderRead) {
+  constexpr int32_t kRegions = 20000, kBases = 60000;
+  std::string text = "LOCUS       many  60000 bp    DNA\nFEATURES             Location/Qualifiers\n";
+  std::vector<int32_t> starts;
+  for (int32_t k = 0; k < kRegions; ++k) {
+    starts.push_back(1 + int32_t((int64_t(k) * 7919) % (kBases - 100)));
+    text += "     CDS             " + std::to_string(starts.back()) + ".." + std::to_string(starts.back() + 89) + "\n";
+  }
+  text += "ORIGIN\n";
+  for (int32_t at = 0; at < kBases; at += 60) text += "        1 acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt\n";
+  text += "//\n";
+  CImportedSequence imported = ImportSequenceFile(MakeFSSpec(Write("many.gb", text)));
+  std::vector<int32_t> read;
+  for (int16_t i = 1; i <= imported.source->GetFeatureCount(); ++i) read.push_back(imported.source->GetFeatureAt(i).start);
+  EXPECT_TRUE(read == starts) << read.size() << " placeholders";
 }
 
 TEST_F(ImportDocuments, NewDocumentIsEmptyAndReadsNothingForOtherCodes) {

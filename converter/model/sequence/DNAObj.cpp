@@ -12,6 +12,7 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -363,12 +364,26 @@ int32_t CDNAObj::GetReverseOctamerCode(int32_t p) const {
 
 void CDNAObj::AddFeature(TFeature* feature) {
   feature->AddedToSequence(this);
+  if (fListing) {
+    // Listed last and placed at the end of SetSpecialFeatures; the entry
+    // first, so that a failure leaves list and entries alike.
+    // SetSpecialFeaturesSortingOnce made room in both for a feature an
+    // item, so that neither fails and the two stay alike.
+    fListing->push_back(CListedFeature{feature, feature->GetStart(), int32_t(fListing->size()) + 1});
+    fFeatures->InsertLast(feature);
+    return;
+  }
   fFeatures->Insert(feature);
 }
 
 void CDNAObj::RemoveFeature(TFeature* feature) {
   feature->RemovedFromSequence(this);
   fFeatures->Delete(feature);
+  if (fListing) std::erase_if(*fListing, [feature](const CListedFeature& f) { return f.feature == feature; });
+}
+
+void CDNAObj::SortFeatures() {
+  if (!fListing) fFeatures->ReSort();
 }
 
 TFeature* CDNAObj::CreateFeature(uint32_t kind, int32_t start, int32_t stop) {
@@ -388,9 +403,44 @@ TFeature* CDNAObj::CreateFeature(uint32_t kind, int32_t start, int32_t stop) {
   if (feature->IsAutoListed()) feature->AttachToSequence(this);
   feature->ChangeStart(start);
   feature->ChangeStop(stop);
-  SortFeatures();
+  SortMadeFeature(feature);
   fSelectedFeature = feature;
   return feature;
+}
+
+void CDNAObj::SortMadeFeature(TFeature* made) {
+  if (fListing) return;
+  // The list sorted again, as SortFeatures sorts it, in one walk where the
+  // others already lie in order of start (they do but after a target or
+  // region moved in place): the made feature goes after the others of
+  // smaller starts and, among those of its start, where it was listed. A
+  // sort each took its comparisons and a copy of the list, which an
+  // import's cut of each of a thousand introns out of 20,000 features paid.
+  TFeatureList& list = *fFeatures;
+  const ArrayIndex at = list.GetIdentityItemNo(made);
+  const int32_t start = made->GetStart();
+  ArrayIndex to = 1;
+  int32_t last = INT32_MIN;
+  for (ArrayIndex i = 1; i <= list.GetSize(); ++i) {
+    if (i == at) continue;
+    const int32_t other = list.FeatureAt(i)->GetStart();
+    if (other < last) {
+      list.ReSort();
+      return;
+    }
+    last = other;
+    if (other < start || (other == start && i < at)) ++to;
+  }
+  if (at == kEmptyIndex || to == at) return;
+  // Moved element by element, as the sort's reordering moves elements:
+  // the list's iterators keep their indexes.
+  const auto put = [&list](ArrayIndex index, const TObject* feature) { list.AtPut(index, &feature); };
+  if (to < at) {
+    for (ArrayIndex i = at; i > to; --i) put(i, list.FeatureAt(i - 1));
+  } else {
+    for (ArrayIndex i = at; i < to; ++i) put(i, list.FeatureAt(i + 1));
+  }
+  put(to, made);
 }
 
 TFeature* CDNAObj::SetSpecialFeature(uint32_t kind, int32_t start, int32_t stop) {
@@ -399,6 +449,89 @@ TFeature* CDNAObj::SetSpecialFeature(uint32_t kind, int32_t start, int32_t stop)
     case kRequiredReverseFeatureKind: SetRequiredReversePrimer(start, stop, 1); return nullptr;
     case kTargetFeatureKind: SetTarget(start, stop); return nullptr;
     default: return CreateFeature(kind, start, stop);
+  }
+}
+
+void CDNAObj::SetSpecialFeatures(std::span<const CFeatureItem> items) {
+  // One by one, each feature made sorts the list. The list out of order
+  // (a target or region moved in place, which the calls do not sort, or
+  // a list given so) stays so until the next feature made sorts it, and
+  // the insertion before that sort searches the list out of order: those
+  // items go one by one, up to the first that lists a feature; the others
+  // are made with one sort for all.
+  bool inOrder = FeaturesInStartOrder();
+  size_t next = 0;
+  while (next < items.size()) {
+    if (inOrder && !fListing) next = SetSpecialFeaturesSortingOnce(items, next);
+    while (next < items.size()) {
+      const ArrayIndex listed = fFeatures->GetSize();
+      const CFeatureItem& item = items[next++];
+      SetSpecialFeature(item.kind, item.start, item.stop);
+      if (fFeatures->GetSize() > listed) break;
+    }
+    inOrder = true;
+  }
+}
+
+bool CDNAObj::MovesInPlace(const CFeatureItem& item) const {
+  switch (item.kind) {
+    case kRequiredForwardFeatureKind: return !fRequiredForward->IsEmpty();
+    case kRequiredReverseFeatureKind: return !fRequiredReverse->IsEmpty();
+    case kTargetFeatureKind: return item.start == -1 || fTargets->GetSize() >= fMaxTargets;
+    default: return false;
+  }
+}
+
+bool CDNAObj::FeaturesInStartOrder() const {
+  for (ArrayIndex i = 2; i <= fFeatures->GetSize(); ++i)
+    if (fFeatures->FeatureAt(i - 1)->GetStart() > fFeatures->FeatureAt(i)->GetStart()) return false;
+  return true;
+}
+
+size_t CDNAObj::SetSpecialFeaturesSortingOnce(std::span<const CFeatureItem> items, size_t first) {
+  // Room for a feature an item, so that listing one does not fail half-way;
+  // the features listed before keep their order among equal starts (order
+  // 0).
+  const ArrayIndex before = fFeatures->GetSize();
+  std::vector<CListedFeature> listed;
+  listed.reserve(size_t(before) + items.size() - first);
+  fFeatures->SetArraySize(before + ArrayIndex(items.size() - first));
+  for (ArrayIndex i = 1; i <= before; ++i) listed.push_back(CListedFeature{fFeatures->FeatureAt(i), 0, 0});
+  struct CPlaceAtEnd {
+    CDNAObj& sequence;
+    std::vector<CListedFeature>& listed;
+    ~CPlaceAtEnd() {
+      sequence.fListing = nullptr;
+      sequence.PlaceListedFeatures(listed);
+    }
+  } placeAtEnd{*this, listed};
+  fListing = &listed;
+  size_t next = first;
+  for (; next < items.size() && !MovesInPlace(items[next]); ++next)
+    SetSpecialFeature(items[next].kind, items[next].start, items[next].stop);
+  return next;
+}
+
+void CDNAObj::PlaceListedFeatures(std::vector<CListedFeature>& listed) noexcept {
+  // One by one, a feature is listed by its start at that moment (after
+  // the features of that start), then the list is sorted (stably) by start.
+  // A feature whose start then grew past the one it was listed with (a
+  // new feature, listed with start 0 before its range is set) lands before
+  // every feature already of its final start, the latest listed first; any
+  // other lands after them, in the order listed.
+  const auto rank = [](const CListedFeature& f) -> int64_t {
+    if (f.order == 0) return 0;
+    return f.feature->GetStart() > f.listedAt ? -int64_t(f.order) : int64_t(f.order);
+  };
+  // std::stable_sort works in place when it gets no memory.
+  std::stable_sort(listed.begin(), listed.end(), [&](const CListedFeature& a, const CListedFeature& b) {
+    const int32_t startA = a.feature->GetStart(), startB = b.feature->GetStart();
+    if (startA != startB) return startA < startB;
+    return rank(a) < rank(b);
+  });
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const TObject* element = listed[i].feature;
+    fFeatures->AtPut(ArrayIndex(i) + 1, &element);
   }
 }
 
@@ -648,6 +781,9 @@ void CDNAObj::SaveFeatureState() {
     CFeatureBlock::CFilling filling(fSnapshotBlock.get());
     for (ArrayIndex i = 1; i <= count; ++i) {
       TFeature* feature = fFeatures->FeatureAt(i);
+      // A new command begins: the bases the last one's edits left out of
+      // a reading frame are out for good, in the feature and its copy.
+      feature->ForgetUncutBases();
       auto* copy = static_cast<TFeature*>(feature->Clone());
       // Appended in list order: the copies keep the order of the features
       // even where a moved feature has not been sorted again yet.

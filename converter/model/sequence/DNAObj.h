@@ -227,7 +227,21 @@ class CDNAObj : public CStatus {
   // Kinds 4, 6 and 8 set the first required region or the target (null
   // result); other kinds make a feature.
   TFeature* SetSpecialFeature(uint32_t kind, int32_t start, int32_t stop);
-  void SortFeatures() { fFeatures->ReSort(); }
+  // What SetSpecialFeature is given.
+  struct CFeatureItem {
+    uint32_t kind = 0;
+    int32_t start = 0;
+    int32_t stop = 0;
+  };
+  // SetSpecialFeature for every item, in order, with the list sorted once
+  // for the features made, where the calls one by one sort it at each: the
+  // features, their ids, the special lists and the list's order (of equal
+  // starts too) come out as those calls leave them, in time linear in the
+  // items but for one sort. An import of many features makes them so.
+  void SetSpecialFeatures(std::span<const CFeatureItem> items);
+  // Sorts the features again by their starts (a stable sort); deferred to
+  // the end of SetSpecialFeatures's run while it lasts.
+  void SortFeatures();
   TFeature* GetSelectedFeature() const { return fSelectedFeature; }
   void SetSelectedFeature(TFeature* feature) { fSelectedFeature = feature; }
   int32_t NextFeatureId() { return ++fFeatureCounter; }
@@ -336,6 +350,32 @@ class CDNAObj : public CStatus {
   void GetTextOfRow(int row, int32_t count, int32_t first, int32_t groupSize, char* buffer) const;
   void FreeEverything();
 
+  // A feature of the list while SetSpecialFeatures runs: the start it had
+  // when it was listed, and its place among the features listed during the
+  // run (from 1; 0 for those listed before).
+  struct CListedFeature {
+    TFeature* feature;
+    int32_t listedAt;
+    int32_t order;
+  };
+  // SortFeatures after CreateFeature made `made` (listed or not), in time
+  // linear in the features.
+  void SortMadeFeature(TFeature* made);
+  // Whether SetSpecialFeature with the item changes the range of a target
+  // or required region already registered (or changes nothing) rather than
+  // making a feature: the list is not sorted after it.
+  bool MovesInPlace(const CFeatureItem& item) const;
+  bool FeaturesInStartOrder() const;
+  // SetSpecialFeature for items[first] on with one sort at the end, up to
+  // the first item that MovesInPlace; answers that item's index (the
+  // count of items when none does).
+  size_t SetSpecialFeaturesSortingOnce(std::span<const CFeatureItem> items, size_t first);
+  // Puts the features of the run where the calls one by one would have:
+  // the stable sort by start of the list as it was, with each feature of
+  // the run placed among those of its start as its own sort placed it.
+  // Fails in no way: it allocates nothing that may fail.
+  void PlaceListedFeatures(std::vector<CListedFeature>& listed) noexcept;
+
   std::unique_ptr<uint8_t[]> fCodes;
   int32_t fCapacity = 0;
   int32_t fLength = 0;
@@ -362,6 +402,9 @@ class CDNAObj : public CStatus {
   // back; the two change places with the lists.
   CFeatureBlock::CHold fSnapshotBlock;
   CFeatureBlock::CHold fFeatureBlock;
+  // The features of the list in listing order while SetSpecialFeatures
+  // runs (AddFeature appends, SortFeatures waits); null otherwise.
+  std::vector<CListedFeature>* fListing = nullptr;
   TFeature* fSelectedFeature = nullptr;
   int32_t fSelectionStart = 0;
   int32_t fSelectionEnd = 0;

@@ -8,6 +8,7 @@
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
 #include <cstring>
 
 const unsigned char kSiteName[] = "\x04Site";
@@ -67,12 +68,17 @@ void TFeature::AdjustForDeletion(int32_t from, int32_t to) {
     // to) collapse onto the gap, so a start inside them becomes the first
     // base after the gap; bases after `to` move down by d.
     if (fStart > from) fStart = from + 1;
-    if (fStop > to) {
-      fStop -= d;
-    } else if (fStop > from) {
-      fStop = from;
+    // The bases the kind's rule left out in this command count here too.
+    int32_t stop = fStop + fUncutBases;
+    if (stop > to) {
+      stop -= d;
+    } else if (stop > from) {
+      stop = from;
     }
+    MoveStopByEdit(stop);
   }
+  // A reading frame cut below one codon ends before its start: it goes, as
+  // a feature without a base left does.
   fDeleted = fStart > fStop ? 1 : 0;
 }
 
@@ -85,11 +91,19 @@ void TFeature::AdjustMarkForDeletion(int32_t from, int32_t to, int32_t lowest) {
 }
 
 void TFeature::AdjustForInsertion(int32_t at, int32_t count) {
+  // The bases the kind's rule left out in this command still lie in the
+  // feature.
+  const int32_t stop = fStop + fUncutBases;
   if (at < fStart) {
     Shift(count);
-  } else if (at <= fStop) {
-    fStop += count;
+  } else if (at <= stop) {
+    MoveStopByEdit(stop + count);
   }
+}
+
+void TFeature::MoveStopByEdit(int32_t p) {
+  fStop = EditedStop(p);
+  fUncutBases = uint8_t(std::clamp(p - fStop, 0, 2));
 }
 
 MScriptableObject* TFeature::GetScriptContainer() const {
@@ -199,7 +213,10 @@ void TOrfFeature::SetStart(int32_t p) {
   if (fStop != 0) SetStop(fStop);
 }
 
-void TOrfFeature::SetStop(int32_t p) { fStop = fStart + 3 * ((p - fStart + 1) / 3) - 1; }
+void TOrfFeature::SetStop(int32_t p) {
+  fStop = WholeCodonStop(p);
+  fUncutBases = 0;
+}
 
 TUnderlineFeature::TUnderlineFeature() {
   fKind = kUnderlineFeatureKind;

@@ -124,8 +124,14 @@ class TFeature : public TObject, public MScriptableObject {
   virtual void AdjustForDeletion(int32_t from, int32_t to);
   MScriptableObject* GetScriptContainer() const;
 
-  // count bases were inserted after base `at`.
+  // count bases were inserted after base `at`. A feature after them moves;
+  // one that holds them, or ends at `at`, grows by them, and its kind's rule
+  // for an edited stop applies (EditedStop).
   void AdjustForInsertion(int32_t at, int32_t count);
+  // The edits of one command are over: bases they left out of the feature
+  // by its kind's rule count no more (fUncutBases). The sequence calls it
+  // as it takes the snapshot of the next command.
+  void ForgetUncutBases() { fUncutBases = 0; }
   // start and stop both move by delta.
   void Shift(int32_t delta) {
     fStart += delta;
@@ -176,6 +182,12 @@ class TFeature : public TObject, public MScriptableObject {
   // marks the join of start and start + 1, which a cut at from = start
   // also takes away, so `lowest` is from.
   void AdjustMarkForDeletion(int32_t from, int32_t to, int32_t lowest);
+  // The stop the feature keeps when an edit of the sequence moved its last
+  // base to p: p itself, but a reading frame keeps whole codons.
+  virtual int32_t EditedStop(int32_t p) const { return p; }
+  // Sets the stop an edit moved to p (EditedStop), keeping the bases the
+  // rule left out as fUncutBases.
+  void MoveStopByEdit(int32_t p);
 
   int32_t fStart = 0;
   int32_t fStop = 0;
@@ -194,6 +206,13 @@ class TFeature : public TObject, public MScriptableObject {
   uint8_t fAffectsSearch = 1;
   uint8_t fAutoListed = 1;
   uint8_t fDragDeletable = 1;
+  // Bases after the stop that the edits of the current command brought into
+  // the feature but its kind's rule left out (at most the two bases of a
+  // reading frame's unfinished codon). The command's later edits count
+  // them again, so that a run of keys is cut to whole codons as one edit,
+  // as a paste of the same bases is: four bases typed one at a time into a
+  // frame add one codon, as four pasted do.
+  uint8_t fUncutBases = 0;
 };
 
 // A named mark over the bases start and start + 1.
@@ -225,6 +244,12 @@ class TOrfFeature : public TFeature {
   void SetForward(bool forward) { fForward = forward ? 1 : 0; }
 
  protected:
+  // An edit inside the frame keeps it of whole codons, by the rule of
+  // SetStop: the range shown is the one saved, and a stored frame loads
+  // through SetStop.
+  int32_t EditedStop(int32_t p) const override { return WholeCodonStop(p); }
+  int32_t WholeCodonStop(int32_t p) const { return fStart + 3 * ((p - fStart + 1) / 3) - 1; }
+
   uint8_t fForward = 1;
 };
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -518,6 +520,150 @@ TEST(DNAObj, UndoByTwoSwapsRestoresEverything) {
   t.SetSelectedFeature(t.GetSnapshotFeatures()->FeatureAt(1));
   t.SaveFeatureState();
   EXPECT_EQ(t.GetSelectedFeature(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Many features made at once
+
+// Every feature of the list, the targets, the required regions and the
+// requests' targets described by class, range and id, and the selected
+// feature's id: what two sequences made alike must share.
+std::vector<std::string> Described(const CDNAObj& s) {
+  const auto describe = [](const TFeature* f) {
+    return f ? std::string(f->GetClassName()) + " " + std::to_string(f->GetStart()) + ".." +
+                   std::to_string(f->GetStop()) + " #" + std::to_string(f->GetId())
+             : std::string("none");
+  };
+  std::vector<std::string> out;
+  for (const TFeatureList* list : {s.GetFeatureList(), s.GetTargetList(), s.GetRequiredForwardList(),
+                                   s.GetRequiredReverseList()}) {
+    for (TFeature* f : Items(list)) out.push_back(describe(f));
+    out.push_back("|");
+  }
+  for (int32_t i = 1; i <= s.CountAmpliconRequests(); ++i) out.push_back(describe(s.GetRequestAt(i)->GetTarget()));
+  out.push_back("selected " + describe(s.GetSelectedFeature()));
+  out.push_back("counter " + std::to_string(s.GetFeatureCounter()));
+  return out;
+}
+
+using FeatureItems = std::vector<CDNAObj::CFeatureItem>;
+
+// Seeded items of every kind SetSpecialFeature takes (and one it makes
+// nothing of), their starts drawn from few values, 0 among them, so that
+// many share a start.
+FeatureItems SeededItems(uint32_t seed, int32_t count, int32_t length) {
+  static constexpr uint32_t kKinds[] = {kSiteFeatureKind,   kOrfFeatureKind,      kUnderlineFeatureKind,
+                                        kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind,
+                                        kRequiredForwardFeatureKind, kRequiredReverseFeatureKind, 7};
+  std::mt19937 random(seed);
+  FeatureItems items;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t kind = kKinds[random() % std::size(kKinds)];
+    const int32_t start = int32_t(random() % 12) * 5;
+    const int32_t stop = std::min(length, start + int32_t(random() % 40));
+    items.push_back({kind, start, stop});
+  }
+  return items;
+}
+
+// SetSpecialFeatures leaves the sequence as the literal calls one by one
+// do, each of which sorts the list: the order of features of equal starts
+// included (a feature made later comes before those of its start made
+// earlier, but one made at start 0, and the targets and required regions,
+// come after them), with features made before among them. Items that move
+// a target or region in place leave the list out of order until the next
+// feature made, as the calls do; so does a list out of order beforehand.
+TEST(DNAObj, FeaturesMadeAtOnceComeOutAsMadeOneByOne) {
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 random(seed);
+    const FeatureItems before = SeededItems(seed + 1000, int32_t(random() % 20), 300);
+    const FeatureItems items = SeededItems(seed, int32_t(seed % 4 == 0 ? random() % 400 : random() % 30), 300);
+    const int32_t from = int32_t(random() % 12) * 5, to = int32_t(random() % 12) * 5;
+    Sequence oneByOne(std::string(300, 'A')), atOnce(std::string(300, 'A'));
+    for (Sequence* s : {&oneByOne, &atOnce}) {
+      // Room for many targets in every other run; else each target after
+      // the first moves it.
+      if (seed % 2 == 0) s->SetMaxTargets(1000);
+      for (const auto& item : before) s->SetSpecialFeature(item.kind, item.start, item.stop);
+      // A list left out of order in every third run: the required region
+      // moved from among the features of one start to another's.
+      if (seed % 3 == 0) {
+        s->SetRequiredForwardPrimer(from, from + 10, 1);
+        s->SetRequiredForwardPrimer(to, to + 5, 1);
+      }
+    }
+    for (const auto& item : items) oneByOne.SetSpecialFeature(item.kind, item.start, item.stop);
+    atOnce.SetSpecialFeatures(items);
+    ASSERT_EQ(Described(atOnce), Described(oneByOne)) << "seed " << seed;
+  }
+  // The kinds' maximum counts of one: one target and one region of each
+  // direction, the repeated starts of a file's coding regions among the
+  // rest.
+  const FeatureItems file = {{kOrfFeatureKind, 40, 99},
+                             {kTargetFeatureKind, 40, 60},
+                             {kOrfFeatureKind, 40, 70},
+                             {kOrfFeatureKind, 10, 99},
+                             {kRequiredForwardFeatureKind, 10, 20},
+                             {kIgnoreFeatureKind, 0, 5},
+                             {kRequiredReverseFeatureKind, 80, 99},
+                             {kOrfFeatureKind, 40, 45},
+                             {kIgnoreFeatureKind, 0, 9}};
+  Sequence oneByOne(std::string(100, 'C')), atOnce(std::string(100, 'C'));
+  for (const auto& item : file) oneByOne.SetSpecialFeature(item.kind, item.start, item.stop);
+  atOnce.SetSpecialFeatures(file);
+  EXPECT_EQ(Described(atOnce), Described(oneByOne));
+  // The latest coding region of start 40 first, the target after them.
+  std::vector<int32_t> stopsAt40;
+  for (TFeature* f : Items(atOnce.GetFeatureList()))
+    if (f->GetStart() == 40) stopsAt40.push_back(f->GetStop());
+  EXPECT_EQ(stopsAt40, (std::vector<int32_t>{45, 69, 99, 60}));
+  // Afterwards each feature made sorts the list again.
+  TFeature* site = atOnce.CreateFeature(kSiteFeatureKind, 40, 0);
+  const std::vector<TFeature*> listed = Items(atOnce.GetFeatureList());
+  EXPECT_EQ(*std::find_if(listed.begin(), listed.end(), [](TFeature* f) { return f->GetStart() == 40; }), site);
+}
+
+// A feature made by CreateFeature lands where the literal steps put it: the
+// feature made and listed, its range set, then the whole list sorted again
+// (SortFeatures), in a list in order of start or out of it (a region moved
+// in place), listed or not (a target or region, listed by its caller).
+TEST(DNAObj, AFeatureMadeLandsWhereSortingTheWholeListPutsIt) {
+  static constexpr uint32_t kKinds[] = {kSiteFeatureKind,   kOrfFeatureKind,      kUnderlineFeatureKind,
+                                        kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind,
+                                        kRequiredForwardFeatureKind};
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    Sequence made(std::string(300, 'A')), literal(std::string(300, 'A'));
+    for (Sequence* s : {&made, &literal}) {
+      s->SetMaxTargets(1000);
+      for (const auto& item : SeededItems(seed + 2000, int32_t(seed % 40), 300))
+        s->SetSpecialFeature(item.kind, item.start, item.stop);
+      if (seed % 3 == 0) s->SetRequiredForwardPrimer(int32_t(seed % 12) * 5, 100, 1);
+    }
+    for (int k = 0; k < 8; ++k) {
+      const uint32_t kind = kKinds[random() % std::size(kKinds)];
+      const int32_t start = int32_t(random() % 12) * 5, stop = start + int32_t(random() % 30);
+      TFeature* one = made.CreateFeature(kind, start, stop);
+      TFeature* other = nullptr;
+      switch (kind) {
+        case kTargetFeatureKind: other = new TColorFeature(&literal); break;
+        case kRequiredForwardFeatureKind: other = new TRequiredForwardPrimerFeature(&literal); break;
+        default:
+          other = static_cast<TFeature*>(NewObjectByClassName(one->GetClassName()));
+          other->AttachToSequence(&literal);
+          break;
+      }
+      other->ChangeStart(start);
+      other->ChangeStop(stop);
+      literal.SortFeatures();
+      literal.SetSelectedFeature(other);
+      if (!one->IsAutoListed()) {
+        made.AddFeature(one);
+        literal.AddFeature(other);
+      }
+      ASSERT_EQ(Described(made), Described(literal)) << "seed " << seed << ", feature " << k;
+    }
+  }
 }
 
 TEST(DNAObj, Profiles) {

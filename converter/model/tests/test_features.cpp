@@ -106,6 +106,61 @@ TEST(Feature, InsertionShiftsOrStretches) {
   }
 }
 
+// A reading frame edited inside keeps whole codons, counted over the edits
+// of one command (the keys of a run, the deletion and insertion of a
+// paste over a selection), so that its range is the one a frame stored
+// with it loads with. Other kinds take the bases as they come (above).
+TEST(Feature, AnEditedReadingFrameKeepsWholeCodons) {
+  struct Edit {
+    char what;  // 'i' insertion (at, count), 'd' deletion (from, to), 'c' a new command
+    int32_t a, b;
+  };
+  const struct {
+    const char* name;
+    std::vector<Edit> edits;
+    std::vector<int32_t> stops;  // after each edit
+    int32_t start;
+  } cases[] = {
+      {"4 bases", {{'i', 100, 4}}, {165}, 76},
+      {"2 bases", {{'i', 100, 2}}, {162}, 76},
+      {"3 bases", {{'i', 100, 3}}, {165}, 76},
+      {"4 keys", {{'i', 100, 1}, {'i', 100, 1}, {'i', 100, 1}, {'i', 100, 1}}, {162, 162, 165, 165}, 76},
+      {"4 keys and a backspace", {{'i', 100, 4}, {'d', 103, 104}}, {165, 165}, 76},
+      {"2 keys after the last base", {{'i', 162, 1}, {'i', 162, 1}}, {162, 162}, 76},
+      {"2 bases out", {{'d', 100, 102}}, {159}, 76},
+      {"2 bases replaced by 5", {{'d', 100, 102}, {'i', 100, 5}}, {159, 165}, 76},
+      {"2 bases in two commands", {{'i', 100, 1}, {'c', 0, 0}, {'i', 100, 1}}, {162, 162, 162}, 76},
+      {"bases before it", {{'i', 50, 4}}, {166}, 80},
+      {"its first bases out", {{'d', 74, 80}}, {155}, 75},
+  };
+  for (const auto& c : cases) {
+    TOrfFeature frame;
+    frame.ChangeStart(76);
+    frame.ChangeStop(162);
+    std::vector<int32_t> stops;
+    for (const Edit& e : c.edits) {
+      if (e.what == 'i') frame.AdjustForInsertion(e.a, e.b);
+      if (e.what == 'd') frame.AdjustForDeletion(e.a, e.b);
+      if (e.what == 'c') frame.ForgetUncutBases();
+      stops.push_back(frame.GetStop());
+    }
+    EXPECT_EQ(stops, c.stops) << c.name;
+    EXPECT_EQ(frame.GetStart(), c.start) << c.name;
+    EXPECT_FALSE(frame.IsDeleted()) << c.name;
+    // Stored and loaded again, as the archive makes it.
+    TOrfFeature loaded;
+    loaded.ChangeStart(frame.GetStart());
+    loaded.ChangeStop(frame.GetStop());
+    EXPECT_EQ(loaded.GetStop(), frame.GetStop()) << c.name;
+  }
+  // Left with two bases, a frame holds no codon and goes.
+  TOrfFeature frame;
+  frame.ChangeStart(10);
+  frame.ChangeStop(15);
+  frame.AdjustForDeletion(10, 14);
+  EXPECT_TRUE(frame.IsDeleted());
+}
+
 TEST(Feature, RangeRulesOfTheKinds) {
   TOrfFeature orf;
   orf.SetStart(1);
