@@ -8,6 +8,8 @@
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/managers/Screen.h"
+#include "platform/managers/Windows.h"
+#include "platform/toolbox/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,29 @@ TEST_F(KeptLargeFrame, PagesAreLaidOutForTheWindowsSizeWhenItIsMade) {
     }
     CloseAll();
   }
+}
+
+// In the frame kept at 1250 x 980 a second design opens over the first, 16
+// pixels shorter, whose grow box shows below it: a press there brings the
+// first design forward, and the drag resizes it.
+TEST_F(KeptLargeFrame, APressOnTheGrowBoxOfTheDesignBehindBringsItForward) {
+  TDNAPCRDocument* first = OpenDesign(10001);
+  TDNAPCRDocument* second = OpenDesign(10001);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  app->RunUntilIdle();
+  TWindow* behind = WindowOf(first);
+  ASSERT_EQ(app->FrontWindow(), WindowOf(second));
+  const VRect f = behind->GetFrame();
+  ASSERT_EQ(WindowOf(second)->GetFrame().bottom, f.bottom - 16);
+  const Point box{int16_t(f.bottom - 4), int16_t(f.right - 4)};
+  PostEventRecord(EventRecord{mouseDown, 0, 0, box, 0});
+  PostEventRecord(EventRecord{mouseUp, 0, 0, {int16_t(box.v + 20), int16_t(box.h + 30)}, 0});
+  app->RunUntilIdle();
+  EXPECT_EQ(app->FrontWindow(), behind);
+  EXPECT_EQ(FrontNonFloatingWindow(), behind->PeekWindowRecord());
+  EXPECT_EQ(behind->GetFrame(), (VRect{f.top, f.left, f.bottom + 20, f.right + 30}));
+  CloseAll();
 }
 
 }  // namespace
