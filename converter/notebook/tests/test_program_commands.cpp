@@ -7,6 +7,7 @@
 #include "platform/quickdraw/Text.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,6 +161,39 @@ TEST_F(ProgramCommands, TheMemoryMonitorShowsEveryFigureWhole) {
     EXPECT_LE(top.right, i < 2 ? monitor->FindSubView(columns[i + 1][0])->GetFrame().left : monitor->GetFrame().Width());
   }
   monitor->GetWindow()->Close();
+  SetFreeMemFigure(0x7FFFFFFF);
+}
+
+// A measure draws each figure in place of the last: the monitor's pixels
+// after a measure that took the figures from 2147483647 to 0 (the changes
+// to -2147483647) are those of the monitor drawn afresh on its white
+// window, where each text was drawn over the last and the digits of
+// 2147483647 stood around each new 0.
+TEST_F(ProgramCommands, AMeasureDrawsEachFigureInPlaceOfTheLast) {
+  TMemMonitorView* monitor = OpenMemoryMonitor(0x7FFFFFFF);
+  ASSERT_NE(monitor, nullptr);
+  TWindow* window = monitor->GetWindow();
+  window->UpdateNow();
+  SetFreeMemFigure(0);
+  Sub<TControl>(monitor, "GET ")->DoHit();
+  window->UpdateNow();
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  const auto at = [&](int32_t v, int32_t h) -> uint32_t& {
+    return pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)];
+  };
+  const int32_t height = pm.bounds.bottom - pm.bounds.top, width = pm.bounds.right - pm.bounds.left;
+  std::vector<uint32_t> measured;
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t h = 0; h < width; ++h) measured.push_back(at(v, h) & 0xFFFFFF);
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t h = 0; h < width; ++h) at(v, h) = 0xFFFFFF;
+  monitor->ForceRedraw();
+  window->UpdateNow();
+  int32_t differing = 0;
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t h = 0; h < width; ++h) differing += (at(v, h) & 0xFFFFFF) != measured[size_t(v * width + h)];
+  EXPECT_EQ(differing, 0);
+  window->Close();
   SetFreeMemFigure(0x7FFFFFFF);
 }
 
