@@ -5,13 +5,15 @@
 namespace {
 
 // Extensions are matched without regard to case; a ".phylip" alignment is
-// a text file.
+// a text file, a ".pct" file a picture, which the attach-picture window
+// takes.
 constexpr FileTypeEntry kFileTypes[] = {
     {kMainFileType, "pcr", "Archive (*.pcr)"},
     {kExportFileType, "ovx", "Export files (*.ovx)"},
     {kPreferenceFileType, "ovp", "Preferences (*.ovp)"},
     {kDNAFileType, "dna", "DNA files (*.dna)"},
     {kTextFileType, "txt", "Text files (*.txt)"},
+    {kPictureFileType, "pct", "Pictures (*.pct)"},
     {kNRV1FileType, "nr1", "NRV files (*.nr1)"},
     {kNRVIFileType, "nrv", "NRV-2 files (*.nrv)"},
     {kLayoutFileType, "lay", "Layout files (*.lay)"},

@@ -21,6 +21,7 @@ constexpr OSType kDNAFileType = FourCharCode("DNA ");
 constexpr OSType kNRV1FileType = FourCharCode("NRV1");
 constexpr OSType kNRVIFileType = FourCharCode("NRVI");
 constexpr OSType kLayoutFileType = FourCharCode("LAyO");
+constexpr OSType kPictureFileType = FourCharCode("PICT");
 
 // The program's file-type table, ended by a row of type 0.
 const FileTypeEntry* ProgramFileTypeTable();

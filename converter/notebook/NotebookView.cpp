@@ -54,6 +54,23 @@ TView* FindFirstTargetView(TView* root) {
   return nullptr;
 }
 
+VRect GrownFromMade(const VRect& made, const VRect& madeIn, const VRect& now) {
+  VRect frame = made;
+  frame.bottom += std::max(0, now.Height() - madeIn.Height());
+  frame.right += std::max(0, now.Width() - madeIn.Width());
+  return frame;
+}
+
+void TPageCopyContainer::DoPostCreate(TDocument* document) {
+  Inherited::DoPostCreate(document);
+  fMadeFrame = GetFrame();
+  if (TView* super = GetSuperView()) fMadeSuperExtent = super->GetExtent();
+}
+
+void TPageCopyContainer::Resize(const VRect&, const VRect& newSuperExtent, bool invalidate) {
+  SetFrame(GrownFromMade(fMadeFrame, fMadeSuperExtent, newSuperExtent), invalidate);
+}
+
 // ---- the notebook -------------------------------------------------------------
 
 TNotebookView::~TNotebookView() = default;
@@ -134,11 +151,8 @@ VRect TNotebookView::PagesExtent() const {
 
 void TNotebookView::LayOutPageContainer(bool invalidate) {
   if (!fPageContainer) return;
-  const VRect pages = PagesExtent();
-  VRect frame = fContainerCreationFrame;
-  frame.bottom += pages.Height() - fCreationFrame.Height();
-  frame.right += pages.Width() - fCreationFrame.Width();
-  fPageContainer->SetFrame(frame, invalidate);
+  const VRect made = fCreationFrame.Offset(-fCreationFrame.top, -fCreationFrame.left);
+  fPageContainer->SetFrame(GrownFromMade(fContainerCreationFrame, made, GetExtent()), invalidate);
 }
 
 void TNotebookView::SetStatusText(ConstStr255Param text) {

@@ -60,6 +60,32 @@ class TNotebookBaseView : public TView {
 // target, depth first; null when none.
 TView* FindFirstTargetView(TView* root);
 
+// The frame a view made at `made`, in a superview then of extent `madeIn`,
+// takes in the superview's extent `now`: it grows in each direction by as
+// much as the superview has grown since, and never becomes smaller than it
+// was made.
+VRect GrownFromMade(const VRect& made, const VRect& madeIn, const VRect& now);
+
+// The page container of a page copied into a window of its own ('BASE' of
+// description 2008): it grows and shrinks with its window as the
+// notebook's page container does with the notebook, never below the size
+// its description gives it, and the page follows it by its size rules. So
+// the copied page fills a window made larger than its description, and in
+// a smaller one keeps its description's size, cut by the window, where
+// the window's growing shows it again.
+class TPageCopyContainer : public TView {
+  CL_DECLARE_CLASS(TPageCopyContainer, TView)
+
+ public:
+  TPageCopyContainer() = default;
+  void DoPostCreate(TDocument* document) override;
+  void Resize(const VRect& oldSuperExtent, const VRect& newSuperExtent, bool invalidate) override;
+
+ private:
+  VRect fMadeFrame;
+  VRect fMadeSuperExtent;
+};
+
 class TNotebookView : public TDocumentNotebook {
   CL_DECLARE_CLASS(TNotebookView, TDocumentNotebook)
 

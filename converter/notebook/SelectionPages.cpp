@@ -324,4 +324,5 @@ void RegisterSelectionViewClasses() {
   RegisterReactionPageClasses();
   RegisterProtocolPageClasses();
   RegisterResultsPageClasses();
+  RegisterClass<TPageCopyContainer>();
 }

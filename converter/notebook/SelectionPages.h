@@ -129,5 +129,6 @@ class TIntenseTaqManPrimerSelectionView : public TIntensePrimerSelectionView {
 };
 
 // The start-up step that registers the pages' classes (the selection and
-// reaction pages, their fields, behaviour and command).
+// reaction pages, their fields, behaviour and command, and the container
+// of a page copied into a window of its own).
 void RegisterSelectionViewClasses();

@@ -413,6 +413,9 @@ void TApplication::DispatchEvent(EventRecord& event) {
           break;
         }
         case inGrow: {
+          // A window behind comes forward as a click in it brings it, and
+          // is resized in front, where the person sees it grow.
+          if (!window->IsFloating() && window != FrontWindow()) window->Select();
           const Rect limits{40, 40, 32767, 32767};
           if (int32_t size = GrowWindow(record, event.where, &limits)) {
             const VRect& f = window->GetFrame();

@@ -13,9 +13,10 @@
 // the colour picker (the text colour is printed once it is answered, and
 // the program ends); an allele-specific document on the frame of the
 // desktop program's default size (its status bar); and a generated text
-// of 200 lines (to move through with the keys and the wheel).
+// of 200 lines (to move through with the keys and the wheel); the memory
+// monitor (1999) showing the largest figures it can meet.
 //
-// Usage: document_windows_x11 queue|preferences|about|primer|batch|alignment|colour|status|longtext [FOLDER|FILE]
+// Usage: document_windows_x11 queue|preferences|about|primer|batch|alignment|colour|status|longtext|memory [FOLDER|FILE]
 // Prints "ready" once the window shows. Exit 77 without a display.
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
@@ -92,6 +93,14 @@ class TSceneCommand : public TCommand {
       app->OpenNewForCommand(10004);
     } else if (fScene == "longtext") {
       ShowLongText();
+    } else if (fScene == "memory") {
+      // The memory monitor (command 1999) measures the largest figure of
+      // 32 bits, what the program reads on a machine with more than 2 GiB
+      // free; its next measure (Measure, clicked by the run) finds none
+      // free, a change of as much the other way.
+      SetFreeMemFigure(0x7FFFFFFF);
+      app->DoMenuCommand(kMemoryMonitorCommand);
+      SetFreeMemFigure(0);
     }
     Ready();
   }
@@ -187,7 +196,8 @@ class TSceneCommand : public TCommand {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s queue|preferences|about|primer|batch|alignment|colour|status|longtext [FOLDER|FILE]\n",
+    std::fprintf(stderr,
+                 "usage: %s queue|preferences|about|primer|batch|alignment|colour|status|longtext|memory [FOLDER|FILE]\n",
                  argv[0]);
     return 64;
   }

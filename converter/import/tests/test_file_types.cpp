@@ -13,6 +13,10 @@ TEST(FileTypes, TypesFromExtensionsAndBack) {
   EXPECT_EQ(FileTypeOfExtension("x.nr1"), kNRV1FileType);
   EXPECT_EQ(FileTypeOfExtension("x.nrv"), kNRVIFileType);
   EXPECT_EQ(FileTypeOfExtension("x.lay"), kLayoutFileType);
+  // A picture named *.pct is one whatever its case, as the runtime's table
+  // has it.
+  EXPECT_EQ(FileTypeOfExtension("red.pct"), kPictureFileType);
+  EXPECT_EQ(FileTypeOfExtension("GEL.PCT"), kPictureFileType);
   EXPECT_EQ(FileTypeOfExtension("noext"), 0u);
   EXPECT_EQ(DatabaseFileExtension(kExportFileType), ".ovx");
   EXPECT_EQ(DatabaseFileExtension(kMainFileType), ".pcr");
@@ -22,5 +26,6 @@ TEST(FileTypes, TypesFromExtensionsAndBack) {
 TEST(FileTypes, ImportableTypes) {
   for (OSType t : {kNRV1FileType, kNRVIFileType, kDNAFileType, kTextFileType}) EXPECT_TRUE(IsImportableFileType(t));
   EXPECT_FALSE(IsImportableFileType(kLayoutFileType));
+  EXPECT_FALSE(IsImportableFileType(kPictureFileType));
   EXPECT_FALSE(IsImportableFileType(kMainFileType));
 }

@@ -4,10 +4,13 @@
 // description lays its pages out for its size when it is made, as a resize
 // to that size does.
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/drawing/ThreeDLook.h"
 #include "converter/editor/EditorViews.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/managers/Screen.h"
+#include "platform/managers/Windows.h"
+#include "platform/toolbox/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,122 @@ TEST_F(KeptLargeFrame, PagesAreLaidOutForTheWindowsSizeWhenItIsMade) {
     }
     CloseAll();
   }
+}
+
+// In the frame kept at 1250 x 980 a second design opens over the first, 16
+// pixels shorter, whose grow box shows below it: a press there brings the
+// first design forward, and the drag resizes it.
+TEST_F(KeptLargeFrame, APressOnTheGrowBoxOfTheDesignBehindBringsItForward) {
+  TDNAPCRDocument* first = OpenDesign(10001);
+  TDNAPCRDocument* second = OpenDesign(10001);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  app->RunUntilIdle();
+  TWindow* behind = WindowOf(first);
+  ASSERT_EQ(app->FrontWindow(), WindowOf(second));
+  const VRect f = behind->GetFrame();
+  ASSERT_EQ(WindowOf(second)->GetFrame().bottom, f.bottom - 16);
+  const Point box{int16_t(f.bottom - 4), int16_t(f.right - 4)};
+  PostEventRecord(EventRecord{mouseDown, 0, 0, box, 0});
+  PostEventRecord(EventRecord{mouseUp, 0, 0, {int16_t(box.v + 20), int16_t(box.h + 30)}, 0});
+  app->RunUntilIdle();
+  EXPECT_EQ(app->FrontWindow(), behind);
+  EXPECT_EQ(FrontNonFloatingWindow(), behind->PeekWindowRecord());
+  EXPECT_EQ(behind->GetFrame(), (VRect{f.top, f.left, f.bottom + 20, f.right + 30}));
+  CloseAll();
+}
+
+// The views of a page with their frames in the page itself.
+std::vector<Placed> LayoutInPage(const TView* page) {
+  std::vector<Placed> out = Layout(page);
+  const VRect at = InWindow(page);
+  for (Placed& p : out) p.frame = p.frame.Offset(-at.top, -at.left);
+  return out;
+}
+
+// The page's own views that meet the window's grow box (the last 16 x 16
+// pixels of its content), by class.
+std::vector<std::string> UnderGrowBox(const TView* page) {
+  const VRect extent = page->GetWindow()->GetExtent();
+  const VRect box{extent.bottom - 16, extent.right - 16, extent.bottom, extent.right};
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < page->CountSubViews(); ++i)
+    if (const TView* view = page->SubViewAt(i); !InWindow(view).Sect(box).IsEmpty())
+      out.push_back(view->GetClassName());
+  return out;
+}
+
+// View > Copy Page To Window on the frame the desktop program opens by
+// default (1016 x 711): the copy's window opens larger than its
+// description (forced to the frame's height and 762 wide), where the page
+// kept its description's 470 x 702 above and beside white bands of about
+// 170 and 60 pixels. The copied page fills its window but for 10 pixels of
+// grey at the bottom, as a design's pages end 10 pixels above its status
+// bar, so that the grow box lies clear of the page's views, and resized, the window takes the page with it as a design
+// window does: each view of the copy lies in the page where it lies in a
+// design's page of that size, and smaller than its description the page
+// keeps that size, cut by the window, and grown back it is as before.
+struct CopiedPages : PageRoom {
+  CopiedPages() : PageRoom([] { SetScreenSize(1016, 711); }) {}
+};
+
+TEST_F(CopiedPages, ACopiedPageFillsItsWindowAndFollowsItsSize) {
+  TDNAPCRDocument* design = OpenDesign(10001);
+  ASSERT_NE(design, nullptr);
+  TWindow* designWindow = WindowOf(design);
+  const VRect at = designWindow->GetFrame();
+  // The design's window with a page container of `height` x `width`
+  // (its description: 520 x 720 for the pages' 470 x 702).
+  const auto sizeDesignPages = [&](int32_t height, int32_t width) {
+    designWindow->SetFrame(VRect{at.top, at.left, at.top + height + 50, at.left + width + 18}, true);
+  };
+  for (int16_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i));
+    sizeDesignPages(470, 702);
+    const std::vector<Placed> described = LayoutInPage(ShowPage(design, i));
+    const int32_t windows = design->CountWindows();
+    ASSERT_TRUE(NotebookOf(design)->DoMenuCommand(cCopyPageToWindow));
+    app->RunUntilIdle();
+    ASSERT_EQ(design->CountWindows(), windows + 1);
+    TWindow* copy = design->WindowAt(windows);
+    TView* container = copy->FindSubView(kPageContainerID);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->CountSubViews(), 1);
+    TView* page = container->SubViewAt(0);
+
+    // The page's place in the window: all of it but the band below.
+    const auto filled = [&] {
+      const VRect extent = copy->GetExtent();
+      return VRect{0, 0, extent.bottom - 10, extent.right};
+    };
+    const VRect opened = copy->GetExtent();
+    EXPECT_GT(opened.Height(), 600);
+    EXPECT_GT(opened.Width(), 702);
+    EXPECT_EQ(InWindow(page), filled());
+    EXPECT_EQ(UnderGrowBox(page), std::vector<std::string>{});
+    sizeDesignPages(opened.Height() - 10, opened.Width());
+    EXPECT_EQ(LayoutInPage(page), LayoutInPage(ShowPage(design, i)));
+
+    const VRect f = copy->GetFrame();
+    const auto resize = [&](int32_t height, int32_t width) {
+      copy->SetFrame(VRect{f.top, f.left, f.top + height, f.left + width}, true);
+      app->RunUntilIdle();
+    };
+    resize(570, 900);
+    EXPECT_EQ(InWindow(page), filled());
+    EXPECT_EQ(UnderGrowBox(page), std::vector<std::string>{});
+    sizeDesignPages(560, 900);
+    EXPECT_EQ(LayoutInPage(page), LayoutInPage(ShowPage(design, i)));
+    resize(300, 400);
+    EXPECT_EQ(LayoutInPage(page), described);
+    resize(480, 702);
+    EXPECT_EQ(LayoutInPage(page), described);
+    EXPECT_EQ(InWindow(page), filled());
+    EXPECT_EQ(UnderGrowBox(page), std::vector<std::string>{});
+    copy->Close();
+    app->RunUntilIdle();
+  }
+  CloseAll();
 }
 
 }  // namespace

@@ -3,12 +3,24 @@
 // figures, new documents' untitled names, training wheels and the
 // archive's command.
 #include "converter/notebook/tests/ToolDialogTestKit.h"
+#include "platform/classlib/Controls.h"
+#include "platform/quickdraw/Text.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace tool_dialogs_kit;
 
-struct ProgramCommands : ToolDialogs {};
+struct ProgramCommands : ToolDialogs {
+  // The memory monitor opened by its command, measuring `free` bytes.
+  TMemMonitorView* OpenMemoryMonitor(int32_t free) {
+    SetFreeMemFigure(free);
+    if (!app->DoMenuCommand(kMemoryMonitorCommand) || !app->FrontWindow()) return nullptr;
+    return dynamic_cast<TMemMonitorView*>(app->FrontWindow()->FindSubView(Id("MEMV")));
+  }
+};
 
 TEST_F(ProgramCommands, StartUpInstallsEveryDialogView) {
   const struct {
@@ -88,11 +100,7 @@ TEST_F(ProgramCommands, BatchAddChoosesAtMostTheRoomLeft) {
 }
 
 TEST_F(ProgramCommands, TheMemoryMonitorMeasuresWhenOpenedAndWhenAsked) {
-  SetFreeMemFigure(500000);
-  ASSERT_TRUE(app->DoMenuCommand(kMemoryMonitorCommand));
-  TWindow* window = app->FrontWindow();
-  ASSERT_NE(window, nullptr);
-  auto* monitor = dynamic_cast<TMemMonitorView*>(window->FindSubView(Id("MEMV")));
+  TMemMonitorView* monitor = OpenMemoryMonitor(500000);
   ASSERT_NE(monitor, nullptr);
   const auto shown = [&](const char (&code)[5]) { return monitor->FindSubView(Id(code))->GetText(); };
   EXPECT_EQ(shown("CURF"), "500000");
@@ -106,6 +114,85 @@ TEST_F(ProgramCommands, TheMemoryMonitorMeasuresWhenOpenedAndWhenAsked) {
   EXPECT_EQ(shown("LASF"), "500000");
   EXPECT_EQ(shown("DELF"), "-80000");
   EXPECT_EQ(shown("LASM"), "500000");
+  monitor->GetWindow()->Close();
+  SetFreeMemFigure(0x7FFFFFFF);
+}
+
+// Every figure the monitor can show is shown whole in its column, in the
+// field's own face: the largest free memory a 32-bit figure holds
+// (2,147,483,647, what the program measures on a machine with more than 2
+// GiB free), whose last digit the columns of 70 pixels cut, and a change
+// of as much the other way, a sign and ten digits. The three columns
+// stand apart inside the monitor.
+TEST_F(ProgramCommands, TheMemoryMonitorShowsEveryFigureWhole) {
+  TMemMonitorView* monitor = OpenMemoryMonitor(0x7FFFFFFF);
+  ASSERT_NE(monitor, nullptr);
+  SetFreeMemFigure(0);
+  Sub<TControl>(monitor, "GET ")->DoHit();
+  // Each figure with the widest its column can show: a count of bytes
+  // now or before, or a change, a sign and ten digits.
+  const std::string count = "2147483647", change = "-2147483647";
+  const struct {
+    IDType id;
+    std::string text;
+    const std::string& widest;
+  } shown[] = {
+      {Id("CURM"), "0", count}, {Id("LASM"), count, count}, {Id("DELM"), change, change},
+      {Id("CURF"), "0", count}, {Id("LASF"), count, count}, {Id("DELF"), change, change},
+  };
+  for (const auto& c : shown) {
+    auto* field = monitor->FindSubViewAs<TStaticText>(c.id);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), c.text);
+    ASSERT_TRUE(field->Focus());
+    TextFont(field->fFont);
+    TextSize(field->fSize);
+    TextFace(field->fFace);
+    EXPECT_LE(TextWidth(c.widest.data(), 0, int16_t(c.widest.size())), field->GetExtent().Width()) << c.text;
+  }
+  // Each column (the largest block's figure above the free memory's)
+  // ends before the next begins, the last inside the monitor.
+  const IDType columns[3][2] = {{Id("CURM"), Id("CURF")}, {Id("LASM"), Id("LASF")}, {Id("DELM"), Id("DELF")}};
+  for (int i = 0; i < 3; ++i) {
+    const VRect top = monitor->FindSubView(columns[i][0])->GetFrame();
+    const VRect below = monitor->FindSubView(columns[i][1])->GetFrame();
+    EXPECT_EQ(top.left, below.left);
+    EXPECT_EQ(top.right, below.right);
+    EXPECT_LE(top.right, i < 2 ? monitor->FindSubView(columns[i + 1][0])->GetFrame().left : monitor->GetFrame().Width());
+  }
+  monitor->GetWindow()->Close();
+  SetFreeMemFigure(0x7FFFFFFF);
+}
+
+// A measure draws each figure in place of the last: the monitor's pixels
+// after a measure that took the figures from 2147483647 to 0 (the changes
+// to -2147483647) are those of the monitor drawn afresh on its white
+// window, where each text was drawn over the last and the digits of
+// 2147483647 stood around each new 0.
+TEST_F(ProgramCommands, AMeasureDrawsEachFigureInPlaceOfTheLast) {
+  TMemMonitorView* monitor = OpenMemoryMonitor(0x7FFFFFFF);
+  ASSERT_NE(monitor, nullptr);
+  TWindow* window = monitor->GetWindow();
+  window->UpdateNow();
+  SetFreeMemFigure(0);
+  Sub<TControl>(monitor, "GET ")->DoHit();
+  window->UpdateNow();
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  const auto at = [&](int32_t v, int32_t h) -> uint32_t& {
+    return pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)];
+  };
+  const int32_t height = pm.bounds.bottom - pm.bounds.top, width = pm.bounds.right - pm.bounds.left;
+  std::vector<uint32_t> measured;
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t h = 0; h < width; ++h) measured.push_back(at(v, h) & 0xFFFFFF);
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t h = 0; h < width; ++h) at(v, h) = 0xFFFFFF;
+  monitor->ForceRedraw();
+  window->UpdateNow();
+  int32_t differing = 0;
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t h = 0; h < width; ++h) differing += (at(v, h) & 0xFFFFFF) != measured[size_t(v * width + h)];
+  EXPECT_EQ(differing, 0);
   window->Close();
   SetFreeMemFigure(0x7FFFFFFF);
 }

@@ -19,6 +19,7 @@
 #include "converter/notebook/ResultsPages.h"
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/managers/Drag.h"
@@ -481,6 +482,47 @@ TEST_F(PictureWindow, DropsAndUndo) {
   ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
   ASSERT_NE(document->GetResultsPicture(), nullptr);
   EXPECT_EQ(GetPictureFrame(document->GetResultsPicture()), (Rect{0, 0, 32, 48}));
+}
+
+// A picture file dropped from another program is typed as the program
+// types every dropped file: a file named *.pct is a picture whatever its
+// first block holds (a picture file's 512 bytes of header are zeros, so
+// that its first bytes alone make it no text and no trace file), and it
+// is taken and drawn; the same picture under another name counts as no
+// type and is refused, as is a text named *.pct that is no picture.
+TEST_F(PictureWindow, APictureFileNamedPctFromAnotherProgramIsTaken) {
+  OpenWindow();
+  std::vector<uint8_t> red(512, 0);
+  const std::vector<uint8_t> picture = PictureBytes(Rect{0, 0, 24, 40}).End();
+  red.insert(red.end(), picture.begin(), picture.end());
+  const std::string text(600, 'A');
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool accepted;
+    bool taken;
+  } cases[] = {
+      {"red.pct", red, true, true},
+      {"RED2.PCT", red, true, true},
+      {"red.bin", red, false, false},
+      {"notes.pct", std::vector<uint8_t>(text.begin(), text.end()), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForeignDrag dropped;
+    dropped.files = {WriteFile(c.name, c.bytes)};
+    DragRef drag = MakeForeignDrag(dropped);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(view->CanAcceptDrag(drag), c.accepted);
+    TCommand* drop = view->DoMakeDragDropCommand(cDrop, drag);
+    DisposeDrag(drag);
+    EXPECT_EQ(drop != nullptr, c.taken);
+    if (!drop) continue;
+    app->PerformCommand(drop);
+    EXPECT_EQ(PageFrame(), (Rect{0, 0, 24, 40}));
+    app->GetLastCommand()->Undo();
+    EXPECT_EQ(page->GetPicture(), nullptr);
+  }
 }
 
 }  // namespace

@@ -446,6 +446,44 @@ TEST_F(AppFixture, AClickOnATitleBarSelectsTheWindowUnlessTheCommandKeyIsHeld) {
   }
 }
 
+// A press on the grow box of a window behind (the box left uncovered below
+// a shorter window in front, as a new design's window opens over the last
+// one 16 pixels shorter) brings that window forward, for the screen and
+// the keys, and the drag resizes it; a press let go where it began only
+// brings it forward.
+TEST_F(AppFixture, APressOnTheGrowBoxOfAWindowBehindBringsItForwardAndResizesIt) {
+  const struct {
+    Point release;
+    VRect frame;
+  } cases[] = {
+      {{340, 360}, {100, 100, 350, 370}},
+      {{290, 290}, {100, 100, 300, 300}},
+  };
+  for (const auto& c : cases) {
+    auto* back = new TWindow;
+    back->IWindow(nullptr, "Back", {100, 100, 300, 300});
+    auto* front = new TWindow;
+    front->IWindow(nullptr, "Front", {100, 100, 270, 300});
+    back->Open();
+    front->Open();
+    app.RunUntilIdle();
+    ASSERT_EQ(app.FrontWindow(), front);
+    // Back's grow box: the last 16 x 16 pixels of its content, below the
+    // front window's frame.
+    PostEventRecord(EventRecord{mouseDown, 0, 0, {290, 290}, 0});
+    PostEventRecord(EventRecord{mouseUp, 0, 0, c.release, 0});
+    app.RunUntilIdle();
+    EXPECT_EQ(FrontNonFloatingWindow(), back->PeekWindowRecord()) << c.release.v;
+    EXPECT_EQ(app.FrontWindow(), back) << c.release.v;
+    EXPECT_TRUE(back->PeekWindowRecord()->hilited) << c.release.v;
+    EXPECT_FALSE(front->PeekWindowRecord()->hilited) << c.release.v;
+    EXPECT_EQ(back->GetFrame(), c.frame) << c.release.v;
+    EXPECT_EQ(front->GetFrame(), (VRect{100, 100, 270, 300})) << c.release.v;
+    back->Close();
+    front->Close();
+  }
+}
+
 TEST(Menus, DeletingAnItemTakesAStraySeparatorWithIt) {
   struct Case {
     std::vector<CommandNumber> items;  // 0: separator
