@@ -517,6 +517,12 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   Str255 name;
   GetIndString(name, kPreferenceFileNameListID, 1);
   if (name[0] == 0) RaiseFailure(resNotFound);
+  // A HOME that names no folder of its own (relative, empty or missing):
+  // which folder holds the program's files is said, once.
+  if (const std::string notice = UserConfigBaseNotice(); !notice.empty()) {
+    fStartupLog.push_back("! " + notice);
+    SayOnStandardError(notice);
+  }
   FSSpec preferences;
   if (const OSErr err = FindFolder(kPreferencesFolderType, true, &preferences)) {
     fStartupFailure = "the configuration folder of the preferences ($XDG_CONFIG_HOME, else ~/.config) could not be "
