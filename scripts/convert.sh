@@ -11,7 +11,8 @@
 # is none), calls Initialize() and Convert(ss) -> is for each document
 # through scripts/ovx_client.py (busctl calls them the same way, see the
 # README), prints each result ("IN -> OUT: code message"), and calls Quit
-# at the end. A converter
+# at the end. A converter that cannot start says why on standard error
+# (this script's own), and the script then ends with 1. A converter
 # already running on the bus is used as it is and left running: Quit goes
 # only to a converter this script started. Paths are made absolute here,
 # since the converter refuses relative paths over the bus.
@@ -66,10 +67,35 @@ stop_server() {
   if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -KILL "$server" 2>/dev/null || true; fi
 }
 trap stop_server EXIT
+# Whether the converter answers: its start is over (its archive open). The
+# one started here may end first: a start that cannot serve (its archive
+# held by a copy on another session bus, damaged or refused) says why on
+# standard error, which it shares with this script, and ends.
+answers() { "$python" "$root/scripts/ovx_client.py" get Name >/dev/null 2>&1; }
 if ! "$python" "$root/scripts/ovx_client.py" wait 0; then
   "$build/converter/export/OVXToXML" &
   server=$!
-  "$python" "$root/scripts/ovx_client.py" wait 10 || { echo "the converter did not start" >&2; exit 1; }
+  started=""
+  for _ in $(seq 100); do
+    if answers; then started=1; break; fi
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$started" ] && ! kill -0 "$server" 2>/dev/null; then
+    # Another copy starting at the same moment may have the name: this one
+    # raised it and ended with 0.
+    set +e
+    wait "$server"
+    code=$?
+    set -e
+    server=""
+    if [ "$code" != 0 ] || ! answers; then
+      echo "the converter could not start (exit status $code); what it said is above" >&2
+      exit 1
+    fi
+    started=1
+  fi
+  [ -n "$started" ] || { echo "the converter did not start" >&2; exit 1; }
 fi
 status=0
 "$python" "$root/scripts/ovx_client.py" convert "${pairs[@]}" || status=$?

@@ -160,8 +160,7 @@ FSSpec TOVDatabaseDocument::FindEarlierArchive() {
     }
   }
   if (gDatabaseHost) {
-    const FSSpec spec = MakeFSSpec(gDatabaseHost->GetPreferenceFolder() + "/" + kArchiveDefaultName +
-                                   DatabaseFileExtension(kArchiveFileType));
+    const FSSpec spec = DefaultArchiveSpec();
     if (FSpExists(spec)) return spec;
   }
   return FSSpec{};
@@ -170,22 +169,45 @@ FSSpec TOVDatabaseDocument::FindEarlierArchive() {
 void TOVDatabaseDocument::IOVDatabaseDocument(TFile* file) {
   fOpenResultsDocuments.clear();
   gDatabaseDocument = this;
-  if (!file) {
-    // The archive of an earlier run is opened, never replaced by an empty
-    // one; a new archive is made only when there is none.
-    const FSSpec earlier = FindEarlierArchive();
-    if (!earlier.path.empty()) file = MakeArchiveFileFor(earlier);
+  // The program's own archive (no file given, the start-up's) is said by
+  // its caller when it cannot be opened, with the file it met: no alert of
+  // its own, and the failure names the file.
+  const bool ownArchive = !file;
+  FSSpec met = ownArchive ? DefaultArchiveSpec() : file->GetFileSpec();
+  try {
+    if (!file) {
+      // The archive of an earlier run is opened, never replaced by an empty
+      // one; a new archive is made only when there is none.
+      const FSSpec earlier = FindEarlierArchive();
+      if (!earlier.path.empty()) {
+        met = earlier;
+        file = MakeArchiveFileFor(earlier);
+      }
+    }
+    if (file) {
+      initDocument(file, kArchiveFileType, kArchiveFileType, kArchiveFileType);
+    } else {
+      file = CreateArchiveFile();
+      if (!file) return;
+    }
+    met = file->GetFileSpec();
+    RememberDatabaseAlias(met, true);
+    // An archive that fails after it opened is closed again as it was:
+    // nothing of the failed start is committed to it.
+    CUndoOnFailure abandon([this] { AbandonDatabase(); });
+    OpenDatabase(getDatabase(), !ownArchive);
+    VerifyAllRecords();
+  } catch (const Failure& failure) {
+    if (!ownArchive) throw;
+    throw CDatabaseFileFailure(failure, met);
   }
-  if (file) {
-    initDocument(file, kArchiveFileType, kArchiveFileType, kArchiveFileType);
-  } else {
-    file = CreateArchiveFile();
-    if (!file) return;
-  }
-  RememberDatabaseAlias(file->GetFileSpec(), true);
-  OpenDatabase(getDatabase());
-  VerifyAllRecords();
   (void)MakeBackup();
+}
+
+FSSpec TOVDatabaseDocument::DefaultArchiveSpec() {
+  if (!gDatabaseHost) return FSSpec{};
+  return MakeFSSpec(gDatabaseHost->GetPreferenceFolder() + "/" + kArchiveDefaultName +
+                    DatabaseFileExtension(kArchiveFileType));
 }
 
 TFile* TOVDatabaseDocument::CreateArchiveFile() { return CreateDatabaseFile(kNewArchiveCommand, kArchiveFileType); }

@@ -115,7 +115,11 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   // preference file names, else the archive of the default name beside the
   // preference file, and creates a new one only when none of these exists.
   // Then stores the alias, opens the database, verifies every stored object
-  // and makes the backup. Becomes gDatabaseDocument.
+  // and makes the backup. Becomes gDatabaseDocument. Without a file (the
+  // program's own archive, at its start) a failure shows no alert of its
+  // own and comes as a CDatabaseFileFailure naming the file it met; an
+  // archive that opened is closed again, without a commit, when a later
+  // step fails.
   void IOVDatabaseDocument(TFile* file);
   // A new archive file "REZezazad.pcr" beside the preference file.
   TFile* CreateArchiveFile();
@@ -205,6 +209,9 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   // The archive file of an earlier run: the preference file's alias, else
   // the default name beside the preference file; empty path when none.
   FSSpec FindEarlierArchive();
+  // The archive of the default name beside the preference file (empty path
+  // without a host).
+  static FSSpec DefaultArchiveSpec();
 
   // Whether the window is one of the document's (not yet freed).
   bool IsOwnWindow(const TWindow* window) const;

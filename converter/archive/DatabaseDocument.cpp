@@ -122,7 +122,7 @@ TOVDatabaseParent::~TOVDatabaseParent() {
 // contents: sorting or selecting rows does not make the file need saving.
 void TOVDatabaseParent::NotifyDependents(int32_t change) { TDocument::Inherited::Changed(change, this); }
 
-void TOVDatabaseParent::OpenDatabase(CNeoDatabase* database) {
+void TOVDatabaseParent::OpenDatabase(CNeoDatabase* database, bool showFailure) {
   if (!database) return;
   fDatabase = database;
   try {
@@ -135,7 +135,7 @@ void TOVDatabaseParent::OpenDatabase(CNeoDatabase* database) {
     }
   } catch (const Failure&) {
     // A hidden document has no one to show an alert to.
-    if (!fHidden) ShowAlert(kOpenFailedAlert);
+    if (!fHidden && showFailure) ShowAlert(kOpenFailedAlert);
     throw;
   }
 }

@@ -18,6 +18,7 @@
 
 #include "converter/objectdb/NeoTypes.h"
 #include "converter/objectdb/app/NeoDoc.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -29,7 +30,6 @@ class CNeoIndexIterator;
 class CNeoPersist;
 class CNeoSelect;
 class TFile;
-struct FSSpec;
 
 // ---------------------------------------------------------------------------
 // The extension of a new database file of `fileType`: "." and the first
@@ -93,6 +93,18 @@ constexpr OSErr kRefusedArchiveErr = -20006;
 // The alert of an archive that could not be opened.
 constexpr int16_t kOpenFailedAlert = 1011;
 
+// A failure of making or opening a database file, naming the file it met,
+// so that whoever says it can say where.
+class CDatabaseFileFailure : public Failure {
+ public:
+  CDatabaseFileFailure(const Failure& failure, const FSSpec& file)
+      : Failure(failure.GetError(), failure.GetMessage()), fFile(file) {}
+  const FSSpec& GetFile() const { return fFile; }
+
+ private:
+  FSSpec fFile;
+};
+
 class TOVDatabaseParent : public CNeoDocMA {
   CL_DECLARE_CLASS(TOVDatabaseParent, CNeoDocMA)
 
@@ -107,9 +119,10 @@ class TOVDatabaseParent : public CNeoDocMA {
   // Opens `database` (nothing happens for nil) and attaches it: read and
   // write, or read-only when hidden; builds the iterators; unless hidden,
   // commits and records the preference "DatabaseIsOpen" as '1'. A failure
-  // shows alert 1011 (not when hidden) and is raised again; the document
-  // keeps the database object.
-  void OpenDatabase(CNeoDatabase* database);
+  // shows alert 1011 (not when hidden, nor when the caller says the failure
+  // itself: `showFailure` false) and is raised again; the document keeps the
+  // database object.
+  void OpenDatabase(CNeoDatabase* database, bool showFailure = true);
   // A new, created database file beside the preference file, named by the
   // document's put-file default name and the file type's extension; nil
   // when the application makes no file. An existing file is replaced only

@@ -30,6 +30,8 @@
 #include "converter/import/TraceDocuments.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/objectdb/NeoCache.h"
+#include "converter/objectdb/NeoClass.h"
+#include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoPersistMA.h"
 #include "converter/objectdb/app/NeoDoc.h"
 #include "platform/classlib/base/Failure.h"
@@ -96,6 +98,11 @@ std::function<OSErr()>& FrameSettingsWriter() {
   return writer;
 }
 
+std::function<void()>& FailedStartProc() {
+  static std::function<void()> proc;
+  return proc;
+}
+
 // Before start-up no view class is offered and the main window has no
 // hiding step and no settings to write.
 const SeamReset kApplicationSeams(kDocumentSeams, [] {
@@ -103,6 +110,7 @@ const SeamReset kApplicationSeams(kDocumentSeams, [] {
   OfferedSteps().clear();
   HideMainWindowProc() = nullptr;
   FrameSettingsWriter() = nullptr;
+  FailedStartProc() = nullptr;
 });
 
 }  // namespace
@@ -110,6 +118,8 @@ const SeamReset kApplicationSeams(kDocumentSeams, [] {
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
 
 void SetFrameSettingsWriter(std::function<OSErr()> writer) { FrameSettingsWriter() = std::move(writer); }
+
+void SetFailedStartProc(std::function<void()> proc) { FailedStartProc() = std::move(proc); }
 
 void ProvideViewClass(const ClassInfo& info) { OfferedViewClasses()[info.name] = info; }
 
@@ -423,14 +433,20 @@ std::string ErrorAlertText(const std::string& operation, OSErr error, int32_t me
   return text;
 }
 
-// Whether the file is there and refuses being opened for writing for want
-// of permission (its own mode, not its folder's).
-bool FileMayNotBeWritten(const FSSpec& file) {
+// Whether the file is there and refuses being opened for reading or
+// writing (`permission`) for want of permission (its own mode, not its
+// folder's).
+bool FileRefuses(const FSSpec& file, int8_t permission) {
   int16_t ref = 0;
-  const OSErr err = FSpOpenDF(&file, fsWrPerm, &ref);
+  const OSErr err = FSpOpenDF(&file, permission, &ref);
   if (err == noErr) FSClose(ref);
   return err == permErr;
 }
+
+// A copy of the program that holds a file this copy needs is one it cannot
+// reach: a copy on this copy's session bus would have been brought forward
+// by this start, which would have ended.
+constexpr const char* kHeldByAnotherCopy = "another copy of the program holds it, from another session or display";
 
 // What kept the preference file from opening, in words: the file, and
 // for the errors a folder or a disk gives, why (the error's number says
@@ -441,10 +457,40 @@ std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSEr
   switch (error) {
     case wPrErr: return text + ": its folder " + folder.path + " is read-only";
     case permErr:
-      if (FileMayNotBeWritten(file)) return text + ": the file may not be written (permission denied)";
+      if (FileRefuses(file, fsWrPerm)) return text + ": the file may not be written (permission denied)";
       return text + ": its folder " + folder.path + " may not be written (permission denied)";
     case dskFulErr: return text + ": the disk is full";
-    case fBsyErr: return text + ": another copy of the program kept it busy";
+    case fBsyErr: return text + ": " + kHeldByAnotherCopy;
+    default: return text;
+  }
+}
+
+// What kept the program's archive from opening, in words: the file, and
+// why as far as the file and the error tell (the error's number says the
+// rest). Permission denied names what refused: the file when it may not be
+// read or written, else its folder.
+std::string ArchiveFailure(const FSSpec& file, OSErr error) {
+  const size_t slash = file.path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : file.path.substr(0, std::max<size_t>(slash, 1));
+  std::string text = "the archive " + file.path + " could not be opened";
+  bool isFolder = false;
+  if (FSpGetCatInfo(&file, &isFolder) == noErr && isFolder) return text + ": a folder stands in its place";
+  switch (error) {
+    case opWrErr:
+    case fBsyErr: return text + ": " + kHeldByAnotherCopy;
+    case wPrErr: return text + ": its folder " + folder + " is read-only";
+    case permErr:
+      if (FileRefuses(file, fsRdPerm)) return text + ": the file may not be read (permission denied)";
+      if (FileRefuses(file, fsWrPerm)) return text + ": the file may not be written (permission denied)";
+      return text + ": its folder " + folder + " may not be written (permission denied)";
+    case dskFulErr: return text + ": the disk is full";
+    // What the database makes of bytes that are no archive, or a damaged one.
+    case kAssertionFailed:
+    case kRefusedArchiveErr:
+    case eofErr:
+    case kNeoConversionError:
+    case kNeoInheritedIndexFormatErr: return text + ": it is not an archive, or it is damaged";
     default: return text;
   }
 }
@@ -517,6 +563,12 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   Str255 name;
   GetIndString(name, kPreferenceFileNameListID, 1);
   if (name[0] == 0) RaiseFailure(resNotFound);
+  // A HOME that names no folder of its own (relative, empty or missing):
+  // which folder holds the program's files is said, once.
+  if (const std::string notice = UserConfigBaseNotice(); !notice.empty()) {
+    fStartupLog.push_back("! " + notice);
+    SayOnStandardError(notice);
+  }
   FSSpec preferences;
   if (const OSErr err = FindFolder(kPreferencesFolderType, true, &preferences)) {
     fStartupFailure = "the configuration folder of the preferences ($XDG_CONFIG_HOME, else ~/.config) could not be "
@@ -593,10 +645,20 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
 
 void TAmpliScribeApplication::OpenStartupDocuments() {
   if (HasDocumentMaker(kNewArchiveCommand)) {
-    // The archive: without it the program ends.
+    // The archive: without it the program ends (the command marks the
+    // application done), and the start has failed: the program's entry
+    // says what failed and where, and ends with a failed status.
     CObjectOwner<TNewDBDocumentCommand> archive(new TNewDBDocumentCommand);
     archive->ICommand(kNewArchiveCommand, this, false, false);
-    archive->DoIt();
+    try {
+      archive->DoIt();
+    } catch (const Failure& failure) {
+      const auto* file = dynamic_cast<const CDatabaseFileFailure*>(&failure);
+      fFailedStart.emplace(failure, file ? ArchiveFailure(file->GetFile(), failure.GetError())
+                                         : std::string("the archive could not be opened"));
+      SetDone(true);
+      return;
+    }
     if (IsDone()) return;
   }
   if (HasDocumentMaker(kNewRequestQueueCommand)) OpenNew(kNewRequestQueueCommand);
@@ -1401,6 +1463,24 @@ void TAmpliScribeQuitCommand::SayQuitFailure(OSErr error, int32_t message) {
 
 // ---- the entry ----------------------------------------------------------------------
 
+namespace {
+
+// Says a failed start: what failed and where, on standard error and in the
+// start-up's alert, in the frame brought forward for it. The program's
+// entry readies itself for the alert first (FailedStartProc).
+void SayFailedStart(const CStartupFailure& failure) {
+  if (FailedStartProc()) FailedStartProc()();
+  const std::string where = failure.GetWhere().empty() ? std::string("the start-up failed") : failure.GetWhere();
+  SayOnStandardError(ErrorAlertText("start", failure.GetError(), kNoMessage) + ": " + where);
+  Str255 number, text;
+  NumToString(failure.GetError(), number);
+  PStrFromBytes(text, UTF8ToMacRoman(where) + ".");
+  if (text[0] > 0 && text[1] >= 'a' && text[1] <= 'z') text[1] = uint8_t(text[1] - 'a' + 'A');
+  ShowStartupAlert(kStartupFailedAlertID, number, text);
+}
+
+}  // namespace
+
 TAmpliScribeApplication* StartAmpliScribeApplication() {
   // The display back end is chosen once, before anything can draw; with a
   // person at it, alerts, file dialogs and the colour picker are drawn.
@@ -1433,17 +1513,16 @@ int32_t ApplicationMain() {
     application = StartAmpliScribeApplication();
     if (HideMainWindowProc()) HideMainWindowProc()();
     application->Run();
+    // The first pass of the loop opens the archive: a start that could not
+    // is a failed start as one whose initialisation failed.
+    if (const CStartupFailure* failed = application->GetFailedStart(); failed && failed->GetError() != noErr) {
+      status = kFailedRunStatus;
+      SayFailedStart(*failed);
+    }
   } catch (const CStartupFailure& failure) {
     if (failure.GetError() != noErr) {
       status = kFailedRunStatus;
-      // What failed and where, on standard error and in the alert.
-      const std::string where = failure.GetWhere().empty() ? std::string("the start-up failed") : failure.GetWhere();
-      SayOnStandardError(ErrorAlertText("start", failure.GetError(), kNoMessage) + ": " + where);
-      Str255 number, text;
-      NumToString(failure.GetError(), number);
-      PStrFromBytes(text, UTF8ToMacRoman(where) + ".");
-      if (text[0] > 0 && text[1] >= 'a' && text[1] <= 'z') text[1] = uint8_t(text[1] - 'a' + 'A');
-      ShowStartupAlert(kStartupFailedAlertID, number, text);
+      SayFailedStart(failure);
     }
   } catch (const Failure& failure) {
     if (failure.GetError() != noErr) {

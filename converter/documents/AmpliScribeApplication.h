@@ -10,9 +10,11 @@
 //   7    runs the event loop until quit.
 // A failure of steps 3 to 7 (nothing for error 0) is said on standard
 // error and in an alert, and the program ends with kFailedRunStatus: a
-// failed initialisation says what failed and where (the preference file
-// and its folder, or the step) in the start-up's alert, any other failure
-// its message (item 1 of list 130 when it carries none) in the error alert.
+// failed start says what failed and where (the preference file and its
+// folder, the step, or the archive the loop's first pass could not open,
+// and why) in the start-up's alert, brought forward in the frame, any
+// other failure its message (item 1 of list 130 when it carries none) in
+// the error alert.
 //
 // IAmpliScribeApplication runs its steps in the fixed order below and
 // records each in the start-up log (GetStartupLog): a step whose subsystem
@@ -71,6 +73,23 @@ void SetHideMainWindowProc(std::function<void()> proc);
 // settings file as the program ends: noErr, or why the file could not be
 // written (it then stays as it was).
 void SetFrameSettingsWriter(std::function<OSErr()> writer);
+// The program's entry hands the step that readies it for the alert of a
+// failed start, run before the failure is said (a second start still
+// brings the frame with the alert forward, and nothing else is served).
+void SetFailedStartProc(std::function<void()> proc);
+
+// A failure of the application's start (its initialisation, or the
+// opening of its archive in the loop's first pass), with what failed and
+// where in words.
+class CStartupFailure : public Failure {
+ public:
+  CStartupFailure(const Failure& failure, std::string where)
+      : Failure(failure.GetError(), failure.GetMessage()), fWhere(std::move(where)) {}
+  const std::string& GetWhere() const { return fWhere; }
+
+ private:
+  std::string fWhere;
+};
 
 class TAmpliScribeApplication : public CNeoAppMA {
   CL_DECLARE_CLASS(TAmpliScribeApplication, CNeoAppMA)
@@ -94,6 +113,9 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // one; in the start-up log either way ("! " before it).
   void ReportDamagedPreferences(const FSSpec& file, const FSSpec& copy);
 
+  // The archive (9997), then the request queue (9999), then the files named
+  // at launch. An archive that cannot be opened ends the run: the
+  // application is done and the failure kept (GetFailedStart).
   void OpenStartupDocuments() override;
   void CloseAtQuit() override;
   // The inherited next event; with none, the request threads run.
@@ -201,6 +223,10 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // What failed in the initialisation and where, in words (the file and
   // folder, else the step); empty while nothing failed.
   const std::string& GetStartupFailure() const { return fStartupFailure; }
+  // The failure that kept the first pass of the loop from opening the
+  // archive, with the file and why in words (the application is then
+  // done); null while the start has not failed so.
+  const CStartupFailure* GetFailedStart() const { return fFailedStart ? &*fFailedStart : nullptr; }
 
  private:
   void Step(const char* name, const std::function<void()>& run);
@@ -222,6 +248,7 @@ class TAmpliScribeApplication : public CNeoAppMA {
   bool ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand, TList*& files);
   std::vector<std::string> fStartupLog;
   std::string fStartupFailure;
+  std::optional<CStartupFailure> fFailedStart;
   int32_t fChooserMaxFiles = 0;
   std::string fChooserParams[2];
   friend class CFileChoosingScope;
@@ -273,18 +300,6 @@ class TAmpliScribeQuitCommand : public TQuitCommand {
  private:
   // The error alert with a person at the display, else standard error.
   static void SayQuitFailure(OSErr error, int32_t message);
-};
-
-// A failure of the application's initialisation, with what failed and
-// where in words (GetStartupFailure of the application it ended).
-class CStartupFailure : public Failure {
- public:
-  CStartupFailure(const Failure& failure, std::string where)
-      : Failure(failure.GetError(), failure.GetMessage()), fWhere(std::move(where)) {}
-  const std::string& GetWhere() const { return fWhere; }
-
- private:
-  std::string fWhere;
 };
 
 // Steps 1 to 5 of ApplicationMain: the application made and initialised,

@@ -12,12 +12,12 @@ void TNewDBDocumentCommand::DoIt() {
   if (gDatabaseDocument || !gApplication) return;
   try {
     gApplication->OpenNewForCommand(GetCommandNumber());
-  } catch (const Failure& failure) {
-    // Without its archive the program cannot go on: the user is told why,
-    // and the program ends.
-    gApplication->ShowError(failure.GetError(), failure.GetMessage());
+  } catch (const Failure&) {
+    // Without its archive the program cannot go on: it ends, and the
+    // failure goes on to the start-up, which says what failed and where.
     gApplication->SetDone(true);
     gApplication->CloseAtQuit();
+    throw;
   }
 }
 

@@ -6,7 +6,9 @@
 //
 // TNewDBDocumentCommand: opens a new document for its command number (the
 // archive, 9997) unless the program has an archive already. A failure to
-// make it is shown and ends the program: it cannot work without one.
+// make it ends the program (it cannot work without one): the application is
+// marked done, its CloseAtQuit runs, and the failure goes on to the caller
+// (the start-up), which says it.
 #pragma once
 
 #include "platform/classlib/TApplication.h"

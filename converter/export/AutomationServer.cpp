@@ -7,6 +7,7 @@
 #include "platform/automation/AppleEventTransport.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/BusConnection.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/display/DisplayStartup.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -119,9 +121,35 @@ std::unique_ptr<CAutomationObject> PublishConverterObject(CBusConnection& bus, C
   return object;
 }
 
+// A failed start: the object offers Raise alone in place of its methods,
+// so that a second start still brings the frame with the start's alert
+// forward while no conversion or other call runs in a program that could
+// not start (a client's call of another method is refused by the bus).
+void OfferOnlyRaise() {
+  if (!gBus || !gServer.application) return;
+  gServer.object.reset();
+  ConverterApplication& app = *gServer.application;
+  try {
+    auto object = std::make_unique<CAutomationObject>(*gBus, kConverterObjectPath, kConverterInterface);
+    object->AddMethod("Raise", {}, {{"result", "i"}}, [&app](const CAutomationValues&) {
+      app.Raise();
+      return CAutomationValues{int32_t(0)};
+    });
+    object->Publish();
+    gServer.object = std::move(object);
+  } catch (const std::exception&) {
+    // The bus refused the object (a failure, or the bus library's error):
+    // a second start brings nothing forward, and the alert waits in the
+    // frame all the same.
+  }
+}
+
 // The bus in the event loop: the loop's wait watches the connection and
 // wakes for its traffic (and for the request to end), and the loop's idle
 // step gives it its turn, which handles what has arrived without waiting.
+// Once the start has failed (ServeFailedStart) the loop has ended: every
+// wait serves the bus, the wait of the start's alert among them, and only
+// Raise is offered.
 class BusTrafficHandler : public WaitSource {
  public:
   BusTrafficHandler() { AddWaitSource(this); }
@@ -129,11 +157,22 @@ class BusTrafficHandler : public WaitSource {
   BusTrafficHandler(const BusTrafficHandler&) = delete;
   BusTrafficHandler& operator=(const BusTrafficHandler&) = delete;
 
+  void ServeFailedStart() {
+    fFailedStart = true;
+    OfferOnlyRaise();
+  }
+
   int WaitDescriptor() override { return gBus && !fQuitting ? gBus->WaitDescriptor() : -1; }
   bool WaitsToWrite() override { return gBus && !fQuitting && gBus->WaitsToWrite(); }
   int WaitTimeoutMs() override { return gBus && !fQuitting ? gBus->WaitTimeoutMs() : -1; }
+  // Raise only shows the frame: safe in the middle of the alert's wait.
+  bool ServedByEveryWait() override { return fFailedStart; }
   bool Serve() override {
     bool handled = false;
+    if (fFailedStart) {
+      (void)ProcessAutomationTraffic(0, &handled);
+      return handled;
+    }
     const bool reachable = ProcessAutomationTraffic(0, &handled);
     // SIGTERM quits as Quit does, between calls: a conversion under way has
     // finished (its output whole), and the shut-down releases the name. A
@@ -152,6 +191,7 @@ class BusTrafficHandler : public WaitSource {
 
  private:
   bool fQuitting = false;
+  bool fFailedStart = false;
 };
 
 // Another copy of the converter, reached over the bus: bringing it forward
@@ -355,7 +395,14 @@ EntryServices MakeConverterEntryServices() {
     OfferProgramViewClasses();
     WatchForEndRequest();
     BusTrafficHandler traffic;
-    CopyRequestService copies;
+    std::optional<CopyRequestService> copies(std::in_place);
+    // A start that failed takes no requests of other copies, and offers
+    // only Raise while its alert waits.
+    SetFailedStartProc([&traffic, &copies] {
+      copies.reset();
+      traffic.ServeFailedStart();
+    });
+    CScopeExit forget([] { SetFailedStartProc(nullptr); });
     return ApplicationMain();
   };
   return services;

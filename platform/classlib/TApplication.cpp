@@ -558,7 +558,9 @@ void TApplication::Run() {
     ~QuitHandlerOwner() { AERemoveEventHandler(kCoreEventClass, kAEQuitApplication); }
   } quitHandler;
   while (!fDone) {
-    if (RunOnce()) continue;
+    // A pass that ended the run (the first one's start-up documents may)
+    // waits for nothing more.
+    if (RunOnce() || fDone) continue;
     const uint32_t ticks = TicksToWait(TickCount());
     if (ticks == 0) continue;
     WaitForDisplayEvent(ticks);

@@ -582,21 +582,56 @@ OSErr FSpRename(const FSSpec* from, const FSSpec* to) {
   return noErr;
 }
 
+namespace {
+
+// HOME when it names a folder of its own (an absolute path), else empty.
+std::string AbsoluteHome() {
+  const char* home = std::getenv("HOME");
+  return home && home[0] == '/' ? std::string(home) : std::string();
+}
+
+// $XDG_CONFIG_HOME when it is an absolute path (the XDG rules ignore a
+// relative one), else empty.
+std::string AbsoluteXdgConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  return xdg && xdg[0] == '/' ? std::string(xdg) : std::string();
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string UserConfigBase() {
+  if (std::string xdg = AbsoluteXdgConfigHome(); !xdg.empty()) return WithoutTrailingSlashes(std::move(xdg));
+  // A relative HOME would name another folder from every folder the program
+  // is started in, and a missing one none: the account's home folder stands
+  // in, as the XDG rules' base does.
+  std::string home = AbsoluteHome();
+  if (home.empty()) home = AccountHomeFolder();
+  if (home.empty()) return std::string();
+  home = WithoutTrailingSlashes(std::move(home));
+  return (home == "/" ? std::string() : home) + "/.config";
+}
+
+std::string UserConfigBaseNotice() {
+  if (!AbsoluteXdgConfigHome().empty() || !AbsoluteHome().empty()) return std::string();
+  const char* home = std::getenv("HOME");
+  const std::string why = !home                ? std::string("HOME is not set")
+                          : home[0] == '\0'    ? std::string("HOME is empty")
+                                               : "HOME (" + std::string(home) + ") is not an absolute path";
+  const std::string base = UserConfigBase();
+  if (base.empty()) return why + ", and the account has no home folder: the program has no folder for its files";
+  return why + ": the program keeps its files in the account's home folder, under " + base;
+}
+
 OSErr FindFolder(OSType folderType, bool create, FSSpec* folder) {
   if (folder && folderType == kTemporaryFolderType) return kNoTemporaryFolderErr;
   if (!folder || folderType != kPreferencesFolderType) return paramErr;
-  std::string path;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    path = xdg;
-  } else {
-    // A relative or missing HOME names no folder of its own: the account's
-    // home folder stands in, as the XDG rules' base does.
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    if (home.empty() || home[0] != '/') home = AccountHomeFolder();
-    if (home.empty()) return fnfErr;
-    path = home + "/.config";
-  }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string path = UserConfigBase();
+  if (path.empty()) return fnfErr;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     if (!create) return fnfErr;

@@ -110,14 +110,25 @@ OSErr FSpGetCatInfo(const FSSpec* spec, bool* isDirectory);
 // Renames `from` to `to`; dupFNErr when `to` exists.
 OSErr FSpRename(const FSSpec* from, const FSSpec* to);
 
+// The user's configuration folder, where the program keeps its files (the
+// one rule of every file it keeps there): $XDG_CONFIG_HOME when it is an
+// absolute path, else ".config" in the home folder. The home folder is
+// $HOME when it is an absolute path; a relative, empty or missing HOME names
+// no folder of its own, and the account's home folder (its passwd entry)
+// stands in. Empty when there is none. Nothing is made.
+std::string UserConfigBase();
+// What standard error tells when the configuration folder is not in the
+// folder HOME names (HOME relative, empty or missing, and no absolute
+// $XDG_CONFIG_HOME): which folder is used instead, and why; empty when it
+// is HOME's, or $XDG_CONFIG_HOME names it.
+std::string UserConfigBaseNotice();
+
 // Folder types of FindFolder.
 constexpr OSType kPreferencesFolderType = 0x70726566;  // 'pref'
 // The folder of a type: 'pref' is the user's configuration folder
-// ($XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config, with
-// the account's home folder from its passwd entry when HOME is missing or
-// relative), made
-// (with its parents) when `create` is set and it is missing. paramErr for
-// other types, fnfErr when the folder is missing and not to be made.
+// (UserConfigBase), made (with its parents) when `create` is set and it is
+// missing. paramErr for other types, fnfErr when there is no such folder or
+// it is missing and not to be made.
 OSErr FindFolder(OSType folderType, bool create, FSSpec* folder);
 
 // ---- Files shared with other processes ----------------------------------------

@@ -101,7 +101,8 @@ OSErr IniFile::Save() const {
 }
 
 std::string UserConfigFolder() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/Ampliscribe";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config/Ampliscribe";
+  // The rule of the preference folder (FindFolder), so that the program's
+  // files stay together whatever HOME says.
+  const std::string base = UserConfigBase();
+  return (base.empty() ? std::string(".config") : base) + "/Ampliscribe";
 }

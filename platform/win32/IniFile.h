@@ -44,6 +44,9 @@ class IniFile {
   std::vector<Section> fSections;
 };
 
-// The user's configuration folder of the product: $XDG_CONFIG_HOME/Ampliscribe,
-// or ~/.config/Ampliscribe.
+// The user's configuration folder of the product: "Ampliscribe" in the
+// configuration folder of the preference file (UserConfigBase: an absolute
+// $XDG_CONFIG_HOME, else .config in an absolute HOME, else in the
+// account's home folder); ".config/Ampliscribe" in the current folder when
+// the account has no home folder either.
 std::string UserConfigFolder();

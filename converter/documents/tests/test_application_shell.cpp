@@ -7,6 +7,7 @@
 #include "converter/import/ImportFiles.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoPersistMA.h"
+#include "converter/objectdb/NeoStream.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1035,3 +1037,123 @@ TEST_F(ShellFixture, HiddenColumnsAreKeptOnceEach) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds the archive as another copy of the program does while it has it
+// open for writing: the database's writer byte, through an opening of its
+// own (such locks bind openings of one process too).
+class WriterByteHeld {
+ public:
+  explicit WriterByteHeld(const std::string& path) {
+    const FSSpec spec = MakeFSSpec(path);
+    EXPECT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &fRef), noErr);
+    EXPECT_EQ(FSLockRange(fRef, CNeoFileStream::kWriterLockAt, 1, FileLockKind::kExclusive), noErr);
+  }
+  ~WriterByteHeld() { FSClose(fRef); }
+  WriterByteHeld(const WriterByteHeld&) = delete;
+  WriterByteHeld& operator=(const WriterByteHeld&) = delete;
+
+ private:
+  int16_t fRef = 0;
+};
+
+}  // namespace
+
+// An archive that the loop's first pass cannot open ends the start as a
+// failed start: standard error says what failed and where (the archive and
+// why), the one alert is the start-up's, in the frame brought forward from
+// hidden (and hidden again), the program's entry answers the failed status,
+// and the archive is left byte for byte as it was. The modes bind as they
+// bind a user who is not root (OwnerModes).
+TEST_F(ShellFixture, AnArchiveThatCannotBeOpenedEndsTheStartSayingWhere) {
+  const std::string archive = PrefsFolder() + "/REZezazad.pcr";
+  const std::string opened = "the archive " + archive + " could not be opened: ";
+  enum class Damage { kRandomBytes, kFolder, kReadOnly, kUnreadable, kReadOnlyFolder, kHeld };
+  const struct {
+    Damage damage;
+    OSErr error;
+    std::string why;
+  } cases[] = {
+      {Damage::kRandomBytes, kAssertionFailed, "it is not an archive, or it is damaged"},
+      {Damage::kFolder, fnfErr, "a folder stands in its place"},
+      {Damage::kReadOnly, permErr, "the file may not be written (permission denied)"},
+      {Damage::kUnreadable, permErr, "the file may not be read (permission denied)"},
+      {Damage::kReadOnlyFolder, permErr, "its folder " + PrefsFolder() + " may not be written (permission denied)"},
+      {Damage::kHeld, opWrErr, "another copy of the program holds it, from another session or display"},
+  };
+  for (const bool display : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "case " << int(c.damage) << (display ? " at the display" : " headless"));
+      // A first start makes the preference file and the archive, and its
+      // quit closes the archive (the preference file says it is closed).
+      std::filesystem::remove_all(PrefsFolder());
+      Start();
+      app->OpenStartupDocuments();
+      ASSERT_NE(gDatabaseDocument, nullptr);
+      ASSERT_TRUE(app->DoMenuCommand(cQuit));
+      app->RunPendingCommands();
+      ASSERT_TRUE(app->IsDone());
+      Stop();
+      ASSERT_EQ(Resource(FourCharCode("DBop"), 1000), std::vector<uint8_t>{'0'});
+      ASSERT_TRUE(std::filesystem::is_regular_file(archive));
+      std::optional<WriterByteHeld> held;
+      std::optional<OwnerModes> modes;
+      switch (c.damage) {
+        case Damage::kRandomBytes: {
+          std::mt19937 random(85);
+          std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+          for (int i = 0; i < 4096; ++i) out.put(char(random() & 0xFF));
+          break;
+        }
+        case Damage::kFolder:
+          std::filesystem::remove(archive);
+          std::filesystem::create_directories(archive + "/kept");
+          break;
+        case Damage::kReadOnly: ASSERT_EQ(::chmod(archive.c_str(), 0444), 0); break;
+        case Damage::kUnreadable: ASSERT_EQ(::chmod(archive.c_str(), 0000), 0); break;
+        case Damage::kReadOnlyFolder: ASSERT_EQ(::chmod(PrefsFolder().c_str(), 0555), 0); break;
+        case Damage::kHeld: held.emplace(archive); break;
+      }
+      modes.emplace();
+      const std::vector<char> before = c.damage == Damage::kFolder ? std::vector<char>() : FileBytes(archive);
+
+      std::optional<RecordingPresenter> presenter;
+      if (display) presenter.emplace();
+      ClearRecordedAlerts();
+      // The entry's hiding of the frame before the loop, as the program's
+      // entry hides it.
+      SetHideMainWindowProc([] { CurrentDisplay()->SetFrameState(FrameState::kHidden); });
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(ApplicationMain(), kFailedRunStatus);
+      const std::string said = testing::internal::GetCapturedStderr();
+      const std::string where = opened + c.why;
+      EXPECT_EQ(said, "OVXToXML: could not start (error " + std::to_string(c.error) + "): " + where + "\n");
+      // One alert, the start-up's, with the same words.
+      const std::vector<std::string> alert{std::to_string(c.error), "T" + where.substr(1) + ".", "", ""};
+      if (presenter) {
+        ASSERT_EQ(presenter->shown.size(), 1u);
+        EXPECT_EQ(presenter->shown[0].first, kStartupFailedAlertID);
+        EXPECT_EQ(presenter->shown[0].second, alert);
+        EXPECT_EQ(presenter->frameStates, std::vector<FrameState>{FrameState::kNormal});
+      } else {
+        ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+        const RecordedAlert& recorded = GetRecordedAlerts()[0];
+        EXPECT_EQ(recorded.id, kStartupFailedAlertID);
+        EXPECT_EQ(std::vector<std::string>(std::begin(recorded.params), std::end(recorded.params)), alert);
+      }
+      EXPECT_EQ(CurrentDisplay()->GetFrameState(), FrameState::kHidden);
+      EXPECT_EQ(gApplication, nullptr);
+      modes.reset();
+      held.reset();
+      if (c.damage == Damage::kFolder) {
+        EXPECT_TRUE(std::filesystem::is_directory(archive + "/kept"));
+      } else {
+        EXPECT_EQ(FileBytes(archive), before);
+      }
+      EXPECT_FALSE(std::filesystem::exists(PrefsFolder() + "/REZezazad.bak.tmp"));
+      ::chmod(PrefsFolder().c_str(), 0755);
+      if (c.damage != Damage::kFolder) ::chmod(archive.c_str(), 0644);
+    }
+  }
+}

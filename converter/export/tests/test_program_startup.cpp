@@ -39,6 +39,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -289,6 +290,47 @@ TEST(ShippedProgram, AStartThatFailsSaysWhereAndEndsWithAFailedStatus) {
             std::string::npos)
       << said;
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The shipped program whose archive cannot be opened, without a display
+// (cases that bind root too): it ends with the failed status at once, its
+// one line on standard error says what failed and where, and the archive
+// (or what stands in its place) is left as it was.
+TEST(ShippedProgram, AnArchiveThatCannotBeOpenedEndsTheStartSayingWhere) {
+  if (!OnPrivateBus()) return RerunOnPrivateBus();
+  const struct {
+    const char* name;
+    std::string said;
+  } cases[] = {
+      {"random bytes", "(error -32768): the archive ^ could not be opened: it is not an archive, or it is damaged"},
+      {"a folder", "(error -43): the archive ^ could not be opened: a folder stands in its place"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    const std::string archive = home.File(".config/XMLToOVX/REZezazad.pcr");
+    std::filesystem::create_directories(std::filesystem::path(archive).parent_path());
+    std::string before;
+    if (std::string(c.name) == "a folder") {
+      std::filesystem::create_directories(archive + "/kept");
+    } else {
+      std::mt19937 random(85);
+      for (int i = 0; i < 4096; ++i) before += char(random() & 0xFF);
+      std::ofstream(archive, std::ios::binary) << before;
+    }
+    const std::unique_ptr<RunningProgram> program = StartInHome(home);
+    ASSERT_GT(program->Pid(), 0);
+    EXPECT_EQ(program->WaitForExit(20), kFailedRunStatus);
+    std::string said = c.said;
+    said.replace(said.find('^'), 1, archive);
+    EXPECT_EQ(program->Said(), "OVXToXML: could not start " + said + "\n");
+    if (before.empty()) {
+      EXPECT_TRUE(std::filesystem::is_directory(archive + "/kept"));
+    } else {
+      std::ifstream in(archive, std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), before);
+    }
+  }
 }
 
 // The frame's settings file that cannot be replaced at the quit (a folder

@@ -17,6 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -242,6 +245,81 @@ TEST(FrameWindow, AKeptRectangleComesBackWhenItLiesOnTheDisplaysScreen) {
                                            int16_t(c.placed.right - c.placed.left - 2 * frame)}))
         << name;
     window.Destroy();
+  }
+}
+
+// The environment's variables as a case sets them (nullptr: unset), put
+// back as they were when it goes.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* was = std::getenv(name);
+      fSaved.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+      if (value) {
+        ::setenv(name, value, 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : fSaved) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
+
+// The frame's settings file and the preference file (FindFolder) keep to
+// one configuration folder whatever HOME and XDG_CONFIG_HOME say: a HOME
+// that is relative, empty or missing names no folder of its own, and the
+// account's home folder stands in for both, which standard error names.
+TEST(UserConfigFolder, FollowsThePreferenceFoldersRuleAndSaysWhenItIsNotHomes) {
+  const passwd* entry = ::getpwuid(::getuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string account = std::string(entry->pw_dir) + "/.config";
+  Scratch home;
+  const std::string homeConfig = home.path + "/.config";
+  const std::string notice = ": the program keeps its files in the account's home folder, under " + account;
+  const struct {
+    const char* home;
+    const char* xdg;
+    std::string base;
+    std::string notice;
+  } cases[] = {
+      {home.path.c_str(), nullptr, homeConfig, ""},
+      {home.path.c_str(), "relative/config", homeConfig, ""},
+      {"relative/home", home.path.c_str(), home.path, ""},
+      {"relative/home", nullptr, account, "HOME (relative/home) is not an absolute path" + notice},
+      {"relative/home", "relative/config", account, "HOME (relative/home) is not an absolute path" + notice},
+      {"", nullptr, account, "HOME is empty" + notice},
+      {nullptr, nullptr, account, "HOME is not set" + notice},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "HOME=" << (c.home ? c.home : "(unset)")
+                                    << " XDG_CONFIG_HOME=" << (c.xdg ? c.xdg : "(unset)"));
+    ScopedEnvironment environment{{"HOME", c.home}, {"XDG_CONFIG_HOME", c.xdg}};
+    EXPECT_EQ(UserConfigFolder(), c.base + "/Ampliscribe");
+    EXPECT_EQ(UserConfigBase(), c.base);
+    EXPECT_EQ(UserConfigBaseNotice(), c.notice);
+    // The preference folder, where it is there (it is made only in the
+    // case's own folder, never in the account's).
+    const bool own = c.base.rfind(home.path, 0) == 0;
+    FSSpec folder;
+    const OSErr err = FindFolder(kPreferencesFolderType, own, &folder);
+    if (own || err == noErr) {
+      ASSERT_EQ(err, noErr);
+      EXPECT_EQ(folder.path, c.base);
+    }
   }
 }
 

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Starts that cannot serve, without a display: each ends with 1 after a
+# line on standard error that says what failed and where, and leaves the
+# archive byte for byte as it was.
+#   - two copies with one HOME on two session buses (a desktop's program and
+#     scripts/convert.sh under its own bus, or two logins): the second
+#     cannot reach the first, finds the archive held and says so, and
+#     scripts/convert.sh passes its words on; the first copy goes on;
+#   - as a user who is not root (the system account ampli-peer, made when
+#     missing, as the README's tests do; skipped, with a message, when the
+#     script is not run as root): an archive made read-only (0444) or
+#     unreadable (0000), a preference folder made read-only, and a relative
+#     HOME, whose files go to the account's home folder, which standard
+#     error names.
+# Usage: start_fails.sh OVXToXML ovx_client.py convert.sh TMPDIR
+set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
+program=$1 client=$2 convert=$3
+start_work "$4" start-fails
+build=$(cd "$(dirname "$program")/../.." && pwd)
+unset DISPLAY
+second_daemon=""
+trap 'end_children $server; end_children $daemon $second_daemon; rm -rf "$work"' EXIT
+
+# A session bus of its own; sets `started_daemon` and `started_address`.
+start_bus() {
+  local fifo=$work/address.$1
+  mkfifo "$fifo"
+  dbus-daemon --session --nofork --print-address=3 3>"$fifo" &
+  started_daemon=$!
+  read -r -t 10 started_address <"$fifo" || fail "dbus-daemon did not start"
+}
+
+# The sum of the archive's bytes.
+archive_sum() { sha256sum "$1" | cut -d' ' -f1; }
+
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+archive=$XDG_CONFIG_HOME/XMLToOVX/REZezazad.pcr
+
+# ---- two copies, one HOME, two buses
+start_bus a
+daemon=$started_daemon bus_a=$started_address
+start_bus b
+second_daemon=$started_daemon bus_b=$started_address
+
+DBUS_SESSION_BUS_ADDRESS=$bus_a "$program" 2>"$work/first.txt" &
+server=$!
+DBUS_SESSION_BUS_ADDRESS=$bus_a /usr/bin/python3 "$client" wait 20 || fail "the first copy did not start"
+# Its start is over (the archive open) once it answers.
+DBUS_SESSION_BUS_ADDRESS=$bus_a /usr/bin/python3 "$client" get Name >/dev/null || fail "the first copy does not answer"
+[ -f "$archive" ] || fail "the first copy made no archive: $(cat "$work/first.txt")"
+
+held="OVXToXML: could not start (error -49): the archive $archive could not be opened: another copy of the program holds it, from another session or display"
+set +e
+DBUS_SESSION_BUS_ADDRESS=$bus_b timeout 60 "$program" 2>"$work/second.txt"
+code=$?
+set -e
+cat "$work/second.txt" >&2
+expect "$code" 1 "the exit status of a second copy on another bus"
+expect "$(cat "$work/second.txt")" "$held" "what the second copy said"
+
+# scripts/convert.sh on the second bus passes the words on, and fails.
+mkdir -p "$work/out"
+set +e
+DBUS_SESSION_BUS_ADDRESS=$bus_b AMPLI_CONVERT_BUILT=1 AMPLI_BUILD=$build \
+  timeout 120 "$convert" "$work/missing.ovx" "$work/out/missing.xml" >"$work/convert.out" 2>"$work/convert.err"
+code=$?
+set -e
+cat "$work/convert.err" >&2
+expect "$code" 1 "the exit status of convert.sh on the second bus"
+grep -qxF "$held" "$work/convert.err" || fail "convert.sh did not pass the converter's words on"
+grep -q "the converter could not start" "$work/convert.err" || fail "convert.sh did not say the converter ended"
+
+# The first copy goes on, and ends as asked.
+DBUS_SESSION_BUS_ADDRESS=$bus_a /usr/bin/python3 "$client" call Quit >/dev/null || fail "the first copy does not answer"
+wait_for_end "$server" 20 "the first copy still runs 20 s after Quit"
+server=""
+expect "$code" 0 "the first copy's exit status"
+echo "two buses: the second copy ended with 1 and said the archive is held; convert.sh passed it on"
+
+# ---- as a user who is not root
+peer=ampli-peer
+if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null; then
+  echo "SKIPPED: the cases of a user who is not root need root and runuser to run as $peer"
+  exit 0
+fi
+id "$peer" >/dev/null 2>&1 || useradd -M -r -s /usr/sbin/nologin "$peer"
+chmod 755 "$work"
+peer_home=$work/peer
+mkdir -p "$peer_home"
+chown "$peer" "$peer_home"
+
+# Runs the program as the peer with HOME (and its configuration folder
+# under it) in `peer_home`, on a session bus of its own, for at most 60 s;
+# sets `code` and `said` (standard error).
+run_as_peer() {
+  set +e
+  runuser -u "$peer" -- env -u XDG_CONFIG_HOME HOME="${1:-$peer_home}" DBUS_SESSION_BUS_ADDRESS= \
+    timeout 60 dbus-run-session -- "$program" 2>"$work/peer.txt"
+  code=$?
+  set -e
+  said=$(grep -v '^dbus-daemon' "$work/peer.txt" || true)
+  cat "$work/peer.txt" >&2
+}
+
+# The peer's preference file and archive, made by a start of its own and
+# ended by SIGTERM.
+runuser -u "$peer" -- env -u XDG_CONFIG_HOME HOME="$peer_home" DBUS_SESSION_BUS_ADDRESS= \
+  dbus-run-session -- sh -c '"$1" & pid=$!; /usr/bin/python3 "$2" wait 20 && /usr/bin/python3 "$2" get Name >/dev/null
+                             kill $pid; wait $pid' sh "$program" "$client" || fail "the peer's first start failed"
+peer_folder=$peer_home/.config/XMLToOVX
+peer_archive=$peer_folder/REZezazad.pcr
+[ -f "$peer_archive" ] || fail "the peer's first start made no archive"
+opened="OVXToXML: could not start (error -54): the archive $peer_archive could not be opened"
+for case in read-only unreadable folder; do
+  case $case in
+    read-only) chmod 0444 "$peer_archive"; why="the file may not be written (permission denied)" ;;
+    unreadable) chmod 0000 "$peer_archive"; why="the file may not be read (permission denied)" ;;
+    folder) chmod 0555 "$peer_folder"; why="its folder $peer_folder may not be written (permission denied)" ;;
+  esac
+  before=$(archive_sum "$peer_archive")
+  run_as_peer
+  expect "$code" 1 "the exit status with the $case archive"
+  expect "$said" "$opened: $why" "what the start said with the $case archive"
+  expect "$(archive_sum "$peer_archive")" "$before" "the $case archive's bytes"
+  chmod 0644 "$peer_archive"
+  chmod 0755 "$peer_folder"
+  echo "$case: ended with 1 and said why"
+done
+
+# A relative HOME names no folder of its own: the account's home folder
+# holds the files, and standard error names the folder.
+account_home=$(getent passwd "$peer" | cut -d: -f6)
+if [ -e "$account_home" ]; then
+  echo "SKIPPED: a relative HOME: $peer's home folder $account_home exists, and the start would use it"
+else
+  run_as_peer relative/home
+  expect "$code" 1 "the exit status with a relative HOME and an account's home folder that cannot be made"
+  grep -qxF "OVXToXML: HOME (relative/home) is not an absolute path: the program keeps its files in the account's home folder, under $account_home/.config" <<<"$said" ||
+    fail "no line named the folder used for a relative HOME"
+  echo "relative HOME: the folder used was named"
+fi
+echo "start fails: every start that could not serve ended with 1 and said why"
