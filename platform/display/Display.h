@@ -64,6 +64,17 @@ struct DisplayCursor {
   Point hotSpot;
 };
 
+// Why data another program gave (its clipboard's text, the data of its
+// drag) were refused whole, never cut: what the program says of it. A
+// small value that a drop of files may use as a text does.
+enum class TransferRefusal : uint8_t {
+  kNone,      // not refused: taken, or nothing offered
+  kTooLarge,  // more than the program takes (16 MiB)
+  kNotWhole,  // not given whole: no answer or not the last byte in time, or
+              // pieces of another type or format, a piece gone before it
+              // was read, fewer bytes than the pieces' start announced
+};
+
 // What the clipboard holds: text, picture data, or both.
 struct ClipboardContents {
   std::string text;

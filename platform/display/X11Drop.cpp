@@ -240,7 +240,7 @@ bool XdndTarget::Read(Time time) {
   if (drag.read) return drag.usable;
   drag.read = true;
   std::string bytes;
-  if (drag.form == None || !fFetch(fAtom.selection, drag.form, time, bytes)) return false;
+  if (drag.form == None || !fFetch(fAtom.selection, drag.form, time, bytes, drag.refused)) return false;
   if (drag.form == fAtom.uriList) {
     drag.usable = ParseFileUriList(bytes, fHostName, drag.data.files);
   } else {

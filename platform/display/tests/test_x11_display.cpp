@@ -577,6 +577,70 @@ TEST_F(X11DisplayTest, ALargePasteFromAnotherProgramComesInPieces) {
   EXPECT_EQ(pasted.text, expected);
 }
 
+// Another program owning CLIPBOARD with a text, from a thread of the
+// test's own with its own connection (the kit's XdndSource, as a program
+// that copied it): it answers requests until the test has what it wanted.
+class TThreadedOwner {
+ public:
+  TThreadedOwner(const std::string& server, const std::function<void(XdndSource&)>& setUp) {
+    fThread = std::thread([this, server, setUp] {
+      ::Display* own = XOpenDisplay(server.c_str());
+      if (own) {
+        {
+          XdndSource owner(own);
+          setUp(owner);
+          fOwning = true;
+          owner.Serve([this] { return fStop.load(); }, 30);
+          fRequested = owner.Requested();
+        }
+        XCloseDisplay(own);
+      }
+      fOwning = true;
+    });
+    while (!fOwning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~TThreadedOwner() { End(); }
+  // Ends the owner: the forms it was asked for are known from then on.
+  void End() {
+    fStop = true;
+    if (fThread.joinable()) fThread.join();
+  }
+  const std::vector<std::string>& Requested() const { return fRequested; }
+
+ private:
+  std::thread fThread;
+  std::atomic<bool> fOwning{false}, fStop{false};
+  std::vector<std::string> fRequested;
+};
+
+// A paste in pieces is taken whole or not at all, as a drop's data are
+// (test_x11_drop.cpp): pieces that do not make the whole give no text.
+TEST_F(X11DisplayTest, APasteInPiecesThatDoNotMakeTheWholeGivesNoText) {
+  using F = XdndSource::PieceFault;
+  const struct {
+    const char* what;
+    F fault;
+    size_t piece;
+    bool taken;
+  } cases[] = {
+      {"10 pieces", F::kNone, 0, true},
+      {"the third an INCR marker", F::kMarker, 3, false},
+      {"the third gone before it is read", F::kGone, 3, false},
+      {"written at once, each over the last", F::kAllAtOnce, 0, false},
+  };
+  const std::string text(1000000, 'a');
+  for (const auto& c : cases) {
+    TThreadedOwner owner(gServer->Name(), [&](XdndSource& source) {
+      source.SetPieces(100000, 0);
+      source.SetPieceFault(c.fault, c.piece);
+      source.OwnClipboard(XdndSource::ClipboardTextOffer(text));
+    });
+    const ClipboardContents pasted = fDisplay->GetClipboard();
+    owner.End();
+    EXPECT_EQ(pasted.text.size(), c.taken ? text.size() : 0) << c.what;
+  }
+}
+
 // A paste is taken whole or not at all: another program's text of the
 // limit (16 MiB, given in one property) arrives whole; one a byte longer
 // gives no text, and nothing of it stays on the frame's window (the server

@@ -411,16 +411,30 @@ struct PiecesCase {
   size_t piece;          // bytes a piece
   double delay;          // seconds between pieces
   const char* status;    // the answer to the position
+  XdndSource::PieceFault fault = XdndSource::PieceFault::kNone;
+  size_t faultPiece = 0;
 };
 
 // Data that come in pieces (the incremental transfer) are read whole when
 // they come in time; a source that sends them slowly is refused once the
 // transfer has taken three seconds, however late each piece is within its
-// own wait, and the program is not asked.
+// own wait, and the program is not asked. Pieces that do not make the
+// whole refuse it, never cut it: only an empty piece of the type asked for
+// (in bytes) ends the data, a piece of another type or format, or one gone
+// when it is read, refuses them, and so do data that end with fewer bytes
+// than the start (the INCR marker) announced.
 TEST_F(X11DropTest, DataInPiecesAreReadWithinOneBoundForTheWholeTransfer) {
+  using F = XdndSource::PieceFault;
   const PiecesCase cases[] = {
       {"a megabyte in pieces of 64 KB", 1 << 20, 64 << 10, 0, "accept XdndActionCopy"},
       {"20 pieces of 5,000 bytes, 0.5 s apart", 100000, 5000, 0.5, "refuse None"},
+      {"10 pieces, the third an INCR marker", 1000000, 100000, 0, "refuse None", F::kMarker, 3},
+      {"10 pieces, the third as STRING", 1000000, 100000, 0, "refuse None", F::kOtherType, 3},
+      {"10 pieces, the third in 16-bit items", 1000000, 100000, 0, "refuse None", F::kWideItems, 3},
+      {"10 pieces, the third gone before it is read", 1000000, 100000, 0, "refuse None", F::kGone, 3},
+      {"10 pieces, the end in place of the third", 1000000, 100000, 0, "refuse None", F::kEndEarly, 3},
+      {"10 pieces, the end as STRING", 1000000, 100000, 0, "refuse None", F::kOtherType, 11},
+      {"10 pieces written at once, each over the last", 1000000, 100000, 0, "refuse None", F::kAllAtOnce},
   };
   for (const PiecesCase& c : cases) {
     fReceiver.asked.clear();
@@ -429,6 +443,7 @@ TEST_F(X11DropTest, DataInPiecesAreReadWithinOneBoundForTheWholeTransfer) {
     double seconds = 0;
     RunSource([&](XdndSource& source) {
       source.SetPieces(c.piece, c.delay);
+      source.SetPieceFault(c.fault, c.faultPiece);
       source.Enter(Frame(), {{"text/plain;charset=utf-8", std::string(c.bytes, 'A')}});
       const auto start = std::chrono::steady_clock::now();
       said = Said(source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 15));
@@ -456,7 +471,8 @@ struct LimitCase {
 // A text is taken whole or refused, however its source gives it: one of
 // the limit in one property arrives whole; one a byte longer, in one
 // property or in pieces, is refused at the place and at the drop without
-// asking the program, and one in one property does not stay on the
+// asking the program (in pieces at their start, whose count announces it,
+// before a piece is read), and one in one property does not stay on the
 // frame's window (the server keeps a property read short of its end until
 // it is deleted). The text in one property is ready on the frame's window
 // beforehand, so that the program's wait for the source's answer (a
@@ -472,6 +488,7 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
     fReceiver.asked.clear();
     fReceiver.drag = {};
     std::vector<std::string> said;
+    size_t pieces = 0;
     RunSource(
         [&](XdndSource& source) {
           if (c.whole) {
@@ -485,6 +502,7 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
           // build.
           said.push_back(Said(source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 60)));
           said.push_back(Said(source.Drop(60)));
+          pieces = source.PiecesWritten();
         },
         120);
     const std::string answer = c.taken ? "accept XdndActionCopy" : "refuse None";
@@ -494,6 +512,9 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
     EXPECT_EQ(fReceiver.drag.text.size(), c.taken ? c.bytes : 0) << c.what;
     if (c.whole) {
       EXPECT_EQ(PropertyType(fWindow, transfer), Atom(None)) << c.what;
+    } else {
+      // The marker's taking asks for the first piece, which is not read.
+      EXPECT_LE(pieces, 1u) << c.what;
     }
   }
 }
