@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrender.h>
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr int32_t kStartHeight = 768;
 // pieces, each of which the owner may send as late as it likes).
 constexpr auto kSelectionWait = std::chrono::seconds(1);
 constexpr auto kTransferWait = std::chrono::seconds(3);
+// The most forms read of a clipboard owner's TARGETS.
+constexpr long kMaxOfferedForms = 1024;
 // Requests from the server that fail (a window gone before the answer to
 // it) are nothing the program has to stop for.
 int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
@@ -139,6 +142,11 @@ struct X11Display::Connection {
 
   ClipboardContents clipboard;
   bool ownsClipboard = false;
+  // How many times CLIPBOARD changed hands: the program's sets, and the
+  // server's notices (XFixes) of another owner or of an owner gone. The
+  // first event of the XFixes extension, -1 on a server without it.
+  uint32_t clipboardChanges = 0;
+  int fixesEvent = -1;
   // Drags from other programs over the frame.
   std::unique_ptr<XdndTarget> drops;
   bool fixed = false;
@@ -306,6 +314,13 @@ struct X11Display::Connection {
         if (drops) drops->Take(e);
         break;
       default:
+        if (fixesEvent >= 0 && e.type == fixesEvent + XFixesSelectionNotify) {
+          const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+          // The frame's own taking was counted when the program set it.
+          if (notice.selection == atom.clipboard &&
+              !(notice.subtype == XFixesSetSelectionOwnerNotify && notice.owner == window))
+            ++clipboardChanges;
+        }
         break;
     }
   }
@@ -411,7 +426,10 @@ struct X11Display::Connection {
     // Xlib hands 32-bit items as longs.
     if (data && value.format == 32 && count > 0) value.first = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
     if (data) XFree(data);
-    if (!value.whole) XDeleteProperty(display, window, atom.transfer);
+    if (!value.whole) {
+      XDeleteProperty(display, window, atom.transfer);
+      XFlush(display);
+    }
     return value;
   }
 
@@ -498,6 +516,35 @@ struct X11Display::Connection {
     return true;
   }
 
+  // The forms the program that owns CLIPBOARD offers (its TARGETS): false
+  // when it does not say them within kSelectionWait.
+  bool Offered(std::vector<Atom>& forms) {
+    forms.clear();
+    XDeleteProperty(display, window, atom.transfer);
+    XConvertSelection(display, atom.clipboard, atom.targets, atom.transfer, window, lastTime);
+    XFlush(display);
+    XEvent e;
+    const auto answer = [&](const XEvent& n) {
+      return n.xselection.selection == atom.clipboard && n.xselection.target == atom.targets;
+    };
+    if (!AwaitEvent(SelectionNotify, e, std::chrono::steady_clock::now() + kSelectionWait, answer) ||
+        e.xselection.property == None)
+      return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, atom.transfer, 0, kMaxOfferedForms, True, AnyPropertyType,
+                                         &type, &format, &count, &after, &data) == Success;
+    // Xlib hands 32-bit items as longs; owners of the old conventions give
+    // the list the type TARGETS.
+    const bool atoms = read && data && format == 32 && (type == XA_ATOM || type == atom.targets);
+    if (atoms) forms.assign(reinterpret_cast<const unsigned long*>(data), reinterpret_cast<const unsigned long*>(data) + count);
+    if (data) XFree(data);
+    XDeleteProperty(display, window, atom.transfer);
+    return atoms;
+  }
+
   // Answers what drags from other programs brought, where the program takes
   // its events. The answers wait for replies of the server (the frame's
   // place, the drag's data), which may read events on the way.
@@ -575,6 +622,16 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
              intern("_NET_WM_NAME"), intern("_NET_WM_STATE"), intern("_NET_WM_STATE_MAXIMIZED_HORZ"),
              intern("_NET_WM_STATE_MAXIMIZED_VERT")};
   XSetWMProtocols(d, x->window, &x->atom.deleteWindow, 1);
+  // Told each time CLIPBOARD changes hands, so that a paste knows whether
+  // what it read is still what the clipboard holds.
+  int fixesError = 0, fixesMajor = 1, fixesMinor = 0;
+  if (XFixesQueryExtension(d, &x->fixesEvent, &fixesError) && XFixesQueryVersion(d, &fixesMajor, &fixesMinor)) {
+    XFixesSelectSelectionInput(d, x->window, x->atom.clipboard,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  } else {
+    x->fixesEvent = -1;
+  }
   Connection* connection = x.get();
   x->drops = std::make_unique<XdndTarget>(
       d, x->window, [connection](Atom selection, Atom target, Time time, std::string& bytes, TransferRefusal& why) {
@@ -663,13 +720,44 @@ ClipboardContents X11Display::GetClipboard() const {
   ClipboardContents contents;
   fX->mayRead = true;
   if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return contents;
-  TransferRefusal why = TransferRefusal::kNone;
-  if (!fX->Request(fX->atom.utf8, contents.text, why)) (void)fX->Request(XA_STRING, contents.text, why);
+  // STRING only from an owner that does not give UTF8_STRING: never after
+  // a text it gave that was refused whole.
+  if (!fX->Request(fX->atom.utf8, contents.text, contents.refused) && contents.refused == TransferRefusal::kNone)
+    (void)fX->Request(XA_STRING, contents.text, contents.refused);
   return contents;
+}
+
+ClipboardKinds X11Display::PeekClipboard() const {
+  fX->mayRead = true;
+  fX->Drain();
+  if (fX->ownsClipboard) return {!fX->clipboard.text.empty(), !fX->clipboard.picture.empty()};
+  fX->mayRead = true;
+  if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return {};
+  std::vector<Atom> forms;
+  // An owner that does not say its forms may still give its text: the
+  // paste finds out.
+  if (!fX->Offered(forms)) return {true, false};
+  const bool text = std::any_of(forms.begin(), forms.end(),
+                                [&](Atom form) { return form == fX->atom.utf8 || form == XA_STRING; });
+  return {text, false};
+}
+
+uint32_t X11Display::ClipboardChangeCount() const {
+  // The server's notices of changes made before this question are in
+  // once it answered a request sent after them.
+  XSync(fX->display, False);
+  fX->mayRead = true;
+  fX->Drain();
+  // Without the notices a change cannot be seen: while another program
+  // owns the clipboard, every question counts as one (its text is read
+  // again for each paste).
+  if (fX->fixesEvent < 0 && !fX->ownsClipboard) ++fX->clipboardChanges;
+  return fX->clipboardChanges;
 }
 
 void X11Display::SetClipboard(const ClipboardContents& contents) {
   fX->clipboard = contents;
+  ++fX->clipboardChanges;
   XSetSelectionOwner(fX->display, fX->atom.clipboard, fX->window, fX->lastTime);
   fX->ownsClipboard = XGetSelectionOwner(fX->display, fX->atom.clipboard) == fX->window;
   fX->mayRead = true;

@@ -11,7 +11,8 @@
 #     bases given whole in one property, more than the 16 MiB the program
 #     takes of a drag (drops-01-long-text-refused.png), and a text of
 #     1,000,000 bases in pieces of 100,000 whose third the source wrote
-#     and deleted before it could be read; the design stays empty;
+#     and deleted before it could be read, each drop saying why in an
+#     alert that Return answers; the design stays empty;
 #  02 one FASTA file held there: the editor framed (its inner edge
 #     inverted); 03 dropped: its 600 bases imported, the sequence locked;
 #     a text and a GenBank file are then refused (locked; a sequence there);
@@ -103,10 +104,12 @@ expect "$finished" refuse "the drop of two files"
 drag_onto "$xdrag" refuse "$shots/drops-01-long-text-refused.png" --whole --text-file "$files/long.txt" \
   -- 300,300 -- "$editor_edge=$white"
 expect "$finished" refuse "the drop of 17,000,000 bases in one property"
+answer_alert "$shots/drops-01-long-text-refused.png" "$work/long-alert.png" "the alert of a text too large"
 # Pieces that do not make the whole: refused at the first place, none of
 # the text taken.
 drag_onto "$xdrag" refuse "" --pieces 100000,0 --fault gone,3 --text-file "$files/million.txt" -- 300,300
 expect "$finished" refuse "the drop of 1,000,000 bases whose third piece was gone"
+answer_alert "$shots/drops-01-long-text-refused.png" "$work/pieces-alert.png" "the alert of a text not whole"
 wait_for_design_length "$scripts" 0
 
 # 02, 03: one FASTA file: the editor framed while it is held; dropped, its

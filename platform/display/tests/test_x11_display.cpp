@@ -577,68 +577,86 @@ TEST_F(X11DisplayTest, ALargePasteFromAnotherProgramComesInPieces) {
   EXPECT_EQ(pasted.text, expected);
 }
 
-// Another program owning CLIPBOARD with a text, from a thread of the
-// test's own with its own connection (the kit's XdndSource, as a program
-// that copied it): it answers requests until the test has what it wanted.
-class TThreadedOwner {
- public:
-  TThreadedOwner(const std::string& server, const std::function<void(XdndSource&)>& setUp) {
-    fThread = std::thread([this, server, setUp] {
-      ::Display* own = XOpenDisplay(server.c_str());
-      if (own) {
-        {
-          XdndSource owner(own);
-          setUp(owner);
-          fOwning = true;
-          owner.Serve([this] { return fStop.load(); }, 30);
-          fRequested = owner.Requested();
-        }
-        XCloseDisplay(own);
-      }
-      fOwning = true;
-    });
-    while (!fOwning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~TThreadedOwner() { End(); }
-  // Ends the owner: the forms it was asked for are known from then on.
-  void End() {
-    fStop = true;
-    if (fThread.joinable()) fThread.join();
-  }
-  const std::vector<std::string>& Requested() const { return fRequested; }
-
- private:
-  std::thread fThread;
-  std::atomic<bool> fOwning{false}, fStop{false};
-  std::vector<std::string> fRequested;
-};
-
 // A paste in pieces is taken whole or not at all, as a drop's data are
-// (test_x11_drop.cpp): pieces that do not make the whole give no text.
+// (test_x11_drop.cpp): pieces that do not make the whole give no text,
+// and say why; so does a text whose first piece announces more than the
+// program takes. The owner is asked for UTF8_STRING once: never for
+// STRING after a text it gave was refused.
 TEST_F(X11DisplayTest, APasteInPiecesThatDoNotMakeTheWholeGivesNoText) {
   using F = XdndSource::PieceFault;
   const struct {
     const char* what;
-    F fault;
+    size_t bytes;
     size_t piece;
-    bool taken;
+    F fault;
+    size_t faultPiece;
+    TransferRefusal refused;
   } cases[] = {
-      {"10 pieces", F::kNone, 0, true},
-      {"the third an INCR marker", F::kMarker, 3, false},
-      {"the third gone before it is read", F::kGone, 3, false},
-      {"written at once, each over the last", F::kAllAtOnce, 0, false},
+      {"10 pieces", 1000000, 100000, F::kNone, 0, TransferRefusal::kNone},
+      {"the third an INCR marker", 1000000, 100000, F::kMarker, 3, TransferRefusal::kNotWhole},
+      {"the third gone before it is read", 1000000, 100000, F::kGone, 3, TransferRefusal::kNotWhole},
+      {"written at once, each over the last", 1000000, 100000, F::kAllAtOnce, 0, TransferRefusal::kNotWhole},
+      {"announced over the limit", (16 << 20) + 1, 4 << 20, F::kNone, 0, TransferRefusal::kTooLarge},
   };
-  const std::string text(1000000, 'a');
   for (const auto& c : cases) {
+    const std::string text(c.bytes, 'a');
     TThreadedOwner owner(gServer->Name(), [&](XdndSource& source) {
-      source.SetPieces(100000, 0);
-      source.SetPieceFault(c.fault, c.piece);
+      source.SetPieces(c.piece, 0);
+      source.SetPieceFault(c.fault, c.faultPiece);
       source.OwnClipboard(XdndSource::ClipboardTextOffer(text));
     });
     const ClipboardContents pasted = fDisplay->GetClipboard();
     owner.End();
-    EXPECT_EQ(pasted.text.size(), c.taken ? text.size() : 0) << c.what;
+    const bool taken = c.refused == TransferRefusal::kNone;
+    EXPECT_EQ(pasted.text.size(), taken ? text.size() : 0) << c.what;
+    EXPECT_EQ(pasted.refused, c.refused) << c.what;
+    EXPECT_EQ(owner.Requested(), std::vector<std::string>{"UTF8_STRING"}) << c.what;
   }
+}
+
+// What another program's clipboard holds is known without its text: the
+// kinds from the forms it offers (TARGETS alone asked; text when it offers
+// UTF8_STRING or STRING), and its changes of hands from the server's
+// notices: the count moves when another program copies, when its owner
+// goes, and once when the program copies, never when nothing changed. A
+// paste asks an owner that does not give UTF8_STRING for STRING.
+TEST_F(X11DisplayTest, TheClipboardsKindsAndChangesAreKnownWithoutItsText) {
+  const struct {
+    const char* what;
+    std::vector<XdndSource::Offer> offers;
+    ClipboardKinds kinds;
+  } cases[] = {
+      {"UTF8_STRING and STRING", XdndSource::ClipboardTextOffer("ACGT"), {true, false}},
+      {"STRING alone", {{"STRING", "ACGT"}}, {true, false}},
+      {"a picture alone", {{"image/png", "PNG"}}, {false, false}},
+  };
+  for (const auto& c : cases) {
+    const uint32_t before = fDisplay->ClipboardChangeCount();
+    TThreadedOwner owner(gServer->Name(), [&](XdndSource& source) { source.OwnClipboard(c.offers); });
+    const uint32_t copied = fDisplay->ClipboardChangeCount();
+    EXPECT_NE(copied, before) << c.what;
+    EXPECT_EQ(fDisplay->PeekClipboard(), c.kinds) << c.what;
+    EXPECT_EQ(fDisplay->ClipboardChangeCount(), copied) << c.what;
+    owner.End();
+    EXPECT_EQ(owner.Requested(), std::vector<std::string>{"TARGETS"}) << c.what;
+    // Its owner gone, the clipboard changed hands again.
+    EXPECT_NE(fDisplay->ClipboardChangeCount(), copied) << c.what;
+    EXPECT_EQ(fDisplay->PeekClipboard(), ClipboardKinds{}) << c.what;
+  }
+  {
+    TThreadedOwner owner(gServer->Name(), [](XdndSource& source) { source.OwnClipboard({{"STRING", "ACGT"}}); });
+    EXPECT_EQ(fDisplay->GetClipboard().text, "ACGT");
+    owner.End();
+    EXPECT_EQ(owner.Requested(), (std::vector<std::string>{"UTF8_STRING", "STRING"}));
+  }
+  // The program's own copy: one change, its kinds its own.
+  const uint32_t before = fDisplay->ClipboardChangeCount();
+  fDisplay->SetClipboard(ClipboardContents{"GATTACA", {}});
+  const uint32_t mine = fDisplay->ClipboardChangeCount();
+  EXPECT_EQ(mine, before + 1);
+  EXPECT_EQ(fDisplay->PeekClipboard(), (ClipboardKinds{true, false}));
+  fDisplay->Sync();
+  EXPECT_EQ(fDisplay->ClipboardChangeCount(), mine);
 }
 
 // A paste is taken whole or not at all: another program's text of the

@@ -71,7 +71,8 @@ TEST(FileUriList, FileAddressesOfThisMachineArePercentDecodedPaths) {
 }
 
 // Notes every question of the back end ("over V,H", "left", "drop V,H")
-// and the drag's data; takes a drag where `takes` says.
+// and the drag's data, and apart the drops it refused for their data
+// ("text too large", "files not whole"); takes a drag where `takes` says.
 class TNotingReceiver : public ForeignDropReceiver {
  public:
   bool DragOver(const ForeignDrag& drag, Point where) override {
@@ -86,9 +87,15 @@ class TNotingReceiver : public ForeignDropReceiver {
     return takes(where);
   }
 
+  void DropRefused(bool isText, TransferRefusal why) override {
+    refusals.push_back(std::string(isText ? "text " : "files ") +
+                       (why == TransferRefusal::kTooLarge ? "too large" : why == TransferRefusal::kNotWhole ? "not whole" : "?"));
+    if (duringRefusal) duringRefusal();
+  }
+
   std::function<bool(Point)> takes = [](Point) { return true; };
-  std::function<void()> duringDrop;
-  std::vector<std::string> asked;
+  std::function<void()> duringDrop, duringRefusal;
+  std::vector<std::string> asked, refusals;
   ForeignDrag drag;
 
  private:
@@ -486,6 +493,7 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
   const Atom transfer = XInternAtom(fClient, "AMPLI_CLIPBOARD", False);
   for (const LimitCase& c : cases) {
     fReceiver.asked.clear();
+    fReceiver.refusals.clear();
     fReceiver.drag = {};
     std::vector<std::string> said;
     size_t pieces = 0;
@@ -510,6 +518,8 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
     const std::vector<std::string> asked{"over 10,10", "drop 10,10", "dropped"};
     EXPECT_EQ(fReceiver.asked, c.taken ? asked : std::vector<std::string>{}) << c.what;
     EXPECT_EQ(fReceiver.drag.text.size(), c.taken ? c.bytes : 0) << c.what;
+    EXPECT_EQ(fReceiver.refusals, c.taken ? std::vector<std::string>{} : std::vector<std::string>{"text too large"})
+        << c.what;
     if (c.whole) {
       EXPECT_EQ(PropertyType(fWindow, transfer), Atom(None)) << c.what;
     } else {
@@ -517,6 +527,69 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
       EXPECT_LE(pieces, 1u) << c.what;
     }
   }
+}
+
+struct RefusedDropCase {
+  const char* what;
+  std::vector<XdndSource::Offer> offers;
+  size_t piece;  // bytes a piece, 0: in one property
+  XdndSource::PieceFault fault;
+  size_t faultPiece;
+  bool answering;
+  std::vector<std::string> refusals;
+};
+
+// A drop of data the back end refused whole for a reason is told to the
+// receiver (which says why in an alert) once, after the drag's source has
+// heard the refusal (the source's report is complete while the receiver
+// waits), and the receiver is asked nothing else about it. Data that were
+// read and refused by the program, or of no form it reads, are no such
+// refusal.
+TEST_F(X11DropTest, ADropOfDataRefusedWholeIsToldWhyAfterItsSourceHeardTheRefusal) {
+  using F = XdndSource::PieceFault;
+  const std::string million(1000000, 'g');
+  const RefusedDropCase cases[] = {
+      {"a text whose third piece is gone", XdndSource::TextOffer(million), 100000, F::kGone, 3, true,
+       {"text not whole"}},
+      {"a text that ends early", XdndSource::TextOffer(million), 100000, F::kEndEarly, 5, true, {"text not whole"}},
+      {"a text announced over the limit", XdndSource::TextOffer(std::string((16 << 20) + 1, 'g')), 4 << 20, F::kNone,
+       0, true, {"text too large"}},
+      {"files whose source never answers", XdndSource::FilesOffer({"/tmp/a.fasta"}), 0, F::kNone, 0, false,
+       {"files not whole"}},
+      {"an image only", {{"image/png", "PNG"}}, 0, F::kNone, 0, true, {}},
+  };
+  for (const RefusedDropCase& c : cases) {
+    fReceiver.asked.clear();
+    fReceiver.refusals.clear();
+    std::atomic<bool> finished{false};
+    bool finishedFirst = false;
+    fReceiver.duringRefusal = [&] {
+      // As an alert waits for its button: the source has its answer.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!finished && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      finishedFirst = finished;
+    };
+    std::string said;
+    RunSource(
+        [&](XdndSource& source) {
+          if (c.piece > 0) source.SetPieces(c.piece, 0);
+          source.SetPieceFault(c.fault, c.faultPiece);
+          source.SetAnswering(c.answering);
+          source.Enter(Frame(), c.offers);
+          source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 10);
+          said = Said(source.Drop(10));
+          finished = true;
+        },
+        30);
+    EXPECT_EQ(said, "refuse None") << c.what;
+    EXPECT_EQ(fReceiver.refusals, c.refusals) << c.what;
+    EXPECT_TRUE(fReceiver.asked.empty()) << c.what;
+    if (!c.refusals.empty()) {
+      EXPECT_TRUE(finishedFirst) << c.what;
+    }
+  }
+  fReceiver.duringRefusal = nullptr;
 }
 
 }  // namespace

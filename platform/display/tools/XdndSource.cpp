@@ -165,7 +165,8 @@ void XdndSource::OwnClipboard(const std::vector<Offer>& offers) {
   fWaiting.assign(offers.size(), false);
   fTime = ServerTime();
   XSetSelectionOwner(fDisplay, Intern("CLIPBOARD"), fWindow, fTime);
-  XFlush(fDisplay);
+  // Owned once this returns, as a program that copied is.
+  XSync(fDisplay, False);
 }
 
 void XdndSource::Serve(const std::function<bool()>& stop, double seconds) {
