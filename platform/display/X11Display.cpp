@@ -424,7 +424,8 @@ struct X11Display::Connection {
     value.whole = after == 0;
     if (data && value.whole && value.format == 8) value.bytes.assign(reinterpret_cast<const char*>(data), count);
     // Xlib hands 32-bit items as longs.
-    if (data && value.format == 32 && count > 0) value.first = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
+    if (data && value.format == 32 && count > 0)
+      value.first = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
     if (data) XFree(data);
     if (!value.whole) {
       XDeleteProperty(display, window, atom.transfer);
@@ -539,7 +540,10 @@ struct X11Display::Connection {
     // Xlib hands 32-bit items as longs; owners of the old conventions give
     // the list the type TARGETS.
     const bool atoms = read && data && format == 32 && (type == XA_ATOM || type == atom.targets);
-    if (atoms) forms.assign(reinterpret_cast<const unsigned long*>(data), reinterpret_cast<const unsigned long*>(data) + count);
+    if (atoms) {
+      const auto* items = reinterpret_cast<const unsigned long*>(data);
+      forms.assign(items, items + count);
+    }
     if (data) XFree(data);
     XDeleteProperty(display, window, atom.transfer);
     return atoms;

@@ -156,8 +156,9 @@ int32_t GetScrap(Handle hDest, ResType type, int32_t* offset) {
 bool ScrapOffers(ResType type) {
   FollowDisplay(false);
   ScrapState& s = State();
-  if (s.unread && OnDisplay(type)) {
-    if (!s.offered) s.offered = CurrentDisplay()->PeekClipboard();
+  DisplayBackEnd* display = CurrentDisplay();
+  if (display && s.unread && OnDisplay(type)) {
+    if (!s.offered) s.offered = display->PeekClipboard();
     return type == kText ? s.offered->text : s.offered->picture;
   }
   if (type == kText && s.refused != TransferRefusal::kNone) return true;

@@ -80,7 +80,8 @@ TEST(Clipboard, APasteOfATextRefusedWholeFailsSayingWhy) {
         ADD_FAILURE() << "no failure";
       } catch (const Failure& failure) {
         EXPECT_EQ(failure.GetError(), why == TransferRefusal::kTooLarge ? memFullErr : ioErr);
-        EXPECT_EQ(failure.GetMessage(), (int32_t(kRefusalMessagesID) << 16) | (why == TransferRefusal::kTooLarge ? 1 : 2));
+        const int32_t item = why == TransferRefusal::kTooLarge ? 1 : 2;
+        EXPECT_EQ(failure.GetMessage(), (int32_t(kRefusalMessagesID) << 16) | item);
       }
     }
     int32_t offset = 0;

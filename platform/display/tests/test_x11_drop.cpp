@@ -88,8 +88,8 @@ class TNotingReceiver : public ForeignDropReceiver {
   }
 
   void DropRefused(bool isText, TransferRefusal why) override {
-    refusals.push_back(std::string(isText ? "text " : "files ") +
-                       (why == TransferRefusal::kTooLarge ? "too large" : why == TransferRefusal::kNotWhole ? "not whole" : "?"));
+    const char* reason = why == TransferRefusal::kTooLarge ? "too large" : why == TransferRefusal::kNotWhole ? "not whole" : "?";
+    refusals.push_back(std::string(isText ? "text " : "files ") + reason);
     if (duringRefusal) duringRefusal();
   }
 

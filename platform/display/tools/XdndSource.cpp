@@ -312,7 +312,8 @@ void XdndSource::WritePiece(const XSelectionRequestEvent& request, size_t n, con
                     reinterpret_cast<const unsigned char*>(wide.data()), int(wide.size()));
   } else {
     Atom type = request.target;
-    if (faulty && fFault == PieceFault::kOtherType) type = request.target == XA_STRING ? Intern("UTF8_STRING") : XA_STRING;
+    if (faulty && fFault == PieceFault::kOtherType)
+      type = request.target == XA_STRING ? Intern("UTF8_STRING") : XA_STRING;
     const bool gone = faulty && fFault == PieceFault::kGone;
     if (gone) XGrabServer(fDisplay);
     XChangeProperty(fDisplay, request.requestor, request.property, type, 8, PropModeReplace, items, int(size));
