@@ -175,9 +175,10 @@ FLOOR_TABLES = {
         "DocumentKinds ApplicationArchiveHost DNAPCRArchive AmpliScribeApplication BatchDocument AlleleSpecificPage",
     ],
     "platform/classlib/": [
-        # 0: owners, regions held, Apple-event objects (objects, lists,
-        #    streams, files and failures are the base below, platform/classlib/base)
-        "Owners RegionHolder TAppleEvent",
+        # 0: owners, regions held, Apple-event objects, the failures of
+        #    refused transfers (objects, lists, streams, files and failures
+        #    are the base below, platform/classlib/base)
+        "Owners RegionHolder TAppleEvent Refusals",
         # 1: event handlers, commands, documents, views and windows, the
         #    application, menus, scripting, printing, the view server and
         #    the resource descriptions

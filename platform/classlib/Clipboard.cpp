@@ -1,5 +1,6 @@
 #include "platform/classlib/Clipboard.h"
 
+#include "platform/classlib/Refusals.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/managers/Scrap.h"
 #include "platform/toolbox/Memory.h"
@@ -21,15 +22,14 @@ void TClipboardMgr::PutData(ResType type, const void* data, int32_t length) {
   FailOSErr(OSErr(err));
 }
 
-bool TClipboardMgr::CanPaste(ResType type) {
-  int32_t offset = 0;
-  return GetScrap(nullptr, type, &offset) >= 0;
-}
+bool TClipboardMgr::CanPaste(ResType type) { return ScrapOffers(type); }
 
 int32_t TClipboardMgr::GetDataToPaste(ResType type, Handle h) {
   int32_t offset = 0;
   const int32_t n = GetScrap(h, type, &offset);
   if (n == noTypeErr) {
+    if (const TransferRefusal why = ScrapTextRefusal(); type == FourCharCode("TEXT") && why != TransferRefusal::kNone)
+      FailRefusedData(why);
     if (h) SetHandleSize(h, 0);
     return 0;
   }

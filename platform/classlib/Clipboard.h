@@ -34,10 +34,12 @@ class TClipboardMgr : public TEventHandler {
   // notices; a scrap error raises a failure (after the second notice).
   void PutData(ResType type, const void* data, int32_t length);
 
-  // Whether the clipboard holds data of `type`.
+  // Whether the clipboard holds data of `type`, asked of another program
+  // without its data (ScrapOffers): the Edit menu's check.
   bool CanPaste(ResType type);
   // The clipboard's data of `type` into `h` (resized); its length, 0 when
-  // there is none. Other errors raise a failure.
+  // there is none. Another program's text that was refused whole raises
+  // the failure that says why (Refusals.h); other errors raise a failure.
   int32_t GetDataToPaste(ResType type, Handle h);
 
   // The program is about to give the user to another program or a system

@@ -5,6 +5,7 @@
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/managers/Scrap.h"
 #include "platform/managers/TextEdit.h"
 #include "platform/quickdraw/Pictures.h"
 #include "platform/toolbox/Memory.h"
@@ -15,7 +16,9 @@ constexpr ResType kText = FourCharCode("TEXT");
 constexpr ResType kPict = FourCharCode("PICT");
 
 // Shows what the clipboard holds: its text, else its picture; drawn again
-// whenever the clipboard changes hands.
+// whenever the clipboard changes hands. It reads the scrap as it is: a
+// text another program gave that was refused shows nothing (a paste says
+// why).
 class TClipboardView : public TView {
   CL_DECLARE_CLASS(TClipboardView, TView)
 
@@ -28,9 +31,10 @@ class TClipboardView : public TView {
     const Rect box = ViewToQDRect({e.top + 4, e.left + 4, e.bottom - 4, e.right - 4});
     CHandleOwner data(NewHandle(0));
     FailNIL(data.Get());
-    if (const int32_t n = gClipboardMgr->GetDataToPaste(kText, data.Get()); n > 0) {
+    int32_t offset = 0;
+    if (const int32_t n = GetScrap(data.Get(), kText, &offset); n > 0) {
       TETextBox(*data.Get(), n, &box, teFlushDefault);
-    } else if (gClipboardMgr->GetDataToPaste(kPict, data.Get()) > 0) {
+    } else if (GetScrap(data.Get(), kPict, &offset) > 0) {
       const Rect frame = GetPictureFrame(data.Get());
       const Rect at{box.top, box.left, int16_t(box.top + frame.bottom - frame.top),
                     int16_t(box.left + frame.right - frame.left)};

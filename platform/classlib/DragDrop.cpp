@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/RegionHolder.h"
+#include "platform/classlib/Refusals.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/base/Failure.h"
@@ -489,6 +490,11 @@ class CForeignDrops : public ForeignDropReceiver {
     });
     Forget();
     return taken;
+  }
+  // A text the display refused whole (too large, not given whole) says
+  // why in the error alert, after its source heard the refusal.
+  void DropRefused(bool isText, TransferRefusal why) override {
+    if (isText && gApplication) gApplication->ShowError(RefusalError(why), RefusalMessage(why));
   }
   void Forget() {
     if (fDrag) DisposeDrag(fDrag);

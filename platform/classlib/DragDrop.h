@@ -151,7 +151,9 @@ DragRef MakeForeignDrag(const ForeignDrag& data);
 // while the program's loop waits. A failure is shown as the event loop
 // shows one, and refuses the drag. An alert posed during a step first
 // answers the drag's source (AnswerForeignDragNow): as SettleDrop said, else
-// refused. Done once by the application's start-up; Remove takes it away.
+// refused. A text dropped that the display refused whole (DropRefused)
+// says why in the error alert (Refusals.h). Done once by the application's
+// start-up; Remove takes it away.
 void InstallForeignDropReceiver();
 void RemoveForeignDropReceiver();
 

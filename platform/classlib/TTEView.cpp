@@ -261,11 +261,11 @@ void TTEView::CopyToClipboard() {
 
 void TTEView::PasteFromClipboard() {
   FailNIL(gClipboardMgr);
-  Handle h = NewHandle(0);
-  FailNIL(h);
-  const int32_t n = gClipboardMgr->GetDataToPaste(kText, h);
-  const std::string text(*h, size_t(n));
-  DisposeHandle(h);
+  // Let go on every path: a text refused whole fails here.
+  CHandleOwner h(NewHandle(0));
+  FailNIL(h.Get());
+  const int32_t n = gClipboardMgr->GetDataToPaste(kText, h.Get());
+  const std::string text(*h.Get(), size_t(n));
   if (fHTE->teLength - (fHTE->selEnd - fHTE->selStart) + n > fMaxChars) {
     SysBeep(1);
     return;

@@ -64,11 +64,32 @@ struct DisplayCursor {
   Point hotSpot;
 };
 
-// What the clipboard holds: text, picture data, or both.
+// Why data another program gave (its clipboard's text, the data of its
+// drag) were refused whole, never cut: what the program says of it. A
+// small value that a drop of files may use as a text does.
+enum class TransferRefusal : uint8_t {
+  kNone,      // not refused: taken, or nothing offered
+  kTooLarge,  // more than the program takes (16 MiB)
+  kNotWhole,  // not given whole: no answer or not the last byte in time, or
+              // pieces of another type or format, a piece gone before it
+              // was read, fewer bytes than the pieces' start announced
+};
+
+// What the clipboard holds: text, picture data, or both; or the text
+// another program holds that was refused whole, and why (the text then
+// empty).
 struct ClipboardContents {
   std::string text;
   std::vector<uint8_t> picture;
+  TransferRefusal refused = TransferRefusal::kNone;
   friend bool operator==(const ClipboardContents&, const ClipboardContents&) = default;
+};
+
+// Which kinds the clipboard holds, known without their data.
+struct ClipboardKinds {
+  bool text = false;
+  bool picture = false;
+  friend bool operator==(const ClipboardKinds&, const ClipboardKinds&) = default;
 };
 
 // Files or a text that another program drags over the frame, as the back
@@ -99,6 +120,12 @@ class ForeignDropReceiver {
   virtual void DragLeft() = 0;
   // Released at `where`: whether the program took it.
   virtual bool Drop(const ForeignDrag& drag, Point where) = 0;
+  // Released where the back end had refused the drag's data whole, for
+  // `why` (never kNone); `isText`: they were a text, else a list of files.
+  // The receiver was asked nothing else about the drag, and its source
+  // has heard the refusal: the receiver says why (an alert, which waits
+  // for a person). Nothing by default.
+  virtual void DropRefused(bool /*isText*/, TransferRefusal /*why*/) {}
 };
 // Installs the receiver (not owned); null: every drag from another program
 // is refused.
@@ -141,8 +168,17 @@ class DisplayBackEnd {
   virtual uint32_t Ticks() const = 0;
 
   // ---- the clipboard
+  // What it holds, read whole: the program's own, or another program's
+  // text, taken whole or refused whole (ClipboardContents::refused).
   virtual ClipboardContents GetClipboard() const = 0;
   virtual void SetClipboard(const ClipboardContents& contents) = 0;
+  // Which kinds it holds, without their data: another program is asked
+  // which forms it offers, not for its text (a refused text counts).
+  virtual ClipboardKinds PeekClipboard() const = 0;
+  // A number that changes whenever the clipboard changes hands (another
+  // program copies, the program sets it): what was read of it stands
+  // while the number does.
+  virtual uint32_t ClipboardChangeCount() const = 0;
 
   // ---- the bell
   // Rings the display's bell once, at the volume the person at the display

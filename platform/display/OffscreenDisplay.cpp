@@ -40,6 +40,11 @@ void OffscreenDisplay::ServeDragSteps() {
       fDragAnswers.push_back(false);
       continue;
     }
+    if (step.kind == Input::kRefused) {
+      fDragAnswers.push_back(false);
+      receiver->DropRefused(step.drag.isText, step.why);
+      continue;
+    }
     fAnswered = false;
     const bool taken =
         step.kind == Input::kDrop ? receiver->Drop(step.drag, step.where) : receiver->DragOver(step.drag, step.where);

@@ -27,8 +27,17 @@ class OffscreenDisplay : public DisplayBackEnd {
   Point MouseLocation() const override { return fMouse; }
   uint16_t Modifiers() const override { return fModifiers; }
   uint32_t Ticks() const override;
+  // The clipboard in memory: a test sets it as another program copying
+  // (a text refused whole among them); each set is a change of hands.
   ClipboardContents GetClipboard() const override { return fClipboard; }
-  void SetClipboard(const ClipboardContents& contents) override { fClipboard = contents; }
+  void SetClipboard(const ClipboardContents& contents) override {
+    fClipboard = contents;
+    ++fClipboardChanges;
+  }
+  ClipboardKinds PeekClipboard() const override {
+    return {!fClipboard.text.empty() || fClipboard.refused != TransferRefusal::kNone, !fClipboard.picture.empty()};
+  }
+  uint32_t ClipboardChangeCount() const override { return fClipboardChanges; }
   // No desktop of its own, unless a test gives it one.
   Point DesktopSize() const override { return fDesktopSize; }
   void SetDesktopSize(Point size) { fDesktopSize = size; }
@@ -58,6 +67,13 @@ class OffscreenDisplay : public DisplayBackEnd {
   void PostDragOver(const ForeignDrag& drag, Point where) { fInput.push_back({Input::kOver, {}, drag, where}); }
   void PostDragLeft() { fInput.push_back({Input::kLeft, {}, {}, {}}); }
   void PostDrop(const ForeignDrag& drag, Point where) { fInput.push_back({Input::kDrop, {}, drag, where}); }
+  // A drop whose data the back end refused whole: its source is answered
+  // (a refusal) before the receiver hears DropRefused.
+  void PostDropRefused(bool isText, TransferRefusal why) {
+    ForeignDrag kind;
+    kind.isText = isText;
+    fInput.push_back({Input::kRefused, {}, kind, {}, why});
+  }
   const std::vector<bool>& DragAnswers() const { return fDragAnswers; }
 
   // ---- what the frame shows
@@ -77,10 +93,11 @@ class OffscreenDisplay : public DisplayBackEnd {
 
  private:
   struct Input {
-    enum Kind { kEvent, kOver, kLeft, kDrop } kind;
+    enum Kind { kEvent, kOver, kLeft, kDrop, kRefused } kind;
     EventRecord event;
     ForeignDrag drag;
     Point where;
+    TransferRefusal why = TransferRefusal::kNone;
   };
   // Hands the drag steps at the front of the input to the receiver.
   void ServeDragSteps();
@@ -91,6 +108,7 @@ class OffscreenDisplay : public DisplayBackEnd {
   Point fMouse;
   uint16_t fModifiers = 0;
   ClipboardContents fClipboard;
+  uint32_t fClipboardChanges = 0;
   Point fDesktopSize;
   Point fFrameSize;
   std::string fTitle;

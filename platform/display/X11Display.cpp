@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrender.h>
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr int32_t kStartHeight = 768;
 // pieces, each of which the owner may send as late as it likes).
 constexpr auto kSelectionWait = std::chrono::seconds(1);
 constexpr auto kTransferWait = std::chrono::seconds(3);
+// The most forms read of a clipboard owner's TARGETS.
+constexpr long kMaxOfferedForms = 1024;
 // Requests from the server that fail (a window gone before the answer to
 // it) are nothing the program has to stop for.
 int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
@@ -139,6 +142,11 @@ struct X11Display::Connection {
 
   ClipboardContents clipboard;
   bool ownsClipboard = false;
+  // How many times CLIPBOARD changed hands: the program's sets, and the
+  // server's notices (XFixes) of another owner or of an owner gone. The
+  // first event of the XFixes extension, -1 on a server without it.
+  uint32_t clipboardChanges = 0;
+  int fixesEvent = -1;
   // Drags from other programs over the frame.
   std::unique_ptr<XdndTarget> drops;
   bool fixed = false;
@@ -306,6 +314,13 @@ struct X11Display::Connection {
         if (drops) drops->Take(e);
         break;
       default:
+        if (fixesEvent >= 0 && e.type == fixesEvent + XFixesSelectionNotify) {
+          const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+          // The frame's own taking was counted when the program set it.
+          if (notice.selection == atom.clipboard &&
+              !(notice.subtype == XFixesSetSelectionOwnerNotify && notice.owner == window))
+            ++clipboardChanges;
+        }
         break;
     }
   }
@@ -386,38 +401,61 @@ struct X11Display::Connection {
     }
   }
 
-  // The transfer property's value, taken off the window (deleted): bytes,
-  // or the INCR marker; false when it cannot be read, holds neither, or
-  // holds more than kMaxSelectionBytes. A value over the limit is refused
-  // whole, never cut to it; the server deletes a property only when its
-  // reader took it to the end, so such a value is deleted here.
-  bool TakeTransfer(Atom& type, std::string& bytes) {
+  // One value of the transfer property, taken off the window (deleted).
+  struct Value {
+    bool there = false;  // the window had the property
+    bool whole = true;   // ... of at most kMaxSelectionBytes, else refused
+    Atom type = None;
     int format = 0;
+    std::string bytes;       // its 8-bit items, when whole
+    unsigned long first = 0;  // its first 32-bit item (an INCR marker's count)
+  };
+  // A value over the limit is refused whole, never cut to it; the server
+  // deletes a property only when its reader took it to the end, so such a
+  // value is deleted here.
+  Value TakeValue() {
+    Value value;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bytes.clear();
-    if (XGetWindowProperty(display, window, atom.transfer, 0, kMaxSelectionBytes / 4, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data) != Success)
-      return false;
-    const bool whole = after == 0;
-    const bool usable = whole && (format == 8 || count == 0 || type == atom.incr);
-    if (usable && data && format == 8) bytes.assign(reinterpret_cast<const char*>(data), count);
+    if (XGetWindowProperty(display, window, atom.transfer, 0, kMaxSelectionBytes / 4, True, AnyPropertyType,
+                           &value.type, &value.format, &count, &after, &data) != Success)
+      return value;
+    value.there = value.type != None;
+    value.whole = after == 0;
+    if (data && value.whole && value.format == 8) value.bytes.assign(reinterpret_cast<const char*>(data), count);
+    // Xlib hands 32-bit items as longs.
+    if (data && value.format == 32 && count > 0)
+      value.first = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
     if (data) XFree(data);
-    if (!whole) XDeleteProperty(display, window, atom.transfer);
-    return usable;
+    if (!value.whole) {
+      XDeleteProperty(display, window, atom.transfer);
+      XFlush(display);
+    }
+    return value;
   }
 
   // The selection `selection` of the program that owns it, in `target`'s
-  // form, converted at `time`: its bytes and their type; false when the
-  // owner does not answer within kSelectionWait, has not given the last
-  // byte within kTransferWait or gives more than kMaxSelectionBytes, in one
-  // property or in pieces. A large one comes in pieces (the incremental
-  // transfer, INCR): the owner first gives the property the type INCR, and
-  // each deletion of the property asks for the next piece, until an empty
-  // one ends it.
-  bool Transfer(Atom selection, Atom target, Time time, Atom& type, std::string& bytes) {
+  // form, converted at `time`: true with its bytes and their type. False
+  // with `why` kNone when the owner does not give that form (it refuses
+  // the conversion, or gives a value that is not bytes); else, taken whole
+  // or refused whole, why:
+  //  - kTooLarge: more than kMaxSelectionBytes, in one property, in pieces,
+  //    or announced so by the pieces' start;
+  //  - kNotWhole: no answer within kSelectionWait, not the last byte within
+  //    kTransferWait, a value gone when it is read, or pieces that do not
+  //    make the whole (below).
+  // A large one comes in pieces (the incremental transfer, INCR): the owner
+  // first gives the property the type INCR, 32-bit, whose value is at most
+  // the bytes to come, and each deletion of the property asks for the next
+  // piece: bytes of the type asked for, until an empty one of that type
+  // ends them. A piece of any other type or format, or one gone when it is
+  // read, refuses the whole, and so does an end before the bytes the start
+  // announced.
+  bool Transfer(Atom selection, Atom target, Time time, Atom& type, std::string& bytes, TransferRefusal& why) {
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + kTransferWait;
+    why = TransferRefusal::kNone;
+    bytes.clear();
     XDeleteProperty(display, window, atom.transfer);
     XConvertSelection(display, selection, target, atom.transfer, window, time);
     XFlush(display);
@@ -426,42 +464,89 @@ struct X11Display::Connection {
     const auto answer = [&](const XEvent& n) {
       return n.xselection.selection == selection && n.xselection.target == target;
     };
-    if (!AwaitEvent(SelectionNotify, e, std::min(start + kSelectionWait, end), answer)) return false;
+    const auto refuse = [&](TransferRefusal reason) {
+      why = reason;
+      bytes.clear();
+      return false;
+    };
+    if (!AwaitEvent(SelectionNotify, e, std::min(start + kSelectionWait, end), answer))
+      return refuse(TransferRefusal::kNotWhole);
     if (e.xselection.property == None) return false;
-    type = None;
     // What the owner's writing of the property announced is news no more.
     while (XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
     }
-    if (!TakeTransfer(type, bytes)) return false;
-    if (type == atom.incr) {
-      // Taking the INCR marker off asked for the first piece.
-      const auto newValue = [this](const XEvent& n) {
-        return n.xproperty.atom == atom.transfer && n.xproperty.state == PropertyNewValue;
-      };
-      type = None;
-      for (;;) {
-        if (!AwaitEvent(PropertyNotify, e, end, newValue)) return false;
-        Atom pieceType = None;
-        std::string piece;
-        if (!TakeTransfer(pieceType, piece)) return false;
-        if (piece.empty()) break;
-        type = pieceType;
-        if (bytes.size() + piece.size() > size_t(kMaxSelectionBytes)) return false;
-        bytes += piece;
-      }
+    Value value = TakeValue();
+    if (!value.whole) return refuse(TransferRefusal::kTooLarge);
+    if (!value.there) return refuse(TransferRefusal::kNotWhole);
+    if (value.type != atom.incr) {
+      if (value.format != 8) return false;
+      type = value.type;
+      bytes = std::move(value.bytes);
+      return true;
     }
+    if (value.format != 32) return refuse(TransferRefusal::kNotWhole);
+    const unsigned long announced = value.first;
+    if (announced > static_cast<unsigned long>(kMaxSelectionBytes)) return refuse(TransferRefusal::kTooLarge);
+    // Taking the INCR marker off asked for the first piece.
+    const auto newValue = [this](const XEvent& n) {
+      return n.xproperty.atom == atom.transfer && n.xproperty.state == PropertyNewValue;
+    };
+    for (;;) {
+      if (!AwaitEvent(PropertyNotify, e, end, newValue)) return refuse(TransferRefusal::kNotWhole);
+      Value piece = TakeValue();
+      if (!piece.whole) return refuse(TransferRefusal::kTooLarge);
+      if (!piece.there || piece.type != target || piece.format != 8) return refuse(TransferRefusal::kNotWhole);
+      if (piece.bytes.empty()) break;
+      if (bytes.size() + piece.bytes.size() > size_t(kMaxSelectionBytes)) return refuse(TransferRefusal::kTooLarge);
+      bytes += piece.bytes;
+    }
+    if (bytes.size() < announced) return refuse(TransferRefusal::kNotWhole);
+    type = target;
     return true;
   }
 
   // The clipboard text of the program that owns CLIPBOARD, in `target`'s
-  // form; false when it gives none in time.
-  bool Request(Atom target, std::string& text) {
+  // form; false when it gives none, with `why` when it was refused whole
+  // (Transfer).
+  bool Request(Atom target, std::string& text, TransferRefusal& why) {
     Atom type = None;
     std::string bytes;
-    if (!Transfer(atom.clipboard, target, lastTime, type, bytes)) return false;
+    if (!Transfer(atom.clipboard, target, lastTime, type, bytes, why)) return false;
     if (type != atom.utf8 && type != XA_STRING) return false;
     text = x11::ImportText(type == XA_STRING ? x11::Latin1ToUTF8(bytes) : bytes);
     return true;
+  }
+
+  // The forms the program that owns CLIPBOARD offers (its TARGETS): false
+  // when it does not say them within kSelectionWait.
+  bool Offered(std::vector<Atom>& forms) {
+    forms.clear();
+    XDeleteProperty(display, window, atom.transfer);
+    XConvertSelection(display, atom.clipboard, atom.targets, atom.transfer, window, lastTime);
+    XFlush(display);
+    XEvent e;
+    const auto answer = [&](const XEvent& n) {
+      return n.xselection.selection == atom.clipboard && n.xselection.target == atom.targets;
+    };
+    if (!AwaitEvent(SelectionNotify, e, std::chrono::steady_clock::now() + kSelectionWait, answer) ||
+        e.xselection.property == None)
+      return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, atom.transfer, 0, kMaxOfferedForms, True, AnyPropertyType,
+                                         &type, &format, &count, &after, &data) == Success;
+    // Xlib hands 32-bit items as longs; owners of the old conventions give
+    // the list the type TARGETS.
+    const bool atoms = read && data && format == 32 && (type == XA_ATOM || type == atom.targets);
+    if (atoms) {
+      const auto* items = reinterpret_cast<const unsigned long*>(data);
+      forms.assign(items, items + count);
+    }
+    if (data) XFree(data);
+    XDeleteProperty(display, window, atom.transfer);
+    return atoms;
   }
 
   // Answers what drags from other programs brought, where the program takes
@@ -541,11 +626,21 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
              intern("_NET_WM_NAME"), intern("_NET_WM_STATE"), intern("_NET_WM_STATE_MAXIMIZED_HORZ"),
              intern("_NET_WM_STATE_MAXIMIZED_VERT")};
   XSetWMProtocols(d, x->window, &x->atom.deleteWindow, 1);
+  // Told each time CLIPBOARD changes hands, so that a paste knows whether
+  // what it read is still what the clipboard holds.
+  int fixesError = 0, fixesMajor = 1, fixesMinor = 0;
+  if (XFixesQueryExtension(d, &x->fixesEvent, &fixesError) && XFixesQueryVersion(d, &fixesMajor, &fixesMinor)) {
+    XFixesSelectSelectionInput(d, x->window, x->atom.clipboard,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  } else {
+    x->fixesEvent = -1;
+  }
   Connection* connection = x.get();
   x->drops = std::make_unique<XdndTarget>(
-      d, x->window, [connection](Atom selection, Atom target, Time time, std::string& bytes) {
+      d, x->window, [connection](Atom selection, Atom target, Time time, std::string& bytes, TransferRefusal& why) {
         Atom type = None;
-        return connection->Transfer(selection, target, time, type, bytes);
+        return connection->Transfer(selection, target, time, type, bytes, why);
       });
   std::string classText(frameClass);
   XClassHint hint{classText.data(), classText.data()};
@@ -629,12 +724,44 @@ ClipboardContents X11Display::GetClipboard() const {
   ClipboardContents contents;
   fX->mayRead = true;
   if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return contents;
-  if (!fX->Request(fX->atom.utf8, contents.text)) (void)fX->Request(XA_STRING, contents.text);
+  // STRING only from an owner that does not give UTF8_STRING: never after
+  // a text it gave that was refused whole.
+  if (!fX->Request(fX->atom.utf8, contents.text, contents.refused) && contents.refused == TransferRefusal::kNone)
+    (void)fX->Request(XA_STRING, contents.text, contents.refused);
   return contents;
+}
+
+ClipboardKinds X11Display::PeekClipboard() const {
+  fX->mayRead = true;
+  fX->Drain();
+  if (fX->ownsClipboard) return {!fX->clipboard.text.empty(), !fX->clipboard.picture.empty()};
+  fX->mayRead = true;
+  if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return {};
+  std::vector<Atom> forms;
+  // An owner that does not say its forms may still give its text: the
+  // paste finds out.
+  if (!fX->Offered(forms)) return {true, false};
+  const bool text = std::any_of(forms.begin(), forms.end(),
+                                [&](Atom form) { return form == fX->atom.utf8 || form == XA_STRING; });
+  return {text, false};
+}
+
+uint32_t X11Display::ClipboardChangeCount() const {
+  // The server's notices of changes made before this question are in
+  // once it answered a request sent after them.
+  XSync(fX->display, False);
+  fX->mayRead = true;
+  fX->Drain();
+  // Without the notices a change cannot be seen: while another program
+  // owns the clipboard, every question counts as one (its text is read
+  // again for each paste).
+  if (fX->fixesEvent < 0 && !fX->ownsClipboard) ++fX->clipboardChanges;
+  return fX->clipboardChanges;
 }
 
 void X11Display::SetClipboard(const ClipboardContents& contents) {
   fX->clipboard = contents;
+  ++fX->clipboardChanges;
   XSetSelectionOwner(fX->display, fX->atom.clipboard, fX->window, fX->lastTime);
   fX->ownsClipboard = XGetSelectionOwner(fX->display, fX->atom.clipboard) == fX->window;
   fX->mayRead = true;

@@ -18,10 +18,17 @@
 //  - The clipboard is the X selection CLIPBOARD, as text: set by the
 //    program, the frame owns the selection and answers other programs'
 //    requests (TARGETS, UTF8_STRING, TEXT, STRING) in the program's own
-//    event loop; read by the program while another program owns it, the
-//    text is asked for (UTF8_STRING, else STRING): the owner's answer is
-//    waited for at most a second, the whole text at most three. Text is Mac Roman with CR line breaks inside and UTF-8 (STRING:
-//    Latin-1) with LF outside; a picture stays inside the program.
+//    event loop. While another program owns it, the program asks it for
+//    the forms it offers (TARGETS: text when UTF8_STRING or STRING is
+//    among them) to know whether a paste has text, and for its text to
+//    paste (UTF8_STRING; STRING only when the owner does not give
+//    UTF8_STRING, never after a text refused whole): the owner's answer is
+//    waited for at most a second, the whole text at most three. The
+//    server's notices of the selection's owners (the XFixes extension)
+//    count its changes of hands (ClipboardChangeCount), so that a text read
+//    stands until another program copies. Text is Mac Roman with CR line
+//    breaks inside and UTF-8 (STRING: Latin-1) with LF outside; a picture
+//    stays inside the program.
 //  - The bell is the X server's bell (XBell) at the base volume; other
 //    clients hear of it through the X Keyboard extension's bell notices.
 //  - Cursors: 16 x 16 in their own colours through the Render extension;
@@ -72,6 +79,8 @@ class X11Display : public DisplayBackEnd {
   uint32_t Ticks() const override;
   ClipboardContents GetClipboard() const override;
   void SetClipboard(const ClipboardContents& contents) override;
+  ClipboardKinds PeekClipboard() const override;
+  uint32_t ClipboardChangeCount() const override;
   // The X screen's size.
   Point DesktopSize() const override;
   void RingBell() override;

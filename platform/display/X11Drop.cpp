@@ -240,7 +240,7 @@ bool XdndTarget::Read(Time time) {
   if (drag.read) return drag.usable;
   drag.read = true;
   std::string bytes;
-  if (drag.form == None || !fFetch(fAtom.selection, drag.form, time, bytes)) return false;
+  if (drag.form == None || !fFetch(fAtom.selection, drag.form, time, bytes, drag.refused)) return false;
   if (drag.form == fAtom.uriList) {
     drag.usable = ParseFileUriList(bytes, fHostName, drag.data.files);
   } else {
@@ -289,7 +289,12 @@ void XdndTarget::Drop(const XClientMessageEvent& message, ForeignDropReceiver* r
   }
   if (!fStep->answered) Answer(fStep->source, fAtom.finished, taken ? 1 : 0, taken ? fAtom.copy : None);
   fStep.reset();
+  // Data refused whole: the receiver says why once the source has its
+  // answer (and the drag is over).
+  const TransferRefusal why = fDrag && fDrag->read && !fDrag->usable ? fDrag->refused : TransferRefusal::kNone;
+  const bool isText = fDrag && fDrag->form != fAtom.uriList;
   End(receiver);
+  if (why != TransferRefusal::kNone && receiver) receiver->DropRefused(isText, why);
 }
 
 void XdndTarget::AnswerNow(bool taken) {

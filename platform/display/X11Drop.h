@@ -30,10 +30,15 @@
 // A text becomes Mac Roman with CR line breaks. Data that do not come
 // within the selection wait (a second for the source's answer, three for
 // the last of its bytes), that cannot be read or are longer than 16 MiB
-// (refused whole, never cut, in one property or in pieces), or a source
-// that goes away (the frame watches the source's window for the drag's
-// length) end the drag with a refusal; the receiver hears DragLeft when it
-// had been asked about the drag.
+// (refused whole, never cut, in one property or in pieces), that come in
+// pieces that do not make the whole (a piece of another type or format, a
+// piece gone when it is read, fewer bytes than the pieces' start
+// announced), or a source that goes away (the frame watches the source's
+// window for the drag's length) end the drag with a refusal; the receiver
+// hears DragLeft when it had been asked about the drag. Data refused whole
+// for a reason (TransferRefusal: too large, not given whole) are not put
+// to the receiver, but a drop of them is told it (DropRefused) once its
+// source heard the refusal.
 //
 // While the receiver answers a position or a drop (a step), the program may
 // wait for a person inside it (an alert), taking its events meanwhile. The
@@ -75,9 +80,11 @@ bool ParseFileUriList(std::string_view list, std::string_view hostName, std::vec
 class XdndTarget {
  public:
   // Reads the selection `selection` in the form `target`, converted at
-  // `time`, into `bytes`; false when nothing usable comes in time. The
-  // connection gives it: it owns the transfers of selections.
-  using Fetch = std::function<bool(Atom selection, Atom target, Time time, std::string& bytes)>;
+  // `time`, into `bytes`; false when nothing usable comes, with `why` when
+  // the data were refused whole. The connection gives it: it owns the
+  // transfers of selections.
+  using Fetch =
+      std::function<bool(Atom selection, Atom target, Time time, std::string& bytes, TransferRefusal& why)>;
 
   // Announces the frame (XdndAware) and keeps what the answers need.
   XdndTarget(::Display* display, Window frame, Fetch fetch);
@@ -107,6 +114,7 @@ class XdndTarget {
     Atom form = None;       // the form of the data read, None: none usable
     bool read = false;      // the data were asked for
     bool usable = false;    // ... and read into `data`
+    TransferRefusal refused = TransferRefusal::kNone;  // ... or refused whole, why
     ForeignDrag data;
     bool positioned = false;
     Point where;            // the last position, global

@@ -5,6 +5,7 @@
 #include "platform/toolbox/Seams.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,9 +24,18 @@ struct ScrapState {
   std::vector<Item> items;
   ScrapStuff info;
   // Whether the program owns the scrap (ZeroScrap since it last changed
-  // hands), and what it last handed to the display.
+  // hands).
   bool owned = false;
-  ClipboardContents shown;
+  // The display's clipboard as the scrap last followed it: which display
+  // (its install) and its change count.
+  uint32_t install = 0;
+  uint32_t changes = 0;
+  // Another program's clipboard, since it changed hands: whether its data
+  // are still to be read, what it offers (asked once), and why its text
+  // was refused whole when it was read.
+  bool unread = false;
+  std::optional<ClipboardKinds> offered;
+  TransferRefusal refused = TransferRefusal::kNone;
 };
 
 ScrapState& State() {
@@ -44,20 +54,35 @@ void Recount() {
   for (const Item& item : s.items) s.info.scrapSize += ItemBytes(item);
 }
 
-// Takes another program's clipboard when the display's differs from what
-// this program handed it.
-void FollowDisplay() {
+// Whether `type` is one the display's clipboard carries.
+bool OnDisplay(ResType type) { return type == kText || type == kPict; }
+
+// Follows the display's clipboard: when it changed hands since the scrap
+// last looked (another program copied, or another display came), the
+// scrap holds another program's clipboard from then on, its count moved;
+// its data are read when `read` asks for them, once for each change.
+void FollowDisplay(bool read) {
   DisplayBackEnd* display = CurrentDisplay();
   if (!display) return;
   ScrapState& s = State();
+  const uint32_t install = DisplayInstallCount(), changes = display->ClipboardChangeCount();
+  if (install != s.install || changes != s.changes) {
+    s.install = install;
+    s.changes = changes;
+    s.items.clear();
+    s.owned = false;
+    s.unread = true;
+    s.offered.reset();
+    s.refused = TransferRefusal::kNone;
+    ++s.info.scrapCount;
+    Recount();
+  }
+  if (!read || !s.unread) return;
+  s.unread = false;
   ClipboardContents now = display->GetClipboard();
-  if (now == s.shown) return;
-  s.items.clear();
   if (!now.text.empty()) s.items.push_back({kText, std::vector<uint8_t>(now.text.begin(), now.text.end())});
-  if (!now.picture.empty()) s.items.push_back({kPict, now.picture});
-  s.shown = std::move(now);
-  s.owned = false;
-  ++s.info.scrapCount;
+  if (!now.picture.empty()) s.items.push_back({kPict, std::move(now.picture)});
+  s.refused = now.refused;
   Recount();
 }
 
@@ -74,8 +99,15 @@ void ShowOnDisplay() {
       hasPict = true;
     }
   }
-  s.shown = c;
-  if (DisplayBackEnd* display = CurrentDisplay()) display->SetClipboard(c);
+  DisplayBackEnd* display = CurrentDisplay();
+  if (!display) return;
+  display->SetClipboard(c);
+  // The change is the program's own: the scrap stays its.
+  s.install = DisplayInstallCount();
+  s.changes = display->ClipboardChangeCount();
+  s.unread = false;
+  s.offered.reset();
+  s.refused = TransferRefusal::kNone;
 }
 
 }  // namespace
@@ -92,18 +124,18 @@ int32_t ZeroScrap() {
 
 int32_t PutScrap(int32_t length, ResType type, const void* source) {
   if (length < 0 || (length > 0 && !source)) return paramErr;
-  FollowDisplay();
+  FollowDisplay(false);
   ScrapState& s = State();
   if (!s.owned) return noScrapErr;
   const auto* p = static_cast<const uint8_t*>(source);
   s.items.push_back({type, std::vector<uint8_t>(p, p + length)});
   Recount();
-  if (type == kText || type == kPict) ShowOnDisplay();
+  if (OnDisplay(type)) ShowOnDisplay();
   return noErr;
 }
 
 int32_t GetScrap(Handle hDest, ResType type, int32_t* offset) {
-  FollowDisplay();
+  FollowDisplay(OnDisplay(type));
   int32_t at = 0;
   for (const Item& item : State().items) {
     if (item.type == type) {
@@ -121,10 +153,29 @@ int32_t GetScrap(Handle hDest, ResType type, int32_t* offset) {
   return noTypeErr;
 }
 
+bool ScrapOffers(ResType type) {
+  FollowDisplay(false);
+  ScrapState& s = State();
+  DisplayBackEnd* display = CurrentDisplay();
+  if (display && s.unread && OnDisplay(type)) {
+    if (!s.offered) s.offered = display->PeekClipboard();
+    return type == kText ? s.offered->text : s.offered->picture;
+  }
+  if (type == kText && s.refused != TransferRefusal::kNone) return true;
+  for (const Item& item : s.items)
+    if (item.type == type) return true;
+  return false;
+}
+
+TransferRefusal ScrapTextRefusal() {
+  FollowDisplay(false);
+  return State().refused;
+}
+
 int32_t LoadScrap() { return noErr; }
 int32_t UnloadScrap() { return noErr; }
 
 PScrapStuff InfoScrap() {
-  FollowDisplay();
+  FollowDisplay(false);
   return &State().info;
 }

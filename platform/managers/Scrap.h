@@ -3,12 +3,14 @@
 // The scrap is a list of items, each a type and its bytes, in the order
 // put. 'TEXT' (Mac Roman) and 'PICT' items are also the display back end's
 // clipboard, which other programs see: putting one hands it to the
-// display, and when another program has changed the display's clipboard
-// since, the scrap takes that text and picture as its only items and its
-// count goes up (the count tells callers that the scrap changed hands).
-// Other types stay inside the program.
+// display, and when the display's clipboard has changed hands since (its
+// change count moved: another program copied), the scrap's count goes up
+// (the count tells callers that the scrap changed hands) and it takes that
+// text and picture as its only items, read from the display once, when an
+// item of theirs is first asked for. Other types stay inside the program.
 #pragma once
 
+#include "platform/display/Display.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
@@ -31,9 +33,20 @@ int32_t PutScrap(int32_t length, ResType type, const void* source);
 // The first item of `type`: its length (its bytes into hDest, resized, when
 // hDest is not null), and in *offset where it lies in the classic layout:
 // each item as its type (4 bytes), its length (4) and its bytes padded to
-// an even length. noTypeErr (negative) when there is none.
+// an even length. noTypeErr (negative) when there is none (another
+// program's text that was refused whole among them: ScrapTextRefusal).
 int32_t GetScrap(Handle hDest, ResType type, int32_t* offset);
+// Whether the scrap holds an item of `type`: the check of an Edit menu,
+// made at every key. Another program's clipboard not read yet is asked
+// which kinds it holds (once for each change of hands), never for its
+// data; its text that was refused whole counts, so that a paste of it
+// says why.
+bool ScrapOffers(ResType type);
+// Why another program's text, read into the scrap, was refused whole;
+// kNone when it was not.
+TransferRefusal ScrapTextRefusal();
 // The scrap stays in memory: both answer noErr.
 int32_t LoadScrap();
 int32_t UnloadScrap();
+// Its count and size; the size counts another program's items once read.
 PScrapStuff InfoScrap();

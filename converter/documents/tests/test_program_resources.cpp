@@ -4,6 +4,7 @@
 #include "converter/documents/DocumentNotebook.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/ProgramResources.h"
+#include "platform/classlib/Refusals.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/quickdraw/Icons.h"
 #include "platform/toolbox/Memory.h"
@@ -52,6 +53,10 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "The file is too large to import: the program can take a sequence of at most ^0 bases now.",
                        "The file cannot be imported: it is a device, FIFO or socket, not a regular file.",
                        "The file cannot be imported: it may not be read (permission denied)."})},
+      {kSTRL, kRefusalMessagesID, "refusals",
+       MakeStringList({"The text is too large: a dropped or pasted text may hold at most 16 MiB (16,777,216 bytes). "
+                       "None of it was taken.",
+                       "The text did not arrive whole from the program that gave it. None of it was taken."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
                          {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, "", kSizeFixed, kSizeFixed,

@@ -8,6 +8,8 @@
 #include "converter/documents/ProgramResources.h"
 #include "platform/classlib/MenuResources.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/display/Display.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -148,6 +150,45 @@ TEST_F(EditingTest, PasteAndDropKeepOnlyTheLettersAndReadUAsT) {
   Menu(kPasteCommand);
   EXPECT_EQ(Bases(), "AAAA");
   EXPECT_EQ(Selection(), Sel(2, 2));
+}
+
+// Control+V of another program's text that was refused whole (over
+// 16 MiB, or not given whole) changes nothing and says why in the error
+// alert, in the program's words; Paste stays offered, and each paste says
+// so again.
+TEST_F(EditingTest, APasteOfATextRefusedWholeSaysWhyAndChangesNothing) {
+  RegisterProgramResources();
+  AddMenusFromResource(app.GetMenuBar(), 128);
+  ASSERT_TRUE(one.editor->BecomeTarget());
+  SetBases("ACGTACGTAC");
+  Select(2, 4);
+  const struct {
+    TransferRefusal why;
+    const char* error;
+    const char* words;
+  } cases[] = {
+      {TransferRefusal::kTooLarge, "-108",
+       "The text is too large: a dropped or pasted text may hold at most 16 MiB (16,777,216 bytes). None of it was "
+       "taken."},
+      {TransferRefusal::kNotWhole, "-36",
+       "The text did not arrive whole from the program that gave it. None of it was taken."},
+  };
+  for (const auto& c : cases) {
+    CurrentDisplay()->SetClipboard(ClipboardContents{"", {}, c.why});
+    for (int paste = 0; paste < 2; ++paste) {
+      ClearRecordedAlerts();
+      PostEventRecord(KeyEvent('v', cmdKey));
+      app.RunUntilIdle();
+      EXPECT_EQ(Bases(), "ACGTACGTAC") << c.error;
+      EXPECT_EQ(Selection(), Sel(2, 4)) << c.error;
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.error;
+      const RecordedAlert& alert = GetRecordedAlerts()[0];
+      EXPECT_EQ(alert.id, kErrorAlertID) << c.error;
+      EXPECT_EQ(alert.params[0], c.error);
+      EXPECT_EQ(alert.params[1], c.words);
+    }
+  }
+  EXPECT_EQ(app.GetLastCommand(), nullptr);
 }
 
 TEST_F(EditingTest, TypingRunsAreOneUndoStepEach) {

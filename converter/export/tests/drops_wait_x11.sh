@@ -10,7 +10,8 @@
 #     a list of 100,000 addresses is refused at once (the time from the
 #     drag source's start to its drop is printed); a source that sends a
 #     text in 60 pieces 0.9 s apart is refused once its transfer has taken
-#     three seconds (the 54 s it would take end in a refusal);
+#     three seconds (the 54 s it would take end in a refusal), and its drop
+#     says so in an alert, which Return answers;
 #  02 a 2 GB sparse FASTA file held over the editor (framed) and dropped:
 #     the import cannot take it and says so in an alert; the source heard
 #     its refusal before that (its report is complete while the alert
@@ -89,6 +90,7 @@ drag_onto "$xdrag" refuse "" --pieces 2000,0.9 --text "$(head -c 120000 /dev/zer
 slow_ms=$(($(now_ms) - start))
 expect "$finished" refuse "the drop of a slow text"
 [ "$slow_ms" -lt 10000 ] || fail "the slow source was answered in $slow_ms ms"
+answer_alert "$work/new.png" "$work/slow-alert.png" "the alert of a text not whole"
 wait_for_design_length "$scripts" 0
 
 # 02: the import refuses the sparse file in an alert; the source has its

@@ -9,8 +9,10 @@
 #  01 two FASTA files held over a new design's sequence editor: refused,
 #     no frame drawn; the drop is refused too; so is a text of 17,000,000
 #     bases given whole in one property, more than the 16 MiB the program
-#     takes of a drag (drops-01-long-text-refused.png), and the design
-#     stays empty;
+#     takes of a drag (drops-01-long-text-refused.png), and a text of
+#     1,000,000 bases in pieces of 100,000 whose third the source wrote
+#     and deleted before it could be read, each drop saying why in an
+#     alert that Return answers; the design stays empty;
 #  02 one FASTA file held there: the editor framed (its inner edge
 #     inverted); 03 dropped: its 600 bases imported, the sequence locked;
 #     a text and a GenBank file are then refused (locked; a sequence there);
@@ -47,8 +49,8 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
 # The dragged files: a design of 600 bases (FASTA), a GenBank file of 60,
 # the design's bases as a text file, and a folder of a FASTA and a GenBank
-# file; 17,000,000 g's, a text too long for the program; a list of 1,000
-# files whose first is not there.
+# file; 17,000,000 g's, a text too long for the program, and 1,000,000; a
+# list of 1,000 files whose first is not there.
 files=$work/files
 write_design_sequence "$files/design.fasta"
 cp "$files/design.fasta" "$files/other.fasta"
@@ -65,6 +67,7 @@ tail -n +2 "$files/design.fasta" | tr -d '\n' >"$files/seq600.txt"
 cp "$files/design.fasta" "$files/folder/a.fasta"
 cp "$files/sample.gb" "$files/folder/gene.gb"
 head -c 17000000 /dev/zero | tr '\0' g >"$files/long.txt"
+head -c 1000000 "$files/long.txt" >"$files/million.txt"
 /usr/bin/python3 - "$files" <<'PY'
 import sys
 files = sys.argv[1]
@@ -101,6 +104,12 @@ expect "$finished" refuse "the drop of two files"
 drag_onto "$xdrag" refuse "$shots/drops-01-long-text-refused.png" --whole --text-file "$files/long.txt" \
   -- 300,300 -- "$editor_edge=$white"
 expect "$finished" refuse "the drop of 17,000,000 bases in one property"
+answer_alert "$shots/drops-01-long-text-refused.png" "$work/long-alert.png" "the alert of a text too large"
+# Pieces that do not make the whole: refused at the first place, none of
+# the text taken.
+drag_onto "$xdrag" refuse "" --pieces 100000,0 --fault gone,3 --text-file "$files/million.txt" -- 300,300
+expect "$finished" refuse "the drop of 1,000,000 bases whose third piece was gone"
+answer_alert "$shots/drops-01-long-text-refused.png" "$work/pieces-alert.png" "the alert of a text not whole"
 wait_for_design_length "$scripts" 0
 
 # 02, 03: one FASTA file: the editor framed while it is held; dropped, its

@@ -2,9 +2,12 @@
 // the desk scrap behind it, and the clipboard window.
 #include "platform/classlib/Clipboard.h"
 #include "platform/classlib/ClipboardWindow.h"
+#include "platform/classlib/Refusals.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TTEView.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/classlib/tests/ForeignClipboard.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Scrap.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -60,6 +63,83 @@ TEST(Clipboard, ChangesFromOutsideAreHeardOnRegainingControl) {
   ASSERT_EQ(listener.heard.size(), 2u);
   EXPECT_EQ(listener.heard[0].first, cClipboardChanging);
   EXPECT_EQ(listener.heard[1], (std::pair<ChangeID, std::string>{cClipboardChanged, "theirs"}));
+}
+
+// A paste of another program's text that was refused whole (too large,
+// not given whole) fails with the words of why, and the Edit menu still
+// offers it, so that each paste says so; the clipboard window shows
+// nothing of it.
+TEST(Clipboard, APasteOfATextRefusedWholeFailsSayingWhy) {
+  TApplication app(FourCharCode("test"), FourCharCode("TEXT"));
+  for (const TransferRefusal why : {TransferRefusal::kTooLarge, TransferRefusal::kNotWhole}) {
+    CurrentDisplay()->SetClipboard(ClipboardContents{"", {}, why});
+    EXPECT_TRUE(gClipboardMgr->CanPaste(FourCharCode("TEXT")));
+    for (int paste = 0; paste < 2; ++paste) {
+      try {
+        gClipboardMgr->GetDataToPaste(FourCharCode("TEXT"), nullptr);
+        ADD_FAILURE() << "no failure";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.GetError(), why == TransferRefusal::kTooLarge ? memFullErr : ioErr);
+        const int32_t item = why == TransferRefusal::kTooLarge ? 1 : 2;
+        EXPECT_EQ(failure.GetMessage(), (int32_t(kRefusalMessagesID) << 16) | item);
+      }
+    }
+    int32_t offset = 0;
+    EXPECT_EQ(GetScrap(nullptr, FourCharCode("TEXT"), &offset), noTypeErr);
+  }
+  EXPECT_EQ(RefusalMessage(TransferRefusal::kNone), 0);
+}
+
+// One paste moves another program's text once, however the program asks:
+// Edit > Paste (the menus set up first, which asks only which forms the
+// owner offers) in a text view (whose paste reads the clipboard and then
+// the Toolbox's own scrap) asks the owner for TARGETS and UTF8_STRING
+// once; STRING only from an owner without UTF8_STRING; and a text refused
+// for its size is not asked for again as STRING: the paste fails saying
+// why, the view's text as it was.
+TEST(Clipboard, OnePasteAsksTheClipboardsOwnerForItsTextOnce) {
+  TForeignClipboard clipboard;
+  if (clipboard.Problem().starts_with("skip: ")) GTEST_SKIP() << clipboard.Problem().substr(6);
+  ASSERT_EQ(clipboard.Problem(), "");
+  TApplication app(FourCharCode("test"), FourCharCode("TEXT"));
+  TWindow* window = new TWindow;
+  window->IWindow(nullptr, "Text", Rect{40, 40, 240, 340});
+  auto* view = new TTEView;
+  view->ITEView(nullptr, window, FourCharCode("TEVW"), Rect{10, 10, 190, 290}, true, teFlushDefault, kTEMaxLength,
+                true);
+  window->Open();
+  view->BecomeTarget();
+  using Offers = std::vector<std::pair<std::string, std::string>>;
+  const std::string tooLarge((16 << 20) + 1, 'a');
+  const struct {
+    const char* what;
+    Offers offers;
+    size_t piece;
+    const char* pasted;
+    std::vector<std::string> requested;
+    int32_t message;
+  } cases[] = {
+      {"UTF8_STRING and STRING", {{"UTF8_STRING", "ACGT\n"}, {"STRING", "ACGT\n"}}, 0, "ACGT\r",
+       {"TARGETS", "UTF8_STRING"}, 0},
+      {"STRING alone", {{"STRING", "GGCC"}}, 0, "GGCC", {"TARGETS", "UTF8_STRING", "STRING"}, 0},
+      {"a byte over the limit in pieces", {{"UTF8_STRING", tooLarge}, {"STRING", tooLarge}}, 4 << 20, "",
+       {"TARGETS", "UTF8_STRING"}, RefusalMessage(TransferRefusal::kTooLarge)},
+  };
+  for (const auto& c : cases) {
+    view->SetText("", false);
+    clipboard.Copy(c.offers, c.piece);
+    // The failure the event loop would show.
+    int32_t message = 0;
+    try {
+      app.MenuCommand(cPaste);
+    } catch (const Failure& failure) {
+      message = failure.GetMessage();
+    }
+    EXPECT_EQ(clipboard.End(), c.requested) << c.what;
+    EXPECT_EQ(view->GetTEText(), c.pasted) << c.what;
+    EXPECT_EQ(message, c.message) << c.what;
+  }
+  window->Close();
 }
 
 TEST(Clipboard, GoesWithItsApplication) {

@@ -6,6 +6,7 @@
 // stream.
 #include "platform/classlib/DragDrop.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/Refusals.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TTEView.h"
 #include "platform/classlib/base/Failure.h"
@@ -408,13 +409,15 @@ TEST_F(DragFixture, FilesOfAnotherProgramsDragAreLookedUpWhenAViewReadsThem) {
 // drag's source when each came.
 class TAnswerNotingPresenter : public AlertPresenter {
  public:
-  int16_t PresentAlert(int16_t, const std::string (&)[4]) override {
+  int16_t PresentAlert(int16_t id, const std::string (&params)[4]) override {
     answersAtAlert.push_back(static_cast<OffscreenDisplay*>(CurrentDisplay())->DragAnswers());
+    alerts.push_back(std::to_string(id) + " " + params[0] + " " + params[1]);
     return 1;
   }
   void Beep(int16_t) override {}
   void PresentHelpTopic(int32_t) override {}
   std::vector<std::vector<bool>> answersAtAlert;
+  std::vector<std::string> alerts;  // "id ^0 ^1"
 };
 
 struct AlertDuringDropCase {
@@ -473,6 +476,26 @@ TEST_F(DragFixture, AnAlertDuringADropComesAfterTheSourceHeardTheAnswer) {
       EXPECT_TRUE(presenter.answersAtAlert.empty()) << c.what;
     }
   }
+}
+
+// A text the display refused whole for its data (too large, not given
+// whole) says why in one error alert, after its source heard the refusal;
+// a refused list of files says nothing here.
+TEST_F(DragFixture, ATextRefusedWholeSaysWhyAfterItsSourceHeardTheRefusal) {
+  auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
+  TAnswerNotingPresenter presenter;
+  SetAlertPresenter(&presenter);
+  display->PostDropRefused(true, TransferRefusal::kTooLarge);
+  display->PostDropRefused(true, TransferRefusal::kNotWhole);
+  display->PostDropRefused(false, TransferRefusal::kNotWhole);
+  PumpDisplayEvents();
+  EXPECT_EQ(display->DragAnswers(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(presenter.answersAtAlert, (std::vector<std::vector<bool>>{{false}, {false, false}}));
+  const auto alert = [](OSErr error, TransferRefusal why) {
+    return std::to_string(kErrorAlertID) + " " + std::to_string(error) + " " + std::to_string(RefusalMessage(why));
+  };
+  EXPECT_EQ(presenter.alerts, (std::vector<std::string>{alert(memFullErr, TransferRefusal::kTooLarge),
+                                                          alert(ioErr, TransferRefusal::kNotWhole)}));
 }
 
 // A view that goes away while another program's drag is over it (the

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "platform/display/X11Display.h"
+#include "platform/display/tools/XdndSource.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -78,6 +80,44 @@ class PrivateXServer {
  private:
   pid_t fPid = -1;
   std::string fName;
+};
+
+// Another program owning CLIPBOARD on a server, from a thread of the test's
+// own with its own connection (the kit's XdndSource, which `setUp` makes
+// own the clipboard as a program that copied): it answers requests until
+// it is ended, and notes the forms it was asked for.
+class TThreadedOwner {
+ public:
+  TThreadedOwner(const std::string& server, const std::function<void(XdndSource&)>& setUp) {
+    fThread = std::thread([this, server, setUp] {
+      if (::Display* own = XOpenDisplay(server.c_str())) {
+        {
+          XdndSource owner(own);
+          setUp(owner);
+          fOwning = true;
+          owner.Serve([this] { return fStop.load(); }, 60);
+          fRequested = owner.Requested();
+        }
+        XCloseDisplay(own);
+      }
+      fOwning = true;
+    });
+    while (!fOwning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~TThreadedOwner() { End(); }
+  TThreadedOwner(const TThreadedOwner&) = delete;
+  TThreadedOwner& operator=(const TThreadedOwner&) = delete;
+  // Ends the owner: the forms it was asked for are known from then on.
+  void End() {
+    fStop = true;
+    if (fThread.joinable()) fThread.join();
+  }
+  const std::vector<std::string>& Requested() const { return fRequested; }
+
+ private:
+  std::thread fThread;
+  std::atomic<bool> fOwning{false}, fStop{false};
+  std::vector<std::string> fRequested;
 };
 
 // The back end's frame (X11Display) on the test program's private server,

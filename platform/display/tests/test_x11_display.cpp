@@ -577,6 +577,88 @@ TEST_F(X11DisplayTest, ALargePasteFromAnotherProgramComesInPieces) {
   EXPECT_EQ(pasted.text, expected);
 }
 
+// A paste in pieces is taken whole or not at all, as a drop's data are
+// (test_x11_drop.cpp): pieces that do not make the whole give no text,
+// and say why; so does a text whose first piece announces more than the
+// program takes. The owner is asked for UTF8_STRING once: never for
+// STRING after a text it gave was refused.
+TEST_F(X11DisplayTest, APasteInPiecesThatDoNotMakeTheWholeGivesNoText) {
+  using F = XdndSource::PieceFault;
+  const struct {
+    const char* what;
+    size_t bytes;
+    size_t piece;
+    F fault;
+    size_t faultPiece;
+    TransferRefusal refused;
+  } cases[] = {
+      {"10 pieces", 1000000, 100000, F::kNone, 0, TransferRefusal::kNone},
+      {"the third an INCR marker", 1000000, 100000, F::kMarker, 3, TransferRefusal::kNotWhole},
+      {"the third gone before it is read", 1000000, 100000, F::kGone, 3, TransferRefusal::kNotWhole},
+      {"written at once, each over the last", 1000000, 100000, F::kAllAtOnce, 0, TransferRefusal::kNotWhole},
+      {"announced over the limit", (16 << 20) + 1, 4 << 20, F::kNone, 0, TransferRefusal::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    const std::string text(c.bytes, 'a');
+    TThreadedOwner owner(gServer->Name(), [&](XdndSource& source) {
+      source.SetPieces(c.piece, 0);
+      source.SetPieceFault(c.fault, c.faultPiece);
+      source.OwnClipboard(XdndSource::ClipboardTextOffer(text));
+    });
+    const ClipboardContents pasted = fDisplay->GetClipboard();
+    owner.End();
+    const bool taken = c.refused == TransferRefusal::kNone;
+    EXPECT_EQ(pasted.text.size(), taken ? text.size() : 0) << c.what;
+    EXPECT_EQ(pasted.refused, c.refused) << c.what;
+    EXPECT_EQ(owner.Requested(), std::vector<std::string>{"UTF8_STRING"}) << c.what;
+  }
+}
+
+// What another program's clipboard holds is known without its text: the
+// kinds from the forms it offers (TARGETS alone asked; text when it offers
+// UTF8_STRING or STRING), and its changes of hands from the server's
+// notices: the count moves when another program copies, when its owner
+// goes, and once when the program copies, never when nothing changed. A
+// paste asks an owner that does not give UTF8_STRING for STRING.
+TEST_F(X11DisplayTest, TheClipboardsKindsAndChangesAreKnownWithoutItsText) {
+  const struct {
+    const char* what;
+    std::vector<XdndSource::Offer> offers;
+    ClipboardKinds kinds;
+  } cases[] = {
+      {"UTF8_STRING and STRING", XdndSource::ClipboardTextOffer("ACGT"), {true, false}},
+      {"STRING alone", {{"STRING", "ACGT"}}, {true, false}},
+      {"a picture alone", {{"image/png", "PNG"}}, {false, false}},
+  };
+  for (const auto& c : cases) {
+    const uint32_t before = fDisplay->ClipboardChangeCount();
+    TThreadedOwner owner(gServer->Name(), [&](XdndSource& source) { source.OwnClipboard(c.offers); });
+    const uint32_t copied = fDisplay->ClipboardChangeCount();
+    EXPECT_NE(copied, before) << c.what;
+    EXPECT_EQ(fDisplay->PeekClipboard(), c.kinds) << c.what;
+    EXPECT_EQ(fDisplay->ClipboardChangeCount(), copied) << c.what;
+    owner.End();
+    EXPECT_EQ(owner.Requested(), std::vector<std::string>{"TARGETS"}) << c.what;
+    // Its owner gone, the clipboard changed hands again.
+    EXPECT_NE(fDisplay->ClipboardChangeCount(), copied) << c.what;
+    EXPECT_EQ(fDisplay->PeekClipboard(), ClipboardKinds{}) << c.what;
+  }
+  {
+    TThreadedOwner owner(gServer->Name(), [](XdndSource& source) { source.OwnClipboard({{"STRING", "ACGT"}}); });
+    EXPECT_EQ(fDisplay->GetClipboard().text, "ACGT");
+    owner.End();
+    EXPECT_EQ(owner.Requested(), (std::vector<std::string>{"UTF8_STRING", "STRING"}));
+  }
+  // The program's own copy: one change, its kinds its own.
+  const uint32_t before = fDisplay->ClipboardChangeCount();
+  fDisplay->SetClipboard(ClipboardContents{"GATTACA", {}});
+  const uint32_t mine = fDisplay->ClipboardChangeCount();
+  EXPECT_EQ(mine, before + 1);
+  EXPECT_EQ(fDisplay->PeekClipboard(), (ClipboardKinds{true, false}));
+  fDisplay->Sync();
+  EXPECT_EQ(fDisplay->ClipboardChangeCount(), mine);
+}
+
 // A paste is taken whole or not at all: another program's text of the
 // limit (16 MiB, given in one property) arrives whole; one a byte longer
 // gives no text, and nothing of it stays on the frame's window (the server

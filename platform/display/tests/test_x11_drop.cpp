@@ -71,7 +71,8 @@ TEST(FileUriList, FileAddressesOfThisMachineArePercentDecodedPaths) {
 }
 
 // Notes every question of the back end ("over V,H", "left", "drop V,H")
-// and the drag's data; takes a drag where `takes` says.
+// and the drag's data, and apart the drops it refused for their data
+// ("text too large", "files not whole"); takes a drag where `takes` says.
 class TNotingReceiver : public ForeignDropReceiver {
  public:
   bool DragOver(const ForeignDrag& drag, Point where) override {
@@ -86,9 +87,15 @@ class TNotingReceiver : public ForeignDropReceiver {
     return takes(where);
   }
 
+  void DropRefused(bool isText, TransferRefusal why) override {
+    const char* reason = why == TransferRefusal::kTooLarge ? "too large" : why == TransferRefusal::kNotWhole ? "not whole" : "?";
+    refusals.push_back(std::string(isText ? "text " : "files ") + reason);
+    if (duringRefusal) duringRefusal();
+  }
+
   std::function<bool(Point)> takes = [](Point) { return true; };
-  std::function<void()> duringDrop;
-  std::vector<std::string> asked;
+  std::function<void()> duringDrop, duringRefusal;
+  std::vector<std::string> asked, refusals;
   ForeignDrag drag;
 
  private:
@@ -411,16 +418,30 @@ struct PiecesCase {
   size_t piece;          // bytes a piece
   double delay;          // seconds between pieces
   const char* status;    // the answer to the position
+  XdndSource::PieceFault fault = XdndSource::PieceFault::kNone;
+  size_t faultPiece = 0;
 };
 
 // Data that come in pieces (the incremental transfer) are read whole when
 // they come in time; a source that sends them slowly is refused once the
 // transfer has taken three seconds, however late each piece is within its
-// own wait, and the program is not asked.
+// own wait, and the program is not asked. Pieces that do not make the
+// whole refuse it, never cut it: only an empty piece of the type asked for
+// (in bytes) ends the data, a piece of another type or format, or one gone
+// when it is read, refuses them, and so do data that end with fewer bytes
+// than the start (the INCR marker) announced.
 TEST_F(X11DropTest, DataInPiecesAreReadWithinOneBoundForTheWholeTransfer) {
+  using F = XdndSource::PieceFault;
   const PiecesCase cases[] = {
       {"a megabyte in pieces of 64 KB", 1 << 20, 64 << 10, 0, "accept XdndActionCopy"},
       {"20 pieces of 5,000 bytes, 0.5 s apart", 100000, 5000, 0.5, "refuse None"},
+      {"10 pieces, the third an INCR marker", 1000000, 100000, 0, "refuse None", F::kMarker, 3},
+      {"10 pieces, the third as STRING", 1000000, 100000, 0, "refuse None", F::kOtherType, 3},
+      {"10 pieces, the third in 16-bit items", 1000000, 100000, 0, "refuse None", F::kWideItems, 3},
+      {"10 pieces, the third gone before it is read", 1000000, 100000, 0, "refuse None", F::kGone, 3},
+      {"10 pieces, the end in place of the third", 1000000, 100000, 0, "refuse None", F::kEndEarly, 3},
+      {"10 pieces, the end as STRING", 1000000, 100000, 0, "refuse None", F::kOtherType, 11},
+      {"10 pieces written at once, each over the last", 1000000, 100000, 0, "refuse None", F::kAllAtOnce},
   };
   for (const PiecesCase& c : cases) {
     fReceiver.asked.clear();
@@ -429,6 +450,7 @@ TEST_F(X11DropTest, DataInPiecesAreReadWithinOneBoundForTheWholeTransfer) {
     double seconds = 0;
     RunSource([&](XdndSource& source) {
       source.SetPieces(c.piece, c.delay);
+      source.SetPieceFault(c.fault, c.faultPiece);
       source.Enter(Frame(), {{"text/plain;charset=utf-8", std::string(c.bytes, 'A')}});
       const auto start = std::chrono::steady_clock::now();
       said = Said(source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 15));
@@ -456,7 +478,8 @@ struct LimitCase {
 // A text is taken whole or refused, however its source gives it: one of
 // the limit in one property arrives whole; one a byte longer, in one
 // property or in pieces, is refused at the place and at the drop without
-// asking the program, and one in one property does not stay on the
+// asking the program (in pieces at their start, whose count announces it,
+// before a piece is read), and one in one property does not stay on the
 // frame's window (the server keeps a property read short of its end until
 // it is deleted). The text in one property is ready on the frame's window
 // beforehand, so that the program's wait for the source's answer (a
@@ -470,8 +493,10 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
   const Atom transfer = XInternAtom(fClient, "AMPLI_CLIPBOARD", False);
   for (const LimitCase& c : cases) {
     fReceiver.asked.clear();
+    fReceiver.refusals.clear();
     fReceiver.drag = {};
     std::vector<std::string> said;
+    size_t pieces = 0;
     RunSource(
         [&](XdndSource& source) {
           if (c.whole) {
@@ -485,6 +510,7 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
           // build.
           said.push_back(Said(source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 60)));
           said.push_back(Said(source.Drop(60)));
+          pieces = source.PiecesWritten();
         },
         120);
     const std::string answer = c.taken ? "accept XdndActionCopy" : "refuse None";
@@ -492,10 +518,78 @@ TEST_F(X11DropTest, ATextOverTheLimitIsRefusedWholeHoweverItIsGiven) {
     const std::vector<std::string> asked{"over 10,10", "drop 10,10", "dropped"};
     EXPECT_EQ(fReceiver.asked, c.taken ? asked : std::vector<std::string>{}) << c.what;
     EXPECT_EQ(fReceiver.drag.text.size(), c.taken ? c.bytes : 0) << c.what;
+    EXPECT_EQ(fReceiver.refusals, c.taken ? std::vector<std::string>{} : std::vector<std::string>{"text too large"})
+        << c.what;
     if (c.whole) {
       EXPECT_EQ(PropertyType(fWindow, transfer), Atom(None)) << c.what;
+    } else {
+      // The marker's taking asks for the first piece, which is not read.
+      EXPECT_LE(pieces, 1u) << c.what;
     }
   }
+}
+
+struct RefusedDropCase {
+  const char* what;
+  std::vector<XdndSource::Offer> offers;
+  size_t piece;  // bytes a piece, 0: in one property
+  XdndSource::PieceFault fault;
+  size_t faultPiece;
+  bool answering;
+  std::vector<std::string> refusals;
+};
+
+// A drop of data the back end refused whole for a reason is told to the
+// receiver (which says why in an alert) once, after the drag's source has
+// heard the refusal (the source's report is complete while the receiver
+// waits), and the receiver is asked nothing else about it. Data that were
+// read and refused by the program, or of no form it reads, are no such
+// refusal.
+TEST_F(X11DropTest, ADropOfDataRefusedWholeIsToldWhyAfterItsSourceHeardTheRefusal) {
+  using F = XdndSource::PieceFault;
+  const std::string million(1000000, 'g');
+  const RefusedDropCase cases[] = {
+      {"a text whose third piece is gone", XdndSource::TextOffer(million), 100000, F::kGone, 3, true,
+       {"text not whole"}},
+      {"a text that ends early", XdndSource::TextOffer(million), 100000, F::kEndEarly, 5, true, {"text not whole"}},
+      {"a text announced over the limit", XdndSource::TextOffer(std::string((16 << 20) + 1, 'g')), 4 << 20, F::kNone,
+       0, true, {"text too large"}},
+      {"files whose source never answers", XdndSource::FilesOffer({"/tmp/a.fasta"}), 0, F::kNone, 0, false,
+       {"files not whole"}},
+      {"an image only", {{"image/png", "PNG"}}, 0, F::kNone, 0, true, {}},
+  };
+  for (const RefusedDropCase& c : cases) {
+    fReceiver.asked.clear();
+    fReceiver.refusals.clear();
+    std::atomic<bool> finished{false};
+    bool finishedFirst = false;
+    fReceiver.duringRefusal = [&] {
+      // As an alert waits for its button: the source has its answer.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!finished && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      finishedFirst = finished;
+    };
+    std::string said;
+    RunSource(
+        [&](XdndSource& source) {
+          if (c.piece > 0) source.SetPieces(c.piece, 0);
+          source.SetPieceFault(c.fault, c.faultPiece);
+          source.SetAnswering(c.answering);
+          source.Enter(Frame(), c.offers);
+          source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 10);
+          said = Said(source.Drop(10));
+          finished = true;
+        },
+        30);
+    EXPECT_EQ(said, "refuse None") << c.what;
+    EXPECT_EQ(fReceiver.refusals, c.refusals) << c.what;
+    EXPECT_TRUE(fReceiver.asked.empty()) << c.what;
+    if (!c.refusals.empty()) {
+      EXPECT_TRUE(finishedFirst) << c.what;
+    }
+  }
+  fReceiver.duringRefusal = nullptr;
 }
 
 }  // namespace

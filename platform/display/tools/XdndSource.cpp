@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <thread>
 
@@ -42,6 +43,10 @@ std::vector<XdndSource::Offer> XdndSource::FilesOffer(const std::vector<std::str
 
 std::vector<XdndSource::Offer> XdndSource::TextOffer(const std::string& utf8) {
   return {{"text/plain;charset=utf-8", utf8}, {"UTF8_STRING", utf8}, {"text/plain", x11::UTF8ToLatin1(utf8)}};
+}
+
+std::vector<XdndSource::Offer> XdndSource::ClipboardTextOffer(const std::string& utf8) {
+  return {{"UTF8_STRING", utf8}, {"STRING", x11::UTF8ToLatin1(utf8)}};
 }
 
 size_t XdndSource::InOneRequest(::Display* display) {
@@ -154,9 +159,40 @@ XdndSource::Answer XdndSource::Drop(double seconds) {
   return Await(Intern("XdndFinished"), seconds);
 }
 
+void XdndSource::OwnClipboard(const std::vector<Offer>& offers) {
+  fOffers = offers;
+  fRequested.clear();
+  fWaiting.assign(offers.size(), false);
+  fTime = ServerTime();
+  XSetSelectionOwner(fDisplay, Intern("CLIPBOARD"), fWindow, fTime);
+  // Owned once this returns, as a program that copied is.
+  XSync(fDisplay, False);
+}
+
+void XdndSource::Serve(const std::function<bool()>& stop, double seconds) {
+  fStop = stop;
+  Await(None, seconds);
+  fStop = nullptr;
+}
+
+void XdndSource::AnswerTargets(const XSelectionRequestEvent& request) {
+  std::vector<long> forms{long(Intern("TARGETS"))};
+  for (const Offer& offer : fOffers) forms.push_back(long(Intern(offer.form.c_str())));
+  XChangeProperty(fDisplay, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(forms.data()), int(forms.size()));
+  XSelectionEvent reply = SelectionRefusal(request);
+  reply.property = request.property;
+  XSendEvent(fDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(fDisplay);
+}
+
 void XdndSource::AnswerRequest(const XSelectionRequestEvent& request) {
   fRequested.push_back(NameOf(request.target));
   if (!fAnswering) return;
+  if (request.target == Intern("TARGETS") && request.property != None) {
+    AnswerTargets(request);
+    return;
+  }
   for (size_t i = 0; i < fOffers.size(); ++i) {
     const Offer& offer = fOffers[i];
     if (Intern(offer.form.c_str()) != request.target || request.property == None) continue;
@@ -196,6 +232,11 @@ void XdndSource::SendInPieces(const XSelectionRequestEvent& request, const std::
     Window window;
     Atom property;
   } deleted{request.requestor, request.property};
+  const auto deletion = [](::Display*, XEvent* n, XPointer arg) -> Bool {
+    const auto* d = reinterpret_cast<const Deleted*>(arg);
+    return n->type == PropertyNotify && n->xproperty.window == d->window && n->xproperty.atom == d->property &&
+           n->xproperty.state == PropertyDelete;
+  };
   const auto taken = [&] {
     // A requestor that takes no piece for 5 s (or twice the delay), or
     // answers the drag, has given up.
@@ -203,21 +244,13 @@ void XdndSource::SendInPieces(const XSelectionRequestEvent& request, const std::
         std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(5.0, 2 * fPieceDelay));
     XEvent e;
     for (;;) {
-      while (XCheckIfEvent(
-          fDisplay, &e,
-          [](::Display*, XEvent* n, XPointer arg) -> Bool {
-            const auto* d = reinterpret_cast<const Deleted*>(arg);
-            return n->type == PropertyNotify && n->xproperty.window == d->window &&
-                   n->xproperty.atom == d->property && n->xproperty.state == PropertyDelete;
-          },
-          reinterpret_cast<XPointer>(&deleted))) {
-        return true;
-      }
+      while (XCheckIfEvent(fDisplay, &e, deletion, reinterpret_cast<XPointer>(&deleted))) return true;
       // The target answered meanwhile: it wants no more.
       if (XCheckTypedWindowEvent(fDisplay, fWindow, ClientMessage, &e)) {
         XPutBackEvent(fDisplay, &e);
         return false;
       }
+      if (fStop && fStop()) return false;
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       if (left <= 0) return false;
@@ -226,17 +259,69 @@ void XdndSource::SendInPieces(const XSelectionRequestEvent& request, const std::
       XEventsQueued(fDisplay, QueuedAfterReading);
     }
   };
-  // The pieces, then an empty one that ends the transfer.
-  for (size_t at = 0;; at += piece) {
-    if (!taken()) break;
-    if (at > 0 && fPieceDelay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(fPieceDelay));
-    const size_t n = at < data.size() ? std::min(piece, data.size() - at) : 0;
-    XChangeProperty(fDisplay, request.requestor, request.property, request.target, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data() + std::min(at, data.size())), int(n));
-    XFlush(fDisplay);
-    if (n == 0) break;
+  const auto bytesOf = [&](size_t at) {
+    return at < data.size() ? std::min(piece, data.size() - at) : size_t(0);
+  };
+  if (fFault == PieceFault::kAllAtOnce) {
+    // Once the marker is taken, every piece at once, the server grabbed so
+    // that the target reads only what stands last.
+    if (taken()) {
+      XGrabServer(fDisplay);
+      for (size_t at = 0, n = 1;; at += piece, ++n) {
+        const size_t bytes = bytesOf(at);
+        WritePiece(request, n, data.data() + std::min(at, data.size()), bytes);
+        if (bytes == 0) break;
+      }
+      XUngrabServer(fDisplay);
+      XFlush(fDisplay);
+    }
+  } else {
+    // The pieces, then an empty one that ends the transfer.
+    for (size_t at = 0, n = 1;; at += piece, ++n) {
+      if (!taken()) break;
+      if (at > 0 && fPieceDelay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(fPieceDelay));
+      const size_t bytes = fFault == PieceFault::kEndEarly && n == fFaultPiece ? 0 : bytesOf(at);
+      WritePiece(request, n, data.data() + std::min(at, data.size()), bytes);
+      if (bytes == 0) break;
+      if (fFault == PieceFault::kGone && n == fFaultPiece) {
+        // The deletion of the piece was the source's own, not a request
+        // for the next.
+        XSync(fDisplay, False);
+        XEvent e;
+        XCheckIfEvent(fDisplay, &e, deletion, reinterpret_cast<XPointer>(&deleted));
+      }
+    }
   }
   XSelectInput(fDisplay, request.requestor, NoEventMask);
+  XFlush(fDisplay);
+}
+
+void XdndSource::WritePiece(const XSelectionRequestEvent& request, size_t n, const char* bytes, size_t size) {
+  ++fPiecesWritten;
+  const bool faulty = n == fFaultPiece;
+  const auto* items = reinterpret_cast<const unsigned char*>(bytes);
+  if (faulty && fFault == PieceFault::kMarker) {
+    const long announced = long(size);
+    XChangeProperty(fDisplay, request.requestor, request.property, Intern("INCR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&announced), 1);
+  } else if (faulty && fFault == PieceFault::kWideItems) {
+    // Xlib takes 16-bit items as shorts.
+    std::vector<short> wide(size / 2);
+    std::memcpy(wide.data(), bytes, wide.size() * sizeof(short));
+    XChangeProperty(fDisplay, request.requestor, request.property, request.target, 16, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(wide.data()), int(wide.size()));
+  } else {
+    Atom type = request.target;
+    if (faulty && fFault == PieceFault::kOtherType)
+      type = request.target == XA_STRING ? Intern("UTF8_STRING") : XA_STRING;
+    const bool gone = faulty && fFault == PieceFault::kGone;
+    if (gone) XGrabServer(fDisplay);
+    XChangeProperty(fDisplay, request.requestor, request.property, type, 8, PropModeReplace, items, int(size));
+    if (gone) {
+      XDeleteProperty(fDisplay, request.requestor, request.property);
+      XUngrabServer(fDisplay);
+    }
+  }
   XFlush(fDisplay);
 }
 
@@ -249,17 +334,19 @@ XdndSource::Answer XdndSource::Await(Atom messageType, double seconds) {
       XNextEvent(fDisplay, &e);
       if (e.type == SelectionRequest) {
         AnswerRequest(e.xselectionrequest);
-      } else if (e.type == ClientMessage && e.xclient.message_type == messageType && e.xclient.window == fWindow) {
+      } else if (messageType != None && e.type == ClientMessage && e.xclient.message_type == messageType &&
+                 e.xclient.window == fWindow) {
         answer.came = true;
         answer.accepted = (e.xclient.data.l[1] & 1) != 0;
         answer.action = NameOf(Atom(e.xclient.data.l[messageType == Intern("XdndStatus") ? 4 : 2]));
         return answer;
       }
     }
+    if (fStop && fStop()) return answer;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return answer;
     pollfd fd{ConnectionNumber(fDisplay), POLLIN, 0};
-    ::poll(&fd, 1, int(left));
+    ::poll(&fd, 1, int(fStop ? std::min<long long>(left, 5) : left));
   }
 }

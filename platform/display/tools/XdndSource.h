@@ -3,14 +3,17 @@
 // its own, sends XdndEnter, XdndPosition, XdndLeave and XdndDrop to a
 // target window as a file manager or an editor does, and answers the
 // target's requests for its data in the forms it offers while it waits for
-// the target's answers (XdndStatus, XdndFinished). The tests of the x11
-// back end drive it from a thread of their own (its own connection), the
-// drawn runs through the program xdragsource.
+// the target's answers (XdndStatus, XdndFinished). It may own CLIPBOARD the
+// same way, as a program that copied, answering the requests of a paste.
+// The tests of the x11 back end drive it from a thread of their own (its
+// own connection), the drawn runs through the program xdragsource.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,9 @@ class XdndSource {
   // A text (UTF-8) as text/plain;charset=utf-8, UTF8_STRING and text/plain
   // (Latin-1, '?' for what it has not).
   static std::vector<Offer> TextOffer(const std::string& utf8);
+  // A copied text (UTF-8) as a clipboard's owner offers it: UTF8_STRING and
+  // STRING (Latin-1).
+  static std::vector<Offer> ClipboardTextOffer(const std::string& utf8);
   // The file address of an absolute path.
   static std::string FileAddress(const std::string& path);
   // The most bytes of data that one request to `display`'s server carries.
@@ -64,6 +70,26 @@ class XdndSource {
     fPieceBytes = bytes;
     fPieceDelay = seconds;
   }
+  // What goes wrong in data sent in pieces, as a broken or hostile source
+  // sends them; piece n is the n-th piece of data (1-based).
+  enum class PieceFault : uint8_t {
+    kNone,
+    kMarker,     // piece n is a second INCR marker (type INCR, format 32)
+    kOtherType,  // piece n has its bytes as another type (STRING, or
+                 // UTF8_STRING where STRING was asked)
+    kWideItems,  // piece n has its bytes as 16-bit items of the type asked
+    kGone,       // piece n is written and deleted before the target can
+                 // read it (the server grabbed meanwhile)
+    kEndEarly,   // the empty piece that ends the data comes in place of
+                 // piece n: fewer bytes than the marker announced
+    kAllAtOnce,  // every piece and the end written at once, each over the
+                 // last, without waiting for the target to take one (the
+                 // server grabbed meanwhile)
+  };
+  void SetPieceFault(PieceFault fault, size_t piece = 0) {
+    fFault = fault;
+    fFaultPiece = piece;
+  }
   // Data are given whole in one property however large (WriteWhole), never
   // in pieces, as a source that writes a large text with big requests does;
   // this wins over SetPieces.
@@ -88,16 +114,33 @@ class XdndSource {
   // requests meanwhile.
   Answer Drop(double seconds = 5);
 
-  // How many requests for the data the target made, and which forms.
+  // Owns CLIPBOARD with `offers`, as a program that copied them: a paste
+  // asks for them as a drop's target does (TARGETS: the offers' forms).
+  void OwnClipboard(const std::vector<Offer>& offers);
+  // Answers the requests for the data until `stop` says so (asked every
+  // few milliseconds, and while a transfer in pieces waits) or `seconds`
+  // have passed.
+  void Serve(const std::function<bool()>& stop, double seconds);
+
+  // How many requests for the data the target made, and which forms (a
+  // request for TARGETS among them).
   const std::vector<std::string>& Requested() const { return fRequested; }
+  // How many pieces of data (the end among them) it wrote.
+  size_t PiecesWritten() const { return fPiecesWritten; }
   Window GetWindow() const { return fWindow; }
 
  private:
+  // Waits up to `seconds` for the client message `messageType` from the
+  // target (None: none, until `stop`), answering requests meanwhile.
   Answer Await(Atom messageType, double seconds);
+  // The offers' forms, TARGETS first, as a requestor reads them.
+  void AnswerTargets(const XSelectionRequestEvent& request);
   void AnswerRequest(const XSelectionRequestEvent& request);
-  // Sends `data` in pieces to the requestor's property (INCR); gives up
-  // when the requestor takes a piece no more.
+  // Sends `data` in pieces to the requestor's property (INCR), as the
+  // fault says; gives up when the requestor takes a piece no more.
   void SendInPieces(const XSelectionRequestEvent& request, const std::string& data);
+  // Writes piece n (`bytes` of the data, empty: the end) as the fault says.
+  void WritePiece(const XSelectionRequestEvent& request, size_t n, const char* bytes, size_t size);
   void Send(Atom messageType, long l1, long l2, long l3, long l4);
   Time ServerTime();
   std::string NameOf(Atom atom);
@@ -118,6 +161,11 @@ class XdndSource {
   double fPieceDelay = 0;
   bool fWhole = false;
   bool fBeforehand = false;
+  PieceFault fFault = PieceFault::kNone;
+  size_t fFaultPiece = 0;
+  size_t fPiecesWritten = 0;
+  // Asked while the source waits (Serve): whether to stop.
+  std::function<bool()> fStop;
   // Which offers' data wait on the target's window.
   std::vector<bool> fWaiting;
 };

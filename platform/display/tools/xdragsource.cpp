@@ -2,8 +2,10 @@
 // does, through the desktop's drag-and-drop protocol (XdndSource.h), for
 // the drawn runs.
 //
-//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole]
+//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole]
 //               (--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...
+//   xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole]
+//               (--text TEXT | --text-file FILE)
 //
 // The drag enters WINDOW (an X window id), moves through the points H,V
 // (relative to WINDOW's top left), printing the target's answer to each:
@@ -19,6 +21,17 @@
 // transfer), each SECONDS after the target took the one before (a slow
 // source); --whole gives them in one property however large (big
 // requests), where data too large for one request otherwise go in pieces.
+// --fault breaks the pieces as a broken or hostile source does, at piece N
+// (1-based; XdndSource::PieceFault): "marker" (an INCR marker in its
+// place), "other-type" (its bytes as STRING), "wide-items" (as 16-bit
+// items), "gone" (written and deleted before it can be read), "end-early"
+// (the end in its place), "all-at-once" (every piece written at once, each
+// over the last; N unused).
+// With --clipboard it owns CLIPBOARD with the text (UTF8_STRING and
+// STRING), as a program that copied it, prints "owning" and answers the
+// requests of pastes until a line (or the end) comes on standard input;
+// then it prints "requested" and the forms asked for, in order (TARGETS
+// among them), and ends with 0.
 // Exit status 0 when the drop was taken (or the drag left), 1 when it was
 // refused or not answered, 2 on wrong use or no display.
 #include "platform/display/tools/XdndSource.h"
@@ -30,6 +43,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -49,9 +63,34 @@ bool ReadFile(const char* path, std::string& bytes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole] "
-               "(--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n");
+               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] "
+               "(--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n"
+               "       xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] "
+               "(--text TEXT | --text-file FILE)\n");
   return 2;
+}
+
+// The fault named `name`; false for none of them.
+bool FaultNamed(const std::string& name, XdndSource::PieceFault& fault) {
+  using F = XdndSource::PieceFault;
+  const struct {
+    const char* name;
+    F fault;
+  } faults[] = {{"marker", F::kMarker},       {"other-type", F::kOtherType}, {"wide-items", F::kWideItems},
+                {"gone", F::kGone},           {"end-early", F::kEndEarly},   {"all-at-once", F::kAllAtOnce}};
+  for (const auto& f : faults) {
+    if (name == f.name) {
+      fault = f.fault;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether standard input has a line, or its end, to read.
+bool InputWaits() {
+  pollfd in{0, POLLIN, 0};
+  return ::poll(&in, 1, 0) > 0;
 }
 
 void Print(const char* step, const XdndSource::Answer& answer) {
@@ -65,11 +104,15 @@ void Print(const char* step, const XdndSource::Answer& answer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) return Usage();
-  const Window target = Window(std::strtoul(argv[1], nullptr, 0));
+  if (argc < 3) return Usage();
+  const bool clipboard = std::strcmp(argv[1], "--clipboard") == 0;
+  if (!clipboard && argc < 5) return Usage();
+  const Window target = clipboard ? 0 : Window(std::strtoul(argv[1], nullptr, 0));
   bool hold = false, whole = false;
   size_t pieceBytes = 0;
   double pieceDelay = 0;
+  XdndSource::PieceFault fault = XdndSource::PieceFault::kNone;
+  size_t faultPiece = 0;
   std::vector<XdndSource::Offer> offers;
   std::vector<std::pair<int, int>> points;
   int i = 2;
@@ -78,6 +121,11 @@ int main(int argc, char** argv) {
       hold = true;
     } else if (std::strcmp(argv[i], "--pieces") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%zu,%lf", &pieceBytes, &pieceDelay) != 2 || pieceBytes == 0) return Usage();
+    } else if (std::strcmp(argv[i], "--fault") == 0 && i + 1 < argc) {
+      const std::string named = argv[++i];
+      const size_t comma = named.find(',');
+      if (comma == std::string::npos || !FaultNamed(named.substr(0, comma), fault)) return Usage();
+      faultPiece = std::strtoul(named.c_str() + comma + 1, nullptr, 10);
     } else if (std::strcmp(argv[i], "--whole") == 0) {
       whole = true;
     } else if (std::strcmp(argv[i], "--uri-list") == 0 && i + 1 < argc) {
@@ -87,10 +135,10 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--text-file") == 0 && i + 1 < argc) {
       std::string text;
       if (!ReadFile(argv[++i], text)) return Usage();
-      offers = XdndSource::TextOffer(text);
+      offers = clipboard ? XdndSource::ClipboardTextOffer(text) : XdndSource::TextOffer(text);
     } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
-      offers = XdndSource::TextOffer(argv[++i]);
-    } else if (std::strcmp(argv[i], "--files") == 0) {
+      offers = clipboard ? XdndSource::ClipboardTextOffer(argv[++i]) : XdndSource::TextOffer(argv[++i]);
+    } else if (std::strcmp(argv[i], "--files") == 0 && !clipboard) {
       std::vector<std::string> paths;
       while (i + 1 < argc && std::strcmp(argv[i + 1], "--") != 0) paths.push_back(argv[++i]);
       offers = XdndSource::FilesOffer(paths);
@@ -103,7 +151,9 @@ int main(int argc, char** argv) {
     if (std::sscanf(argv[i], "%d,%d", &h, &v) != 2) return Usage();
     points.emplace_back(h, v);
   }
-  if (target == 0 || offers.empty() || points.empty() || (whole && pieceBytes > 0)) return Usage();
+  if (offers.empty() || (whole && pieceBytes > 0) || (fault != XdndSource::PieceFault::kNone && pieceBytes == 0))
+    return Usage();
+  if (clipboard ? hold || !points.empty() : target == 0 || points.empty()) return Usage();
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -115,29 +165,43 @@ int main(int argc, char** argv) {
   {
     XdndSource source(display);
     if (pieceBytes > 0) source.SetPieces(pieceBytes, pieceDelay);
+    source.SetPieceFault(fault, faultPiece);
     source.SetWhole(whole);
-    source.Enter(target, offers);
-    for (const auto& [h, v] : points) {
-      int rootH = h, rootV = v;
-      Window child = None;
-      XTranslateCoordinates(display, target, DefaultRootWindow(display), h, v, &rootH, &rootV, &child);
-      Print("status", source.Position(rootH, rootV));
-    }
-    std::string command = "drop";
-    if (hold) {
-      std::printf("holding\n");
+    if (clipboard) {
+      source.OwnClipboard(offers);
+      std::printf("owning\n");
       std::fflush(stdout);
-      if (!std::getline(std::cin, command)) command.clear();
-    }
-    if (command == "drop") {
-      const XdndSource::Answer finished = source.Drop();
-      Print("finished", finished);
-      status = finished.came && finished.accepted ? 0 : 1;
-    } else {
-      source.Leave();
-      XSync(display, False);
-      std::printf("left\n");
+      // A day at most: the run that started it ends it.
+      source.Serve(InputWaits, 86400);
+      std::printf("requested");
+      for (const std::string& form : source.Requested()) std::printf(" %s", form.c_str());
+      std::printf("\n");
+      std::fflush(stdout);
       status = 0;
+    } else {
+      source.Enter(target, offers);
+      for (const auto& [h, v] : points) {
+        int rootH = h, rootV = v;
+        Window child = None;
+        XTranslateCoordinates(display, target, DefaultRootWindow(display), h, v, &rootH, &rootV, &child);
+        Print("status", source.Position(rootH, rootV));
+      }
+      std::string command = "drop";
+      if (hold) {
+        std::printf("holding\n");
+        std::fflush(stdout);
+        if (!std::getline(std::cin, command)) command.clear();
+      }
+      if (command == "drop") {
+        const XdndSource::Answer finished = source.Drop();
+        Print("finished", finished);
+        status = finished.came && finished.accepted ? 0 : 1;
+      } else {
+        source.Leave();
+        XSync(display, False);
+        std::printf("left\n");
+        status = 0;
+      }
     }
   }
   XCloseDisplay(display);

@@ -2,12 +2,14 @@
 // the meeting place with other programs.
 #include "platform/managers/Scrap.h"
 #include "platform/display/Display.h"
+#include "platform/display/OffscreenDisplay.h"
 #include "platform/quickdraw/Pictures.h"
 #include "platform/quickdraw/tests/PictureBytes.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,72 @@ TEST(Scrap, AnotherProgramsTextArrives) {
   // Reading again changes nothing more.
   Read(kText, &n);
   EXPECT_EQ(InfoScrap()->scrapCount, count + 1);
+}
+
+// A display that counts the reads of its clipboard's data and the
+// questions about its kinds.
+class TCountingDisplay : public OffscreenDisplay {
+ public:
+  ClipboardContents GetClipboard() const override {
+    ++reads;
+    return OffscreenDisplay::GetClipboard();
+  }
+  ClipboardKinds PeekClipboard() const override {
+    ++peeks;
+    return OffscreenDisplay::PeekClipboard();
+  }
+  mutable int reads = 0, peeks = 0;
+};
+
+// Another program's clipboard is read once for each change of hands, when
+// its data are first asked for: the Edit menu's check (ScrapOffers) asks
+// only which kinds it holds, once, and neither the count nor the program's
+// own copies read it. A text another program gave that was refused whole
+// is offered (so that a paste says why) but is no item.
+TEST(Scrap, AnotherProgramsClipboardIsReadOnceForEachChangeOfHands) {
+  auto made = std::make_unique<TCountingDisplay>();
+  TCountingDisplay& display = *made;
+  InstallDisplay(std::move(made));
+  ZeroScrap();
+  PutScrap(4, kText, "mine");
+  int32_t n = 0;
+  EXPECT_EQ(Read(kText, &n), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  const int16_t count = InfoScrap()->scrapCount;
+  EXPECT_EQ(display.reads, 0);
+
+  display.SetClipboard(ClipboardContents{"theirs", {}});
+  EXPECT_EQ(InfoScrap()->scrapCount, count + 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(ScrapOffers(kText));
+    EXPECT_FALSE(ScrapOffers(kPict));
+    EXPECT_FALSE(ScrapOffers(FourCharCode("OBJ ")));
+  }
+  EXPECT_EQ(display.peeks, 1);
+  EXPECT_EQ(display.reads, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(kText, &n), (std::vector<uint8_t>{'t', 'h', 'e', 'i', 'r', 's'}));
+  int32_t offset = 0;
+  EXPECT_EQ(GetScrap(nullptr, kText, &offset), 6);
+  EXPECT_TRUE(ScrapOffers(kText));
+  EXPECT_EQ(InfoScrap()->scrapCount, count + 1);
+  EXPECT_EQ(display.reads, 1);
+  EXPECT_EQ(display.peeks, 1);
+
+  display.SetClipboard(ClipboardContents{"", {}, TransferRefusal::kTooLarge});
+  EXPECT_TRUE(ScrapOffers(kText));
+  Read(kText, &n);
+  EXPECT_EQ(n, noTypeErr);
+  EXPECT_EQ(ScrapTextRefusal(), TransferRefusal::kTooLarge);
+  EXPECT_TRUE(ScrapOffers(kText));
+  EXPECT_EQ(display.reads, 2);
+  EXPECT_EQ(InfoScrap()->scrapCount, count + 2);
+
+  // The program's own copy: nothing is read back, the refusal is gone.
+  ZeroScrap();
+  PutScrap(2, kText, "GG");
+  EXPECT_EQ(Read(kText, &n), (std::vector<uint8_t>{'G', 'G'}));
+  EXPECT_EQ(ScrapTextRefusal(), TransferRefusal::kNone);
+  EXPECT_EQ(display.reads, 2);
+  EXPECT_EQ(display.GetClipboard().text, "GG");
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Texts another program gives that the program refuses whole, dropped and
+# pasted, on a real X server (a private Xvfb with the window manager
+# openbox), in one start of the program: the test kit's own drag source
+# (xdragsource) drags them onto the frame, and as a program that copied
+# (--clipboard) owns the clipboard and notes the forms each paste asks it
+# for. Each refusal says why in the error alert, after the source heard
+# it; Return answers the alert, and the design stays as it was:
+#  01 a text of 1,000,000 bases in pieces of 100,000, whose third the
+#     source wrote and deleted before it could be read, dropped on a new
+#     design's editor: refused at the place and at the drop; the alert says
+#     that the text did not arrive whole (transfers-01-not-whole.png);
+#  02 a text of 17,000,000 bases in pieces of 4 MiB, whose start announces
+#     them, dropped there: refused; the alert says that the text is too
+#     large (transfers-02-too-large-drop.png);
+#  03 the same text copied by another program: Control+V asks it for the
+#     forms it offers and for its text once (TARGETS, UTF8_STRING: no
+#     STRING after the text was refused for its size); the alert says the
+#     same words as the drop's (transfers-03-too-large-paste.png);
+#  04 1,000 bases copied in pieces of 100: Control+V pastes them, asking
+#     the same once each (transfers-04-pasted.png).
+# The design's length is read through the program's scripting; closing the
+# frame asks about the changed design, and Don't Save ends the program
+# with 0. The alerts' pictures were looked at by a person; the run compares
+# them with each other (the words of 02 and 03 alike, of 01 other).
+# Usage (under dbus-run-session):
+#   transfers_x11.sh OVXToXML xframe scripts-folder xdragsource TMPDIR [SCREENSHOT-FOLDER]
+# The screenshots stay in SCREENSHOT-FOLDER (the scratch folder when none is
+# given). Exit 77 (skipped) when Xvfb, openbox, xdotool or import is missing.
+set -euo pipefail
+. "$(dirname "$0")/../../../scripts/e2e_kit.sh"
+need_tools Xvfb xdotool import convert openbox
+program=$1 xframe=$2 scripts=$3 xdrag=$4
+start_work "$5" transfers-x11
+shots=${6:-$work}
+mkdir -p "$shots" "$work/home" "$work/files"
+rm -f "$shots"/transfers-*.png
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+
+files=$work/files
+head -c 17000000 /dev/zero | tr '\0' g >"$files/long.txt"
+head -c 1000000 "$files/long.txt" >"$files/million.txt"
+head -c 1000 /dev/zero | tr '\0' c >"$files/thousand.txt"
+
+start_private_xvfb "$work"
+start_window_manager
+start_program_shown "$program" "$xframe" "$scripts"
+
+# Where things are (as in drops_x11, measured on its pictures): the
+# design's editor from 57, 144 to 767, 563, base columns 7 pixels wide from
+# h 59 in blocks of 10, rows 14 pixels high from v 144; the error alert in
+# the shared layout of alerts (e2e_kit's alert_crop).
+black=000000 white=FFFFFF navy=000080
+editor=400,300
+
+xdotool key --window "$id" ctrl+n
+shoot_until "$work/new.png" "the new design was not drawn" "300,30=$navy" "$editor=$white"
+
+# Another program owning the clipboard with the text of FILE (xdragsource
+# --clipboard, its further arguments ARGS... before FILE), until
+# clipboard_owner_ends; `owner` is its process id.
+clipboard_owner() {
+  local file=$1
+  shift
+  rm -f "$work/owner.fifo" "$work/owner.out"
+  mkfifo "$work/owner.fifo"
+  "$xdrag" --clipboard "$@" --text-file "$file" <"$work/owner.fifo" >"$work/owner.out" 2>&1 &
+  owner=$!
+  exec 9>"$work/owner.fifo"
+  for _ in $(seq 200); do grep -q '^owning' "$work/owner.out" && break; sleep 0.05; done
+  grep -q '^owning' "$work/owner.out" || fail "the clipboard's owner did not start: $(cat "$work/owner.out")"
+}
+# Ends the owner; `requested` is set to the forms it was asked for.
+clipboard_owner_ends() {
+  echo end >&9
+  exec 9>&-
+  wait "$owner" || fail "the clipboard's owner ended with $?"
+  requested=$(sed -n 's/^requested *//p' "$work/owner.out")
+}
+
+# 01: pieces that do not make the whole.
+photograph "$work/before-01.png"
+drag_onto "$xdrag" refuse "" --pieces 100000,0 --fault gone,3 --text-file "$files/million.txt" -- 300,300
+expect "$finished" refuse "the drop of 1,000,000 bases whose third piece was gone"
+answer_alert "$work/before-01.png" "$shots/transfers-01-not-whole.png" "the alert of a text not given whole"
+wait_for_design_length "$scripts" 0
+
+# 02: a text whose start announces more than the program takes.
+photograph "$work/before-02.png"
+drag_onto "$xdrag" refuse "" --pieces 4194304,0 --text-file "$files/long.txt" -- 300,300
+expect "$finished" refuse "the drop of 17,000,000 bases"
+answer_alert "$work/before-02.png" "$shots/transfers-02-too-large-drop.png" "the alert of a dropped text too large"
+wait_for_design_length "$scripts" 0
+same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-02-too-large-drop.png" &&
+  fail "the alerts of a text not whole and of one too large say the same"
+
+# 03: the same text pasted.
+clipboard_owner "$files/long.txt" --pieces 4194304,0
+photograph "$work/before-03.png"
+xdotool key --window "$id" ctrl+v
+answer_alert "$work/before-03.png" "$shots/transfers-03-too-large-paste.png" "the alert of a pasted text too large"
+clipboard_owner_ends
+expect "$requested" "TARGETS UTF8_STRING" "the forms the refused paste asked for"
+same_crop "$alert_crop" "$shots/transfers-02-too-large-drop.png" "$shots/transfers-03-too-large-paste.png" ||
+  fail "the alert of the paste does not say what the drop's said"
+wait_for_design_length "$scripts" 0
+
+# 04: a text that makes its whole, pasted: 1,000 C's, selected (the first
+# row's first base and the last row's last one highlighted).
+clipboard_owner "$files/thousand.txt" --pieces 100,0
+xdotool key --window "$id" ctrl+v
+wait_for_design_length "$scripts" 1000
+clipboard_owner_ends
+expect "$requested" "TARGETS UTF8_STRING" "the forms the paste asked for"
+shoot_until "$shots/transfers-04-pasted.png" "the pasted bases were not drawn" "62,145!$white"
+
+# The window manager's close: the quit asks whether to save the changed
+# design ("Don't Save" at 388, 275 of its alert); the program ends with 0.
+before=$(signature "$shots/transfers-04-pasted.png" "$alert_crop")
+"$xframe" close "$id"
+shoot_until_changed "$work/quit.png" "the quit did not ask about the changed design" "$alert_crop" "$before"
+xdotool mousemove --window "$id" 388 275 click 1
+wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
+server=""
+expect "$code" "0" "the exit status after the frame was closed"
+echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted"
