@@ -425,6 +425,52 @@ TEST_F(BatchTest, AMemberWhoseFileHoldsNoSequenceSaysSo) {
   }
 }
 
+// A drop tells the batch's view of its members once, however many files it
+// brings (each telling walks every member: once a member, a drop of 60,000
+// files took 18.7 s); so do its undo and redo, and the files chosen by Add.
+// A file the batch may not take is left out of the drop's members.
+TEST_F(BatchTest, ADropTellsTheViewOnceWhateverItBrings) {
+  struct CountingView : MBatchView {
+    void MembersAdded() override { ++added; }
+    void MembersRemoved() override { ++removed; }
+    void UpdateButtons() override {}
+    void UpdateRunButton() override {}
+    int added = 0, removed = 0;
+  } view;
+  batch->SetBatchView(&view);
+  const FSSpec file = SequenceFile("one.txt", {"one"});
+  std::vector<HFSFlavor> items(500);
+  for (HFSFlavor& item : items) {
+    item.fileType = FourCharCode("TEXT");
+    item.fileSpec = file;
+  }
+  items[7].fileType = FourCharCode("PICT");
+  auto* drop = new TBatchDropCommand;
+  drop->IBatchDropCommand(batch, items);
+  EXPECT_EQ(batch->CountMembers(), 499);
+  EXPECT_EQ(drop->GetRefusals().CountGiven(), 500);
+  EXPECT_EQ(drop->GetRefusals().CountRefused(), 1);
+  EXPECT_EQ(view.added, 1);
+  app.PostCommand(drop);
+  app.RunUntilIdle();
+  app.DoMenuCommand(cUndo);
+  EXPECT_EQ(batch->CountMembers(), 0);
+  EXPECT_EQ(view.removed, 1);
+  app.DoMenuCommand(cUndo);  // redo
+  EXPECT_EQ(batch->CountMembers(), 499);
+  EXPECT_EQ(view.added, 2);
+  batch->AddMembersForFiles(std::vector<FSSpec>(48, file));
+  EXPECT_EQ(batch->CountMembers(), 547);
+  EXPECT_EQ(view.added, 3);
+  // One member added or removed alone is told alone.
+  auto* remove = new TBatchDeleteCommand;
+  remove->IBatchDeleteCommand(batch, 3);
+  app.PostCommand(remove);
+  app.RunUntilIdle();
+  EXPECT_EQ(view.removed, 2);
+  batch->SetBatchView(nullptr);
+}
+
 TEST_F(BatchTest, DragIsAcceptedOnlyWhenEveryItemIsAFile) {
   const OSType hfs = FourCharCode("hfs ");
   const OSType text = FourCharCode("TEXT");

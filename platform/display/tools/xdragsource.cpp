@@ -2,7 +2,7 @@
 // does, through the desktop's drag-and-drop protocol (XdndSource.h), for
 // the drawn runs.
 //
-//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole]
+//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole | --beforehand]
 //               (--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...
 //
 // The drag enters WINDOW (an X window id), moves through the points H,V
@@ -18,7 +18,10 @@
 // --pieces sends the data in pieces of at most BYTES (the incremental
 // transfer), each SECONDS after the target took the one before (a slow
 // source); --whole gives them in one property however large (big
-// requests), where data too large for one request otherwise go in pieces.
+// requests), where data too large for one request otherwise go in pieces;
+// --beforehand gives them whole and puts them on WINDOW when the drag
+// enters, so that a request for them is answered at once however long they
+// are and however loaded the machine.
 // Exit status 0 when the drop was taken (or the drag left), 1 when it was
 // refused or not answered, 2 on wrong use or no display.
 #include "platform/display/tools/XdndSource.h"
@@ -49,7 +52,7 @@ bool ReadFile(const char* path, std::string& bytes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole] "
+               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS | --whole | --beforehand] "
                "(--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n");
   return 2;
 }
@@ -67,7 +70,7 @@ void Print(const char* step, const XdndSource::Answer& answer) {
 int main(int argc, char** argv) {
   if (argc < 5) return Usage();
   const Window target = Window(std::strtoul(argv[1], nullptr, 0));
-  bool hold = false, whole = false;
+  bool hold = false, whole = false, beforehand = false;
   size_t pieceBytes = 0;
   double pieceDelay = 0;
   std::vector<XdndSource::Offer> offers;
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%zu,%lf", &pieceBytes, &pieceDelay) != 2 || pieceBytes == 0) return Usage();
     } else if (std::strcmp(argv[i], "--whole") == 0) {
       whole = true;
+    } else if (std::strcmp(argv[i], "--beforehand") == 0) {
+      whole = beforehand = true;
     } else if (std::strcmp(argv[i], "--uri-list") == 0 && i + 1 < argc) {
       std::string list;
       if (!ReadFile(argv[++i], list)) return Usage();
@@ -116,6 +121,7 @@ int main(int argc, char** argv) {
     XdndSource source(display);
     if (pieceBytes > 0) source.SetPieces(pieceBytes, pieceDelay);
     source.SetWhole(whole);
+    source.SetBeforehand(beforehand);
     source.Enter(target, offers);
     for (const auto& [h, v] : points) {
       int rootH = h, rootV = v;
