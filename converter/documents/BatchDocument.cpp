@@ -789,15 +789,13 @@ void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::v
 void TBatchDropCommand::AddDroppedFile(const FSSpec& spec) {
   // The member will read its file only when it is searched or shown: a
   // file it may not read is refused now, in the import's words.
-  int16_t file = 0;
-  if (const OSErr err = FSpOpenDF(&spec, fsRdPerm, &file)) {
+  if (const OSErr err = FSpCheckReadable(&spec)) {
     const int32_t message = err == permErr  ? kUnreadableFileMessage
                             : err == fnfErr ? kDropFileNotThereMessage
                                             : kDropFileNotLookedUpMessage;
     fRefusals.Refused(spec.path, err, message);
     return;
   }
-  FSClose(file);
   AliasHandle alias = nullptr;
   FailOSErr(NewAlias(nullptr, &spec, &alias));
   auto* member = new TDocumentFuture;

@@ -523,16 +523,18 @@ OSErr LookUpForeignFile(FlavorType type, void*, ItemReference item, DragRef drag
   if (err != noErr) return err;
   HFSFlavor file;
   bool folder = false;
+  // A regular file is told in one look, a folder (or what is neither) in
+  // a second.
   err = FSMakeFSSpec(path, &file.fileSpec);
-  if (err == noErr) err = FSpGetCatInfo(&file.fileSpec, &folder);
-  if (err == noErr && !folder) err = FSpCheckRegularFile(&file.fileSpec);
+  if (err == noErr) err = FSpCheckRegularFile(&file.fileSpec);
+  if (err == notAFileErr && FSpGetCatInfo(&file.fileSpec, &folder) == noErr && folder) err = noErr;
   if (err != noErr) return err;
   if (folder) {
     file.fileType = kFolderFileType;
   } else {
-    file.fileType = DroppedFileTypeOf(file.fileSpec);
-    FInfo info;
-    if (FSpGetFInfo(&file.fileSpec, &info) == noErr) file.fileCreator = info.fdCreator;
+    FInfo stored;
+    file.fileType = DroppedFileTypeOf(file.fileSpec, &stored);
+    file.fileCreator = stored.fdCreator;
   }
   const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
   return SetDragItemFlavorData(drag, item, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
