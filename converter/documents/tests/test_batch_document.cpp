@@ -439,6 +439,9 @@ TEST_F(BatchTest, ADropTellsTheViewOnceWhateverItBrings) {
   } view;
   batch->SetBatchView(&view);
   const FSSpec file = SequenceFile("one.txt", {"one"});
+  const FSSpec first = SequenceFile("first.txt", {"first"}), last = SequenceFile("last.txt", {"last"});
+  batch->AddMembersForFiles({first});
+  view.added = 0;
   std::vector<HFSFlavor> items(500);
   for (HFSFlavor& item : items) {
     item.fileType = FourCharCode("TEXT");
@@ -447,21 +450,28 @@ TEST_F(BatchTest, ADropTellsTheViewOnceWhateverItBrings) {
   items[7].fileType = FourCharCode("PICT");
   auto* drop = new TBatchDropCommand;
   drop->IBatchDropCommand(batch, items);
-  EXPECT_EQ(batch->CountMembers(), 499);
+  EXPECT_EQ(batch->CountMembers(), 500);
   EXPECT_EQ(drop->GetRefusals().CountGiven(), 500);
   EXPECT_EQ(drop->GetRefusals().CountRefused(), 1);
   EXPECT_EQ(view.added, 1);
   app.PostCommand(drop);
   app.RunUntilIdle();
+  // Undone after another member came: the drop's members leave, the
+  // others keep their order.
+  batch->AddMembersForFiles({last});
+  TDocumentFuture* firstMember = batch->GetMemberAt(1);
+  TDocumentFuture* lastMember = batch->GetMemberAt(501);
   app.DoMenuCommand(cUndo);
-  EXPECT_EQ(batch->CountMembers(), 0);
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(batch->GetMemberAt(1), firstMember);
+  EXPECT_EQ(batch->GetMemberAt(2), lastMember);
   EXPECT_EQ(view.removed, 1);
   app.DoMenuCommand(cUndo);  // redo
-  EXPECT_EQ(batch->CountMembers(), 499);
-  EXPECT_EQ(view.added, 2);
-  batch->AddMembersForFiles(std::vector<FSSpec>(48, file));
-  EXPECT_EQ(batch->CountMembers(), 547);
+  EXPECT_EQ(batch->CountMembers(), 501);
   EXPECT_EQ(view.added, 3);
+  batch->AddMembersForFiles(std::vector<FSSpec>(48, file));
+  EXPECT_EQ(batch->CountMembers(), 549);
+  EXPECT_EQ(view.added, 4);
   // One member added or removed alone is told alone.
   auto* remove = new TBatchDeleteCommand;
   remove->IBatchDeleteCommand(batch, 3);
