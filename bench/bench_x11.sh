@@ -3,7 +3,8 @@
 #  1. presenting a full 1024 x 768 screen, and one field-sized rectangle,
 #     until the server has carried it out (bench_display, Google Benchmark);
 #     the answer to another program's drag of 1,000 to 440,000 files over a
-#     design and a batch (bench_drops);
+#     design and a batch, and what a drop of 10,000 and 60,000 files takes
+#     on a batch and on Find and Exclude Similar's list (bench_drops);
 #  2. the first frame on screen: RUNS runs of the desktop program (OVXToXML
 #     on a private session bus, fresh configuration), each timed by xframe
 #     from the start to its frame being mapped (the frame starts minimised,

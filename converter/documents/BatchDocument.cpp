@@ -29,8 +29,6 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Alerts.h"
-#include "platform/toolbox/FileAccess.h"
-#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"
@@ -40,6 +38,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 int16_t gBatchUntitledCount = 1;
 // A test starts from the numbering of a fresh program.
@@ -74,6 +73,12 @@ const BatchMemberKind* FindBatchMemberKind(int16_t kind) {
 }
 
 bool IsBatchFileType(OSType type) { return IsImportableFileType(type); }
+
+const CDroppedFileKinds& DroppedSequenceFileKinds() {
+  static const CDroppedFileKinds kinds{&IsImportableFileType, paramErr, kDropNotSequenceFileMessage,
+                                       kDropFolderWithoutSequenceMessage, kDropFolderNotListedMessage};
+  return kinds;
+}
 
 // ---- the member ---------------------------------------------------------------------------
 
@@ -151,6 +156,7 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
 void TDocumentFuture::MakeExtraMembers() {
   // The entries are freed whatever happens to the members made of them.
   CScopeExit empty([] { EmptyFurtherEntries(); });
+  TBatchPCRDocument::CMemberChanges changes(*fBatch);
   for (ArrayIndex i = 1; i <= gImportFiles->GetSize(); ++i) {
     auto* source = dynamic_cast<MTempDataSource*>(static_cast<TObject*>(gImportFiles->At(i)));
     if (!source) continue;
@@ -441,11 +447,23 @@ void TBatchPCRDocument::DoUpdate(ChangeID change, TObject* changedObject, TObjec
 
 void TBatchPCRDocument::MemberWindowClosed(TOVDocument* member) { FinishMemberOf(member); }
 
+TBatchPCRDocument::CMemberChanges::~CMemberChanges() noexcept(false) {
+  if (--fBatch.fHeldChanges > 0) return;
+  const bool added = fBatch.fAddedWhileHeld, removed = fBatch.fRemovedWhileHeld;
+  fBatch.fAddedWhileHeld = fBatch.fRemovedWhileHeld = false;
+  if (!fBatch.fBatchView) return;
+  if (removed) fBatch.fBatchView->MembersRemoved();
+  if (added) fBatch.fBatchView->MembersAdded();
+}
+
 void TBatchPCRDocument::AddMember(TDocumentFuture* member) {
   FailNIL(member);
   member->fBatch = this;
   fMembers.push_back(member);
-  if (fBatchView) fBatchView->MembersAdded();
+  if (fHeldChanges > 0)
+    fAddedWhileHeld = true;
+  else if (fBatchView)
+    fBatchView->MembersAdded();
 }
 
 void TBatchPCRDocument::RemoveMember(TDocumentFuture* member) {
@@ -456,7 +474,21 @@ void TBatchPCRDocument::RemoveMember(TDocumentFuture* member) {
     fRunningMember = nullptr;
     fRunningDocument = nullptr;
   }
-  if (fBatchView) fBatchView->MembersRemoved();
+  if (fHeldChanges > 0)
+    fRemovedWhileHeld = true;
+  else if (fBatchView)
+    fBatchView->MembersRemoved();
+}
+
+void TBatchPCRDocument::RemoveMembers(const std::vector<TDocumentFuture*>& members) {
+  const std::unordered_set<TDocumentFuture*> leaving(members.begin(), members.end());
+  CMemberChanges changes(*this);
+  if (std::erase_if(fMembers, [&](TDocumentFuture* m) { return leaving.count(m) != 0; }) == 0) return;
+  if (leaving.count(fRunningMember)) {
+    fRunningMember = nullptr;
+    fRunningDocument = nullptr;
+  }
+  fRemovedWhileHeld = true;
 }
 
 TDocumentFuture* TBatchPCRDocument::GetMemberAt(int32_t row) const {
@@ -548,6 +580,7 @@ void TBatchPCRDocument::AddMembersFromFiles() {
 }
 
 void TBatchPCRDocument::AddMembersForFiles(const std::vector<FSSpec>& files) {
+  CMemberChanges changes(*this);
   for (const FSSpec& file : files) {
     AliasHandle alias = nullptr;
     FailOSErr(NewAlias(nullptr, &file, &alias));
@@ -747,23 +780,22 @@ TBatchDropCommand::~TBatchDropCommand() {
 void TBatchDropCommand::IBatchDropCommand(TBatchPCRDocument* batch, const std::vector<HFSFlavor>& items) {
   ICommand(0, batch, true, true);
   fBatch = batch;
-  for (const HFSFlavor& item : items) {
-    if (item.fileType != kFolderFileType) {
-      AddDroppedFile(item.fileSpec, item.fileType ? item.fileType : DroppedFileTypeOf(item.fileSpec));
-      continue;
-    }
-    // The folder's own files, in name order.
-    std::vector<std::string> names;
-    if (FSpListFolderFiles(&item.fileSpec, &names) != noErr) continue;
-    for (const std::string& name : names) {
-      FSSpec spec;
-      if (FSMakeFSSpec(item.fileSpec.path + "/" + name, &spec) == noErr) AddDroppedFile(spec, DroppedFileTypeOf(spec));
-    }
-  }
+  TBatchPCRDocument::CMemberChanges changes(*batch);
+  OfferDroppedFiles(items, DroppedSequenceFileKinds(), fRefusals, [this](const FSSpec& spec, OSType) {
+    AddDroppedFile(spec);
+  });
 }
 
-void TBatchDropCommand::AddDroppedFile(const FSSpec& spec, OSType type) {
-  if (!IsBatchFileType(type)) return;
+void TBatchDropCommand::AddDroppedFile(const FSSpec& spec) {
+  // The member will read its file only when it is searched or shown: a
+  // file it may not read is refused now, in the import's words.
+  if (const OSErr err = FSpCheckReadable(&spec)) {
+    const int32_t message = err == permErr  ? kUnreadableFileMessage
+                            : err == fnfErr ? kDropFileNotThereMessage
+                                            : kDropFileNotLookedUpMessage;
+    fRefusals.Refused(spec.path, err, message);
+    return;
+  }
   AliasHandle alias = nullptr;
   FailOSErr(NewAlias(nullptr, &spec, &alias));
   auto* member = new TDocumentFuture;
@@ -772,11 +804,12 @@ void TBatchDropCommand::AddDroppedFile(const FSSpec& spec, OSType type) {
 }
 
 void TBatchDropCommand::UndoIt() {
-  for (TDocumentFuture* member : fMembers) fBatch->RemoveMember(member);
+  fBatch->RemoveMembers(fMembers);
   fInBatch = false;
 }
 
 void TBatchDropCommand::RedoIt() {
+  TBatchPCRDocument::CMemberChanges changes(*fBatch);
   for (TDocumentFuture* member : fMembers) fBatch->AddMember(member);
   fInBatch = true;
 }

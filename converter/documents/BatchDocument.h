@@ -23,6 +23,7 @@
 #pragma once
 
 #include "converter/documents/OVDocument.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/managers/Drag.h"
 #include "platform/toolbox/Aliases.h"
@@ -58,6 +59,17 @@ constexpr int32_t kBatchNeedsArchiveMessage = (int32_t(kBatchMessagesID) << 16) 
 constexpr CommandNumber kTargetRepeatInAllCommand = 4003;
 constexpr CommandNumber kFindAndExcludeInAllCommand = 4004;
 constexpr CommandNumber kBatchDeleteCommandNumber = 9005;
+
+// What a drop on a batch or on Find and Exclude Similar's list does not
+// take, in the error alert of CDropRefusals (items of the list of drops,
+// 'STR#' kDropWordsID): a dropped file of no sequence kind, a folder with
+// no sequence file, a folder whose files cannot be listed. Their error is
+// paramErr (a file the list does not take), the listing's own for the last.
+constexpr int32_t kDropNotSequenceFileMessage = (int32_t(kDropWordsID) << 16) | 10;
+constexpr int32_t kDropFolderWithoutSequenceMessage = (int32_t(kDropWordsID) << 16) | 11;
+constexpr int32_t kDropFolderNotListedMessage = (int32_t(kDropWordsID) << 16) | 12;
+// The kinds a drop of sequence files takes (IsImportableFileType).
+const CDroppedFileKinds& DroppedSequenceFileKinds();
 
 // The six member kinds (1..6) and the document-kind command each makes.
 struct BatchMemberKind {
@@ -168,6 +180,9 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   void AddMember(TDocumentFuture* member);
   // Takes the member out without freeing it.
   void RemoveMember(TDocumentFuture* member);
+  // Takes those of the members that are in the batch out, without freeing
+  // them, in one walk of the list.
+  void RemoveMembers(const std::vector<TDocumentFuture*>& members);
   int32_t CountMembers() const { return int32_t(fMembers.size()); }
   TDocumentFuture* GetMemberAt(int32_t row) const;
   void GetMemberName(int32_t row, StringPtr text) const;
@@ -219,6 +234,21 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   TBatchPreferenceDocument* GetPreferences() const { return fPreferences; }
   void SetBatchView(MBatchView* view) { fBatchView = view; }
   MBatchView* GetBatchView() const { return fBatchView; }
+
+  // While one is held, the batch view hears of the members added or
+  // removed once, when the last one held ends: a drop of thousands of files
+  // updates the buttons and the table once, not once a member (each update
+  // walks every member).
+  class CMemberChanges {
+   public:
+    explicit CMemberChanges(TBatchPCRDocument& batch) : fBatch(batch) { ++fBatch.fHeldChanges; }
+    ~CMemberChanges() noexcept(false);
+    CMemberChanges(const CMemberChanges&) = delete;
+    CMemberChanges& operator=(const CMemberChanges&) = delete;
+
+   private:
+    TBatchPCRDocument& fBatch;
+  };
   // The member documents the batch made are titled after their sequence.
   void GetBatchTitle(StringPtr title) const { GetTitle(title); }
 
@@ -226,6 +256,9 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   friend class TDocumentFuture;
   std::vector<TDocumentFuture*> fMembers;
   MBatchView* fBatchView = nullptr;
+  int32_t fHeldChanges = 0;
+  bool fAddedWhileHeld = false;
+  bool fRemovedWhileHeld = false;
   bool fRunning = false;
   TDNAPCRDocument* fRunningDocument = nullptr;
   TDocumentFuture* fRunningMember = nullptr;
@@ -255,6 +288,11 @@ class TBatchDeleteCommand : public TCommand {
 // level deep): a dropped file by the type its flavour carries, a folder's
 // files by the type a dropped file counts as (DroppedFileTypeOf: a picture
 // is not taken); undo takes the members it added out, redo puts them back.
+// A member is made without reading its file, so the drop first asks that
+// each file can be read. What it does not take (a file of another kind, a
+// folder without a sequence file, a file that may not be read: permErr and
+// the import's words for it) is kept in its refusals, which the view
+// settles and says in one alert.
 class TBatchDropCommand : public TCommand {
   CL_DECLARE_CLASS(TBatchDropCommand, TCommand)
 
@@ -269,12 +307,14 @@ class TBatchDropCommand : public TCommand {
   void RedoIt() override;
   void Commit() override;
   const std::vector<TDocumentFuture*>& GetMembers() const { return fMembers; }
+  const CDropRefusals& GetRefusals() const { return fRefusals; }
 
  private:
-  void AddDroppedFile(const FSSpec& spec, OSType type);
+  void AddDroppedFile(const FSSpec& spec);
   TBatchPCRDocument* fBatch = nullptr;
   std::vector<TDocumentFuture*> fMembers;
   bool fInBatch = true;
+  CDropRefusals fRefusals;
 };
 
 // Whether the batch takes a file of this type ('NRV1', 'NRVI', 'DNA ',

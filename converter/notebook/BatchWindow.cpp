@@ -5,6 +5,7 @@
 #include "converter/drawing/DrawObject.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/managers/TextEdit.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -26,6 +27,8 @@ constexpr IDType kGoID = 0x474F2020;            // 'GO  '
 constexpr IDType kSummaryID = 0x53554D20;       // 'SUM '
 constexpr IDType kOrderID = 0x4F524452;         // 'ORDR'
 constexpr IDType kDropFrameID = 0x4652414D;     // 'FRAM'
+constexpr IDType kRowsScrollerID = 0x44534352;  // 'DSCR'
+constexpr IDType kRowsBarID = 0x44424152;       // 'DBAR'
 constexpr int16_t kKindColumn = 2;
 
 struct Column {
@@ -104,6 +107,8 @@ void TBatchView::DoPostCreate(TDocument* document) {
   fGoButton = GetButton(kGoID);
   fSummaryButton = GetButton(kSummaryID);
   fOrderButton = GetButton(kOrderID);
+  auto* rows = FindSubViewAs<TScroller>(kRowsScrollerID);
+  if (auto* bar = FindSubViewAs<TScrollBar>(kRowsBarID); bar && rows) bar->AddScroller(rows);
   if (!fBatch) return;
   fBatch->SetBatchView(this);
   Dim(fDeleteButton, fBatch->IsEmpty(), false);
@@ -127,7 +132,7 @@ void TBatchView::DoEvent(EventNumber eventNumber, TEventHandler* source, const E
   if (source == fAddButton) {
     fBatch->AddMembersFromFiles();
   } else if (source == fDeleteButton) {
-    const int16_t row = fDocList ? fDocList->GetSelectedRow() : 0;
+    const int32_t row = fDocList ? fDocList->GetSelectedRow() : 0;
     if (row >= 1 && row <= fBatch->CountMembers()) {
       auto* command = new TBatchDeleteCommand;
       command->IBatchDeleteCommand(fBatch, row);
@@ -165,9 +170,12 @@ void TBatchView::MembersRemoved() {
   UpdateButtons();
   if (!fDocList) return;
   // The selection moves up one row when it was below row 1, so removing
-  // the last member selects the new last row.
-  const int16_t row = fDocList->GetSelectedRow();
-  fDocList->SelectRow(row > 1 ? int16_t(row - 1) : row);
+  // the last member selects the new last row; after several members went
+  // at once (an undone drop) it stays within the rows left.
+  int32_t row = fDocList->GetSelectedRow();
+  if (row > 1) --row;
+  const int32_t rows = fDocList->GetNumRows();
+  fDocList->SelectRow(rows > 0 ? std::min(row, rows) : row);
 }
 
 void TBatchView::UpdateRunButton() {
@@ -216,17 +224,12 @@ RgnHandle TBatchView::GetDragHiliteRegion() {
 
 TCommand* TBatchView::DoMakeDragDropCommand(CommandNumber number, DragRef drag) {
   if (number != cDrop || !fBatch) return nullptr;
-  std::vector<HFSFlavor> items;
-  for (uint32_t i = 1; i <= CountItems(drag); ++i) {
-    HFSFlavor file;
-    if (GetItemFile(drag, ItemAt(drag, i), &file)) items.push_back(file);
-  }
   auto* command = new TBatchDropCommand;
   CObjectOwner<TBatchDropCommand> owner(command);
-  const int32_t before = fBatch->CountMembers();
-  command->IBatchDropCommand(fBatch, items);
-  // No file the batch takes: the drop is refused.
-  if (fBatch->CountMembers() == before) SettleDrop(drag, false);
+  command->IBatchDropCommand(fBatch, DraggedFiles(drag));
+  // Refused when the batch took no file; what it did not take is said in
+  // one alert, after the source heard that.
+  command->GetRefusals().Settle(drag);
   return owner.HandOn();
 }
 
@@ -282,8 +285,9 @@ void TDocListView::SyncRows(bool redraw) {
   TBatchPCRDocument* batch = Batch();
   const int32_t members = batch ? batch->CountMembers() : 0;
   const int32_t rows = GetNumRows();
-  if (rows < members) InsRowLast(int16_t(members - rows), kBatchRowHeight);
-  if (rows > members) DelRowLast(int16_t(rows - members));
+  if (rows < members) InsRowLast(members - rows, kBatchRowHeight);
+  if (rows > members) DelRowLast(rows - members);
+  if (auto* scroller = dynamic_cast<TScroller*>(GetSuperView())) scroller->FitScrollLimitsTo(*this, redraw);
   if (redraw) ForceRedraw();
 }
 
@@ -324,7 +328,7 @@ void TDocListView::DoMouseCommand(const VPoint& where, const EventRecord& event)
   // A second click on the same row soon after the first is a double click.
   static uint32_t lastWhen = 0;
   static const TDocListView* lastView = nullptr;
-  static int16_t lastRow = 0;
+  static int32_t lastRow = 0;
   const bool doubleClick = lastView == this && lastRow == cell.v && event.when - lastWhen <= GetDblTime();
   lastWhen = event.when;
   lastView = this;
@@ -346,11 +350,11 @@ void TDocListView::DoMouseCommand(const VPoint& where, const EventRecord& event)
   }
 }
 
-void TDocListView::SelectRow(int16_t row) {
+void TDocListView::SelectRow(int32_t row) {
   SelectNone(true);
   fSelectedRow = row;
   if (row < 1 || row > GetNumRows()) return;
-  for (int16_t column = 1; column <= GetNumCols(); ++column) SelectCell(GridCell{row, column}, true, true, true);
+  for (int32_t column = 1; column <= GetNumCols(); ++column) SelectCell(GridCell{row, column}, true, true, true);
   const VRect r = GetCellRect(GridCell{row, 1});
   RevealRect({r.top, 0, r.bottom, r.right}, Point{r.Height() > 0 ? int16_t(r.Height()) : int16_t(1), 1}, true);
 }

@@ -1,8 +1,11 @@
-// The batch window (view description 3000): six buttons over the member
+// The batch window (view description 3000): six buttons below the member
 // table, a heading row 'HEAD' over the grid 'DOCS' with one row per member
-// (name, kind, status, target, primer count). Files dropped on the window
-// (and the importable files of dropped folders) become members; the "Doc
-// Type" heading and a member's kind cell pop up the six kinds.
+// (name, kind, status, target, primer count). The grid scrolls in its
+// scroller 'DSCR', steered by the scroll bar 'DBAR', so that every member
+// shows inside the table's frame however many there are (rows count in 32
+// bits). Files dropped on the window (and the importable files of dropped
+// folders) become members; the "Doc Type" heading and a member's kind cell
+// pop up the six kinds.
 #pragma once
 
 #include "converter/documents/BatchDocument.h"
@@ -88,7 +91,8 @@ class TDocListView : public TTextGridView {
  public:
   TDocListView() = default;
   void DoPostCreate(TDocument* document) override;
-  // One row per member; the frame follows.
+  // One row per member, added or removed at the end at once; the frame
+  // and the scroller's limit follow.
   void SyncRows(bool redraw);
   // The member's text of the column, cut at the end to the cell's width
   // less 5 pixels.
@@ -99,13 +103,14 @@ class TDocListView : public TTextGridView {
   // the kinds; a double click opens the member's window when its document
   // can become ready.
   void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
-  void SelectRow(int16_t row);
+  // Selects every cell of a row (0: none) and scrolls it into view.
+  void SelectRow(int32_t row);
   void SelectLastRow() { SelectRow(GetNumRows()); }
-  int16_t GetSelectedRow() const { return fSelectedRow; }
+  int32_t GetSelectedRow() const { return fSelectedRow; }
 
  private:
   TBatchPCRDocument* Batch() const { return dynamic_cast<TBatchPCRDocument*>(GetDocument()); }
-  int16_t fSelectedRow = 0;
+  int32_t fSelectedRow = 0;
 };
 
 // Registers the batch window's classes (offered to the start-up's order).

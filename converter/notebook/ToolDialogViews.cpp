@@ -2,17 +2,16 @@
 
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/BatchDocument.h"
 #include "converter/documents/PreferenceDocument.h"
-#include "converter/import/FileTypes.h"
 #include "converter/import/SequenceImport.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/quickdraw/Regions.h"
-#include "platform/toolbox/FileAccess.h"
-#include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -37,6 +36,8 @@ constexpr IDType kNumberField = 0x4E4D4252;    // 'NMBR'
 constexpr IDType kSimilarField = 0x2553494D;   // '%SIM'
 constexpr IDType kRemoveButton = 0x524D4F56;   // 'RMOV'
 constexpr IDType kListView = 0x4C495354;       // 'LIST'
+constexpr IDType kListScroller = 0x4C534352;   // 'LSCR'
+constexpr IDType kListScrollBar = 0x4C424152;  // 'LBAR'
 constexpr IDType kStatusText = 0x53544154;     // 'STAT'
 constexpr IDType kProgressText = 0x50524F47;   // 'PROG'
 constexpr IDType kPromptText = 0x50524D54;     // 'PRMT'
@@ -204,10 +205,15 @@ bool TTargetDialogView::IsSearchFromStart() const { return ClusterValue(fStart) 
 
 void TExcludeListView::Refresh(bool redraw) {
   const int32_t count = fDialog ? fDialog->CountSequences() : 0;
-  if (GetNumRows() < count) InsRowLast(int16_t(count - GetNumRows()), kRowHeight);
-  if (GetNumRows() > count) DelRowLast(int16_t(GetNumRows() - count));
+  if (GetNumRows() < count) InsRowLast(count - GetNumRows(), kRowHeight);
+  if (GetNumRows() > count) DelRowLast(GetNumRows() - count);
+  auto* scroller = dynamic_cast<TScroller*>(GetSuperView());
+  if (scroller) scroller->FitScrollLimitsTo(*this, redraw);
   if (count > 0) {
-    SelectCell({int16_t(count), 1}, false, false, true);
+    SelectCell({count, 1}, false, false, true);
+    // The last row shows, however long the list.
+    const VRect last = GetCellRect({count, 1});
+    RevealRect(last, Point{int16_t(last.Height()), 1}, redraw);
   } else {
     SelectNone(false);
   }
@@ -233,6 +239,9 @@ void TFindAndExcludeDialog::DoPostCreate(TDocument* document) {
   Required<TNumberText>(this, kNumberField);
   fList = Required<TExcludeListView>(this, kListView);
   fList->SetDialog(this);
+  // The list scrolls in its scroller beside its scroll bar.
+  auto* rows = FindSubViewAs<TScroller>(kListScroller);
+  if (auto* bar = FindSubViewAs<TScrollBar>(kListScrollBar); bar && rows) bar->AddScroller(rows);
   fShownPercent = -1;
   fLastProgressTick = 0;
   fLastPollTick = 0;
@@ -390,10 +399,10 @@ TCommand* TFindAndExcludeDialog::DoMakeDragDropCommand(CommandNumber number, Dra
   if (number != cDrop) return nullptr;
   auto* command = new TFEDropCommand;
   TObjectOwner<TFEDropCommand> owner(command);
-  const size_t before = fSequences.size();
   command->IFEDropCommand(this, drag);
-  // No sequence file among the items: the drop is refused.
-  if (fSequences.size() == before) SettleDrop(drag, false);
+  // Refused when no sequence joined the list; what did not is said in one
+  // alert, after the source heard that.
+  command->GetRefusals().Settle(drag);
   return owner.release();
 }
 
@@ -406,23 +415,8 @@ void TFEDropCommand::IFEDropCommand(TFindAndExcludeDialog* dialog, DragRef drag)
 }
 
 void TFEDropCommand::AddDroppedItems(DragRef drag) {
-  const uint16_t count = CountItems(drag);
-  for (uint32_t i = 1; i <= count; ++i) {
-    HFSFlavor file;
-    if (!GetItemFile(drag, ItemAt(drag, i), &file)) continue;
-    if (file.fileType == kFolderFileType) {
-      // The folder's own files, not those of its folders.
-      std::vector<std::string> names;
-      if (FSpListFolderFiles(&file.fileSpec, &names) != noErr) continue;
-      for (const std::string& name : names) {
-        FSSpec entry;
-        if (FSMakeFSSpec(file.fileSpec.path + "/" + name, &entry) != noErr) continue;
-        if (IsImportableFileType(DroppedFileTypeOf(entry))) AddDroppedFile(entry);
-      }
-    } else if (IsImportableFileType(file.fileType ? file.fileType : DroppedFileTypeOf(file.fileSpec))) {
-      AddDroppedFile(file.fileSpec);
-    }
-  }
+  OfferDroppedFiles(DraggedFiles(drag), DroppedSequenceFileKinds(), fRefusals,
+                    [this](const FSSpec& file, OSType) { AddDroppedFile(file); });
   fDialog->UpdateButtons(true);
 }
 
@@ -430,7 +424,7 @@ void TFEDropCommand::AddDroppedFile(const FSSpec& file) {
   try {
     fDialog->AddSequenceFile(file);
   } catch (const Failure& failure) {
-    if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+    fRefusals.Refused(file.path, failure.GetError(), failure.GetMessage());
   }
 }
 

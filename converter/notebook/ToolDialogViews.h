@@ -11,8 +11,9 @@
 //   TTargetDialogView (view 2011) 'NMBR' repeats, 'SEQ ' motif, 'STRT'.
 //   TFindAndExcludeDialog (2020)  '%SIM' similarity in percent, 'NMBR'
 //       window length, 'ADD ' / 'RMOV' sequence files, 'LIST' the
-//       TExcludeListView, 'STAT' status, 'PROG' progress; 'ok  ' and
-//       'cncl' (the stop button while a scan runs).
+//       TExcludeListView (in the scroller 'LSCR', steered by the scroll
+//       bar 'LBAR'), 'STAT' status, 'PROG' progress; 'ok  ' and 'cncl'
+//       (the stop button while a scan runs).
 //   TServerChooserView (view 1200) 'PRMT' prompt, 'LABL' list label,
 //       'LIST' the copies offered (a TServerListView).
 //
@@ -93,8 +94,8 @@ class TExcludeListView : public TTextListView {
  public:
   TExcludeListView() = default;
   void SetDialog(TFindAndExcludeDialog* dialog) { fDialog = dialog; }
-  // As many rows as sequences (added or removed at the end), the last one
-  // selected.
+  // As many rows as sequences (added or removed at the end, 32-bit), the
+  // last one selected and scrolled into view.
   void Refresh(bool redraw);
   void GetCellText(GridCell cell, std::string& text) override;
 
@@ -160,7 +161,10 @@ class TFindAndExcludeDialog : public TDocumentExcludeDialog, public MDragDropVie
 // The copies of the program offered, one row each; a click selects a row.
 // The drop of files on the find-and-exclude dialog. Its work is done when
 // it is made, while the drag's data can be read; it has nothing to undo and
-// is not kept as the last command (it would outlive the dialog).
+// is not kept as the last command (it would outlive the dialog). What it
+// does not take (a file of another kind, a folder without a sequence file,
+// a file that cannot be read, with the import's words) is kept in its
+// refusals, which the dialog settles and says in one alert.
 class TFEDropCommand : public TCommand {
   CL_DECLARE_CLASS(TFEDropCommand, TCommand)
 
@@ -168,11 +172,13 @@ class TFEDropCommand : public TCommand {
   TFEDropCommand() = default;
   void IFEDropCommand(TFindAndExcludeDialog* dialog, DragRef drag);
   void AddDroppedItems(DragRef drag);
-  // A file that cannot be read is shown and left out.
+  // A file that cannot be read is left out, its failure kept.
   void AddDroppedFile(const FSSpec& file);
+  const CDropRefusals& GetRefusals() const { return fRefusals; }
 
  private:
   TFindAndExcludeDialog* fDialog = nullptr;
+  CDropRefusals fRefusals;
 };
 
 class TServerListView : public TTextListView {

@@ -10,9 +10,12 @@
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/FileAccess.h"
 #include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -366,6 +369,113 @@ bool DragFromView(TView* view, const EventRecord& event) {
 
 void SettleDrop(DragRef, bool taken) { gDrag.settled = taken ? Settled::kTaken : Settled::kRefused; }
 
+// ---- what a drop did not take ------------------------------------------------------------
+
+namespace {
+
+// The operations of the alert (items of the list of drops).
+enum DropOperation : int16_t {
+  kOneFileNotTaken = 1,    // ^0 the file
+  kDropRefusedForFile = 2,  // ^0 the file, ^1 the files dropped
+  kSomeFilesNotTaken = 3,  // ^0 the first refused, ^1 the files dropped, ^2 those refused
+  kTooManyFiles = 4,       // ^1 the files dropped
+};
+
+// A count with its thousands grouped ("70,000").
+std::string Grouped(int64_t count) {
+  std::string digits = std::to_string(count);
+  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+  return digits;
+}
+
+// The error alert of a drop: the operation's words with ^0 the file's name
+// (its leaf, in the program's text), ^1 the files given, ^2 those refused.
+void ShowDropAlert(DropOperation operation, const std::string& path, int64_t given, int64_t refused, OSErr error,
+                   int32_t message) {
+  Str255 words;
+  GetIndString(words, kDropWordsID, operation);
+  const size_t slash = path.find_last_of('/');
+  const std::string params[3] = {UTF8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1)),
+                                 Grouped(given), Grouped(refused)};
+  std::string text = PStrToString(words);
+  for (size_t at = text.find('^'); at != std::string::npos && at + 1 < text.size(); at = text.find('^', at)) {
+    const char n = text[at + 1];
+    if (n < '0' || n > '2') {
+      ++at;
+      continue;
+    }
+    text.replace(at, 2, params[n - '0']);
+    at += params[n - '0'].size();
+  }
+  Str255 number, reason, done;
+  NumToString(error, number);
+  reason[0] = 0;
+  if (message && gApplication) gApplication->GetErrorMessageText(message, reason);
+  PStrFromBytes(done, text.substr(0, 255));
+  ShowAlert(kErrorAlertID, number, reason, done);
+}
+
+}  // namespace
+
+void CDropRefusals::Refused(const std::string& name, OSErr error, int32_t message) {
+  if (fRefused++ > 0) return;
+  fFirstName = name;
+  fFirstError = error;
+  fFirstMessage = message;
+}
+
+void CDropRefusals::Settle(DragRef drag) const {
+  SettleDrop(drag, fGiven > fRefused);
+  if (fRefused == 0) return;
+  ShowDropAlert(fGiven == 1 ? kOneFileNotTaken : kSomeFilesNotTaken, fFirstName, fGiven, fRefused, fFirstError,
+                fFirstMessage);
+}
+
+void OfferDroppedFiles(const std::vector<HFSFlavor>& items, const CDroppedFileKinds& kinds, CDropRefusals& refusals,
+                       const std::function<void(const FSSpec& file, OSType type)>& take) {
+  for (const HFSFlavor& item : items) {
+    const FSSpec& spec = item.fileSpec;
+    if (item.fileType != kFolderFileType) {
+      refusals.Given();
+      const OSType type = item.fileType ? item.fileType : DroppedFileTypeOf(spec);
+      if (kinds.takes(type))
+        take(spec, type);
+      else
+        refusals.Refused(spec.path, kinds.refusal, kinds.otherKindMessage);
+      continue;
+    }
+    std::vector<std::string> names;
+    if (const OSErr err = FSpListFolderFiles(&spec, &names)) {
+      refusals.Given();
+      refusals.Refused(spec.path, err, kinds.folderNotListedMessage);
+      continue;
+    }
+    const int32_t before = refusals.CountGiven();
+    for (const std::string& name : names) {
+      FSSpec file;
+      if (FSMakeFSSpec(spec.path + "/" + name, &file) != noErr) continue;
+      const OSType type = DroppedFileTypeOf(file);
+      if (!kinds.takes(type)) continue;
+      refusals.Given();
+      take(file, type);
+    }
+    if (refusals.CountGiven() > before) continue;
+    refusals.Given();
+    refusals.Refused(spec.path, kinds.refusal, kinds.folderWithoutMessage);
+  }
+}
+
+std::vector<HFSFlavor> DraggedFiles(DragRef drag) {
+  std::vector<HFSFlavor> files;
+  const uint16_t count = CountItems(drag);
+  files.reserve(count);
+  for (uint32_t i = 1; i <= count; ++i) {
+    HFSFlavor file;
+    if (GetItemFile(drag, ItemAt(drag, uint16_t(i)), &file)) files.push_back(std::move(file));
+  }
+  return files;
+}
+
 bool TrackOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers) {
   StepFromOutside();
   const OSErr err = TrackFromOutside(drag, where, modifiers);
@@ -402,7 +512,9 @@ constexpr FlavorType kFlavorTypeForeignPath = FourCharCode("fpth");
 // The send procedure of such a drag: the 'hfs ' flavour of the item's file,
 // its type the file's own (FileTypeOf), a folder of type kFolderFileType;
 // fnfErr for a file that is not there, notAFileErr for one that is neither
-// a regular file nor a folder (a FIFO, a device, a socket).
+// a regular file nor a folder (a FIFO, a device, a socket), the system's
+// refusal else (permErr: a folder on the path may not be searched; ioErr:
+// a loop of symbolic links).
 OSErr LookUpForeignFile(FlavorType type, void*, ItemReference item, DragRef drag) {
   Size size = 0;
   if (type != kFlavorTypeHFS || GetFlavorDataSize(drag, item, kFlavorTypeForeignPath, &size) != noErr)
@@ -412,16 +524,18 @@ OSErr LookUpForeignFile(FlavorType type, void*, ItemReference item, DragRef drag
   if (err != noErr) return err;
   HFSFlavor file;
   bool folder = false;
+  // A regular file is told in one look, a folder (or what is neither) in
+  // a second.
   err = FSMakeFSSpec(path, &file.fileSpec);
-  if (err == noErr) err = FSpGetCatInfo(&file.fileSpec, &folder);
-  if (err == noErr && !folder) err = FSpCheckRegularFile(&file.fileSpec);
+  if (err == noErr) err = FSpCheckRegularFile(&file.fileSpec);
+  if (err == notAFileErr && FSpGetCatInfo(&file.fileSpec, &folder) == noErr && folder) err = noErr;
   if (err != noErr) return err;
   if (folder) {
     file.fileType = kFolderFileType;
   } else {
-    file.fileType = DroppedFileTypeOf(file.fileSpec);
-    FInfo info;
-    if (FSpGetFInfo(&file.fileSpec, &info) == noErr) file.fileCreator = info.fdCreator;
+    FInfo stored;
+    file.fileType = DroppedFileTypeOf(file.fileSpec, &stored);
+    file.fileCreator = stored.fdCreator;
   }
   const std::vector<uint8_t> bytes = FlattenHFSFlavor(file);
   return SetDragItemFlavorData(drag, item, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
@@ -449,18 +563,42 @@ DragRef MakeForeignDrag(const ForeignDrag& data) {
 
 namespace {
 
-// Whether every file of such a drag is there and a file or a folder (each
-// looked up).
-bool ForeignDragFilesAreThere(DragRef drag) {
+// The path a file item of such a drag carries.
+std::string ForeignPath(DragRef drag, ItemReference item) {
+  Size size = 0;
+  if (GetFlavorDataSize(drag, item, kFlavorTypeForeignPath, &size) != noErr || size <= 0) return {};
+  std::string path(size_t(size), '\0');
+  return GetFlavorData(drag, item, kFlavorTypeForeignPath, path.data(), &size, 0) == noErr ? path : std::string();
+}
+
+// The words of a file that could not be looked up.
+int32_t LookupMessage(OSErr error) {
+  switch (error) {
+    case fnfErr:
+    case dirNFErr: return kDropFileNotThereMessage;
+    case notAFileErr: return kDropNotAFileMessage;
+    case permErr: return kDropPathNotSearchedMessage;
+    default: return kDropFileNotLookedUpMessage;
+  }
+}
+
+// The first file of such a drag that is not there or is neither a file
+// nor a folder (each looked up in turn), with the error of its look-up;
+// none when every one is.
+struct CMissingFile {
+  std::string path;
+  OSErr error = noErr;
+};
+std::optional<CMissingFile> FirstMissingFile(DragRef drag) {
   const uint16_t count = CountItems(drag);
   for (uint32_t i = 1; i <= count; ++i) {
     const ItemReference item = ItemAt(drag, uint16_t(i));
     Size size = 0;
-    if (ItemHasFlavor(drag, item, kFlavorTypeForeignPath) &&
-        GetFlavorDataSize(drag, item, kFlavorTypeHFS, &size) != noErr)
-      return false;
+    if (!ItemHasFlavor(drag, item, kFlavorTypeForeignPath)) continue;
+    if (const OSErr err = GetFlavorDataSize(drag, item, kFlavorTypeHFS, &size))
+      return CMissingFile{ForeignPath(drag, item), err};
   }
-  return true;
+  return std::nullopt;
 }
 
 // The program's receiver of drags from other programs (InstallForeignDropReceiver).
@@ -481,9 +619,23 @@ class CForeignDrops : public ForeignDropReceiver {
   }
   bool Drop(const ForeignDrag& data, Point where) override {
     const bool taken = Answer([&] {
-      if (!Made(data)) return false;
-      if (!ForeignDragFilesAreThere(fDrag)) {
+      if (!Made(data)) {
+        if (data.files.size() > kMaxDragItems && FilesLandAt(data, where))
+          ShowDropAlert(kTooManyFiles, {}, int64_t(data.files.size()), int64_t(data.files.size()), badDragItemErr,
+                        kDropTooManyFilesMessage);
+        return false;
+      }
+      // Where no view takes the drag the source hears so at once: no file
+      // is looked up.
+      const bool lands = TrackOnViewsFromOutside(fDrag, where, 0);
+      const std::optional<CMissingFile> missing = lands ? FirstMissingFile(fDrag) : std::nullopt;
+      if (!lands || missing) {
         LeaveViewsFromOutside(fDrag);
+        if (missing) {
+          const uint16_t count = CountItems(fDrag);
+          ShowDropAlert(count == 1 ? kOneFileNotTaken : kDropRefusedForFile, missing->path, count, count,
+                        missing->error, LookupMessage(missing->error));
+        }
         return false;
       }
       return DropOnViewsFromOutside(fDrag, where, 0) == noErr;
@@ -503,6 +655,14 @@ class CForeignDrops : public ForeignDropReceiver {
   }
 
  private:
+  // Whether a view at `where` takes files: asked with the first file of the
+  // list alone, as a drag of its own that is entered and left there.
+  static bool FilesLandAt(const ForeignDrag& data, Point where) {
+    COwner<DragRef, DisposeDragStep> probe(MakeForeignDrag({false, {data.files.front()}, ""}));
+    const bool lands = probe.Get() && TrackOnViewsFromOutside(probe.Get(), where, 0);
+    if (probe.Get()) LeaveViewsFromOutside(probe.Get());
+    return lands;
+  }
   // The drag of the data, made at the drag's first step; false once it is
   // refused whatever the views say.
   bool Made(const ForeignDrag& data) {

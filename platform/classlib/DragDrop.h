@@ -41,6 +41,10 @@
 #include "platform/display/Display.h"
 #include "platform/managers/Drag.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 // Command numbers of a drag's end (DoMakeDragDropCommand).
 constexpr CommandNumber cDragMoved = 350;  // asked of the source: the items went to another view
 constexpr CommandNumber cDrop = 351;       // asked of the view the items are dropped on
@@ -126,6 +130,67 @@ bool TrackOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
 // (about those it could not take). A view that says nothing takes the drop
 // when its command is made (and done) without a failure.
 void SettleDrop(DragRef drag, bool taken);
+
+// Why a drop of files was not taken, or not all of it, said in one alert
+// for the whole drop: the class library's error alert (kErrorAlertID), its
+// ^0 the error's number, ^1 the message's words (the application's
+// GetErrorMessageText), ^2 what could not be done, from the list of drops
+// (kDropWordsID) with the first file refused named in it:
+//   "take the dropped file “a”"                      the drop was one file
+//   "take the 3 dropped files, as “a” is one of them" refused whole for it
+//   "take 2 of the 3 dropped files, the first “a”"   refused one by one
+//   "take the 70,000 dropped files"                  more than a drag holds
+// A view that takes files one by one counts them (Given) and each one it
+// does not take with its reason (Refused), then Settle says what it took
+// (SettleDrop: any) and shows the alert when it refused any.
+constexpr int16_t kDropWordsID = 351;
+// The messages of a drop's refusals (items of the list of drops).
+constexpr int32_t kDropFileNotThereMessage = (int32_t(kDropWordsID) << 16) | 5;
+constexpr int32_t kDropNotAFileMessage = (int32_t(kDropWordsID) << 16) | 6;
+constexpr int32_t kDropPathNotSearchedMessage = (int32_t(kDropWordsID) << 16) | 7;
+constexpr int32_t kDropFileNotLookedUpMessage = (int32_t(kDropWordsID) << 16) | 8;
+constexpr int32_t kDropTooManyFilesMessage = (int32_t(kDropWordsID) << 16) | 9;
+
+class CDropRefusals {
+ public:
+  // `count` more files offered to the view.
+  void Given(int32_t count = 1) { fGiven += count; }
+  // One of them not taken: its name (the file system's bytes), why.
+  void Refused(const std::string& name, OSErr error, int32_t message);
+  int32_t CountGiven() const { return fGiven; }
+  int32_t CountRefused() const { return fRefused; }
+  // Settles the drop (taken when any file was) and, when a file was
+  // refused, shows the alert.
+  void Settle(DragRef drag) const;
+
+ private:
+  int32_t fGiven = 0;
+  int32_t fRefused = 0;
+  std::string fFirstName;
+  OSErr fFirstError = noErr;
+  int32_t fFirstMessage = 0;
+};
+
+// The kinds of file a view takes from a drop, and its words for what it
+// does not take (messages of the error alert).
+struct CDroppedFileKinds {
+  bool (*takes)(OSType type) = nullptr;
+  OSErr refusal = paramErr;           // the error of a file or folder not taken
+  int32_t otherKindMessage = 0;       // a dropped file of another kind
+  int32_t folderWithoutMessage = 0;   // a folder with no file of the kinds
+  int32_t folderNotListedMessage = 0;  // a folder whose files cannot be listed
+};
+// Offers `take` the files a drop gives a view that takes files of some
+// kinds, in order: each dropped file (of the type its item carries, else
+// the type a dropped file counts as), and the files of a dropped folder
+// (kFolderFileType; its regular files in name order, not its folders) of
+// those kinds; each one offered counts as given. A dropped file of another
+// kind is refused, and so is a folder that offers none or cannot be listed
+// (as one file given). `take` refuses what it cannot take itself.
+void OfferDroppedFiles(const std::vector<HFSFlavor>& items, const CDroppedFileKinds& kinds, CDropRefusals& refusals,
+                       const std::function<void(const FSSpec& file, OSType type)>& take);
+// The items of a drag that carry a file, in order.
+std::vector<HFSFlavor> DraggedFiles(DragRef drag);
 void LeaveViewsFromOutside(DragRef drag);
 OSErr DropOnViewsFromOutside(DragRef drag, Point where, int16_t modifiers);
 
@@ -144,9 +209,14 @@ DragRef MakeForeignDrag(const ForeignDrag& data);
 // drag is made a drag of the Drag Manager (MakeForeignDrag) at its first
 // step and followed over the views (TrackOnViewsFromOutside and the rest),
 // which look up only the files they read (a view that goes by the items'
-// flavour answers a list of any length at once); at the drop every file is
-// looked up, and one that is not there or is neither a file nor a folder
-// refuses the whole drop. The screen is
+// flavour answers a list of any length at once). A drop where no view takes
+// the drag (refused at the hover) is answered at once, no file looked up;
+// one that a view takes has every file looked up first, and one that is
+// not there, cannot be looked up or is neither a file nor a folder refuses
+// the whole drop, which the alert of CDropRefusals then says (naming the
+// first such file). A list longer than a drag holds is refused at every
+// step; dropped where a view takes files (asked with its first file alone),
+// the alert says that it holds more files than a drop takes. The screen is
 // presented after each step, so that the receiving view's hilite shows
 // while the program's loop waits. A failure is shown as the event loop
 // shows one, and refuses the drag. An alert posed during a step first

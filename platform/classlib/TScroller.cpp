@@ -18,6 +18,11 @@ void TScroller::SetScrollLimits(const VPoint& limit, bool redraw) {
   SyncBars();
 }
 
+void TScroller::FitScrollLimitsTo(const TView& contents, bool redraw) {
+  const VRect shown = GetExtent(), whole = contents.GetExtent();
+  SetScrollLimits({std::max(0, whole.Height() - shown.Height()), std::max(0, whole.Width() - shown.Width())}, redraw);
+}
+
 void TScroller::ScrollTo(const VPoint& translation, bool redraw) {
   const VPoint to{std::clamp(translation.v, 0, fScrollLimit.v), std::clamp(translation.h, 0, fScrollLimit.h)};
   if (fScrolling) return;  // ties that lead back here

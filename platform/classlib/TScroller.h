@@ -31,6 +31,9 @@ class TScroller : public TView {
   // The largest translation (v, h).
   VPoint GetScrollLimit() const { return fScrollLimit; }
   void SetScrollLimits(const VPoint& limit, bool redraw);
+  // Limits that let the whole of `contents` (a view inside the scroller)
+  // show: how far its extent passes the scroller's, along each direction.
+  void FitScrollLimitsTo(const TView& contents, bool redraw);
   // The step of an arrow (v, h); at least 1.
   VPoint fScrollUnit{16, 16};
 

@@ -43,9 +43,12 @@ OSType FileTypeOfExtension(std::string_view name) {
 namespace {
 
 // The type stored with the file, else its extension's; 0 for neither.
-OSType StoredOrExtensionType(const FSSpec& spec) {
+// `stored` (when given) is what is stored with the file, read on the way.
+OSType StoredOrExtensionType(const FSSpec& spec, FInfo* stored = nullptr) {
   FInfo info;
-  if (FSpGetFInfo(&spec, &info) == noErr && info.fdType != 0) return info.fdType;
+  if (FSpGetFInfo(&spec, &info) != noErr) info = FInfo{};
+  if (stored) *stored = info;
+  if (info.fdType != 0) return info.fdType;
   return FileTypeOfExtension(std::string_view(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
 }
 
@@ -66,8 +69,10 @@ OSType FileTypeOf(const FSSpec& spec) {
   return type != 0 ? type : kTextFileType;
 }
 
-OSType DroppedFileTypeOf(const FSSpec& spec) {
-  if (const OSType type = StoredOrExtensionType(spec)) return type;
+OSType DroppedFileTypeOf(const FSSpec& spec) { return DroppedFileTypeOf(spec, nullptr); }
+
+OSType DroppedFileTypeOf(const FSSpec& spec, FInfo* stored) {
+  if (const OSType type = StoredOrExtensionType(spec, stored)) return type;
   int16_t file = 0;
   const OSErr opened = FSpOpenDF(&spec, fsRdPerm, &file);
   if (opened == notAFileErr) return 0;

@@ -61,3 +61,6 @@ constexpr int32_t kFirstBlockSize = 512;
 // its name alone, as the file dialogs judge it, so that what takes it says
 // why it cannot be read.
 OSType DroppedFileTypeOf(const FSSpec& spec);
+// The same, also answering what is stored with the file (its type and
+// creator, 0 for none), which it reads on the way.
+OSType DroppedFileTypeOf(const FSSpec& spec, FInfo* stored);

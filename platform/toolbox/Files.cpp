@@ -833,6 +833,16 @@ OSErr FSpCheckRegularFile(const FSSpec* spec) {
   return S_ISREG(st.st_mode) ? noErr : notAFileErr;
 }
 
+OSErr FSpCheckReadable(const FSSpec* spec) {
+  if (!spec || spec->path.empty()) return paramErr;
+  if (const int refused = gFaultHook ? gFaultHook->BeforeOpen(spec->path, false) : 0) return FromErrno(refused);
+  // Never blocking, in case the path was swapped for another node since.
+  const int fd = ::open(spec->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return FromErrno(errno);
+  ::close(fd);
+  return noErr;
+}
+
 OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target) {
   if (!spec || !target || spec->path.empty()) return paramErr;
   // Follows the chain one link at a time, so that its end is found even

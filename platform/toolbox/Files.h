@@ -137,6 +137,11 @@ OSErr FindFolder(OSType folderType, bool create, FSSpec* folder);
 // fnfErr when nothing is there (also a link to nothing); notAFileErr for a
 // folder, device, FIFO or socket.
 OSErr FSpCheckRegularFile(const FSSpec* spec);
+// Whether the user may read a file the caller knows to be a regular one:
+// it is opened for reading and closed at once, without FSpOpenDF's look at
+// what the path names first (a drop asks it of tens of thousands of
+// files). noErr, or the system's refusal (permErr).
+OSErr FSpCheckReadable(const FSSpec* spec);
 // The file a path stands for: the path itself, or, when it is a symbolic
 // link, the end of its chain of links (an absolute path). A path that does
 // not exist stands for itself; a link whose target is missing stands for

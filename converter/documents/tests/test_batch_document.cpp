@@ -425,6 +425,62 @@ TEST_F(BatchTest, AMemberWhoseFileHoldsNoSequenceSaysSo) {
   }
 }
 
+// A drop tells the batch's view of its members once, however many files it
+// brings (each telling walks every member: once a member, a drop of 60,000
+// files took 18.7 s); so do its undo and redo, and the files chosen by Add.
+// A file the batch may not take is left out of the drop's members.
+TEST_F(BatchTest, ADropTellsTheViewOnceWhateverItBrings) {
+  struct CountingView : MBatchView {
+    void MembersAdded() override { ++added; }
+    void MembersRemoved() override { ++removed; }
+    void UpdateButtons() override {}
+    void UpdateRunButton() override {}
+    int added = 0, removed = 0;
+  } view;
+  batch->SetBatchView(&view);
+  const FSSpec file = SequenceFile("one.txt", {"one"});
+  const FSSpec first = SequenceFile("first.txt", {"first"}), last = SequenceFile("last.txt", {"last"});
+  batch->AddMembersForFiles({first});
+  view.added = 0;
+  std::vector<HFSFlavor> items(500);
+  for (HFSFlavor& item : items) {
+    item.fileType = FourCharCode("TEXT");
+    item.fileSpec = file;
+  }
+  items[7].fileType = FourCharCode("PICT");
+  auto* drop = new TBatchDropCommand;
+  drop->IBatchDropCommand(batch, items);
+  EXPECT_EQ(batch->CountMembers(), 500);
+  EXPECT_EQ(drop->GetRefusals().CountGiven(), 500);
+  EXPECT_EQ(drop->GetRefusals().CountRefused(), 1);
+  EXPECT_EQ(view.added, 1);
+  app.PostCommand(drop);
+  app.RunUntilIdle();
+  // Undone after another member came: the drop's members leave, the
+  // others keep their order.
+  batch->AddMembersForFiles({last});
+  TDocumentFuture* firstMember = batch->GetMemberAt(1);
+  TDocumentFuture* lastMember = batch->GetMemberAt(501);
+  app.DoMenuCommand(cUndo);
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(batch->GetMemberAt(1), firstMember);
+  EXPECT_EQ(batch->GetMemberAt(2), lastMember);
+  EXPECT_EQ(view.removed, 1);
+  app.DoMenuCommand(cUndo);  // redo
+  EXPECT_EQ(batch->CountMembers(), 501);
+  EXPECT_EQ(view.added, 3);
+  batch->AddMembersForFiles(std::vector<FSSpec>(48, file));
+  EXPECT_EQ(batch->CountMembers(), 549);
+  EXPECT_EQ(view.added, 4);
+  // One member added or removed alone is told alone.
+  auto* remove = new TBatchDeleteCommand;
+  remove->IBatchDeleteCommand(batch, 3);
+  app.PostCommand(remove);
+  app.RunUntilIdle();
+  EXPECT_EQ(view.removed, 2);
+  batch->SetBatchView(nullptr);
+}
+
 TEST_F(BatchTest, DragIsAcceptedOnlyWhenEveryItemIsAFile) {
   const OSType hfs = FourCharCode("hfs ");
   const OSType text = FourCharCode("TEXT");

@@ -56,8 +56,8 @@ id=$(xdotool search --sync --onlyvisible --class XMLToOVXMainWndClass | head -n 
 
 # Where things are (measured once on the pictures, which a person looked
 # at): New > Batch in the File menu (its title at 115, the item at 130,
-# 187); the batch's member table 68..572 x 68..357 (the hilite inside: 70),
-# rows 16 high from v 86, the last row added selected (black); a design's
+# 187); the batch's drop frame 68..590 x 68..358 (the hilite inside: 70),
+# rows 16 high from v 87, the last row added selected (black); a design's
 # editor from 57, 144 to 727, 525; the error alert 380 x 120 at 318, 180;
 # the batch's Go button at 368, 377 (a stroke of its G at 361, 377, grey
 # while dimmed) and a stroke of Summary's S at 419, 377.

@@ -8,7 +8,10 @@
 #     zero byte (file:///…/design.fasta\0.evil) are refused too, and the
 #     design stays empty;
 #     a list of 100,000 addresses is refused at once (the time from the
-#     drag source's start to its drop is printed); a source that sends a
+#     drag source's start to its drop is printed), its drop then saying in
+#     the error alert that a drop takes at most 65,535 files (the list lies
+#     on the frame's window beforehand, so that a loaded machine's slow
+#     transfer does not refuse it first); OK; a source that sends a
 #     text in 60 pieces 0.9 s apart is refused once its transfer has taken
 #     three seconds (the 54 s it would take end in a refusal), and its drop
 #     says so in an alert, which Return answers;
@@ -81,10 +84,11 @@ expect "$finished" refuse "the drop of a device"
 drag_onto "$xdrag" refuse "" --uri-list "$files/nul.uris" -- 300,300
 expect "$finished" refuse "the drop of a list with a zero byte"
 start=$(now_ms)
-drag_onto "$xdrag" refuse "" --uri-list "$files/long.uris" -- 300,300
+drag_onto "$xdrag" refuse "" --beforehand --uri-list "$files/long.uris" -- 300,300
 long_ms=$(($(now_ms) - start))
 expect "$finished" refuse "the drop of 100,000 files"
 [ "$long_ms" -lt 10000 ] || fail "100,000 files were answered in $long_ms ms"
+answer_alert "$work/new.png" "$shots/drops-wait-01-long-list-alert.png" "the alert about 100,000 files"
 start=$(now_ms)
 drag_onto "$xdrag" refuse "" --pieces 2000,0.9 --text "$(head -c 120000 /dev/zero | tr '\0' g)" -- 300,300
 slow_ms=$(($(now_ms) - start))

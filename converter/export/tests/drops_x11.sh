@@ -28,8 +28,9 @@
 #     held over the member table (framed); 12 dropped: three members;
 #  13 1,000 files, the first of which is not there, held over the table:
 #     framed, the answer taken by the files' kind without a look at any of
-#     them; 14 dropped: the files looked up, the drop refused whole, the
-#     table as it was.
+#     them; 14 dropped: the files looked up, the drop refused whole and the
+#     error alert naming the file that is not there; OK, the table as it
+#     was.
 # The design's length is read through the program's scripting; closing the
 # frame asks about the changed design, and Don't Save ends the program
 # with 0.
@@ -88,8 +89,8 @@ start_program_shown "$program" "$xframe" "$scripts"
 # the hilite outside it: 90 on the left), its Add Files… button at 476, 119
 # and Cancel at 389, 355; the Open dialog's list of chosen files 300..600 x
 # 422..550 (the hilite inside: 301), its Done at 662, 515; the batch's
-# member table 68..572 x 68..357 (the hilite inside: 70), rows 16 high from
-# v 86.
+# drop frame 68..590 x 68..358 (the hilite inside: 70), its rows 16 high
+# from v 87; the error alert 380 x 120 at 318, 180 (alert_crop).
 black=000000 white=FFFFFF grey=C0C0C0 navy=000080
 editor=400,300 editor_edge=766,400
 
@@ -177,11 +178,14 @@ shoot_until "$shots/drops-12-batch-members.png" "the members were not listed" "7
   "300,94=$white" "300,110=$white" "300,126=$black"
 
 # 13, 14: 1,000 files held over the table are taken by their kind;
-# dropped, the file that is not there refuses the whole drop.
+# dropped, the file that is not there refuses the whole drop, which the
+# error alert says (the source heard the refusal first); OK.
 drag_onto "$xdrag" accept "$shots/drops-13-batch-long-held.png" --uri-list "$files/long.uris" -- 300,200 \
   -- "70,200=$black"
 expect "$finished" refuse "the drop of 1,000 files, one not there, on the batch"
-shoot_until "$shots/drops-14-batch-long-refused.png" "the batch's table changed" "70,200=$white" \
+answer_alert "$shots/drops-12-batch-members.png" "$shots/drops-14-batch-long-refused.png" \
+  "the alert about the file that is not there"
+shoot_until "$work/batch-after.png" "the batch's table changed" "70,200=$white" \
   "300,94=$white" "300,110=$white" "300,126=$black" "300,142=$white"
 
 # The window manager's close: the quit asks whether to save the changed

@@ -3,12 +3,28 @@
 // its stop button, and the Start button drawn dimmed while the list is
 // empty.
 #include "converter/notebook/tests/ToolDialogTestKit.h"
+#include "platform/classlib/TScroller.h"
+#include "platform/toolbox/tests/OwnerModes.h"
+
+#include <sys/stat.h>
 
 namespace {
 
 using namespace tool_dialogs_kit;
 
-struct ExcludeDialog : ToolDialogs {};
+struct ExcludeDialog : ToolDialogs {
+  // The dialog made, its list set up, its window open and drawn.
+  TFindAndExcludeDialog* Opened() {
+    TView* view = nullptr;
+    window = MakeToolDialog(kFindAndExcludeDialogViewID, view);
+    auto* dialog = static_cast<TFindAndExcludeDialog*>(view);
+    dialog->SetUpExcludeList();
+    window->Open();
+    app->RunUntilIdle();
+    return dialog;
+  }
+  TWindow* window = nullptr;
+};
 
 TEST_F(ExcludeDialog, TheExcludeListKeepsItsButtonsAndRowsInStep) {
   TView* view = nullptr;
@@ -107,6 +123,75 @@ TEST_F(ExcludeDialog, FilesAndFoldersDroppedOnTheDialogJoinItsList) {
   EXPECT_NE(DropOnViewsFromOutside(drag, overList, 0), noErr);
   DisposeDrag(drag);
   EXPECT_EQ(dialog->CountSequences(), 2);
+  window->Close();
+}
+
+// What a drop on the list does not take (files the user may not read, a
+// picture) is said in one alert for the whole drop, naming the first file
+// refused; the files it takes join the list.
+TEST_F(ExcludeDialog, WhatADropDoesNotTakeIsSaidInOneAlert) {
+  TempDir files;
+  const std::string good = files.File("a.fasta"), secret = files.File("secret.fasta"),
+                    hidden = files.File("hidden.fasta"), picture = files.File("picture.png");
+  for (const std::string& path : {good, secret, hidden})
+    std::ofstream(path) << ">s\nACGTACGTACGTACGTACGT\n";
+  std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  ASSERT_EQ(::chmod(secret.c_str(), 0000), 0);
+  ASSERT_EQ(::chmod(hidden.c_str(), 0000), 0);
+  TFindAndExcludeDialog* dialog = Opened();
+  const Point overList{80 + 60, 80 + 100};
+  OwnerModes modes;
+  ClearRecordedAlerts();
+  EXPECT_TRUE(GetForeignDropReceiver()->Drop(ForeignDrag{false, {secret, good, hidden, picture}, ""}, overList));
+  EXPECT_EQ(dialog->CountSequences(), 1);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-54");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], "The file cannot be imported: it may not be read (permission denied).");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[2], "take 3 of the 4 dropped files, the first \xD2secret.fasta\xD3");
+  // Nothing taken: the drop is refused, in one alert all the same.
+  ClearRecordedAlerts();
+  EXPECT_FALSE(GetForeignDropReceiver()->Drop(ForeignDrag{false, {picture, secret}, ""}, overList));
+  EXPECT_EQ(dialog->CountSequences(), 1);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[2], "take 2 of the 2 dropped files, the first \xD2picture.png\xD3");
+  window->Close();
+}
+
+// The list holds every sequence however many there are: its rows count in
+// 32 bits and scroll in their scroller beside the bar, the last one
+// selected and shown; a click selects a row past 32,767, which Remove
+// takes out.
+TEST_F(ExcludeDialog, TheListShowsAndSelectsEverySequencePast32767) {
+  TFindAndExcludeDialog* dialog = Opened();
+  auto* list = Sub<TExcludeListView>(dialog, "LIST");
+  constexpr int32_t kCount = 33000, kRow = 16;
+  for (int32_t i = 1; i <= kCount; ++i) dialog->AddSequence(SequenceOf("ACGTACGTAC", "s" + std::to_string(i)));
+  dialog->UpdateButtons(true);
+  ASSERT_EQ(list->GetNumRows(), kCount);
+  EXPECT_EQ(list->FirstSelectedCell().v, kCount);
+  std::string text;
+  list->GetCellText({kCount, 1}, text);
+  EXPECT_EQ(text, "s33000");
+  auto* rows = Sub<TScroller>(dialog, "LSCR");
+  auto* bar = Sub<TScrollBar>(dialog, "LBAR");
+  ASSERT_TRUE(rows && bar);
+  EXPECT_EQ(list->GetSuperView(), rows);
+  const int32_t limit = kCount * kRow - rows->GetExtent().Height();
+  EXPECT_EQ(rows->GetScrollLimit().v, limit);
+  EXPECT_EQ(rows->GetTranslation().v, limit);
+  EXPECT_EQ(bar->GetValue(), limit);
+
+  rows->ScrollTo({32760 * kRow, 0}, true);
+  list->DoMouseCommand(VPoint{32767 * kRow + 4, 20}, EventRecord{});
+  EXPECT_EQ(list->FirstSelectedCell().v, 32768);
+  dialog->RemoveSelectedSequence();
+  EXPECT_EQ(dialog->CountSequences(), kCount - 1);
+  EXPECT_EQ(list->GetNumRows(), kCount - 1);
+  list->GetCellText({32768, 1}, text);
+  EXPECT_EQ(text, "s32769");
+  EXPECT_EQ(list->FirstSelectedCell().v, kCount - 1);
   window->Close();
 }
 

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 #include <string>
@@ -323,6 +324,35 @@ TEST_F(DragFixture, ADragFromAnotherProgramReachesTheViewsStepByStep) {
   EXPECT_TRUE(receiver->DragOver(missing, Inside(files, 40, 40)));
   EXPECT_FALSE(receiver->Drop(missing, Inside(files, 40, 40)));
   EXPECT_EQ(files->heard, (std::vector<std::string>{"enter", "leave"}));
+}
+
+// A file of another program's drag, once looked up, carries the type a
+// dropped file counts as and the creator stored with it (read once); a
+// folder is marked as one.
+TEST_F(DragFixture, AFileOfAnotherProgramsDragCarriesItsTypeAndCreator) {
+  TempDir folder;
+  const std::string typed = folder.File("typed.dat"), plain = folder.File("plain"), sub = folder.File("sub");
+  std::ofstream(typed) << "bytes";
+  std::ofstream(plain) << ">p\nACGT\n";
+  std::filesystem::create_directories(sub);
+  const FSSpec typedSpec = MakeFSSpec(typed);
+  const FInfo info{FourCharCode("DNA "), FourCharCode("PCR "), 0};
+  FSpSetFInfo(&typedSpec, &info);
+  FInfo stored;
+  if (FSpGetFInfo(&typedSpec, &stored) != noErr || stored.fdType != info.fdType)
+    GTEST_SKIP() << "this file system keeps no stored type";
+  DragRef drag = MakeForeignDrag({false, {typed, plain, sub}, ""});
+  ASSERT_NE(drag, nullptr);
+  const struct {
+    OSType type, creator;
+  } expected[] = {{info.fdType, info.fdCreator}, {FourCharCode("TEXT"), 0}, {kFolderFileType, 0}};
+  for (uint16_t i = 1; i <= 3; ++i) {
+    HFSFlavor file;
+    ASSERT_TRUE(GetItemFile(drag, ItemAt(drag, i), &file)) << i;
+    EXPECT_EQ(file.fileType, expected[i - 1].type) << i;
+    EXPECT_EQ(file.fileCreator, expected[i - 1].creator) << i;
+  }
+  DisposeDrag(drag);
 }
 
 // The processor time the calling thread has taken, in seconds.

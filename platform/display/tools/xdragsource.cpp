@@ -2,7 +2,7 @@
 // does, through the desktop's drag-and-drop protocol (XdndSource.h), for
 // the drawn runs.
 //
-//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole]
+//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand]
 //               (--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...
 //   xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole]
 //               (--text TEXT | --text-file FILE)
@@ -20,7 +20,10 @@
 // --pieces sends the data in pieces of at most BYTES (the incremental
 // transfer), each SECONDS after the target took the one before (a slow
 // source); --whole gives them in one property however large (big
-// requests), where data too large for one request otherwise go in pieces.
+// requests), where data too large for one request otherwise go in pieces;
+// --beforehand gives them whole and puts them on WINDOW when the drag
+// enters, so that a request for them is answered at once however long they
+// are and however loaded the machine.
 // --fault breaks the pieces as a broken or hostile source does, at piece N
 // (1-based; XdndSource::PieceFault): "marker" (an INCR marker in its
 // place), "other-type" (its bytes as STRING), "wide-items" (as 16-bit
@@ -63,7 +66,7 @@ bool ReadFile(const char* path, std::string& bytes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] "
+               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand] "
                "(--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n"
                "       xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] "
                "(--text TEXT | --text-file FILE)\n");
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
   const bool clipboard = std::strcmp(argv[1], "--clipboard") == 0;
   if (!clipboard && argc < 5) return Usage();
   const Window target = clipboard ? 0 : Window(std::strtoul(argv[1], nullptr, 0));
-  bool hold = false, whole = false;
+  bool hold = false, whole = false, beforehand = false;
   size_t pieceBytes = 0;
   double pieceDelay = 0;
   XdndSource::PieceFault fault = XdndSource::PieceFault::kNone;
@@ -128,6 +131,8 @@ int main(int argc, char** argv) {
       faultPiece = std::strtoul(named.c_str() + comma + 1, nullptr, 10);
     } else if (std::strcmp(argv[i], "--whole") == 0) {
       whole = true;
+    } else if (std::strcmp(argv[i], "--beforehand") == 0) {
+      whole = beforehand = true;
     } else if (std::strcmp(argv[i], "--uri-list") == 0 && i + 1 < argc) {
       std::string list;
       if (!ReadFile(argv[++i], list)) return Usage();
@@ -167,6 +172,7 @@ int main(int argc, char** argv) {
     if (pieceBytes > 0) source.SetPieces(pieceBytes, pieceDelay);
     source.SetPieceFault(fault, faultPiece);
     source.SetWhole(whole);
+    source.SetBeforehand(beforehand);
     if (clipboard) {
       source.OwnClipboard(offers);
       std::printf("owning\n");

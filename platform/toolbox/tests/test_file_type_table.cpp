@@ -67,6 +67,16 @@ TEST(FileTypeTable, StoredTypeThenExtensionThenText) {
   if (FSpGetFInfo(&typed, &stored) != noErr || stored.fdType != kExport)
     GTEST_SKIP() << "this file system keeps no stored type";
   EXPECT_EQ(FileTypeOf(typed), kExport);
+  // A dropped file's type answers what is stored with it on the way; a
+  // file with nothing stored answers nothing.
+  FInfo seen{kText, kText, 1};
+  EXPECT_EQ(DroppedFileTypeOf(typed, &seen), kExport);
+  EXPECT_EQ(seen.fdType, kExport);
+  EXPECT_EQ(seen.fdCreator, FourCharCode("PCR "));
+  seen = FInfo{kText, kText, 1};
+  EXPECT_EQ(DroppedFileTypeOf(MakeFSSpec(Make(dir, "plain.dna")), &seen), kDNA);
+  EXPECT_EQ(seen.fdType, 0u);
+  EXPECT_EQ(seen.fdCreator, 0u);
 }
 
 TEST(FileTypeTable, WithoutATableEveryUntypedFileIsText) {

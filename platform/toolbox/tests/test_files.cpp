@@ -2,6 +2,7 @@
 
 #include "platform/toolbox/FileAccess.h"
 
+#include "OwnerModes.h"
 #include "SpecialNodes.h"
 #include "TempDir.h"
 
@@ -452,6 +453,23 @@ TEST(Files, OnlyRegularFilesOpenAndNothingElseIsWaitedOn) {
     }
     EXPECT_EQ(NodeState(spec.path), before);
   }
+}
+
+// Whether a regular file may be read is asked by an open for reading that
+// is closed at once and never waits (a FIFO swapped in meanwhile), the
+// fault hook heard as FSpOpenDF hears it.
+TEST(Files, WhetherAFileMayBeReadIsAskedWithoutWaiting) {
+  TempDir dir;
+  std::ofstream(dir.File("file")) << "bytes";
+  ASSERT_TRUE(MakeFifo(dir.File("fifo")));
+  const FSSpec file = MakeFSSpec(dir.File("file")), fifo = MakeFSSpec(dir.File("fifo"));
+  const FSSpec missing = MakeFSSpec(dir.File("missing"));
+  EXPECT_EQ(FSpCheckReadable(&file), noErr);
+  EXPECT_EQ(FSpCheckReadable(&fifo), noErr);
+  EXPECT_EQ(FSpCheckReadable(&missing), fnfErr);
+  ASSERT_EQ(::chmod(file.path.c_str(), 0), 0);
+  OwnerModes modes;
+  EXPECT_EQ(FSpCheckReadable(&file), permErr);
 }
 
 TEST(Files, LinksResolveAndTheSameFileIsFoundByInode) {

@@ -1,0 +1,379 @@
+// The batch window as the program makes it (File > New > Batch): its member
+// table scrolls inside its frame however many members there are, and a row
+// past 32,767 is selected, deleted and opened like the first; what another
+// program drops there that the batch does not take, or not whole, is said
+// in one alert for the drop, the source told first. A list of more files
+// than a drop holds says so on a design and on Find and Exclude Similar's
+// list too, and a drop that no view takes is answered without a look at
+// its files.
+#include "converter/documents/BatchDocument.h"
+#include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/ToolDialogs.h"
+#include "converter/editor/EditorViews.h"
+#include "converter/notebook/BatchWindow.h"
+#include "converter/notebook/tests/StartedProgram.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/DragDrop.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TScroller.h"
+#include "platform/display/Display.h"
+#include "platform/managers/Drag.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Events.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/ScrollEvents.h"
+#include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/tests/OwnerModes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr IDType Id(const char (&code)[5]) { return FourCharCode(code); }
+constexpr int32_t kRow = 16;
+
+// Pixels darker than mid grey inside a window rectangle (its port's
+// buffer).
+int DarkPixels(TWindow* window, const Rect& r) {
+  const PixMap& pm = window->GetGrafPort()->portBits;
+  int n = 0;
+  for (int v = r.top; v < r.bottom; ++v)
+    for (int h = r.left; h < r.right; ++h) {
+      const uint32_t p = pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)];
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x80) ++n;
+    }
+  return n;
+}
+
+// A global point of a view (the view's own coordinates).
+Point GlobalOf(const TView* view, const VPoint& p) {
+  const VPoint at = view->GetOffsetInWindow();
+  const VRect& frame = view->GetWindow()->GetFrame();
+  return Point{int16_t(frame.top + at.v + p.v), int16_t(frame.left + at.h + p.h)};
+}
+
+// The one alert recorded since the alerts were cleared: its id and its
+// parameter texts ^0 .. ^2; "none" or "several" else.
+std::vector<std::string> TheAlert() {
+  const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
+  if (alerts.size() != 1) return {alerts.empty() ? "none" : "several"};
+  return {std::to_string(alerts[0].id), alerts[0].params[0], alerts[0].params[1], alerts[0].params[2]};
+}
+
+// The drop's alert as the error alert shows it: the error, the words, what
+// could not be done (Mac Roman quotes around a name).
+std::vector<std::string> DropAlert(const std::string& error, const std::string& words, const std::string& what) {
+  return {std::to_string(kErrorAlertID), error, words, what};
+}
+std::string Quoted(const std::string& name) { return "\xD2" + name + "\xD3"; }
+
+// A FASTA file of a few bases.
+std::string WriteFasta(const std::string& path) {
+  std::ofstream(path) << ">" << path.substr(path.find_last_of('/') + 1) << "\nACGTACGTACGTACGTACGT\n";
+  return path;
+}
+
+// Counts the files the program opens.
+struct CountedOpens : FileFaultHook {
+  CountedOpens() { SetFileFaultHook(this); }
+  ~CountedOpens() override { SetFileFaultHook(nullptr); }
+  OSErr BeforeWrite(int16_t) override { return noErr; }
+  OSErr BeforeFlush(int16_t) override { return noErr; }
+  int BeforeOpen(const std::string&, bool) override {
+    ++opens;
+    return 0;
+  }
+  int opens = 0;
+};
+
+// A new batch of the started program, its window at the front.
+struct BatchOfTheProgram : StartedProgram {
+  BatchOfTheProgram() {
+    app->OpenNewForCommand(10008);
+    app->RunUntilIdle();
+    window = app->FrontWindow();
+    batch = window ? dynamic_cast<TBatchPCRDocument*>(window->GetDocument()) : nullptr;
+    view = window ? window->FindSubViewAs<TBatchView>(Id("BVEW")) : nullptr;
+    table = view ? view->GetDocList() : nullptr;
+    rows = window ? window->FindSubViewAs<TScroller>(Id("DSCR")) : nullptr;
+    bar = window ? window->FindSubViewAs<TScrollBar>(Id("DBAR")) : nullptr;
+  }
+  // Inside the table's frame, below its heading.
+  Point OnTable() const {
+    TView* frame = window->FindSubView(Id("FRAM"));
+    return GlobalOf(frame, {100, 50});
+  }
+  // Files another program holds over the table, or drops there, as the
+  // display reports them.
+  bool Over(const std::vector<std::string>& paths) {
+    return GetForeignDropReceiver()->DragOver(ForeignDrag{false, paths, ""}, OnTable());
+  }
+  bool Drop(const std::vector<std::string>& paths) {
+    const bool taken = GetForeignDropReceiver()->Drop(ForeignDrag{false, paths, ""}, OnTable());
+    app->RunPendingCommands();
+    return taken;
+  }
+  std::string Name(int32_t row) const {
+    Str255 name;
+    batch->GetMemberName(row, name);
+    return PStrToString(name);
+  }
+  // A click on a row of the table (in the table's coordinates, 20 pixels
+  // in), at a time in ticks.
+  void Click(int32_t row, uint32_t when) {
+    EventRecord event{};
+    event.what = mouseDown;
+    event.when = when;
+    table->DoMouseCommand(VPoint{(row - 1) * kRow + 5, 20}, event);
+  }
+  // Whether the row lies inside what the table's scroller shows.
+  bool Shows(int32_t row) const {
+    const int32_t top = (row - 1) * kRow, shown = rows->GetTranslation().v;
+    return top >= shown && top + kRow <= shown + rows->GetExtent().Height();
+  }
+
+  TWindow* window = nullptr;
+  TBatchPCRDocument* batch = nullptr;
+  TBatchView* view = nullptr;
+  TDocListView* table = nullptr;
+  TScroller* rows = nullptr;
+  TScrollBar* bar = nullptr;
+};
+
+struct TheProgram : StartedProgram {};
+
+}  // namespace
+
+// Thirty members: the rows past the sixteenth scroll inside the table's
+// frame (nothing of them drawn between the frame and the buttons), the
+// last one added selected and shown, the bar following the scroller; Home
+// takes the table back to its first row.
+TEST_F(BatchOfTheProgram, TheTableScrollsItsRowsInsideItsFrame) {
+  ASSERT_NE(table, nullptr);
+  const std::string file = WriteFasta(config.File("a.fasta"));
+  window->UpdateNow();
+  const Rect belowFrame{300, 10, 308, 526};
+  EXPECT_EQ(DarkPixels(window, belowFrame), 0);
+  EXPECT_TRUE(Drop(std::vector<std::string>(30, file)));
+  ASSERT_EQ(batch->CountMembers(), 30);
+  EXPECT_EQ(table->GetNumRows(), 30);
+  window->UpdateNow();
+  EXPECT_EQ(DarkPixels(window, belowFrame), 0);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(table->GetSuperView(), rows);
+  const int32_t limit = 30 * kRow - rows->GetExtent().Height();
+  EXPECT_EQ(rows->GetScrollLimit().v, limit);
+  EXPECT_EQ(table->GetSelectedRow(), 30);
+  EXPECT_TRUE(Shows(30));
+  EXPECT_EQ(rows->GetTranslation().v, limit);
+  EXPECT_EQ(bar->GetMaximum(), limit);
+  EXPECT_EQ(bar->GetValue(), limit);
+  // The last row is drawn inverted at the bottom of the scroller, inside
+  // the frame: its cells are dark but for their text.
+  const VPoint scroller = rows->GetOffsetInWindow();
+  const int16_t lastTop = int16_t(scroller.v + rows->GetExtent().Height() - kRow);
+  EXPECT_GT(DarkPixels(window, Rect{lastTop, 12, int16_t(lastTop + kRow), 508}), 14 * 400);
+  EXPECT_TRUE(rows->ScrollForWindowKey(kHomeChar));
+  EXPECT_EQ(rows->GetTranslation().v, 0);
+  EXPECT_EQ(bar->GetValue(), 0);
+  EXPECT_TRUE(Shows(1));
+}
+
+// With 33,000 members (a drop), a click on row 32,999 selects that row and
+// shows it; Delete takes its member out; a double click on the row then
+// opens its member's design.
+TEST_F(BatchOfTheProgram, RowsPast32767AreSelectedDeletedAndOpened) {
+  ASSERT_NE(table, nullptr);
+  const std::string a = WriteFasta(config.File("a.fasta")), b = WriteFasta(config.File("b.fasta")),
+                    c = WriteFasta(config.File("c.fasta")), d = WriteFasta(config.File("d.fasta"));
+  std::vector<std::string> paths(32997, a);
+  paths.insert(paths.end(), {b, c, d});
+  EXPECT_TRUE(Drop(paths));
+  ASSERT_EQ(batch->CountMembers(), 33000);
+  ASSERT_EQ(table->GetNumRows(), 33000);
+  EXPECT_EQ(table->GetSelectedRow(), 33000);
+  Click(32999, 1000);
+  EXPECT_EQ(table->GetSelectedRow(), 32999);
+  for (int32_t column = 1; column <= kBatchColumnCount; ++column)
+    EXPECT_TRUE(table->IsCellSelected({32999, column})) << column;
+  EXPECT_FALSE(table->IsCellSelected({33000, 1}));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_TRUE(Shows(32999));
+
+  view->GetButton(Id("DEL "))->DoHit();
+  app->RunPendingCommands();
+  ASSERT_EQ(batch->CountMembers(), 32999);
+  EXPECT_EQ(Name(32998), "b.fasta");
+  EXPECT_EQ(Name(32999), "d.fasta");
+  EXPECT_EQ(table->GetNumRows(), 32999);
+
+  Click(32999, 2000);
+  Click(32999, 2001);
+  ASSERT_NE(batch->GetMemberAt(32999), nullptr);
+  EXPECT_TRUE(batch->GetMemberAt(32999)->IsWindowShown());
+  EXPECT_FALSE(batch->GetMemberAt(32998)->IsWindowShown());
+}
+
+// What the batch does not take of a drop is said in one alert for the
+// drop: the file refused (the first, when several were), why, and its
+// error; the source heard whether any was taken. The hover of each is
+// answered by the items' flavour alone (accepted), but for a list longer
+// than a drop holds.
+TEST_F(BatchOfTheProgram, WhatTheBatchDoesNotTakeIsSaidInOneAlertForTheDrop) {
+  ASSERT_NE(batch, nullptr);
+  const std::string good = WriteFasta(config.File("a.fasta"));
+  const std::string fifo = config.File("fifo.fasta");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = config.File("loop.fasta");
+  std::filesystem::create_symlink(loop, loop);
+  // 2 GiB of zeros (a hole), of no name the program knows.
+  const std::string zeros = config.File("zeros");
+  std::ofstream(zeros).close();
+  std::filesystem::resize_file(zeros, std::uintmax_t(2) << 30);
+  const std::string secret = WriteFasta(config.File("secret.fasta"));
+  ASSERT_EQ(::chmod(secret.c_str(), 0000), 0);
+  const std::string picture = config.File("picture.png");
+  std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  const std::string empty = config.File("empty");
+  std::filesystem::create_directories(empty);
+  const std::string notAFile = "The file is a device, FIFO or socket, not a regular file.";
+  const std::string noSequence = "The file holds no sequence the program can import.";
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+    bool over, taken;
+    int32_t added;
+    std::vector<std::string> alert;
+  } cases[] = {
+      {"a FIFO", {fifo}, true, false, 0, DropAlert("-1302", notAFile, "take the dropped file " + Quoted("fifo.fasta"))},
+      {"a device", {"/dev/zero"}, true, false, 0,
+       DropAlert("-1302", notAFile, "take the dropped file " + Quoted("zero"))},
+      {"a loop of links",
+       {good, loop},
+       true,
+       false,
+       0,
+       DropAlert("-36",
+                 "The file cannot be looked up: its path leads through a loop of symbolic links, or the disk could "
+                 "not be read.",
+                 "take the 2 dropped files, as " + Quoted("loop.fasta") + " is one of them")},
+      {"a file not there",
+       {good, config.File("gone.fasta"), good},
+       true,
+       false,
+       0,
+       DropAlert("-43", "The file is not there: it was moved or deleted.",
+                 "take the 3 dropped files, as " + Quoted("gone.fasta") + " is one of them")},
+      {"2 GiB of zeros", {zeros}, true, false, 0,
+       DropAlert("-50", noSequence, "take the dropped file " + Quoted("zeros"))},
+      {"a file it may not read",
+       {secret},
+       true,
+       false,
+       0,
+       DropAlert("-54", "The file cannot be imported: it may not be read (permission denied).",
+                 "take the dropped file " + Quoted("secret.fasta"))},
+      {"a folder without a sequence file",
+       {empty},
+       true,
+       false,
+       0,
+       DropAlert("-50", "The folder holds no sequence file the program can import.",
+                 "take the dropped file " + Quoted("empty"))},
+      {"a sequence file and a picture",
+       {good, picture},
+       true,
+       true,
+       1,
+       DropAlert("-50", noSequence, "take 1 of the 2 dropped files, the first " + Quoted("picture.png"))},
+      {"two files it may not read and one it takes",
+       {secret, good, secret},
+       true,
+       true,
+       1,
+       DropAlert("-54", "The file cannot be imported: it may not be read (permission denied).",
+                 "take 2 of the 3 dropped files, the first " + Quoted("secret.fasta"))},
+      {"more files than a drop holds",
+       std::vector<std::string>(kMaxDragItems + 1, good),
+       false,
+       false,
+       0,
+       DropAlert("-1851", "The program takes at most 65,535 files in one drop.", "take the 65,536 dropped files")},
+  };
+  OwnerModes modes;
+  for (const auto& c : cases) {
+    const int32_t before = batch->CountMembers();
+    ClearRecordedAlerts();
+    EXPECT_EQ(Over(c.paths), c.over) << c.what;
+    EXPECT_EQ(Drop(c.paths), c.taken) << c.what;
+    EXPECT_EQ(batch->CountMembers(), before + c.added) << c.what;
+    EXPECT_EQ(TheAlert(), c.alert) << c.what;
+  }
+  // What it takes whole says nothing.
+  ClearRecordedAlerts();
+  EXPECT_TRUE(Drop({good, good}));
+  EXPECT_EQ(TheAlert(), std::vector<std::string>{"none"});
+}
+
+// More files than a drop holds, dropped on an empty design's editor or on
+// Find and Exclude Similar's list: refused at the hover and at the drop,
+// which says why; dropped where no view takes files (the menu bar), they
+// are refused without a word. A list the design refuses at the hover (it
+// takes one file) is refused at the drop without a look at its files.
+TEST_F(TheProgram, ListsLongerThanADropAreRefusedInWordsWhereFilesAreTaken) {
+  app->OpenNewForCommand(10001);
+  app->RunUntilIdle();
+  TWindow* window = app->FrontWindow();
+  ASSERT_NE(window, nullptr);
+  auto* editor = window->FindSubViewAs<TDNAEditor>(Id("DNA "));
+  ASSERT_NE(editor, nullptr);
+  const std::string file = WriteFasta(config.File("a.fasta"));
+  const ForeignDrag tooMany{false, std::vector<std::string>(kMaxDragItems + 1, file), ""};
+  const std::vector<std::string> refused =
+      DropAlert("-1851", "The program takes at most 65,535 files in one drop.", "take the 65,536 dropped files");
+  ForeignDropReceiver* receiver = GetForeignDropReceiver();
+  const Point onEditor = GlobalOf(editor, {40, 40});
+  ClearRecordedAlerts();
+  EXPECT_FALSE(receiver->DragOver(tooMany, onEditor));
+  EXPECT_FALSE(receiver->Drop(tooMany, onEditor));
+  EXPECT_EQ(TheAlert(), refused);
+  ClearRecordedAlerts();
+  EXPECT_FALSE(receiver->Drop(tooMany, Point{5, 300}));
+  EXPECT_EQ(TheAlert(), std::vector<std::string>{"none"});
+
+  // Files of no name the program knows, each of which a look-up would open
+  // to read its first block.
+  std::vector<std::string> unnamed;
+  for (int i = 0; i < 200; ++i) unnamed.push_back(WriteFasta(config.File("s" + std::to_string(i))));
+  {
+    CountedOpens counted;
+    ClearRecordedAlerts();
+    EXPECT_FALSE(receiver->DragOver(ForeignDrag{false, unnamed, ""}, onEditor));
+    EXPECT_FALSE(receiver->Drop(ForeignDrag{false, unnamed, ""}, onEditor));
+    EXPECT_EQ(counted.opens, 0);
+    EXPECT_EQ(TheAlert(), std::vector<std::string>{"none"});
+  }
+
+  TView* dialogView = nullptr;
+  TWindow* dialog = MakeToolDialog(kFindAndExcludeDialogViewID, dialogView);
+  auto* exclude = dynamic_cast<TDocumentExcludeDialog*>(dialogView);
+  ASSERT_NE(exclude, nullptr);
+  exclude->SetUpExcludeList();
+  dialog->Open();
+  app->RunUntilIdle();
+  const Point onList = GlobalOf(dialog->FindSubView(Id("LIST")), {20, 40});
+  ClearRecordedAlerts();
+  EXPECT_FALSE(receiver->DragOver(tooMany, onList));
+  EXPECT_FALSE(receiver->Drop(tooMany, onList));
+  EXPECT_EQ(TheAlert(), refused);
+  EXPECT_EQ(exclude->CountSequences(), 0);
+  dialog->Close();
+}
