@@ -245,13 +245,16 @@ TEST_F(ProgramCommands, TheArchiveCommandOpensOneArchiveOrEndsTheProgram) {
   EXPECT_FALSE(app->IsDone());
 }
 
-TEST_F(ProgramCommands, AnArchiveThatCannotBeMadeIsShownAndEndsTheProgram) {
+TEST_F(ProgramCommands, AnArchiveThatCannotBeMadeEndsTheProgramAsAFailedStart) {
   RegisterDocumentMaker(kNewArchiveCommand, [](CommandNumber, TFile*) -> TDocument* { RaiseFailure(dskFulErr); });
   app->OpenStartupDocuments();
   EXPECT_EQ(gDatabaseDocument, nullptr);
   EXPECT_TRUE(app->IsDone());
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-34");
+  // The failure is kept for the program's entry, which says it once, as a
+  // failed start; nothing is shown on the way.
+  ASSERT_NE(app->GetFailedStart(), nullptr);
+  EXPECT_EQ(app->GetFailedStart()->GetError(), dskFulErr);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
   // Nothing after it is opened: not the request queue either.
   EXPECT_EQ(gSchedulerDocument, nullptr);
 }
