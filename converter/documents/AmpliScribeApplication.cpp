@@ -339,16 +339,6 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   BuildMenus();
 }
 
-namespace {
-
-// A count in decimal with its thousands set apart by commas.
-std::string GroupedDigits(int32_t count) {
-  std::string digits = std::to_string(count);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
-  return digits;
-}
-
-}  // namespace
 
 void TAmpliScribeApplication::GetErrorMessageText(int32_t message, StringPtr text) const {
   CNeoAppMA::GetErrorMessageText(message, text);
@@ -941,16 +931,7 @@ std::string TAmpliScribeApplication::ChooserPrompt() const {
   if (fChooserMaxFiles <= 0) return std::string();
   Str255 text;
   GetIndString(text, kChooserPromptListID, 1);
-  const std::string prompt = PStrToString(text);
-  std::string out;
-  for (size_t i = 0; i < prompt.size(); ++i) {
-    if (prompt[i] == '^' && i + 1 < prompt.size() && (prompt[i + 1] == '0' || prompt[i + 1] == '1')) {
-      out += fChooserParams[prompt[++i] - '0'];
-    } else {
-      out += prompt[i];
-    }
-  }
-  return out.substr(0, 255);
+  return WithParams(PStrToString(text), {fChooserParams[0], fChooserParams[1]}).substr(0, 255);
 }
 
 CFileChoosingScope::CFileChoosingScope(TAmpliScribeApplication& application, int32_t maxFiles, std::string param0,

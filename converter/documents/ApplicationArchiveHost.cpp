@@ -103,16 +103,7 @@ bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param kind, ConstStr255Pa
   const std::string kindText = PStrToString(kind);
   window->SetTitle(kindText == "document" ? "Delete Document" : "Delete Results");
   if (auto* text = dynamic_cast<TStaticText*>(window->FindSubView(kDeleteTextID))) {
-    std::string said;
-    const std::string asked = text->GetText();
-    for (size_t i = 0; i < asked.size(); ++i) {
-      if (asked[i] == '^' && i + 1 < asked.size() && (asked[i + 1] == '0' || asked[i + 1] == '1')) {
-        said += asked[++i] == '0' ? kindText : PStrToString(name);
-      } else {
-        said += asked[i];
-      }
-    }
-    text->SetText(said, false);
+    text->SetText(WithParams(text->GetText(), {kindText, PStrToString(name)}), false);
   }
   return PoseModally(window) == kDeleteItem;
 }

@@ -381,13 +381,6 @@ enum DropOperation : int16_t {
   kTooManyFiles = 4,       // ^1 the files dropped
 };
 
-// A count with its thousands grouped ("70,000").
-std::string Grouped(int64_t count) {
-  std::string digits = std::to_string(count);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
-  return digits;
-}
-
 // The error alert of a drop: the operation's words with ^0 the file's name
 // (its leaf, in the program's text), ^1 the files given, ^2 those refused.
 void ShowDropAlert(DropOperation operation, const std::string& path, int64_t given, int64_t refused, OSErr error,
@@ -395,18 +388,9 @@ void ShowDropAlert(DropOperation operation, const std::string& path, int64_t giv
   Str255 words;
   GetIndString(words, kDropWordsID, operation);
   const size_t slash = path.find_last_of('/');
-  const std::string params[3] = {UTF8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1)),
-                                 Grouped(given), Grouped(refused)};
-  std::string text = PStrToString(words);
-  for (size_t at = text.find('^'); at != std::string::npos && at + 1 < text.size(); at = text.find('^', at)) {
-    const char n = text[at + 1];
-    if (n < '0' || n > '2') {
-      ++at;
-      continue;
-    }
-    text.replace(at, 2, params[n - '0']);
-    at += params[n - '0'].size();
-  }
+  const std::string text =
+      WithParams(PStrToString(words), {UTF8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1)),
+                                       GroupedDigits(given), GroupedDigits(refused)});
   Str255 number, reason, done;
   NumToString(error, number);
   reason[0] = 0;

@@ -8,6 +8,7 @@
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
@@ -58,15 +59,7 @@ bool ReadItems(const std::vector<uint8_t>& bytes, std::vector<DialogItem>* items
 
 // Puts the parameter texts in for ^0 .. ^3.
 std::string WithParams(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
-      out += GetParamText(text[++i] - '0');
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  return ::WithParams(text, {GetParamText(0), GetParamText(1), GetParamText(2), GetParamText(3)});
 }
 
 // Makes the controls of the dialog's control items.

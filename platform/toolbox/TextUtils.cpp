@@ -25,6 +25,28 @@ void PStrCat(StringPtr dst, ConstStr255Param src) {
   dst[0] = uint8_t(dst[0] + n);
 }
 
+std::string GroupedDigits(int64_t count) {
+  std::string digits = std::to_string(count);
+  const int first = digits[0] == '-' ? 1 : 0;
+  for (int i = int(digits.size()) - 3; i > first; i -= 3) digits.insert(size_t(i), ",");
+  return digits;
+}
+
+std::string WithParams(std::string_view text, std::initializer_list<std::string_view> params) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t n = i + 1 < text.size() ? size_t(text[i + 1] - '0') : params.size();
+    if (text[i] == '^' && n < params.size()) {
+      out += params.begin()[n];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 void NumToString(int32_t value, StringPtr out) {
   char buf[16];
   int len = 0;

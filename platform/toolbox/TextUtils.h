@@ -3,6 +3,7 @@
 
 #include "platform/toolbox/MacTypes.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ void PStrCat(StringPtr dst, ConstStr255Param src);
 
 // Decimal text of a 32-bit value: minus sign for negatives, no separators.
 void NumToString(int32_t value, StringPtr out);
+// Decimal text of a count with its thousands set apart by commas ("70,000").
+std::string GroupedDigits(int64_t count);
+// `text` with each ^N (N a digit below the number of `params`) replaced by
+// params[N]; a ^ before anything else stays as it is.
+std::string WithParams(std::string_view text, std::initializer_list<std::string_view> params);
 // Reads an optional sign and decimal digits; other characters are ignored
 // as the original service did not check them, but overflow wraps in 32 bits.
 void StringToNum(ConstStr255Param text, int32_t* value);

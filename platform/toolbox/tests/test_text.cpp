@@ -33,6 +33,17 @@ TEST(Text, NumToStringAndBack) {
   }
 }
 
+// Counts in the words of alerts: thousands set apart, and the ^N of a
+// text given by its parameters, only those there are.
+TEST(Text, GroupedDigitsAndParams) {
+  const std::pair<int64_t, const char*> counts[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {65536, "65,536"}, {2147483647, "2,147,483,647"}, {-1000, "-1,000"}};
+  for (const auto& [count, text] : counts) EXPECT_EQ(GroupedDigits(count), text) << count;
+  EXPECT_EQ(WithParams("take ^1 of ^0^", {"a", "bb"}), "take bb of a^");
+  EXPECT_EQ(WithParams("^2 ^a ^^0", {"x", "y"}), "^2 ^a ^x");
+  EXPECT_EQ(WithParams("", {}), "");
+}
+
 TEST(Text, PascalStringsClipAt255) {
   Str255 s;
   PStrFromBytes(s, std::string(300, 'x'));
