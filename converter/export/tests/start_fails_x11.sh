@@ -73,14 +73,9 @@ expect "$(cat "$work/second.txt")" "" "what the second start said"
 shoot_until "$shots-raised.png" "the alert did not show in the frame brought forward" \
   "$outline_h,$outline_v=000000" "$face_h,$face_v=C0C0C0"
 
-# The program ends on the key's press, and may have destroyed its frame
-# before xdotool sends the release there, which xdotool then fails on: the
-# end is judged by expect_failed_end, not by xdotool's status. Without a
-# focused window for the release, xdotool may also leave the key held in
-# the server, whose repeats would answer the next start's alert at once:
-# the key is let go here.
-xdotool key --window "$id" Return || true
-xdotool keyup Return
+# The program ends on the key's press: its end is judged by
+# expect_failed_end, and the key let go (press_last_key).
+press_last_key Return
 expect_failed_end
 
 # Answered with a click on OK.
