@@ -7,12 +7,42 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <type_traits>
 
 namespace {
 
 using namespace qdraw;
 
 constexpr int32_t kMaxImageSide = 4096;
+// The polygon points and region words one picture may draw, the same-shape
+// opcodes counting again: past it, polygons and regions draw nothing, so
+// that a picture repeating its largest shape cannot draw for hours.
+constexpr uint64_t kShapeWork = uint64_t(1) << 22;
+
+// The calls that draw one kind of shape: frame, paint, erase, invert, and
+// fill with a pattern.
+template <typename... A>
+struct ShapeCalls {
+  void (*verbs[4])(A...);
+  void (*fill)(A..., const Pattern*);
+};
+const ShapeCalls<const Rect*> kRectCalls{{FrameRect, PaintRect, EraseRect, InvertRect}, FillRect};
+const ShapeCalls<const Rect*, int16_t, int16_t> kRoundRectCalls{
+    {FrameRoundRect, PaintRoundRect, EraseRoundRect, InvertRoundRect}, FillRoundRect};
+const ShapeCalls<const Rect*> kOvalCalls{{FrameOval, PaintOval, EraseOval, InvertOval}, FillOval};
+const ShapeCalls<const Rect*, int16_t, int16_t> kArcCalls{{FrameArc, PaintArc, EraseArc, InvertArc}, FillArc};
+const ShapeCalls<PolyHandle> kPolyCalls{{FramePoly, PaintPoly, ErasePoly, InvertPoly}, FillPoly};
+const ShapeCalls<RgnHandle> kRgnCalls{{FrameRgn, PaintRgn, EraseRgn, InvertRgn}, FillRgn};
+
+// A region owned for one drawing call.
+struct OwnedRgn {
+  RgnHandle rgn = NewRgn();
+  ~OwnedRgn() { DisposeRgn(rgn); }
+  OwnedRgn() = default;
+  OwnedRgn(const OwnedRgn&) = delete;
+  OwnedRgn& operator=(const OwnedRgn&) = delete;
+};
 
 // Expands PackBits data of `n` bytes into exactly `want` bytes of `out`,
 // in units of one byte or one 16-bit word: a flag byte f < 128 copies
@@ -43,7 +73,7 @@ bool UnpackBits(const uint8_t* in, size_t n, uint8_t* out, size_t want, size_t u
 class PictureReader {
  public:
   PictureReader(const uint8_t* data, size_t size, const Rect* dst, bool draw)
-      : r(data, size), fDst(dst ? *dst : Rect{}), fDraw(draw) {}
+      : r(data, size), fData(data), fSize(size), fDst(dst ? *dst : Rect{}), fDraw(draw) {}
 
   // noErr when the picture reads to its end marker.
   OSErr Run() {
@@ -68,12 +98,18 @@ class PictureReader {
 
  private:
   DataReader r;
+  const uint8_t* fData;
+  size_t fSize;
   Rect fFrame;
   Rect fDst;
   bool fDraw;
   Point fPen, fText;  // picture coordinates
   Point fOrigin;
   Rect fLastRect;
+  Point fOvalSize;  // v the height, h the width
+  // Where the last polygon and region begin (their size words); 0: none.
+  size_t fLastPoly = 0, fLastRgn = 0;
+  uint64_t fShapeWork = 0;
   Pattern fFill = qd.black;
 
   // Picture coordinates to port coordinates.
@@ -93,7 +129,8 @@ class PictureReader {
     return int16_t(std::clamp<int64_t>(int64_t(n) * (fDst.right - fDst.left) / (fFrame.right - fFrame.left), 0, 32767));
   }
 
-  // A shape this reader does not draw: its bounds, framed.
+  // What stands for a picture this reader does not draw: its bounds,
+  // framed.
   void Placeholder(const Rect& bounds) {
     if (!fDraw) return;
     PenState pen;
@@ -110,14 +147,123 @@ class PictureReader {
     return p;
   }
 
-  // A region as stored: 2 size (10 for a rectangle), 8 bounds, the rest.
-  bool ReadRegion(Rect* bounds, bool* rectangular) {
+  // A region as stored (see Pictures.h), checked to its end; false when
+  // damaged. `at` is where it begins.
+  bool ReadRegion(Rect* bounds, size_t* at = nullptr) {
+    const size_t start = r.pos();
     const uint16_t size = r.u16();
     *bounds = r.rect();
-    if (!r.ok() || size < 10) return false;
-    *rectangular = size == 10;
+    if (!r.ok() || size < 10 || size % 2) return false;
+    if (at) *at = start;
+    if (size == 10) return true;
+    const size_t end = start + size;
+    if (!r.has(size - 10u)) return false;
+    int32_t row = INT32_MIN;
+    while (r.pos() < end) {
+      const int16_t v = r.s16();
+      if (v == 0x7FFF) return r.pos() == end;
+      if (v <= row) return false;
+      row = v;
+      int32_t column = INT32_MIN;
+      size_t columns = 0;
+      while (true) {
+        if (r.pos() >= end) return false;
+        const int16_t h = r.s16();
+        if (h == 0x7FFF) break;
+        if (h <= column) return false;
+        column = h;
+        ++columns;
+      }
+      if (columns % 2) return false;
+    }
+    return false;  // no end mark
+  }
+
+  // A polygon as stored (see Pictures.h); false when damaged.
+  bool ReadPoly(size_t* at) {
+    *at = r.pos();
+    const uint16_t size = r.u16();
+    r.skip(8);
+    if (!r.ok() || size < 10 || (size - 10) % 4) return false;
     r.skip(size - 10u);
     return r.ok();
+  }
+
+  // Whether a polygon or region of `units` points or words may still be
+  // drawn.
+  bool Afford(size_t units) {
+    fShapeWork += units;
+    return fShapeWork <= kShapeWork;
+  }
+
+  // The port's area a shape can reach with the pen: its visible extents
+  // grown by the pen size, so that a frame cut to it has no edge of its
+  // own inside them.
+  pixman_box32_t ShapeLimit() const {
+    pixman_box32_t limit{0, 0, 0, 0};
+    Area visible;
+    if (!VisibleArea(qd.thePort, &visible.r)) return limit;
+    limit = *pixman_region32_extents(&visible.r);
+    const Point pen = qd.thePort->pnSize;
+    return pixman_box32_t{limit.x1 - pen.h - 1, limit.y1 - pen.v - 1, limit.x2 + pen.h + 1, limit.y2 + pen.v + 1};
+  }
+
+  // The region read clean at `at`, in port coordinates, within the shape
+  // limit. Its scan lines are applied in order to the set of columns where
+  // the row changes; each band between two lines that lands on rows of the
+  // limit adds the set's column pairs, so the work grows with the region's
+  // words and the limit's rows, and the boxes with the limit's area.
+  void MakeRegion(size_t at, RgnHandle rgn) {
+    DataReader d(fData, fSize);
+    d.seek(at);
+    const uint16_t size = d.u16();
+    const Rect m = Map(d.rect());
+    const pixman_box32_t limit = ShapeLimit();
+    const int32_t left = std::max<int32_t>(limit.x1, m.left), right = std::min<int32_t>(limit.x2, m.right);
+    const int32_t top = std::max<int32_t>(limit.y1, m.top), bottom = std::min<int32_t>(limit.y2, m.bottom);
+    std::vector<pixman_box32_t> boxes;
+    if (size == 10) {
+      if (left < right && top < bottom) boxes.push_back(pixman_box32_t{left, top, right, bottom});
+    } else {
+      std::set<int16_t> changes;
+      for (int16_t v = d.s16(); v != 0x7FFF && d.ok();) {
+        for (int16_t h = d.s16(); h != 0x7FFF && d.ok(); h = d.s16())
+          if (!changes.erase(h)) changes.insert(h);
+        const int16_t next = d.s16();
+        const int32_t y1 = std::max<int32_t>(top, MapV(v)), y2 = std::min<int32_t>(bottom, next == 0x7FFF ? bottom : MapV(next));
+        for (auto it = changes.begin(); y1 < y2 && it != changes.end(); std::advance(it, 2)) {
+          const int32_t x1 = std::max<int32_t>(left, MapH(*it)), x2 = std::min<int32_t>(right, MapH(*std::next(it)));
+          if (x1 < x2) boxes.push_back(pixman_box32_t{x1, y1, x2, y2});
+        }
+        v = next;
+      }
+    }
+    SetRgnBoxes(rgn, boxes);
+  }
+
+  // The polygon read clean at `at`, in port coordinates.
+  Polygon MakePoly(size_t at) const {
+    DataReader d(fData, fSize);
+    d.seek(at);
+    const size_t points = (d.u16() - 10u) / 4;
+    Polygon poly;
+    poly.polyBBox = Map(d.rect());
+    poly.polyPoints.reserve(points);
+    for (size_t i = 0; i < points; ++i) {
+      const Point p = d.point();
+      poly.polyPoints.push_back(Point{MapV(p.v), MapH(p.h)});
+    }
+    return poly;
+  }
+
+  // Verb 0-3 (frame, paint, erase, invert) or 4 (fill with the fill
+  // pattern) of a kind of shape.
+  template <typename... A>
+  void Draw(const ShapeCalls<A...>& calls, int verb, std::type_identity_t<A>... args) {
+    if (verb < 4)
+      calls.verbs[verb](args...);
+    else
+      calls.fill(args..., &fFill);
   }
 
   void SetClip(const Rect& pictureClip) {
@@ -130,27 +276,9 @@ class PictureReader {
 
   void RectVerb(int verb, const Rect& rc) {
     fLastRect = rc;
-    if (!fDraw) return;
+    if (!fDraw || verb > 4) return;
     const Rect m = Map(rc);
-    switch (verb) {
-      case 0:
-        FrameRect(&m);
-        break;
-      case 1:
-        PaintRect(&m);
-        break;
-      case 2:
-        EraseRect(&m);
-        break;
-      case 3:
-        InvertRect(&m);
-        break;
-      case 4:
-        FillRect(&m, &fFill);
-        break;
-      default:
-        break;
-    }
+    Draw(kRectCalls, verb, &m);
   }
 
   void Text(uint8_t count) {
@@ -185,14 +313,26 @@ bool PictureReader::Opcode(uint16_t op) {
     RectVerb(op - 0x0038, fLastRect);
     return true;
   }
+  // The shape opcodes: the low three bits are the verb (5 to 7 reserved,
+  // read and not drawn), bit 3 the same-shape form.
+  const int verb = op & 7;
   if (op >= 0x0040 && op <= 0x006F) {
-    // Rounded rectangles, ovals and arcs (arcs carry two angles more);
-    // the "same" forms use the last rectangle.
-    const bool same = (op & 0x0F) >= 0x08;
-    const bool arc = op >= 0x0060;
-    if (!same) fLastRect = r.rect();
-    if (arc) r.skip(4);
-    if (r.ok()) Placeholder(fLastRect);
+    // Rounded rectangles (in the oval size), ovals and arcs (with their
+    // two angles, also in the same form); the same forms use the last
+    // rectangle.
+    const Rect rc = op & 0x08 ? fLastRect : r.rect();
+    int16_t start = 0, extent = 0;
+    if (op >= 0x0060) start = r.s16(), extent = r.s16();
+    if (!r.ok() || verb > 4) return true;
+    fLastRect = rc;
+    if (!fDraw) return true;
+    const Rect m = Map(rc);
+    if (op < 0x0050)
+      Draw(kRoundRectCalls, verb, &m, ScaleH(fOvalSize.h), ScaleV(fOvalSize.v));
+    else if (op < 0x0060)
+      Draw(kOvalCalls, verb, &m);
+    else
+      Draw(kArcCalls, verb, &m, start, extent);
     return true;
   }
   if ((op >= 0x0075 && op <= 0x0077) || (op >= 0x0085 && op <= 0x0087)) {
@@ -200,22 +340,25 @@ bool PictureReader::Opcode(uint16_t op) {
     return true;
   }
   if (op >= 0x0070 && op <= 0x007F) {
-    if (op >= 0x0078) return true;  // the same polygon: nothing kept
-    Rect bounds;
-    bool rectangular;
-    if (!ReadRegion(&bounds, &rectangular)) return false;
-    Placeholder(bounds);
+    // Polygons; the same forms draw the last one (nothing before any).
+    if (op < 0x0078 && !ReadPoly(&fLastPoly)) return false;
+    if (!fDraw || verb > 4 || !fLastPoly) return true;
+    Polygon poly = MakePoly(fLastPoly);
+    if (Afford(poly.polyPoints.size())) Draw(kPolyCalls, verb, &poly);
     return true;
   }
   if (op >= 0x0080 && op <= 0x008F) {
-    if (op >= 0x0088) return true;
+    // Regions; the same forms draw the last one (nothing before any).
     Rect bounds;
-    bool rectangular;
-    if (!ReadRegion(&bounds, &rectangular)) return false;
-    if (rectangular && op <= 0x0084)
-      RectVerb(op - 0x0080, bounds);
-    else
-      Placeholder(bounds);
+    if (op < 0x0088 && !ReadRegion(&bounds, &fLastRgn)) return false;
+    if (!fDraw || verb > 4 || !fLastRgn) return true;
+    DataReader d(fData, fSize);
+    d.seek(fLastRgn);
+    OwnedRgn rgn;
+    if (rgn.rgn && Afford(d.u16() / 2u)) {
+      MakeRegion(fLastRgn, rgn.rgn);
+      Draw(kRgnCalls, verb, rgn.rgn);
+    }
     return true;
   }
   switch (op) {
@@ -225,8 +368,7 @@ bool PictureReader::Opcode(uint16_t op) {
       return true;
     case 0x0001: {
       Rect bounds;
-      bool rectangular;
-      if (!ReadRegion(&bounds, &rectangular)) return false;
+      if (!ReadRegion(&bounds)) return false;
       SetClip(bounds);
       return true;
     }
@@ -267,6 +409,9 @@ bool PictureReader::Opcode(uint16_t op) {
     }
     case 0x000A:
       fFill = ReadPattern();
+      return true;
+    case 0x000B:
+      fOvalSize = r.point();
       return true;
     case 0x000C: {
       const int16_t dh = r.s16(), dv = r.s16();
@@ -373,7 +518,6 @@ bool PictureReader::Opcode(uint16_t op) {
   }
   // Everything else is skipped by the lengths the format gives each range.
   if (op == 0x0006 || op == 0x0015 || op == 0x0016) r.skip(op == 0x0006 ? 4 : 2);
-  else if (op == 0x000B) r.skip(4);
   else if (op == 0x0010) r.skip(8);
   else if (op == 0x001D) r.skip(6);
   else if (op >= 0x0017 && op <= 0x0019) {
@@ -431,10 +575,7 @@ bool PictureReader::Bits(uint16_t op) {
     mode = r.s16();
   }
   Rect mask{-32768, -32768, 32767, 32767};
-  if (region) {
-    bool rectangular;
-    if (!ReadRegion(&mask, &rectangular)) return false;
-  }
+  if (region && !ReadRegion(&mask)) return false;
   const int32_t w = f.bounds.right - f.bounds.left, h = f.bounds.bottom - f.bounds.top;
   const int16_t depth = f.pixelSize;
   const bool depthOk = direct ? (depth == 16 || depth == 32) : IndexedDepth(depth);

@@ -9,20 +9,42 @@
 //          header opcode 0x0C00 (24 bytes) follows the version; 0x00FF ends.
 // A picture file holds 512 bytes of its own before the picture.
 //
-// Drawn: clip (by its bounding rectangle), pen and text state, colours,
-// lines, text, rectangles, rectangular regions, and images (BitsRect,
-// PackBitsRect and their region forms at 1, 2, 4 and 8 bits with a colour
-// table; DirectBitsRect and its region form at 16 and 32 bits, packed or
-// not). Opcodes that carry nothing to draw are skipped by their lengths.
-// Shapes not drawn (ovals, arcs, rounded rectangles, polygons, regions that
-// are not rectangles) are framed at their bounds, and a version 1 picture
-// as a whole is framed, as placeholders.
+// The shape opcodes: 0x0030 rectangles, 0x0040 rounded rectangles (in the
+// oval size of opcode 0x000B: a point, height then width), 0x0050 ovals,
+// 0x0060 arcs, 0x0070 polygons, 0x0080 regions; the low three bits are
+// the verb (0 frame, 1 paint, 2 erase, 3 invert, 4 fill with the fill
+// pattern of opcode 0x000A; 5 to 7 reserved, read and not drawn), bit 3
+// the same-shape form. Data: a rectangle (8), for arcs then the start and
+// arc angles (2 + 2, also in the same form, whose rectangle is the last
+// rectangle of any of the four kinds); a polygon or a region as below; no
+// data for the same polygon and region, which are the last ones read
+// (nothing before any).
+//   polygon: 2 size (10 + 4 a point), 8 bounds, the points (v, h); drawn
+//            through its points, closed for painting
+//   region:  2 size (even; 10 for the rectangle of its bounds), 8 bounds,
+//            then scan lines in increasing rows: the row, the columns
+//            where the region changes from the row above (an even number,
+//            increasing), 0x7FFF; then 0x7FFF, the last word of the size
+// Regions are drawn within their bounds; clip regions (opcode 0x0001) and
+// the masks of images clip by their bounds.
+//
+// Drawn: clip, pen and text state, colours, lines, text, the shapes with
+// the shape calls of QuickDraw.h in the picture's pen size, patterns and
+// modes, and images (BitsRect, PackBitsRect and their region forms at 1,
+// 2, 4 and 8 bits with a colour table; DirectBitsRect and its region form
+// at 16 and 32 bits, packed or not). Opcodes that carry nothing to draw
+// are skipped by their lengths. A version 1 picture as a whole is framed,
+// as a placeholder.
 //
 // Every length, count and offset is checked against the data before use;
 // an image larger than 4096 x 4096 pixels is refused. Data that breaks the
 // format (a read past the end, an opcode of unknown length, an image whose
-// packed rows do not decode to their row bytes) is damaged: it is refused
-// with pictDataErr, and DrawPicture draws only the framed placeholder.
+// packed rows do not decode to their row bytes, a polygon or region whose
+// data breaks the layout above) is damaged: it is refused with
+// pictDataErr, and DrawPicture draws only the framed placeholder. Shapes
+// are built only over the part of the port they can reach; past 4M
+// polygon points and region words in one picture (the same-shape forms
+// counting again), polygons and regions draw nothing more.
 #pragma once
 
 #include "platform/quickdraw/QuickDraw.h"

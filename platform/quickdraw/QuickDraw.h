@@ -232,6 +232,52 @@ void EraseRgn(RgnHandle rgn);
 void InvertRgn(RgnHandle rgn);
 void FillRgn(RgnHandle rgn, const Pattern* pat);
 
+// --- ovals, rounded rectangles, arcs and polygons -----------------------------
+// An oval covers the pixels whose centres lie inside (or on) the ellipse
+// that touches the four sides of its rectangle. A rounded rectangle is its
+// rectangle with each corner cut as the quarter of an oval of ovalWidth x
+// ovalHeight (at most the rectangle's width and height) placed in that
+// corner; an oval size of 0 leaves the plain rectangle. An arc is the part
+// of its oval whose pixel centres lie in the wedge from startAngle through
+// arcAngle degrees, clockwise from 12 o'clock (counter-clockwise when
+// negative), angles measured on the rectangle's scale (45 points at the
+// top-right corner); an arcAngle of 360 or more is the whole oval, 0
+// nothing. A frame is the shape less the same shape in its rectangle
+// inset by the pen size (the corner ovals smaller by twice the pen size);
+// FrameArc is that frame's part in the wedge, without radii.
+void FrameOval(const Rect* r);
+void PaintOval(const Rect* r);
+void EraseOval(const Rect* r);
+void InvertOval(const Rect* r);
+void FillOval(const Rect* r, const Pattern* pat);
+void FrameRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void PaintRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void EraseRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void InvertRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void FillRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight, const Pattern* pat);
+void FrameArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void PaintArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void EraseArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void InvertArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void FillArc(const Rect* r, int16_t startAngle, int16_t arcAngle, const Pattern* pat);
+
+// A polygon: its points in order and the rectangle holding them. Painting
+// covers the pixels whose centres lie inside its outline, closed back to
+// the first point, by the even-odd rule (so the polygon of a rectangle's
+// corners covers that rectangle, as PaintRect does); framing draws the pen
+// from point to point as LineTo does, without closing, and keeps the
+// pen's place.
+struct Polygon {
+  Rect polyBBox;
+  std::vector<Point> polyPoints;
+};
+using PolyHandle = Polygon*;
+void FramePoly(PolyHandle poly);
+void PaintPoly(PolyHandle poly);
+void ErasePoly(PolyHandle poly);
+void InvertPoly(PolyHandle poly);
+void FillPoly(PolyHandle poly, const Pattern* pat);
+
 // --- bits -------------------------------------------------------------------
 // Copies srcRect of the source into dstRect of the destination (scaled
 // pixel by pixel when the sizes differ) with a source transfer mode, limited

@@ -336,6 +336,34 @@ void PaintPixels(const Surface& s, const pixman_region32_t* area, int16_t rawMod
   });
 }
 
+bool PenShown(GrafPtr port) { return port->pnVis >= 0 && port->pnSize.h > 0 && port->pnSize.v > 0; }
+
+int16_t InversionMode() {
+  // A cleared highlight bit turns this one inversion into highlighting.
+  const uint8_t mode = LMGetHiliteMode();
+  if (mode & (1 << pHiliteBit)) return patXor;
+  LMSetHiliteMode(uint8_t(mode | (1 << pHiliteBit)));
+  return hilite;
+}
+
+void DrawVerb(GrafPtr port, pixman_region32_t* area, Verb verb, const Pattern* fill) {
+  switch (verb) {
+    case Verb::frame:
+    case Verb::paint:
+      if (PenShown(port)) DrawShape(port, area, port->pnMode, port->pnPat);
+      return;
+    case Verb::erase:
+      DrawShape(port, area, patCopy, port->bkPat);
+      return;
+    case Verb::invert:
+      DrawShape(port, area, InversionMode(), qd.black);
+      return;
+    case Verb::fill:
+      DrawShape(port, area, patCopy, *fill);
+      return;
+  }
+}
+
 void DrawShape(GrafPtr port, pixman_region32_t* shape, int16_t mode, const Pattern& pattern) {
   DrawShape(port, shape, mode, pattern, PortColors(port));
 }

@@ -82,6 +82,36 @@ void PaintBits(const Surface& surface, const pixman_region32_t* area, int16_t mo
 void PaintPixels(const Surface& surface, const pixman_region32_t* area, int16_t mode, const Colors& colors,
                  const PixelSource& source);
 
+// A pixman region finished on every path: empty, or the rectangle from
+// (left, top) to (right, bottom) (empty when that is empty).
+struct Area {
+  pixman_region32_t r;
+  Area() { pixman_region32_init(&r); }
+  Area(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (right > left && bottom > top)
+      pixman_region32_init_rect(&r, left, top, uint32_t(right - left), uint32_t(bottom - top));
+    else
+      pixman_region32_init(&r);
+  }
+  ~Area() { pixman_region32_fini(&r); }
+  Area(const Area&) = delete;
+  Area& operator=(const Area&) = delete;
+};
+
+// Whether the port's pen draws: shown, and of some size.
+bool PenShown(GrafPtr port);
+// The mode of an inversion: patXor, or hilite once when the highlight bit
+// is cleared (which sets it again).
+int16_t InversionMode();
+
+// The five ways a shape is drawn.
+enum class Verb : uint8_t { frame, paint, erase, invert, fill };
+// Draws a shape's area (local coordinates; for a frame, the frame's area)
+// into the current port by a verb: frame and paint with the pen's pattern
+// and mode (nothing when the pen is hidden), erase with the background
+// pattern, invert, fill with `fill`.
+void DrawVerb(GrafPtr port, pixman_region32_t* area, Verb verb, const Pattern* fill);
+
 // Paints a shape (local coordinates) into the current port with a pattern,
 // after clipping it to the port's visible area.
 void DrawShape(GrafPtr port, pixman_region32_t* shape, int16_t mode, const Pattern& pattern);

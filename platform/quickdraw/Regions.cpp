@@ -140,9 +140,7 @@ bool InsetAxis(pixman_region32_t* out, pixman_region32_t* in, int32_t d, bool ho
 
 // The region recorder: outlines in the coordinates of the port that
 // opened it.
-struct Edge {
-  int32_t x0, y0, x1, y1;
-};
+using qdraw::Edge;
 bool gRecording = false;
 std::vector<Edge> gEdges;
 
@@ -284,33 +282,55 @@ void CloseRgn(RgnHandle dst) {
   std::vector<Edge> edges;
   edges.swap(gEdges);
   Apply(dst, [&](pixman_region32_t* out) {
-    if (edges.empty()) return true;
-    int32_t top = kMaxCoord, bottom = kMinCoord;
-    for (const Edge& e : edges) {
-      top = std::min({top, e.y0, e.y1});
-      bottom = std::max({bottom, e.y0, e.y1});
+    return qdraw::EvenOddArea(std::move(edges), pixman_box32_t{kMinCoord, kMinCoord, kMaxCoord, kMaxCoord}, out);
+  });
+}
+
+namespace qdraw {
+
+bool EvenOddArea(std::vector<Edge> edges, const pixman_box32_t& limit, pixman_region32_t* out) {
+  // Row y is crossed by the edges with min(y0, y1) <= y < max(y0, y1);
+  // edges sorted by their first row join the active list as the sweep
+  // reaches them and leave it after their last row.
+  std::erase_if(edges, [](const Edge& e) { return e.y0 == e.y1; });
+  for (Edge& e : edges)
+    if (e.y0 > e.y1) e = Edge{e.x1, e.y1, e.x0, e.y0};
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  std::vector<pixman_box32_t> boxes;
+  std::vector<const Edge*> active;
+  std::vector<double> xs;
+  size_t next = 0;
+  int32_t y = limit.y1;
+  while (y < limit.y2) {
+    while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
+    std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
+    if (active.empty()) {
+      // No edge crosses this row: on to the next edge's first row.
+      if (next == edges.size()) break;
+      y = std::max(y + 1, edges[next].y0);
+      continue;
     }
-    // Each row is sampled along its centre line y + 1/2, which never meets
-    // a vertex; a pixel is inside when its centre lies between an odd
-    // crossing and the next.
-    std::vector<pixman_box32_t> boxes;
-    std::vector<double> xs;
-    for (int32_t y = top; y < bottom; ++y) {
-      xs.clear();
-      const double cy = y + 0.5;
-      for (const Edge& e : edges) {
-        if ((cy > e.y0) == (cy > e.y1)) continue;
-        xs.push_back(e.x0 + (cy - e.y0) * double(e.x1 - e.x0) / double(e.y1 - e.y0));
-      }
-      std::sort(xs.begin(), xs.end());
-      for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-        // Pixels x with xs[i] <= x + 1/2 < xs[i + 1].
-        const int32_t x1 = int32_t(std::ceil(xs[i] - 0.5));
-        const int32_t x2 = int32_t(std::ceil(xs[i + 1] - 0.5));
-        if (x2 > x1) boxes.push_back(pixman_box32_t{x1, y, x2, y + 1});
-      }
+    xs.clear();
+    const double cy = y + 0.5;
+    for (const Edge* e : active) xs.push_back(e->x0 + (cy - e->y0) * double(e->x1 - e->x0) / double(e->y1 - e->y0));
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      // Pixels x with xs[i] <= x + 1/2 < xs[i + 1], within the limit.
+      const double x1 = std::max<double>(std::ceil(xs[i] - 0.5), limit.x1);
+      const double x2 = std::min<double>(std::ceil(xs[i + 1] - 0.5), limit.x2);
+      if (x2 > x1) boxes.push_back(pixman_box32_t{int32_t(x1), y, int32_t(x2), y + 1});
     }
+    ++y;
+  }
+  pixman_region32_fini(out);
+  return pixman_region32_init_rects(out, boxes.data(), int(boxes.size()));
+}
+
+void SetRgnBoxes(RgnHandle rgn, const std::vector<pixman_box32_t>& boxes) {
+  Apply(rgn, [&](pixman_region32_t* out) {
     pixman_region32_fini(out);
     return bool(pixman_region32_init_rects(out, boxes.data(), int(boxes.size())));
   });
 }
+
+}  // namespace qdraw

@@ -68,4 +68,17 @@ void AddRegionRect(const Rect& r);
 void AddRegionOutline(RgnHandle rgn);
 // Sets QDError for the drawing calls.
 void SetQDError(OSErr err);
+
+// An edge of an outline, from (x0, y0) to (x1, y1).
+struct Edge {
+  int32_t x0, y0, x1, y1;
+};
+// The pixels of `limit` whose centres lie inside the outlines by the
+// even-odd rule (each row sampled along its centre line, which never meets
+// a vertex). Rows are swept with the edges that cross them, so the cost
+// grows with the edges and the crossings in the limit's rows. False when
+// there is no memory.
+bool EvenOddArea(std::vector<Edge> edges, const pixman_box32_t& limit, pixman_region32_t* out);
+// Makes the region the union of the boxes (which may overlap).
+void SetRgnBoxes(RgnHandle rgn, const std::vector<pixman_box32_t>& boxes);
 }  // namespace qdraw

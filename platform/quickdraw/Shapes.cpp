@@ -6,24 +6,10 @@
 
 namespace {
 
+using qdraw::Area;
+using qdraw::InversionMode;
+using qdraw::PenShown;
 using qdraw::Port;
-
-// A pixman region finished on every path.
-struct Area {
-  pixman_region32_t r;
-  Area() { pixman_region32_init(&r); }
-  Area(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (right > left && bottom > top)
-      pixman_region32_init_rect(&r, left, top, uint32_t(right - left), uint32_t(bottom - top));
-    else
-      pixman_region32_init(&r);
-  }
-  ~Area() { pixman_region32_fini(&r); }
-  Area(const Area&) = delete;
-  Area& operator=(const Area&) = delete;
-};
-
-bool PenShown(GrafPtr port) { return port->pnVis >= 0 && port->pnSize.h > 0 && port->pnSize.v > 0; }
 
 // The pixels a line covers with a w x h pen: the pen rectangle at every
 // point of the line from (x0, y0) to (x1, y1), both ends included. Only the
@@ -101,14 +87,6 @@ bool FrameArea(pixman_region32_t* area, RgnHandle shape, int16_t penW, int16_t p
   const bool ok = QDError() == noErr && pixman_region32_subtract(area, &shape->area, &inner->area);
   DisposeRgn(inner);
   return ok;
-}
-
-int16_t InversionMode() {
-  // A cleared highlight bit turns this one inversion into highlighting.
-  const uint8_t mode = LMGetHiliteMode();
-  if (mode & (1 << pHiliteBit)) return patXor;
-  LMSetHiliteMode(uint8_t(mode | (1 << pHiliteBit)));
-  return hilite;
 }
 
 void DrawRect(const char* name, const Rect* r, int16_t mode, const Pattern& pat) {

@@ -1,7 +1,8 @@
 // Writes the picture fuzzer's seed corpus into the folder named by its
 // argument: the tests' sample picture (every kind of opcode drawn), the
-// same as a picture file, a version 1 picture and images of every depth and
-// packing, all made by this project's own picture writer.
+// same as a picture file, the tests' picture of every shape opcode, a
+// version 1 picture and images of every depth and packing, all made by this
+// project's own picture writer.
 #include "platform/quickdraw/tests/PictureBytes.h"
 
 #include <cstdio>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> file(512, 0);
   file.insert(file.end(), sample.begin(), sample.end());
   Write(dir, "sample-file.pict", file);
+  Write(dir, "shapes.pict", ShapesPicture());
   Write(dir, "version1.pict", {0, 12, 0, 0, 0, 0, 0, 8, 0, 8, 0x11, 0x01, 0xFF});
   int n = 0;
   for (uint16_t op : {0x0090, 0x0091, 0x0098, 0x0099})

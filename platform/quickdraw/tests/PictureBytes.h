@@ -2,8 +2,10 @@
 // tests and the picture fuzzer's seed corpus.
 #pragma once
 
+#include "platform/quickdraw/QuickDraw.h"
 #include "platform/toolbox/MacTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +43,43 @@ class PictureBytes {
     U16(pixelSize > 8 ? 16 : 0), U16(uint16_t(pixelSize)), U16(uint16_t(cmpCount)), U16(pixelSize > 8 ? 8 : uint16_t(pixelSize));
     return U32(0), U32(0), U32(0);
   }
+  // A pattern's 8 bytes.
+  PictureBytes& Pat(const Pattern& pat) {
+    for (uint8_t b : pat.pat) U8(b);
+    return *this;
+  }
+  // A polygon: its size (10 + 4 a point), the rectangle holding the
+  // points, then each point (v, h).
+  PictureBytes& Poly(const std::vector<Point>& points) {
+    Rect box{0, 0, 0, 0};
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Point& p = points[i];
+      if (i == 0) box = Rect{p.v, p.h, p.v, p.h};
+      box = Rect{std::min(box.top, p.v), std::min(box.left, p.h), std::max(box.bottom, p.v), std::max(box.right, p.h)};
+    }
+    U16(uint32_t(10 + 4 * points.size())), R(box);
+    for (const Point& p : points) U16(uint16_t(p.v)), U16(uint16_t(p.h));
+    return *this;
+  }
+  // A region: its size, its bounds and, unless it is that rectangle, its
+  // scan lines (a row, the columns where the region changes from the row
+  // above, 0x7FFF) and 0x7FFF.
+  struct ScanLine {
+    int16_t v;
+    std::vector<int16_t> h;
+  };
+  PictureBytes& Region(const Rect& bounds, const std::vector<ScanLine>& lines) {
+    size_t words = lines.empty() ? 0 : 1;
+    for (const ScanLine& l : lines) words += 2 + l.h.size();
+    U16(uint32_t(10 + 2 * words)), R(bounds);
+    for (const ScanLine& l : lines) {
+      U16(uint16_t(l.v));
+      for (int16_t h : l.h) U16(uint16_t(h));
+      U16(0x7FFF);
+    }
+    if (!lines.empty()) U16(0x7FFF);
+    return *this;
+  }
   // Ends the picture and fills in its size.
   std::vector<uint8_t> End() {
     Op(0x00FF);
@@ -55,8 +94,8 @@ class PictureBytes {
 
 // A picture of every kind of opcode the reader draws, 20 x 20: a clip, a
 // red painted rectangle, a line, text, an 8-bit packed image and a 32-bit
-// direct image of 4 x 4, an oval (framed as a placeholder) and opcodes that
-// are skipped by their lengths.
+// direct image of 4 x 4, a painted oval and opcodes that are skipped by
+// their lengths.
 inline std::vector<uint8_t> SamplePicture() {
   const Rect frame{0, 0, 20, 20};
   PictureBytes p(frame);
@@ -79,10 +118,32 @@ inline std::vector<uint8_t> SamplePicture() {
   p.Op(0x009A).U32(0xFF).U16(0x8000 | 32).PixMapFields(Rect{0, 0, 2, 8}, 4, 32, 3);
   p.R(Rect{0, 0, 2, 8}).R(Rect{10, 12, 12, 20}).U16(0);
   for (int y = 0; y < 2; ++y) p.U8(6).U8(0xF9).U8(0xFF).U8(0xF9).U8(0xFF).U8(0xF9).U8(0x00);
-  p.Op(0x0051).R(Rect{14, 2, 18, 8});  // an oval: framed
+  p.Op(0x0051).R(Rect{14, 2, 18, 8});  // an oval, painted
   p.Op(0x00A1).U16(100).U16(3).Bytes({1, 2, 3});
   p.Op(0x8100).U32(2).U16(0);
   p.Op(0x0C01).Bytes(std::vector<uint8_t>(24, 0));
   p.Op(0x00B5);
+  return p.End();
+}
+
+// A picture of every shape opcode, 40 x 40: with a 2 x 2 pen, a grey pen
+// pattern and a light grey fill pattern, a framed rounded rectangle, a
+// painted oval, a filled arc, a painted polygon inverted again through the
+// same-polygon opcode, and a framed region with a hole erased through the
+// same-region opcode.
+inline std::vector<uint8_t> ShapesPicture() {
+  const Rect frame{0, 0, 40, 40};
+  PictureBytes p(frame);
+  p.Op(0x0007).U16(2).U16(2);
+  p.Op(0x0009).Bytes({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55});
+  p.Op(0x000A).Bytes({0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22});
+  p.Op(0x000B).U16(8).U16(12);
+  p.Op(0x0040).R(Rect{1, 1, 20, 39});
+  p.Op(0x0051).R(Rect{4, 4, 16, 20});
+  p.Op(0x0064).R(Rect{4, 20, 18, 38}).U16(45).U16(0xFF4C);  // 45 degrees through -180
+  p.Op(0x0071).Poly({Point{22, 2}, Point{22, 18}, Point{38, 10}, Point{30, 2}});
+  p.Op(0x007B);
+  p.Op(0x0080).Region(Rect{22, 20, 38, 38}, {{22, {20, 38}}, {26, {26, 32}}, {32, {26, 32}}, {38, {20, 38}}});
+  p.Op(0x008A);
   return p.End();
 }

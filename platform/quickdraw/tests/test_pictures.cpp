@@ -4,7 +4,9 @@
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Memory.h"
 
+#include <array>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -21,6 +23,21 @@ struct PicOwner {
   PicOwner(const PicOwner&) = delete;
   PicOwner& operator=(const PicOwner&) = delete;
 };
+
+// A new region: the union of the rectangles `add`, less those of `less`.
+RgnHandle RectsRgn(const std::vector<Rect>& add, const std::vector<Rect>& less = {}) {
+  RgnHandle r = NewRgn(), part = NewRgn();
+  for (const Rect& a : add) {
+    RectRgn(part, &a);
+    UnionRgn(r, part, r);
+  }
+  for (const Rect& l : less) {
+    RectRgn(part, &l);
+    DiffRgn(r, part, r);
+  }
+  DisposeRgn(part);
+  return r;
+}
 
 }  // namespace
 
@@ -47,9 +64,11 @@ TEST_F(PictureTest, DrawsScaledIntoTheDestination) {
   EXPECT_EQ(w.At(32, 7), 0x0000FFu);   // blue right half
   EXPECT_EQ(w.At(24, 20), 0xFFFF00u);  // direct image
   EXPECT_EQ(w.At(39, 23), 0xFFFF00u);
-  EXPECT_EQ(w.At(4, 28), 0u);          // the oval's placeholder frame (2,14)-(8,18) -> (4,28)-(16,36)
-  EXPECT_EQ(w.At(15, 35), 0u);
-  EXPECT_EQ(w.At(8, 32), 0xFFFFFFu);
+  EXPECT_EQ(w.At(10, 32), 0u);         // the painted oval (2,14)-(8,18) -> (4,28)-(16,36), inside
+  EXPECT_EQ(w.At(4, 32), 0u);          // its left and right ends
+  EXPECT_EQ(w.At(15, 32), 0u);
+  EXPECT_EQ(w.At(4, 28), 0xFFFFFFu);   // the corners of its bounds stay white
+  EXPECT_EQ(w.At(15, 35), 0xFFFFFFu);
   int text = 0;  // "Hi" near (2, 38)
   for (int v = 28; v < 40; ++v)
     for (int h = 0; h < 20; ++h) text += w.At(h, v) == 0;
@@ -64,7 +83,7 @@ TEST_F(PictureTest, DrawsScaledIntoTheDestination) {
 // Every shortened copy of a picture is damaged: refused, drawn as a framed
 // placeholder, read only inside its bytes.
 TEST_F(PictureTest, TruncatedPicturesAreRefused) {
-  const std::vector<uint8_t> bytes = SamplePicture();
+  for (const std::vector<uint8_t>& bytes : {SamplePicture(), ShapesPicture()})
   for (size_t n = 0; n + 1 < bytes.size(); ++n) {
     PicOwner pic(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)));
     EXPECT_EQ(CheckPicture(pic.h), pictDataErr) << n;
@@ -161,4 +180,216 @@ TEST_F(PictureTest, VersionOnePlaceholder) {
   EXPECT_EQ(w.At(0, 0), 0u);
   EXPECT_EQ(w.At(7, 7), 0u);
   EXPECT_EQ(w.At(3, 3), 0xFFFFFFu);
+}
+
+namespace {
+
+// The ground both sides of a comparison draw on: a pattern of diagonals,
+// so that erasing and inverting show.
+void Ground() {
+  const Rect all{0, 0, 40, 40};
+  const Pattern diagonals{{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}};
+  FillRect(&all, &diagonals);
+}
+
+// The five verbs of one shape drawn with the calls: frame, paint, erase,
+// invert, fill (with qd.ltGray).
+using Verbs = std::array<std::function<void()>, 5>;
+
+}  // namespace
+
+// Each shape opcode of a picture (rounded rectangles, ovals, arcs,
+// polygons, regions; frame, paint, erase, invert, fill, and the same-shape
+// forms after a framed shape) draws pixel for pixel what the same calls
+// draw directly, in the picture's pen size, pen pattern, background and
+// fill patterns and oval size.
+TEST_F(PictureTest, ShapesDrawAsTheCallsDo) {
+  const Rect frame{0, 0, 40, 40};
+  static const Rect box{5, 3, 30, 37};
+  static Polygon poly{Rect{2, 2, 37, 37}, {Point{4, 2}, Point{10, 37}, Point{20, 10}, Point{36, 34}, Point{30, 3}}};
+  // An L with a hole: rows 5-14 columns 5-19, rows 15-29 columns 5-34,
+  // less rows 20-24 columns 10-14.
+  static RgnHandle rgn = nullptr;
+  struct Shape {
+    const char* name;
+    uint16_t op;                                     // the frame opcode
+    std::function<void(PictureBytes&)> data, same;  // after the opcode and after its same-shape form
+    Verbs verbs;
+  };
+  const std::vector<Shape> shapes = {
+      {"rounded rectangle", 0x0040, [](PictureBytes& p) { p.R(box); }, [](PictureBytes&) {},
+       {[] { FrameRoundRect(&box, 12, 8); }, [] { PaintRoundRect(&box, 12, 8); }, [] { EraseRoundRect(&box, 12, 8); },
+        [] { InvertRoundRect(&box, 12, 8); }, [] { FillRoundRect(&box, 12, 8, &qd.ltGray); }}},
+      {"oval", 0x0050, [](PictureBytes& p) { p.R(box); }, [](PictureBytes&) {},
+       {[] { FrameOval(&box); }, [] { PaintOval(&box); }, [] { EraseOval(&box); }, [] { InvertOval(&box); },
+        [] { FillOval(&box, &qd.ltGray); }}},
+      {"arc 30 through 200", 0x0060, [](PictureBytes& p) { p.R(box).U16(30).U16(200); },
+       [](PictureBytes& p) { p.U16(30).U16(200); },
+       {[] { FrameArc(&box, 30, 200); }, [] { PaintArc(&box, 30, 200); }, [] { EraseArc(&box, 30, 200); },
+        [] { InvertArc(&box, 30, 200); }, [] { FillArc(&box, 30, 200, &qd.ltGray); }}},
+      {"arc 300 back through -120", 0x0060, [](PictureBytes& p) { p.R(box).U16(300).U16(uint16_t(-120)); },
+       [](PictureBytes& p) { p.U16(300).U16(uint16_t(-120)); },
+       {[] { FrameArc(&box, 300, -120); }, [] { PaintArc(&box, 300, -120); }, [] { EraseArc(&box, 300, -120); },
+        [] { InvertArc(&box, 300, -120); }, [] { FillArc(&box, 300, -120, &qd.ltGray); }}},
+      {"polygon", 0x0070, [](PictureBytes& p) { p.Poly(poly.polyPoints); }, [](PictureBytes&) {},
+       {[] { FramePoly(&poly); }, [] { PaintPoly(&poly); }, [] { ErasePoly(&poly); }, [] { InvertPoly(&poly); },
+        [] { FillPoly(&poly, &qd.ltGray); }}},
+      {"region", 0x0080,
+       [](PictureBytes& p) {
+         p.Region(Rect{5, 5, 30, 35}, {{5, {5, 20}}, {15, {20, 35}}, {20, {10, 15}}, {25, {10, 15}}, {30, {5, 35}}});
+       },
+       [](PictureBytes&) {},
+       {[] { FrameRgn(rgn); }, [] { PaintRgn(rgn); }, [] { EraseRgn(rgn); }, [] { InvertRgn(rgn); },
+        [] { FillRgn(rgn, &qd.ltGray); }}},
+  };
+  rgn = RectsRgn({Rect{5, 5, 15, 20}, Rect{15, 5, 30, 35}}, {Rect{20, 10, 25, 15}});
+  const char* verbNames[] = {"frame", "paint", "erase", "invert", "fill"};
+  for (const Shape& shape : shapes)
+    for (int verb = 0; verb < 5; ++verb)
+      for (const bool same : {false, true}) {
+        PictureBytes p(frame);
+        p.Op(0x0007).U16(3).U16(2);  // pen 2 wide, 3 high
+        p.Op(0x0009).Pat(qd.gray).Op(0x0002).Pat(qd.dkGray).Op(0x000A).Pat(qd.ltGray);
+        p.Op(0x000B).U16(8).U16(12);  // oval size: 8 high, 12 wide
+        if (same) {
+          p.Op(shape.op);
+          shape.data(p);
+          p.Op(uint16_t(shape.op + 8 + verb));
+          shape.same(p);
+        } else {
+          p.Op(uint16_t(shape.op + verb));
+          shape.data(p);
+        }
+        PicOwner pic(p.End());
+        TestWorld byPicture(32, frame);
+        Ground();
+        DrawPicture(pic.h, &frame);
+        EXPECT_EQ(QDError(), noErr);
+        TestWorld direct(32, frame);
+        Ground();
+        PenSize(2, 3);
+        PenPat(&qd.gray);
+        BackPat(&qd.dkGray);
+        if (same) shape.verbs[0]();
+        shape.verbs[size_t(verb)]();
+        EXPECT_TRUE(byPicture.Pixels() == direct.Pixels())
+            << shape.name << ", " << verbNames[verb] << (same ? " (same shape)" : "") << "\npicture:\n"
+            << byPicture.Picture() << "calls:\n"
+            << direct.Picture();
+      }
+  DisposeRgn(rgn);
+}
+
+// Drawn at twice its frame, a picture's shapes, oval size and pen size
+// are doubled: the same as the calls at doubled places.
+TEST_F(PictureTest, ShapesScaleWithThePicture) {
+  const Rect frame{0, 0, 20, 20}, dst{0, 0, 40, 40};
+  struct Case {
+    const char* name;
+    std::function<void(PictureBytes&)> ops;
+    std::function<void()> direct;
+  };
+  const std::vector<Case> cases = {
+      {"framed oval", [](PictureBytes& p) { p.Op(0x0007).U16(1).U16(1).Op(0x0050).R(Rect{2, 1, 17, 19}); },
+       [] {
+         const Rect r{4, 2, 34, 38};
+         PenSize(2, 2);
+         FrameOval(&r);
+       }},
+      {"painted rounded rectangle",
+       [](PictureBytes& p) { p.Op(0x000B).U16(4).U16(6).Op(0x0041).R(Rect{1, 1, 19, 19}); },
+       [] {
+         const Rect r{2, 2, 38, 38};
+         PaintRoundRect(&r, 12, 8);
+       }},
+      {"painted arc", [](PictureBytes& p) { p.Op(0x0061).R(Rect{1, 1, 19, 19}).U16(100).U16(100); },
+       [] {
+         const Rect r{2, 2, 38, 38};
+         PaintArc(&r, 100, 100);
+       }},
+      {"painted polygon", [](PictureBytes& p) { p.Op(0x0071).Poly({Point{1, 1}, Point{18, 5}, Point{9, 19}}); },
+       [] {
+         Polygon poly{Rect{2, 2, 38, 36}, {Point{2, 2}, Point{36, 10}, Point{18, 38}}};
+         PaintPoly(&poly);
+       }},
+      {"painted region",
+       [](PictureBytes& p) {
+         p.Op(0x0081).Region(Rect{2, 2, 15, 15}, {{2, {2, 10}}, {6, {10, 15}}, {9, {2, 6}}, {15, {6, 15}}});
+       },
+       [] {
+         RgnHandle r = RectsRgn({Rect{4, 4, 12, 20}, Rect{12, 4, 18, 30}, Rect{18, 12, 30, 30}});
+         PaintRgn(r);
+         DisposeRgn(r);
+       }},
+  };
+  for (const Case& c : cases) {
+    PictureBytes p(frame);
+    c.ops(p);
+    PicOwner pic(p.End());
+    TestWorld byPicture(32, dst);
+    DrawPicture(pic.h, &dst);
+    EXPECT_EQ(QDError(), noErr) << c.name;
+    TestWorld direct(32, dst);
+    c.direct();
+    EXPECT_TRUE(byPicture.Pixels() == direct.Pixels())
+        << c.name << "\npicture:\n" << byPicture.Picture() << "calls:\n" << direct.Picture();
+  }
+}
+
+// Polygon and region data that breaks its format is damaged; the same
+// shapes well formed read, and a same-shape opcode before any shape draws
+// nothing.
+TEST_F(PictureTest, DamagedShapesAreRefused) {
+  static const Rect frame{0, 0, 40, 40};
+  auto with = [&](const std::function<void(PictureBytes&)>& ops) {
+    PictureBytes p(frame);
+    ops(p);
+    return p.End();
+  };
+  using Line = PictureBytes::ScanLine;
+  auto region = [&](uint16_t size, std::vector<int16_t> words) {
+    return with([&](PictureBytes& p) {
+      p.Op(0x0081).U16(size).R(Rect{0, 0, 20, 20});
+      for (int16_t w : words) p.U16(uint16_t(w));
+    });
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> damaged = {
+      {"polygon shorter than its header", with([](PictureBytes& p) { p.Op(0x0071).U16(8).R(frame); })},
+      {"polygon size not a number of points", with([](PictureBytes& p) {
+         p.Op(0x0071).U16(12).R(frame).U16(0);
+       })},
+      {"polygon longer than the data", with([](PictureBytes& p) { p.Op(0x0071).U16(0xFFFE).R(frame); })},
+      {"region of an odd size", region(15, {0, 0, 0x7FFF})},
+      {"region rows not increasing", region(10 + 18, {5, 0, 5, 0x7FFF, 5, 0, 5, 0x7FFF, 0x7FFF})},
+      {"region columns not increasing", region(10 + 10, {5, 5, 0, 0x7FFF, 0x7FFF})},
+      {"region row of an odd number of columns", region(10 + 12, {5, 0, 5, 9, 0x7FFF, 0x7FFF})},
+      {"region without its end", region(10 + 8, {5, 0, 5, 0x7FFF})},
+      {"region with words after its end", region(10 + 12, {5, 0, 5, 0x7FFF, 0x7FFF, 0})},
+      {"clip region rows not increasing", with([](PictureBytes& p) {
+         p.Op(0x0001).Region(frame, {Line{5, {0, 5}}, Line{2, {0, 5}}});
+       })},
+  };
+  for (const Case& c : damaged) {
+    PicOwner pic(c.bytes);
+    EXPECT_EQ(CheckPicture(pic.h), pictDataErr) << c.name;
+  }
+  // The good ones and the black pixels each paints.
+  const std::vector<std::pair<Case, size_t>> good = {
+      {{"polygon of no points", with([](PictureBytes& p) { p.Op(0x0071).Poly({}); })}, 0},
+      {{"region: rows 5-8, columns 0-4", region(10 + 18, {5, 0, 5, 0x7FFF, 9, 0, 5, 0x7FFF, 0x7FFF})}, 20},
+      {{"same polygon and region before any", with([](PictureBytes& p) { p.Op(0x0079).Op(0x0089); })}, 0},
+  };
+  for (const auto& [c, black] : good) {
+    PicOwner pic(c.bytes);
+    EXPECT_EQ(CheckPicture(pic.h), noErr) << c.name;
+    TestWorld w(32, frame);
+    DrawPicture(pic.h, &frame);
+    EXPECT_EQ(QDError(), noErr) << c.name;
+    const std::string drawn = w.Picture();
+    EXPECT_EQ(size_t(std::count(drawn.begin(), drawn.end(), '#')), black) << c.name << " drew:\n" << drawn;
+  }
 }
