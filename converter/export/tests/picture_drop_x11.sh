@@ -17,7 +17,16 @@
 #    picture area's top left (h 90..149, v 116..155), white beside it;
 #  - picture-4-held-bin.png, picture-5-refused.png: the same bytes named
 #    red.bin are refused at every place, the area not framed, and once let
-#    go the picture stays.
+#    go the picture stays;
+#  - picture-6-shapes.png: shapes.pct dropped: a version 2 picture of
+#    90 x 90 holding a red and a blue painted rectangle on its top edge and
+#    a green painted oval below them, drawn at the picture area's top
+#    left: the rectangles red and blue, the oval green inside (its middle,
+#    near its top and near its left and right ends) and the corners of its
+#    bounds white outside it (a frame of its bounds, as pictures' ovals
+#    were drawn before, puts green there and none inside). The picture
+#    view is not erased when its picture changes, so red.pct's pixels
+#    stay where shapes.pct paints nothing; the oval lies below them.
 # The file counts as a picture by its extension, as the program's
 # file-type table says; its first block of zeros is neither text nor a
 # trace file's header, so that under another name it counts as no type.
@@ -52,6 +61,23 @@ with open(sys.argv[1], "wb") as f:
 PY
 cp "$work/files/red.pct" "$work/files/red.bin"
 
+# The shapes: frame (0, 0, 90, 90); red (0x001A RGBFgCol) painted
+# (PaintRect, 0x0031) over (0, 0, 20, 30), blue over (0, 60, 20, 90),
+# green painted as an oval (PaintOval, 0x0051) in (44, 10, 84, 80).
+/usr/bin/python3 - "$work/files/shapes.pct" <<'PY'
+import struct, sys
+frame = struct.pack(">4h", 0, 0, 90, 90)
+body = frame + struct.pack(">HH", 0x0011, 0x02FF)
+body += struct.pack(">HIII", 0x0C00, 0xFFFE0000, 0x00480000, 0x00480000) + frame + struct.pack(">I", 0)
+for colour, op, rect in (((0xFFFF, 0, 0), 0x0031, (0, 0, 20, 30)), ((0, 0, 0xFFFF), 0x0031, (0, 60, 20, 90)),
+                         ((0, 0xFFFF, 0), 0x0051, (44, 10, 84, 80))):
+    body += struct.pack(">H3H", 0x001A, *colour) + struct.pack(">H4h", op, *rect)
+body += struct.pack(">H", 0x00FF)
+picture = struct.pack(">H", (len(body) + 2) & 0xFFFF) + body
+with open(sys.argv[1], "wb") as f:
+    f.write(bytes(512) + picture)
+PY
+
 start_private_xvfb "$work"
 start_window_manager
 start_program_shown "$program" "$xframe" "$scripts"
@@ -78,4 +104,12 @@ drag_onto "$xdrag" refuse "$shots/picture-4-held-bin.png" --files "$work/files/r
 expect "$finished" refuse "the drop of red.bin"
 shoot_until "$shots/picture-5-refused.png" "the picture did not stay after the refused drop" \
   "91,117=$red" "148,154=$red" "152,130=$white"
-echo "picture drop x11: red.pct dropped from another program taken and drawn, the same bytes named red.bin refused"
+
+# The shapes, drawn at 90, 116: red over h 90..119, blue over h 150..179
+# (v 116..135); the oval's bounds h 100..169, v 160..199.
+drag_onto "$xdrag" accept "" --files "$work/files/shapes.pct" -- 200,150 250,200
+expect "$finished" accept "the drop of shapes.pct"
+shoot_until "$shots/picture-6-shapes.png" "the dropped shapes were not drawn as they are" \
+  "95,120=$red" "175,130=0000FF" "135,180=00FF00" "102,180=00FF00" "167,180=00FF00" "135,161=00FF00" \
+  "100,160=$white" "169,160=$white" "100,199=$white" "169,199=$white"
+echo "picture drop x11: red.pct dropped from another program taken and drawn, the same bytes named red.bin refused, shapes.pct drawn with its oval filled"

@@ -207,8 +207,9 @@ TEST_F(PictureTest, ShapesDrawAsTheCallsDo) {
   const Rect frame{0, 0, 40, 40};
   static const Rect box{5, 3, 30, 37};
   static Polygon poly{Rect{2, 2, 37, 37}, {Point{4, 2}, Point{10, 37}, Point{20, 10}, Point{36, 34}, Point{30, 3}}};
-  // An L with a hole: rows 5-14 columns 5-19, rows 15-29 columns 5-34,
-  // less rows 20-24 columns 10-14.
+  // An L with a hole, reaching past the world's left and bottom edges:
+  // rows 5-14 columns -10-19, rows 15-49 columns -10-34, less rows 20-24
+  // columns 10-14.
   static RgnHandle rgn = nullptr;
   struct Shape {
     const char* name;
@@ -236,13 +237,13 @@ TEST_F(PictureTest, ShapesDrawAsTheCallsDo) {
         [] { FillPoly(&poly, &qd.ltGray); }}},
       {"region", 0x0080,
        [](PictureBytes& p) {
-         p.Region(Rect{5, 5, 30, 35}, {{5, {5, 20}}, {15, {20, 35}}, {20, {10, 15}}, {25, {10, 15}}, {30, {5, 35}}});
+         p.Region(Rect{5, -10, 50, 35}, {{5, {-10, 20}}, {15, {20, 35}}, {20, {10, 15}}, {25, {10, 15}}, {50, {-10, 35}}});
        },
        [](PictureBytes&) {},
        {[] { FrameRgn(rgn); }, [] { PaintRgn(rgn); }, [] { EraseRgn(rgn); }, [] { InvertRgn(rgn); },
         [] { FillRgn(rgn, &qd.ltGray); }}},
   };
-  rgn = RectsRgn({Rect{5, 5, 15, 20}, Rect{15, 5, 30, 35}}, {Rect{20, 10, 25, 15}});
+  rgn = RectsRgn({Rect{5, -10, 15, 20}, Rect{15, -10, 50, 35}}, {Rect{20, 10, 25, 15}});
   const char* verbNames[] = {"frame", "paint", "erase", "invert", "fill"};
   for (const Shape& shape : shapes)
     for (int verb = 0; verb < 5; ++verb)
@@ -392,4 +393,29 @@ TEST_F(PictureTest, DamagedShapesAreRefused) {
     const std::string drawn = w.Picture();
     EXPECT_EQ(size_t(std::count(drawn.begin(), drawn.end(), '#')), black) << c.name << " drew:\n" << drawn;
   }
+}
+
+// A picture repeating its largest polygon draws it only until 1M points
+// are drawn: of a paint and 100 inversions of a polygon of 16381 points (64
+// drawings reach the limit) the paint and 63 inversions are drawn, which
+// leave the world white; drawn all, they would leave it black.
+TEST_F(PictureTest, RepeatedShapesStopAtTheLimit) {
+  const Rect frame{0, 0, 40, 40};
+  std::vector<Point> points = {Point{0, 0}, Point{0, 40}, Point{40, 40}};
+  points.resize(16381, Point{40, 0});
+  auto picture = [&](int inversions) {
+    PictureBytes p(frame);
+    p.Op(0x0071).Poly(points);
+    for (int i = 0; i < inversions; ++i) p.Op(0x007B);
+    return p.End();
+  };
+  PicOwner many(picture(100)), few(picture(62));
+  ASSERT_EQ(CheckPicture(many.h), noErr);
+  TestWorld w(32, frame);
+  DrawPicture(many.h, &frame);
+  EXPECT_EQ(QDError(), noErr);
+  EXPECT_EQ(w.At(20, 20), 0xFFFFFFu);
+  // Below the limit every inversion is drawn.
+  DrawPicture(few.h, &frame);
+  EXPECT_EQ(w.At(20, 20), 0u);
 }
