@@ -18,7 +18,7 @@ constexpr int32_t kMaxImageSide = 4096;
 // The polygon points and region words one picture may draw, the same-shape
 // opcodes counting again: past it, polygons and regions draw nothing, so
 // that a picture repeating its largest shape cannot draw for hours.
-constexpr uint64_t kShapeWork = uint64_t(1) << 20;
+constexpr uint64_t kShapeWork = uint64_t(1) << 18;
 
 // The calls that draw one kind of shape: frame, paint, erase, invert, and
 // fill with a pattern.

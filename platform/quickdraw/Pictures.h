@@ -42,7 +42,7 @@
 // packed rows do not decode to their row bytes, a polygon or region whose
 // data breaks the layout above) is damaged: it is refused with
 // pictDataErr, and DrawPicture draws only the framed placeholder. Shapes
-// are built only over the part of the port they can reach; past 1M
+// are built only over the part of the port they can reach; past 256K
 // polygon points and region words in one picture (the same-shape forms
 // counting again), polygons and regions draw nothing more.
 #pragma once

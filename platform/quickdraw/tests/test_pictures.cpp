@@ -395,9 +395,9 @@ TEST_F(PictureTest, DamagedShapesAreRefused) {
   }
 }
 
-// A picture repeating its largest polygon draws it only until 1M points
-// are drawn: of a paint and 100 inversions of a polygon of 16381 points (64
-// drawings reach the limit) the paint and 63 inversions are drawn, which
+// A picture repeating its largest polygon draws it only until 256K points
+// are drawn: of a paint and 100 inversions of a polygon of 16381 points (16
+// drawings reach the limit) the paint and 15 inversions are drawn, which
 // leave the world white; drawn all, they would leave it black.
 TEST_F(PictureTest, RepeatedShapesStopAtTheLimit) {
   const Rect frame{0, 0, 40, 40};
@@ -409,7 +409,7 @@ TEST_F(PictureTest, RepeatedShapesStopAtTheLimit) {
     for (int i = 0; i < inversions; ++i) p.Op(0x007B);
     return p.End();
   };
-  PicOwner many(picture(100)), few(picture(62));
+  PicOwner many(picture(100)), few(picture(14));
   ASSERT_EQ(CheckPicture(many.h), noErr);
   TestWorld w(32, frame);
   DrawPicture(many.h, &frame);
