@@ -194,7 +194,8 @@ void XdndSource::AnswerRequest(const XSelectionRequestEvent& request) {
     fGone = fGoneAfterTargets;
     return;
   }
-  for (size_t i = 0; i < fOffers.size() && !fRefusing; ++i) {
+  if (fGivingUp) XSetSelectionOwner(fDisplay, request.selection, None, CurrentTime);
+  for (size_t i = 0; i < fOffers.size() && !fRefusing && !fGivingUp; ++i) {
     const Offer& offer = fOffers[i];
     if (Intern(offer.form.c_str()) != request.target || request.property == None) continue;
     if (!fWhole && (fPieceBytes > 0 || offer.data.size() > InOneRequest(fDisplay))) {

@@ -66,6 +66,9 @@ class XdndSource {
   // still said (TARGETS), as a source whose data went bad after it offered
   // them.
   void SetRefusing(bool refusing) { fRefusing = refusing; }
+  // Asked for the data, the source gives the selection up (it has no owner
+  // then) and refuses them, as a program that empties its clipboard then.
+  void SetGivingUp(bool givingUp) { fGivingUp = givingUp; }
   // The source goes away right after it answered a request for TARGETS,
   // before it gives any data, as a program killed then: it answers nothing
   // more, and Serve returns (Gone), so that its connection is closed.
@@ -171,6 +174,7 @@ class XdndSource {
   std::vector<std::string> fRequested;
   bool fAnswering = true;
   bool fRefusing = false;
+  bool fGivingUp = false;
   bool fGoneAfterTargets = false;
   bool fGone = false;
   int fVersion = 5;
