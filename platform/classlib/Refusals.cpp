@@ -1,11 +1,13 @@
 #include "platform/classlib/Refusals.h"
 
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/AppleEvents.h"
 
 OSErr RefusalError(TransferRefusal why) {
   switch (why) {
     case TransferRefusal::kTooLarge: return memFullErr;
     case TransferRefusal::kNotWhole: return ioErr;
+    case TransferRefusal::kGone: return procNotFound;
     case TransferRefusal::kNone: break;
   }
   return noErr;

@@ -72,7 +72,10 @@ enum class TransferRefusal : uint8_t {
   kTooLarge,  // more than the program takes (16 MiB)
   kNotWhole,  // not given whole: no answer or not the last byte in time, or
               // pieces of another type or format, a piece gone before it
-              // was read, fewer bytes than the pieces' start announced
+              // was read, fewer bytes than the pieces' start announced; a
+              // clipboard's text offered and then refused
+  kGone,      // its program went away (or gave up what it offered) before
+              // it gave the data whole
 };
 
 // What the clipboard holds: text, picture data, or both; or the text
@@ -169,7 +172,11 @@ class DisplayBackEnd {
 
   // ---- the clipboard
   // What it holds, read whole: the program's own, or another program's
-  // text, taken whole or refused whole (ClipboardContents::refused).
+  // text, taken whole or refused whole (ClipboardContents::refused). A
+  // text is held to what its owner offered when last asked (PeekClipboard):
+  // one offered and then not given is refused (kGone: its owner gave the
+  // clipboard up meanwhile; kNotWhole: it refused to give it); a text the
+  // owner gives, empty or not, is taken.
   virtual ClipboardContents GetClipboard() const = 0;
   virtual void SetClipboard(const ClipboardContents& contents) = 0;
   // Which kinds it holds, without their data: another program is asked

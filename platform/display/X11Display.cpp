@@ -26,6 +26,7 @@
 #include <memory>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +143,10 @@ struct X11Display::Connection {
 
   ClipboardContents clipboard;
   bool ownsClipboard = false;
+  // The other program that owned CLIPBOARD when its forms were last asked
+  // (PeekClipboard) and offered text then (or did not say its forms): the
+  // paste that follows holds it to that offer. None once read.
+  Window offeredText = None;
   // How many times CLIPBOARD changed hands: the program's sets, and the
   // server's notices (XFixes) of another owner or of an owner gone. The
   // first event of the XFixes extension, -1 on a server without it.
@@ -388,16 +393,24 @@ struct X11Display::Connection {
 
   // Waits until `deadline` for an event of `type` on the frame window that
   // `wanted` accepts (others of that type are let go); false when none
-  // comes in time.
-  template <typename Wanted>
-  bool AwaitEvent(int type, XEvent& e, std::chrono::steady_clock::time_point deadline, Wanted&& wanted) {
+  // comes in time, or as soon as `over` says that none will (it is asked
+  // every 50 ms at most).
+  template <typename Wanted, typename Over>
+  bool AwaitEvent(int type, XEvent& e, std::chrono::steady_clock::time_point deadline, Wanted&& wanted, Over&& over) {
+    constexpr auto kLookEvery = std::chrono::milliseconds(50);
+    auto nextLook = std::chrono::steady_clock::now() + kLookEvery;
     for (;;) {
       while (XCheckTypedWindowEvent(display, window, type, &e))
         if (wanted(e)) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= nextLook) {
+        if (over()) return false;
+        nextLook = now + kLookEvery;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
       if (left.count() <= 0) return false;
       pollfd fd{ConnectionNumber(display), POLLIN, 0};
-      ::poll(&fd, 1, int(std::min<long long>(left.count(), 50)));
+      ::poll(&fd, 1, int(std::min<long long>(left.count(), kLookEvery.count())));
     }
   }
 
@@ -441,6 +454,9 @@ struct X11Display::Connection {
   // or refused whole, why:
   //  - kTooLarge: more than kMaxSelectionBytes, in one property, in pieces,
   //    or announced so by the pieces' start;
+  //  - kGone: the owner asked gave the selection up (its program ended, or
+  //    another program took it) before it answered or before the last
+  //    byte; seen at once, not at the end of the wait;
   //  - kNotWhole: no answer within kSelectionWait, not the last byte within
   //    kTransferWait, a value gone when it is read, or pieces that do not
   //    make the whole (below).
@@ -456,6 +472,10 @@ struct X11Display::Connection {
     const auto end = start + kTransferWait;
     why = TransferRefusal::kNone;
     bytes.clear();
+    // The owner asked: whether it still owns the selection is asked while
+    // the transfer waits on it.
+    const Window owner = XGetSelectionOwner(display, selection);
+    const auto ownerLeft = [&] { return XGetSelectionOwner(display, selection) != owner; };
     XDeleteProperty(display, window, atom.transfer);
     XConvertSelection(display, selection, target, atom.transfer, window, time);
     XFlush(display);
@@ -469,9 +489,12 @@ struct X11Display::Connection {
       bytes.clear();
       return false;
     };
-    if (!AwaitEvent(SelectionNotify, e, std::min(start + kSelectionWait, end), answer))
-      return refuse(TransferRefusal::kNotWhole);
-    if (e.xselection.property == None) return false;
+    // A wait that ended without what it waited for: the owner went, or
+    // the data did not come whole.
+    const auto cut = [&] { return refuse(ownerLeft() ? TransferRefusal::kGone : TransferRefusal::kNotWhole); };
+    if (!AwaitEvent(SelectionNotify, e, std::min(start + kSelectionWait, end), answer, ownerLeft)) return cut();
+    // A refusal: the owner's own, or the server's for an owner gone.
+    if (e.xselection.property == None) return ownerLeft() ? refuse(TransferRefusal::kGone) : false;
     // What the owner's writing of the property announced is news no more.
     while (XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
     }
@@ -492,7 +515,7 @@ struct X11Display::Connection {
       return n.xproperty.atom == atom.transfer && n.xproperty.state == PropertyNewValue;
     };
     for (;;) {
-      if (!AwaitEvent(PropertyNotify, e, end, newValue)) return refuse(TransferRefusal::kNotWhole);
+      if (!AwaitEvent(PropertyNotify, e, end, newValue, ownerLeft)) return cut();
       Value piece = TakeValue();
       if (!piece.whole) return refuse(TransferRefusal::kTooLarge);
       if (!piece.there || piece.type != target || piece.format != 8) return refuse(TransferRefusal::kNotWhole);
@@ -528,7 +551,8 @@ struct X11Display::Connection {
     const auto answer = [&](const XEvent& n) {
       return n.xselection.selection == atom.clipboard && n.xselection.target == atom.targets;
     };
-    if (!AwaitEvent(SelectionNotify, e, std::chrono::steady_clock::now() + kSelectionWait, answer) ||
+    if (!AwaitEvent(SelectionNotify, e, std::chrono::steady_clock::now() + kSelectionWait, answer,
+                    [] { return false; }) ||
         e.xselection.property == None)
       return false;
     Atom type = None;
@@ -720,29 +744,44 @@ ClipboardContents X11Display::GetClipboard() const {
   // Whether another program took the clipboard meanwhile must be known now.
   fX->mayRead = true;
   fX->Drain();
+  const Window offered = std::exchange(fX->offeredText, None);
   if (fX->ownsClipboard) return fX->clipboard;
   ClipboardContents contents;
   fX->mayRead = true;
-  if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return contents;
+  const Window owner = XGetSelectionOwner(fX->display, fX->atom.clipboard);
+  // The program that offered text gave the clipboard up since, to nobody,
+  // before it gave the text: the text went with it.
+  if (owner == None) {
+    if (offered != None) contents.refused = TransferRefusal::kGone;
+    return contents;
+  }
   // STRING only from an owner that does not give UTF8_STRING: never after
   // a text it gave that was refused whole.
-  if (!fX->Request(fX->atom.utf8, contents.text, contents.refused) && contents.refused == TransferRefusal::kNone)
-    (void)fX->Request(XA_STRING, contents.text, contents.refused);
+  bool given = fX->Request(fX->atom.utf8, contents.text, contents.refused);
+  if (!given && contents.refused == TransferRefusal::kNone)
+    given = fX->Request(XA_STRING, contents.text, contents.refused);
+  // An owner that offered text and then gives it in neither form (an empty
+  // text is one it gives): the text did not come.
+  if (!given && contents.refused == TransferRefusal::kNone && owner == offered)
+    contents.refused = TransferRefusal::kNotWhole;
   return contents;
 }
 
 ClipboardKinds X11Display::PeekClipboard() const {
   fX->mayRead = true;
   fX->Drain();
+  fX->offeredText = None;
   if (fX->ownsClipboard) return {!fX->clipboard.text.empty(), !fX->clipboard.picture.empty()};
   fX->mayRead = true;
-  if (XGetSelectionOwner(fX->display, fX->atom.clipboard) == None) return {};
+  const Window owner = XGetSelectionOwner(fX->display, fX->atom.clipboard);
+  if (owner == None) return {};
   std::vector<Atom> forms;
   // An owner that does not say its forms may still give its text: the
   // paste finds out.
-  if (!fX->Offered(forms)) return {true, false};
-  const bool text = std::any_of(forms.begin(), forms.end(),
-                                [&](Atom form) { return form == fX->atom.utf8 || form == XA_STRING; });
+  const bool text = !fX->Offered(forms) || std::any_of(forms.begin(), forms.end(), [&](Atom form) {
+    return form == fX->atom.utf8 || form == XA_STRING;
+  });
+  if (text) fX->offeredText = owner;
   return {text, false};
 }
 
@@ -761,6 +800,7 @@ uint32_t X11Display::ClipboardChangeCount() const {
 
 void X11Display::SetClipboard(const ClipboardContents& contents) {
   fX->clipboard = contents;
+  fX->offeredText = None;
   ++fX->clipboardChanges;
   XSetSelectionOwner(fX->display, fX->atom.clipboard, fX->window, fX->lastTime);
   fX->ownsClipboard = XGetSelectionOwner(fX->display, fX->atom.clipboard) == fX->window;

@@ -167,10 +167,10 @@ bool ScrapOffers(ResType type) {
   return false;
 }
 
-TransferRefusal ScrapTextRefusal() {
-  FollowDisplay(false);
-  return State().refused;
-}
+// The scrap's own knowledge, not the display's now: the owner whose text
+// was refused may have gone with the transfer's end, a change of hands
+// that would forget the refusal before the paste could say it.
+TransferRefusal ScrapTextRefusal() { return State().refused; }
 
 int32_t LoadScrap() { return noErr; }
 int32_t UnloadScrap() { return noErr; }

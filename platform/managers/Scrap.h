@@ -42,8 +42,10 @@ int32_t GetScrap(Handle hDest, ResType type, int32_t* offset);
 // data; its text that was refused whole counts, so that a paste of it
 // says why.
 bool ScrapOffers(ResType type);
-// Why another program's text, read into the scrap, was refused whole;
-// kNone when it was not.
+// Why another program's text, as the scrap last read it, was refused
+// whole; kNone when it was not. Asked after a GetScrap that found no text,
+// it tells why that read found none, even when the clipboard has changed
+// hands since (the owner went away with the transfer's end).
 TransferRefusal ScrapTextRefusal();
 // The scrap stays in memory: both answer noErr.
 int32_t LoadScrap();

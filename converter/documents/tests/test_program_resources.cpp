@@ -56,7 +56,9 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
       {kSTRL, kRefusalMessagesID, "refusals",
        MakeStringList({"The text is too large: a dropped or pasted text may hold at most 16 MiB (16,777,216 bytes). "
                        "None of it was taken.",
-                       "The text did not arrive whole from the program that gave it. None of it was taken."})},
+                       "The text did not arrive whole from the program that gave it. None of it was taken.",
+                       "The program that offered the text went away before it gave the text whole. None of it was "
+                       "taken."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
                          {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, "", kSizeFixed, kSizeFixed,

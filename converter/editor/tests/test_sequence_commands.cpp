@@ -153,9 +153,9 @@ TEST_F(EditingTest, PasteAndDropKeepOnlyTheLettersAndReadUAsT) {
 }
 
 // Control+V of another program's text that was refused whole (over
-// 16 MiB, or not given whole) changes nothing and says why in the error
-// alert, in the program's words; Paste stays offered, and each paste says
-// so again.
+// 16 MiB, not given whole, or its program gone before it gave it whole)
+// changes nothing and says why in the error alert, in the program's words;
+// Paste stays offered, and each paste says so again.
 TEST_F(EditingTest, APasteOfATextRefusedWholeSaysWhyAndChangesNothing) {
   RegisterProgramResources();
   AddMenusFromResource(app.GetMenuBar(), 128);
@@ -172,6 +172,8 @@ TEST_F(EditingTest, APasteOfATextRefusedWholeSaysWhyAndChangesNothing) {
        "taken."},
       {TransferRefusal::kNotWhole, "-36",
        "The text did not arrive whole from the program that gave it. None of it was taken."},
+      {TransferRefusal::kGone, "-600",
+       "The program that offered the text went away before it gave the text whole. None of it was taken."},
   };
   for (const auto& c : cases) {
     CurrentDisplay()->SetClipboard(ClipboardContents{"", {}, c.why});

@@ -18,11 +18,23 @@
 #     STRING after the text was refused for its size); the alert says the
 #     same words as the drop's (transfers-03-too-large-paste.png);
 #  04 1,000 bases copied in pieces of 100: Control+V pastes them, asking
-#     the same once each (transfers-04-pasted.png).
+#     the same once each (transfers-04-pasted.png);
+# and over those 1,000 bases, selected, Control+V of 1,000,000 bases in
+# pieces of 100,000 from a program that
+#  05 is killed right after it said its forms (TARGETS, the only form it
+#     was asked for): the alert says that the program that offered the
+#     text went away (transfers-05-gone-after-targets.png);
+#  06 is killed when asked for the third piece (TARGETS, UTF8_STRING): the
+#     same words as 05's (transfers-06-gone-at-third-piece.png);
+#  07 falls silent there and stays: the words of 01, the text did not
+#     arrive whole (transfers-07-silent.png);
+# each time the design keeps its 1,000 bases, selected, once the alert is
+# answered (transfers-05-kept.png to transfers-07-kept.png).
 # The design's length is read through the program's scripting; closing the
 # frame asks about the changed design, and Don't Save ends the program
 # with 0. The alerts' pictures were looked at by a person; the run compares
-# them with each other (the words of 02 and 03 alike, of 01 other).
+# them with each other (the words of 02 and 03 alike, of 01 other; of 05
+# and 06 alike, other than 01's and 03's; of 07 as 01's).
 # Usage (under dbus-run-session):
 #   transfers_x11.sh OVXToXML xframe scripts-folder xdragsource TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots stay in SCREENSHOT-FOLDER (the scratch folder when none is
@@ -48,10 +60,12 @@ start_program_shown "$program" "$xframe" "$scripts"
 
 # Where things are (as in drops_x11, measured on its pictures): the
 # design's editor from 57, 144 to 767, 563, base columns 7 pixels wide from
-# h 59 in blocks of 10, rows 14 pixels high from v 144; the error alert in
-# the shared layout of alerts (e2e_kit's alert_crop).
+# h 59 in blocks of 10, rows 14 pixels high from v 144 (50 bases a row: the
+# 1,000th base's cell holds `last_base`); the error alert in the shared
+# layout of alerts (e2e_kit's alert_crop), its grey body at `alert_body`.
 black=000000 white=FFFFFF navy=000080
 editor=400,300
+last_base=432,422 alert_body=330,290
 
 xdotool key --window "$id" ctrl+n
 shoot_until "$work/new.png" "the new design was not drawn" "300,30=$navy" "$editor=$white"
@@ -75,6 +89,17 @@ clipboard_owner_ends() {
   echo end >&9
   exec 9>&-
   wait "$owner" || fail "the clipboard's owner ended with $?"
+  requested=$(sed -n 's/^requested *//p' "$work/owner.out")
+}
+# Waits for the end of an owner that went away by itself (killed, having
+# said "gone"); `requested` is set as clipboard_owner_ends sets it.
+clipboard_owner_gone() {
+  local status=0
+  exec 9>&-
+  # Quiet: the shell would tell of the kill on standard error.
+  wait "$owner" 2>/dev/null || status=$?
+  expect "$status" 137 "the exit status of the clipboard's owner that went away (SIGKILL)"
+  grep -q '^gone$' "$work/owner.out" || fail "the clipboard's owner did not go away: $(cat "$work/owner.out")"
   requested=$(sed -n 's/^requested *//p' "$work/owner.out")
 }
 
@@ -112,7 +137,44 @@ xdotool key --window "$id" ctrl+v
 wait_for_design_length "$scripts" 1000
 clipboard_owner_ends
 expect "$requested" "TARGETS UTF8_STRING" "the forms the paste asked for"
-shoot_until "$shots/transfers-04-pasted.png" "the pasted bases were not drawn" "62,145!$white"
+shoot_until "$shots/transfers-04-pasted.png" "the pasted bases were not drawn" "62,145!$white" "$last_base!$white"
+
+# 05 to 07: Control+V over the 1,000 selected bases, from a program that
+# goes away or falls silent with its 1,000,000 bases (ARGS... of
+# clipboard_owner); the alert is photographed into PICTURE, and the design
+# keeps its bases, selected (photographed into KEPT).
+paste_over_selection() {
+  local picture=$1 kept=$2 what=$3
+  shift 3
+  clipboard_owner "$files/million.txt" --pieces 100000,0 "$@"
+  photograph "$work/before-paste.png"
+  xdotool key --window "$id" ctrl+v
+  shoot_until "$work/alert.png" "the paste whose owner $what showed no alert" "$alert_body=C0C0C0"
+  answer_alert "$work/before-paste.png" "$picture" "the alert of a paste whose owner $what"
+  wait_for_design_length "$scripts" 1000
+  shoot_until "$kept" "the 1,000 bases were not kept selected after the paste whose owner $what" \
+    "62,145!$white" "$last_base!$white"
+}
+paste_over_selection "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-05-kept.png" \
+  "went away after it said its forms" --gone-after-targets
+clipboard_owner_gone
+expect "$requested" "TARGETS" "the forms asked of the owner killed after it said them"
+paste_over_selection "$shots/transfers-06-gone-at-third-piece.png" "$shots/transfers-06-kept.png" \
+  "went away when asked for the third piece" --fault dies,3
+clipboard_owner_gone
+expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner killed at the third piece"
+same_crop "$alert_crop" "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-06-gone-at-third-piece.png" ||
+  fail "the alerts of the two owners that went away do not say the same"
+for other in 01-not-whole 03-too-large-paste; do
+  same_crop "$alert_crop" "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-$other.png" &&
+    fail "the alert of an owner that went away says what that of $other says"
+done
+paste_over_selection "$shots/transfers-07-silent.png" "$shots/transfers-07-kept.png" "fell silent at the third piece" \
+  --fault silent,3
+clipboard_owner_ends
+expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner silent at the third piece"
+same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-07-silent.png" ||
+  fail "the alert of a paste whose owner fell silent does not say that the text did not arrive whole"
 
 # The window manager's close: the quit asks whether to save the changed
 # design ("Don't Save" at 388, 275 of its alert); the program ends with 0.
@@ -123,4 +185,4 @@ xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted"
+echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted and kept by pastes whose owner went away or fell silent, each saying why"

@@ -2,7 +2,10 @@
 // or beeped, and a paste that leaves the filtered text on the clipboard.
 #include "converter/notebook/SequenceFilter.h"
 #include "platform/classlib/Clipboard.h"
+#include "platform/classlib/Refusals.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/display/Display.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
 
@@ -79,6 +82,25 @@ TEST_F(SequenceFilter, PasteKeepsTheLettersAndRewritesTheClipboard) {
   gClipboardMgr->PutData(FourCharCode("TEXT"), pasted.data(), int32_t(pasted.size()));
   view.HandleMenuCommand(104);
   EXPECT_EQ(ClipboardText(), pasted);
+}
+
+// A paste of another program's text that could not be had (refused whole:
+// too large, not given whole, its program gone before it gave it whole)
+// fails with why before the field is asked to paste, as the sequence
+// editor's does: the field keeps its text and the clipboard its refusal.
+TEST_F(SequenceFilter, APasteOfATextRefusedWholeFailsBeforeTheFieldPastes) {
+  for (const TransferRefusal why : {TransferRefusal::kTooLarge, TransferRefusal::kNotWhole, TransferRefusal::kGone}) {
+    CurrentDisplay()->SetClipboard(ClipboardContents{"", {}, why});
+    int32_t message = 0;
+    try {
+      view.HandleMenuCommand(cPaste);
+    } catch (const Failure& failure) {
+      message = failure.GetMessage();
+    }
+    EXPECT_EQ(message, RefusalMessage(why)) << int(why);
+    EXPECT_TRUE(view.commands.empty()) << int(why);
+    EXPECT_TRUE(gClipboardMgr->CanPaste(FourCharCode("TEXT"))) << int(why);
+  }
 }
 
 }  // namespace

@@ -39,10 +39,14 @@ TForeignClipboard::~TForeignClipboard() {
   if (fServer && fProblem.empty()) InstallDisplay(std::make_unique<OffscreenDisplay>());
 }
 
-void TForeignClipboard::Copy(const std::vector<std::pair<std::string, std::string>>& offers, size_t piece) {
+void TForeignClipboard::Copy(const std::vector<std::pair<std::string, std::string>>& offers, size_t piece,
+                             Fault fault, size_t faultPiece) {
   End();
   fProgram = std::make_unique<Program>(fServer->x.Name(), [&](XdndSource& owner) {
     if (piece > 0) owner.SetPieces(piece, 0);
+    owner.SetGoneAfterTargets(fault == Fault::kGoneAfterForms);
+    if (fault == Fault::kGoneAtPiece) owner.SetPieceFault(XdndSource::PieceFault::kDies, faultPiece);
+    if (fault == Fault::kSilentAtPiece) owner.SetPieceFault(XdndSource::PieceFault::kSilent, faultPiece);
     std::vector<XdndSource::Offer> forms;
     for (const auto& [form, bytes] : offers) forms.push_back({form, bytes});
     owner.OwnClipboard(forms);

@@ -22,10 +22,15 @@ class TForeignClipboard {
   TForeignClipboard& operator=(const TForeignClipboard&) = delete;
   const std::string& Problem() const { return fProblem; }
 
+  // What goes wrong with the program's text (the kit's faults): the
+  // program goes away right after it said its forms (TARGETS), or when it
+  // is asked for piece n of its text; it falls silent at piece n.
+  enum class Fault { kNone, kGoneAfterForms, kGoneAtPiece, kSilentAtPiece };
   // Another program copies: it owns CLIPBOARD with the forms and their
   // bytes `offers`, given in pieces of `piece` bytes (0: whole), until
   // End, which answers the forms it was asked for, in order.
-  void Copy(const std::vector<std::pair<std::string, std::string>>& offers, size_t piece);
+  void Copy(const std::vector<std::pair<std::string, std::string>>& offers, size_t piece,
+            Fault fault = Fault::kNone, size_t faultPiece = 0);
   std::vector<std::string> End();
 
  private:

@@ -11,6 +11,7 @@
 #include "platform/display/Display.h"
 #include "platform/managers/Scrap.h"
 #include "platform/quickdraw/QuickDraw.h"
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Memory.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +67,21 @@ TEST(Clipboard, ChangesFromOutsideAreHeardOnRegainingControl) {
 }
 
 // A paste of another program's text that was refused whole (too large,
-// not given whole) fails with the words of why, and the Edit menu still
-// offers it, so that each paste says so; the clipboard window shows
-// nothing of it.
+// not given whole, its program gone before it gave it whole) fails with
+// the words of why, and the Edit menu still offers it, so that each paste
+// says so; the clipboard window shows nothing of it.
 TEST(Clipboard, APasteOfATextRefusedWholeFailsSayingWhy) {
   TApplication app(FourCharCode("test"), FourCharCode("TEXT"));
-  for (const TransferRefusal why : {TransferRefusal::kTooLarge, TransferRefusal::kNotWhole}) {
+  const struct {
+    TransferRefusal why;
+    OSErr error;
+    int32_t item;
+  } cases[] = {
+      {TransferRefusal::kTooLarge, memFullErr, 1},
+      {TransferRefusal::kNotWhole, ioErr, 2},
+      {TransferRefusal::kGone, procNotFound, 3},
+  };
+  for (const auto& [why, error, item] : cases) {
     CurrentDisplay()->SetClipboard(ClipboardContents{"", {}, why});
     EXPECT_TRUE(gClipboardMgr->CanPaste(FourCharCode("TEXT")));
     for (int paste = 0; paste < 2; ++paste) {
@@ -79,8 +89,7 @@ TEST(Clipboard, APasteOfATextRefusedWholeFailsSayingWhy) {
         gClipboardMgr->GetDataToPaste(FourCharCode("TEXT"), nullptr);
         ADD_FAILURE() << "no failure";
       } catch (const Failure& failure) {
-        EXPECT_EQ(failure.GetError(), why == TransferRefusal::kTooLarge ? memFullErr : ioErr);
-        const int32_t item = why == TransferRefusal::kTooLarge ? 1 : 2;
+        EXPECT_EQ(failure.GetError(), error);
         EXPECT_EQ(failure.GetMessage(), (int32_t(kRefusalMessagesID) << 16) | item);
       }
     }
@@ -96,7 +105,9 @@ TEST(Clipboard, APasteOfATextRefusedWholeFailsSayingWhy) {
 // the Toolbox's own scrap) asks the owner for TARGETS and UTF8_STRING
 // once; STRING only from an owner without UTF8_STRING; and a text refused
 // for its size is not asked for again as STRING: the paste fails saying
-// why, the view's text as it was.
+// why, the view's text as it was. So does a paste whose owner goes away
+// after it said its forms or when asked for its third piece, or falls
+// silent there, where an empty text it gives replaces the selection.
 TEST(Clipboard, OnePasteAsksTheClipboardsOwnerForItsTextOnce) {
   TForeignClipboard clipboard;
   if (clipboard.Problem().starts_with("skip: ")) GTEST_SKIP() << clipboard.Problem().substr(6);
@@ -110,24 +121,36 @@ TEST(Clipboard, OnePasteAsksTheClipboardsOwnerForItsTextOnce) {
   window->Open();
   view->BecomeTarget();
   using Offers = std::vector<std::pair<std::string, std::string>>;
+  using F = TForeignClipboard::Fault;
   const std::string tooLarge((16 << 20) + 1, 'a');
+  const std::string million(1000000, 'c');
+  const Offers millionOffered{{"UTF8_STRING", million}, {"STRING", million}};
   const struct {
     const char* what;
     Offers offers;
     size_t piece;
+    F fault;
     const char* pasted;
     std::vector<std::string> requested;
     int32_t message;
   } cases[] = {
-      {"UTF8_STRING and STRING", {{"UTF8_STRING", "ACGT\n"}, {"STRING", "ACGT\n"}}, 0, "ACGT\r",
+      {"UTF8_STRING and STRING", {{"UTF8_STRING", "ACGT\n"}, {"STRING", "ACGT\n"}}, 0, F::kNone, "ACGT\r",
        {"TARGETS", "UTF8_STRING"}, 0},
-      {"STRING alone", {{"STRING", "GGCC"}}, 0, "GGCC", {"TARGETS", "UTF8_STRING", "STRING"}, 0},
-      {"a byte over the limit in pieces", {{"UTF8_STRING", tooLarge}, {"STRING", tooLarge}}, 4 << 20, "",
+      {"STRING alone", {{"STRING", "GGCC"}}, 0, F::kNone, "GGCC", {"TARGETS", "UTF8_STRING", "STRING"}, 0},
+      {"an empty text", {{"UTF8_STRING", ""}}, 0, F::kNone, "", {"TARGETS", "UTF8_STRING"}, 0},
+      {"a byte over the limit in pieces", {{"UTF8_STRING", tooLarge}, {"STRING", tooLarge}}, 4 << 20, F::kNone, "kept",
        {"TARGETS", "UTF8_STRING"}, RefusalMessage(TransferRefusal::kTooLarge)},
+      {"gone after TARGETS", millionOffered, 100000, F::kGoneAfterForms, "kept", {"TARGETS"},
+       RefusalMessage(TransferRefusal::kGone)},
+      {"gone when asked for the third piece", millionOffered, 100000, F::kGoneAtPiece, "kept",
+       {"TARGETS", "UTF8_STRING"}, RefusalMessage(TransferRefusal::kGone)},
+      {"silent at the third piece", millionOffered, 100000, F::kSilentAtPiece, "kept", {"TARGETS", "UTF8_STRING"},
+       RefusalMessage(TransferRefusal::kNotWhole)},
   };
   for (const auto& c : cases) {
-    view->SetText("", false);
-    clipboard.Copy(c.offers, c.piece);
+    view->SetText("kept", false);
+    view->SetSelection(0, 4, false);
+    clipboard.Copy(c.offers, c.piece, c.fault, 3);
     // The failure the event loop would show.
     int32_t message = 0;
     try {

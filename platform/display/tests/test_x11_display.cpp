@@ -614,6 +614,64 @@ TEST_F(X11DisplayTest, APasteInPiecesThatDoNotMakeTheWholeGivesNoText) {
   }
 }
 
+// A paste is held to what the clipboard's owner offered when the Edit
+// menu asked (TARGETS): an owner that goes away before it gave its text
+// whole (killed right after it said its forms, before the paste reads, or
+// when asked for the third of its pieces; or it gives the clipboard up
+// when asked for the text) gives no text and is said to be gone, at once,
+// not at the end of the transfer's wait; one that falls silent, or
+// refuses the text it offered, gives none either and is said not to have
+// given it whole. An empty text it gives is taken, empty.
+TEST_F(X11DisplayTest, APasteWhoseOwnerGoesFallsSilentOrRefusesGivesNoTextAndSaysWhy) {
+  using F = XdndSource::PieceFault;
+  const std::string million(1000000, 'c');
+  const struct {
+    const char* what;
+    const std::string& text;
+    std::function<void(XdndSource&)> setUp;
+    bool goneBeforeRead;
+    TransferRefusal refused;
+  } cases[] = {
+      {"gone after TARGETS", million, [](XdndSource& s) { s.SetGoneAfterTargets(true); }, true,
+       TransferRefusal::kGone},
+      {"giving the clipboard up when asked for the text", million, [](XdndSource& s) { s.SetGivingUp(true); }, false,
+       TransferRefusal::kGone},
+      {"gone when asked for the third piece", million,
+       [](XdndSource& s) {
+         s.SetPieces(100000, 0);
+         s.SetPieceFault(F::kDies, 3);
+       },
+       false, TransferRefusal::kGone},
+      {"silent at the third piece", million,
+       [](XdndSource& s) {
+         s.SetPieces(100000, 0);
+         s.SetPieceFault(F::kSilent, 3);
+       },
+       false, TransferRefusal::kNotWhole},
+      {"refusing the text it offered", million, [](XdndSource& s) { s.SetRefusing(true); }, false,
+       TransferRefusal::kNotWhole},
+      {"an empty text", "", [](XdndSource&) {}, false, TransferRefusal::kNone},
+  };
+  for (const auto& c : cases) {
+    TThreadedOwner owner(gServer->Name(), [&](XdndSource& source) {
+      c.setUp(source);
+      source.OwnClipboard(XdndSource::ClipboardTextOffer(c.text));
+    });
+    EXPECT_EQ(fDisplay->PeekClipboard(), (ClipboardKinds{true, false})) << c.what;
+    if (c.goneBeforeRead) owner.End();
+    const auto start = std::chrono::steady_clock::now();
+    const ClipboardContents pasted = fDisplay->GetClipboard();
+    const auto took = std::chrono::steady_clock::now() - start;
+    owner.End();
+    EXPECT_EQ(pasted.text, "") << c.what;
+    EXPECT_EQ(int(pasted.refused), int(c.refused)) << c.what;
+    // The transfer waits 3 s for its last byte.
+    if (c.refused == TransferRefusal::kGone) {
+      EXPECT_LT(took, std::chrono::milliseconds(2500)) << c.what;
+    }
+  }
+}
+
 // What another program's clipboard holds is known without its text: the
 // kinds from the forms it offers (TARGETS alone asked; text when it offers
 // UTF8_STRING or STRING), and its changes of hands from the server's

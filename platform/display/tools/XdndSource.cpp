@@ -188,12 +188,14 @@ void XdndSource::AnswerTargets(const XSelectionRequestEvent& request) {
 
 void XdndSource::AnswerRequest(const XSelectionRequestEvent& request) {
   fRequested.push_back(NameOf(request.target));
-  if (!fAnswering) return;
+  if (!fAnswering || fGone) return;
   if (request.target == Intern("TARGETS") && request.property != None) {
     AnswerTargets(request);
+    fGone = fGoneAfterTargets;
     return;
   }
-  for (size_t i = 0; i < fOffers.size(); ++i) {
+  if (fGivingUp) XSetSelectionOwner(fDisplay, request.selection, None, CurrentTime);
+  for (size_t i = 0; i < fOffers.size() && !fRefusing && !fGivingUp; ++i) {
     const Offer& offer = fOffers[i];
     if (Intern(offer.form.c_str()) != request.target || request.property == None) continue;
     if (!fWhole && (fPieceBytes > 0 || offer.data.size() > InOneRequest(fDisplay))) {
@@ -279,6 +281,10 @@ void XdndSource::SendInPieces(const XSelectionRequestEvent& request, const std::
     // The pieces, then an empty one that ends the transfer.
     for (size_t at = 0, n = 1;; at += piece, ++n) {
       if (!taken()) break;
+      if (n == fFaultPiece && (fFault == PieceFault::kSilent || fFault == PieceFault::kDies)) {
+        fGone = fFault == PieceFault::kDies;
+        break;
+      }
       if (at > 0 && fPieceDelay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(fPieceDelay));
       const size_t bytes = fFault == PieceFault::kEndEarly && n == fFaultPiece ? 0 : bytesOf(at);
       WritePiece(request, n, data.data() + std::min(at, data.size()), bytes);
@@ -334,6 +340,7 @@ XdndSource::Answer XdndSource::Await(Atom messageType, double seconds) {
       XNextEvent(fDisplay, &e);
       if (e.type == SelectionRequest) {
         AnswerRequest(e.xselectionrequest);
+        if (fGone) return answer;
       } else if (messageType != None && e.type == ClientMessage && e.xclient.message_type == messageType &&
                  e.xclient.window == fWindow) {
         answer.came = true;

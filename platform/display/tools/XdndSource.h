@@ -62,6 +62,17 @@ class XdndSource {
   // Whether requests for the data are answered (a source whose data never
   // come answers none), and the protocol version it announces.
   void SetAnswering(bool answering) { fAnswering = answering; }
+  // Requests for the data are refused (a refusal sent at once), the forms
+  // still said (TARGETS), as a source whose data went bad after it offered
+  // them.
+  void SetRefusing(bool refusing) { fRefusing = refusing; }
+  // Asked for the data, the source gives the selection up (it has no owner
+  // then) and refuses them, as a program that empties its clipboard then.
+  void SetGivingUp(bool givingUp) { fGivingUp = givingUp; }
+  // The source goes away right after it answered a request for TARGETS,
+  // before it gives any data, as a program killed then: it answers nothing
+  // more, and Serve returns (Gone), so that its connection is closed.
+  void SetGoneAfterTargets(bool gone) { fGoneAfterTargets = gone; }
   void SetVersion(int version) { fVersion = version; }
   // Data are sent in pieces of at most `bytes` (the incremental transfer,
   // INCR, as data too large for one request are unless given whole), each
@@ -85,6 +96,9 @@ class XdndSource {
     kAllAtOnce,  // every piece and the end written at once, each over the
                  // last, without waiting for the target to take one (the
                  // server grabbed meanwhile)
+    kSilent,     // piece n never comes: the source falls silent and stays
+    kDies,       // asked for piece n, the source goes away (Gone), as a
+                 // program that exits or is killed then
   };
   void SetPieceFault(PieceFault fault, size_t piece = 0) {
     fFault = fault;
@@ -127,6 +141,9 @@ class XdndSource {
   const std::vector<std::string>& Requested() const { return fRequested; }
   // How many pieces of data (the end among them) it wrote.
   size_t PiecesWritten() const { return fPiecesWritten; }
+  // Whether the source went away (kDies, SetGoneAfterTargets): it answers
+  // nothing more, and whoever runs it ends its connection at once.
+  bool Gone() const { return fGone; }
   Window GetWindow() const { return fWindow; }
 
  private:
@@ -156,6 +173,10 @@ class XdndSource {
   std::vector<Offer> fOffers;
   std::vector<std::string> fRequested;
   bool fAnswering = true;
+  bool fRefusing = false;
+  bool fGivingUp = false;
+  bool fGoneAfterTargets = false;
+  bool fGone = false;
   int fVersion = 5;
   size_t fPieceBytes = 0;  // 0: in one piece when a request holds it
   double fPieceDelay = 0;

@@ -4,7 +4,7 @@
 //
 //   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand]
 //               (--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...
-//   xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole]
+//   xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] [--gone-after-targets]
 //               (--text TEXT | --text-file FILE)
 //
 // The drag enters WINDOW (an X window id), moves through the points H,V
@@ -29,7 +29,13 @@
 // place), "other-type" (its bytes as STRING), "wide-items" (as 16-bit
 // items), "gone" (written and deleted before it can be read), "end-early"
 // (the end in its place), "all-at-once" (every piece written at once, each
-// over the last; N unused).
+// over the last; N unused), "silent" (it never comes: the source falls
+// silent and stays), "dies" (asked for it, the source goes away).
+// --gone-after-targets: the source goes away right after it answered a
+// request for TARGETS, before it gives any text. A source that goes away
+// prints "gone" (a clipboard's owner after what it prints at its end,
+// below), then kills itself (SIGKILL): its connection is cut as a killed
+// program's is, without a word to the server.
 // With --clipboard it owns CLIPBOARD with the text (UTF8_STRING and
 // STRING), as a program that copied it, prints "owning" and answers the
 // requests of pastes until a line (or the end) comes on standard input;
@@ -41,6 +47,7 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +55,7 @@
 #include <iostream>
 #include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -69,7 +77,7 @@ int Usage() {
                "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand] "
                "(--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n"
                "       xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] "
-               "(--text TEXT | --text-file FILE)\n");
+               "[--gone-after-targets] (--text TEXT | --text-file FILE)\n");
   return 2;
 }
 
@@ -80,7 +88,8 @@ bool FaultNamed(const std::string& name, XdndSource::PieceFault& fault) {
     const char* name;
     F fault;
   } faults[] = {{"marker", F::kMarker},       {"other-type", F::kOtherType}, {"wide-items", F::kWideItems},
-                {"gone", F::kGone},           {"end-early", F::kEndEarly},   {"all-at-once", F::kAllAtOnce}};
+                {"gone", F::kGone},           {"end-early", F::kEndEarly},   {"all-at-once", F::kAllAtOnce},
+                {"silent", F::kSilent},       {"dies", F::kDies}};
   for (const auto& f : faults) {
     if (name == f.name) {
       fault = f.fault;
@@ -104,6 +113,16 @@ void Print(const char* step, const XdndSource::Answer& answer) {
   std::fflush(stdout);
 }
 
+// A source that went away (XdndSource::Gone) says so and kills itself:
+// its connection is cut without a word to the server, as a killed
+// program's is.
+void GoIfGone(const XdndSource& source) {
+  if (!source.Gone()) return;
+  std::printf("gone\n");
+  std::fflush(stdout);
+  ::kill(::getpid(), SIGKILL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +130,7 @@ int main(int argc, char** argv) {
   const bool clipboard = std::strcmp(argv[1], "--clipboard") == 0;
   if (!clipboard && argc < 5) return Usage();
   const Window target = clipboard ? 0 : Window(std::strtoul(argv[1], nullptr, 0));
-  bool hold = false, whole = false, beforehand = false;
+  bool hold = false, whole = false, beforehand = false, goneAfterTargets = false;
   size_t pieceBytes = 0;
   double pieceDelay = 0;
   XdndSource::PieceFault fault = XdndSource::PieceFault::kNone;
@@ -129,6 +148,8 @@ int main(int argc, char** argv) {
       const size_t comma = named.find(',');
       if (comma == std::string::npos || !FaultNamed(named.substr(0, comma), fault)) return Usage();
       faultPiece = std::strtoul(named.c_str() + comma + 1, nullptr, 10);
+    } else if (std::strcmp(argv[i], "--gone-after-targets") == 0 && clipboard) {
+      goneAfterTargets = true;
     } else if (std::strcmp(argv[i], "--whole") == 0) {
       whole = true;
     } else if (std::strcmp(argv[i], "--beforehand") == 0) {
@@ -173,6 +194,7 @@ int main(int argc, char** argv) {
     source.SetPieceFault(fault, faultPiece);
     source.SetWhole(whole);
     source.SetBeforehand(beforehand);
+    source.SetGoneAfterTargets(goneAfterTargets);
     if (clipboard) {
       source.OwnClipboard(offers);
       std::printf("owning\n");
@@ -183,6 +205,7 @@ int main(int argc, char** argv) {
       for (const std::string& form : source.Requested()) std::printf(" %s", form.c_str());
       std::printf("\n");
       std::fflush(stdout);
+      GoIfGone(source);
       status = 0;
     } else {
       source.Enter(target, offers);
@@ -191,6 +214,7 @@ int main(int argc, char** argv) {
         Window child = None;
         XTranslateCoordinates(display, target, DefaultRootWindow(display), h, v, &rootH, &rootV, &child);
         Print("status", source.Position(rootH, rootV));
+        GoIfGone(source);
       }
       std::string command = "drop";
       if (hold) {
@@ -201,6 +225,7 @@ int main(int argc, char** argv) {
       if (command == "drop") {
         const XdndSource::Answer finished = source.Drop();
         Print("finished", finished);
+        GoIfGone(source);
         status = finished.came && finished.accepted ? 0 : 1;
       } else {
         source.Leave();

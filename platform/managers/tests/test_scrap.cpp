@@ -156,4 +156,45 @@ TEST(Scrap, AnotherProgramsClipboardIsReadOnceForEachChangeOfHands) {
   EXPECT_EQ(display.GetClipboard().text, "GG");
 }
 
+// A display whose clipboard's owner goes away with the end of each read
+// of its text, as a program that dies while it gives it: the clipboard
+// then holds nothing, and its count has moved.
+class TOwnerGoneAfterReadDisplay : public OffscreenDisplay {
+ public:
+  ClipboardContents GetClipboard() const override {
+    const ClipboardContents read = OffscreenDisplay::GetClipboard();
+    ++ends;
+    gone = true;
+    return read;
+  }
+  void SetClipboard(const ClipboardContents& contents) override {
+    gone = false;
+    OffscreenDisplay::SetClipboard(contents);
+  }
+  ClipboardKinds PeekClipboard() const override { return gone ? ClipboardKinds{} : OffscreenDisplay::PeekClipboard(); }
+  uint32_t ClipboardChangeCount() const override { return OffscreenDisplay::ClipboardChangeCount() + ends; }
+  mutable uint32_t ends = 0;
+  mutable bool gone = false;
+};
+
+// Why a read of another program's text found none stays what that read
+// said, though the owner went away with the read's end (a change of hands
+// the scrap sees at its next look): the paste that asks right after can
+// say why. The clipboard, empty then, offers no text any more.
+TEST(Scrap, WhyAReadFoundNoTextOutlivesItsOwnersEnd) {
+  auto made = std::make_unique<TOwnerGoneAfterReadDisplay>();
+  TOwnerGoneAfterReadDisplay& display = *made;
+  InstallDisplay(std::move(made));
+  for (const TransferRefusal why : {TransferRefusal::kTooLarge, TransferRefusal::kNotWhole, TransferRefusal::kGone}) {
+    display.SetClipboard(ClipboardContents{"", {}, why});
+    EXPECT_TRUE(ScrapOffers(kText));
+    int32_t n = 0;
+    Read(kText, &n);
+    EXPECT_EQ(n, noTypeErr);
+    EXPECT_EQ(int(ScrapTextRefusal()), int(why));
+    EXPECT_FALSE(ScrapOffers(kText)) << int(why);
+  }
+  EXPECT_EQ(display.ends, 3u);
+}
+
 }  // namespace
