@@ -405,13 +405,6 @@ FSSpec MovePreferenceFileAside(const FSSpec& spec) {
   }
 }
 
-// Says a line on standard error, where a person without the display (or a
-// desktop's log) reads what the program met.
-void SayOnStandardError(const std::string& line) {
-  std::fprintf(stderr, "OVXToXML: %s\n", line.c_str());
-  std::fflush(stderr);
-}
-
 // The error alert's words on one line: what could not be done, the error's
 // number, and the failure's message when it has one.
 std::string ErrorAlertText(const std::string& operation, OSErr error, int32_t message) {

@@ -3,6 +3,7 @@
 #include "platform/toolbox/Hooks.h"
 #include "platform/toolbox/Seams.h"
 
+#include <cstdio>
 #include <map>
 
 AEAddressDesc gTargetAddress;
@@ -16,6 +17,11 @@ Str255 gOrderTitle = {0};
 
 // A test starts from the numbering of a fresh program.
 const SeamReset kDuplicateNameCountSeam(kDocumentSeams, [] { gDuplicateNameCount = 2; });
+
+void SayOnStandardError(const std::string& line) {
+  std::fprintf(stderr, "OVXToXML: %s\n", line.c_str());
+  std::fflush(stderr);
+}
 
 namespace {
 

@@ -79,6 +79,11 @@ std::vector<std::string> ListServerCopies();
 // choice).
 extern std::string gServerPortName;
 
+// Says a line (UTF-8) on standard error after "OVXToXML: ", where a person
+// without the display, a script's author or a desktop's log reads what the
+// program met.
+void SayOnStandardError(const std::string& line);
+
 // Help on a topic, shown by the application (alert 1007 for every topic).
 void ShowProgramHelpTopic(int16_t topic);
 

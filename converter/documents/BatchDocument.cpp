@@ -140,6 +140,9 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
   CImportedSequence imported = ImportSequenceFile(spec);
   FailNIL(imported.source);
   document->LoadFromDataSource(*imported.source, imported.title);
+  // Nobody is asked at each member's file: what it left out goes to
+  // standard error.
+  TDNAPCRDocument::SayFeaturesLeftOut(*imported.source, spec.name);
   document->SetTitle(imported.title);
   // A sequence read is ready to be searched.
   if (CStatus* status = document->GetStatusObject())

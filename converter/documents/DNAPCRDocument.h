@@ -21,6 +21,7 @@
 #include "platform/toolbox/AppleEvents.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CDrawObject;
@@ -258,6 +259,19 @@ class TDNAPCRDocument : public TOVDocument,
   // The most bases the free memory lets a sequence have now: the largest
   // count that passes CheckImportMemory (0 when none does).
   static int32_t ImportableBaseCount();
+  // An entry of more feature items than a design takes: the design holds
+  // the first 32,767 (kMostImportFeatureItems). The words that say how many
+  // of the entry's features the design holds and that the rest were left
+  // out ('STR#' 1022, the counts' thousands set apart, ^2 `name`), in the
+  // program's text; empty when none was left out.
+  static std::string FeaturesLeftOutWords(const MTempDataSource& source, ConstStr255Param name);
+  // Says those words, when there are any, on standard error: for an import
+  // nobody is asked about (a batch member's).
+  static void SayFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name);
+  // Tells them to whoever made the import: alert 1022 to the person (the
+  // Sequence page's import, a drop), standard error for a script (the
+  // import made while an Apple event of another process is handled).
+  static void TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name);
   // Imports the file the alias names: its format found and read by the
   // import readers, the document reset and filled (LoadFromDataSource),
   // the results invalidated and a search started when one is due. The
@@ -265,8 +279,10 @@ class TDNAPCRDocument : public TOVDocument,
   // refused import leaves the previous sequence in place. A file without
   // bases is told in the error alert 128; every failure is shown by the
   // application and the document keeps what it had (the alias of a file
-  // that was read is kept even when it held no bases). Without an alias
-  // the sequence is only unlocked and the results invalidated. Answers the
+  // that was read is kept even when it held no bases). An entry of more
+  // feature items than the design takes is told once it is loaded
+  // (TellFeaturesLeftOut). Without an alias the sequence is only unlocked
+  // and the results invalidated. Answers the
   // error of a failure it showed (a script's set of 'seqf' answers it, as
   // the alert tells the person), else noErr.
   virtual OSErr ImportSequenceFile(AliasHandle alias);

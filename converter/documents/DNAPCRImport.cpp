@@ -3,6 +3,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportDataSource.h"
 #include "converter/import/SequenceImport.h"
@@ -12,6 +13,7 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -88,6 +90,49 @@ void TDNAPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Par
   LoadCheckedSource(source, name, {});
 }
 
+// ---- features left out ---------------------------------------------------------------
+
+namespace {
+
+// Whether the Apple event being handled came from another process: a
+// script's, where the Sequence page's import sends its events to the
+// program itself and a drop sends none.
+bool HandlingAnotherProcessEvent() {
+  AppleEvent current;
+  if (AEGetTheCurrentEvent(&current) != noErr) return false;
+  AEEventSource source = kAEUnknownSource;
+  if (AEGetAttributePtr(&current, keyEventSourceAttr, typeSInt16, nullptr, &source, 2, nullptr) != noErr) return false;
+  return source == kAELocalProcess || source == kAERemoteProcess;
+}
+
+}  // namespace
+
+std::string TDNAPCRDocument::FeaturesLeftOutWords(const MTempDataSource& source, ConstStr255Param name) {
+  const int32_t held = source.GetFeatureCount(), read = source.GetFeatureItemsRead();
+  if (read <= held) return {};
+  Str255 words;
+  GetIndString(words, kFeaturesLeftOutWordsID, read - held == 1 ? 2 : 1);
+  return WithParams(PStrToString(words),
+                    {GroupedDigits(held), GroupedDigits(read), PStrToString(name), GroupedDigits(read - held)});
+}
+
+void TDNAPCRDocument::SayFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name) {
+  if (const std::string words = FeaturesLeftOutWords(source, name); !words.empty())
+    SayOnStandardError(MacRomanToUTF8(words));
+}
+
+void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name) {
+  if (HandlingAnotherProcessEvent()) {
+    SayFeaturesLeftOut(source, name);
+    return;
+  }
+  const std::string words = FeaturesLeftOutWords(source, name);
+  if (words.empty()) return;
+  Str255 text;
+  PStrFromBytes(text, words.substr(0, 255));
+  ShowAlert(kFeaturesLeftOutAlert, text);
+}
+
 // ---- importing a file ------------------------------------------------------------------
 
 namespace {
@@ -132,6 +177,7 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
         CheckImportMemory(source.GetBaseCount());
         Revert();
         LoadFromDataSource(source, imported.title);
+        TellFeaturesLeftOut(source, spec.name);
       }
     }
     InvalidateResults();

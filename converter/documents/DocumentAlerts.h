@@ -30,3 +30,10 @@ constexpr int16_t kReagentsExceedVolumeAlert = 1020;
 // File > Print said where the pages went: ^0 "page was" or "n pages
 // were", ^1 the folder that holds them.
 constexpr int16_t kPrintedPagesAlert = 1021;
+// An import that left feature items out, the design holding the first
+// 32,767 of them: ^0 the words of 'STR#' 1022 (item 1 when several were
+// left out, 2 when one was), whose ^0 is the features the design holds, ^1
+// those the file's entry held, ^2 the file's name and ^3 those left out
+// (DNAPCRDocument.h, FeaturesLeftOutWords).
+constexpr int16_t kFeaturesLeftOutAlert = 1022;
+constexpr int16_t kFeaturesLeftOutWordsID = 1022;

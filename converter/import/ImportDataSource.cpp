@@ -45,9 +45,16 @@ const uint8_t* MTempDataSource::GetBases() const {
   return fBases ? reinterpret_cast<const uint8_t*>(*fBases) : nullptr;
 }
 
-int16_t MTempDataSource::GetFeatureCount() const {
-  return fFeatureList ? int16_t(std::min<ArrayIndex>(fFeatureList->GetSize(), INT16_MAX)) : 0;
-}
+namespace {
+
+// The feature count of a list of `size` items: the first 32,767.
+int16_t FeatureCountOf(int64_t size) { return int16_t(std::clamp<int64_t>(size, 0, kMostImportFeatureItems)); }
+
+}  // namespace
+
+int16_t MTempDataSource::GetFeatureCount() const { return FeatureCountOf(GetFeatureItemsRead()); }
+
+int32_t MTempDataSource::GetFeatureItemsRead() const { return fFeatureList ? int32_t(fFeatureList->GetSize()) : 0; }
 
 CImportFeatureItem MTempDataSource::GetFeatureAt(int16_t index) const {
   if (index < 1 || index > GetFeatureCount()) RaiseFailure(paramErr);
@@ -138,6 +145,12 @@ CMemoryDataSource::CMemoryDataSource(const std::string& name, const std::string&
     const uint8_t code = GetIUPACIndex(static_cast<unsigned char>(c));
     if (code != kNotIUPAC) fMemoryBases.push_back(code);
   }
+}
+
+int16_t CMemoryDataSource::GetFeatureCount() const { return FeatureCountOf(GetFeatureItemsRead()); }
+
+int32_t CMemoryDataSource::GetFeatureItemsRead() const {
+  return int32_t(std::min<size_t>(fFeatures.size(), INT32_MAX));
 }
 
 CImportFeatureItem CMemoryDataSource::GetFeatureAt(int16_t index) const {

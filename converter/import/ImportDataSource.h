@@ -33,6 +33,12 @@
 
 class TSortedList;
 
+// The most feature items a design takes of one entry: their count is 16
+// bits (GetFeatureCount), so an entry of more gives the first this many,
+// in the order read, and the rest are left out (GetFeatureItemsRead says
+// how many the entry held).
+constexpr int16_t kMostImportFeatureItems = INT16_MAX;
+
 struct CImportFeatureItem {
   uint32_t kind = 0;
   int32_t start = 0;
@@ -66,8 +72,12 @@ class MTempDataSource {
   // The entry's base codes (one IUPAC code a base) and their count.
   virtual const uint8_t* GetBases() const;
   virtual int32_t GetBaseCount() const { return fLength; }
-  // Feature items, 1 to GetFeatureCount(), in the feature list's order.
+  // Feature items, 1 to GetFeatureCount(), in the feature list's order:
+  // at most kMostImportFeatureItems, the first of them.
   virtual int16_t GetFeatureCount() const;
+  // Every feature item the entry held, however many (GetFeatureCount gives
+  // the first 32,767 of them).
+  virtual int32_t GetFeatureItemsRead() const;
   // An index outside 1 .. count raises paramErr.
   virtual CImportFeatureItem GetFeatureAt(int16_t index) const;
   virtual bool HasRepeatMotif() const { return fTargetFlag != 0; }
@@ -120,7 +130,8 @@ class CMemoryDataSource : public MTempDataSource {
 
   const uint8_t* GetBases() const override { return fMemoryBases.data(); }
   int32_t GetBaseCount() const override { return int32_t(fMemoryBases.size()); }
-  int16_t GetFeatureCount() const override { return int16_t(fFeatures.size()); }
+  int16_t GetFeatureCount() const override;
+  int32_t GetFeatureItemsRead() const override;
   // An index outside 1 .. count raises paramErr.
   CImportFeatureItem GetFeatureAt(int16_t index) const override;
   bool HasRepeatMotif() const override { return fHasRepeatMotif; }

@@ -532,6 +532,7 @@ struct Frame {
   int32_t token;
   AEEventSource source;
   AEReplyRoute route;
+  const AppleEvent* event;  // the dispatched copy, alive while its handler runs
   bool suspended = false;
 };
 
@@ -597,8 +598,8 @@ void PutErrorNumber(AppleEvent& reply, OSErr err) {
 
 class FrameScope {
  public:
-  FrameScope(int32_t token, AEEventSource source, AEReplyRoute route) {
-    M().frames.push_back({token, source, std::move(route)});
+  FrameScope(int32_t token, AEEventSource source, AEReplyRoute route, const AppleEvent& event) {
+    M().frames.push_back({token, source, std::move(route), &event});
   }
   ~FrameScope() { M().frames.pop_back(); }
   FrameScope(const FrameScope&) = delete;
@@ -617,7 +618,7 @@ AppleEvent Dispatch(AppleEvent event, AEEventSource source, AEReplyRoute route, 
   OSErr err;
   bool wasSuspended;
   {
-    FrameScope frame(token, source, route);
+    FrameScope frame(token, source, route, event);
     const AEEventHandler* h = FindHandler(AEEventClassOf(event), AEEventIDOf(event));
     err = h ? (*h)(&event, &reply) : OSErr(errAEEventNotHandled);
     wasSuspended = M().frames.back().suspended;
@@ -736,6 +737,12 @@ OSErr AEResumeTheCurrentEvent(const AppleEvent* event, const AppleEvent* reply, 
 
 OSErr AESetInteractionAllowed(AEInteractAllowed level) {
   M().interaction = level;
+  return noErr;
+}
+
+OSErr AEGetTheCurrentEvent(AppleEvent* event) {
+  if (!event) return paramErr;
+  *event = M().frames.empty() ? AppleEvent{} : *M().frames.back().event;
   return noErr;
 }
 

@@ -278,6 +278,11 @@ inline constexpr int32_t kAENoDispatch = 0;
 inline constexpr int32_t kAEUseStandardDispatch = -1;
 OSErr AEResumeTheCurrentEvent(const AppleEvent* event, const AppleEvent* reply, int32_t dispatcher);
 
+// The event being handled (the innermost, when handlers nest), with its
+// attributes as dispatched (its source among them); a null descriptor
+// when no event is being handled.
+OSErr AEGetTheCurrentEvent(AppleEvent* event);
+
 // Interaction with the user while an event is being handled: allowed for
 // events of this copy; for events of another copy only when the interaction
 // level allows (errAENoUserInteraction otherwise).

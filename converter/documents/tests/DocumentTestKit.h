@@ -38,6 +38,22 @@ inline std::string DesignTemplate(int32_t length = 600) {
   return bases;
 }
 
+// The text of a GenBank file of `regions` coding regions, the k-th over
+// bases k to k + 2, in the order of k, on CodingRegionsBases(regions)
+// bases (whole lines of 60).
+inline int32_t CodingRegionsBases(int32_t regions) { return (regions + 2 + 59) / 60 * 60; }
+inline std::string CodingRegionsGenBank(int32_t regions) {
+  const int32_t bases = CodingRegionsBases(regions);
+  std::string text = "LOCUS       regions  " + std::to_string(bases) + " bp    DNA\n"
+                     "FEATURES             Location/Qualifiers\n";
+  for (int32_t k = 1; k <= regions; ++k)
+    text += "     CDS             " + std::to_string(k) + ".." + std::to_string(k + 2) + "\n";
+  text += "ORIGIN\n";
+  for (int32_t at = 0; at < bases; at += 60)
+    text += "        1 acgtacgtac acgtacgtac acgtacgtac acgtacgtac acgtacgtac acgtacgtac\n";
+  return text + "//\n";
+}
+
 inline TDNAPCRDocument* NewDNAPCRDocument() {
   auto* document = new TDNAPCRDocument;
   document->IDNAPCRDocument();

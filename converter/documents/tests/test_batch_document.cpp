@@ -8,6 +8,7 @@
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/documents/TextDocument.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/import/FileTypes.h"
@@ -93,6 +94,7 @@ class BatchTest : public ::testing::Test {
     std::filesystem::create_directory(host.fFolder);
     PStrFromBytes(gUserName, "Ann");
     ClearRecordedAlerts();
+    RegisterProgramResources();
     gImportFiles = new TList;
     gBatchUntitledCount = 1;
     TTestDesignDocument::finds.clear();
@@ -423,6 +425,27 @@ TEST_F(BatchTest, AMemberWhoseFileHoldsNoSequenceSaysSo) {
     EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, row), statuses[row - 1]) << row;
     EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberPrimersText, *batch, row) == " - ", row != 2) << row;
   }
+}
+
+// A member's file is imported with nobody asked: an entry of more features
+// than a design holds (the first 32,767 kept) is said on standard error in
+// the words the design's alert has, with no alert.
+TEST_F(BatchTest, AMembersFeaturesLeftOutAreSaidOnStandardError) {
+  std::ofstream(dir.File("big.gb"), std::ios::binary) << CodingRegionsGenBank(40000);
+  batch->AddMembersForFiles({MakeFSSpec(dir.File("big.gb")), SequenceFile("few.fa", {"few"})});
+  testing::internal::CaptureStderr();
+  TDNAPCRDocument* big = batch->GetMemberAt(1)->GetDocument();
+  ASSERT_NE(batch->GetMemberAt(2)->GetDocument(), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "OVXToXML: The design holds the first 32,767 of the 40,000 features of \u201cbig.gb\u201d, as many as a "
+            "design can hold; the other 7,233 were left out.\n")
+      << "one line, of the member that left features out";
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  int32_t onSequence = 0;  // the primer display features wait off it
+  for (int32_t i = 1; i <= big->GetSequence()->GetFeatureCount(); ++i)
+    onSequence += big->GetSequence()->GetFeatureAt(i)->GetStart() > 0;
+  EXPECT_EQ(onSequence, 32767);
 }
 
 // A drop tells the batch's view of its members once, however many files it

@@ -6,6 +6,8 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -64,6 +67,7 @@ class DocumentImport : public ::testing::Test {
     AEResetManager();
     InstallScriptingHandlers(app);
     SetFreeMemFigure(kPlentyOfMemory);
+    RegisterProgramResources();
     delete gImportFiles;
     gImportFiles = new TList;
     ClearRecordedAlerts();
@@ -91,17 +95,35 @@ class DocumentImport : public ::testing::Test {
     SetFileChooser([files](CommandNumber) { return files; });
     doc->ChooseSequenceFiles();
   }
-  // Imports the file as a script does, setting 'seqf' to its alias; answers
-  // the reply's error.
-  OSErr Script(const FSSpec& file) {
+  // The parameters of a script's set of 'seqf' to the file's alias.
+  std::vector<std::pair<AEKeyword, AEDesc>> SequenceFileParams(const FSSpec& file) {
     AliasHandle alias = nullptr;
     EXPECT_EQ(NewAlias(nullptr, &file, &alias), noErr);
     CHandleOwner owner(alias);
     AEDesc property, value;
     CreatePropertySpecifier(doc->GetObjectSpecifier(), FourCharCode("seqf"), &property);
     AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
+    return {{keyDirectObject, property}, {keyAEData, value}};
+  }
+  // Imports the file as a script does, setting 'seqf' to its alias; answers
+  // the reply's error.
+  OSErr Script(const FSSpec& file) {
     AppleEvent reply;
-    return SendToSelf(kAECoreSuite, kAESetData, {{keyDirectObject, property}, {keyAEData, value}}, reply);
+    return SendToSelf(kAECoreSuite, kAESetData, SequenceFileParams(file), reply);
+  }
+  // The same as a script of another process does it: the event arrives
+  // from outside (as over the bus) and the event loop handles it.
+  OSErr ScriptFromAnotherProcess(const FSSpec& file) {
+    AppleEvent event;
+    AECreateAppleEvent(kAECoreSuite, kAESetData, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event);
+    for (const auto& [key, value] : SequenceFileParams(file)) AEPutParamDesc(&event, key, &value);
+    int32_t error = -1;
+    AEReceiveEvent(event, [&](const AppleEvent& reply) {
+      error = 0;
+      AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr);
+    });
+    AEProcessPendingEvents();
+    return OSErr(error);
   }
   CDNAObj& Sequence() { return *doc->GetPCRResults()->GetSequenceObject(); }
   // (kind, start, stop) of the features on the sequence (the display
@@ -343,6 +365,79 @@ TEST_F(DocumentImport, DropsOfOneImportableFileOnAnEmptyDocument) {
   EXPECT_TRUE(doc->CanAcceptDrag(textDrag.drag));
   app.GetLastCommand()->Redo();
   EXPECT_TRUE(Sequence().IsLocked());
+}
+
+// An entry of more coding regions than a design holds: the design takes
+// the first 32,767, in the file's order, and the person who chose the file
+// is told in one alert how many of its features the design holds and that
+// the rest were left out; up to 32,767 nothing is said.
+TEST_F(DocumentImport, ADesignHoldsTheFirst32767FeaturesAndTheAlertSaysTheRestWereLeftOut) {
+  struct Row {
+    int32_t regions;
+    const char* words;  // the alert's, none when nothing is left out
+  } rows[] = {
+      {32766, nullptr},
+      {32767, nullptr},
+      {32768, "The design holds the first 32,767 of the 32,768 features of “regions.gb”, as many as a design "
+              "can hold; the last one was left out."},
+      {40000, "The design holds the first 32,767 of the 40,000 features of “regions.gb”, as many as a design "
+              "can hold; the other 7,233 were left out."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.regions);
+    const FSSpec file = Write("regions.gb", CodingRegionsGenBank(row.regions));
+    ClearRecordedAlerts();
+    Choose({file});
+    ASSERT_EQ(Sequence().GetLength(), CodingRegionsBases(row.regions));
+    const auto features = Features();
+    const int32_t held = std::min(row.regions, 32767);
+    ASSERT_EQ(int32_t(features.size()), held);
+    EXPECT_EQ(std::get<1>(features.front()), 1);
+    EXPECT_EQ(std::get<1>(features.back()), held) << "the first ones in the file's order";
+    EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
+    if (!row.words) {
+      EXPECT_TRUE(GetRecordedAlerts().empty());
+      continue;
+    }
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kFeaturesLeftOutAlert);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], UTF8ToMacRoman(row.words));
+  }
+}
+
+// Who is told what an import left out: the person who dropped the file in
+// the alert; a script of another process on standard error, in the same
+// words, with its usual answer and no alert; nothing goes to standard error
+// for the person.
+TEST_F(DocumentImport, WhatAnImportLeftOutIsToldToWhoeverMadeIt) {
+  const FSSpec file = Write("big.gb", CodingRegionsGenBank(40000));
+  const std::string words = "The design holds the first 32,767 of the 40,000 features of “big.gb”, as many as a "
+                            "design can hold; the other 7,233 were left out.";
+
+  DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(file, FourCharCode("TEXT")))}});
+  ClearRecordedAlerts();
+  testing::internal::CaptureStderr();
+  app.PerformCommand(doc->DoMakeDropCommand(351, drop.drag));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u) << "the drop";
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kFeaturesLeftOutAlert);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], UTF8ToMacRoman(words));
+  EXPECT_EQ(Features().size(), 32767u);
+
+  ClearRecordedAlerts();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptFromAnotherProcess(file), noErr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVXToXML: " + words + "\n");
+  EXPECT_TRUE(GetRecordedAlerts().empty()) << "a script's import puts up no alert";
+  EXPECT_EQ(Features().size(), 32767u);
+  EXPECT_EQ(SequenceName(), "big.gb");
+
+  // A script's import of a file that leaves nothing out says nothing.
+  const FSSpec small = Write("small.gb", CodingRegionsGenBank(20));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptFromAnotherProcess(small), noErr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Features().size(), 20u);
 }
 
 }  // namespace

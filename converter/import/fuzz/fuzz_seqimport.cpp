@@ -37,8 +37,8 @@ void CheckEntry(MTempDataSource& entry, int16_t code) {
     const uint8_t c = entry.GetBases()[i];
     if (c > 15 || (c == 0 && code != kBinarySequenceFormat)) Finding("a base code outside the table");
   }
-  for (int16_t i = 1; i <= entry.GetFeatureCount(); ++i) {
-    const CImportFeatureItem item = entry.GetFeatureAt(i);
+  for (int32_t i = 1, n = entry.GetFeatureCount(); i <= n; ++i) {
+    const CImportFeatureItem item = entry.GetFeatureAt(int16_t(i));
     if (item.start < 1 || item.stop > length || item.start > item.stop) Finding("a placeholder off the bases");
   }
   CImportIntron intron;

@@ -148,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint8_t c = imported.source->GetBases()[i];
       if (c > 15 || (c == 0 && imported.formatCode != 9)) Finding("a base code outside the table");
     }
-    for (int16_t i = 1; i <= imported.source->GetFeatureCount(); ++i) {
-      const CImportFeatureItem item = imported.source->GetFeatureAt(i);
+    for (int32_t i = 1, n = imported.source->GetFeatureCount(); i <= n; ++i) {
+      const CImportFeatureItem item = imported.source->GetFeatureAt(int16_t(i));
       if (item.start < 1 || item.stop > length || item.start > item.stop) Finding("a placeholder off the bases");
     }
   } catch (const Failure& failure) {

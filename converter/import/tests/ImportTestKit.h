@@ -57,8 +57,8 @@ inline ImportedEntry Describe(MTempDataSource& source) {
   source.GetSequenceName(text);
   entry.name = PStrToString(text);
   entry.bases = Letters(source.GetBases(), source.GetBaseCount());
-  for (int16_t i = 1; i <= source.GetFeatureCount(); ++i) {
-    const CImportFeatureItem item = source.GetFeatureAt(i);
+  for (int32_t i = 1, n = source.GetFeatureCount(); i <= n; ++i) {
+    const CImportFeatureItem item = source.GetFeatureAt(int16_t(i));
     entry.placeholders.push_back({int32_t(item.kind), item.start, item.stop});
   }
   std::sort(entry.placeholders.begin(), entry.placeholders.end());

@@ -5,6 +5,10 @@ locations, are imported by seqimport-json. The bases must equal each
 record's sequence, upper-cased and filtered to the fifteen base letters;
 the placeholders and introns must equal the features; FASTA names follow
 the ',' rule (the text after '>' up to the first ','; none without one).
+GenBank records of 32,766 to 40,000 coding regions give the placeholders a
+design takes, the first 32,767 in the file's order, and standard error
+says of each record of more how many it held and that the rest are left
+out; the tool ends with 0.
 
 usage: test_biopython_reader.py TOOL WORK_DIR"""
 import json
@@ -54,6 +58,53 @@ def fasta_name(title_line):
     return title_line[1:title_line.index(",")] if "," in title_line else ""
 
 
+# Coding-region counts about the 16-bit count of a design's feature items.
+MANY_REGIONS = (32766, 32767, 32768, 40000)
+MOST_PLACEHOLDERS = 32767
+
+
+def many_regions_record(regions):
+    """A record of `regions` coding regions, the k-th over bases k to k + 2."""
+    rng = random.Random(regions)
+    seq = "".join(rng.choice("ACGT") for _ in range(regions + 2))
+    record = SeqRecord(Seq(seq), id="many", name="many", description="many coding regions",
+                       annotations={"molecule_type": "DNA"})
+    record.features = [SeqFeature(FeatureLocation(k - 1, k + 2), type="CDS") for k in range(1, regions + 1)]
+    return record
+
+
+def check_many_regions(tool, work):
+    paths, expected_said = [], []
+    for regions in MANY_REGIONS:
+        path = os.path.join(work, f"regions{regions}.gb")
+        SeqIO.write(many_regions_record(regions), path, "genbank")
+        paths.append(path)
+        if regions > MOST_PLACEHOLDERS:
+            expected_said.append(f"seqimport-json: {path}: entry 1 holds {regions:,} features; a design takes the "
+                                 f"first {MOST_PLACEHOLDERS:,}, the other {regions - MOST_PLACEHOLDERS:,} are left out")
+    run = subprocess.run([tool] + paths, capture_output=True, check=False)
+    failures = 0
+    if run.returncode != 0:
+        print(f"many coding regions: exit status {run.returncode}: {run.stderr.decode(errors='replace')[:500]}")
+        return 1
+    said = run.stderr.decode("utf-8").splitlines()
+    if said != expected_said:
+        print(f"many coding regions: standard error\n  got      {said}\n  expected {expected_said}")
+        failures += 1
+    got = json.loads(run.stdout.decode("utf-8"))["files"]
+    for regions, path in zip(MANY_REGIONS, paths):
+        entries = got[path]["entries"]
+        kept = min(regions, MOST_PLACEHOLDERS)
+        want = [[2, k, k + 2] for k in range(1, kept + 1)]
+        if got[path]["error"] is not None or len(entries) != 1 or entries[0]["placeholders"] != want:
+            placeholders = entries[0]["placeholders"] if entries else []
+            print(f"{path}: error {got[path]['error']}, {len(entries)} entries, {len(placeholders)} placeholders "
+                  f"(expected the first {kept} in the file's order)")
+            failures += 1
+    print(f"{len(MANY_REGIONS)} records of many coding regions, {failures} differences")
+    return failures
+
+
 def main(tool, work):
     os.makedirs(work, exist_ok=True)
     rng = random.Random(20261213)
@@ -87,6 +138,7 @@ def main(tool, work):
                 print(f"{path}: {key}\n  got      {entry[key]}\n  expected {value}")
                 failures += 1
     print(f"{len(expected)} records, {failures} differences")
+    failures += check_many_regions(tool, work)
     return 1 if failures else 0
 
 

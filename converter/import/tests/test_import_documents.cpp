@@ -89,8 +89,36 @@ TEST_F(ImportDocuments, TheFeaturesOfAFileAreKeptInTheOrderRead) {
   text += "//\n";
   CImportedSequence imported = ImportSequenceFile(MakeFSSpec(Write("many.gb", text)));
   std::vector<int32_t> read;
-  for (int16_t i = 1; i <= imported.source->GetFeatureCount(); ++i) read.push_back(imported.source->GetFeatureAt(i).start);
+  for (int32_t i = 1, n = imported.source->GetFeatureCount(); i <= n; ++i)
+    read.push_back(imported.source->GetFeatureAt(int16_t(i)).start);
   EXPECT_TRUE(read == starts) << read.size() << " placeholders";
+}
+
+// The count of an entry's feature items is 16 bits: a design takes the
+// first 32,767 of them, in the order read, from either data source (the
+// readers' and the one in memory), and each says how many the entry held.
+TEST_F(ImportDocuments, AnEntryGivesADesignItsFirst32767FeatureItems) {
+  struct Row {
+    int32_t read;
+    int16_t count;
+  } rows[] = {{32766, 32766}, {32767, 32767}, {32768, 32767}, {40000, 32767}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.read);
+    MTempDataSource readers;
+    CMemoryDataSource memory;
+    for (int32_t k = 1; k <= row.read; ++k) {
+      readers.AddPlaceHolder(kOpenReadingFrameKind, k, k + 2);
+      memory.AddFeature(kOpenReadingFrameKind, k, k + 2);
+    }
+    const MTempDataSource* sources[] = {&readers, &memory};
+    for (const MTempDataSource* source : sources) {
+      EXPECT_EQ(source->GetFeatureCount(), row.count);
+      EXPECT_EQ(source->GetFeatureItemsRead(), row.read);
+      EXPECT_EQ(source->GetFeatureAt(1).start, 1);
+      EXPECT_EQ(source->GetFeatureAt(row.count).start, row.count) << "the last one given is the last one taken";
+      EXPECT_THROW(source->GetFeatureAt(0), Failure);
+    }
+  }
 }
 
 TEST_F(ImportDocuments, NewDocumentIsEmptyAndReadsNothingForOtherCodes) {

@@ -244,8 +244,8 @@ TEST_F(SequenceReaders, BaseFilterGivesWhatTheLiteralReadingGives) {
         MTempDataSource entry;
         RunBaseFilter(contents, igFlag, entry);
         FilterRun fast{Letters(entry.GetBases(), entry.GetBaseCount()), {}, contents.GetPosition()};
-        for (int16_t i = 1; i <= entry.GetFeatureCount(); ++i) {
-          const CImportFeatureItem item = entry.GetFeatureAt(i);
+        for (int32_t i = 1, n = entry.GetFeatureCount(); i <= n; ++i) {
+          const CImportFeatureItem item = entry.GetFeatureAt(int16_t(i));
           fast.placeholders.push_back({int32_t(item.kind), item.start, item.stop});
         }
         const FilterRun literal = LiteralBaseFilter(text, position, igFlag);

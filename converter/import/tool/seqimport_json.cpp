@@ -16,7 +16,10 @@
 // of the code table, code 0 as '0'. Failure codes are the 16-bit codes
 // signed, except the refused binary byte, written as its alert number
 // 45530. Trace files (codes 1 and 2) are printed as the others, their
-// clear range as ignore placeholders (kind 9). The exit status is 0 whenever every file was
+// clear range as ignore placeholders (kind 9). An entry's placeholders are
+// those a design takes, at most the first 32,767; of an entry that held
+// more, standard error says how many it held and that the rest are left
+// out. The exit status is 0 whenever every file was
 // processed; 2 for bad usage, 1 when the output cannot be written.
 #include "converter/import/BaseFilter.h"
 #include "converter/import/FileTypes.h"
@@ -29,6 +32,7 @@
 #include "platform/classlib/base/Lists.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <cstdio>
 #include <optional>
@@ -84,6 +88,18 @@ void PutError(std::string& out, OSErr error) {
   }
 }
 
+// An entry of more feature items than a design takes, said on standard
+// error: the file, the entry's place in it (from 1), how many it held.
+void SayFeaturesLeftOut(const std::string& argument, int32_t place, const MTempDataSource& entry) {
+  const int32_t held = entry.GetFeatureCount(), read = entry.GetFeatureItemsRead();
+  if (read <= held) return;
+  std::fprintf(stderr,
+               "seqimport-json: %s: entry %d holds %s features; a design takes the first %s, the other %s are "
+               "left out\n",
+               argument.c_str(), int(place), GroupedDigits(read).c_str(), GroupedDigits(held).c_str(),
+               GroupedDigits(read - held).c_str());
+}
+
 // One entry; its introns are taken off its list as they are written.
 void PutEntry(std::string& out, MTempDataSource& entry) {
   out += "{\"name\": ";
@@ -94,8 +110,9 @@ void PutEntry(std::string& out, MTempDataSource& entry) {
   const uint8_t* bases = entry.GetBases();
   for (int32_t i = 0; i < entry.GetBaseCount(); ++i) out += bases[i] == 0 ? '0' : kBaseLetters[(bases[i] - 1) & 15];
   out += "\", \"placeholders\": [";
-  for (int16_t i = 1; i <= entry.GetFeatureCount(); ++i) {
-    const CImportFeatureItem item = entry.GetFeatureAt(i);
+  const int32_t count = entry.GetFeatureCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    const CImportFeatureItem item = entry.GetFeatureAt(int16_t(i));
     if (i > 1) out += ", ";
     out += "[" + std::to_string(item.kind) + ", " + std::to_string(item.start) + ", " + std::to_string(item.stop) + "]";
   }
@@ -156,9 +173,13 @@ void PutFile(std::string& out, const std::string& argument) {
   out += ", \"entries\": [";
   if (imported) {
     PutEntry(out, *imported->source);
-    gImportFiles->Each([&](TObject* entry) {
+    SayFeaturesLeftOut(argument, 1, *imported->source);
+    int32_t place = 1;
+    gImportFiles->Each([&](TObject* object) {
+      auto& entry = *static_cast<TFurtherEntry*>(object);
       out += ", ";
-      PutEntry(out, *static_cast<TFurtherEntry*>(entry));
+      PutEntry(out, entry);
+      SayFeaturesLeftOut(argument, ++place, entry);
       Drain(out);
     });
   }

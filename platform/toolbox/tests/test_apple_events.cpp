@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,6 +249,45 @@ TEST_F(AEManager, ASuspendedEventIsAnsweredWhenResumed) {
   EXPECT_EQ(AEResumeTheCurrentEvent(&held[0], &held[1], kAENoDispatch), errAECantSuspend);
   EXPECT_EQ(AESuspendTheCurrentEvent(&e), errAECantSuspend);
   EXPECT_EQ(AEInteractWithUser(kAEDefaultTimeout), noErr);  // no event being handled
+}
+
+// The event being handled, innermost first: an event of another copy
+// that sends one to this copy sees that one while it is handled, then its
+// own again; none outside a handler.
+TEST_F(AEManager, TheCurrentEventIsTheInnermostOneBeingHandled) {
+  AEAddressDesc self;
+  AECreateCurrentProcessAddress(&self);
+  std::vector<std::pair<AEEventID, int16_t>> seen;
+  auto note = [&] {
+    AppleEvent current;
+    EXPECT_EQ(AEGetTheCurrentEvent(&current), noErr);
+    seen.emplace_back(AEEventIDOf(current), Source(current));
+  };
+  AEInstallEventHandler(kTest, FourCharCode("INNR"), [&](const AppleEvent*, AppleEvent*) {
+    note();
+    return noErr;
+  });
+  AEInstallEventHandler(kTest, FourCharCode("OUTR"), [&](const AppleEvent*, AppleEvent*) {
+    note();
+    AppleEvent inner, reply;
+    AECreateAppleEvent(kTest, FourCharCode("INNR"), &self, kAutoGenerateReturnID, 0, &inner);
+    EXPECT_EQ(AESend(&inner, &reply, kAEWaitReply, 0, kAEDefaultTimeout), noErr);
+    note();
+    return noErr;
+  });
+  AppleEvent outer;
+  AECreateAppleEvent(kTest, FourCharCode("OUTR"), nullptr, kAutoGenerateReturnID, 0, &outer);
+  AEReceiveEvent(outer, nullptr);
+  EXPECT_TRUE(AEProcessPendingEvents());
+  const std::vector<std::pair<AEEventID, int16_t>> expected = {{FourCharCode("OUTR"), kAELocalProcess},
+                                                               {FourCharCode("INNR"), kAEDirectCall},
+                                                               {FourCharCode("OUTR"), kAELocalProcess}};
+  EXPECT_EQ(seen, expected);
+  AppleEvent none;
+  none.descriptorType = typeAppleEvent;
+  EXPECT_EQ(AEGetTheCurrentEvent(&none), noErr);
+  EXPECT_EQ(none.descriptorType, typeNull);
+  EXPECT_EQ(AEGetTheCurrentEvent(nullptr), paramErr);
 }
 
 TEST_F(AEManager, WaitersTimeOutOnTheTickClock) {
