@@ -102,6 +102,14 @@ count_bells() {
   bells=$(awk '$1 == "bells" {print $2}' "$work/bells.out")
 }
 
+# Kills the converter `server` at once and waits for its end: nothing of
+# its designs is kept, and it ends without its questions.
+kill_program_unasked() {
+  kill -KILL "$server"
+  wait "$server" 2>/dev/null || true
+  server=""
+}
+
 # Makes the script's scratch folder `work` under PARENT, named after NAME,
 # and at exit ends the processes still named by `server`, `wm`, `xserver`
 # and `daemon`, then removes the folder.

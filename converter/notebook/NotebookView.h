@@ -151,7 +151,11 @@ class TNotebookView : public TDocumentNotebook {
   bool IsHighlightPending() const { return fHighlightPending; }
 
   // ---- the view
+  // The target for its arrow keys, which step through the pages: a click
+  // on its margins or tabs that brings the window forward leaves the keys
+  // where they were (the page's field or editor).
   bool WantsToBeTarget() override { return true; }
+  bool TakesTargetFromClickBringingForward() override { return false; }
   void Draw(const VRect& area) override;
   bool DoIdle(IdlePhase phase) override;
   void DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) override;

@@ -395,10 +395,17 @@ void TApplication::DispatchEvent(EventRecord& event) {
       if (!window) break;  // windows of other layers are not the views'
       switch (part) {
         case inContent: {
-          // A document window behind is brought to the front first.
-          if (!window->IsFloating() && window != FrontWindow()) window->Select();
           const VRect& f = window->GetFrame();
-          window->HandleContentClick({int16_t(event.where.v - f.top), int16_t(event.where.h - f.left)}, event);
+          const Point where{int16_t(event.where.v - f.top), int16_t(event.where.h - f.left)};
+          // A document window behind is brought to the front first, its
+          // target kept as its title bar or the Windows menu keeps it; the
+          // click then goes on to the view under it.
+          if (!window->IsFloating() && window != FrontWindow()) {
+            window->Select();
+            window->HandleClickBringingForward(where, event);
+          } else {
+            window->HandleContentClick(where, event);
+          }
           break;
         }
         case inDrag: {

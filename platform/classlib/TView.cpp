@@ -41,6 +41,9 @@ struct Redirect {
 };
 Redirect gRedirect;
 
+// The window that a click under way brought forward, else null.
+const TWindow* gClickBringingForward = nullptr;
+
 bool IsRedirected(const TView* view) {
   if (!gRedirect.root) return false;
   for (const TView* v = view; v; v = v->GetSuperView()) {
@@ -408,7 +411,10 @@ bool TView::HandleMouseDown(const VPoint& where, const EventRecord& event) {
     TView* v = *it;
     if (v->fShown && v->ContainsMouse(inSuper) && v->HandleMouseDown(SubViewPoint(v, where), event)) return true;
   }
-  if (WantsToBeTarget() && !IsTarget()) BecomeTarget();
+  if (WantsToBeTarget() && !IsTarget()) {
+    TWindow* window = GetWindow();
+    if (!window || !window->IsClickBringingForward() || TakesTargetFromClickBringingForward()) BecomeTarget();
+  }
   DoMouseCommand(where, event);
   return true;
 }
@@ -486,6 +492,7 @@ bool TView::BecomeTarget() {
 TWindow::TWindow() { TView::Show(false, false); }
 
 TWindow::~TWindow() {
+  if (gClickBringingForward == this) gClickBringingForward = nullptr;
   if (gApplication) gApplication->ForgetWindow(this);
   if (TDocument* document = GetDocument()) document->ForgetWindow(this);
   if (fRecord) {
@@ -775,6 +782,18 @@ void TWindow::UpdateNow() {
 void TWindow::HandleContentClick(Point where, const EventRecord& event) {
   HandleMouseDown(VPoint{where.v, where.h}, event);
 }
+
+void TWindow::HandleClickBringingForward(Point where, const EventRecord& event) {
+  // Kept outside the window, which the click may close.
+  struct Scope {
+    const TWindow* before = gClickBringingForward;
+    explicit Scope(const TWindow* window) { gClickBringingForward = window; }
+    ~Scope() { gClickBringingForward = before; }
+  } scope(this);
+  HandleContentClick(where, event);
+}
+
+bool TWindow::IsClickBringingForward() const { return gClickBringingForward == this; }
 
 // ---------------------------------------------------------------------------
 

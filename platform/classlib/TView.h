@@ -31,7 +31,10 @@
 // first, as the last added is drawn on top), which gets DoMouseCommand;
 // control events travel the handler chain by number (DoEvent, DoChoice);
 // keys go to the window's target, which a view becomes when it wants to
-// (WantsToBeTarget) and the old target resigns.
+// (WantsToBeTarget) and the old target resigns. A window keeps its target
+// while it lies behind; the click that brings it forward moves the target
+// only onto a view that takes keys of its own
+// (TakesTargetFromClickBringingForward).
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
@@ -321,6 +324,13 @@ class TView : public TEventHandler {
   bool BecomeTarget();
   // Whether the view gives up being the target; true by default.
   virtual bool ResignTarget() { return true; }
+  // Whether a click that brought the view's window forward makes the view
+  // the target, as any click on it does when it wants to be: true for a
+  // view that takes keys of its own (a field, a text, the editor); a view
+  // that is the target only to steer among the views it holds answers
+  // false, and the window keeps the target it had, as when it comes
+  // forward by its title bar or from a menu.
+  virtual bool TakesTargetFromClickBringingForward() { return true; }
   bool IsTarget() const;
   // Moves the window's target to the next shown view under this one (or
   // the previous one, backwards) that wants to be the target, in the
@@ -461,6 +471,14 @@ class TWindow : public TView {
 
   // A click in the window's contents (window coordinates).
   virtual void HandleContentClick(Point where, const EventRecord& event);
+  // A click in the window's contents that brought it forward: it goes to
+  // the views as any click (HandleContentClick), but the view it lands on
+  // becomes the target only when it takes keys of its own
+  // (TakesTargetFromClickBringingForward); elsewhere the keys go where they
+  // went before the window went behind.
+  void HandleClickBringingForward(Point where, const EventRecord& event);
+  // Whether a click that brought this window forward is under way.
+  bool IsClickBringingForward() const;
 
 
  private:

@@ -89,9 +89,6 @@ expect_lengths "1 1" "Gene typed into the Name field of DNA PCR #2"
 renamed() { ! named "$1"; }
 shoot_until_check "$shots/seqkeys-4-name-typed.png" "the name typed into the Name field was not drawn" renamed
 
-# Nothing of the designs is kept: the program ends without its questions.
-kill -KILL "$server"
-wait "$server" 2>/dev/null || true
-server=""
+kill_program_unasked
 echo "sequence keys x11: the key typed on a Sequence page shown again went into its sequence, as on a new design;" \
   "its Name field took a key only after a click"

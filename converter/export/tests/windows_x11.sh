@@ -4,8 +4,8 @@
 # xdotool as a person drives it. Three new DNA PCR designs, staggered (the
 # third in front); each is brought forward another way:
 # - "DNA PCR #1" by a click on its title bar;
-# - "DNA PCR #3" by a click in its content (the strip right of the others;
-#   a second click then puts the keys in its sequence text);
+# - "DNA PCR #3" by a click in its content (the strip right of the others,
+#   which leaves the keys in its sequence text);
 # - "DNA PCR #2" from the Windows menu.
 # Each time the screen must show the design in front with the only active
 # (navy) title bar; then a base typed goes into its sequence, Control+3
@@ -95,12 +95,10 @@ key_and_rxn_cond 1 A 60 "$shots/windows-2-title-bar-rxn-cond.png"
 expect_designs $'1 50.0\n0 50.0\n0 50.0' "a key after a click on the title bar of DNA PCR #1"
 
 # The third design by a click in its content, on the strip right of the
-# first design's window.
+# first design's window (the notebook's margin right of its pages): the
+# keys stay in its sequence text, where they were.
 xdotool mousemove --window "$id" 824 300 click 1
 only_active 3 "$shots/windows-3-content.png" "a click in DNA PCR #3 did not bring it forward"
-# That click gave the notebook the keys: the base goes into the sequence
-# text once it is clicked.
-xdotool mousemove --window "$id" 400 300 click 1
 key_and_rxn_cond 3 C 70 "$shots/windows-4-content-rxn-cond.png"
 expect_designs $'1 60.0\n0 50.0\n1 50.0' "a key after a click in DNA PCR #3, the salt of DNA PCR #1"
 
@@ -130,10 +128,7 @@ xdotool key --window "$id" Escape
 wait_for_end "$caller" 10 "Convert was not answered within 10 s of Escape"
 expect "$code" 0 "the exit status of the Convert call after Escape"
 [ -s "$work/sample.xml" ] || fail "Convert wrote no XML"
-# Nothing of the designs is kept: the program ends without its questions.
-kill -KILL "$server"
-wait "$server" 2>/dev/null || true
-server=""
+kill_program_unasked
 echo "windows x11: each way of bringing a design forward (its title bar, its content, the Windows menu) shows it" \
   "in front with the only active title bar, and its key, Control+3 and Rxn Cond page act on it; Convert held by" \
   "an open menu answered $((SECONDS - escaped)) s after Escape"

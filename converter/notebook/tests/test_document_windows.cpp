@@ -365,6 +365,37 @@ TEST_F(PrimerTestWindow, AFieldKeepsItsFaceWhenItLosesTheFocus) {
   }
 }
 
+// The primer test window, a dialog that is not modal, brought forward by a
+// click on a bare part of it keeps the keys in the field it had them in,
+// the text typed there going on; brought forward by a click on its other
+// field, that field takes them.
+TEST_F(PrimerTestWindow, AClickBringingItForwardLeavesTheKeysInItsField) {
+  TPTDNAEditText* forward = view->GetForwardField();
+  TPTDNAEditText* reverse = view->GetReverseField();
+  Type(forward, "ACG");
+  auto* front = new TWindow;
+  front->IWindow(nullptr, "Front", {500, 600, 560, 700});
+  const auto click = [&](VPoint inWindow) {
+    front->Open();
+    app.RunUntilIdle();
+    ASSERT_EQ(app.FrontWindow(), front);
+    const VRect& f = window->GetFrame();
+    const Point at{int16_t(f.top + inWindow.v), int16_t(f.left + inWindow.h)};
+    PostEventRecord(EventRecord{mouseDown, 0, 0, at, 0});
+    PostEventRecord(EventRecord{mouseUp, 0, 0, at, 0});
+    app.RunUntilIdle();
+    ASSERT_EQ(app.FrontWindow(), window);
+  };
+  click(VPoint{2, 2});  // the window's top-left corner, no field
+  EXPECT_EQ(app.GetTarget(), forward);
+  app.GetTarget()->HandleKeyEvent(Key('t'));
+  EXPECT_EQ(forward->GetEditText(), "ACGT");
+  const VPoint r = reverse->GetOffsetInWindow();
+  click(VPoint{r.v + 5, r.h + 5});
+  EXPECT_EQ(app.GetTarget(), reverse);
+  front->Close();
+}
+
 TEST_F(PrimerTestWindow, CommandsPostedByAClosedWindowDoNothing) {
   Type(view->GetForwardField(), "ACGT");
   view->PostCalculateCommand();

@@ -201,6 +201,60 @@ TEST_F(Switching, ArrowKeysWrapWhileTheNotebookIsTheTarget) {
   window->Close();
 }
 
+// A click that brings the notebook's window forward leaves the keys where
+// the window had them, as its title bar does, unless it lands on a field:
+// on the notebook's margin or a bare part of the page the page's field
+// keeps them; on another field of the page that field takes them. The
+// same click on the margin of the window in front gives the notebook the
+// keys (its arrows step through the pages), and the window takes them
+// there behind as well.
+TEST_F(Switching, AClickBringingTheWindowForwardLeavesTheKeysWhereTheyWere) {
+  RegisterBuiltInResource(kViewResourceType, 3004, "",
+                          MakeViewResource({{0, "TNotebookBaseView", FourCharCode("PAGE"), Rect{0, 0, 400, 600}, true, ""},
+                                            {1, "TCheckedField", FourCharCode("FELD"), Rect{10, 10, 30, 100}, true, ""},
+                                            {1, "TCheckedField", FourCharCode("FLD2"), Rect{50, 10, 70, 100}, true, ""}}));
+  window->Open();
+  notebook->ShowPage(1);
+  app.RunPendingCommands();
+  TView* page = notebook->GetPageView(1);
+  TView* first = page->FindSubView(FourCharCode("FELD"));
+  TView* second = page->FindSubView(FourCharCode("FLD2"));
+  ASSERT_TRUE(first->IsTarget());
+  // Another window over all of it but a strip 30 pixels wide on the left:
+  // the notebook's margin (9 pixels, left of the page container), then the
+  // page with the fields' first pixels (from h 19 of the window; the first
+  // field along v 34-54, the second along v 74-94).
+  const VRect f = window->GetFrame();
+  auto* front = new TWindow;
+  front->IWindow(nullptr, "Front", {int16_t(f.top), int16_t(f.left + 30), int16_t(f.bottom), int16_t(f.right)});
+  front->Open();
+  const struct {
+    const char* what;
+    bool behind;
+    int16_t v, h;  // in the notebook's window
+    TView* target;
+  } steps[] = {
+      {"the margin of the window behind", true, 200, 3, first},
+      {"the margin of the window in front", false, 200, 3, notebook},
+      {"the margin of the window behind, the notebook its target", true, 200, 3, notebook},
+      {"the second field of the window behind", true, 84, 25, second},
+      {"a bare part of the page of the window behind", true, 200, 25, second},
+  };
+  for (const auto& s : steps) {
+    if (s.behind) front->Select();
+    app.RunUntilIdle();
+    ASSERT_EQ(app.FrontWindow(), s.behind ? front : window) << s.what;
+    const Point at{int16_t(f.top + s.v), int16_t(f.left + s.h)};
+    PostEventRecord(EventRecord{mouseDown, 0, 0, at, 0});
+    PostEventRecord(EventRecord{mouseUp, 0, 0, at, 0});
+    app.RunUntilIdle();
+    EXPECT_EQ(app.FrontWindow(), window) << s.what;
+    EXPECT_EQ(app.GetTarget(), s.target) << s.what;
+  }
+  front->Close();
+  window->Close();
+}
+
 TEST_F(Switching, StatusBarAndMinimumSize) {
   auto* ovWindow = dynamic_cast<TOVWindow*>(window);
   ASSERT_NE(ovWindow, nullptr);

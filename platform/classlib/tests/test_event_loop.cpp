@@ -484,6 +484,78 @@ TEST_F(AppFixture, APressOnTheGrowBoxOfAWindowBehindBringsItForwardAndResizesIt)
   }
 }
 
+// A click that brings a window forward leaves the window's target where it
+// was, as its title bar does, unless it lands on a view that takes keys of
+// its own: a view that is the target only to steer among its subviews does
+// not take it from that click, a field does. In the window in front the
+// same click on the steering view makes it the target. A click in a
+// floating palette leaves the keys with the window in front, and a click
+// that closes the window it brought forward leaves them with the next.
+TEST_F(AppFixture, AClickBringingAWindowForwardKeepsItsTargetUnlessItLandsOnAField) {
+  struct TSteering : TView {
+    bool WantsToBeTarget() override { return true; }
+    bool TakesTargetFromClickBringingForward() override { return false; }
+  };
+  struct TField : TView {
+    bool WantsToBeTarget() override { return true; }
+    void DoMouseCommand(const VPoint&, const EventRecord&) override {
+      if (closes) GetWindow()->Close();
+    }
+    bool closes = false;
+  };
+  // Who has the keys afterwards: the back window's field it had, its field
+  // clicked, its steering view, or the front window's field.
+  enum Keys { kKept, kClickedField, kSteering, kFrontField };
+  const struct {
+    const char* what;
+    bool behind;
+    Point click;  // global: the back window's bare strip is h 100 to 200, the palette right of both windows
+    bool fieldCloses;
+    Keys keys;
+  } cases[] = {
+      {"the steering view of a window behind", true, {250, 150}, false, kKept},
+      {"a field of a window behind", true, {160, 130}, false, kClickedField},
+      {"the steering view of the window in front", false, {250, 150}, false, kSteering},
+      {"a field of a floating palette", true, {120, 630}, false, kFrontField},
+      {"a field of a window behind that closes it", true, {160, 130}, true, kFrontField},
+  };
+  for (const auto& c : cases) {
+    const auto window = [](TWindow* w, const char* title, const Rect& frame) {
+      w->IWindow(nullptr, title, frame);
+      auto* field = new TField;
+      field->IView(nullptr, w, FourCharCode("FELD"), {10, 10, 30, 60});
+      return field;
+    };
+    auto* back = new TWindow;
+    TField* kept = window(back, "Back", {100, 100, 300, 400});
+    auto* steering = new TSteering;
+    steering->IView(nullptr, back, FourCharCode("STER"), {0, 0, 200, 300});
+    auto* clicked = new TField;
+    clicked->IView(nullptr, steering, FourCharCode("CLIK"), {50, 10, 70, 60});
+    clicked->closes = c.fieldCloses;
+    auto* front = new TWindow;
+    TField* frontField = window(front, "Front", {100, 200, 300, 500});
+    auto* palette = new TFloatWindow;
+    window(palette, "Palette", {100, 600, 200, 700});
+    back->Open();
+    ASSERT_TRUE(kept->BecomeTarget());
+    front->Open();
+    ASSERT_TRUE(frontField->BecomeTarget());
+    palette->Open();
+    if (!c.behind) back->Select();
+    app.RunUntilIdle();
+    PostEventRecord(EventRecord{mouseDown, 0, 0, c.click, 0});
+    PostEventRecord(EventRecord{mouseUp, 0, 0, c.click, 0});
+    app.RunUntilIdle();
+    TView* const keys[] = {kept, clicked, steering, frontField};
+    EXPECT_EQ(app.FrontWindow(), c.keys == kFrontField ? front : back) << c.what;
+    EXPECT_EQ(app.GetTarget(), keys[c.keys]) << c.what;
+    if (!c.fieldCloses) back->Close();
+    front->Close();
+    palette->Close();
+  }
+}
+
 TEST(Menus, DeletingAnItemTakesAStraySeparatorWithIt) {
   struct Case {
     std::vector<CommandNumber> items;  // 0: separator
