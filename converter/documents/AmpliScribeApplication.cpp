@@ -234,7 +234,9 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     Handle names = Get1Resource(FourCharCode("STR#"), kFindNamesListID);
     if (names) ReleaseResource(names);
     gPreferenceDocument->EndResourceAccess(saved);
-    if (!names) gPreferenceDocument->InstallFindLists();
+    // A file that is only read (a conversion's) is left as it is: the find
+    // dialog's lists matter only to the desktop program, which adds them.
+    if (!names && gPreferenceDocument->WritesToFile()) gPreferenceDocument->InstallFindLists();
   });
   Step("globals", [] {
     AEDisposeDesc(&gTargetAddress);
@@ -434,13 +436,16 @@ constexpr const char* kHeldByAnotherCopy = "another copy of the program holds it
 // What kept the preference file from opening, in words: the file, and
 // for the errors a folder or a disk gives, why (the error's number says
 // the rest). Permission denied names what refused: the file itself when
-// it may not be written, else its folder.
-std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSErr error) {
-  std::string text = "the preference file " + file.path + " could not be opened";
+// it may not be written, else its folder. A damaged file that could not be
+// moved aside (a rename, which only the folder may refuse) says so.
+std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSErr error, bool damagedNotMoved) {
+  std::string text = "the preference file " + file.path +
+                     (damagedNotMoved ? " is damaged and could not be moved aside" : " could not be opened");
   switch (error) {
     case wPrErr: return text + ": its folder " + folder.path + " is read-only";
     case permErr:
-      if (FileRefuses(file, fsWrPerm)) return text + ": the file may not be written (permission denied)";
+      if (!damagedNotMoved && FileRefuses(file, fsWrPerm))
+        return text + ": the file may not be written (permission denied)";
       return text + ": its folder " + folder.path + " may not be written (permission denied)";
     case dskFulErr: return text + ": the disk is full";
     case fBsyErr: return text + ": " + kHeldByAnotherCopy;
@@ -572,29 +577,34 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   }
   FSSpec spec;
   FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec);
+  bool damaged = false;
   try {
-    OpenPreferenceFileAt(folder, name, spec, moved);
+    OpenPreferenceFileAt(folder, name, spec, moved, damaged);
   } catch (const Failure& failure) {
     // Said in words, with the file and its folder (a read-only folder
     // refuses the lock file first).
-    fStartupFailure = PreferenceFileFailure(spec, folder, failure.GetError());
+    fStartupFailure = PreferenceFileFailure(spec, folder, failure.GetError(), damaged && !moved);
     throw;
   }
 }
 
 void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstStr255Param name, const FSSpec& spec,
-                                                   std::optional<std::pair<FSSpec, FSSpec>>& moved) {
+                                                   std::optional<std::pair<FSSpec, FSSpec>>& moved, bool& damaged) {
   // Copies starting at once look at the file one at a time: a damaged file
   // is moved aside once, by the copy that found it, and the others find the
   // new one.
   PreferenceFileLock lock(spec);
+  const auto moveAside = [&] {
+    damaged = true;
+    moved.emplace(spec, MovePreferenceFileAside(spec));
+  };
   for (int attempt = 0;; ++attempt) {
     bool exists = FSpExists(spec);
     if (exists) {
-      int16_t ref = HOpenResFile(folder, name, fsRdWrPerm);
+      int16_t ref = HOpenResFile(folder, name, fPreferencePermission);
       if (ref == -1 && ResError() != noErr) {
         // Not a resource file: a new one is made.
-        moved.emplace(spec, MovePreferenceFileAside(spec));
+        moveAside();
         exists = false;
       } else if (ref != -1) {
         CloseResFile(ref);
@@ -619,9 +629,9 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
       // pages' range: the file is as damaged as one that is not a resource
       // file, and is moved aside the same way (once: a new file that fails
       // too is a fault of its own).
-      const bool damaged = failure.GetError() == eofErr || failure.GetError() == mapReadErr;
-      if (!damaged || attempt > 0 || moved) throw;
-      moved.emplace(spec, MovePreferenceFileAside(spec));
+      const bool damagedRead = failure.GetError() == eofErr || failure.GetError() == mapReadErr;
+      if (!damagedRead || attempt > 0 || moved) throw;
+      moveAside();
     }
   }
 }
@@ -678,6 +688,7 @@ TDocument* TAmpliScribeApplication::DoMakeDocument(CommandNumber command, TFile*
     auto* preferences = new TOVPreferenceDocument;
     CObjectOwner<TOVPreferenceDocument> owner(preferences);
     preferences->IOVPreferenceDocument(file);
+    if (fPreferencePermission == fsRdPerm) preferences->ReadFileOnly();
     return owner.HandOn();
   }
   const DocumentMaker* maker = FindDocumentMaker(command);
@@ -1455,7 +1466,7 @@ void SayFailedStart(const CStartupFailure& failure) {
 
 }  // namespace
 
-TAmpliScribeApplication* StartAmpliScribeApplication() {
+TAmpliScribeApplication* StartAmpliScribeApplication(int8_t preferencePermission) {
   // The display back end is chosen once, before anything can draw; with a
   // person at it, alerts, file dialogs and the colour picker are drawn.
   StartDisplay();
@@ -1471,6 +1482,7 @@ TAmpliScribeApplication* StartAmpliScribeApplication() {
   // memory this process can really use.
   UseMeasuredFreeMem();
   auto application = std::make_unique<TAmpliScribeApplication>();
+  application->SetPreferencePermission(preferencePermission);
   try {
     application->IAmpliScribeApplication();
   } catch (const Failure& failure) {

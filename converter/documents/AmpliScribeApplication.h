@@ -28,6 +28,7 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/StandardFile.h"
 
 #include <functional>
@@ -101,12 +102,20 @@ class TAmpliScribeApplication : public CNeoAppMA {
   ~TAmpliScribeApplication() override;
 
   void IAmpliScribeApplication();
+  // The permission the preference file is opened with, set before the
+  // initialisation: fsRdWrPerm (the desktop program, which stores each
+  // setting as it changes and the archive's open flag; a file that may not
+  // be written fails the start) or fsRdPerm (a conversion, which writes
+  // nothing but its output: the file is only read, so a read-only one
+  // serves, and the preference document keeps what is set in memory).
+  void SetPreferencePermission(int8_t permission) { fPreferencePermission = permission; }
   // Finds or makes the preference file in the user's configuration folder
   // and opens it as the preference document (nothing when one exists). A
   // damaged file (not a resource file, a resource shorter than its layout,
   // a parameter set the pages' rule refuses) is kept aside under a name of
   // its own (ReportDamagedPreferences says which) and made again. A
-  // failure says in GetStartupFailure which file and folder it met.
+  // failure says in GetStartupFailure which file and folder it met, and
+  // that the file was damaged when it could not be kept aside.
   void OpenPreferenceFile();
   // Says that the preference file was damaged and where its copy is: the
   // start-up's alert on the display, a line on standard error without
@@ -240,15 +249,17 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // The opening itself: `moved` holds the damaged file and its copy once
   // one was moved aside.
   void OpenPreferenceFile(std::optional<std::pair<FSSpec, FSSpec>>& moved);
-  // The file `spec`, named `name` in `folder`, opened under its lock.
+  // The file `spec`, named `name` in `folder`, opened under its lock;
+  // `damaged` is set once the file was found damaged.
   void OpenPreferenceFileAt(const FSSpec& folder, ConstStr255Param name, const FSSpec& spec,
-                            std::optional<std::pair<FSSpec, FSSpec>>& moved);
+                            std::optional<std::pair<FSSpec, FSSpec>>& moved, bool& damaged);
   // File objects of `fileCommand` for the chosen files, as a new list;
   // false and no list when nothing was chosen.
   bool ListChosenFiles(const std::vector<FSSpec>& chosen, CommandNumber fileCommand, TList*& files);
   std::vector<std::string> fStartupLog;
   std::string fStartupFailure;
   std::optional<CStartupFailure> fFailedStart;
+  int8_t fPreferencePermission = fsRdWrPerm;
   int32_t fChooserMaxFiles = 0;
   std::string fChooserParams[2];
   friend class CFileChoosingScope;
@@ -302,10 +313,11 @@ class TAmpliScribeQuitCommand : public TQuitCommand {
   static void SayQuitFailure(OSErr error, int32_t message);
 };
 
-// Steps 1 to 5 of ApplicationMain: the application made and initialised,
-// the training-wheels item removed. A failure goes to the caller, a
+// Steps 1 to 5 of ApplicationMain: the application made and initialised
+// (its preference file opened with `preferencePermission`), the
+// training-wheels item removed. A failure goes to the caller, a
 // CStartupFailure when the initialisation failed.
-TAmpliScribeApplication* StartAmpliScribeApplication();
+TAmpliScribeApplication* StartAmpliScribeApplication(int8_t preferencePermission = fsRdWrPerm);
 // The program's exit status after a failure ended its run.
 constexpr int32_t kFailedRunStatus = 1;
 // The whole entry: start-up, main window hidden, the event loop, and the

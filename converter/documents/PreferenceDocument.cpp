@@ -126,6 +126,11 @@ void TOVPreferenceDocument::IOVPreferenceDocument(TFile* file) {
   MakeDefaults();
 }
 
+void TOVPreferenceDocument::ReadFileOnly() {
+  SetOpenPermission(fsRdPerm);
+  fWritesToFile = false;
+}
+
 TCommand* TOVPreferenceDocument::MakeCloseCommand(CommandNumber command) {
   auto* close = new TPseudoCloseDocCommand;
   close->ICloseDocCommand(command, this);
@@ -147,7 +152,7 @@ int16_t TOVPreferenceDocument::BeginResourceAccess() {
   // Other copies of the program share the file: each read-modify-write
   // holds its lock from the read to the write.
   FailOSErr(FSpLockBeside(&spec, kPreferenceLockTimeoutMs));
-  int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+  int16_t ref = FSpOpenResFile(&spec, GetOpenPermission() == fsRdPerm ? fsRdPerm : fsRdWrPerm);
   if (ref == -1) {
     const OSErr err = ResError() ? ResError() : OSErr(resFNotFound);
     FSpUnlockBeside(&spec);

@@ -120,15 +120,21 @@ class TOVPreferenceDocument : public TFileBasedDocument {
   // writes to its file; the nine default parameter sets and (when it owns
   // them) penalty sets.
   void IOVPreferenceDocument(TFile* file);
+  // Makes the document one that only reads its file (a conversion's): the
+  // file is opened for reading alone, by the read and by every access, so
+  // that a file the user may not write serves, and the setters keep their
+  // values in memory (WritesToFile is false). Before the file is read.
+  void ReadFileOnly();
 
   void DoRead(TFile* file, bool forPrinting) override;
   void MakeWindows() override {}
   // A close command that does nothing: the preferences stay open.
   TCommand* MakeCloseCommand(CommandNumber command) override;
 
-  // Takes the file's lock, opens its resources and makes them current;
-  // answers the resource file current before. Nested accesses share one
-  // opening and one lock.
+  // Takes the file's lock, opens its resources (for reading and writing,
+  // or for reading only: ReadFileOnly) and makes them current; answers the
+  // resource file current before. Nested accesses share one opening and
+  // one lock.
   int16_t BeginResourceAccess();
   // Writes the file when it changed, closes it, releases the lock, makes
   // `saved` current again; a write error raises.

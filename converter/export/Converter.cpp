@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 const char* const kConvertMessages[4] = {
     "",
@@ -43,13 +44,26 @@ const char* ConversionErrorMessage(int32_t code) {
   return "";
 }
 
+std::string OutputErrorMessage(std::string_view outputPath, int32_t code) {
+  // An output that leads to a descriptor that is not open is refused with
+  // fnfErr, as one whose folder is missing; the words say which it was.
+  ConversionOutput output;
+  if (code == fnfErr && ResolveOutputFile(std::string(outputPath), &output) == fnfErr && output.descriptor >= 0) {
+    static const char* const kStandard[] = {"standard input", "standard output", "standard error"};
+    return (output.descriptor <= 2 ? std::string(kStandard[output.descriptor])
+                                   : "descriptor " + std::to_string(output.descriptor)) +
+           " is not open";
+  }
+  return ConversionErrorMessage(code);
+}
+
 namespace {
 
 CConversionApplication* gConversionApplication = nullptr;
 
-void CopyMessage(char* message, const char* text) {
+void CopyMessage(char* message, const std::string& text) {
   if (!message) return;
-  std::strncpy(message, text, kConverterMessageSize - 1);
+  std::strncpy(message, text.c_str(), kConverterMessageSize - 1);
   message[kConverterMessageSize - 1] = 0;
 }
 
@@ -139,8 +153,8 @@ int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath
     CopyMessage(message, kConvertMessages[result]);
     return result;
   };
-  auto refuse = [message](OSErr err) {
-    CopyMessage(message, ConversionErrorMessage(err));
+  auto refuse = [message, outputPath](OSErr err) {
+    CopyMessage(message, OutputErrorMessage(outputPath, err));
     return int32_t(err);
   };
   // The output is judged before the input is opened: a node that is not a

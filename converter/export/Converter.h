@@ -16,6 +16,9 @@
 //                          as /dev/stdout on a pipe); it is not touched
 //     -47 (fBsyErr)        "the output is the input" (the same path,
 //                          another path to it, or a hard link)
+//     -43 (fnfErr)         "standard output is not open" (and so on): a
+//                          path that leads to a descriptor of the process
+//                          that is not open; the folder's words otherwise
 //   A symbolic link to nothing as the output names the file to be made.
 // An input must be a regular file (through links): anything else, a folder
 // or a FIFO included, gives 1 at once.
@@ -36,6 +39,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TFile;
@@ -45,6 +49,12 @@ extern const char* const kConvertMessages[4];
 // is not a regular file", "the output is the input", "the disk is full",
 // ...); empty for an error without one.
 const char* ConversionErrorMessage(int32_t code);
+// The plain text of an error that refused the output `outputPath`: that of
+// the code, but for an output that leads to a descriptor that is not open
+// (/dev/stdout after the shell's >&-), whose fnfErr says so ("standard
+// output is not open") where the code's own text would name a missing
+// folder.
+std::string OutputErrorMessage(std::string_view outputPath, int32_t code);
 
 // The application's steps of opening an archive document; the program
 // installs one (SetConversionApplication).

@@ -64,8 +64,9 @@ std::unique_ptr<CConvertibleDocument> CDocumentConversionApplication::MakeTypedD
   return source;
 }
 
-CHeadlessConverter::CHeadlessConverter() {
-  std::unique_ptr<TAmpliScribeApplication> started(gApplication ? nullptr : StartProgramApplication());
+CHeadlessConverter::CHeadlessConverter(int8_t preferencePermission) {
+  std::unique_ptr<TAmpliScribeApplication> started(gApplication ? nullptr
+                                                                : StartProgramApplication(preferencePermission));
   fConversion = MakeProgramConversionApplication();
   fApplication = started.release();
   fPrevious = SetConversionApplication(fConversion.get());
@@ -82,7 +83,14 @@ int32_t RunHeadlessConvertCommand(std::string_view inputPath, std::string_view o
   try {
     converter = std::make_unique<CHeadlessConverter>();
   } catch (const Failure& failure) {
-    std::fprintf(errors, "The converter could not start (error %d).\n", int(failure.GetError()));
+    // What failed and where, in the start's own words (the file, and why).
+    const auto* start = dynamic_cast<const CStartupFailure*>(&failure);
+    if (start && !start->GetWhere().empty()) {
+      std::fprintf(errors, "The converter could not start (error %d): %s.\n", int(failure.GetError()),
+                   start->GetWhere().c_str());
+    } else {
+      std::fprintf(errors, "The converter could not start (error %d).\n", int(failure.GetError()));
+    }
     return failure.GetError() ? failure.GetError() : -1;
   }
   return RunConvertCommand(inputPath, outputPath, errors);

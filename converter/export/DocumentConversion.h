@@ -5,6 +5,7 @@
 #pragma once
 
 #include "converter/export/ArchiveConversion.h"
+#include "platform/toolbox/Files.h"
 
 class TAlleleSpecificPCRDocument;
 class TAmpliScribeApplication;
@@ -53,8 +54,10 @@ class CDocumentConversionApplication : public CArchiveConversionApplication {
 // already running is used as it is.
 class CHeadlessConverter {
  public:
-  // Raises the start-up's failure.
-  CHeadlessConverter();
+  // Raises the start-up's failure. A conversion only reads the preference
+  // file (fsRdPerm); a tool that opens the archive as the desktop program
+  // does, which stores its alias and open flag there, asks for fsRdWrPerm.
+  explicit CHeadlessConverter(int8_t preferencePermission = fsRdPerm);
   ~CHeadlessConverter();
   CHeadlessConverter(const CHeadlessConverter&) = delete;
   CHeadlessConverter& operator=(const CHeadlessConverter&) = delete;
@@ -66,7 +69,10 @@ class CHeadlessConverter {
 };
 
 // OVXToXML --convert IN OUT: RunConvertCommand inside a headless converter.
-// A start-up failure answers its error (and says so on `errors`).
+// A start-up failure answers its error and says so on `errors`, with what
+// failed and where in the start's words ("The converter could not start
+// (error -54): the preference file ... could not be opened: its folder ...
+// may not be written (permission denied).").
 int32_t RunHeadlessConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors);
 
 // The application the program converts with: the assay documents over the

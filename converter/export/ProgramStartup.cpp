@@ -5,7 +5,7 @@
 
 void OfferProgramViewClasses() { OfferNotebookViewClasses(); }
 
-TAmpliScribeApplication* StartProgramApplication() {
+TAmpliScribeApplication* StartProgramApplication(int8_t preferencePermission) {
   OfferProgramViewClasses();
-  return StartAmpliScribeApplication();
+  return StartAmpliScribeApplication(preferencePermission);
 }

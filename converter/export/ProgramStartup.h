@@ -5,11 +5,14 @@
 // and the one-process converter both start the application this way.
 #pragma once
 
+#include "platform/toolbox/Files.h"
+
 class TAmpliScribeApplication;
 
 // Offers the view classes of the layers above the documents (the document
 // window's notebook).
 void OfferProgramViewClasses();
 // OfferProgramViewClasses, then the application's start-up
-// (StartAmpliScribeApplication); a failure goes to the caller.
-TAmpliScribeApplication* StartProgramApplication();
+// (StartAmpliScribeApplication, the preference file opened with
+// `preferencePermission`); a failure goes to the caller.
+TAmpliScribeApplication* StartProgramApplication(int8_t preferencePermission = fsRdWrPerm);

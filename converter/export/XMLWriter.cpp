@@ -231,6 +231,10 @@ OSErr ResolveOutputFile(const std::string& outputPath, ConversionOutput* output)
   FSSpec named;
   OSErr err = FSMakeFSSpec(outputPath, &named);
   if (err != noErr && err != fnfErr) return err;
+  if ((err = FSpFindProcessDescriptor(&named, &output->descriptor)) != noErr) return err;
+  // A descriptor that is not open (the shell's >&- before /dev/stdout)
+  // leads to no file, as a missing folder does: nothing is made.
+  if (output->descriptor >= 0 && !FSIsDescriptorOpen(output->descriptor)) return fnfErr;
   // What the path leads to as the system follows it first: a link of
   // /proc/self/fd (/dev/stdout) to a pipe or a socket names no path that
   // the chain of links below could follow, and would pass for a file to
@@ -240,7 +244,6 @@ OSErr ResolveOutputFile(const std::string& outputPath, ConversionOutput* output)
   // as it was opened (cut, appending, or read and written in place), and
   // the file is never replaced by another, which would lose what it held
   // and what the shell means to write after it.
-  if ((err = FSpFindProcessDescriptor(&named, &output->descriptor)) != noErr) return err;
   if (output->descriptor >= 0) {
     output->file = named;
     return FSCheckDescriptorWritable(output->descriptor);

@@ -84,7 +84,9 @@ struct ConversionOutput {
 // /dev/null). A path that leads to a regular file through an open
 // descriptor of the process (the shell's `> FILE`, `>> FILE`, `1<> FILE`
 // behind /dev/stdout) names that descriptor: one opened for reading only
-// is refused with wrPermErr.
+// is refused with wrPermErr. One that leads to a descriptor that is not
+// open (/dev/stdout after the shell's `>&-`) is refused with fnfErr, as an
+// output whose folder is missing, its number in `descriptor`.
 OSErr ResolveOutputFile(const std::string& outputPath, ConversionOutput* output);
 // Prints the document and writes its bytes to the output
 // (ResolveOutputFile). A file of its own is written through a temporary

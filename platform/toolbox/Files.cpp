@@ -807,6 +807,10 @@ struct BesideLock {
 };
 std::map<std::string, BesideLock> gBesideLocks;
 
+// The standard descriptors that HoldClosedStandardDescriptors found closed
+// and holds on /dev/null.
+bool gHeldStandardDescriptors[3] = {false, false, false};
+
 // As many links as the system follows in one path, at most.
 constexpr int kMaxLinks = 40;
 
@@ -924,15 +928,40 @@ OSErr FSpFindProcessDescriptor(const FSSpec* spec, int* descriptor) {
   std::string path = spec->path;
   for (int followed = 0; followed <= kMaxLinks; ++followed) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return noErr;
+    if (::lstat(path.c_str(), &st) != 0) {
+      // A descriptor that is not open has no entry of its own.
+      if (errno == ENOENT) *descriptor = ProcessDescriptorEntry(path);
+      return noErr;
+    }
+    if (!S_ISLNK(st.st_mode)) return noErr;
     if ((*descriptor = ProcessDescriptorEntry(path)) >= 0) return noErr;
     if (OSErr err = FollowLink(path, st.st_size)) return err == fnfErr ? OSErr(noErr) : err;
   }
   return ioErr;  // a loop of links
 }
 
+void HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) continue;
+    if (null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+    gHeldStandardDescriptors[fd] = true;
+  }
+}
+
+bool FSIsDescriptorOpen(int descriptor) {
+  if (descriptor < 0 || ::fcntl(descriptor, F_GETFD) < 0) return false;
+  return descriptor > STDERR_FILENO || !gHeldStandardDescriptors[descriptor];
+}
+
 OSErr FSCheckDescriptorWritable(int descriptor) {
-  const int flags = descriptor < 0 ? -1 : ::fcntl(descriptor, F_GETFL);
+  if (!FSIsDescriptorOpen(descriptor)) return rfNumErr;
+  const int flags = ::fcntl(descriptor, F_GETFL);
   struct stat st;
   if (flags < 0 || ::fstat(descriptor, &st) != 0) return rfNumErr;
   if (!S_ISREG(st.st_mode)) return notAFileErr;

@@ -153,12 +153,24 @@ OSErr FSpResolveLinks(const FSSpec* spec, FSSpec* target);
 // path is no file: false.
 bool FSpSameFile(const FSSpec* a, const FSSpec* b);
 
-// The open descriptor of this process that a path leads to through the
+// The descriptor of this process that a path leads to through the
 // system's links of open files (/dev/stdout, /dev/stderr, /dev/fd/N,
 // /proc/self/fd/N, also at the end of a chain of symbolic links to one):
-// its number in *descriptor, else -1 (the path names a file of its own).
-// Errors as FSpResolveLinks's (a loop of links: ioErr).
+// its number in *descriptor, also when it is not open (the system then has
+// no entry for it: /dev/stdout with standard output closed), else -1 (the
+// path names a file of its own). Errors as FSpResolveLinks's (a loop of
+// links: ioErr).
 OSErr FSpFindProcessDescriptor(const FSSpec* spec, int* descriptor);
+// Holds each standard descriptor (0 standard input, 1 standard output, 2
+// standard error) that is not open on /dev/null, so that no file the
+// program opens later takes its number: what the program says on standard
+// error, or writes to /dev/stdout, never lands in a file of its own (an
+// archive, a lock file). A held descriptor still counts as not open
+// (FSIsDescriptorOpen). The program's entry calls it first.
+void HoldClosedStandardDescriptors();
+// Whether a descriptor of this process is open (and not merely held by
+// HoldClosedStandardDescriptors).
+bool FSIsDescriptorOpen(int descriptor);
 // Whether bytes can be written to a regular file through an open descriptor
 // of this process: noErr; rfNumErr when it is not open, notAFileErr when
 // it is no regular file, wrPermErr when it was opened for reading only.

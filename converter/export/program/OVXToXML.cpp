@@ -9,12 +9,17 @@
 #include "converter/export/Converter.h"
 #include "converter/export/DocumentConversion.h"
 #include "converter/export/ProgramEntry.h"
+#include "platform/toolbox/Files.h"
 #include "platform/win32/Desktop.h"
 
 #include <cstdio>
 #include <string_view>
 
 int main(int argc, char** argv) {
+  // A standard descriptor the caller left closed (`>&-`) is held on
+  // /dev/null, so that no file the program opens takes its number and
+  // receives what was meant for it; /dev/stdout then names no output.
+  HoldClosedStandardDescriptors();
   if (argc >= 2 && std::string_view(argv[1]) == "--convert") {
     if (argc != 4) {
       std::fprintf(stderr, "usage: %s --convert IN.ovx OUT.xml\n", argv[0]);

@@ -218,7 +218,9 @@ int main(int argc, char** argv) {
   SetDateTimeSource([] { return kSampleDate; });
   int status = 0;
   try {
-    CHeadlessConverter program;
+    // The sample archive stores its alias and open flag in the preference
+    // file, as the desktop program's does.
+    CHeadlessConverter program(fsRdWrPerm);
     PStrFromBytes(gUserName, "Ampliscribe sample");
     std::unique_ptr<TDocument> queue(MakeDocumentForCommand(9999, nullptr));
     // The archive beside the fresh preference file (made by the start-up,

@@ -11,12 +11,15 @@
 #   /dev/stderr and /proc/self/fd/3 opened for appending, as /dev/stdout
 #   a descriptor opened for reading only: refused (-61) in words, FILE as it
 #               was; a pipe is refused with -1302 as before
+#   standard output closed (`>&-`): refused with -43, the code of an output
+#               that leads nowhere, in words that say standard output is
+#               not open (not a missing folder's)
 #   a write that fails (the file-size limit, ulimit -f, reached half-way):
 #               the error, and FILE holds what it held before
 #   FILE being the input: refused (-47), the input as it was
 #   over the bus: the server's standard output appending to a file takes
 #               the XML after what the file held; on a pipe it is refused
-#               with -1302
+#               with -1302; closed, with -43 and the same words
 # FILE is never replaced by another file (its inode stays).
 # Usage (under dbus-run-session): standard_output.sh OVXToXML make_sample_exports TMPDIR
 set -euo pipefail
@@ -127,6 +130,13 @@ code=$?
 set -e
 [ "$code" = $(((-47) & 255)) ] || fail "the input as the output ended with $code [$message]"
 same "$input" "$work/input-copy.ovx" "the input changed when it was the output"
+set +e
+message=$("$program" --convert "$input" /dev/stdout 2>&1 >&-)
+code=$?
+set -e
+[ "$code" = $(((-43) & 255)) ] || fail "standard output closed ended with $code [$message]"
+[ "$message" = "Conversion failed with error -43: standard output is not open." ] ||
+  fail "standard output closed said [$message]"
 
 # A write that fails half-way (the file-size limit of 1 KiB, below the
 # XML's length; the signal the limit sends is ignored, so that the write
@@ -158,4 +168,8 @@ same "$work/server.out" "$work/expected" "the server's standard output appending
 server=$!
 wait_for_server "on a pipe"
 convert_on_server "on a pipe" 'is -1302 "the output is not a regular file"'
+"$program" >&- &
+server=$!
+wait_for_server "with standard output closed"
+convert_on_server "with standard output closed" 'is -43 "standard output is not open"'
 echo "PASS: every output through the shell's descriptors kept what its file held"

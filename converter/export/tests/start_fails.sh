@@ -11,7 +11,16 @@
 #     script is not run as root): an archive made read-only (0444) or
 #     unreadable (0000), a preference folder made read-only, and a relative
 #     HOME, whose files go to the account's home folder, which standard
-#     error names.
+#     error names;
+#   - conversions (--convert) as that user, a table: a preference file made
+#     read-only converts, since a conversion only reads it (status 0, the
+#     XML of a conversion with the file writable, the file's bytes, its
+#     "DatabaseIsOpen" flag among them, its times and its folder as they
+#     were); a read-only folder without the file, and a damaged file that
+#     the read-only folder keeps from being moved aside, end the start with
+#     its code (-54: status 202) and say in the start's words which file
+#     and why. The desktop program still opens the file for writing: the
+#     read-only file ends its start with 1, naming the file.
 # Usage: start_fails.sh OVXToXML ovx_client.py convert.sh TMPDIR
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -128,6 +137,68 @@ for case in read-only unreadable folder; do
   chmod 0755 "$peer_folder"
   echo "$case: ended with 1 and said why"
 done
+
+# ---- conversions as the peer
+peer_prefs="$peer_folder/XMLToOVX Preferences.ovp"
+peer_input=$work/peer-input.ovx
+cp "$build/samples/1-dna-pcr.ovx" "$peer_input"
+chmod 0644 "$peer_input"
+cp "$peer_prefs" "$work/peer-prefs.kept"
+# Converts as the peer into $1; sets `code` and `said` (standard error).
+convert_as_peer() {
+  set +e
+  runuser -u "$peer" -- env -u XDG_CONFIG_HOME HOME="$peer_home" DBUS_SESSION_BUS_ADDRESS= \
+    timeout 60 "$program" --convert "$peer_input" "$1" 2>"$work/peer.txt"
+  code=$?
+  set -e
+  said=$(cat "$work/peer.txt")
+  cat "$work/peer.txt" >&2
+}
+# What the conversion may not change of the preference file and its folder.
+prefs_state() { sha256sum "$peer_prefs" | cut -d' ' -f1; stat -c '%y %z %a' "$peer_prefs"; ls -A "$peer_folder"; }
+convert_as_peer "$peer_home/writable.xml"
+expect "$code" 0 "the exit status of a conversion with the preference file writable"
+start_said="The converter could not start (error -54): the preference file $peer_prefs"
+for case in read-only-file read-only-folder damaged; do
+  case $case in
+    read-only-file)
+      chmod 0444 "$peer_prefs"
+      status=0 words="" ;;
+    read-only-folder)
+      rm "$peer_prefs"
+      chmod 0555 "$peer_folder"
+      status=202 words="$start_said could not be opened: its folder $peer_folder may not be written (permission denied)." ;;
+    damaged)
+      printf 'no preference file' >"$peer_prefs"
+      chmod 0555 "$peer_folder"
+      status=202 words="$start_said is damaged and could not be moved aside: its folder $peer_folder may not be written (permission denied)." ;;
+  esac
+  before=$(prefs_state 2>&1)
+  rm -f "$peer_home/converted.xml"
+  convert_as_peer "$peer_home/converted.xml"
+  expect "$code" "$status" "the exit status of a conversion with the $case"
+  expect "$said" "$words" "what a conversion with the $case said"
+  expect "$(prefs_state 2>&1)" "$before" "the preference file and its folder after a conversion with the $case"
+  if [ "$status" = 0 ]; then
+    cmp -s "$peer_home/converted.xml" "$peer_home/writable.xml" ||
+      fail "the XML with the $case is not that of a conversion with the file writable"
+  else
+    [ ! -e "$peer_home/converted.xml" ] || fail "a conversion with the $case wrote an output"
+  fi
+  chmod 0755 "$peer_folder"
+  cp "$work/peer-prefs.kept" "$peer_prefs"
+  chown "$peer" "$peer_prefs"
+  chmod 0644 "$peer_prefs"
+  echo "conversion with the $case: status $code, said what it should"
+done
+# The desktop program opens the file for writing, as before.
+chmod 0444 "$peer_prefs"
+run_as_peer
+expect "$code" 1 "the exit status of the desktop program with a read-only preference file"
+expect "$said" "OVXToXML: could not start (error -54): the preference file $peer_prefs could not be opened: the file may not be written (permission denied)" \
+  "what the desktop program said of a read-only preference file"
+chmod 0644 "$peer_prefs"
+echo "desktop program with a read-only preference file: ended with 1 and named the file"
 
 # A relative HOME names no folder of its own: the account's home folder
 # holds the files, and standard error names the folder.

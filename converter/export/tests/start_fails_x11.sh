@@ -8,7 +8,12 @@
 # brings the frame with its alert forward again (photographed). Return
 # answers the alert: the program ends with 1, standard error holds the same
 # words, and the archive's bytes are those it had. A second round answers
-# with a click on OK.
+# with a click on OK. A third, run as a user who is not root (the system
+# account ampli-peer, made when missing, as the README's tests do; skipped,
+# with a message, when the script is not run as root): a damaged preference
+# file that its read-only folder keeps from being moved aside; the alert
+# says the file is damaged and why it stayed (photographed), Return ends the
+# program with 1 and the same words on standard error, the file as it was.
 # Usage (under dbus-run-session):
 #   start_fails_x11.sh OVXToXML xframe scripts-folder TMPDIR [SHOTS-PREFIX]
 # Exit 77 (skipped) when Xvfb, xdotool, import or openbox is missing.
@@ -47,14 +52,15 @@ start_with_alert() {
 }
 
 # Waits for the program to end after the alert was answered: status 1, the
-# words on standard error, the archive's bytes unchanged.
+# words on standard error (the private bus's own lines aside), the bytes of
+# the file that failed (the archive) unchanged.
 expect_failed_end() {
   wait_for_end "$server" 20 "the program still runs 20 s after its alert was answered"
   server=""
   cat "$work/stderr.txt" >&2
   expect "$code" 1 "the exit status of the start that failed"
-  expect "$(cat "$work/stderr.txt")" "$said" "what the start said on standard error"
-  expect "$(sha256sum "$archive" | cut -d' ' -f1)" "$before" "the archive's bytes"
+  expect "$(grep -v '^dbus-daemon' "$work/stderr.txt" || true)" "$said" "what the start said on standard error"
+  expect "$(sha256sum "$archive" | cut -d' ' -f1)" "$before" "the bytes of $archive"
 }
 
 start_with_alert "$shots-alert.png"
@@ -84,3 +90,38 @@ xdotool mousemove --window "$id" "$ok_h" "$ok_v" click 1
 expect_failed_end
 echo "start fails x11: the damaged archive's alert came forward in the frame, a second start raised it," \
   "Return and a click answered it, the program ended with 1 and the archive was kept"
+
+# A damaged preference file in a read-only folder, as the peer (root may
+# rename in any folder).
+peer=ampli-peer
+if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null; then
+  echo "SKIPPED: the damaged preference file in a read-only folder needs root and runuser to run as $peer"
+  exit 0
+fi
+id "$peer" >/dev/null 2>&1 || useradd -M -r -s /usr/sbin/nologin "$peer"
+# A short home, so that the alert's words, which name the file and its
+# folder, fit its 255 bytes whole.
+peer_home=$(mktemp -d /tmp/ampli-peer.XXXXXX)
+trap 'end_children $server; end_children $wm; end_children $xserver $daemon; rm -rf "$work" "$peer_home"' EXIT
+chmod 755 "$peer_home"
+peer_folder=$peer_home/.config/XMLToOVX
+archive="$peer_folder/XMLToOVX Preferences.ovp"
+mkdir -p "$peer_folder"
+printf 'no preference file' >"$archive"
+: >"$archive.lock"
+chown -R "$peer" "$peer_home"
+chmod 0555 "$peer_folder"
+before=$(sha256sum "$archive" | cut -d' ' -f1)
+said="OVXToXML: could not start (error -54): the preference file $archive is damaged and could not be moved aside: its folder $peer_folder may not be written (permission denied)"
+shipped=$program
+program_as_peer() {
+  exec runuser -u "$peer" -- env -u XDG_CONFIG_HOME HOME="$peer_home" DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS= \
+    dbus-run-session -- "$shipped" "$@"
+}
+program=program_as_peer
+start_with_alert "$shots-damaged-preferences.png"
+press_last_key Return
+expect_failed_end
+chmod 0755 "$peer_folder"
+echo "start fails x11: the damaged preference file its read-only folder kept was said in the alert," \
+  "Return ended the program with 1 and the file was kept"

@@ -195,7 +195,12 @@ std::pair<int32_t, std::string> ConvertWithStandardOutputOn(int fd, const std::s
   char message[kConverterMessageSize] = "";
   std::fflush(stdout);
   const int saved = ::dup(STDOUT_FILENO);
-  ::dup2(fd, STDOUT_FILENO);
+  // -1: standard output closed, as the shell's >&- leaves it.
+  if (fd < 0) {
+    ::close(STDOUT_FILENO);
+  } else {
+    ::dup2(fd, STDOUT_FILENO);
+  }
   InitializeConverter(nullptr);
   const int32_t code = ConvertFileToXML(input, output, message);
   std::fflush(stdout);
@@ -206,7 +211,9 @@ std::pair<int32_t, std::string> ConvertWithStandardOutputOn(int fd, const std::s
 
 // /dev/stdout names the process's standard output through /proc, a link
 // that names a pipe, a device or a file: a pipe or a device is refused as
-// a FIFO is, before anything is written, and so is /dev/null; a file is
+// a FIFO is, before anything is written, and so is /dev/null; closed, it
+// leads nowhere and is refused as a missing folder is (-43), in words of
+// its own; a file is
 // written through the descriptor as it was opened (appended after what it
 // held when it appends), and one opened for reading only is refused before
 // the input is opened, as is the input itself; a link that ends at a
@@ -238,6 +245,7 @@ TEST_F(ConverterTest, StandardOutputIsRefusedAsAnOutputUnlessItIsARegularFile) {
       {"a pipe", pipeEnds[1], "/dev/stdout", "", "", notAFileErr, "the output is not a regular file"},
       {"/dev/null", null, "/dev/stdout", "", "", notAFileErr, "the output is not a regular file"},
       {"/dev/null named", null, "/dev/null", "", "", notAFileErr, "the output is not a regular file"},
+      {"closed", -1, "/dev/stdout", "", "", fnfErr, "standard output is not open"},
       {"a file", file, "/dev/stdout", dir.File("stdout.xml"), "", 0, ""},
       {"a file appending", appending, "/dev/stdout", dir.File("appended.xml"), "held\n", 0, ""},
       {"a file open for reading", reading, "/dev/stdout", dir.File("read-only.xml"), "held\n", wrPermErr,

@@ -11,6 +11,7 @@
 #include "converter/export/AutomationServer.h"
 #include "converter/export/Converter.h"
 #include "converter/export/DocumentConversion.h"
+#include "converter/export/ProgramStartup.h"
 #include "converter/export/tests/SampleExports.h"
 #include "converter/export/tests/StartedConverter.h"
 #include "converter/notebook/PenaltyWindow.h"
@@ -25,6 +26,7 @@
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/quickdraw/Devices.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/tests/OwnerModes.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -93,6 +96,115 @@ TEST_F(StartedConverter, AConversionMakesNoScreenPixels) {
   auto* display = dynamic_cast<OffscreenDisplay*>(CurrentDisplay());
   ASSERT_NE(display, nullptr);
   EXPECT_FALSE(display->HoldsShownPixels());
+}
+
+// The owner modes, counting each opening of one file for writing.
+struct CountedWriteOpens : OwnerModes {
+  explicit CountedWriteOpens(std::string file) : fFile(std::move(file)) {}
+  int BeforeOpen(const std::string& path, bool write) override {
+    if (write && path == fFile) ++writeOpens;
+    return OwnerModes::BeforeOpen(path, write);
+  }
+  std::string fFile;
+  int writeOpens = 0;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// What a conversion may not change of the preference file: its bytes (the
+// "DatabaseIsOpen" flag among them) and its times.
+std::string FileState(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "missing";
+  return ReadAll(path) + "|" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "|" +
+         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+// A conversion only reads the preference file, whose modes bind as they
+// bind a user who is not root: a read-only file converts as a writable one
+// does, never opened for writing, its bytes and times kept; what stops the
+// start (a read-only folder without the file) ends the command with the
+// start's code and its words, which file and why. The desktop program's
+// start still opens the file for writing, and the read-only file ends it.
+TEST_F(StartedConverter, AConversionOnlyReadsThePreferenceFile) {
+  // The samples are written by a started application.
+  std::vector<std::string> samples;
+  {
+    CHeadlessConverter converter;
+    samples = sample_exports::WriteSampleExports(config.File("samples"));
+  }
+  const std::string folder = config.File("XMLToOVX");
+  const std::string file = folder + "/XMLToOVX Preferences.ovp";
+  std::FILE* errors = std::tmpfile();
+  ASSERT_NE(errors, nullptr);
+  const auto said = [&] {
+    std::fflush(errors);
+    std::rewind(errors);
+    std::string text;
+    for (int c; (c = std::fgetc(errors)) != EOF;) text += char(c);
+    std::rewind(errors);
+    EXPECT_EQ(::ftruncate(::fileno(errors), 0), 0);
+    return text;
+  };
+  // The file as a conversion made it, and that conversion's XML.
+  ASSERT_EQ(RunHeadlessConvertCommand(samples.at(0), config.File("writable.xml"), errors), 0);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string made = ReadAll(file);
+  const struct {
+    const char* name;
+    const char* refusing;  // made read-only
+    bool removeFile;
+    int32_t code;
+    std::string words;
+  } cases[] = {
+      {"a read-only file", "file", false, 0, ""},
+      {"a read-only folder without the file", "folder", true, permErr,
+       "The converter could not start (error -54): the preference file " + file +
+           " could not be opened: its folder " + folder + " may not be written (permission denied).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary) << made;
+    if (c.removeFile) std::filesystem::remove(file);
+    const std::string refusing = std::string(c.refusing) == "file" ? file : folder;
+    ASSERT_EQ(::chmod(refusing.c_str(), std::string(c.refusing) == "file" ? 0444 : 0555), 0);
+    const std::string before = FileState(file);
+    {
+      CountedWriteOpens modes(file);
+      EXPECT_EQ(RunHeadlessConvertCommand(samples.at(0), config.File("converted.xml"), errors), c.code);
+      EXPECT_EQ(modes.writeOpens, 0);
+    }
+    EXPECT_EQ(said(), c.words);
+    EXPECT_EQ(FileState(file), before);
+    EXPECT_EQ(gApplication, nullptr);
+    if (c.code == 0) {
+      EXPECT_EQ(ReadAll(config.File("converted.xml")), ReadAll(config.File("writable.xml")));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(config.File("converted.xml")));
+    }
+    std::filesystem::remove(config.File("converted.xml"));
+    ASSERT_EQ(::chmod(refusing.c_str(), std::string(c.refusing) == "file" ? 0644 : 0755), 0);
+  }
+  // The desktop program's start opens the file for writing, as before.
+  std::ofstream(file, std::ios::binary) << made;
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  {
+    CountedWriteOpens modes(file);
+    try {
+      delete StartProgramApplication();
+      ADD_FAILURE() << "started";
+    } catch (const CStartupFailure& failure) {
+      EXPECT_EQ(failure.GetError(), permErr);
+      EXPECT_EQ(failure.GetWhere(),
+                "the preference file " + file + " could not be opened: the file may not be written (permission denied)");
+    }
+    EXPECT_GT(modes.writeOpens, 0);
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  std::fclose(errors);
 }
 
 TEST_F(StartedConverter, PenaltyScoresPosesThePenaltyDialog) {
@@ -173,7 +285,8 @@ struct ChangeListener : TObject {
 };
 
 TEST_F(StartedConverter, TheStartupArchiveTellsItsDependents) {
-  CHeadlessConverter converter;
+  // The archive stores its alias and open flag in the preference file.
+  CHeadlessConverter converter(fsRdWrPerm);
   App().OpenStartupDocuments();
   ASSERT_NE(gDatabaseDocument, nullptr);
   ChangeListener view;

@@ -332,7 +332,8 @@ TEST_F(XMLWriterTest, AnOutputThroughAnOpenDescriptorIsWrittenAsItWasOpened) {
 // What a path names as the output: a file of its own (a link's end), or an
 // open descriptor of the process behind the system's links of open files,
 // however they are reached; a descriptor of a regular file opened for
-// reading only is refused, one of a pipe or a folder is no regular file.
+// reading only is refused, one of a pipe or a folder is no regular file,
+// and one that is not open leads nowhere (fnfErr), its number named.
 TEST_F(XMLWriterTest, ResolveOutputFileNamesTheDescriptorBehindTheLinksOfOpenFiles) {
   const std::string file = dir.File("file.out");
   std::ofstream(file) << "held";
@@ -346,6 +347,9 @@ TEST_F(XMLWriterTest, ResolveOutputFileNamesTheDescriptorBehindTheLinksOfOpenFil
   Descriptor pipeIn(pipeEnds[0]), pipeOut(pipeEnds[1]);
   for (const int fd : {appending.fd, reading.fd, pathOnly.fd, folder.fd}) ASSERT_GE(fd, 0);
   const auto fdPath = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+  const int closed = ::dup(appending.fd);
+  ASSERT_GE(closed, 0);
+  ::close(closed);
   std::filesystem::create_symlink(fdPath(appending.fd), dir.File("link-to-fd"));
   std::filesystem::create_symlink(dir.File("link-to-fd"), dir.File("chain-to-fd"));
   const struct {
@@ -365,6 +369,8 @@ TEST_F(XMLWriterTest, ResolveOutputFileNamesTheDescriptorBehindTheLinksOfOpenFil
       {fdPath(pathOnly.fd), wrPermErr, pathOnly.fd, ""},
       {fdPath(pipeOut.fd), notAFileErr, -1, ""},
       {fdPath(folder.fd), notAFileErr, -1, ""},
+      {fdPath(closed), fnfErr, closed, ""},
+      {"/dev/fd/" + std::to_string(closed), fnfErr, closed, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
