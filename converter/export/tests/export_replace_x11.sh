@@ -17,7 +17,13 @@
 #   outline probed at the alert's place); the file's bytes and time are
 #   those of the third export, and --convert still gives its 60 bases.
 #   Return answers the alert.
-# Each step polls the photographed frame, or the folder, for its state.
+# Each step polls the photographed frame, or the folder, for its state;
+# the X server repeats no key, so that the bases typed are the bases held.
+# The pictures, made with ImageMagick's import of the frame, were looked
+# at: the design "cloned gene" with its 40, 50, 60 and 70 bases and no
+# alert after each export; the failed export's alert with the file's whole
+# path, (-36), "The file could not be written." and "The earlier export of
+# that name is kept as it was."; the page again once Return answered it.
 # Usage (under dbus-run-session):
 #   export_replace_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots export-replace-*.png stay in SCREENSHOT-FOLDER (the
@@ -40,6 +46,22 @@ exported="$folder/cloned gene Primers.ovx"
 # program: the program inherits SIGXFSZ ignored.
 trap '' XFSZ
 start_private_xvfb "$work"
+# The bases typed are compared with what the exports hold: a key that
+# xdotool holds down past the repeat delay on a loaded machine must not be
+# repeated by the X server, whose keyboard repeats no key from here on.
+/usr/bin/python3 - <<'PY' || fail "the X server's key repeat could not be turned off"
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XAutoRepeatOff.argtypes = x11.XSync.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+x11.XAutoRepeatOff(display)
+x11.XSync(display, 0)
+x11.XCloseDisplay(display)
+PY
 start_window_manager
 start_program_shown "$program" "$xframe" "$scripts"
 
@@ -58,8 +80,19 @@ xdotool mousemove --window "$id" 400 300 click 1
 xdotool mousemove --window "$id" 1000 700
 shoot_until "$shots/export-replace-1-design.png" "the design was not drawn" "300,30=000080"
 
-# The state of the export file: its sum and its time (nanoseconds).
-file_state() { [ -f "$exported" ] && echo "$(sha256sum "$exported" | cut -d' ' -f1) $(stat -c %.9Y "$exported")"; }
+# The state of the export file: its sum, its inode and its time
+# (nanoseconds), all of one file: read again when an export put another
+# file in its place while they were read.
+file_state() {
+  local before after sum
+  while [ -f "$exported" ]; do
+    before=$(stat -c '%i %.9Y' "$exported" 2>/dev/null) || continue
+    sum=$(sha256sum <"$exported" 2>/dev/null | cut -d' ' -f1) || continue
+    after=$(stat -c '%i %.9Y' "$exported" 2>/dev/null) || continue
+    [ "$before" = "$after" ] && echo "$sum $after" && return 0
+  done
+  return 1
+}
 # The bases of the export file, as the program's own --convert gives them
 # (the BASES of its XML).
 converted_bases() {
@@ -110,11 +143,13 @@ type_bases() {
 type_bases "$shots/export-replace-2-exported.png" GGGGGCCCCC
 export_until_replaced 3 "$first" "${base40}GGGGGCCCCC"
 second=$state
-[ "${first#* }" != "${second#* }" ] || fail "the second export left the file's time as it was"
+[ "${first%% *}" != "${second%% *}" ] || fail "the second export left the file's bytes as they were"
+[ "${first##* }" != "${second##* }" ] || fail "the second export left the file's time as it was"
 type_bases "$shots/export-replace-3-exported.png" TTTTTAAAAA
 export_until_replaced 4 "$second" "${base40}GGGGGCCCCCTTTTTAAAAA"
 third=$state
-[ "${second#* }" != "${third#* }" ] || fail "the third export left the file's time as it was"
+[ "${second%% *}" != "${third%% *}" ] || fail "the third export left the file's bytes as they were"
+[ "${second##* }" != "${third##* }" ] || fail "the third export left the file's time as it was"
 
 # The fourth export cannot be written: the program may write no file past
 # 4 KiB from now on (the export takes 30 KiB). The error alert (bounds 80
