@@ -4,6 +4,7 @@
 #include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoIterator.h"
+#include "converter/objectdb/NeoJournal.h"
 #include "converter/objectdb/NeoLengthIndex.h"
 #include "converter/objectdb/NeoMetaClass.h"
 #include "converter/objectdb/NeoPersist.h"
@@ -111,10 +112,14 @@ TOVDatabaseParent::~TOVDatabaseParent() {
   try {
     ReleaseCurrentRecord();
     DropDocumentIterator();
+    // A new file never put in its place (a document freed without a
+    // close) is not left behind.
+    if (!fNewFile.path.empty()) DiscardNewFile();
   } catch (...) {
     // A destructor has no caller to tell. What these steps give back is a
-    // reference and an iterator's memory; every stored change was
-    // committed or rolled back before the document went.
+    // reference, an iterator's memory and an unfinished file; every stored
+    // change was committed or rolled back before the document went, and
+    // the place of a new file keeps what it held.
   }
 }
 
@@ -151,24 +156,76 @@ TFile* TOVDatabaseParent::CreateDatabaseFile(int16_t command, OSType fileType) {
   const std::string name = SafeFileName(info.fDefaultName, DatabaseFileExtension(fileType));
   const std::string folder = gDatabaseHost->GetPreferenceFolder();
   const FSSpec spec = MakeFSSpec(folder + "/" + name);
-  if (FSpExists(spec) && !CanReplaceFile(spec)) RaiseFailure(userCanceledErr);
   auto* database = dynamic_cast<CNeoDatabase*>(file);
   FailNIL(database);
-  database->Specify(spec);
+  if (!PlacesNewFileWhenClosed()) {
+    database->Specify(spec);
+    database->createFile();
+    return file;
+  }
+  // The new file gets a name of its own beside its place, which no other
+  // process writing a file of the same name takes; the place keeps what
+  // it holds until the new file is whole. The name is only reserved here:
+  // the database makes its file afresh, opened through its own locks.
+  fPlace = spec;
+  FSSpec temporary;
+  int16_t refNum = 0;
+  FailOSErr(FSpCreateTemporaryBeside(&spec, file->GetFileCreator(), fileType, &temporary, &refNum));
+  FSClose(refNum);
+  fNewFile = temporary;
+  database->Specify(temporary);
   database->createFile();
   return file;
 }
 
-bool TOVDatabaseParent::CanReplaceFile(const FSSpec&) { return true; }
+bool TOVDatabaseParent::PlacesNewFileWhenClosed() const { return false; }
+
+FSSpec TOVDatabaseParent::GetFilePlace() const {
+  if (!fPlace.path.empty()) return fPlace;
+  TFile* file = GetFile();
+  return file ? file->GetFileSpec() : FSSpec{};
+}
+
+void TOVDatabaseParent::PutNewFileInPlace() {
+  if (fNewFile.path.empty()) return;
+  const OSErr err = FSpRenameIntoPlace(&fNewFile, &fPlace);
+  // A failure after the rename (the folder's entries not made durable)
+  // leaves the new file whole in its place, as asked: only a file still
+  // under its temporary name failed to go there.
+  if (err != noErr && FSpExists(fNewFile)) FailOSErr(err);
+  fNewFile = FSSpec{};
+  const FSSpec place = fPlace;
+  fPlace = FSSpec{};
+  if (TFile* file = GetFile()) file->Specify(place);
+}
+
+void TOVDatabaseParent::DiscardNewFile() {
+  AbandonDatabase();
+  if (fNewFile.path.empty()) return;
+  FSSpec temporary = fNewFile;
+  fNewFile = FSSpec{};
+  // Nothing of the place hangs on these: a temporary that cannot be
+  // deleted now is swept from the folder once it is old (it carries the
+  // file layer's mark of a temporary), and a journal beside it names a
+  // file nobody opens again.
+  (void)FSpDelete(&temporary);
+  NeoQuietly([&] { NeoDeleteJournal(temporary); });
+}
 
 bool TOVDatabaseParent::CloseArchive() {
   const bool wasOpen = fDatabase != nullptr;
   if (fDatabase) {
+    // A new file that cannot be finished and put in its place goes: the
+    // place keeps what it held.
+    CUndoOnFailure discard([this] {
+      if (!fNewFile.path.empty()) DiscardNewFile();
+    });
     ReleaseCurrentRecord();
     DropDocumentIterator();
     fDatabase->flush(true);
     if (!fHidden) CommitDatabase(true);
     fDatabase->close(false);
+    PutNewFileInPlace();
   }
   changeCount(false);
   CNeoDocMA::Close();
@@ -186,6 +243,12 @@ void TOVDatabaseParent::CloseAndFree() {
   const bool wasOpen = CloseArchive();
   Free();
   if (wasOpen && gDatabaseHost) gDatabaseHost->SetDatabaseIsOpen(false);
+}
+
+void TOVDatabaseParent::Abandon() {
+  DiscardNewFile();
+  changeCount(false);
+  CNeoDocMA::Close();
 }
 
 void TOVDatabaseParent::AbandonDatabase() {

@@ -10,10 +10,15 @@
 // file is opened read-only, nothing is ever committed, and a failure of the
 // open reaches the caller without an alert.
 //
+// A new file is made in its place (the archive), or written whole under a
+// temporary name beside its place and put there only when the document
+// closes (an export file): a failure on the way deletes it, and whatever
+// stood in its place stays as it was.
+//
 // What the documents need of the application above them (making file
 // objects for commands, the preference file's folder and its "database is
-// open" flag, asking the user before a file is replaced) comes through
-// TOVDatabaseHost, which the application installs at start-up.
+// open" flag) comes through TOVDatabaseHost, which the application installs
+// at start-up.
 #pragma once
 
 #include "converter/objectdb/NeoTypes.h"
@@ -55,11 +60,9 @@ class TOVDatabaseHost {
   virtual std::string GetPreferenceFolder() = 0;
   // Stores the preference "DatabaseIsOpen" ('1' or '0').
   virtual void SetDatabaseIsOpen(bool open) = 0;
-  // Asks the user whether an existing file may be replaced.
-  virtual bool ConfirmReplace(const FSSpec& file) = 0;
 };
-// The installed host (not owned); nil: no file is made, the preference
-// flag is not stored, and no existing file is replaced.
+// The installed host (not owned); nil: no file is made and the preference
+// flag is not stored.
 extern TOVDatabaseHost* gDatabaseHost;
 
 // The put-file parameters of a document.
@@ -125,14 +128,24 @@ class TOVDatabaseParent : public CNeoDocMA {
   void OpenDatabase(CNeoDatabase* database, bool showFailure = true);
   // A new, created database file beside the preference file, named by the
   // document's put-file default name and the file type's extension; nil
-  // when the application makes no file. An existing file is replaced only
-  // when CanReplaceFile allows it (otherwise -128, the user declined).
-  // File-system errors are raised.
+  // when the application makes no file. A file of that name is replaced,
+  // nobody asked: when PlacesNewFileWhenClosed, the new file is made under
+  // a temporary name beside it and Close puts it in its place; otherwise it
+  // is made in its place. File-system errors are raised.
   TFile* CreateDatabaseFile(int16_t command, OSType fileType);
-  // Flushes, commits unless hidden, closes the database and records the
-  // preference "DatabaseIsOpen" as '0' (hidden too); the change count
-  // becomes 0; then the class library's close.
+  // Flushes, commits unless hidden, closes the database, puts a new file
+  // written beside its place there, and records the preference
+  // "DatabaseIsOpen" as '0' (hidden too); the change count becomes 0; then
+  // the class library's close. A new file that cannot be finished and put
+  // in its place is deleted (its place keeps what it held) and the failure
+  // raised.
   void Close() override;
+  // Closes the document after a failure on the way, keeping nothing of
+  // it: the held record and the iterator go, an open database is closed
+  // without a commit (the preference flag, when it was set, is cleared
+  // again), a new file not yet in its place is deleted, and the class
+  // library's close runs.
+  void Abandon();
   // Closes and frees the document, then records the preference as Close
   // does: a preference that cannot be written fails with the archive
   // closed and the document gone.
@@ -143,8 +156,18 @@ class TOVDatabaseParent : public CNeoDocMA {
   // object-ID index), new and owned by the caller.
   virtual CNeoSelect* GetSortSelect();
   virtual void GetNewFileInfo(int16_t command, NewFileInfo& info);
-  // Whether an existing file may be replaced by a new database file.
-  virtual bool CanReplaceFile(const FSSpec& file);
+  // Whether a new file is written whole beside its place and put there
+  // only when the document closes (a file that one command makes, fills
+  // and closes), rather than made in its place (false here: the archive,
+  // open while the program runs).
+  virtual bool PlacesNewFileWhenClosed() const;
+  // Where the document's file stands: the place a new file written beside
+  // it goes to when the document closes, else the file itself (empty with
+  // no file).
+  FSSpec GetFilePlace() const;
+  // Whether the document's file stands in its place (false while a new
+  // file is written beside its place, and after such a file was deleted).
+  bool IsFileInPlace() const { return fPlace.path.empty(); }
 
   void BuildDocumentIterator();
   void SetSelectedRow(int16_t row);
@@ -200,6 +223,9 @@ class TOVDatabaseParent : public CNeoDocMA {
   // an open database is closed without a commit (the preference flag, when
   // it was set, is cleared again).
   void AbandonDatabase();
+  // AbandonDatabase, then a new file written beside its place is deleted
+  // (with a journal of its own beside it); the place keeps what it held.
+  void DiscardNewFile();
 
  private:
   // Flushes, commits unless hidden and closes the database, the change
@@ -208,8 +234,17 @@ class TOVDatabaseParent : public CNeoDocMA {
   bool CloseArchive();
   void CommitDatabase(bool compact);
   void DropDocumentIterator();
+  // Renames a new file written beside its place (closed, whole and durable)
+  // into that place, where only a regular file is ever replaced; the file
+  // object then names the place.
+  void PutNewFileInPlace();
 
   CNeoSelect* fDocumentSelect = nullptr;
+  // A new file written beside its place: the place (empty when the file
+  // stands in its place), and the temporary file until it is put there or
+  // deleted (empty then).
+  FSSpec fPlace;
+  FSSpec fNewFile;
 };
 
 // Registers TOVDatabaseParent with the class library.

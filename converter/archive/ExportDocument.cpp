@@ -10,16 +10,24 @@
 Str255 gExportFileName = {0};
 
 void TExportDocument::IExportDocument(TFile* file, bool hide) {
-  if (file) {
-    initDocument(file, kExportFileType, kExportFileType, kExportFileType);
-  } else {
-    file = CreateDatabaseFile(kNewExportFileCommand, kExportFileType);
-    if (!file) return;
+  // A new file is said by the command that makes it, with the file it
+  // met: no alert of its own, and the failure names the file's place.
+  const bool newFile = !file;
+  try {
+    CUndoOnFailure abandon([this] { DiscardNewFile(); });
+    if (file) {
+      initDocument(file, kExportFileType, kExportFileType, kExportFileType);
+    } else {
+      file = CreateDatabaseFile(kNewExportFileCommand, kExportFileType);
+      if (!file) return;
+    }
+    if (hide) SetHidden();
+    OpenDatabase(getDatabase(), !newFile);
+    VerifyAllRecords();
+  } catch (const Failure& failure) {
+    if (!newFile) throw;
+    throw CDatabaseFileFailure(failure, GetFilePlace());
   }
-  if (hide) SetHidden();
-  CUndoOnFailure abandon([this] { AbandonDatabase(); });
-  OpenDatabase(getDatabase());
-  VerifyAllRecords();
 }
 
 TExportDocument* TExportDocument::MakeExportDocument(TFile* file, bool hide) {
@@ -35,8 +43,6 @@ void TExportDocument::GetNewFileInfo(int16_t command, NewFileInfo& info) {
   PStrCopy(info.fDefaultName, gExportFileName);
 }
 
-bool TExportDocument::CanReplaceFile(const FSSpec& file) {
-  return gDatabaseHost && gDatabaseHost->ConfirmReplace(file);
-}
+bool TExportDocument::PlacesNewFileWhenClosed() const { return true; }
 
 void RegisterExportDocumentClass() { RegisterClass<TExportDocument>(); }

@@ -4,7 +4,8 @@
 // opens an existing export file hidden (read-only, never written, no
 // alert) and reads the kind of its first document record; the export
 // command creates a new file named from gExportFileName beside the
-// preference file and adds its records.
+// preference file, adds its records and closes it, which puts it in the
+// place of an earlier file of that name.
 #pragma once
 
 #include "converter/archive/DatabaseDocument.h"
@@ -25,10 +26,12 @@ class TExportDocument : public TOVDatabaseParent {
 
   // With a file (a database file object, taken over by the document): the
   // document of that file, opened hidden when `hide`. Without one: a new
-  // file is created (CreateDatabaseFile 9990) and opened; when none could
-  // be made the document stays without a database. Every stored object is
-  // verified. On a failure after the database was given to the document,
-  // the database is closed (nothing is committed) and the failure raised.
+  // file is created (CreateDatabaseFile 9990) beside its place and opened,
+  // without an alert of its own; when none could be made the document stays
+  // without a database. Every stored object is verified. On a failure after
+  // the database was given to the document, the database is closed
+  // (nothing is committed), a new file is deleted and the failure raised;
+  // a new file's failure comes as a CDatabaseFileFailure naming its place.
   void IExportDocument(TFile* file, bool hide);
   // A new export document initialised by IExportDocument; on failure the
   // document (and with it the file object) is freed and the failure raised.
@@ -37,8 +40,9 @@ class TExportDocument : public TOVDatabaseParent {
   // Prompt "Export this document as:", dialog 6143, default name
   // gExportFileName.
   void GetNewFileInfo(int16_t command, NewFileInfo& info) override;
-  // An existing file is replaced only when the user says so.
-  bool CanReplaceFile(const FSSpec& file) override;
+  // A new export file is written whole beside the file of its name, which
+  // it replaces when the document closes (nobody asked).
+  bool PlacesNewFileWhenClosed() const override;
 };
 
 // Registers TExportDocument (and its base) with the class library.

@@ -49,8 +49,6 @@ void TApplicationArchiveHost::SetDatabaseIsOpen(bool open) {
   if (gPreferenceDocument) gPreferenceDocument->SetDatabaseIsOpen(open);
 }
 
-bool TApplicationArchiveHost::ConfirmReplace(const FSSpec&) { return false; }
-
 AliasHandle TApplicationArchiveHost::GetDatabaseAlias(bool current) {
   Handle alias = gPreferenceDocument ? gPreferenceDocument->GetDatabaseAlias(current) : nullptr;
   if (!alias) return nullptr;

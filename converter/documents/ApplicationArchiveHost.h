@@ -22,8 +22,6 @@ class TApplicationArchiveHost : public TArchiveHost, public TOVDatabaseHost {
   TFile* DoMakeFile(int16_t command, OSType fileType) override;
   std::string GetPreferenceFolder() override;
   void SetDatabaseIsOpen(bool open) override;
-  // Nobody answers on the headless layer: an existing file is kept.
-  bool ConfirmReplace(const FSSpec& file) override;
 
   // TArchiveHost.
   AliasHandle GetDatabaseAlias(bool current) override;

@@ -15,6 +15,7 @@
 #include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DocumentKinds.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/search/PrimerPair.h"
 #include "platform/classlib/base/Failure.h"
@@ -23,6 +24,8 @@
 #include "platform/classlib/base/TFile.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
@@ -327,24 +330,94 @@ void TDNAPCRDocument::DoExport() {
   GetSequenceName(sequenceName);
   std::string exportName = Text(sequenceName) + " Primers";
   PStrFromBytes(gExportFileName, exportName);
+  // The new file is written beside the file of its name and replaces it
+  // when the export document closes. A failure of making it names the file.
   auto* exportDocument = dynamic_cast<TOVDatabaseParent*>(MakeDocumentForCommand(kNewExportCommand, nullptr));
   FailNIL(exportDocument);
-  // Freed on every path; closed here, or by the undo when writing fails.
+  // Freed on every path; closed here, or abandoned (the new file deleted,
+  // nothing committed) when writing fails.
   CObjectOwner<TOVDatabaseParent> owner(exportDocument);
-  CUndoOnFailure close([exportDocument] { exportDocument->Close(); });
-  ArchiveDatabaseScope scope(exportDocument);
-  {
-    CRecordRef<CPCRDocData> record(GetRecordFor(kRecordForExport));
-    record->SetDocumentName(gExportFileName);
-    Str255 user;
-    GetRecordName(user);
-    record->SetUserName(user);
-    WriteRecord(record.Get());
-    exportDocument->AddRecord(record.Get());
-    record->setDirty(kNeoChanged);
+  CUndoOnFailure abandon([exportDocument] { exportDocument->Abandon(); });
+  const FSSpec place = exportDocument->GetFilePlace();
+  try {
+    ArchiveDatabaseScope scope(exportDocument);
+    {
+      CRecordRef<CPCRDocData> record(GetRecordFor(kRecordForExport));
+      record->SetDocumentName(gExportFileName);
+      Str255 user;
+      GetRecordName(user);
+      record->SetUserName(user);
+      WriteRecord(record.Get());
+      exportDocument->AddRecord(record.Get());
+      record->setDirty(kNeoChanged);
+    }
+    exportDocument->CommitChanges();
+    exportDocument->Close();
+  } catch (const Failure& failure) {
+    // Once the new file stands in its place the export is done: what failed
+    // after it (the preference flag) is said as it is.
+    if (exportDocument->IsFileInPlace()) throw;
+    throw CDatabaseFileFailure(failure, place);
   }
-  exportDocument->CommitChanges();
-  exportDocument->Close();
+}
+
+namespace {
+
+// The words of the export's failure (list kExportFailureWordsID).
+enum ExportFailureWords : int16_t {
+  kDiskFullWords = 1,
+  kReadOnlyFolderWords = 2,
+  kFolderRefusesWords = 3,
+  kFolderInPlaceWords = 4,
+  kNodeInPlaceWords = 5,
+  kNoFolderWords = 6,
+  kNoMemoryWords = 7,
+  kNotWrittenWords = 8,
+  kEarlierKeptWords = 9,
+};
+
+// Why an export file could not be written, as far as the error and what
+// stands in the file's place tell (the error's number says the rest).
+ExportFailureWords ExportFailureWhy(const FSSpec& place, OSErr error) {
+  switch (error) {
+    case dskFulErr: return kDiskFullWords;
+    case wPrErr: return kReadOnlyFolderWords;
+    case permErr: return kFolderRefusesWords;
+    case notAFileErr: {
+      bool isFolder = false;
+      return FSpGetCatInfo(&place, &isFolder) == noErr && isFolder ? kFolderInPlaceWords : kNodeInPlaceWords;
+    }
+    case fnfErr:
+    case dirNFErr: return kNoFolderWords;
+    case memFullErr: return kNoMemoryWords;
+    default: return kNotWrittenWords;
+  }
+}
+
+std::string ExportWords(ExportFailureWords item) {
+  Str255 words;
+  GetIndString(words, kExportFailureWordsID, item);
+  return PStrToString(words);
+}
+
+}  // namespace
+
+void TDNAPCRDocument::ExportFromMenu() {
+  try {
+    DoExport();
+  } catch (const CDatabaseFileFailure& failure) {
+    // Said here, with the file: nothing of a failed export reaches its
+    // place, so a file standing there is the earlier export, as it was.
+    const FSSpec& place = failure.GetFile();
+    EnsureProgramResource(FourCharCode("STR#"), kExportFailureWordsID);
+    std::string why = ExportWords(ExportFailureWhy(place, failure.GetError()));
+    if (FSpCheckRegularFile(&place) == noErr) why += " " + ExportWords(kEarlierKeptWords);
+    Str255 file, number, words;
+    PStrFromBytes(file, UTF8ToMacRoman(place.path));
+    NumToString(failure.GetError(), number);
+    PStrFromBytes(words, why);
+    ShowAlert(kExportFailedAlert, file, number, words);
+  }
 }
 
 MArchiveNamesDialog* FindArchiveNamesDialog(TView* root) {

@@ -148,8 +148,16 @@ class TDNAPCRDocument : public TOVDocument,
   // The notebook's field being edited gives up a text it refuses.
   void GiveUpRefusedEdits() override;
 
-  // Assay document base.
+  // Assay document base. DoExport writes the design into a new export file
+  // named by its sequence and " Primers" beside the preference file, which
+  // replaces a file of that name once written whole; a failure before then
+  // leaves that file as it was and comes as a CDatabaseFileFailure naming
+  // it.
   void DoExport() override;
+  // File > Export: DoExport; a failure to write the export file is said in
+  // alert kExportFailedAlert (the file, why, and that the earlier export of
+  // that name is kept) and goes no further.
+  void ExportFromMenu();
   void ImportFromExportDocument(TExportDocument* exportDocument) override;
   // BringWindowToFront.
   void ShowDocumentWindow() override;

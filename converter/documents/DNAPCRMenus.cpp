@@ -109,7 +109,7 @@ bool TDNAPCRDocument::DoMenuCommand(CommandNumber command) {
       // archive: 30 its record again, 32 a new record under names asked for.
       Save(command);
       return true;
-    case kExportCommand: DoExport(); return true;
+    case kExportCommand: ExportFromMenu(); return true;
     case kFindPatternCommand: FindSequencePattern(); return true;
     case kTargetRepeatCommand: TargetRepeat(); return true;
     case kExcludeSimilarCommand: FindAndExcludeSimilar(); return true;

@@ -37,3 +37,10 @@ constexpr int16_t kPrintedPagesAlert = 1021;
 // (DNAPCRDocument.h, FeaturesLeftOutWords).
 constexpr int16_t kFeaturesLeftOutAlert = 1022;
 constexpr int16_t kFeaturesLeftOutWordsID = 1022;
+// File > Export could not write the design's export file: ^0 the file, ^1
+// the error's number, ^2 why, and that the earlier export of that name is
+// kept when one stands there (the words of list kExportFailureWordsID).
+constexpr int16_t kExportFailedAlert = 1040;
+// The words of that alert's ^2 (a 'STR#' list; resources/alerts.rtext
+// says what each item is for).
+constexpr int16_t kExportFailureWordsID = 1040;

@@ -1,6 +1,7 @@
 // Test kit of the database documents: an application host in a scratch
 // folder, a document base that sorts by its sort key and records the
-// changes it tells, and document records of the nine kinds.
+// changes it tells, document records of the nine kinds, the names in a
+// folder, and a full disk from a chosen step of the file layer on.
 #pragma once
 
 #include "converter/archive/ArchiveIndexes.h"
@@ -19,7 +20,9 @@
 
 #include "converter/archive/tests/ArchiveTestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,17 +105,11 @@ class TestHost : public TOVDatabaseHost {
   }
   std::string GetPreferenceFolder() override { return fFolder; }
   void SetDatabaseIsOpen(bool open) override { fDatabaseIsOpen.push_back(open ? '1' : '0'); }
-  bool ConfirmReplace(const FSSpec&) override {
-    ++fAsked;
-    return fReplace;
-  }
 
   std::string fFolder;
   std::vector<int16_t> fCommands;
   std::string fDatabaseIsOpen;
   bool fMakeNoFile = false;
-  bool fReplace = false;
-  int fAsked = 0;
 };
 
 // A dependent that records the changes it is told of.
@@ -135,6 +132,38 @@ class TSortedParent : public TOVDatabaseParent {
   }
   std::vector<int32_t> fChanges;
   TChangeRecorder fRecorder{fChanges};
+};
+
+// The names in the folder (sorted), so that a test sees what an export
+// left beside its file.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Counts the steps of the file layer (writes, flushes of files and
+// folders, files made) and fails each one from step `fFailFrom` on (0:
+// none) as a full disk does, or only that step (`fOnce`: a disk that had
+// room again at once).
+struct FullDiskFrom : FileFaultHook {
+  FullDiskFrom() { SetFileFaultHook(this); }
+  ~FullDiskFrom() override { SetFileFaultHook(nullptr); }
+  FullDiskFrom(const FullDiskFrom&) = delete;
+  FullDiskFrom& operator=(const FullDiskFrom&) = delete;
+  OSErr Step() {
+    ++fSteps;
+    const bool fails = fFailFrom > 0 && (fOnce ? fSteps == fFailFrom : fSteps >= fFailFrom);
+    return fails ? OSErr(dskFulErr) : OSErr(noErr);
+  }
+  OSErr BeforeWrite(int16_t) override { return Step(); }
+  OSErr BeforeFlush(int16_t) override { return Step(); }
+  OSErr BeforeFolderFlush(const std::string&) override { return Step(); }
+  OSErr BeforeMake(const std::string&) override { return Step(); }
+  int fSteps = 0;
+  int fFailFrom = 0;
+  bool fOnce = false;
 };
 
 // A file object for an existing file, as the application makes it.

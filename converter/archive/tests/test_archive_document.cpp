@@ -117,7 +117,6 @@ TEST_F(ArchiveDocumentTest, ASecondStartOpensTheArchiveOfTheFirst) {
     EXPECT_EQ(archive->CountDocuments(), 2);
     archive->Close();
   }
-  EXPECT_EQ(host.fAsked, 0);
 }
 
 TEST_F(ArchiveDocumentTest, EachOpenMakesABackupAndAFailingCopyKeepsThePreviousOne) {

@@ -1,7 +1,9 @@
-// The export document: new export files named from gExportFileName, hidden
-// opening for the converter (the kind of each of the nine kinds, the file
-// unchanged, also in format 768 and when read-only), refused records and
-// files, and the clean-up after a failure.
+// The export document: new export files named from gExportFileName,
+// written beside the file of their name and replacing it once closed (an
+// unfinished one leaving it as it was), hidden opening for the converter
+// (the kind of each of the nine kinds, the file unchanged, also in format
+// 768 and when read-only), refused records and files, and the clean-up
+// after a failure.
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/objectdb/NeoFormat.h"
 #include "converter/objectdb/tests/NeoFileCheck.h"
@@ -28,7 +30,8 @@ class ExportDocumentTest : public ::testing::Test {
     EXPECT_EQ(CNeoPersist::FReferTableIndex, 0);
     EXPECT_EQ(CNeoPersist::FBusyTableIndex, 0);
   }
-  // Writes a new export file named `name` holding `records` (taken over).
+  // Writes a new export file named `name` holding `records` (taken over);
+  // answers the file (once closed, the document's file names its place).
   std::string writeExport(const std::string& name, std::vector<CNeoPersist*> records) {
     SetText(gExportFileName, name);
     std::unique_ptr<TExportDocument> document(TExportDocument::MakeExportDocument(nullptr, false));
@@ -37,9 +40,8 @@ class ExportDocumentTest : public ::testing::Test {
       record->decRefCnt();
     }
     document->CommitChanges();
-    const std::string written = document->getDatabase()->GetFileSpec().path;
     document->Close();
-    return written;
+    return document->getDatabase()->GetFileSpec().path;
   }
   // Opens an export file hidden, as the converter does, and answers the
   // kind of its first document record.
@@ -180,18 +182,67 @@ TEST_F(ExportDocumentTest, NewExportFileNamesAreSafe) {
     }
   }
 
-  // An existing file is replaced only when the user says so.
-  const std::string first = writeExport("twice", {MakeDocumentRecord(kPCRDocDataID, 1)});
-  const std::vector<uint8_t> bytes = ReadFileBytes(first);
-  SetText(gExportFileName, "twice");
-  EXPECT_EQ(FailureOf([&] { TExportDocument::MakeExportDocument(nullptr, false); }), userCanceledErr);
-  EXPECT_EQ(host.fAsked, 1);
-  EXPECT_EQ(ReadFileBytes(first), bytes);
-  host.fReplace = true;
-  const std::string second = writeExport("twice", {});
-  EXPECT_EQ(second, first);
-  EXPECT_NE(ReadFileBytes(first), bytes);
   gFileTypeTable = nullptr;
+}
+
+
+TEST_F(ExportDocumentTest, ANewExportIsWrittenBesideTheFileOfItsNameAndThenReplacesIt) {
+  std::filesystem::create_directory(host.fFolder);
+  const std::string file = writeExport("twice", {MakeDocumentRecord(kPCRDocDataID, 1)});
+  const std::vector<uint8_t> bytes = ReadFileBytes(file);
+  // The new export is written and committed while the file of its name
+  // still holds the earlier one; nobody is asked.
+  SetText(gExportFileName, "twice");
+  std::unique_ptr<TExportDocument> document(TExportDocument::MakeExportDocument(nullptr, false));
+  CPCRDocData* record = MakeDocumentRecord(kTaqManDBDataID, 3);
+  document->AddRecord(record);
+  record->decRefCnt();
+  document->CommitChanges();
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+  document->Close();
+  // Closed, it has taken the earlier file's place, and its document names
+  // that place; nothing else is left in the folder.
+  EXPECT_EQ(document->getDatabase()->GetFileSpec().path, file);
+  EXPECT_NE(ReadFileBytes(file), bytes);
+  EXPECT_EQ(kindOf(file), kTaqManKind);
+  EXPECT_EQ(FolderNames(host.fFolder), std::vector<std::string>{"twice.PCR"});
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  // A third export of the same name replaces the second.
+  const std::vector<uint8_t> second = ReadFileBytes(file);
+  EXPECT_EQ(writeExport("twice", {MakeDocumentRecord(kRTPCRDBDataID, 9)}), file);
+  EXPECT_NE(ReadFileBytes(file), second);
+  EXPECT_EQ(kindOf(file), kRTPCRKind);
+  EXPECT_EQ(FolderNames(host.fFolder), std::vector<std::string>{"twice.PCR"});
+}
+
+
+// A new export that cannot be finished, or is let go of unfinished,
+// leaves nothing of itself: its close fails on a full disk (the database
+// closed, the preference flag back to '0'), or the document goes without
+// a close; either way the earlier file of its name is as it was.
+TEST_F(ExportDocumentTest, AnUnfinishedExportLeavesTheFileOfItsNameAsItWas) {
+  std::filesystem::create_directory(host.fFolder);
+  const std::string file = writeExport("kept", {MakeDocumentRecord(kPCRDocDataID, 1)});
+  const std::vector<uint8_t> bytes = ReadFileBytes(file);
+  for (bool closed : {true, false}) {
+    SetText(gExportFileName, "kept");
+    host.fDatabaseIsOpen.clear();
+    std::unique_ptr<TExportDocument> document(TExportDocument::MakeExportDocument(nullptr, false));
+    CPCRDocData* record = MakeDocumentRecord(kTaqManDBDataID, 3);
+    document->AddRecord(record);
+    record->decRefCnt();
+    EXPECT_FALSE(document->IsFileInPlace());
+    if (closed) {
+      FullDiskFrom full;
+      full.fFailFrom = 1;
+      EXPECT_EQ(FailureOf([&] { document->Close(); }), dskFulErr);
+      EXPECT_EQ(host.fDatabaseIsOpen, "10");
+    }
+    document.reset();
+    EXPECT_EQ(ReadFileBytes(file), bytes) << closed;
+    EXPECT_EQ(FolderNames(host.fFolder), std::vector<std::string>{"kept.PCR"}) << closed;
+  }
+  EXPECT_EQ(gNeoDatabase, nullptr);
 }
 
 }  // namespace

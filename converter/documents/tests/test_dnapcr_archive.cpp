@@ -1,13 +1,17 @@
 // The DNA PCR document's exchange with archive records: export files
 // written by DoExport pass the archive check and import into an equal
-// document; the import of a stored document (pairs, selection, status,
-// parameters, title, change count) and its refusal of pairs outside the
-// sequence.
+// document; File > Export replaces the earlier export, and a failure keeps
+// it and says so; the import of a stored document (pairs, selection,
+// status, parameters, title, change count) and its refusal of pairs
+// outside the sequence.
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
 #include "converter/objectdb/app/NeoApp.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -153,6 +157,103 @@ TEST_F(DNAPCRArchiveTest, APairPastTheSequenceFailsTheImportAndLeavesNothingBehi
     }
     std::filesystem::remove(path);
   }
+}
+
+
+// File > Export as the menu chooses it: the design's export file beside the
+// preference file is replaced by each export, with no question; a full
+// disk at any step of an export, for good or for that step alone, leaves
+// the earlier file byte for byte as it was (or, past the last write, the
+// new one whole in its place) and nothing else in the folder, and says so
+// in an alert that names the file.
+TEST_F(DNAPCRArchiveTest, FileExportReplacesTheEarlierExportAndAFailureKeepsItAndSaysSo) {
+  ClearRecordedAlerts();
+  std::unique_ptr<TDNAPCRDocument> original(
+      DocumentWithPairs(300, {{10, 29, 200, 219, true}, {20, 39, 210, 229, false}, {30, 49, 220, 239, true}}, 2));
+  const std::string path = exportPath("three");
+  const auto amplicon = [&] { return import(path)->GetParamRecord()->fMaxAmpliconLength; };
+  std::vector<uint8_t> bytes;
+  for (int32_t length : {777, 778, 779}) {
+    original->GetParamRecord()->fMaxAmpliconLength = length;
+    EXPECT_NO_THROW(EXPECT_TRUE(original->DoMenuCommand(kExportCommand))) << length;
+    EXPECT_NE(ReadFileBytes(path), bytes) << length;
+    bytes = ReadFileBytes(path);
+    EXPECT_EQ(amplicon(), length);
+  }
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  const std::vector<std::string> folder = FolderNames(host.fFolder);
+
+  // The steps of one export, counted; then each one fails in turn.
+  int steps = 0;
+  {
+    FullDiskFrom count;
+    original->DoExport();
+    steps = count.fSteps;
+  }
+  bytes = ReadFileBytes(path);
+  ASSERT_GT(steps, 3);
+  int failed = 0;
+  for (int run = 0; run < 2 * steps; ++run) {
+    const int from = 1 + run % steps;
+    original->GetParamRecord()->fMaxAmpliconLength = 1000 + run;
+    ClearRecordedAlerts();
+    {
+      FullDiskFrom fault;
+      fault.fFailFrom = from;
+      fault.fOnce = run >= steps;
+      EXPECT_NO_THROW(EXPECT_TRUE(original->DoMenuCommand(kExportCommand))) << from;
+    }
+    EXPECT_EQ(FolderNames(host.fFolder), folder) << from;
+    if (GetRecordedAlerts().empty()) {
+      // Only the folder's flush after the file took its place failed: the
+      // new export stands whole.
+      EXPECT_EQ(amplicon(), 1000 + run) << from;
+      bytes = ReadFileBytes(path);
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(ReadFileBytes(path), bytes) << from;
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << from;
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kExportFailedAlert) << from;
+    EXPECT_EQ(alert.params[0], path) << from;
+    EXPECT_EQ(alert.params[1], "-34") << from;
+    EXPECT_EQ(alert.params[2], "The disk is full. The earlier export of that name is kept as it was.") << from;
+  }
+  EXPECT_GE(failed, 2 * (steps - 1));
+  ClearRecordedAlerts();
+}
+
+
+// An export that fails with no earlier export in its place says why
+// without claiming one is kept: a full disk leaves nothing in the folder,
+// and a folder standing at the file's name stays a folder.
+TEST_F(DNAPCRArchiveTest, AFailedExportWithoutAnEarlierFileSaysWhyAndLeavesTheFolderAsItWas) {
+  std::unique_ptr<TDNAPCRDocument> original(DocumentWithPairs(300, {{10, 29, 200, 219, true}}, 1));
+  const std::string path = exportPath("three");
+  struct Case {
+    bool folderInPlace;
+    std::string number, words;
+  } cases[] = {{false, "-34", "The disk is full."}, {true, "-1302", "A folder stands in its place."}};
+  for (const Case& c : cases) {
+    ClearRecordedAlerts();
+    if (c.folderInPlace) std::filesystem::create_directory(path);
+    const std::vector<std::string> folder = FolderNames(host.fFolder);
+    {
+      FullDiskFrom fault;
+      fault.fFailFrom = c.folderInPlace ? 0 : 1;
+      EXPECT_NO_THROW(original->DoMenuCommand(kExportCommand)) << c.words;
+    }
+    EXPECT_EQ(FolderNames(host.fFolder), folder) << c.words;
+    EXPECT_EQ(std::filesystem::is_directory(path), c.folderInPlace) << c.words;
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.words;
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kExportFailedAlert);
+    EXPECT_EQ(alert.params[0], path);
+    EXPECT_EQ(alert.params[1], c.number);
+    EXPECT_EQ(alert.params[2], c.words);
+  }
+  ClearRecordedAlerts();
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ struct FolderHost : TOVDatabaseHost {
   TFile* DoMakeFile(int16_t, OSType fileType) override { return new CNeoDatabaseMA(kMainCreator, fileType); }
   std::string GetPreferenceFolder() override { return fFolder; }
   void SetDatabaseIsOpen(bool) override {}
-  bool ConfirmReplace(const FSSpec&) override { return false; }
   std::string fFolder;
 };
 
@@ -60,7 +59,8 @@ class ExportFile : public ::testing::Test {
   // The export of the document, opened, with its one record selected.
   std::unique_ptr<TExportDocument> Export(TDNAPCRDocument& document) {
     const std::string path = host.fFolder + "/fixed Primers.ovx";
-    std::filesystem::remove(path);  // the host does not replace files
+    // Each export after the first replaces the file the one before wrote:
+    // the bytes read are the new file's whole.
     document.DoExport();
     image = ReadFileBytes(path);
     TFile* file = host.DoMakeFile(kOpenExportCommand, kExportFileType);

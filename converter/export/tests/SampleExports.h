@@ -24,7 +24,6 @@ class SampleHost : public TOVDatabaseHost {
   TFile* DoMakeFile(int16_t, OSType fileType) override { return new CNeoDatabaseMA(FourCharCode("PCR "), fileType); }
   std::string GetPreferenceFolder() override { return fFolder; }
   void SetDatabaseIsOpen(bool) override {}
-  bool ConfirmReplace(const FSSpec&) override { return true; }
 
  private:
   std::string fFolder;
@@ -75,8 +74,9 @@ inline std::vector<std::string> WriteSampleExports(const std::string& folder) {
     document->AddRecord(record);
     record->decRefCnt();
     document->CommitChanges();
-    paths.push_back(document->getDatabase()->GetFileSpec().path);
+    // Closed, the new file stands in its place, which its document names.
     document->Close();
+    paths.push_back(document->getDatabase()->GetFileSpec().path);
   }
   return paths;
 }
