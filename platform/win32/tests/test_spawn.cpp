@@ -32,10 +32,14 @@ std::string WaitForReport(const std::string& path) {
 }
 
 // A shell that writes its open descriptors, blocked and ignored signals,
-// parent and session into the file named by its first argument.
+// parent and session into the file named by its first argument. The shell
+// reads its own signal lines itself: a child reading them (grep) would see
+// the shell while it waits for that child, every signal blocked for a
+// moment on the way, and the report would change from run to run.
 const char kReporter[] =
     "exec >\"$1\"; echo fds; ls -1 /proc/$$/fd;"
-    " grep -E '^Sig(Blk|Ign)' /proc/$$/status; echo ids $PPID $(cut -d' ' -f6 /proc/$$/stat) $$; echo end";
+    " while IFS= read -r line; do case $line in SigBlk:*|SigIgn:*) echo \"$line\";; esac; done </proc/$$/status;"
+    " echo ids $PPID $(cut -d' ' -f6 /proc/$$/stat) $$; echo end";
 
 // The hexadecimal signal set of a report's line "<name>:\t<set>", limited to
 // the signals 1 to 31 (the C library keeps its own above them).
