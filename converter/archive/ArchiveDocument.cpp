@@ -329,7 +329,10 @@ void TOVDatabaseDocument::ShowDocumentsWindow() { ShowArchiveWindow(fDocumentsWi
 void TOVDatabaseDocument::ShowResultsWindow() { ShowArchiveWindow(fResultsWindow, fResultsWindowOpened); }
 
 void TOVDatabaseDocument::CloseWindow(TWindow* window) {
-  if (IsOwnWindow(window) && (window == fDocumentsWindow || window == fResultsWindow)) window->Show(false, true);
+  if (IsOwnWindow(window) && (window == fDocumentsWindow || window == fResultsWindow))
+    window->Show(false, true);
+  else if (window)
+    Inherited::CloseWindow(window);
 }
 
 bool TOVDatabaseDocument::IsCommandEnabled(int32_t command) const {

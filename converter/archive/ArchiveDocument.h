@@ -142,8 +142,8 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   void ShowDocumentsWindow();
   void ShowResultsWindow();
   // Hides one of the two windows (their close commands come here); the
-  // window and the document stay. Other windows are ignored.
-  void CloseWindow(TWindow* window);
+  // window and the document stay. Another window closes as any document's.
+  void CloseWindow(TWindow* window) override;
   TWindow* GetDocumentsWindow() const { return IsOwnWindow(fDocumentsWindow) ? fDocumentsWindow : nullptr; }
   TWindow* GetResultsWindow() const { return IsOwnWindow(fResultsWindow) ? fResultsWindow : nullptr; }
   bool WasDocumentsWindowOpened() const { return fDocumentsWindowOpened != 0; }

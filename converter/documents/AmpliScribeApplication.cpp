@@ -22,6 +22,7 @@
 #include "converter/documents/ToolDialogs.h"
 #include "converter/documents/DialogTypeAhead.h"
 #include "platform/managers/Controls.h"
+#include "platform/managers/Windows.h"
 #include "converter/documents/TextDocument.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
@@ -1315,6 +1316,13 @@ bool TAmpliScribeApplication::FilterDialogEvent(DialogRecord* dialog, EventRecor
   const bool wasInFilter = gInDialogFilter;
   gInDialogFilter = true;
   CScopeExit restore([wasInFilter] { gInDialogFilter = wasInFilter; });
+  // Another window's update is drawn now: it holds what that window's views
+  // changed before the alert came or while it waits (a drop's members, the
+  // buttons they enable), which the Dialog Manager would let go undrawn.
+  if (event->what == updateEvt) {
+    if (WindowFromEventMessage(event->message) != dialog && gApplication) gApplication->DispatchEvent(*event);
+    return false;
+  }
   if (event->what == keyDown) {
     const uint8_t c = uint8_t(event->message & charCodeMask);
     // The standard keys first.

@@ -217,7 +217,9 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // Return or Enter press the default item; Escape, '`' and command-period
   // item 2; a typed letter presses the first of items 1 to 3 whose title
   // starts with it (CDialogTypeAhead); an activate of the dialog forgets
-  // what was typed. Answers whether the event was taken, with the item.
+  // what was typed; the update of another window is drawn (the windows
+  // behind an alert show what changed in them). Answers whether the event
+  // chose an item, with the item.
   static bool FilterDialogEvent(DialogRecord* dialog, EventRecord* event, int16_t* item);
 
   // Help for a topic: this application shows alert 1007 whatever the topic.

@@ -684,7 +684,8 @@ void TBatchPCRDocument::ShowPreferences() {
 void TBatchPCRDocument::FinishMemberOf(TOVDocument* document) {
   for (TDocumentFuture* member : fMembers) {
     if (member->HasDocument(document)) {
-      member->fWindowShown = false;
+      // A member whose window was shown keeps its document open (its
+      // window is only hidden): Finish stores it and closes nothing.
       member->Finish();
       return;
     }

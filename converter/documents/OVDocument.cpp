@@ -5,6 +5,7 @@
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
@@ -121,19 +122,14 @@ bool TOVDocument::ChangeAltersContents(ChangeID change) const {
   }
 }
 
-void TOVDocument::CloseWindow() {
-  if (fBatch) {
-    fBatch->MemberWindowClosed(this);
+void TOVDocument::CloseWindow(TWindow* window) {
+  if (!fBatch) {
+    Inherited::CloseWindow(window);
     return;
   }
-  try {
-    Close();
-  } catch (const Failure& failure) {
-    if (failure.GetError() == userCanceledErr) return;
-    // Shown here, with the error alone: the window's close ends here.
-    if (!gApplication) throw;
-    gApplication->ShowError(failure.GetError(), kNoMessage);
-  }
+  FailNIL(window);
+  window->Show(false, true);
+  fBatch->MemberWindowClosed(this);
 }
 
 void TOVDocument::RequestProgress() {

@@ -103,11 +103,11 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // progress text and a batch member's hidden window are told to the
   // dependents but change none of it.
   bool ChangeAltersContents(ChangeID change) const override;
-  // A batch member's window is hidden and the batch told (change 2014);
-  // other documents close. A user cancel (-128) is dropped silently; any
-  // other failure of the close is shown in the error alert (its error
-  // alone).
-  virtual void CloseWindow();
+  // A batch member's window is hidden, not closed, and the batch told
+  // (change 2014): the document stays open inside the batch, and showing
+  // the member again shows the same window. Other documents' windows close
+  // as the class library closes them.
+  void CloseWindow(TWindow* window) override;
 
   // Hooks the kinds fill.
   virtual void DoExport() {}

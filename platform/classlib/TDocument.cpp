@@ -66,6 +66,17 @@ void TDocument::Close() {
   while (!fWindows.empty()) fWindows.back()->Close();
 }
 
+void TDocument::CloseWindow(TWindow* window) {
+  FailNIL(window);
+  if (window->fClosesDocument && CountWindows() <= 1) {
+    TCommand* close = MakeCloseCommand(cClose);
+    FailNIL(close);
+    gApplication->PerformCommand(close);
+  } else {
+    window->Close();
+  }
+}
+
 void TDocument::CloseAndFree() {
   Close();
   Free();

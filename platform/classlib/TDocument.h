@@ -73,6 +73,10 @@ class TDocument : public TEventHandler, public MScriptableObject {
 
   // Closes every window of the document; the document stays.
   virtual void Close();
+  // The person closes `window` of the document (its close box, File >
+  // Close): the document closes through its close command when the window
+  // closes it (fClosesDocument) and is its last, else the window alone.
+  virtual void CloseWindow(TWindow* window);
   // Closes, then frees the document (it leaves the application).
   virtual void CloseAndFree();
   // The command that closes the document (TCloseDocCommand by default).

@@ -23,6 +23,8 @@ VRect VRect::Sect(const VRect& o) const {
 
 namespace {
 constexpr char kTabKey = 9;
+// The colour of a window's content where no view draws.
+constexpr RGBColor kWindowGround{0xFFFF, 0xFFFF, 0xFFFF};
 
 int16_t Clamp16(int64_t v) {
   return int16_t(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
@@ -613,14 +615,10 @@ bool TWindow::DoMenuCommand(CommandNumber command) {
     Show(false, true);
     return true;
   }
-  TDocument* document = GetDocument();
-  if (document && fClosesDocument && document->CountWindows() <= 1) {
-    TCommand* close = document->MakeCloseCommand(cClose);
-    FailNIL(close);
-    gApplication->PerformCommand(close);
-  } else {
+  if (TDocument* document = GetDocument())
+    document->CloseWindow(this);
+  else
     Close();
-  }
   return true;
 }
 
@@ -776,6 +774,16 @@ void TWindow::UpdateNow() {
     }
   } scope{fDrawing, w, origin, clip.GetRegion()};
   fDrawing = drawing.GetRegion();
+  // What waits is first painted as the window's ground (white, as the
+  // Window Manager makes a window's content), then the views draw over it:
+  // an area no view draws any more (rows taken out of a list, a view hidden
+  // or made smaller) shows the ground, not what was drawn there before.
+  ClipRect(&w->portRect);
+  RGBColor back;
+  GetBackColor(&back);
+  RGBBackColor(&kWindowGround);
+  EraseRgn(fDrawing);
+  RGBBackColor(&back);
   DrawContents(ToVRect(bounds));
 }
 

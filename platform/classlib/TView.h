@@ -21,8 +21,10 @@
 // does not draws in the window's coordinates.
 //
 // Drawing. Invalidating a rectangle adds it to the window's update region;
-// updating draws that region: each shown view whose frame meets it is
-// focused (port, origin and clip set to the part of the view that is both
+// updating draws that region: the region is painted as the window's ground
+// (white), so that what no view draws any more (a view hidden, shrunk or
+// moved, rows taken out of a grid) does not stay on the screen, then each
+// shown view whose frame meets it is focused (port, origin and clip set to the part of the view that is both
 // visible and waiting) and told to Draw the area, with its adorners before
 // and after, then its subviews in order. Views that do not meet the region
 // are not visited, so a small invalidation costs a small update.
@@ -416,9 +418,9 @@ class TWindow : public TView {
   // leaves its document and the window list and is freed.
   void Close() override;
   void SetText(const std::string& text) override;
-  // The close command: the document closes (through its close command)
-  // when this window closes it, else the window alone; a modal dialog is
-  // cancelled instead (hidden: its run ends).
+  // The close command: the window's document says what closing it does
+  // (TDocument::CloseWindow), a window of no document closes alone; a
+  // modal dialog is cancelled instead (hidden: its run ends).
   bool DoMenuCommand(CommandNumber command) override;
   void DoSetupMenus() override;
   // Tab (Shift+Tab backwards) that no view on the way from the target

@@ -2,6 +2,7 @@
 #include "converter/documents/OVDocument.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
@@ -110,35 +111,34 @@ TEST(OVDocument, ProgressIsAskedOnlyForAJobWhileCalculatingAndNotTwice) {
   EXPECT_FALSE(doc.IsProgressPending());
 }
 
-TEST(OVDocument, ABatchMembersWindowCloseTellsTheBatch) {
-  TOVDocument doc;
-  Batch batch;
-  doc.SetBatch(&batch);
-  EXPECT_TRUE(doc.IsInBatch());
-  doc.CloseWindow();
-  EXPECT_EQ(batch.closed, std::vector<TOVDocument*>{&doc});
-}
-
-TEST(OVDocument, AFailingCloseIsShownUnlessTheUserCancelled) {
-  struct TFailingClose : TOVDocument {
-    OSErr error = noErr;
-    void Close() override { RaiseFailure(error, 5); }
-  };
+// A batch member's window closed by the person (its close box, File >
+// Close) is hidden, not closed: the document keeps it and stays open, and
+// the batch is told; an ordinary design's window closes the design.
+TEST(OVDocument, AMembersWindowCloseHidesItAndTellsTheBatch) {
   TApplication app(FourCharCode("OVtx"), FourCharCode("OVdc"));
-  for (OSErr error : {OSErr(userCanceledErr), OSErr(-34)}) {
-    ClearRecordedAlerts();
-    TFailingClose doc;
-    doc.error = error;
-    doc.CloseWindow();
-    if (error == userCanceledErr) {
-      EXPECT_TRUE(GetRecordedAlerts().empty());
-      continue;
-    }
-    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-    EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
-    EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-34");
-    EXPECT_EQ(GetRecordedAlerts()[0].params[1], "");  // no message
-  }
+  auto* member = new TOVDocument;
+  Batch batch;
+  member->SetBatch(&batch);
+  EXPECT_TRUE(member->IsInBatch());
+  auto* window = new TWindow;
+  window->IWindow(member, "member", Rect{40, 40, 140, 240});
+  window->Open();
+  ASSERT_TRUE(window->HandleMenuCommand(cClose));
+  EXPECT_EQ(batch.closed, std::vector<TOVDocument*>{member});
+  EXPECT_FALSE(window->IsShown());
+  ASSERT_EQ(member->CountWindows(), 1);
+  EXPECT_EQ(member->WindowAt(0), window);
+  EXPECT_EQ(app.GetDocumentCount(), 1);
+  member->SetBatch(nullptr);
+  member->CloseAndFree();
+
+  auto* design = new TOVDocument;
+  auto* own = new TWindow;
+  own->IWindow(design, "design", Rect{40, 40, 140, 240});
+  own->Open();
+  ASSERT_TRUE(own->HandleMenuCommand(cClose));
+  EXPECT_EQ(app.GetDocumentCount(), 0);
+  EXPECT_EQ(batch.closed.size(), 1u);
 }
 
 TEST(OVDocument, InteractionTimeout) {

@@ -23,7 +23,9 @@
 #     modal dialog's list (framed outside); 07 dropped: it is listed;
 #  08 Add Files…: the multi-file Open dialog, a text file held over its list
 #     of chosen files (the box framed); 09 dropped: it is listed; 10 Done:
-#     the find-and-exclude list holds both; Cancel;
+#     the find-and-exclude list holds both, the text file selected; 10a
+#     Remove: its row drawn as the list's empty ground, the GenBank file
+#     selected; Cancel;
 #  11 New > Batch: a folder (a FASTA and a GenBank file) and a text file
 #     held over the member table (framed); 12 dropped: three members;
 #  13 1,000 files, the first of which is not there, held over the table:
@@ -164,6 +166,11 @@ shoot_until "$shots/drops-09-open-listed.png" "the dropped file was not listed" 
 xdotool mousemove --window "$id" 662 515 click 1
 shoot_until "$shots/drops-10-exclude-both.png" "the chosen file did not join the list" "450,70=$navy" \
   "300,134=$black" "300,118=$white"
+# Remove (at 476, 148) takes the selected text file out: its row shows the
+# list's empty ground, with no black left in it.
+xdotool mousemove --window "$id" 476 148 click 1
+removed_row() { [ "$(black_in "$1" 290x14+95+127)" = 0 ] && [ "$(pixel_at "$1" 300 118)" = "$black" ]; }
+shoot_until_check "$shots/drops-10a-exclude-removed.png" "the removed row stays drawn in the list" removed_row
 xdotool mousemove --window "$id" 389 355 click 1
 shoot_until "$work/cancelled.png" "the find-and-exclude dialog did not close" "450,70!$navy"
 

@@ -17,7 +17,9 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/display/Display.h"
+#include "platform/managers/Dialogs.h"
 #include "platform/managers/Drag.h"
+#include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Files.h"
@@ -31,6 +33,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -321,6 +324,87 @@ TEST_F(BatchOfTheProgram, WhatTheBatchDoesNotTakeIsSaidInOneAlertForTheDrop) {
   ClearRecordedAlerts();
   EXPECT_TRUE(Drop({good, good}));
   EXPECT_EQ(TheAlert(), std::vector<std::string>{"none"});
+}
+
+// Buttons of the batch view (its coordinates are the window's).
+const Rect kDeleteButton{308, 88, 328, 158}, kGoButton{308, 278, 328, 340};
+
+// Alerts drawn and run modally as with a person at the display, while it
+// lives (nobody answers: each is cancelled once its events are handled).
+struct DrawnAlerts {
+  DrawnAlertPresenter presenter;
+  DrawnAlerts() { SetAlertPresenter(&presenter); }
+  ~DrawnAlerts() { SetAlertPresenter(nullptr); }
+  DrawnAlerts(const DrawnAlerts&) = delete;
+  DrawnAlerts& operator=(const DrawnAlerts&) = delete;
+};
+
+// A drop that takes two files and refuses one: its alert runs while the
+// batch window waits to draw the new rows and the buttons they enable;
+// both are drawn behind the alert, nothing left waiting.
+TEST_F(BatchOfTheProgram, WhatADropTakesIsDrawnBehindItsAlert) {
+  ASSERT_NE(rows, nullptr);
+  const std::string a = WriteFasta(config.File("a.fasta")), b = WriteFasta(config.File("b.fasta"));
+  const std::string picture = config.File("picture.png");
+  std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  window->UpdateNow();
+  const VPoint at = rows->GetOffsetInWindow();
+  const auto row = [&](int32_t r) {
+    const int16_t top = int16_t(at.v + (r - 1) * kRow);
+    return Rect{top, int16_t(at.h + 2), int16_t(top + kRow), int16_t(at.h + 498)};
+  };
+  ASSERT_EQ(DarkPixels(window, row(1)), 0);
+  ASSERT_EQ(DarkPixels(window, kDeleteButton), 0);  // dimmed: grey
+  {
+    DrawnAlerts alerts;
+    EXPECT_TRUE(Drop({a, picture, b}));
+  }
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_TRUE(EmptyRgn(window->GetUpdateRegion()));
+  EXPECT_GT(DarkPixels(window, row(1)), 20);        // a.fasta's texts
+  EXPECT_GT(DarkPixels(window, row(2)), 14 * 400);  // selected: inverted
+  EXPECT_GT(DarkPixels(window, kDeleteButton), 0);
+  EXPECT_GT(DarkPixels(window, kGoButton), 0);
+}
+
+// A member's window closed by the person (File > Close or Control+W
+// through the menus, or its close box) is hidden, not closed: its design
+// stays open in the batch, stored in the archive, and may still be
+// searched; showing the member again (a double click on its row) shows the
+// same window in front.
+TEST_F(BatchOfTheProgram, AMembersWindowCloseHidesItAndItsRowShowsItAgain) {
+  ASSERT_NE(batch, nullptr);
+  const std::string a = WriteFasta(config.File("a.fasta"));
+  EXPECT_TRUE(Drop({a}));
+  ASSERT_EQ(batch->CountMembers(), 1);
+  batch->ShowMemberAt(1);
+  app->RunUntilIdle();
+  TDocumentFuture* member = batch->GetMemberAt(1);
+  TDNAPCRDocument* design = member->GetOpenDocument();
+  ASSERT_NE(design, nullptr);
+  TWindow* shown = app->FrontWindow();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->GetDocument(), design);
+  const std::function<void()> closes[] = {
+      [&] { EXPECT_TRUE(app->MenuCommand(cClose)); },         // File > Close, Control+W
+      [&] { EXPECT_TRUE(shown->HandleMenuCommand(cClose)); },  // the close box
+  };
+  for (const auto& close : closes) {
+    ASSERT_EQ(app->FrontWindow(), shown);
+    close();
+    app->RunUntilIdle();
+    EXPECT_FALSE(shown->IsShown());
+    EXPECT_NE(app->FrontWindow(), shown);
+    EXPECT_EQ(member->GetOpenDocument(), design);
+    ASSERT_EQ(design->CountWindows(), 1);
+    EXPECT_EQ(design->WindowAt(0), shown);
+    EXPECT_TRUE(design->IsInBatch());
+    EXPECT_FALSE(design->IsClosing());
+    EXPECT_NE(member->GetRecordID(), -1);
+    batch->ShowMemberAt(1);
+    app->RunUntilIdle();
+    EXPECT_TRUE(shown->IsShown());
+  }
 }
 
 // More files than a drop holds, dropped on an empty design's editor or on

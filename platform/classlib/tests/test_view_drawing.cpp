@@ -2,11 +2,14 @@
 // recorder and seen in pixels), 32-bit coordinates, frame changes, clicks
 // by the view tree, control events, the target and adorners.
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TGridView.h"
+#include "platform/classlib/TScroller.h"
 #include "platform/classlib/TView.h"
 #include "platform/quickdraw/QuickDraw.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,60 @@ TEST(ViewDrawing, FrameChangesInvalidateAndTellTheSubviews) {
   // A move that keeps the size tells no subview.
   outer->SetFrame({0, 0, 50, 60}, false);
   EXPECT_EQ(inner->resizes.size(), 1u);
+  window->Free();
+}
+
+// What a view no longer covers (made smaller, hidden, moved away, rows
+// taken out of a grid in its scroller) is drawn as the window's ground
+// (white) by the next update, not left as the view last drew it; the view
+// draws over the ground where it still lies.
+TEST(ViewDrawing, WhatAViewNoLongerCoversIsDrawnAsTheGround) {
+  constexpr uint32_t kWhite = 0xFFFFFFu, kBlack = 0;
+  const struct {
+    const char* what;
+    std::function<void(TView* box)> change;
+    int h, v;      // a point the box covered and covers no more
+    int stillH, stillV;  // one it still covers (-1: none)
+  } cases[] = {
+      {"made smaller", [](TView* box) { box->SetFrame({10, 10, 30, 50}, true); }, 20, 40, 20, 20},
+      {"hidden", [](TView* box) { box->Show(false, true); }, 20, 20, -1, -1},
+      {"moved", [](TView* box) { box->SetFrame({60, 60, 100, 100}, true); }, 20, 20, 70, 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWindow* window = MakeWindow({0, 0, 120, 120});
+    TView* box = AddBox(window, {10, 10, 50, 50});
+    window->UpdateNow();
+    ASSERT_EQ(PixelAt(window, c.h, c.v), kBlack);
+    c.change(box);
+    window->UpdateNow();
+    EXPECT_EQ(PixelAt(window, c.h, c.v), kWhite);
+    if (c.stillH >= 0) {
+      EXPECT_EQ(PixelAt(window, c.stillH, c.stillV), kBlack);
+    }
+    window->Free();
+  }
+
+  // A list of five rows in a taller scroller, the last two selected (drawn
+  // inverted): with the last taken out its place shows the ground, the row
+  // above is drawn as it was.
+  TWindow* window = MakeWindow({0, 0, 200, 200});
+  auto* scroller = new TScroller;
+  scroller->IView(nullptr, window, kNoIdentifier, VRect{10, 10, 190, 110});
+  auto* list = new TTextGridView;
+  list->IView(nullptr, scroller, kNoIdentifier, VRect{0, 0, 0, 100});
+  list->InsColLast(1, 100);
+  list->InsRowLast(5, 16);
+  list->fSingleSelection = false;
+  list->SelectCell({4, 1}, false, false, true);
+  list->SelectCell({5, 1}, true, false, true);
+  window->UpdateNow();
+  const int lastRow = 10 + 4 * 16 + 8, rowAbove = 10 + 3 * 16 + 8;
+  ASSERT_EQ(PixelAt(window, 50, lastRow), kBlack);
+  list->DelRowLast(1);
+  window->UpdateNow();
+  EXPECT_EQ(PixelAt(window, 50, lastRow), kWhite);
+  EXPECT_EQ(PixelAt(window, 50, rowAbove), kBlack);
   window->Free();
 }
 
