@@ -42,11 +42,13 @@ need_tools() {
 
 # Starts a private X server (no reset between clients) with its files in
 # WORKDIR and a screen of SIZE (WIDTHxHEIGHT, 1280x1024 when not given),
-# sets `xserver` to its process id and exports DISPLAY once it answers.
+# sets `xserver` to its process id and exports DISPLAY once it answers. Its
+# keyboard repeats no key (-r): on a loaded machine xdotool was seen to hold
+# a key past the repeat delay, and the key came twice.
 start_private_xvfb() {
   local workdir=$1 size=${2:-1280x1024} number
   mkfifo "$workdir/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -r 3>"$workdir/display" 2>"$workdir/xvfb.log" &
   xserver=$!
   read -r -t 10 number <"$workdir/display" || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
   export DISPLAY=:$number
@@ -57,13 +59,18 @@ start_private_xvfb() {
 # Starts the window manager openbox on the display of start_private_xvfb,
 # as a person's desktop has one (title bars, the stacking order and the
 # active window are its own), sets `wm` to its process id and waits until it
-# manages the screen.
+# manages the screen. openbox names itself on the root window early in its
+# start, before it takes the windows that come: a frame mapped then, on a
+# loaded machine, was seen never to show. Its start is over when it runs
+# the command given to --startup.
 start_window_manager() {
   need_tools openbox xprop
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  rm -f "$work/openbox.started"
+  openbox --sm-disable --startup "touch $work/openbox.started" >"$work/openbox.log" 2>&1 &
   wm=$!
-  for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  for _ in $(seq 600); do
+    [ -e "$work/openbox.started" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+      return 0
     sleep 0.05
   done
   fail "openbox did not start: $(cat "$work/openbox.log")"

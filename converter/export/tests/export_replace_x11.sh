@@ -46,22 +46,6 @@ exported="$folder/cloned gene Primers.ovx"
 # program: the program inherits SIGXFSZ ignored.
 trap '' XFSZ
 start_private_xvfb "$work"
-# The bases typed are compared with what the exports hold: a key that
-# xdotool holds down past the repeat delay on a loaded machine must not be
-# repeated by the X server, whose keyboard repeats no key from here on.
-/usr/bin/python3 - <<'PY' || fail "the X server's key repeat could not be turned off"
-import ctypes, sys
-x11 = ctypes.CDLL("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XAutoRepeatOff.argtypes = x11.XSync.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-x11.XAutoRepeatOff(display)
-x11.XSync(display, 0)
-x11.XCloseDisplay(display)
-PY
 start_window_manager
 start_program_shown "$program" "$xframe" "$scripts"
 
