@@ -356,6 +356,22 @@ shoot_until_check() {
 # of the picture changed.
 signature() { convert "$1" -crop "$2" -format %# info:; }
 
+# Photographs into FILE until every PROBE holds (as shoot_until) and the
+# crop CROP reads the same in two pictures half a second apart: what was
+# being drawn there is done. For at most 30 s.
+shoot_until_settled() {
+  local file=$1 message=$2 crop=$3 last="" now end=$((SECONDS + 30))
+  shift 3
+  while [ $SECONDS -lt $end ]; do
+    shoot_until "$file" "$message" "$@"
+    now=$(signature "$file" "$crop")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.5
+  done
+  fail "$message: the picture did not settle"
+}
+
 # Photographs into FILE until the crop CROP differs from the signature OLD and every
 # PROBE holds (as shoot_until), for at most 30 s.
 shoot_until_changed() {
@@ -411,13 +427,21 @@ type_over() {
 # frame: the print folder's, the reagents' excess):
 # waits until it covers that part of the picture BEFORE (taken before the
 # alert), photographs it into FILE, answers it with Return and waits until
-# that part shows again as in BEFORE; WHAT names the alert in failures.
+# that part shows again as in BEFORE; WHAT names the alert in failures,
+# and the last picture taken is kept beside FILE as FILE-not-gone.png.
 alert_crop=380x120+318+180
 answer_alert() {
   answered_before=$1
   shoot_until_changed "$2" "$3 did not show" $alert_crop "$(signature "$1" $alert_crop)"
   xdotool key --window "$id" Return
-  shoot_until_check "$work/answered.png" "$3 did not go" alert_answered
+  local end=$((SECONDS + 30))
+  until photograph "$work/answered.png" && [ -s "$work/answered.png" ] && alert_answered "$work/answered.png"; do
+    if [ $SECONDS -ge $end ]; then
+      cp "$work/answered.png" "${2%.png}-not-gone.png" 2>/dev/null || true
+      fail "$3 did not go (the last picture: ${2%.png}-not-gone.png)"
+    fi
+    sleep 0.2
+  done
 }
 alert_answered() { same_crop $alert_crop "$1" "$answered_before"; }
 

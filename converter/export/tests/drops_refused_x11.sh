@@ -109,9 +109,15 @@ answer_alert "$shots/drops-refused-01-member.png" "$shots/drops-refused-07-batch
 same_crop $table "$shots/drops-refused-01-member.png" "$work/answered.png" ||
   fail "the batch's table changed after the drop of 65,536 files"
 
-# 08: a new design: the 65,536 files dropped on its editor.
+# 08: a new design: the 65,536 files dropped on its editor. The picture
+# the alert's answer is judged by is the design settled: its Primer Data
+# and Tools windows shown and the alert's place in its editor all white;
+# on a loaded machine a picture of the design half drawn, taken as soon as
+# its title bar was, would never be seen again.
 xdotool key --window "$id" ctrl+n
-shoot_until "$work/new.png" "the new design was not drawn" "300,30=$navy" "400,300=$white"
+editor_white() { [ "$(count_in "$1" 380 120 318 180 FFFFFF)" = 45600 ]; }
+shoot_until "$work/new.png" "the new design was not drawn" "300,30=$navy" "400,300=$white" "300,612=$navy" "990,51=$navy"
+shoot_until_check "$work/new.png" "the new design's editor was not drawn white" editor_white
 drag_onto "$xdrag" refuse "" --beforehand --uri-list "$files/many.uris" -- 300,300
 expect "$finished" refuse "the drop of 65,536 files on a design"
 answer_alert "$work/new.png" "$shots/drops-refused-08-design-many.png" "the alert about 65,536 files on a design"
@@ -123,7 +129,7 @@ drag_onto "$xdrag" accept "" --files "$files/design.fasta" -- 300,300
 expect "$finished" accept "the drop of the design file"
 wait_for_design_length "$scripts" 600
 choose_menu_item 182 230 59 345 "Find and Exclude Similar…"
-shoot_until "$work/exclude.png" "the find-and-exclude dialog did not open" "450,70=$navy" "250,170=$white"
+shoot_until_settled "$work/exclude.png" "the find-and-exclude dialog did not open" $alert_crop "450,70=$navy" "250,170=$white"
 drag_onto "$xdrag" refuse "" --beforehand --uri-list "$files/many.uris" -- 250,170
 expect "$finished" refuse "the drop of 65,536 files on the find-and-exclude list"
 answer_alert "$work/exclude.png" "$shots/drops-refused-09-exclude-many.png" \
