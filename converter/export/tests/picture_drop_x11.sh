@@ -24,9 +24,9 @@
 #    left: the rectangles red and blue, the oval green inside (its middle,
 #    near its top and near its left and right ends) and the corners of its
 #    bounds white outside it (a frame of its bounds, as pictures' ovals
-#    were drawn before, puts green there and none inside). The picture
-#    view is not erased when its picture changes, so red.pct's pixels
-#    stay where shapes.pct paints nothing; the oval lies below them.
+#    were drawn before, puts green there and none inside); where red.pct
+#    was drawn and shapes.pct paints nothing (between its rectangles, and
+#    below the red one) the area is white again.
 # The file counts as a picture by its extension, as the program's
 # file-type table says; its first block of zeros is neither text nor a
 # trace file's header, so that under another name it counts as no type.
@@ -111,5 +111,5 @@ drag_onto "$xdrag" accept "" --files "$work/files/shapes.pct" -- 200,150 250,200
 expect "$finished" accept "the drop of shapes.pct"
 shoot_until "$shots/picture-6-shapes.png" "the dropped shapes were not drawn as they are" \
   "95,120=$red" "175,130=0000FF" "135,180=00FF00" "102,180=00FF00" "167,180=00FF00" "135,161=00FF00" \
-  "100,160=$white" "169,160=$white" "100,199=$white" "169,199=$white"
+  "100,160=$white" "169,160=$white" "100,199=$white" "169,199=$white" "135,125=$white" "110,150=$white"
 echo "picture drop x11: red.pct dropped from another program taken and drawn, the same bytes named red.bin refused, shapes.pct drawn with its oval filled"
