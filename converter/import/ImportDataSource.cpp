@@ -45,14 +45,9 @@ const uint8_t* MTempDataSource::GetBases() const {
   return fBases ? reinterpret_cast<const uint8_t*>(*fBases) : nullptr;
 }
 
-namespace {
-
-// The feature count of a list of `size` items: the first 32,767.
-int16_t FeatureCountOf(int64_t size) { return int16_t(std::clamp<int64_t>(size, 0, kMostImportFeatureItems)); }
-
-}  // namespace
-
-int16_t MTempDataSource::GetFeatureCount() const { return FeatureCountOf(GetFeatureItemsRead()); }
+int16_t MTempDataSource::GetFeatureCount() const {
+  return int16_t(std::clamp<int32_t>(GetFeatureItemsRead(), 0, kMostImportFeatureItems));
+}
 
 int32_t MTempDataSource::GetFeatureItemsRead() const { return fFeatureList ? int32_t(fFeatureList->GetSize()) : 0; }
 
@@ -146,8 +141,6 @@ CMemoryDataSource::CMemoryDataSource(const std::string& name, const std::string&
     if (code != kNotIUPAC) fMemoryBases.push_back(code);
   }
 }
-
-int16_t CMemoryDataSource::GetFeatureCount() const { return FeatureCountOf(GetFeatureItemsRead()); }
 
 int32_t CMemoryDataSource::GetFeatureItemsRead() const {
   return int32_t(std::min<size_t>(fFeatures.size(), INT32_MAX));

@@ -130,7 +130,6 @@ class CMemoryDataSource : public MTempDataSource {
 
   const uint8_t* GetBases() const override { return fMemoryBases.data(); }
   int32_t GetBaseCount() const override { return int32_t(fMemoryBases.size()); }
-  int16_t GetFeatureCount() const override;
   int32_t GetFeatureItemsRead() const override;
   // An index outside 1 .. count raises paramErr.
   CImportFeatureItem GetFeatureAt(int16_t index) const override;

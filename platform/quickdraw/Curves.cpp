@@ -132,15 +132,20 @@ void DrawCurve(Verb verb, const Pattern* fill, Build build) {
   qdraw::DrawVerb(port, &area.r, verb, fill);
 }
 
+// The oval in `b` as drawn by a verb (for a frame, its frame).
+bool OvalShapeArea(GrafPtr port, Verb verb, const Box& b, const pixman_box32_t& limit, pixman_region32_t* out) {
+  return ShapeArea(
+      port, verb, limit, out, [&](const pixman_box32_t& l, pixman_region32_t* o) { return OvalArea(b, l, o); },
+      [&](int32_t pw, int32_t ph, const pixman_box32_t& l, pixman_region32_t* o) {
+        return OvalArea(b.Inset(pw, ph), l, o);
+      });
+}
+
 void Oval(const char* name, const Rect* r, Verb verb, const Pattern* fill) {
   qdraw::Record(name, qdraw::RectArgs(*r));
   const Box b(*r);
   DrawCurve(verb, fill, [&](GrafPtr port, const pixman_box32_t& limit, pixman_region32_t* out) {
-    return ShapeArea(
-        port, verb, limit, out, [&](const pixman_box32_t& l, pixman_region32_t* o) { return OvalArea(b, l, o); },
-        [&](int32_t pw, int32_t ph, const pixman_box32_t& l, pixman_region32_t* o) {
-          return OvalArea(b.Inset(pw, ph), l, o);
-        });
+    return OvalShapeArea(port, verb, b, limit, out);
   });
 }
 
@@ -233,13 +238,7 @@ void Arc(const char* name, const Rect* r, int16_t startAngle, int16_t arcAngle, 
   start = ((start % 360) + 360) % 360;
   const Box b(*r);
   DrawCurve(verb, fill, [&](GrafPtr port, const pixman_box32_t& limit, pixman_region32_t* out) {
-    if (!ShapeArea(
-            port, verb, limit, out,
-            [&](const pixman_box32_t& l, pixman_region32_t* o) { return OvalArea(b, l, o); },
-            [&](int32_t pw, int32_t ph, const pixman_box32_t& l, pixman_region32_t* o) {
-              return OvalArea(b.Inset(pw, ph), l, o);
-            }))
-      return false;
+    if (!OvalShapeArea(port, verb, b, limit, out)) return false;
     if (extent >= 360) return true;
     Area wedge;
     return WedgeArea(b, start, extent, limit, &wedge.r) && pixman_region32_intersect(out, out, &wedge.r);
