@@ -122,10 +122,22 @@ shoot_until "$work/saved.png" "the names dialog did not close" "360,112!$navy"
 # Control+O: the archive's documents (at 30, 60 of the frame; ten rows
 # from v 85, 16 pixels each; the Mod Date column from h 523 to 623, its
 # text 3 pixels in): the last four columns of each row's date are letters
-# ("AM" or "PM" ends it), taller than the dots of an ellipsis.
+# ("AM" or "PM" ends it), taller than the dots of an ellipsis. The list is
+# drawn row by row, each row left to right, so the tenth row's Mod Date is
+# the last cell drawn: the picture judged holds ink there (a date or an
+# ellipsis) and reads the same half a second later, where a picture taken
+# as soon as the tenth row's name was drawn held a Mod Date not yet drawn.
 xdotool key --window "$id" ctrl+o
-ten_rows() { [ "$(pixel_at "$1" 300 50)" = "$navy" ] && [ "$(black_in "$1" 580x16+38+229)" -gt 0 ]; }
-shoot_until_check "$shots/dialogs-05-archive.png" "the archive's ten documents did not show" ten_rows
+ten_rows() { [ "$(pixel_at "$1" 300 50)" = "$navy" ] && [ "$(black_in "$1" 98x16+524+229)" -gt 0 ]; }
+list_crop=600x176+30+70
+end=$((SECONDS + 30))
+while :; do
+  shoot_until_check "$shots/dialogs-05-archive.png" "the archive's ten documents did not show" ten_rows
+  sleep 0.5
+  photograph "$work/archive-again.png" || true
+  [ -s "$work/archive-again.png" ] && same_crop $list_crop "$shots/dialogs-05-archive.png" "$work/archive-again.png" && break
+  [ $SECONDS -lt $end ] || fail "the archive's list did not settle"
+done
 ink_end_height() {
   convert "$1" -crop "$2" +repage -fill white +opaque "#000000" -trim +repage -gravity east -crop 4x100+0+0 \
     +repage -trim -format "%h" info:
