@@ -372,6 +372,23 @@ shoot_until_settled() {
   fail "$message: the picture did not settle"
 }
 
+# Photographs into FILE until every PROBE holds (as shoot_until) and CHECK
+# (a function given the file) holds as well, for at most 30 s: the probes
+# say the step was drawn, CHECK judges parts that may be drawn a moment
+# after them (the later rows of a list, a status line, a label). When CHECK
+# never holds, the last picture stays in FILE for the caller's own judgement
+# to fail on in its own words.
+shoot_until_drawn() {
+  local file=$1 message=$2 check=$3 end=$((SECONDS + 30))
+  shift 3
+  while :; do
+    shoot_until "$file" "$message" "$@"
+    "$check" "$file" && return 0
+    [ $SECONDS -lt $end ] || return 0
+    sleep 0.2
+  done
+}
+
 # Photographs into FILE until the crop CROP differs from the signature OLD and every
 # PROBE holds (as shoot_until), for at most 30 s.
 shoot_until_changed() {

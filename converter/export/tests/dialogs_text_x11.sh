@@ -59,10 +59,11 @@ width=$WIDTH height=$HEIGHT
 # pixel outside; its title bar, 8 pixels above it, navy while it is up.
 left=$(((width - 440) / 2)) top=$(((height - 262) / 2))
 row() { echo "284x16+$((left + 12))+$((top + 56 + 16 * ($1 - 1)))"; }
+eighth_row() { [ "$(black_in "$1" "$(row 8)")" -gt 0 ]; }
 xdotool mousemove --window "$id" 30 10 mousedown 1 sleep 0.3 mousemove --window "$id" 60 60 sleep 0.3 mouseup 1
-shoot_until "$shots/dialogs-01-folder.png" "the Open dialog did not show its folder" "$((left + 200)),$((top - 8))=$navy" \
-  "$((left + 11)),$((top + 100))=$black"
-[ "$(black_in "$shots/dialogs-01-folder.png" "$(row 8)")" -gt 0 ] || fail "the folder's eighth row is not drawn"
+shoot_until_drawn "$shots/dialogs-01-folder.png" "the Open dialog did not show its folder" eighth_row \
+  "$((left + 200)),$((top - 8))=$navy" "$((left + 11)),$((top + 100))=$black"
+eighth_row "$shots/dialogs-01-folder.png" || fail "the folder's eighth row is not drawn"
 xdotool mousemove --window "$id" $((left + 60)) $((top + 64)) click --repeat 2 --delay 120 1
 subfolder() {
   [ "$(black_in "$1" "$(row 7)")" -gt 0 ] && [ "$(black_in "$1" "$(row 8)")" = 0 ]

@@ -133,14 +133,24 @@ shoot_until_cells() {
 # line breaks to base 160 (line 4, column 9), base 69 and 161 are black; the
 # blank after a block is white; the exclude region's bar (red) runs over
 # bases 131 .. 150 of line 3 (columns 33 .. 53).
-shoot_until_cells "$shots/editor-blocks10.png" "lines in blocks of 10 were not drawn" \
-  1,0,$black,some 2,19,$black,some 2,19,$green,none 2,20,$green,some 2,53,$green,some 3,0,$green,some \
-  3,53,$green,some 4,0,$green,some 4,9,$green,some 4,11,$green,none 4,11,$black,some 2,10,$black,none \
-  2,10,$green,none 3,33,$red,some 3,32,$red,none 3,53,$red,some 3,54,$red,none 6,53,$black,some
-# The two names stand in two rows above the first line's text.
+# The two names stand in two rows above the first line's text, and each
+# line has its number in the box right of the text: the pictures are taken
+# until these are drawn too (for at most 30 s), then judged.
+names_and_numbers() {
+  [ "$(count_in "$1" 80 12 170 152 $blue)" -gt 0 ] && [ "$(count_in "$1" 80 12 170 166 $blue)" -gt 0 ] || return 1
+  for k in 1 2 3 4 5 6; do [ "$(count_in "$1" 56 14 444 "$(row_v $k)" $black)" -gt 0 ] || return 1; done
+}
+end=$((SECONDS + 30))
+while :; do
+  shoot_until_cells "$shots/editor-blocks10.png" "lines in blocks of 10 were not drawn" \
+    1,0,$black,some 2,19,$black,some 2,19,$green,none 2,20,$green,some 2,53,$green,some 3,0,$green,some \
+    3,53,$green,some 4,0,$green,some 4,9,$green,some 4,11,$green,none 4,11,$black,some 2,10,$black,none \
+    2,10,$green,none 3,33,$red,some 3,32,$red,none 3,53,$red,some 3,54,$red,none 6,53,$black,some
+  names_and_numbers "$shots/editor-blocks10.png" || [ $SECONDS -ge $end ] || { sleep 0.2; continue; }
+  break
+done
 [ "$(count_in "$shots/editor-blocks10.png" 80 12 170 152 $blue)" -gt 0 ] || fail "no name in the upper row"
 [ "$(count_in "$shots/editor-blocks10.png" 80 12 170 166 $blue)" -gt 0 ] || fail "no name in the lower row"
-# Each line has its number in the box right of the text.
 for k in 1 2 3 4 5 6; do
   [ "$(count_in "$shots/editor-blocks10.png" 56 14 444 "$(row_v $k)" $black)" -gt 0 ] || fail "line $k has no number"
 done

@@ -107,8 +107,10 @@ read -r empty _ < <(design_features)
 [ -n "$empty" ] || fail "the new design's features could not be counted"
 "$xdrag" "$id" --files "$file" -- 300,300 >"$work/drop.out" 2>&1 &
 source_pid=$!
-shoot_until "$shots/features-01-alert.png" "the alert of the features left out did not show" "${alert_shown[@]}"
 # Its words are written: their three lines hold many black pixels.
+words_written() { [ "$(black_in "$1" 330x46+338+195)" -gt 600 ]; }
+shoot_until_drawn "$shots/features-01-alert.png" "the alert of the features left out did not show" words_written \
+  "${alert_shown[@]}"
 words_black=$(black_in "$shots/features-01-alert.png" 330x46+338+195)
 [ "$words_black" -gt 600 ] || fail "the alert's words were not written ($words_black black pixels)"
 wait "$source_pid" || true

@@ -59,9 +59,10 @@ ink() { convert "$1" -crop "$2" +repage -colorspace gray -threshold 50% -negate 
 # the desktop along v 602, the Primer Data window: its title bar along v
 # 606..620 (the bar at 300, 611), its content 550 x 86 at 20, 621.
 status=700x16+42+582
-shoot_until "$shots/floating-1-new.png" "the new document and its floating windows were not drawn" \
+status_text() { [ "$(ink "$1" $status)" -gt 0 ]; }
+shoot_until_drawn "$shots/floating-1-new.png" "the new document and its floating windows were not drawn" status_text \
   "990,51=$navy" "900,51=$teal" "28,51=$teal" "700,589=$white" "700,603=$teal" "300,611=$navy"
-[ "$(ink "$shots/floating-1-new.png" $status)" -gt 0 ] || fail "the status bar shows no text"
+status_text "$shots/floating-1-new.png" || fail "the status bar shows no text"
 
 # Primers (tab 3), Control+R: the pairs listed from v 104, 14 pixels a
 # row (a selected row black from h 59), the first selected.
@@ -106,8 +107,9 @@ same_crop "$data" "$shots/floating-3-reference.png" "$shots/floating-6-enlarged.
 label_page() {
   local tab=$1 name=$2 crop=$3
   xdotool mousemove --window "$id" $((84 + 75 * tab)) 54 click 1
-  shoot_until "$shots/floating-$name.png" "the $name page was not drawn" "$((84 + 75 * tab)),62!$black"
-  [ "$(ink "$shots/floating-$name.png" "$crop")" -gt 0 ] || fail "the label's end is not drawn on $name ($crop)"
+  label_end() { [ "$(ink "$1" "$crop")" -gt 0 ]; }
+  shoot_until_drawn "$shots/floating-$name.png" "the $name page was not drawn" label_end "$((84 + 75 * tab)),62!$black"
+  label_end "$shots/floating-$name.png" || fail "the label's end is not drawn on $name ($crop)"
 }
 label_page 2 7-rxn-cond 2x16+305+224
 label_page 5 8-recipe 2x16+199+74

@@ -56,9 +56,10 @@ expect "$width x $height" "1016 x 711" "the frame's default size"
 # design's content at 40, 40, its status bar along v 538..553, its frame's
 # last row along v 557; below it the data window, its title bar from v 562.
 choose_menu_item 113 130 91 250 "Multiplex PCR"
-shoot_until "$shots/frame-1-multiplex.png" "the multiplex design was not drawn above its data window" \
+status_text() { [ "$(black_in "$1" 350x16+42+538)" -gt 0 ]; }
+shoot_until_drawn "$shots/frame-1-multiplex.png" "the multiplex design was not drawn above its data window" status_text \
   "200,545=$white" "700,545=$white" "200,557!$white" "200,565=$navy" "990,51=$navy"
-[ "$(black_in "$shots/frame-1-multiplex.png" 350x16+42+538)" -gt 0 ] || fail "the status bar's left half shows no text"
+status_text "$shots/frame-1-multiplex.png" || fail "the status bar's left half shows no text"
 
 # Control+N four times: DNA PCR designs, window n's content at 40 + 16 (n
 # - 1) both ways (its title bar lit along v 30 + 16 (n - 1) once it is in

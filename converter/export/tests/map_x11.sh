@@ -73,7 +73,10 @@ shoot_until "$shots/map-0-new.png" "the document's notebook was not drawn" \
   "$(tab_centre 4),$line_v=$black" "400,207=$white" "400,300=$white"
 
 xdotool mousemove --window "$id" "$(tab_centre 4)" $((top + 14)) click 1
-shoot_until "$shots/map-1-tab.png" "the Map page at 1 X was not drawn" \
+map_tab_shown() {
+  [ "$(pixel_at "$1" "$(tab_centre 4)" "$line_v")" != "$black" ] && [ "$(pixel_at "$1" "$(tab_centre 0)" "$line_v")" = "$black" ]
+}
+shoot_until_drawn "$shots/map-1-tab.png" "the Map page at 1 X was not drawn" map_tab_shown \
   "400,192=$black" "751,188=$black" "114,530=$white" "83,558=$black" "82,556=$white" \
   "400,207=$grey" "780,300=$grey" "${icons_up[@]}"
 convert "$shots/map-1-tab.png" -crop 110x26+50+541 +repage -filter point -resize 800% "$shots/map-1-zoom-strip.png"

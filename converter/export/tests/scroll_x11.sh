@@ -78,17 +78,19 @@ start=$shots/scroll-1-start.png
 
 xdotool mousemove --window "$id" 775 168 mousedown 1 mousemove --window "$id" 775 300 \
   mousemove --window "$id" 775 556 mouseup 1
-shoot_until "$shots/scroll-2-thumb-end.png" "the thumb was not dragged to the bar's end" \
+shoot_until_drawn "$shots/scroll-2-thumb-end.png" "the thumb was not dragged to the bar's end" last_line_shown \
   "$thumb_end=$black" "$thumb_top=$white"
 last_line_shown "$shots/scroll-2-thumb-end.png" || fail "the thumb at its end does not show the last line"
 
 xdotool key --window "$id" Home
-shoot_until "$shots/scroll-3-home.png" "Home did not show the first lines with the caret before base 1" \
-  "$thumb_top=$black" "58,148=$black"
+first_lines_shown() { same_crop "$editor" "$1" "$start"; }
+shoot_until_drawn "$shots/scroll-3-home.png" "Home did not show the first lines with the caret before base 1" \
+  first_lines_shown "$thumb_top=$black" "58,148=$black"
 same_crop "$editor" "$shots/scroll-3-home.png" "$start" || fail "Home does not show the first lines"
 
 xdotool key --window "$id" End
-shoot_until "$shots/scroll-4-end.png" "End did not bring the thumb to its end" "$thumb_end=$black"
+last_lines_again() { same_crop "$editor" "$1" "$shots/scroll-2-thumb-end.png"; }
+shoot_until_drawn "$shots/scroll-4-end.png" "End did not bring the thumb to its end" last_lines_again "$thumb_end=$black"
 same_crop "$editor" "$shots/scroll-4-end.png" "$shots/scroll-2-thumb-end.png" || fail "End does not show the last line"
 
 xdotool key --window "$id" Prior

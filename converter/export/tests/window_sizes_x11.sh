@@ -83,9 +83,10 @@ shoot_until "$shots/sizes-5-copy-grown.png" "the copied page did not grow with i
 
 # Then (its grow box now at 938..953 x 893..908) to 546, 501.
 xdotool mousemove --window "$id" 946 901 mousedown 1 mousemove --window "$id" 700 700 mousemove --window "$id" 546 501 mouseup 1
-shoot_until "$shots/sizes-6-copy-small.png" "the copy made smaller than its description did not keep its page's size" \
-  "554,300=$frame" "540,500=$grey" "545,300=$white" "945,500!$black"
-[ "$(black_in "$shots/sizes-6-copy-small.png" 42x12+512+88)" -gt 0 ] || fail "no \"Selection:\" cut by the copy's edge"
+selection_cut() { [ "$(black_in "$1" 42x12+512+88)" -gt 0 ]; }
+shoot_until_drawn "$shots/sizes-6-copy-small.png" "the copy made smaller than its description did not keep its page's size" \
+  selection_cut "554,300=$frame" "540,500=$grey" "545,300=$white" "945,500!$black"
+selection_cut "$shots/sizes-6-copy-small.png" || fail "no \"Selection:\" cut by the copy's edge"
 
 # And back (its grow box at 538..553 x 493..508) to 846, 941.
 xdotool mousemove --window "$id" 546 501 mousedown 1 mousemove --window "$id" 700 700 mousemove --window "$id" 846 941 mouseup 1
