@@ -356,14 +356,15 @@ shoot_until_check() {
 # of the picture changed.
 signature() { convert "$1" -crop "$2" -format %# info:; }
 
-# Photographs into FILE until every PROBE holds (as shoot_until) and the
-# crop CROP reads the same in two pictures half a second apart: what was
-# being drawn there is done. For at most 30 s.
-shoot_until_settled() {
+# Runs SHOOT (a command with its arguments that photographs into FILE until
+# its step shows) until the crop CROP of FILE reads the same in two of its
+# pictures half a second apart: what was being drawn there is done. For at
+# most 30 s.
+until_settled() {
   local file=$1 message=$2 crop=$3 last="" now end=$((SECONDS + 30))
   shift 3
   while [ $SECONDS -lt $end ]; do
-    shoot_until "$file" "$message" "$@"
+    "$@"
     now=$(signature "$file" "$crop")
     [ "$now" = "$last" ] && return 0
     last=$now
@@ -371,6 +372,9 @@ shoot_until_settled() {
   done
   fail "$message: the picture did not settle"
 }
+# Photographs into FILE until every PROBE holds (as shoot_until) and the
+# crop CROP reads the same in two pictures half a second apart.
+shoot_until_settled() { until_settled "$1" "$2" "$3" shoot_until "$1" "$2" "${@:4}"; }
 
 # Photographs into FILE until every PROBE holds (as shoot_until) and CHECK
 # (a function given the file) holds as well, for at most 30 s: the probes

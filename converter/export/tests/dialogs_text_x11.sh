@@ -130,15 +130,9 @@ shoot_until "$work/saved.png" "the names dialog did not close" "360,112!$navy"
 # as soon as the tenth row's name was drawn held a Mod Date not yet drawn.
 xdotool key --window "$id" ctrl+o
 ten_rows() { [ "$(pixel_at "$1" 300 50)" = "$navy" ] && [ "$(black_in "$1" 98x16+524+229)" -gt 0 ]; }
-list_crop=600x176+30+70
-end=$((SECONDS + 30))
-while :; do
-  shoot_until_check "$shots/dialogs-05-archive.png" "the archive's ten documents did not show" ten_rows
-  sleep 0.5
-  photograph "$work/archive-again.png" || true
-  [ -s "$work/archive-again.png" ] && same_crop $list_crop "$shots/dialogs-05-archive.png" "$work/archive-again.png" && break
-  [ $SECONDS -lt $end ] || fail "the archive's list did not settle"
-done
+shown="the archive's ten documents did not show"
+until_settled "$shots/dialogs-05-archive.png" "$shown" 600x176+30+70 \
+  shoot_until_check "$shots/dialogs-05-archive.png" "$shown" ten_rows
 ink_end_height() {
   convert "$1" -crop "$2" +repage -fill white +opaque "#000000" -trim +repage -gravity east -crop 4x100+0+0 \
     +repage -trim -format "%h" info:

@@ -136,9 +136,12 @@ shoot_until_cells() {
 # The two names stand in two rows above the first line's text, and each
 # line has its number in the box right of the text: the pictures are taken
 # until these are drawn too (for at most 30 s), then judged.
-names_and_numbers() {
-  [ "$(count_in "$1" 80 12 170 152 $blue)" -gt 0 ] && [ "$(count_in "$1" 80 12 170 166 $blue)" -gt 0 ] || return 1
-  for k in 1 2 3 4 5 6; do [ "$(count_in "$1" 56 14 444 "$(row_v $k)" $black)" -gt 0 ] || return 1; done
+names_or_numbers_missing() {
+  [ "$(count_in "$1" 80 12 170 152 $blue)" -gt 0 ] || { echo "no name in the upper row"; return; }
+  [ "$(count_in "$1" 80 12 170 166 $blue)" -gt 0 ] || { echo "no name in the lower row"; return; }
+  for k in 1 2 3 4 5 6; do
+    [ "$(count_in "$1" 56 14 444 "$(row_v $k)" $black)" -gt 0 ] || { echo "line $k has no number"; return; }
+  done
 }
 end=$((SECONDS + 30))
 while :; do
@@ -146,14 +149,11 @@ while :; do
     1,0,$black,some 2,19,$black,some 2,19,$green,none 2,20,$green,some 2,53,$green,some 3,0,$green,some \
     3,53,$green,some 4,0,$green,some 4,9,$green,some 4,11,$green,none 4,11,$black,some 2,10,$black,none \
     2,10,$green,none 3,33,$red,some 3,32,$red,none 3,53,$red,some 3,54,$red,none 6,53,$black,some
-  names_and_numbers "$shots/editor-blocks10.png" || [ $SECONDS -ge $end ] || { sleep 0.2; continue; }
-  break
+  missing=$(names_or_numbers_missing "$shots/editor-blocks10.png")
+  [ -n "$missing" ] && [ $SECONDS -lt $end ] || break
+  sleep 0.2
 done
-[ "$(count_in "$shots/editor-blocks10.png" 80 12 170 152 $blue)" -gt 0 ] || fail "no name in the upper row"
-[ "$(count_in "$shots/editor-blocks10.png" 80 12 170 166 $blue)" -gt 0 ] || fail "no name in the lower row"
-for k in 1 2 3 4 5 6; do
-  [ "$(count_in "$shots/editor-blocks10.png" 56 14 444 "$(row_v $k)" $black)" -gt 0 ] || fail "line $k has no number"
-done
+[ -z "$missing" ] || fail "$missing"
 
 # Blocks of 15 by script (50 bases a line stay), then the page is shown
 # again: another tab and back.

@@ -86,12 +86,12 @@ xdotool key --window "$id" Home
 first_lines_shown() { same_crop "$editor" "$1" "$start"; }
 shoot_until_drawn "$shots/scroll-3-home.png" "Home did not show the first lines with the caret before base 1" \
   first_lines_shown "$thumb_top=$black" "58,148=$black"
-same_crop "$editor" "$shots/scroll-3-home.png" "$start" || fail "Home does not show the first lines"
+first_lines_shown "$shots/scroll-3-home.png" || fail "Home does not show the first lines"
 
 xdotool key --window "$id" End
 last_lines_again() { same_crop "$editor" "$1" "$shots/scroll-2-thumb-end.png"; }
 shoot_until_drawn "$shots/scroll-4-end.png" "End did not bring the thumb to its end" last_lines_again "$thumb_end=$black"
-same_crop "$editor" "$shots/scroll-4-end.png" "$shots/scroll-2-thumb-end.png" || fail "End does not show the last line"
+last_lines_again "$shots/scroll-4-end.png" || fail "End does not show the last line"
 
 xdotool key --window "$id" Prior
 shoot_until_changed "$shots/scroll-5-page-up.png" "Page Up did not go back a page" "$editor" \
