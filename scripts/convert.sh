@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The main job: converts .ovx archive documents into XML through the
-# converter's automation server on the session bus.
+# The main job: converts .ovx export files (one design each, as File >
+# Export writes them) into XML through the converter's automation server on
+# the session bus. The program's archive (REZezazad.pcr) is refused with
+# result 2: export each design first.
 #
-#   scripts/convert.sh IN.ovx OUT.xml   converts one document
+#   scripts/convert.sh IN.ovx OUT.xml   converts one export file
 #   scripts/convert.sh                  converts every sample export the
 #                                       build makes into converted-samples/
 #

@@ -16,6 +16,7 @@
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -327,6 +328,13 @@ CNeoPersist* TOVDatabaseParent::GetNthDocument(int32_t n) {
 int32_t TOVDatabaseParent::CountDocuments() {
   FailNIL(fDatabase);
   return fDatabase->getObjectCount(kDocumentClassID, true);
+}
+
+int32_t TOVDatabaseParent::CountDesignRecords() {
+  FailNIL(fDatabase);
+  // Counts of a damaged class table never make a negative number.
+  return std::max(0, fDatabase->getObjectCount(kDocumentClassID, true) -
+                         fDatabase->getObjectCount(kDocumentClassID, false));
 }
 
 CNeoPersist* TOVDatabaseParent::FindDocument(NeoID id) {

@@ -181,6 +181,10 @@ class TOVDatabaseParent : public CNeoDocMA {
   // document (the caller takes no reference); nil when there is none.
   CNeoPersist* GetNthDocument(int32_t n);
   int32_t CountDocuments();
+  // The design document records of the file (the records of class 20's
+  // subclasses: a bare class-20 record holds no design), from the counts
+  // the database's class table keeps: no record is read.
+  int32_t CountDesignRecords();
   // The document record with that ID, with one reference for the caller;
   // nil when there is none.
   CNeoPersist* FindDocument(NeoID id);

@@ -9,7 +9,7 @@
 
 Str255 gExportFileName = {0};
 
-void TExportDocument::IExportDocument(TFile* file, bool hide) {
+void TExportDocument::IExportDocument(TFile* file, bool hide, bool oneDesign) {
   // A new file is said by the command that makes it, with the file it
   // met: no alert of its own, and the failure names the file's place.
   const bool newFile = !file;
@@ -23,6 +23,11 @@ void TExportDocument::IExportDocument(TFile* file, bool hide) {
     }
     if (hide) SetHidden();
     OpenDatabase(getDatabase(), !newFile);
+    // The class table's counts answer at once, where the verification
+    // reads every record of a large archive.
+    if (oneDesign) {
+      if (const int32_t designs = CountDesignRecords(); designs != 1) throw CDesignCountFailure(designs);
+    }
     VerifyAllRecords();
   } catch (const Failure& failure) {
     if (!newFile) throw;
@@ -30,9 +35,9 @@ void TExportDocument::IExportDocument(TFile* file, bool hide) {
   }
 }
 
-TExportDocument* TExportDocument::MakeExportDocument(TFile* file, bool hide) {
+TExportDocument* TExportDocument::MakeExportDocument(TFile* file, bool hide, bool oneDesign) {
   auto document = std::make_unique<TExportDocument>();
-  document->IExportDocument(file, hide);
+  document->IExportDocument(file, hide, oneDesign);
   return document.release();
 }
 

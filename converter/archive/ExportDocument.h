@@ -18,6 +18,18 @@ constexpr int16_t kExportPutFileDialog = 6143;
 // The name the next new export file takes (empty at start).
 extern Str255 gExportFileName;
 
+// An export file opened to read its one design that holds no design or
+// more than one (the program's archive, say), refused before any record of
+// it is read; the error is that of a refused file.
+class CDesignCountFailure : public Failure {
+ public:
+  explicit CDesignCountFailure(int32_t designs) : Failure(kRefusedArchiveErr, kNoMessage), fDesigns(designs) {}
+  int32_t GetDesignCount() const { return fDesigns; }
+
+ private:
+  int32_t fDesigns;
+};
+
 class TExportDocument : public TOVDatabaseParent {
   CL_DECLARE_CLASS(TExportDocument, TOVDatabaseParent)
 
@@ -32,10 +44,13 @@ class TExportDocument : public TOVDatabaseParent {
   // the database was given to the document, the database is closed
   // (nothing is committed), a new file is deleted and the failure raised;
   // a new file's failure comes as a CDatabaseFileFailure naming its place.
-  void IExportDocument(TFile* file, bool hide);
+  // With `oneDesign`, a file that does not hold exactly one design record
+  // (CountDesignRecords) fails with a CDesignCountFailure once it is open,
+  // before its records are verified.
+  void IExportDocument(TFile* file, bool hide, bool oneDesign = false);
   // A new export document initialised by IExportDocument; on failure the
   // document (and with it the file object) is freed and the failure raised.
-  static TExportDocument* MakeExportDocument(TFile* file, bool hide);
+  static TExportDocument* MakeExportDocument(TFile* file, bool hide, bool oneDesign = false);
 
   // Prompt "Export this document as:", dialog 6143, default name
   // gExportFileName.

@@ -114,6 +114,10 @@ const SeamReset kApplicationSeams(kDocumentSeams, [] {
   FailedStartProc() = nullptr;
 });
 
+// What the start was doing with the preference file when it failed.
+enum class PreferenceStep { kOpen, kMoveDamagedAside, kWrite };
+std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceStep step, int8_t permission);
+
 }  // namespace
 
 void SetHideMainWindowProc(std::function<void()> proc) { HideMainWindowProc() = std::move(proc); }
@@ -231,13 +235,24 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
   Step("OpenPreferenceFile", [this] {
     OpenPreferenceFile();
     if (!gPreferenceDocument) return;
-    int16_t saved = gPreferenceDocument->BeginResourceAccess();
-    Handle names = Get1Resource(FourCharCode("STR#"), kFindNamesListID);
-    if (names) ReleaseResource(names);
-    gPreferenceDocument->EndResourceAccess(saved);
-    // A file that is only read (a conversion's) is left as it is: the find
-    // dialog's lists matter only to the desktop program, which adds them.
-    if (!names && gPreferenceDocument->WritesToFile()) gPreferenceDocument->InstallFindLists();
+    // Said as the opening's failures are, with the file and why.
+    PreferenceStep step = PreferenceStep::kOpen;
+    try {
+      int16_t saved = gPreferenceDocument->BeginResourceAccess();
+      Handle names = Get1Resource(FourCharCode("STR#"), kFindNamesListID);
+      if (names) ReleaseResource(names);
+      gPreferenceDocument->EndResourceAccess(saved);
+      // A file that is only read (a conversion's) is left as it is: the
+      // find dialog's lists matter only to the desktop program, which adds
+      // them to a file a conversion made (a folder that may not be written
+      // refuses the file replaced whole).
+      step = PreferenceStep::kWrite;
+      if (!names && gPreferenceDocument->WritesToFile()) gPreferenceDocument->InstallFindLists();
+    } catch (const Failure& failure) {
+      if (TFile* file = gPreferenceDocument->GetFile())
+        fStartupFailure = PreferenceFileFailure(file->GetFileSpec(), failure.GetError(), step, fPreferencePermission);
+      throw;
+    }
   });
   Step("globals", [] {
     AEDisposeDesc(&gTargetAddress);
@@ -434,20 +449,38 @@ bool FileRefuses(const FSSpec& file, int8_t permission) {
 // by this start, which would have ended.
 constexpr const char* kHeldByAnotherCopy = "another copy of the program holds it, from another session or display";
 
-// What kept the preference file from opening, in words: the file, and
-// for the errors a folder or a disk gives, why (the error's number says
-// the rest). Permission denied names what refused: the file itself when
-// it may not be written, else its folder. A damaged file that could not be
-// moved aside (a rename, which only the folder may refuse) says so.
-std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSErr error, bool damagedNotMoved) {
-  std::string text = "the preference file " + file.path +
-                     (damagedNotMoved ? " is damaged and could not be moved aside" : " could not be opened");
+// The folder of a file, as its path names it.
+std::string FolderPath(const FSSpec& file) {
+  const size_t slash = file.path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : file.path.substr(0, std::max<size_t>(slash, 1));
+}
+
+// What kept the preference file from opening (or, once open, from taking
+// what the start adds to it), in words: the file, and for the errors a
+// folder or a disk gives, why (the error's number says the rest).
+// Permission denied names what refused: the file itself when it refuses
+// the access the start asked of it (`permission`: a conversion only reads
+// it), else its folder, which refused a file made or renamed in it (the
+// lock file beside the preference file, a new file, the file replaced
+// whole by a write). A damaged file that could not be moved aside (a
+// rename, which only the folder may refuse) says so.
+std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceStep step, int8_t permission) {
+  std::string text = "the preference file " + file.path;
+  switch (step) {
+    case PreferenceStep::kOpen: text += " could not be opened"; break;
+    case PreferenceStep::kMoveDamagedAside: text += " is damaged and could not be moved aside"; break;
+    case PreferenceStep::kWrite: text += " could not be written"; break;
+  }
+  const std::string folder = FolderPath(file);
   switch (error) {
-    case wPrErr: return text + ": its folder " + folder.path + " is read-only";
+    case wPrErr: return text + ": its folder " + folder + " is read-only";
     case permErr:
-      if (!damagedNotMoved && FileRefuses(file, fsWrPerm))
-        return text + ": the file may not be written (permission denied)";
-      return text + ": its folder " + folder.path + " may not be written (permission denied)";
+      if (step != PreferenceStep::kMoveDamagedAside) {
+        if (FileRefuses(file, fsRdPerm)) return text + ": the file may not be read (permission denied)";
+        if (permission != fsRdPerm && FileRefuses(file, fsWrPerm))
+          return text + ": the file may not be written (permission denied)";
+      }
+      return text + ": its folder " + folder + " may not be written (permission denied)";
     case dskFulErr: return text + ": the disk is full";
     case fBsyErr: return text + ": " + kHeldByAnotherCopy;
     default: return text;
@@ -459,9 +492,7 @@ std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSEr
 // rest). Permission denied names what refused: the file when it may not be
 // read or written, else its folder.
 std::string ArchiveFailure(const FSSpec& file, OSErr error) {
-  const size_t slash = file.path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : file.path.substr(0, std::max<size_t>(slash, 1));
+  const std::string folder = FolderPath(file);
   std::string text = "the archive " + file.path + " could not be opened";
   bool isFolder = false;
   if (FSpGetCatInfo(&file, &isFolder) == noErr && isFolder) return text + ": a folder stands in its place";
@@ -584,7 +615,9 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   } catch (const Failure& failure) {
     // Said in words, with the file and its folder (a read-only folder
     // refuses the lock file first).
-    fStartupFailure = PreferenceFileFailure(spec, folder, failure.GetError(), damaged && !moved);
+    fStartupFailure = PreferenceFileFailure(
+        spec, failure.GetError(), damaged && !moved ? PreferenceStep::kMoveDamagedAside : PreferenceStep::kOpen,
+        fPreferencePermission);
     throw;
   }
 }
@@ -603,7 +636,11 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
     bool exists = FSpExists(spec);
     if (exists) {
       int16_t ref = HOpenResFile(folder, name, fPreferencePermission);
-      if (ref == -1 && ResError() != noErr) {
+      if (ref == -1 && ResError() == permErr) {
+        // A file the user may not read is no damaged file: it stays, and
+        // the opening fails, naming it.
+        RaiseFailure(permErr);
+      } else if (ref == -1 && ResError() != noErr) {
         // Not a resource file: a new one is made.
         moveAside();
         exists = false;

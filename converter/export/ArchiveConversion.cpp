@@ -24,8 +24,10 @@ TFile* CArchiveConversionApplication::MakeExportFile(const FSSpec& spec) {
 }
 
 std::unique_ptr<CConvertibleDocument> CArchiveConversionApplication::OpenStoredDocument(TFile* file) {
-  // Frees the file object when it fails.
-  TExportDocument* database = TExportDocument::MakeExportDocument(file, true);
+  // Frees the file object when it fails. An export holds one design: a file
+  // of none or of several (the program's archive) is refused, whatever its
+  // kind or name.
+  TExportDocument* database = TExportDocument::MakeExportDocument(file, true, true);
   bool databaseGone = false;
   std::unique_ptr<CConvertibleDocument> typed;
   {

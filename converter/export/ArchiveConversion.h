@@ -2,7 +2,9 @@
 // over the export database document:
 //
 //   1 the export database document on the file, opened hidden (read-only,
-//     never written, no alert); every stored object is verified
+//     never written, no alert); a file that does not hold exactly one
+//     design record is refused (CDesignCountFailure); every stored object
+//     is verified
 //   2 its first row selected, and the kind code of that record read
 //   3 an empty document of that kind made by the application, which
 //   4 copies itself from the database document (MakeTypedDocument)

@@ -1,5 +1,6 @@
 #include "converter/export/Converter.h"
 
+#include "converter/archive/ExportDocument.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/export/XMLBuilder.h"
 #include "platform/classlib/base/Failure.h"
@@ -80,6 +81,14 @@ class SilentAlerts : public AlertPresenter {
   AlertPresenter* fPrevious;
 };
 
+// The message of result 2 for a file of `designs` design records, where an
+// export holds one.
+std::string DesignCountMessage(int32_t designs) {
+  return std::string(kConvertMessages[kArchiveNotAccepted]) + " It holds " +
+         (designs == 0 ? std::string("no design") : std::to_string(designs) + " designs") +
+         " (an export holds one): export the design to convert with File > Export.";
+}
+
 // Hands the converted document back to the application however the
 // conversion ends.
 class DocumentHolder {
@@ -119,26 +128,34 @@ CConversionApplication* SetConversionApplication(CConversionApplication* applica
 
 CConversionApplication* GetConversionApplication() { return gConversionApplication; }
 
-int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocument>& document) {
+int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocument>& document,
+                            std::string* message) {
   document.reset();
+  const auto answer = [message](int32_t result, std::string words = {}) {
+    if (message) *message = words.empty() ? kConvertMessages[result] : words;
+    return result;
+  };
   CConversionApplication* application = gConversionApplication;
-  if (!application) return kArchiveNotOpened;
+  if (!application) return answer(kArchiveNotOpened);
   // A failure in making the file object reaches the caller.
   std::unique_ptr<TFile> file(application->MakeExportFile(spec));
   // The converter only reads the input.
   try {
     application->CheckFileData(*file);
   } catch (const Failure&) {
-    return kArchiveNotAccepted;
+    return answer(kArchiveNotAccepted);
   }
   try {
     document = application->OpenStoredDocument(file.release());
+  } catch (const CDesignCountFailure& failure) {
+    // An archive of designs, or a file of none: not an export of one.
+    return answer(kArchiveNotAccepted, DesignCountMessage(failure.GetDesignCount()));
   } catch (const Failure&) {
-    return kArchiveNotOpened;
+    return answer(kArchiveNotOpened);
   } catch (const std::bad_alloc&) {
-    return kArchiveNotOpened;
+    return answer(kArchiveNotOpened);
   }
-  return document ? kArchiveOpened : kArchiveNotOpened;
+  return document ? kArchiveOpened : answer(kArchiveNotOpened);
 }
 
 OSErr CheckConversionOutput(const FSSpec& input, std::string_view outputPath) {
@@ -163,8 +180,12 @@ int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath
   if (!PathToFileSpec(inputPath, input)) return answer(kArchiveBadPath);
   if (OSErr err = CheckConversionOutput(input, outputPath)) return refuse(err);
   std::unique_ptr<CConvertibleDocument> opened;
-  const int32_t result = OpenArchiveDocument(input, opened);
-  if (result != kArchiveOpened) return answer(result);
+  std::string refused;
+  const int32_t result = OpenArchiveDocument(input, opened, &refused);
+  if (result != kArchiveOpened) {
+    CopyMessage(message, refused);
+    return result;
+  }
   DocumentHolder document(std::move(opened));
   // A conversion never uses a terminated library: with no Initialize in
   // force, it starts the library for itself.

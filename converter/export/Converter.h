@@ -4,7 +4,10 @@
 // ConvertFileToXML (input, output, message) answers:
 //   0  the XML file was written (the message is not touched)
 //   1  "Supplied file path is invalid."          empty path, no such file
-//   2  "Supplied file is not a valid OVX file."  the file is not accepted
+//   2  "Supplied file is not a valid OVX file."  the file is not accepted;
+//      one that holds no design or more than one (the program's archive)
+//      is followed by what it holds ("It holds 9 designs (an export holds
+//      one): export the design to convert with File > Export.")
 //   3  "Unknown error trying to open the file."  the document could not be
 //                                                opened or copied
 //   a negative file-system error: the output could not be written (no
@@ -83,9 +86,10 @@ CConversionApplication* GetConversionApplication();
 
 // Opens the file `spec` names (made by the caller from the input path, the
 // same FSSpec its output check compared): result 0 hands out the typed
-// document; 2 or 3 leave `document` empty. Without an application, step 4
-// cannot run: result 3.
-int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocument>& document);
+// document; 2 or 3 leave `document` empty and put the result's message in
+// `message` when given. Without an application, step 4 cannot run: result 3.
+int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocument>& document,
+                            std::string* message = nullptr);
 
 int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath, char* message);
 // The output check of a conversion: ResolveOutputFile's answer, or fBsyErr

@@ -5,7 +5,9 @@
 #   wrong arguments refused by the bus without harm;
 #   Initialize, Convert and Quit; each result equal to the one-process road
 #   (OVXToXML --convert), the XML byte for byte; codes and messages of the
-#   failed opens and of refused outputs (as the command line's); a link
+#   failed opens (the sample archive of nine designs refused with what it
+#   holds, an export copied without its extension converted) and of
+#   refused outputs (as the command line's); a link
 #   to nothing as the output; Visible read and written; the same Name and FullName for
 #   two clients; concurrent clients served one call at a time; a second
 #   start ends with 0 at once (its time is printed; the limit is generous
@@ -38,8 +40,11 @@ py() { "$python" "$client" "$@"; }
 
 mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-"$samples" "$work/samples" >/dev/null
+"$samples" "$work/samples" "$work/archive" >/dev/null
 printf 'not an archive at all, only text' >"$work/junk.ovx"
+# An export that lost its kind and extension in a copy.
+cp "$work/samples/1-dna-pcr.ovx" "$work/copied-export"
+archive_refused="Supplied file is not a valid OVX file. It holds 9 designs (an export holds one): export the design to convert with File > Export."
 
 "$program" &
 server=$!
@@ -73,7 +78,7 @@ expect "$(busctl --user get-property $NAME $OBJ $IFACE Application)" "o \"$OBJ\"
 expect "$(busctl --user call $NAME $OBJ $IFACE Initialize)" 'i 0' "Initialize over busctl"
 expect "$(gdbus call --session --dest $NAME --object-path $OBJ --method $IFACE.Initialize)" "(0,)" "Initialize over gdbus"
 converted=0
-for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
+for sample in "$work"/samples/* "$work/copied-export" "$work/archive/REZezazad.pcr" "$work/junk.ovx" "$work/missing.ovx"; do
   out=$work/bus-$(basename "$sample").xml ref=$work/ref-$(basename "$sample").xml
   set +e
   ref_message=$("$program" --convert "$sample" "$ref" 2>&1)
@@ -83,6 +88,7 @@ for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
   code=$(echo "$answer" | sed -E 's/^is (-?[0-9]+) .*/\1/')
   message=$(echo "$answer" | sed -E 's/^is -?[0-9]+ "(.*)"$/\1/')
   expect "$((code & 255))" "$ref_code" "code of $sample"
+  [ "$sample" != "$work/archive/REZezazad.pcr" ] || expect "$code $message" "2 $archive_refused" "the sample archive's answer"
   case "$code" in
     0) cmp -s "$out" "$ref" || fail "the XML of $sample differs from the one-process conversion"
        # Every sample is a design: its XML lists pairs with their positions, Tm and %GC.
@@ -90,7 +96,7 @@ for sample in "$work"/samples/* "$work/junk.ovx" "$work/missing.ovx"; do
          fail "the XML of $sample lists no pair with positions, Tm and %GC"
        converted=$((converted + 1)) ;;
     1) expect "$message" "Supplied file path is invalid." "message 1" ;;
-    2) expect "$message" "Supplied file is not a valid OVX file." "message 2" ;;
+    2) [ "$sample" = "$work/archive/REZezazad.pcr" ] || expect "$message" "Supplied file is not a valid OVX file." "message 2" ;;
     3) expect "$message" "Unknown error trying to open the file." "message 3" ;;
     *) fail "unexpected code $code for $sample" ;;
   esac
@@ -127,7 +133,7 @@ expect "$(py call Convert "$work/missing.ovx" "$work/x.xml")" "1 Supplied file p
 expect "$(py call Convert "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f1)" \
   "$(busctl --user call $NAME $OBJ $IFACE Convert ss "$work/junk.ovx" "$work/x.xml" | cut -d' ' -f2)" \
   "python and busctl agree on junk"
-expect "$converted" "$(ls "$work/samples" | wc -l)" "samples converted with result 0"
+expect "$converted" "$(($(ls "$work/samples" | wc -l) + 1))" "samples and the copied export converted with result 0"
 
 # Visible: 0 once an operation hid the frame, 1 (not -1) when shown.
 expect "$(busctl --user get-property $NAME $OBJ $IFACE Visible)" "b false" "Visible after an operation"

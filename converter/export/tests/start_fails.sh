@@ -16,11 +16,19 @@
 #     read-only converts, since a conversion only reads it (status 0, the
 #     XML of a conversion with the file writable, the file's bytes, its
 #     "DatabaseIsOpen" flag among them, its times and its folder as they
-#     were); a read-only folder without the file, and a damaged file that
-#     the read-only folder keeps from being moved aside, end the start with
-#     its code (-54: status 202) and say in the start's words which file
-#     and why. The desktop program still opens the file for writing: the
-#     read-only file ends its start with 1, naming the file.
+#     were), in a read-only folder too while its lock file is there; a
+#     file the user may not read (kept where it is, not taken for a
+#     damaged one), a read-only folder without the file, or without the
+#     lock file beside a read-only file (the folder refused the lock, not
+#     the file its reading), and a damaged file that the read-only folder
+#     keeps from being moved aside, end the start with its code (-54:
+#     status 202) and say in the start's words which file and why. The
+#     desktop program still opens the file for writing: the read-only file
+#     ends its start with 1, naming the file;
+#   - the desktop program, and scripts/convert.sh, which starts it, in a
+#     preference folder that only a conversion had used, made read-only:
+#     the program would add the find dialog's lists to the file, ends with 1
+#     and says the file could not be written, its folder being read-only.
 # Usage: start_fails.sh OVXToXML ovx_client.py convert.sh TMPDIR
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/e2e_kit.sh"
@@ -159,11 +167,25 @@ prefs_state() { sha256sum "$peer_prefs" | cut -d' ' -f1; stat -c '%y %z %a' "$pe
 convert_as_peer "$peer_home/writable.xml"
 expect "$code" 0 "the exit status of a conversion with the preference file writable"
 start_said="The converter could not start (error -54): the preference file $peer_prefs"
-for case in read-only-file read-only-folder damaged; do
+# The lock file goes in the last case.
+for case in read-only-file read-only-file-and-folder unreadable-file read-only-folder damaged \
+            read-only-file-and-folder-without-lock; do
   case $case in
     read-only-file)
       chmod 0444 "$peer_prefs"
       status=0 words="" ;;
+    read-only-file-and-folder)
+      chmod 0444 "$peer_prefs"
+      chmod 0555 "$peer_folder"
+      status=0 words="" ;;
+    unreadable-file)
+      chmod 0000 "$peer_prefs"
+      status=202 words="$start_said could not be opened: the file may not be read (permission denied)." ;;
+    read-only-file-and-folder-without-lock)
+      chmod 0444 "$peer_prefs"
+      rm "$peer_prefs.lock"
+      chmod 0555 "$peer_folder"
+      status=202 words="$start_said could not be opened: its folder $peer_folder may not be written (permission denied)." ;;
     read-only-folder)
       rm "$peer_prefs"
       chmod 0555 "$peer_folder"
@@ -199,6 +221,35 @@ expect "$said" "OVXToXML: could not start (error -54): the preference file $peer
   "what the desktop program said of a read-only preference file"
 chmod 0644 "$peer_prefs"
 echo "desktop program with a read-only preference file: ended with 1 and named the file"
+
+# A preference folder that only a conversion had used (its file without the
+# find dialog's lists), made read-only: the desktop program, and
+# scripts/convert.sh, which starts it, say which file and why.
+converted_home=$work/peer-converted
+mkdir -p "$converted_home"
+chown "$peer" "$converted_home"
+runuser -u "$peer" -- env -u XDG_CONFIG_HOME HOME="$converted_home" DBUS_SESSION_BUS_ADDRESS= \
+  timeout 60 "$program" --convert "$peer_input" "$converted_home/first.xml" || fail "the first conversion failed"
+converted_folder=$converted_home/.config/XMLToOVX
+converted_prefs="$converted_folder/XMLToOVX Preferences.ovp"
+chmod 0555 "$converted_folder"
+before=$(sha256sum "$converted_prefs" | cut -d' ' -f1)
+written="could not start (error -54): the preference file $converted_prefs could not be written: its folder $converted_folder may not be written (permission denied)"
+run_as_peer "$converted_home"
+expect "$code" 1 "the exit status of the desktop program in a read-only folder a conversion made"
+expect "$said" "OVXToXML: $written" "what the desktop program said in a read-only folder a conversion made"
+set +e
+runuser -u "$peer" -- env -u XDG_CONFIG_HOME HOME="$converted_home" DBUS_SESSION_BUS_ADDRESS= \
+  AMPLI_CONVERT_BUILT=1 AMPLI_BUILD="$build" timeout 120 "$convert" "$peer_input" "$converted_home/out.xml" \
+  >"$work/convert.out" 2>"$work/convert.err"
+code=$?
+set -e
+cat "$work/convert.err" >&2
+expect "$code" 1 "the exit status of convert.sh in a read-only folder a conversion made"
+grep -qxF "OVXToXML: $written" "$work/convert.err" || fail "convert.sh did not pass the converter's words on"
+expect "$(sha256sum "$converted_prefs" | cut -d' ' -f1)" "$before" "the bytes of the preference file a conversion made"
+chmod 0755 "$converted_folder"
+echo "desktop program and convert.sh in a read-only folder a conversion made: ended with 1 and named the file"
 
 # A relative HOME names no folder of its own: the account's home folder
 # holds the files, and standard error names the folder.

@@ -14,6 +14,10 @@
 # file that its read-only folder keeps from being moved aside; the alert
 # says the file is damaged and why it stayed (photographed), Return ends the
 # program with 1 and the same words on standard error, the file as it was.
+# Then, as that user, a preference folder that only a conversion had used
+# (its file lacks the find dialog's lists, which the desktop program adds),
+# made read-only: the alert names the file and why it could not be written
+# (photographed), and Return ends the program the same way.
 # Usage (under dbus-run-session):
 #   start_fails_x11.sh OVXToXML xframe scripts-folder TMPDIR [SHOTS-PREFIX]
 # Exit 77 (skipped) when Xvfb, xdotool, import or openbox is missing.
@@ -22,6 +26,7 @@ set -euo pipefail
 need_tools Xvfb xdotool import convert
 program=$1 xframe=$2
 start_work "$4" start-fails-x11
+build=$(cd "$(dirname "$program")/../.." && pwd)
 shots=${5:-$work/start-fails-x11}
 
 mkdir -p "$work/home"
@@ -124,4 +129,20 @@ press_last_key Return
 expect_failed_end
 chmod 0755 "$peer_folder"
 echo "start fails x11: the damaged preference file its read-only folder kept was said in the alert," \
+  "Return ended the program with 1 and the file was kept"
+
+# A preference folder that only a conversion had used, made read-only.
+rm -rf "$peer_home/.config"
+cp "$build/samples/1-dna-pcr.ovx" "$peer_home/input.ovx"
+chown "$peer" "$peer_home/input.ovx"
+runuser -u "$peer" -- env -u XDG_CONFIG_HOME -u DISPLAY HOME="$peer_home" DBUS_SESSION_BUS_ADDRESS= \
+  "$shipped" --convert "$peer_home/input.ovx" "$peer_home/input.xml" || fail "the first conversion failed"
+chmod 0555 "$peer_folder"
+before=$(sha256sum "$archive" | cut -d' ' -f1)
+said="OVXToXML: could not start (error -54): the preference file $archive could not be written: its folder $peer_folder may not be written (permission denied)"
+start_with_alert "$shots-converted-preferences.png"
+press_last_key Return
+expect_failed_end
+chmod 0755 "$peer_folder"
+echo "start fails x11: the preference file a conversion made, in a folder made read-only, was said in the alert," \
   "Return ended the program with 1 and the file was kept"

@@ -120,6 +120,47 @@ TEST_F(RealExportTest, EverySampleKindConverts) {
   }
 }
 
+// An export holds one design. A database file of several (the program's
+// archive, or an export file of several records) or of none (a bare
+// document record) is refused with result 2 and what it holds, whatever
+// its name: an export copied under a name without its extension converts
+// as the export does.
+TEST_F(RealExportTest, OnlyAFileOfOneDesignConverts) {
+  const std::string single = sample_exports::WriteSampleExport(dir.File("samples"), "one design", {kPCRDocDataID});
+  const std::string copied = dir.File("copied export");
+  std::filesystem::copy_file(single, copied);
+  const std::string refused = "Supplied file is not a valid OVX file. It holds ";
+  const std::string exportFirst = " (an export holds one): export the design to convert with File > Export.";
+  const struct {
+    std::string input;
+    int32_t code;
+    std::string message;
+  } cases[] = {
+      {single, 0, "untouched"},
+      {copied, 0, "untouched"},
+      {sample_exports::WriteSampleExport(dir.File("several"), "nine designs", sample_exports::SampleClasses()), 2,
+       refused + "9 designs" + exportFirst},
+      {sample_exports::WriteSampleExport(dir.File("several"), "no design", {kOVDocDataID}), 2,
+       refused + "no design" + exportFirst},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string bytes = ReadFile(c.input);
+    const std::string out = dir.File("out.xml");
+    char message[kConverterMessageSize] = "untouched";
+    EXPECT_EQ(ConvertFileToXML(c.input, out, message), c.code);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(ReadFile(c.input), bytes);
+    EXPECT_EQ(std::filesystem::exists(out), c.code == 0);
+    if (c.code == 0) {
+      const std::string xml = ReadFile(out);
+      ASSERT_EQ(ConvertFileToXML(single, out, message), 0);
+      EXPECT_EQ(xml, ReadFile(out));
+    }
+    std::filesystem::remove(out);
+  }
+}
+
 // A commit cut short leaves a complete journal beside the file and torn
 // bytes in it. The converter opens read-only: it converts the state before
 // that commit (the journal laid over the file) and changes neither file.
