@@ -433,15 +433,21 @@ bool FileRefuses(const FSSpec& file, int8_t permission) {
 // reach: a copy on this copy's session bus would have been brought forward
 // by this start, which would have ended.
 constexpr const char* kHeldByAnotherCopy = "another copy of the program holds it, from another session or display";
+// A write the file-size limit set for the program refused (EFBIG, said as
+// -36).
+constexpr const char* kPastSizeLimit = "the file would pass the file-size limit set for the program";
 
 // What kept the preference file from opening, in words: the file, and
 // for the errors a folder or a disk gives, why (the error's number says
 // the rest). Permission denied names what refused: the file itself when
 // it may not be written, else its folder. A damaged file that could not be
-// moved aside (a rename, which only the folder may refuse) says so.
-std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSErr error, bool damagedNotMoved) {
+// moved aside (a rename, which only the folder may refuse) says so. A write
+// the file-size limit refused is said as such.
+std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSErr error, bool damagedNotMoved,
+                                  bool sizeLimitRefused) {
   std::string text = "the preference file " + file.path +
                      (damagedNotMoved ? " is damaged and could not be moved aside" : " could not be opened");
+  if (error == ioErr && sizeLimitRefused) return text + ": " + kPastSizeLimit;
   switch (error) {
     case wPrErr: return text + ": its folder " + folder.path + " is read-only";
     case permErr:
@@ -455,16 +461,18 @@ std::string PreferenceFileFailure(const FSSpec& file, const FSSpec& folder, OSEr
 }
 
 // What kept the program's archive from opening, in words: the file, and
-// why as far as the file and the error tell (the error's number says the
-// rest). Permission denied names what refused: the file when it may not be
-// read or written, else its folder.
-std::string ArchiveFailure(const FSSpec& file, OSErr error) {
+// why as far as the file, the error and whether the file-size limit
+// refused a write on the way tell (the error's number says the rest).
+// Permission denied names what refused: the file when it may not be read
+// or written, else its folder.
+std::string ArchiveFailure(const FSSpec& file, OSErr error, bool sizeLimitRefused) {
   const size_t slash = file.path.rfind('/');
   const std::string folder =
       slash == std::string::npos ? std::string(".") : file.path.substr(0, std::max<size_t>(slash, 1));
   std::string text = "the archive " + file.path + " could not be opened";
   bool isFolder = false;
   if (FSpGetCatInfo(&file, &isFolder) == noErr && isFolder) return text + ": a folder stands in its place";
+  if (error == ioErr && sizeLimitRefused) return text + ": " + kPastSizeLimit;
   switch (error) {
     case opWrErr:
     case fBsyErr: return text + ": " + kHeldByAnotherCopy;
@@ -579,12 +587,14 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   FSSpec spec;
   FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec);
   bool damaged = false;
+  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
   try {
     OpenPreferenceFileAt(folder, name, spec, moved, damaged);
   } catch (const Failure& failure) {
     // Said in words, with the file and its folder (a read-only folder
     // refuses the lock file first).
-    fStartupFailure = PreferenceFileFailure(spec, folder, failure.GetError(), damaged && !moved);
+    fStartupFailure = PreferenceFileFailure(spec, folder, failure.GetError(), damaged && !moved,
+                                            FileSizeLimitRefusals() != sizeLimitRefusals);
     throw;
   }
 }
@@ -644,11 +654,13 @@ void TAmpliScribeApplication::OpenStartupDocuments() {
     // says what failed and where, and ends with a failed status.
     CObjectOwner<TNewDBDocumentCommand> archive(new TNewDBDocumentCommand);
     archive->ICommand(kNewArchiveCommand, this, false, false);
+    const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
     try {
       archive->DoIt();
     } catch (const Failure& failure) {
       const auto* file = dynamic_cast<const CDatabaseFileFailure*>(&failure);
-      fFailedStart.emplace(failure, file ? ArchiveFailure(file->GetFile(), failure.GetError())
+      const bool pastLimit = FileSizeLimitRefusals() != sizeLimitRefusals;
+      fFailedStart.emplace(failure, file ? ArchiveFailure(file->GetFile(), failure.GetError(), pastLimit)
                                          : std::string("the archive could not be opened"));
       SetDone(true);
       return;
