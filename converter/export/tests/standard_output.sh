@@ -142,14 +142,20 @@ set -e
 # A write that fails half-way (the file-size limit of 1 KiB, below the
 # XML's length; the program ignores the signal the limit sends, so that
 # the write fails): the error and its words, and the file as it was.
+# The conversions are written in a function: bash takes a `1<>` written
+# inside a command substitution for no redirection at all.
+convert_limited() {
+  ulimit -f 1
+  if [ "$1" = append ]; then
+    "$program" --convert "$input" /dev/stdout >>"$work/limited.out"
+  else
+    "$program" --convert "$input" /dev/stdout 1<>"$work/limited.out"
+  fi
+}
 for how in append read-write; do
   cp "$work/held" "$work/limited.out"
   set +e
-  if [ "$how" = append ]; then
-    message=$( (ulimit -f 1; "$program" --convert "$input" /dev/stdout >>"$work/limited.out") 2>&1)
-  else
-    message=$( (ulimit -f 1; "$program" --convert "$input" /dev/stdout 1<>"$work/limited.out") 2>&1)
-  fi
+  message=$( (convert_limited "$how") 2>&1)
   code=$?
   set -e
   [ "$code" = $(((-36) & 255)) ] || fail "the write past the limit ($how) ended with $code [$message]"
