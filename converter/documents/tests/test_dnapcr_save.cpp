@@ -491,10 +491,25 @@ TEST_F(DNAPCRSaveTest, AFailedSaveLeavesNothingOfItselfForTheNextSave) {
   }
   EXPECT_GE(failed, steps);
 
-  // The design kept open throughout saves into its record; the one that
-  // failed saves after all.
+  // The design kept open throughout, changed: Control+S into its record
+  // on a full disk leaves the record as the file holds it, and the design
+  // holding it; then it saves. The one that failed saves after all.
   const std::string bases = DesignTemplate(100100);
   kept->GetPCRResults()->SetSequenceText(bases.data(), 100100);
+  kept->Changed(kFeaturesChange, nullptr);
+  ClearRecordedAlerts();
+  {
+    FullDiskFrom fault;
+    fault.fFailFrom = 1;
+    pressSave(*kept, cSave);
+  }
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], fullDisk);
+  EXPECT_TRUE(kept->IsChanged());
+  ASSERT_NE(kept->GetStoredRecord(), nullptr);
+  EXPECT_EQ(kept->GetStoredRecord()->fID, keptID);
+  EXPECT_EQ(kept->GetStoredRecord()->GetLength(), 100000);
+  ClearRecordedAlerts();
   pressSave(*kept, cSave);
   auto failedBefore = NewScriptedDocument("s2", 400000);
   failedBefore->answers = {{"s2", "Bob"}};
