@@ -423,6 +423,12 @@ void TOVDatabaseDocument::ReleaseCurrentResults() {
   }
 }
 
+void TOVDatabaseDocument::LetGoOfRecords() {
+  TOVDatabaseParent::LetGoOfRecords();
+  ReleaseCurrentResults();
+  DropResultsIterator();
+}
+
 void TOVDatabaseDocument::DropResultsIterator() {
   delete fResultsIterator;
   fResultsIterator = nullptr;

@@ -204,6 +204,8 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   CResultsData* ResultsRow(int32_t row);
   void ReleaseCurrentResults();
   void DropResultsIterator();
+  // The held records and the iterators of both lists.
+  void LetGoOfRecords() override;
   // Opens an existing archive file (the file object is made for 9998).
   TFile* MakeArchiveFileFor(const FSSpec& spec);
   // The archive file of an earlier run: the preference file's alias, else

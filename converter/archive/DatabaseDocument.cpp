@@ -252,6 +252,30 @@ void TOVDatabaseParent::Abandon() {
   CNeoDocMA::Close();
 }
 
+void TOVDatabaseParent::RevertToCommitted() {
+  if (!fDatabase) return;
+  if (fDatabase->isOpen()) {
+    LetGoOfRecords();
+    // The close writes nothing of the failed change: a failed commit's
+    // bytes and records written ahead of it are dropped and the file rolled
+    // back. A close that fails after that has lost nothing the file held,
+    // and the opening below rolls back what a journal beside the file
+    // still names.
+    NeoQuietly([&] { fDatabase->close(false); });
+  }
+  FailOSErr(fDatabase->open(fHidden ? fsRdPerm : fsRdWrPerm));
+  ListChanged();
+}
+
+void TOVDatabaseParent::OpenAgainIfClosed() {
+  if (fDatabase && !fDatabase->isOpen()) RevertToCommitted();
+}
+
+void TOVDatabaseParent::LetGoOfRecords() {
+  ReleaseCurrentRecord();
+  DropDocumentIterator();
+}
+
 void TOVDatabaseParent::AbandonDatabase() {
   ReleaseCurrentRecord();
   DropDocumentIterator();
@@ -375,7 +399,15 @@ void TOVDatabaseParent::UpdateRecord(CNeoPersist* record) {
 }
 
 void TOVDatabaseParent::CommitChanges() {
+  CommitRecords();
+  ListChanged();
+}
+
+void TOVDatabaseParent::CommitRecords() {
   if (!fHidden) CommitDatabase(false);
+}
+
+void TOVDatabaseParent::ListChanged() {
   RebuildIterators();
   NotifyDependents(kDocumentListChanged);
 }

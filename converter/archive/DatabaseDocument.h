@@ -150,6 +150,21 @@ class TOVDatabaseParent : public CNeoDocMA {
   // does: a preference that cannot be written fails with the archive
   // closed and the document gone.
   void CloseAndFree() override;
+  // Puts the database back as its file holds it after a change that failed
+  // on the way (records added, rewritten or half written, a commit that
+  // failed): the records the document holds and its iterators go, the
+  // database is closed without a commit, which lets go of every object it
+  // had in memory and rolls back what the change left in the file, and
+  // opened again; the iterators are built again and the dependents told
+  // (2007). Nothing of the change is written by a later commit. A record
+  // that someone else holds is no longer the database's: its holder lets
+  // go of it first and finds the record of its ID again afterwards. Fails
+  // when the file cannot be opened again (the document then has no open
+  // database, until OpenAgainIfClosed).
+  void RevertToCommitted();
+  // Opens the database again, as RevertToCommitted does, when such an
+  // opening failed; nothing happens to an open one.
+  void OpenAgainIfClosed();
 
   virtual void RebuildIterators();
   // The select that orders the document iterator (nil here: each class's
@@ -199,7 +214,11 @@ class TOVDatabaseParent : public CNeoDocMA {
   // A stored record was changed (a re-save): its index entries follow its
   // current key values, and it is marked changed for the next commit.
   void UpdateRecord(CNeoPersist* record);
+  // Commits the database unless hidden (CommitRecords), then rebuilds the
+  // iterators and tells the dependents (2007) (ListChanged).
   void CommitChanges();
+  void CommitRecords();
+  void ListChanged();
   void SetHidden() { fHidden = 1; }
   bool IsHidden() const { return fHidden != 0; }
   // Checks every stored object of every class, then every registered class
@@ -223,6 +242,9 @@ class TOVDatabaseParent : public CNeoDocMA {
   void NotifyDependents(int32_t change);
   // Lets go of the held record.
   void ReleaseCurrentRecord();
+  // Lets go of every record the document holds and of its iterators
+  // (the held record and the document iterator here).
+  virtual void LetGoOfRecords();
   // After a failed initialisation: the held record and the iterator go and
   // an open database is closed without a commit (the preference flag, when
   // it was set, is cleared again).

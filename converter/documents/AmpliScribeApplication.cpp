@@ -116,7 +116,8 @@ const SeamReset kApplicationSeams(kDocumentSeams, [] {
 
 // What the start was doing with the preference file when it failed.
 enum class PreferenceStep { kOpen, kMoveDamagedAside, kWrite };
-std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceStep step, int8_t permission);
+std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceStep step, int8_t permission,
+                                  bool sizeLimitRefused);
 
 }  // namespace
 
@@ -237,6 +238,7 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
     if (!gPreferenceDocument) return;
     // Said as the opening's failures are, with the file and why.
     PreferenceStep step = PreferenceStep::kOpen;
+    const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
     try {
       int16_t saved = gPreferenceDocument->BeginResourceAccess();
       Handle names = Get1Resource(FourCharCode("STR#"), kFindNamesListID);
@@ -250,7 +252,8 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
       if (!names && gPreferenceDocument->WritesToFile()) gPreferenceDocument->InstallFindLists();
     } catch (const Failure& failure) {
       if (TFile* file = gPreferenceDocument->GetFile())
-        fStartupFailure = PreferenceFileFailure(file->GetFileSpec(), failure.GetError(), step, fPreferencePermission);
+        fStartupFailure = PreferenceFileFailure(file->GetFileSpec(), failure.GetError(), step, fPreferencePermission,
+                                                FileSizeLimitRefusals() != sizeLimitRefusals);
       throw;
     }
   });
@@ -448,6 +451,9 @@ bool FileRefuses(const FSSpec& file, int8_t permission) {
 // reach: a copy on this copy's session bus would have been brought forward
 // by this start, which would have ended.
 constexpr const char* kHeldByAnotherCopy = "another copy of the program holds it, from another session or display";
+// A write the file-size limit set for the program refused (EFBIG, said as
+// -36).
+constexpr const char* kPastSizeLimit = "the file would pass the file-size limit set for the program";
 
 // The folder of a file, as its path names it.
 std::string FolderPath(const FSSpec& file) {
@@ -463,8 +469,10 @@ std::string FolderPath(const FSSpec& file) {
 // it), else its folder, which refused a file made or renamed in it (the
 // lock file beside the preference file, a new file, the file replaced
 // whole by a write). A damaged file that could not be moved aside (a
-// rename, which only the folder may refuse) says so.
-std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceStep step, int8_t permission) {
+// rename, which only the folder may refuse) says so. A write the file-size
+// limit refused is said as such.
+std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceStep step, int8_t permission,
+                                  bool sizeLimitRefused) {
   std::string text = "the preference file " + file.path;
   switch (step) {
     case PreferenceStep::kOpen: text += " could not be opened"; break;
@@ -472,6 +480,7 @@ std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceSte
     case PreferenceStep::kWrite: text += " could not be written"; break;
   }
   const std::string folder = FolderPath(file);
+  if (error == ioErr && sizeLimitRefused) return text + ": " + kPastSizeLimit;
   switch (error) {
     case wPrErr: return text + ": its folder " + folder + " is read-only";
     case permErr:
@@ -488,14 +497,16 @@ std::string PreferenceFileFailure(const FSSpec& file, OSErr error, PreferenceSte
 }
 
 // What kept the program's archive from opening, in words: the file, and
-// why as far as the file and the error tell (the error's number says the
-// rest). Permission denied names what refused: the file when it may not be
-// read or written, else its folder.
-std::string ArchiveFailure(const FSSpec& file, OSErr error) {
+// why as far as the file, the error and whether the file-size limit
+// refused a write on the way tell (the error's number says the rest).
+// Permission denied names what refused: the file when it may not be read
+// or written, else its folder.
+std::string ArchiveFailure(const FSSpec& file, OSErr error, bool sizeLimitRefused) {
   const std::string folder = FolderPath(file);
   std::string text = "the archive " + file.path + " could not be opened";
   bool isFolder = false;
   if (FSpGetCatInfo(&file, &isFolder) == noErr && isFolder) return text + ": a folder stands in its place";
+  if (error == ioErr && sizeLimitRefused) return text + ": " + kPastSizeLimit;
   switch (error) {
     case opWrErr:
     case fBsyErr: return text + ": " + kHeldByAnotherCopy;
@@ -610,6 +621,7 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
   FSSpec spec;
   FSMakeFSSpec(folder.path + "/" + PStrToString(name), &spec);
   bool damaged = false;
+  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
   try {
     OpenPreferenceFileAt(folder, name, spec, moved, damaged);
   } catch (const Failure& failure) {
@@ -617,7 +629,7 @@ void TAmpliScribeApplication::OpenPreferenceFile(std::optional<std::pair<FSSpec,
     // refuses the lock file first).
     fStartupFailure = PreferenceFileFailure(
         spec, failure.GetError(), damaged && !moved ? PreferenceStep::kMoveDamagedAside : PreferenceStep::kOpen,
-        fPreferencePermission);
+        fPreferencePermission, FileSizeLimitRefusals() != sizeLimitRefusals);
     throw;
   }
 }
@@ -681,11 +693,13 @@ void TAmpliScribeApplication::OpenStartupDocuments() {
     // says what failed and where, and ends with a failed status.
     CObjectOwner<TNewDBDocumentCommand> archive(new TNewDBDocumentCommand);
     archive->ICommand(kNewArchiveCommand, this, false, false);
+    const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
     try {
       archive->DoIt();
     } catch (const Failure& failure) {
       const auto* file = dynamic_cast<const CDatabaseFileFailure*>(&failure);
-      fFailedStart.emplace(failure, file ? ArchiveFailure(file->GetFile(), failure.GetError())
+      const bool pastLimit = FileSizeLimitRefusals() != sizeLimitRefusals;
+      fFailedStart.emplace(failure, file ? ArchiveFailure(file->GetFile(), failure.GetError(), pastLimit)
                                          : std::string("the archive could not be opened"));
       SetDone(true);
       return;

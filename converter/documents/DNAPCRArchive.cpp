@@ -21,6 +21,7 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"
@@ -29,6 +30,7 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -266,6 +268,9 @@ bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
 
 bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   if (!gDatabaseDocument) return false;
+  // An archive that could not be opened again after an earlier failed save
+  // is opened now.
+  gDatabaseDocument->OpenAgainIfClosed();
   gDatabaseDocument->MakeDatabaseCurrent();
   Str255 name, user;
   GetExportName(name);
@@ -291,26 +296,78 @@ bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   }
   if (!ok) return false;
 
-  CPCRDocData* record = GetRecordFor(purpose);
-  record->SetIsNew(isNew);
-  if (isNew) {
-    record->SetDocumentName(name);
-    record->SetUserName(user);
-    Changed(kSelectedPairChange, this);
+  // A save that fails on the way leaves nothing of itself behind, in the
+  // archive's file or in memory, for a later save to store: the archive is
+  // put back as its file holds it and the document holds the record it
+  // held before. The failure then says why, and that the design is open.
+  const int32_t heldBefore = GetArchiveRecordID();
+  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
+  try {
+    CPCRDocData* record = GetRecordFor(purpose);
+    record->SetIsNew(isNew);
+    if (isNew) {
+      record->SetDocumentName(name);
+      record->SetUserName(user);
+      Changed(kSelectedPairChange, this);
+    }
+    WriteRecord(record);
+    if (isNew) {
+      gDatabaseDocument->AddRecord(record);
+      record->setDirty(kNeoChanged);
+    } else {
+      // A re-saved record: its index entries follow its new values.
+      gDatabaseDocument->UpdateRecord(record);
+    }
+    // The archive took a reference of its own when the record was added;
+    // the one the record was made with is the document's (fStoredRecord).
+    gDatabaseDocument->CommitRecords();
+  } catch (const Failure& failure) {
+    RevertFailedSave(heldBefore);
+    RaiseFailure(failure.GetError(),
+                 SaveFailureMessage(failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals));
   }
-  WriteRecord(record);
-  if (isNew) {
-    gDatabaseDocument->AddRecord(record);
-    record->setDirty(kNeoChanged);
-  } else {
-    // A re-saved record: its index entries follow its new values.
-    gDatabaseDocument->UpdateRecord(record);
-  }
-  // The archive took a reference of its own when the record was added; the
-  // one the record was made with is the document's (fStoredRecord).
-  gDatabaseDocument->CommitChanges();
+  // Committed: the design is saved, whatever showing the archive's new list
+  // meets.
   SetChangeCount(0);
+  gDatabaseDocument->ListChanged();
   return true;
+}
+
+void TDNAPCRDocument::RevertFailedSave(int32_t heldBefore) {
+  // Every design document that holds an archive record lets go of it while
+  // the archive is put back, and then holds the record of that ID as the
+  // file has it (this one the record it held before the save, or none).
+  struct Holder {
+    TDNAPCRDocument* document;
+    int32_t id;
+    bool named;  // the record named the document as open on it
+  };
+  std::vector<Holder> holders{{this, heldBefore, true}};
+  for (ArrayIndex i = 1; gApplication && i <= gApplication->GetDocumentCount(); ++i) {
+    auto* other = dynamic_cast<TDNAPCRDocument*>(gApplication->DocumentAt(i));
+    if (other && other != this && other->fStoredRecord)
+      holders.push_back({other, int32_t(other->fStoredRecord->fID), other->fStoredRecord->GetOpenDocument() == other});
+  }
+  for (const Holder& holder : holders) holder.document->ReleaseStoredRecord();
+  try {
+    gDatabaseDocument->RevertToCommitted();
+  } catch (const Failure&) {
+    // The file could not be opened again (the disk refuses even the
+    // rollback): the archive stays closed, its file rolled back when it is
+    // opened again by the next save, and the save's own failure is what is
+    // said. The documents hold no record meanwhile; a later save of one
+    // asks for its names.
+    return;
+  }
+  for (const Holder& holder : holders) {
+    if (!holder.id) continue;
+    CRecordRef<CNeoPersist> found(gDatabaseDocument->FindDocument(holder.id));
+    CPCRDocData* record = AsDesignRecord(found.Get());
+    if (!record) continue;
+    found.HandOn();
+    holder.document->AttachRecord(record, false);
+    if (!holder.named) record->SetOpenDocument(nullptr);
+  }
 }
 
 bool TDNAPCRDocument::AskArchiveNames(StringPtr documentName, StringPtr userName) {
@@ -361,6 +418,28 @@ void TDNAPCRDocument::DoExport() {
   }
 }
 
+int32_t TDNAPCRDocument::SaveFailureMessage(OSErr error, bool sizeLimitRefused) {
+  // The items of list kSaveFailureWordsID.
+  enum : int16_t {
+    kDiskFull = 1,
+    kReadOnlyDisk = 2,
+    kArchiveRefuses = 3,
+    kNoMemory = 4,
+    kSizeLimit = 5,
+    kNotWritten = 6,
+  };
+  int16_t item = kNotWritten;
+  switch (error) {
+    case dskFulErr: item = kDiskFull; break;
+    case wPrErr: item = kReadOnlyDisk; break;
+    case permErr: item = kArchiveRefuses; break;
+    case memFullErr: item = kNoMemory; break;
+    case ioErr: item = sizeLimitRefused ? kSizeLimit : kNotWritten; break;
+    default: break;
+  }
+  return (int32_t(kSaveFailureWordsID) << 16) | item;
+}
+
 namespace {
 
 // The words of the export's failure (list kExportFailureWordsID).
@@ -374,11 +453,13 @@ enum ExportFailureWords : int16_t {
   kNoMemoryWords = 7,
   kNotWrittenWords = 8,
   kEarlierKeptWords = 9,
+  kSizeLimitWords = 10,
 };
 
-// Why an export file could not be written, as far as the error and what
-// stands in the file's place tell (the error's number says the rest).
-ExportFailureWords ExportFailureWhy(const FSSpec& place, OSErr error) {
+// Why an export file could not be written, as far as the error, what
+// stands in the file's place and whether the file-size limit refused a
+// write on the way tell (the error's number says the rest).
+ExportFailureWords ExportFailureWhy(const FSSpec& place, OSErr error, bool sizeLimitRefused) {
   switch (error) {
     case dskFulErr: return kDiskFullWords;
     case wPrErr: return kReadOnlyFolderWords;
@@ -390,6 +471,7 @@ ExportFailureWords ExportFailureWhy(const FSSpec& place, OSErr error) {
     case fnfErr:
     case dirNFErr: return kNoFolderWords;
     case memFullErr: return kNoMemoryWords;
+    case ioErr: return sizeLimitRefused ? kSizeLimitWords : kNotWrittenWords;
     default: return kNotWrittenWords;
   }
 }
@@ -403,6 +485,7 @@ std::string ExportWords(ExportFailureWords item) {
 }  // namespace
 
 void TDNAPCRDocument::ExportFromMenu() {
+  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
   try {
     DoExport();
   } catch (const CDatabaseFileFailure& failure) {
@@ -410,7 +493,8 @@ void TDNAPCRDocument::ExportFromMenu() {
     // place, so a file standing there is the earlier export, as it was.
     const FSSpec& place = failure.GetFile();
     EnsureProgramResource(FourCharCode("STR#"), kExportFailureWordsID);
-    std::string why = ExportWords(ExportFailureWhy(place, failure.GetError()));
+    std::string why = ExportWords(
+        ExportFailureWhy(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals));
     if (FSpCheckRegularFile(&place) == noErr) why += " " + ExportWords(kEarlierKeptWords);
     Str255 file, number, words;
     PStrFromBytes(file, UTF8ToMacRoman(place.path));

@@ -44,3 +44,7 @@ constexpr int16_t kExportFailedAlert = 1040;
 // The words of that alert's ^2 (a 'STR#' list; resources/alerts.rtext
 // says what each item is for).
 constexpr int16_t kExportFailureWordsID = 1040;
+// The words of a save into the archive that failed (a 'STR#' list: the
+// message of the failure, TDNAPCRDocument::SaveFailureMessage;
+// resources/alerts.rtext says what each item is for).
+constexpr int16_t kSaveFailureWordsID = 1041;

@@ -129,6 +129,11 @@ void TOVDocument::CloseWindow(TWindow* window) {
   }
   FailNIL(window);
   window->Show(false, true);
+  // The member is still open, unstored: its window is not left hidden.
+  CUndoOnFailure showAgain([window] {
+    window->Show(true, true);
+    window->Select();
+  });
   fBatch->MemberWindowClosed(this);
 }
 

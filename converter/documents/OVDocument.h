@@ -105,8 +105,10 @@ class TOVDocument : public TDocument, public MOpenDocument {
   bool ChangeAltersContents(ChangeID change) const override;
   // A batch member's window is hidden, not closed, and the batch told
   // (change 2014): the document stays open inside the batch, and showing
-  // the member again shows the same window. Other documents' windows close
-  // as the class library closes them.
+  // the member again shows the same window. When the batch cannot store
+  // the member (its save failed), the window shows again and the failure
+  // goes on to be said. Other documents' windows close as the class
+  // library closes them.
   void CloseWindow(TWindow* window) override;
 
   // Hooks the kinds fill.

@@ -170,8 +170,13 @@ int32_t ConvertFileToXML(std::string_view inputPath, std::string_view outputPath
     CopyMessage(message, kConvertMessages[result]);
     return result;
   };
-  auto refuse = [message, outputPath](OSErr err) {
-    CopyMessage(message, OutputErrorMessage(outputPath, err));
+  // A write the file-size limit set for the program refused fails as any
+  // failed write (-36), and is said in its own words.
+  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
+  auto refuse = [message, outputPath, sizeLimitRefusals](OSErr err) {
+    const bool pastLimit = err == ioErr && FileSizeLimitRefusals() != sizeLimitRefusals;
+    CopyMessage(message, pastLimit ? std::string("the output would pass the file-size limit set for the program")
+                                   : OutputErrorMessage(outputPath, err));
     return int32_t(err);
   };
   // The output is judged before the input is opened: a node that is not a

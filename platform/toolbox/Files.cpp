@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -63,8 +64,16 @@ OpenFile* Lookup(int16_t refNum) {
   return &gFiles[size_t(idx)];
 }
 
+// Writes the file-size limit refused (FileSizeLimitRefusals).
+uint32_t gFileSizeLimitRefusals = 0;
+
 OSErr FromErrno(int e) {
   switch (e) {
+    case EFBIG:
+      // Said in its own words by whoever learns of it; the code stays that
+      // of a failed write.
+      ++gFileSizeLimitRefusals;
+      return ioErr;
     case ENOENT: return fnfErr;
     case ENOTDIR: return dirNFErr;
     case EEXIST: return dupFNErr;
@@ -767,9 +776,22 @@ bool IsLeftTemporary(int fd, const struct stat& st) {
   return ::time(nullptr) - st.st_mtime >= kStaleTemporarySeconds;
 }
 
+// Whether an entry of the folder is a file a writer kept beside one of
+// its temporary files, named after it: the temporary's name, '-', then
+// anything (a database's rollback journal, "<name>-journal"). It answers
+// the temporary's name, empty for any other entry.
+std::string TemporaryOfCompanion(const std::string& leaf) {
+  constexpr size_t length = sizeof kTemporaryPrefix - 1 + kTemporaryDigits + sizeof kTemporarySuffix - 1;
+  if (leaf.size() <= length + 1 || leaf[length] != '-') return std::string();
+  std::string temporary = leaf.substr(0, length);
+  return IsTemporaryFileName(temporary) ? temporary : std::string();
+}
+
 // Removes the temporary files in the folder that this layer made and no
 // process holds (IsLeftTemporary). A file is removed only while this
-// process holds its lock and the name still names it.
+// process holds its lock and the name still names it. The files its writer
+// kept beside it (TemporaryOfCompanion) go with it: they name a file that
+// is gone, and nothing else ever opens or removes them.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::map<std::string, std::chrono::steady_clock::time_point> lastSweep;
   const auto now = std::chrono::steady_clock::now();
@@ -784,8 +806,13 @@ void RemoveStaleTemporaries(const std::string& folder) {
     return;
   }
   std::vector<std::string> stale;
+  std::multimap<std::string, std::string> companions;  // by their temporary's name
   while (const dirent* entry = ::readdir(dir)) {
-    if (IsTemporaryFileName(entry->d_name)) stale.emplace_back(entry->d_name);
+    if (IsTemporaryFileName(entry->d_name)) {
+      stale.emplace_back(entry->d_name);
+    } else if (std::string temporary = TemporaryOfCompanion(entry->d_name); !temporary.empty()) {
+      companions.emplace(std::move(temporary), entry->d_name);
+    }
   }
   for (const std::string& leaf : stale) {
     const int fd = ::openat(dirFd, leaf.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
@@ -795,6 +822,14 @@ void RemoveStaleTemporaries(const std::string& folder) {
         ::fstatat(dirFd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino) {
       ::unlinkat(dirFd, leaf.c_str(), 0);
+      // Only regular files of this user, never what a link leads to.
+      auto [first, last] = companions.equal_range(leaf);
+      for (auto it = first; it != last; ++it) {
+        struct stat companion;
+        if (::fstatat(dirFd, it->second.c_str(), &companion, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(companion.st_mode) && companion.st_uid == ::geteuid())
+          ::unlinkat(dirFd, it->second.c_str(), 0);
+      }
     }
     ::close(fd);
   }
@@ -939,6 +974,10 @@ OSErr FSpFindProcessDescriptor(const FSSpec* spec, int* descriptor) {
   }
   return ioErr;  // a loop of links
 }
+
+void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+uint32_t FileSizeLimitRefusals() { return gFileSizeLimitRefusals; }
 
 void HoldClosedStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

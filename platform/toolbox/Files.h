@@ -168,6 +168,18 @@ OSErr FSpFindProcessDescriptor(const FSSpec* spec, int* descriptor);
 // archive, a lock file). A held descriptor still counts as not open
 // (FSIsDescriptorOpen). The program's entry calls it first.
 void HoldClosedStandardDescriptors();
+// Ignores the signal (SIGXFSZ) with which the system ends a process whose
+// write would pass the file-size limit set for it (ulimit -f, RLIMIT_FSIZE):
+// such a write then fails as any failed write does, and is said where it
+// happens. A program started from this one still gets every signal at its
+// default (SpawnProgram). The program's entry calls it first.
+void IgnoreFileSizeLimitSignal();
+// How many writes, and lengthenings of files, the file-size limit set for
+// the program refused (EFBIG) so far. The calls answer such a refusal with
+// ioErr (-36), as any write that fails; a caller that compares the count
+// before and after an operation learns that the operation's -36 came from
+// the limit.
+uint32_t FileSizeLimitRefusals();
 // Whether a descriptor of this process is open (and not merely held by
 // HoldClosedStandardDescriptors).
 bool FSIsDescriptorOpen(int descriptor);

@@ -12,6 +12,8 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
+#include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/app/NeoApp.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -227,23 +229,33 @@ TEST_F(DNAPCRArchiveTest, FileExportReplacesTheEarlierExportAndAFailureKeepsItAn
 
 // An export that fails with no earlier export in its place says why
 // without claiming one is kept: a full disk leaves nothing in the folder,
-// and a folder standing at the file's name stays a folder.
+// a folder standing at the file's name stays a folder, and memory that
+// runs out (the heap refuses an allocation of the export) says that the
+// design is still open and leaves the object cache as it was.
 TEST_F(DNAPCRArchiveTest, AFailedExportWithoutAnEarlierFileSaysWhyAndLeavesTheFolderAsItWas) {
   std::unique_ptr<TDNAPCRDocument> original(DocumentWithPairs(300, {{10, 29, 200, 219, true}}, 1));
   const std::string path = exportPath("three");
   struct Case {
     bool folderInPlace;
+    int refusedAllocation;  // 0: none refused
     std::string number, words;
-  } cases[] = {{false, "-34", "The disk is full."}, {true, "-1302", "A folder stands in its place."}};
+  } cases[] = {{false, 0, "-34", "The disk is full."},
+               {false, 1, "-108", "There was not enough memory. The design is still open as it was."},
+               {false, 3, "-108", "There was not enough memory. The design is still open as it was."},
+               {true, 0, "-1302", "A folder stands in its place."}};
   for (const Case& c : cases) {
     ClearRecordedAlerts();
     if (c.folderInPlace) std::filesystem::create_directory(path);
     const std::vector<std::string> folder = FolderNames(host.fFolder);
+    const int32_t cacheBefore = CNeoCache::FCacheUsed;
     {
       FullDiskFrom fault;
-      fault.fFailFrom = c.folderInPlace ? 0 : 1;
+      fault.fFailFrom = c.folderInPlace || c.refusedAllocation ? 0 : 1;
+      SetAllocationFailureCountdown(c.refusedAllocation);
       EXPECT_NO_THROW(original->DoMenuCommand(kExportCommand)) << c.words;
+      SetAllocationFailureCountdown(0);
     }
+    EXPECT_EQ(CNeoCache::FCacheUsed, cacheBefore) << c.words;
     EXPECT_EQ(FolderNames(host.fFolder), folder) << c.words;
     EXPECT_EQ(std::filesystem::is_directory(path), c.folderInPlace) << c.words;
     ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.words;

@@ -12,10 +12,15 @@
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Memory.h"
 #include "platform/toolbox/tests/TempDir.h"
+#include "converter/documents/ProgramResources.h"
+#include "converter/objectdb/NeoCache.h"
+#include "converter/objectdb/tests/NeoTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -40,12 +45,12 @@ class TScriptedDocument : public TDNAPCRDocument {
   std::vector<std::string> shown;
 };
 
-std::unique_ptr<TScriptedDocument> NewScriptedDocument(const std::string& sequenceName) {
+std::unique_ptr<TScriptedDocument> NewScriptedDocument(const std::string& sequenceName, int32_t length = 200) {
   auto document = std::make_unique<TScriptedDocument>();
   document->IDNAPCRDocument();
   CPCRResults& results = *document->GetPCRResults();
-  const std::string bases = DesignTemplate(200);
-  results.SetSequenceText(bases.data(), 200);
+  const std::string bases = DesignTemplate(length);
+  results.SetSequenceText(bases.data(), length);
   Str255 name;
   PStrFromBytes(name, sequenceName);
   results.SetFileName(name);
@@ -74,6 +79,34 @@ class DNAPCRSaveTest : public ::testing::Test {
       archive->GetRowDocumentName(row, name);
       names.push_back(PStrToString(name));
     }
+    return names;
+  }
+
+  // Control+S (30) or Save As (32) as the program's loop runs it: the
+  // document's command, and a failure said in the application's error
+  // alert.
+  void pressSave(TDNAPCRDocument& document, int32_t command) {
+    try {
+      document.DoMenuCommand(command);
+    } catch (const Failure& failure) {
+      app.ShowError(failure.GetError(), failure.GetMessage());
+    }
+  }
+  // The document names of the archive's file, sorted, as a reader that
+  // opens the file afresh lists them.
+  std::vector<std::string> namesInFile() {
+    const std::string path = archive->GetArchiveSpec().path;
+    std::unique_ptr<TExportDocument> reader(
+        TExportDocument::MakeExportDocument(MakeFileFor(path, kArchiveFileType), true));
+    std::vector<std::string> names;
+    Str255 name;
+    for (int32_t row = 1; row <= reader->CountDocuments(); ++row) {
+      static_cast<COVDocData*>(reader->GetNthDocument(row))->GetDocumentName(name);
+      names.push_back(PStrToString(name));
+    }
+    reader->Close();
+    archive->MakeDatabaseCurrent();
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -351,6 +384,197 @@ TEST_F(DNAPCRSaveTest, AReopenedDesignKeepsItsSearchParametersButNotItsReactionV
   EXPECT_EQ(reopened.GetMgConcentration(), defaults.GetMgConcentration());
   EXPECT_EQ(opened->GetTemplateKindItem(), 1);
   EXPECT_EQ(opened->GetBufferPresetItem(), -1);
+}
+
+// A save into the archive that fails on the way, as Control+S meets it: a
+// full disk, a write that fails at any one step of the save, and an
+// allocation the heap refuses. The failure is said in words; the archive's
+// file stays byte for byte as it was and the archive lists what it listed;
+// the design stays open as it was, changed and holding no record; a design
+// opened from the archive meanwhile keeps its record; and the next save, of
+// another design, stores that design alone, the file read afresh listing
+// it. Then the design that failed is saved after all.
+TEST_F(DNAPCRSaveTest, AFailedSaveLeavesNothingOfItselfForTheNextSave) {
+  RegisterProgramResources();
+  auto kept = NewScriptedDocument("s1", 100000);
+  kept->answers = {{"s1", "Bob"}};
+  pressSave(*kept, cSaveAs);
+  ASSERT_EQ(storedNames(), std::vector<std::string>{"s1"});
+  const std::string path = archive->GetArchiveSpec().path;
+  const NeoID keptID = kept->GetStoredRecord()->fID;
+
+  // The writes, flushes and files made of one save, counted.
+  int steps = 0;
+  {
+    auto counted = NewScriptedDocument("counted", 400000);
+    counted->answers = {{"counted", "Bob"}};
+    FullDiskFrom count;
+    pressSave(*counted, cSaveAs);
+    steps = count.fSteps;
+  }
+  ASSERT_GT(steps, 3);
+  ASSERT_TRUE(GetRecordedAlerts().empty());
+  std::vector<std::string> listed{"counted", "s1"};
+
+  struct Case {
+    std::string what;
+    int failFrom;  // the first failing step of the disk; 0: the save's first allocation is refused
+    bool once;     // that step alone fails
+    std::string words;
+  };
+  const std::string fullDisk =
+      "The design was not saved: the disk is full. It is still open as it was, and the archive is as before.";
+  const std::string noMemory =
+      "The design was not saved: there was not enough memory. It is still open as it was, and the archive is as "
+      "before.";
+  // A full disk refuses the save's first write (its journal) and every
+  // later one; a failing write at any one step of the save lets the file
+  // be rolled back.
+  std::vector<Case> cases{{"a full disk", 1, false, fullDisk}};
+  for (int at = 1; at <= steps; ++at)
+    cases.push_back({"a failing write at step " + std::to_string(at), at, true, fullDisk});
+  cases.push_back({"a refused allocation", 0, false, noMemory});
+  int failed = 0;
+  auto list = [&](const std::string& name) {
+    listed.push_back(name);
+    std::sort(listed.begin(), listed.end());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+    const int32_t cacheBefore = CNeoCache::FCacheUsed;
+    auto failing = NewScriptedDocument("s2", 400000);
+    failing->answers = {{"s2 " + c.what, "Bob"}};
+    failing->Changed(kFeaturesChange, nullptr);
+    ClearRecordedAlerts();
+    {
+      FullDiskFrom fault;
+      fault.fFailFrom = c.failFrom;
+      fault.fOnce = c.once;
+      if (!c.failFrom) SetAllocationFailureCountdown(1);
+      pressSave(*failing, cSaveAs);
+      SetAllocationFailureCountdown(0);
+    }
+    if (GetRecordedAlerts().empty()) {
+      // This save had fewer steps than the one counted: it is whole.
+      ASSERT_NE(c.failFrom, 0);
+      list("s2 " + c.what);
+      EXPECT_EQ(namesInFile(), listed);
+      continue;
+    }
+    ++failed;
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kErrorAlertID);
+    EXPECT_EQ(alert.params[0], c.failFrom ? "-34" : "-108");
+    EXPECT_EQ(alert.params[1], c.words);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_LE(CNeoCache::FCacheUsed, cacheBefore);
+    EXPECT_EQ(storedNames(), listed);
+    EXPECT_EQ(failing->GetStoredRecord(), nullptr);
+    EXPECT_TRUE(failing->IsChanged());
+    EXPECT_EQ(failing->GetPCRResults()->GetLength(), 400000);
+    ASSERT_NE(kept->GetStoredRecord(), nullptr);
+    EXPECT_EQ(kept->GetStoredRecord()->fID, keptID);
+    EXPECT_EQ(kept->GetStoredRecord()->GetOpenDocument(), static_cast<MOpenDocument*>(kept.get()));
+
+    // The next save, of another design, stores that design alone.
+    auto next = NewScriptedDocument("s3", 50000);
+    next->answers = {{"s3 after " + c.what, "Bob"}};
+    ClearRecordedAlerts();
+    pressSave(*next, cSaveAs);
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    list("s3 after " + c.what);
+    EXPECT_EQ(storedNames(), listed);
+    EXPECT_EQ(namesInFile(), listed);
+  }
+  EXPECT_GE(failed, steps);
+
+  // The design kept open throughout, changed: Control+S into its record
+  // on a full disk leaves the record as the file holds it, and the design
+  // holding it; then it saves. The one that failed saves after all.
+  const std::string bases = DesignTemplate(100100);
+  kept->GetPCRResults()->SetSequenceText(bases.data(), 100100);
+  kept->Changed(kFeaturesChange, nullptr);
+  ClearRecordedAlerts();
+  {
+    FullDiskFrom fault;
+    fault.fFailFrom = 1;
+    pressSave(*kept, cSave);
+  }
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], fullDisk);
+  EXPECT_TRUE(kept->IsChanged());
+  ASSERT_NE(kept->GetStoredRecord(), nullptr);
+  EXPECT_EQ(kept->GetStoredRecord()->fID, keptID);
+  EXPECT_EQ(kept->GetStoredRecord()->GetLength(), 100000);
+  ClearRecordedAlerts();
+  pressSave(*kept, cSave);
+  auto failedBefore = NewScriptedDocument("s2", 400000);
+  failedBefore->answers = {{"s2", "Bob"}};
+  pressSave(*failedBefore, cSaveAs);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  list("s2");
+  EXPECT_EQ(namesInFile(), listed);
+  auto* reread = dynamic_cast<CPCRDocData*>(archive->FindDocument(keptID));
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->GetLength(), 100100);
+  reread->decRefCnt();
+
+  // A disk that refuses the save's last step and then the rollback too:
+  // the archive cannot be opened again at once. The failure is said all
+  // the same, and once the disk takes writes again the next save opens
+  // the archive, rolled back, and stores its own design alone.
+  auto refused = NewScriptedDocument("s4", 400000);
+  refused->answers = {{"s4", "Bob"}};
+  ClearRecordedAlerts();
+  {
+    FullDiskFrom fault;
+    fault.fFailFrom = steps;
+    pressSave(*refused, cSaveAs);
+  }
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], fullDisk);
+  auto after = NewScriptedDocument("s5", 50000);
+  after->answers = {{"s5", "Bob"}};
+  ClearRecordedAlerts();
+  pressSave(*after, cSaveAs);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  list("s5");
+  EXPECT_EQ(storedNames(), listed);
+  EXPECT_EQ(namesInFile(), listed);
+}
+
+// The first save into a new archive of a design whose sequence passes the
+// object cache's budget runs out of memory (-108), said in words. The
+// design that failed holds nothing of the save, in memory or in the
+// cache: the next save, of a smaller design, works and stores that design
+// alone.
+TEST_F(DNAPCRSaveTest, ASaveThatRanOutOfMemoryLeavesTheCacheForTheNextSave) {
+  RegisterProgramResources();
+  const int32_t budget = CNeoCache::FCacheSize;
+  CNeoCache::FCacheSize = 512 * 1024;
+  CScopeExit restore([budget] { CNeoCache::FCacheSize = budget; });
+  const int32_t cacheBefore = CNeoCache::FCacheUsed;
+  auto large = NewScriptedDocument("large", 1000000);
+  large->answers = {{"large", "Bob"}};
+  pressSave(*large, cSaveAs);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-108");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1],
+            "The design was not saved: there was not enough memory. It is still open as it was, and the archive is "
+            "as before.");
+  EXPECT_EQ(large->GetStoredRecord(), nullptr);
+  EXPECT_LE(CNeoCache::FCacheUsed, cacheBefore);
+
+  auto smaller = NewScriptedDocument("smaller", 100000);
+  smaller->answers = {{"smaller", "Bob"}};
+  ClearRecordedAlerts();
+  pressSave(*smaller, cSaveAs);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"smaller"});
+  EXPECT_EQ(namesInFile(), std::vector<std::string>{"smaller"});
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
   // /dev/null, so that no file the program opens takes its number and
   // receives what was meant for it; /dev/stdout then names no output.
   HoldClosedStandardDescriptors();
+  // A write past the file-size limit set for the program fails and is said
+  // where it happens (an export's alert, a save's, a start's, a
+  // conversion's words), instead of ending the program with its unsaved
+  // designs.
+  IgnoreFileSizeLimitSignal();
   if (argc >= 2 && std::string_view(argv[1]) == "--convert") {
     if (argc != 4) {
       std::fprintf(stderr, "usage: %s --convert IN.ovx OUT.xml\n", argv[0]);

@@ -11,9 +11,11 @@
 #   and the program's own --convert of it gives the bases of that moment
 #   (40, 50, 60), nothing else being left in the folder.
 # - A fourth export, after 10 more bases, fails: the program's file size
-#   limit is lowered (prlimit, SIGXFSZ ignored as the program was started)
-#   below the export's size. The error alert names the file and says that
-#   the earlier export is kept (photographed, its default button's heavy
+#   limit is lowered (prlimit) below the export's size. The program,
+#   started as a person starts it, ignores the signal with which the system
+#   would end it (SIGXFSZ): the write fails instead. The error alert names
+#   the file, says that it would pass the file-size limit and that the
+#   earlier export is kept (photographed, its default button's heavy
 #   outline probed at the alert's place); the file's bytes and time are
 #   those of the third export, and --convert still gives its 60 bases.
 #   Return answers the alert.
@@ -22,8 +24,9 @@
 # The pictures, made with ImageMagick's import of the frame, were looked
 # at: the design "cloned gene" with its 40, 50, 60 and 70 bases and no
 # alert after each export; the failed export's alert with the file's whole
-# path, (-36), "The file could not be written." and "The earlier export of
-# that name is kept as it was."; the page again once Return answered it.
+# path, (-36), "The file would pass the file-size limit set for the
+# program." and "The earlier export of that name is kept as it was."; the
+# page again once Return answered it.
 # Usage (under dbus-run-session):
 #   export_replace_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots export-replace-*.png stay in SCREENSHOT-FOLDER (the
@@ -42,9 +45,6 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 folder=$XDG_CONFIG_HOME/XMLToOVX
 exported="$folder/cloned gene Primers.ovx"
 
-# A write past the file size limit fails with EFBIG instead of ending the
-# program: the program inherits SIGXFSZ ignored.
-trap '' XFSZ
 start_private_xvfb "$work"
 start_window_manager
 start_program_shown "$program" "$xframe" "$scripts"

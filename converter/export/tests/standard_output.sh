@@ -15,7 +15,8 @@
 #               that leads nowhere, in words that say standard output is
 #               not open (not a missing folder's)
 #   a write that fails (the file-size limit, ulimit -f, reached half-way):
-#               the error, and FILE holds what it held before
+#               the error (-36) in words that name the limit, and FILE
+#               holds what it held before
 #   FILE being the input: refused (-47), the input as it was
 #   over the bus: the server's standard output appending to a file takes
 #               the XML after what the file held; on a pipe it is refused
@@ -139,20 +140,27 @@ set -e
   fail "standard output closed said [$message]"
 
 # A write that fails half-way (the file-size limit of 1 KiB, below the
-# XML's length; the signal the limit sends is ignored, so that the write
-# fails with an error): the error, and the file as it was.
+# XML's length; the program ignores the signal the limit sends, so that
+# the write fails): the error and its words, and the file as it was.
+# The conversions are written in a function: bash takes a `1<>` written
+# inside a command substitution for no redirection at all.
+convert_limited() {
+  ulimit -f 1
+  if [ "$1" = append ]; then
+    "$program" --convert "$input" /dev/stdout >>"$work/limited.out"
+  else
+    "$program" --convert "$input" /dev/stdout 1<>"$work/limited.out"
+  fi
+}
 for how in append read-write; do
   cp "$work/held" "$work/limited.out"
   set +e
-  if [ "$how" = append ]; then
-    message=$( (ulimit -f 1; trap '' XFSZ; "$program" --convert "$input" /dev/stdout >>"$work/limited.out") 2>&1)
-  else
-    message=$( (ulimit -f 1; trap '' XFSZ; "$program" --convert "$input" /dev/stdout 1<>"$work/limited.out") 2>&1)
-  fi
+  message=$( (convert_limited "$how") 2>&1)
   code=$?
   set -e
-  [ "$code" != 0 ] || fail "the write past the limit ($how) ended with 0"
-  case $message in "Conversion failed with error -"*) ;; *) fail "the failed write ($how) said [$message]" ;; esac
+  [ "$code" = $(((-36) & 255)) ] || fail "the write past the limit ($how) ended with $code [$message]"
+  [ "$message" = "Conversion failed with error -36: the output would pass the file-size limit set for the program." ] ||
+    fail "the failed write ($how) said [$message]"
   same "$work/limited.out" "$work/held" "the failed write ($how) did not keep what the file held"
 done
 

@@ -2,6 +2,10 @@
 # Starts that cannot serve, without a display: each ends with 1 after a
 # line on standard error that says what failed and where, and leaves the
 # archive byte for byte as it was.
+#   - under a file-size limit (ulimit -f 0) in a new folder: the preference
+#     file cannot be written, said so; under a limit below its archive the
+#     program serves (the archive's backup fails and is let go, nothing of
+#     it left) and keeps the archive as it was;
 #   - two copies with one HOME on two session buses (a desktop's program and
 #     scripts/convert.sh under its own bus, or two logins): the second
 #     cannot reach the first, finds the archive held and says so, and
@@ -95,6 +99,43 @@ wait_for_end "$server" 20 "the first copy still runs 20 s after Quit"
 server=""
 expect "$code" 0 "the first copy's exit status"
 echo "two buses: the second copy ended with 1 and said the archive is held; convert.sh passed it on"
+
+# ---- under a file-size limit (ulimit -f), started from a shell as a
+# person starts it: a write past the limit fails instead of ending the
+# program.
+# A new preference folder under a limit of 0: the preference file cannot
+# be written, and the start says so.
+limited_home=$work/limited
+mkdir -p "$limited_home"
+set +e
+said=$( (ulimit -f 0; HOME=$limited_home XDG_CONFIG_HOME=$limited_home/.config DBUS_SESSION_BUS_ADDRESS=$bus_b \
+  timeout 60 "$program") 2>&1)
+code=$?
+set -e
+expect "$code" 1 "the exit status of a start under a file-size limit of 0"
+expect "$said" "OVXToXML: could not start (error -36): the preference file $limited_home/.config/XMLToOVX/XMLToOVX Preferences.ovp could not be opened: the file would pass the file-size limit set for the program" \
+  "what a start under a file-size limit of 0 said"
+# An archive larger than the limit: the start copies it to its backup,
+# which fails and is let go (no backup, nothing left of the copy); the
+# program serves, the archive as it was, and ends as asked.
+limited_folder=$limited_home/.config/XMLToOVX
+rm -rf "$limited_folder"
+mkdir -p "$limited_folder"
+cp "$build/sample-archive/REZezazad.pcr" "$limited_folder/"
+before=$(archive_sum "$limited_folder/REZezazad.pcr")
+(ulimit -f 100; HOME=$limited_home XDG_CONFIG_HOME=$limited_home/.config DBUS_SESSION_BUS_ADDRESS=$bus_b \
+  exec "$program" 2>"$work/limited.txt") &
+server=$!
+DBUS_SESSION_BUS_ADDRESS=$bus_b /usr/bin/python3 "$client" wait 20 ||
+  fail "the start under a file-size limit below its archive did not serve: $(cat "$work/limited.txt")"
+DBUS_SESSION_BUS_ADDRESS=$bus_b /usr/bin/python3 "$client" call Quit >/dev/null || fail "the limited copy does not answer"
+wait_for_end "$server" 20 "the limited copy still runs 20 s after Quit"
+server=""
+expect "$code" 0 "the exit status of the start under a file-size limit below its archive"
+expect "$(archive_sum "$limited_folder/REZezazad.pcr")" "$before" "the archive's bytes after the limited start"
+expect "$(cd "$limited_folder" && ls -A | grep -v -e '^REZezazad\.pcr$' -e '^XMLToOVX Preferences\.ovp' || true)" "" \
+  "the files beside the archive after the limited start"
+echo "file-size limit: a start that could not write its preference file ended with 1 and said why; one whose archive passes the limit served and kept it"
 
 # ---- as a user who is not root
 peer=ampli-peer

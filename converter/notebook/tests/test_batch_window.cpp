@@ -6,6 +6,7 @@
 // than a drop holds says so on a design and on Find and Exclude Similar's
 // list too, and a drop that no view takes is answered without a look at
 // its files.
+#include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/BatchDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/ToolDialogs.h"
@@ -16,6 +17,7 @@
 #include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TScroller.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/display/Display.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/managers/Drag.h"
@@ -405,6 +407,60 @@ TEST_F(BatchOfTheProgram, AMembersWindowCloseHidesItAndItsRowShowsItAgain) {
     app->RunUntilIdle();
     EXPECT_TRUE(shown->IsShown());
   }
+}
+
+// A member's window closed (Control+W) while the disk is full: the member
+// cannot be stored, and its window shows again, in front, with the error
+// alert saying in words that the design was not saved and is still open;
+// nothing of it is in the archive. Once the disk has room, the same close
+// stores it and hides the window.
+TEST_F(BatchOfTheProgram, AMemberThatCannotBeStoredShowsItsWindowAgainAndSaysWhy) {
+  ASSERT_NE(batch, nullptr);
+  EXPECT_TRUE(Drop({WriteFasta(config.File("a.fasta"))}));
+  batch->ShowMemberAt(1);
+  app->RunUntilIdle();
+  TDocumentFuture* member = batch->GetMemberAt(1);
+  TDNAPCRDocument* design = member->GetOpenDocument();
+  TWindow* shown = app->FrontWindow();
+  ASSERT_NE(design, nullptr);
+  ASSERT_EQ(shown->GetDocument(), design);
+  // Control+W as the program's loop runs it.
+  auto closeWindow = [&] {
+    try {
+      app->MenuCommand(cClose);
+    } catch (const Failure& failure) {
+      app->ShowError(failure.GetError(), failure.GetMessage());
+    }
+    app->RunUntilIdle();
+  };
+  struct FullDisk : FileFaultHook {
+    FullDisk() { SetFileFaultHook(this); }
+    ~FullDisk() override { SetFileFaultHook(nullptr); }
+    OSErr BeforeWrite(int16_t) override { return dskFulErr; }
+    OSErr BeforeFlush(int16_t) override { return dskFulErr; }
+    OSErr BeforeMake(const std::string&) override { return dskFulErr; }
+  };
+  ClearRecordedAlerts();
+  {
+    FullDisk full;
+    closeWindow();
+  }
+  EXPECT_EQ(TheAlert(), (std::vector<std::string>{std::to_string(kErrorAlertID), "-34",
+                                                  "The design was not saved: the disk is full. It is still open as "
+                                                  "it was, and the archive is as before.",
+                                                  "complete the operation"}));
+  EXPECT_TRUE(shown->IsShown());
+  EXPECT_EQ(app->FrontWindow(), shown);
+  EXPECT_EQ(member->GetOpenDocument(), design);
+  EXPECT_EQ(member->GetRecordID(), -1);
+  EXPECT_EQ(gDatabaseDocument->CountDocuments(), 0);
+
+  ClearRecordedAlerts();
+  closeWindow();
+  EXPECT_EQ(TheAlert(), std::vector<std::string>{"none"});
+  EXPECT_FALSE(shown->IsShown());
+  EXPECT_NE(member->GetRecordID(), -1);
+  EXPECT_EQ(gDatabaseDocument->CountDocuments(), 1);
 }
 
 // More files than a drop holds, dropped on an empty design's editor or on

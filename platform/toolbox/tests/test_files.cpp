@@ -524,9 +524,9 @@ TEST(Files, LinksResolveAndTheSameFileIsFoundByInode) {
 }
 
 // The sweep of left temporaries removes only files that provably this
-// layer made, that no process holds and that are old: a working writer's
-// file, one left a moment ago and a person's file that merely has such a
-// name all stay.
+// layer made, that no process holds and that are old, with the files kept
+// beside them under their names: a working writer's file, one left a
+// moment ago and a person's file that merely has such a name all stay.
 TEST(Files, TemporaryFilesHaveShortNamesAndOnlyOldUnheldOnesOfThisLayerAreSwept) {
   TempDir dir;
   // Beside a name of 255 bytes, the longest a folder takes.
@@ -583,6 +583,13 @@ TEST(Files, TemporaryFilesHaveShortNamesAndOnlyOldUnheldOnesOfThisLayerAreSwept)
     EXPECT_TRUE(IsTemporaryFileName(leaf)) << leaf;
     EXPECT_EQ(leaf.size(), 22u);
   }
+  // Each writer kept a file named after its temporary beside it (a
+  // database's rollback journal), as a person may for theirs: the old left
+  // file's goes with it, the others stay with their files.
+  for (const std::string& leaf : {working[0], old, recent, mine}) {
+    std::ofstream(dir.File(leaf + "-journal")) << "journal";
+    std::filesystem::last_write_time(dir.File(leaf + "-journal"), longAgo);
+  }
 
   FSSpec temporary;
   int16_t ref = 0;
@@ -591,8 +598,9 @@ TEST(Files, TemporaryFilesHaveShortNamesAndOnlyOldUnheldOnesOfThisLayerAreSwept)
   ASSERT_EQ(FSWrite(ref, &count, "xml"), noErr);
   ASSERT_EQ(FSpReplace(&temporary, &target), noErr);
   FSClose(ref);
-  // Only the old left file went.
-  std::vector<std::string> expected{working[0], recent, mine, std::string(251, 'n') + ".xml"};
+  // Only the old left file went, with its journal.
+  std::vector<std::string> expected{working[0], recent, mine, std::string(251, 'n') + ".xml",
+                                    working[0] + "-journal", recent + "-journal", mine + "-journal"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(), expected);
   std::ifstream kept(dir.File(mine));
