@@ -400,7 +400,7 @@ void TOVDatabaseDocument::DeleteSelectedDocument() {
   Str255 name;
   record->GetDocumentName(name);
   if (!ConfirmDelete(name, true)) return;
-  const int16_t newRow = int16_t(std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1));
+  const int32_t newRow = std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1);
   // A reference of this operation keeps the record alive while the open
   // document lets it go and while it is removed.
   {
@@ -463,7 +463,7 @@ CResultsData* TOVDatabaseDocument::GetNthResults(int32_t n) {
   return fCurrentResults;
 }
 
-void TOVDatabaseDocument::SetSelectedResultsRow(int16_t row) {
+void TOVDatabaseDocument::SetSelectedResultsRow(int32_t row) {
   fSelectedResultsRow = row;
   NotifyDependents(kSelectedResultsChanged);
 }
@@ -535,7 +535,7 @@ void TOVDatabaseDocument::DeleteSelectedResults() {
   Str255 name;
   record->GetAmpliconText(name);
   if (!ConfirmDelete(name, false)) return;
-  const int16_t newRow = int16_t(std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1));
+  const int32_t newRow = std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1);
   {
     CNeoRefHolder hold(record);
     RemoveRecord(record);

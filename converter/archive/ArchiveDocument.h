@@ -178,8 +178,8 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   CNeoDatabase* GetDatabase() const { return fDatabase; }
   int32_t CountResults();
   CResultsData* GetNthResults(int32_t n);
-  void SetSelectedResultsRow(int16_t row);
-  int16_t GetSelectedResultsRow() const { return fSelectedResultsRow; }
+  void SetSelectedResultsRow(int32_t row);
+  int32_t GetSelectedResultsRow() const { return fSelectedResultsRow; }
   CResultsData* GetSelectedResults();
   void SortResultsByKey(int16_t key);
   void ToggleResultsSortOrder();
@@ -227,7 +227,7 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   CNeoSelect* fResultsSelect = nullptr;
   int32_t fResultsIteratorPosition = -1;
   CResultsData* fCurrentResults = nullptr;
-  int16_t fSelectedResultsRow = 0;
+  int32_t fSelectedResultsRow = 0;
   uint8_t fResultsAscending = 1;
   int16_t fResultsSortKey = 0;
   uint8_t fResultsWindowOpened = 0;
