@@ -9,13 +9,15 @@
 #     Cancel keeps the design;
 #  03 a click on the "Length" heading sorts the documents by length;
 # on the archive of more than 32,767 designs (designs_archive: row 1 a
-# design of the longest name, 255 characters; then the members of a batch,
+# design of the longest name the archive stores, 254 characters; then the
+# members of a batch,
 # "m00001.fasta Primers Batch" ..., the last one's template 120 bases long
 # where the others' are 80):
 #  04 Control+O: the first rows;
-#  05 row 1 and Delete: the question whole on its lines, the dialog grown
-#     with them and its buttons below; Cancel;
-#  06 row 2, a batch member, and Delete: its question whole; Cancel;
+#  05 row 1 and Delete: the question whole on its eight lines, the dialog
+#     grown with them and its buttons below; Cancel;
+#  06 row 2, a batch member, and Delete: its question whole on three lines,
+#     ending with "archive?" as the others do; Cancel;
 #  07 End: the list's last rows, the last one (after 32,767) selected by a
 #     click and opened: its design of 120 bases;
 #  08 the design closed, Control+O and Delete, answered with Return: the
@@ -36,7 +38,7 @@ start_work "$6" archive-browser-x11
 shots=${7:-$work}
 mkdir -p "$shots"
 rm -f "$shots"/archive-browser-*.png
-black=000000 white=FFFFFF navy=000080
+white=FFFFFF navy=000080
 
 # Where things are (measured once on the pictures, which a person looked
 # at): the documents window at 30, 60 of the frame, its title bar along
