@@ -193,7 +193,7 @@ struct ResultsBench {
 
 ResultsBench MakeResultsBench() {
   TAmpliScribeApplication* app = Program();
-  app->OpenStartupDocuments();
+  if (!gDatabaseDocument) app->OpenStartupDocuments();
   ResultsBench bench;
   bench.archive = gDatabaseDocument;
   if (!bench.archive) return bench;

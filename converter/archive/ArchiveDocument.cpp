@@ -151,14 +151,10 @@ TFile* TOVDatabaseDocument::MakeArchiveFileFor(const FSSpec& spec) {
 }
 
 FSSpec TOVDatabaseDocument::FindEarlierArchive() {
-  if (gArchiveHost) {
-    if (AliasHandle alias = gArchiveHost->GetDatabaseAlias(true)) {
-      FSSpec spec;
-      const OSErr err = ResolveAlias(nullptr, alias, &spec, nullptr);
-      DisposeHandle(alias);
-      if (err == noErr) return spec;
-    }
-  }
+  // The archive is the one beside the preference file, where a new one is
+  // made. The alias the preference file keeps is written, never followed:
+  // in a home folder copied or restored elsewhere it still names the first
+  // home's archive, which this home must leave alone.
   if (gDatabaseHost) {
     const FSSpec spec = DefaultArchiveSpec();
     if (FSpExists(spec)) return spec;
@@ -248,9 +244,12 @@ OSErr TOVDatabaseDocument::MakeBackup() {
   (void)FSpDelete(&stale);
   if (OSErr err = FSpCopyFile(&archive, &temporary)) return err;
   if (gArchiveHost) {
+    // An old backup of another name goes, but only one beside this
+    // archive: the alias of a copied home names the first home's backup.
     if (AliasHandle old = gArchiveHost->GetDatabaseAlias(false)) {
       FSSpec oldBackup;
-      if (ResolveAlias(nullptr, old, &oldBackup, nullptr) == noErr && oldBackup.path != backup.path)
+      if (ResolveAlias(nullptr, old, &oldBackup, nullptr) == noErr && oldBackup.path != backup.path &&
+          FolderOf(oldBackup.path) == folder)
         (void)FSpDelete(&oldBackup);
       DisposeHandle(old);
     }
@@ -401,7 +400,7 @@ void TOVDatabaseDocument::DeleteSelectedDocument() {
   Str255 name;
   record->GetDocumentName(name);
   if (!ConfirmDelete(name, true)) return;
-  const int16_t newRow = int16_t(std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1));
+  const int32_t newRow = std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1);
   // A reference of this operation keeps the record alive while the open
   // document lets it go and while it is removed.
   {
@@ -470,7 +469,7 @@ CResultsData* TOVDatabaseDocument::GetNthResults(int32_t n) {
   return fCurrentResults;
 }
 
-void TOVDatabaseDocument::SetSelectedResultsRow(int16_t row) {
+void TOVDatabaseDocument::SetSelectedResultsRow(int32_t row) {
   fSelectedResultsRow = row;
   NotifyDependents(kSelectedResultsChanged);
 }
@@ -542,7 +541,7 @@ void TOVDatabaseDocument::DeleteSelectedResults() {
   Str255 name;
   record->GetAmpliconText(name);
   if (!ConfirmDelete(name, false)) return;
-  const int16_t newRow = int16_t(std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1));
+  const int32_t newRow = std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1);
   {
     CNeoRefHolder hold(record);
     RemoveRecord(record);

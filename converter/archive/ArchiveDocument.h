@@ -111,9 +111,9 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   // Lets go of the held result record and the results iterator.
   ~TOVDatabaseDocument() override;
 
-  // Opens the archive: the given database file, else the archive the
-  // preference file names, else the archive of the default name beside the
-  // preference file, and creates a new one only when none of these exists.
+  // Opens the archive: the given database file, else the archive of the
+  // default name beside the preference file, and creates a new one only
+  // when there is none.
   // Then stores the alias, opens the database, verifies every stored object
   // and makes the backup. Becomes gDatabaseDocument. Without a file (the
   // program's own archive, at its start) a failure shows no alert of its
@@ -126,7 +126,8 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   void GetNewFileInfo(int16_t command, NewFileInfo& info) override;
   void RememberDatabaseAlias(const FSSpec& spec, bool current);
   // Copies the archive to its backup: first to a temporary name, then, only
-  // when the copy succeeded, the old backup and its alias are replaced.
+  // when the copy succeeded, the old backup and its alias are replaced (an
+  // old backup the alias names in another folder is left there).
   // Answers the error of a failed copy (nothing else happens then).
   OSErr MakeBackup();
   // The archive file's FSSpec (empty path without a file).
@@ -177,8 +178,8 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   CNeoDatabase* GetDatabase() const { return fDatabase; }
   int32_t CountResults();
   CResultsData* GetNthResults(int32_t n);
-  void SetSelectedResultsRow(int16_t row);
-  int16_t GetSelectedResultsRow() const { return fSelectedResultsRow; }
+  void SetSelectedResultsRow(int32_t row);
+  int32_t GetSelectedResultsRow() const { return fSelectedResultsRow; }
   CResultsData* GetSelectedResults();
   void SortResultsByKey(int16_t key);
   void ToggleResultsSortOrder();
@@ -208,8 +209,9 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   void LetGoOfRecords() override;
   // Opens an existing archive file (the file object is made for 9998).
   TFile* MakeArchiveFileFor(const FSSpec& spec);
-  // The archive file of an earlier run: the preference file's alias, else
-  // the default name beside the preference file; empty path when none.
+  // The archive file of an earlier run: the default name beside the
+  // preference file (the alias the preference file keeps is not followed);
+  // empty path when none.
   FSSpec FindEarlierArchive();
   // The archive of the default name beside the preference file (empty path
   // without a host).
@@ -227,7 +229,7 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   CNeoSelect* fResultsSelect = nullptr;
   int32_t fResultsIteratorPosition = -1;
   CResultsData* fCurrentResults = nullptr;
-  int16_t fSelectedResultsRow = 0;
+  int32_t fSelectedResultsRow = 0;
   uint8_t fResultsAscending = 1;
   int16_t fResultsSortKey = 0;
   uint8_t fResultsWindowOpened = 0;

@@ -317,7 +317,7 @@ void TOVDatabaseParent::BuildDocumentIterator() {
   fDocumentIterator->reset();
 }
 
-void TOVDatabaseParent::SetSelectedRow(int16_t row) {
+void TOVDatabaseParent::SetSelectedRow(int32_t row) {
   fSelectedRow = row;
   NotifyDependents(kSelectedDocumentChanged);
 }

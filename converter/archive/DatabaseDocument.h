@@ -185,8 +185,10 @@ class TOVDatabaseParent : public CNeoDocMA {
   bool IsFileInPlace() const { return fPlace.path.empty(); }
 
   void BuildDocumentIterator();
-  void SetSelectedRow(int16_t row);
-  int16_t GetSelectedRow() const { return fSelectedRow; }
+  // The selected row (1-based, 0 none) counts in 32 bits: an archive may
+  // hold more than 32,767 records, each of them a row.
+  void SetSelectedRow(int32_t row);
+  int32_t GetSelectedRow() const { return fSelectedRow; }
   CNeoPersist* GetSelectedDocument();
   // The kind code of the selected record. Fails with -20006 when no record
   // is selected or the record is a bare class-20 record (not a design
@@ -229,7 +231,7 @@ class TOVDatabaseParent : public CNeoDocMA {
   CNeoIndexIterator* fDocumentIterator = nullptr;
   int32_t fIteratorPosition = -1;
   CNeoPersist* fCurrentRecord = nullptr;
-  int16_t fSelectedRow = 0;
+  int32_t fSelectedRow = 0;
   uint8_t fAscending = 1;
   int16_t fSortKey = 1;
   uint8_t fHidden = 0;

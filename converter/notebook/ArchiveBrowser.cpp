@@ -105,7 +105,7 @@ const BrowserSide kDocumentsSide = {
     kSelectedDocumentChanged,
     [](TOVDatabaseDocument& a) { return a.CountDocuments(); },
     [](TOVDatabaseDocument& a) { return a.GetSelectedRow(); },
-    [](TOVDatabaseDocument& a, int16_t row) { a.SetSelectedRow(row); },
+    [](TOVDatabaseDocument& a, int32_t row) { a.SetSelectedRow(row); },
     [](TOVDatabaseDocument& a) { return a.GetSortKey(); },
     [](TOVDatabaseDocument& a, int16_t key) { a.SortByKey(key); },
     [](TOVDatabaseDocument& a) { a.ToggleSortOrder(); },
@@ -121,7 +121,7 @@ const BrowserSide kResultsSide = {
     kSelectedResultsChanged,
     [](TOVDatabaseDocument& a) { return a.CountResults(); },
     [](TOVDatabaseDocument& a) { return a.GetSelectedResultsRow(); },
-    [](TOVDatabaseDocument& a, int16_t row) { a.SetSelectedResultsRow(row); },
+    [](TOVDatabaseDocument& a, int32_t row) { a.SetSelectedResultsRow(row); },
     [](TOVDatabaseDocument& a) { return a.GetResultsSortKey(); },
     [](TOVDatabaseDocument& a, int16_t key) { a.SortResultsByKey(key); },
     [](TOVDatabaseDocument& a) { a.ToggleResultsSortOrder(); },
@@ -215,7 +215,7 @@ void FitCellText(std::string& text, int16_t columnWidth) {
 }
 
 void SortBrowserColumn(TOVDatabaseDocument& archive, const BrowserSide& side, int16_t column, bool reverse) {
-  const int16_t selected = side.selectedRow(archive);
+  const int32_t selected = side.selectedRow(archive);
   const int32_t selectedID = selected > 0 ? side.recordID(archive, selected) : 0;
   if (reverse) side.toggleOrder(archive);
   else side.sortByKey(archive, column);
@@ -224,7 +224,7 @@ void SortBrowserColumn(TOVDatabaseDocument& archive, const BrowserSide& side, in
   const int32_t count = side.count(archive);
   for (int32_t row = 1; row <= count; ++row) {
     if (side.recordID(archive, row) != selectedID) continue;
-    if (row != selected) side.setSelectedRow(archive, int16_t(row));
+    if (row != selected) side.setSelectedRow(archive, row);
     return;
   }
 }
@@ -376,28 +376,23 @@ void TArchiveGridView::DoUpdate(ChangeID change, TObject* changedObject, TObject
 
 void TArchiveGridView::SyncRows(bool redraw) {
   if (!fArchive) return;
-  const int32_t count = std::min<int32_t>(Side().count(*fArchive), 32767);
-  const int16_t rows = GetNumRows();
-  if (rows < count) InsRowLast(int16_t(count - rows), kBrowserRowHeight);
-  else if (rows > count) DelRowLast(int16_t(rows - count));
-  if (auto* scroller = dynamic_cast<TScroller*>(GetSuperView())) {
-    const VRect mine = GetExtent();
-    const VRect shown = scroller->GetExtent();
-    scroller->SetScrollLimits({std::max(0, mine.Height() - shown.Height()), std::max(0, mine.Width() - shown.Width())},
-                              redraw);
-  }
+  const int32_t count = Side().count(*fArchive);
+  const int32_t rows = GetNumRows();
+  if (rows < count) InsRowLast(count - rows, kBrowserRowHeight);
+  else if (rows > count) DelRowLast(rows - count);
+  if (auto* scroller = dynamic_cast<TScroller*>(GetSuperView())) scroller->FitScrollLimitsTo(*this, redraw);
   if (redraw) ForceRedraw();
   // Rows past the end lost their highlight with them.
   if (fSelectedRow > GetNumRows()) fSelectedRow = 0;
   SelectRow(Side().selectedRow(*fArchive));
 }
 
-void TArchiveGridView::SelectRow(int16_t row) {
+void TArchiveGridView::SelectRow(int32_t row) {
   if (row == fSelectedRow) return;
   if (fSelectedRow != 0) SelectNone(true);
   fSelectedRow = row;
   if (row != 0) {
-    for (int16_t column = 1; column <= GetNumCols(); ++column) SelectCell({row, column}, true, true, true);
+    for (int32_t column = 1; column <= GetNumCols(); ++column) SelectCell({row, column}, true, true, true);
     VRect rowRect = GetCellRect({row, 1});
     rowRect.right = GetExtent().right;
     RevealRect(rowRect, Point{kBrowserRowHeight, 0}, true);

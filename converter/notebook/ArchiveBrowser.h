@@ -69,8 +69,8 @@ struct BrowserSide {
   ChangeID listChanged;
   ChangeID selectionChanged;
   int32_t (*count)(TOVDatabaseDocument&);
-  int16_t (*selectedRow)(TOVDatabaseDocument&);
-  void (*setSelectedRow)(TOVDatabaseDocument&, int16_t);
+  int32_t (*selectedRow)(TOVDatabaseDocument&);
+  void (*setSelectedRow)(TOVDatabaseDocument&, int32_t);
   int16_t (*sortKey)(TOVDatabaseDocument&);
   void (*sortByKey)(TOVDatabaseDocument&, int16_t);
   void (*toggleOrder)(TOVDatabaseDocument&);
@@ -135,24 +135,25 @@ class TArchiveGridView : public TTextGridView {
   // A click selects its row; a second click on the same row soon after
   // opens the record.
   void DoMouseCommand(const VPoint& where, const EventRecord& event) override;
-  // One row per record: rows added or removed at the end, the scroller's
-  // limits following; then the archive's selected row is selected.
+  // One row per record, however many (rows and the selected row count in
+  // 32 bits): rows added or removed at the end, the scroller's limits
+  // following; then the archive's selected row is selected.
   void SyncRows(bool redraw);
   // Highlights the row across all columns, shows it and tells the archive.
-  void SelectRow(int16_t row);
-  int16_t GetSelectedRow() const { return fSelectedRow; }
+  void SelectRow(int32_t row);
+  int32_t GetSelectedRow() const { return fSelectedRow; }
 
  protected:
   virtual const BrowserSide& Side() const = 0;
   TOVDatabaseDocument* fArchive = nullptr;
-  int16_t fSelectedRow = 0;
+  int32_t fSelectedRow = 0;
 
  private:
   // Sets the grid's font on a port of its own to measure texts with.
   void UseMeasurePort();
   GWorldPtr fMeasurePort = nullptr;
   uint32_t fLastClickTime = 0;
-  int16_t fLastClickRow = 0;
+  int32_t fLastClickRow = 0;
 };
 
 // ---- the six classes the view descriptions name --------------------------------

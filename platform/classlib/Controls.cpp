@@ -488,6 +488,43 @@ void TStaticText::SetText(const std::string& text, bool redraw) {
   if (redraw) ForceRedraw();
 }
 
+std::vector<std::string> TStaticText::Lines() const {
+  const std::string& text = GetText();
+  std::vector<std::string> lines;
+  if (fWrap) {
+    for (const TextLine& line : WrapText(text, int16_t(std::min<int32_t>(GetFrame().Width(), INT16_MAX))))
+      lines.push_back(text.substr(line.start, line.length));
+    return lines;
+  }
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\r', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+int32_t TStaticText::LinesHeight() const {
+  // Measured in a port of its own: the current port's font stays as it is.
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  GWorldPtr scratch = nullptr;
+  const Rect one{0, 0, 1, 1};
+  FailOSErr(NewGWorld(&scratch, 32, &one, nullptr, nullptr, 0));
+  SetPort(scratch);
+  TextFont(fFont);
+  TextSize(fSize);
+  TextFace(fFace);
+  FontInfo info;
+  GetFontInfo(&info);
+  const size_t count = Lines().size();
+  SetPort(saved);
+  DisposeGWorld(scratch);
+  return int32_t(count) * (info.ascent + info.descent + info.leading);
+}
+
 void TStaticText::Draw(const VRect&) {
   Rect r = ViewToQDRect(GetExtent());
   TextFont(fFont);
@@ -497,19 +534,14 @@ void TStaticText::Draw(const VRect&) {
   GetFontInfo(&info);
   const int16_t line = int16_t(info.ascent + info.descent + info.leading);
   int16_t baseline = int16_t(r.top + info.ascent);
-  const std::string& text = GetText();
-  size_t start = 0;
-  while (start <= text.size() && baseline - info.ascent < r.bottom) {
-    size_t end = text.find('\r', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string piece = text.substr(start, end - start);
+  for (const std::string& piece : Lines()) {
+    if (baseline - info.ascent >= r.bottom) break;
     const int16_t width = WidthOf(piece);
     int16_t h = r.left;
     if (fJustification == 1) h = int16_t((r.left + r.right - width) / 2);
     if (fJustification == -1) h = int16_t(r.right - width);
     DrawTextAt(piece, h, baseline);
     baseline = int16_t(baseline + line);
-    start = end + 1;
   }
 }
 

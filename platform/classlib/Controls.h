@@ -196,7 +196,18 @@ class TStaticText : public TView {
   int16_t fSize = 12;
   uint8_t fFace = 0;
   int16_t fJustification = 0;  // 0 left, 1 centre, -1 right
+  // Whether the text wraps at its words within the view's width, as the
+  // Dialog Manager's static texts do (WrapText); otherwise it breaks only
+  // at returns and is cut at the view's right edge.
+  bool fWrap = false;
+  // The height of the lines the text is drawn in, in the view's font (a
+  // label taller than its view is cut at its bottom).
+  int32_t LinesHeight() const;
   void Draw(const VRect& area) override;
+
+ private:
+  // The lines, in the current port's font.
+  std::vector<std::string> Lines() const;
 };
 
 struct IconSuite;

@@ -121,22 +121,10 @@ void DrawItem(DialogPtr d, int16_t index) {
       GetFontInfo(&info);
       // Line by line: a return breaks, and so does the item's right edge.
       int16_t v = int16_t(item.rect.top + info.ascent);
-      size_t at = 0;
-      const int16_t width = int16_t(item.rect.right - item.rect.left);
-      while (at < text.size() && v - info.ascent < item.rect.bottom) {
-        size_t end = at;
-        size_t lastBreak = std::string::npos;
-        while (end < text.size() && text[end] != '\r' &&
-               TextWidth(text.data(), int16_t(at), int16_t(end + 1 - at)) <= width) {
-          if (text[end] == ' ') lastBreak = end;
-          ++end;
-        }
-        if (end < text.size() && text[end] != '\r' && lastBreak != std::string::npos) end = lastBreak;
-        if (end == at) ++end;
+      for (const TextLine& line : WrapText(text, int16_t(item.rect.right - item.rect.left))) {
+        if (v - info.ascent >= item.rect.bottom) break;
         MoveTo(item.rect.left, v);
-        DrawText(text.data(), int16_t(at), int16_t(end - at));
-        at = end;
-        if (at < text.size() && (text[at] == '\r' || text[at] == ' ')) ++at;
+        DrawText(text.data() + line.start, 0, int16_t(line.length));
         v = int16_t(v + info.ascent + info.descent + info.leading);
       }
       break;

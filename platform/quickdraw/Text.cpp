@@ -310,6 +310,28 @@ int16_t TruncString(int16_t width, Str255 text, int16_t truncWhere) {
   return truncated;
 }
 
+std::vector<TextLine> WrapText(std::string_view text, int16_t width) {
+  const TextStyle st = CurrentStyle();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::vector<TextLine> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = at;
+    size_t lastBlank = std::string_view::npos;
+    while (end < text.size() && text[end] != '\r' && WidthOf(st, bytes + at, int32_t(end + 1 - at)) <= width) {
+      if (text[end] == ' ') lastBlank = end;
+      ++end;
+    }
+    const bool passes = end < text.size() && text[end] != '\r';
+    if (passes && lastBlank != std::string_view::npos) end = lastBlank;
+    if (end == at && passes) ++end;
+    lines.push_back({at, end - at});
+    at = end;
+    if (at < text.size() && (text[at] == '\r' || text[at] == ' ')) ++at;
+  }
+  return lines;
+}
+
 void DrawChar(int16_t ch) {
   const uint8_t c = uint8_t(ch);
   Draw(&c, 1);

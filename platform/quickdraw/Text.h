@@ -17,6 +17,8 @@
 #include "platform/quickdraw/QuickDraw.h"
 
 #include <array>
+#include <string_view>
+#include <vector>
 
 struct FontInfo {
   int16_t ascent = 0;
@@ -69,6 +71,16 @@ int16_t TextWidth(const void* text, int16_t firstByte, int16_t byteCount);
 enum : int16_t { truncEnd = 0, truncMiddle = 0x4000 };
 enum : int16_t { notTruncated = 0, truncated = 1, truncErr = -1 };
 int16_t TruncString(int16_t width, Str255 text, int16_t truncWhere);
+// The lines of `text` (Mac Roman) within `width` pixels in the current
+// font: a return ends a line, and a line that would pass the width is broken
+// at its last blank (left out, with the return or blank that ends a line),
+// or, when it has none, before the character that passes the width; a line
+// holds one character at least. Each line is its first byte and byte count.
+struct TextLine {
+  size_t start = 0;
+  size_t length = 0;
+};
+std::vector<TextLine> WrapText(std::string_view text, int16_t width);
 void DrawChar(int16_t ch);
 void DrawString(ConstStr255Param text);
 void DrawText(const void* text, int16_t firstByte, int16_t byteCount);

@@ -2,8 +2,10 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/tests/ArchiveWindowsKit.h"
+#include "converter/import/ImportDataSource.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/objectdb/NeoCache.h"
 #include "converter/objectdb/NeoPersistMA.h"
@@ -36,6 +38,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -1156,4 +1160,80 @@ TEST_F(ShellFixture, AnArchiveThatCannotBeOpenedEndsTheStartSayingWhere) {
       if (c.damage != Damage::kFolder) ::chmod(archive.c_str(), 0644);
     }
   }
+}
+
+namespace {
+
+// Every file under `folder` with its bytes, by path inside it.
+std::map<std::string, std::vector<char>> FolderBytes(const std::string& folder) {
+  std::map<std::string, std::vector<char>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[std::filesystem::relative(entry.path(), folder).string()] = FileBytes(entry.path());
+  return files;
+}
+
+// A DNA PCR design of a sequence named `name`, saved into the program's
+// archive as a batch saves its members (no dialog), then closed.
+void SaveDesign(const std::string& name) {
+  std::unique_ptr<TDocument> made(MakeDocumentForCommand(10001, nullptr));
+  auto* design = dynamic_cast<TDNAPCRDocument*>(made.get());
+  ASSERT_NE(design, nullptr);
+  CMemoryDataSource source(name, "ACGTTGCAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTA");
+  Str255 title;
+  source.GetSequenceName(title);
+  design->LoadFromDataSource(source, title);
+  ASSERT_TRUE(design->SaveToArchive(kRecordForBatch));
+  made.reset();
+  gApplication->RunPendingCommands();
+}
+
+}  // namespace
+
+// A home folder copied (cp -a) after a run: the copy's start opens, saves
+// into and backs up the archive beside its own preference file, though the
+// preference file it copied names the first home's archive and backup; the
+// first home's files stay byte for byte as they were, and the copy's
+// preference file names the copy's archive and backup from then on.
+TEST_F(ShellFixture, ACopiedHomeOpensAndBacksUpItsOwnArchive) {
+  Start();
+  app->OpenStartupDocuments();
+  SaveDesign("first");
+  ASSERT_TRUE(app->DoMenuCommand(cQuit));
+  app->RunPendingCommands();
+  Stop();
+  const std::string copy = config.File("copy");
+  std::filesystem::copy(PrefsRoot(), copy, std::filesystem::copy_options::recursive);
+  const auto before = FolderBytes(PrefsRoot());
+  ASSERT_TRUE(before.count("XMLToOVX/REZezazad.pcr") && before.count("XMLToOVX/REZezazad.bak"));
+
+  ::setenv("XDG_CONFIG_HOME", copy.c_str(), 1);
+  const std::string copied = copy + "/XMLToOVX/REZezazad.";
+  Start();
+  app->OpenStartupDocuments();
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  EXPECT_EQ(gDatabaseDocument->GetArchiveSpec().path, copied + "pcr");
+  SaveDesign("second");
+  ASSERT_TRUE(app->DoMenuCommand(cQuit));
+  app->RunPendingCommands();
+  Stop();
+  EXPECT_TRUE(FolderBytes(PrefsRoot()) == before) << "the first home's files changed";
+
+  // The copy's archive holds both designs; its aliases name its own files.
+  Start();
+  app->OpenStartupDocuments();
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  std::vector<std::string> names;
+  Str255 name;
+  for (int32_t row = 1; row <= gDatabaseDocument->CountDocuments(); ++row) {
+    gDatabaseDocument->GetRowDocumentName(row, name);
+    names.push_back(PStrToString(name));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"first Primers Batch", "second Primers Batch"}));
+  for (const auto& [current, extension] : {std::pair{true, "pcr"}, std::pair{false, "bak"}}) {
+    std::string path;
+    EXPECT_EQ(GetAliasPath(gPreferenceDocument->GetDatabaseAlias(current), &path), noErr);
+    EXPECT_EQ(path, copied + extension);
+  }
+  Stop();
+  ::setenv("XDG_CONFIG_HOME", PrefsRoot().c_str(), 1);
 }

@@ -39,7 +39,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,7 +158,7 @@ class ArchiveBrowser : public ::testing::Test {
     return order;
   }
   char SelectedLabel() {
-    const int16_t row = archive->GetSelectedRow();
+    const int32_t row = archive->GetSelectedRow();
     if (row == 0) return '-';
     const std::string name = DocumentCellText(*archive, row, 1);
     for (const StoredDocument& d : kDocuments)
@@ -248,6 +250,29 @@ TEST(ArchiveBrowserColumns, FittingCutsToTheColumnLessFiveAndOneMore) {
   std::string fits = "gamma";
   FitCellText(fits, 140);
   EXPECT_EQ(fits, "gamma");
+}
+
+// A re-sort keeps the selected record selected at its new row, beyond the
+// rows a 16-bit number holds too: a list of 40,000 records (in memory, as
+// the archive's side of a window sees it) that each sort turns round.
+TEST(ArchiveBrowserColumns, ASortKeepsTheSelectedRecordAtAnyRow) {
+  static std::vector<int32_t> ids;
+  static int32_t selected = 0;
+  ids.resize(40000);
+  std::iota(ids.begin(), ids.end(), 1);
+  BrowserSide side = DocumentsSide();
+  side.count = [](TOVDatabaseDocument&) { return int32_t(ids.size()); };
+  side.selectedRow = [](TOVDatabaseDocument&) { return selected; };
+  side.setSelectedRow = [](TOVDatabaseDocument&, int32_t row) { selected = row; };
+  side.sortByKey = [](TOVDatabaseDocument&, int16_t) { std::reverse(ids.begin(), ids.end()); };
+  side.toggleOrder = [](TOVDatabaseDocument&) { std::reverse(ids.begin(), ids.end()); };
+  side.recordID = [](TOVDatabaseDocument&, int32_t row) { return ids[size_t(row - 1)]; };
+  TOVDatabaseDocument unopened;
+  for (const int32_t row : {1, 32767, 32768, 40000}) {
+    selected = row;
+    SortBrowserColumn(unopened, side, kSortByLength, row % 2 == 0);
+    EXPECT_EQ(selected, 40001 - row) << row;
+  }
 }
 
 TEST_F(ArchiveBrowser, CellTextsOfTheDocumentsWindow) {

@@ -3,6 +3,10 @@
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using TextTest = ::testing::Test;
@@ -171,5 +175,35 @@ TEST_F(TextTest, Truncation) {
     EXPECT_EQ(TruncString(c.width, s, c.where), c.result) << c.text << " in " << c.width;
     EXPECT_EQ(PStrToString(s), c.after) << c.text << " in " << c.width;
     EXPECT_LE(StringWidth(s), c.result == truncErr ? 66 : c.width);
+  }
+}
+
+// Lines broken at returns and, past the width, at the last blank (the
+// blank and the return left out), a word wider than the line at the edge.
+TEST_F(TextTest, WrappingAtWords) {
+  TestWorld w;
+  TextFont(monaco);
+  TextSize(9);  // 6 pixels a character
+  const struct {
+    const char* text;
+    int16_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Delete the document", 120, {"Delete the document"}},
+      {"Delete the document", 113, {"Delete the", "document"}},
+      {"Delete the document", 59, {"Delete", "the", "document"}},
+      {"one\rtwo three", 60, {"one", "two three"}},
+      {"one\r\rtwo", 60, {"one", "", "two"}},
+      {"abcdefghij klm", 36, {"abcdef", "ghij", "klm"}},
+      {"a b", 3, {"a", "b"}},
+      {"", 60, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    for (const TextLine& line : WrapText(c.text, c.width)) {
+      lines.push_back(std::string(c.text).substr(line.start, line.length));
+      EXPECT_LE(TextWidth(c.text, int16_t(line.start), int16_t(line.length)), std::max<int16_t>(c.width, 6));
+    }
+    EXPECT_EQ(lines, c.lines) << c.text << " in " << c.width;
   }
 }
