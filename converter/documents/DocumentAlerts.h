@@ -44,3 +44,13 @@ constexpr int16_t kExportFailedAlert = 1040;
 // The words of that alert's ^2 (a 'STR#' list; resources/alerts.rtext
 // says what each item is for).
 constexpr int16_t kExportFailureWordsID = 1040;
+// A stored design the archive's open could not read: ^0 the design's
+// name, ^1 why (an item of list kDesignNotOpenedWordsID).
+constexpr int16_t kDesignNotOpenedAlert = 1041;
+// The words of that alert's ^1 (a 'STR#' list; resources/alerts.rtext
+// says what each item is for).
+constexpr int16_t kDesignNotOpenedWordsID = 1041;
+enum : int16_t {
+  kAlignmentNotSequenceWords = 1,
+  kPairBeyondSequenceWords = 2,
+};
