@@ -824,6 +824,7 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
   TDocument* opened = nullptr;
   OSErr keptError = noErr;
   int32_t keptMessage = kNoMessage;
+  std::optional<CStoredDesignFailure> storedDesignFailure;
   while (files->GetSize() > 0) {
     auto* file = static_cast<TFile*>(files->At(1));
     files->Delete(file);
@@ -889,8 +890,15 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
       }
       keptError = failure.GetError();
       keptMessage = failure.GetMessage() != kNoMessage ? failure.GetMessage() : kOpenFailedMessage;
+      if (auto* stored = dynamic_cast<const CStoredDesignFailure*>(&failure)) storedDesignFailure = *stored;
       break;
     }
+  }
+  // An export whose design cannot be read is said with the design's name
+  // and why.
+  if (storedDesignFailure) {
+    ShowStoredDesignFailure(*storedDesignFailure);
+    return opened;
   }
   if (keptError != noErr) RaiseFailure(keptError, keptMessage);
   return opened;

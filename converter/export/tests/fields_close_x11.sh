@@ -136,26 +136,24 @@ same_crop $question "$shots/fields-4-closed-unasked.png" "$shots/fields-2-closed
 
 # 3b. The primer tests (New's rows 13 and 14) open at 80, 40 of the frame,
 # their title bar along v 50 (the close box at 531, 50), the first primer
-# field at 300, 95 and its length figure at 355, 117.
-calculator=470x590+76+36
+# field at 300, 95 and its length figure at 355, 117; where the question's
+# alert has its grey body (330, 190) the archive's list behind is white.
+calculator=470x590+76+36 length=40x14+340+110
 open_calculator() {
   choose_menu_item 115 130 "$1" 250 "New > $2"
-  shoot_until "$3" "$2 did not show" "531,50!$navy" "300,300=$white"
+  shoot_until_settled "$3" "$2 did not show" $length "531,50!$navy" "300,300=$white"
   xdotool mousemove --window "$id" 300 95 click 1
   xdotool type --window "$id" --delay 30 "acgtacgtac"
-  shoot_until_changed "$4" "the length of the primer typed into $2 did not show" 40x14+340+110 \
-    "$(signature "$3" 40x14+340+110)"
+  shoot_until_changed "$4" "the length of the primer typed into $2 did not show" $length "$(signature "$3" $length)"
 }
-photograph "$work/before-calculator.png"
+shoot_until_settled "$work/before-calculator.png" "the archive's documents did not settle" $calculator
 open_calculator 219 "Primer Test" "$work/calculator.png" "$work/calculator-typed.png"
 xdotool key --window "$id" ctrl+w
-# Gone, or a question in its place.
-gone_or_asked() {
-  same_crop $calculator "$1" "$work/before-calculator.png" || ! same_crop $question "$1" "$work/calculator-typed.png"
-}
+# Gone (what it covered shows again), or a question in its place.
+asked() { [ "$(pixel_at "$1" 330 190)" = C0C0C0 ]; }
+gone_or_asked() { same_crop $calculator "$1" "$work/before-calculator.png" || asked "$1"; }
 shoot_until_check "$shots/fields-4b-calculator.png" "the primer test did not close" gone_or_asked
-same_crop $calculator "$shots/fields-4b-calculator.png" "$work/before-calculator.png" ||
-  fail "closing the primer test asked to save it"
+! asked "$shots/fields-4b-calculator.png" || fail "closing the primer test asked to save it"
 open_calculator 219 "Primer Test" "$work/calculator-2.png" "$work/calculator-2-typed.png"
 open_calculator 235 "MGB Primer Test" "$work/calculator-3.png" "$work/calculator-3-typed.png"
 

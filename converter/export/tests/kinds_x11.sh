@@ -106,10 +106,17 @@ status_line=744x14+40+582
 dialog_h=$(((width - 440) / 2)) dialog_v=$(((height - 262) / 2))
 interim_title=560x12+440+45 primers_tested=60x16+660+68
 # Photographs into FILE until the status line in the crop STATUS holds
-# words other than those of the signature BEFORE and stays so for half a
-# second: what the search (or its start) says; MESSAGE says what failed.
+# words other than those of the signature BEFORE, reaching past 480 pixels
+# from its left (what a search found, or that the design is ready; a
+# search's progress, "Finding Forward Primers (45% Completed)", is
+# shorter), and stays so for half a second; MESSAGE says what failed.
 status_before="" status_crop=""
-status_told() { [ "$(signature "$1" "$status_crop")" != "$status_before" ] && [ "$(black_in "$1" "$status_crop")" -gt 100 ]; }
+status_told() {
+  local left=${status_crop#*+} top=${status_crop##*+}
+  left=${left%+*}
+  [ "$(signature "$1" "$status_crop")" != "$status_before" ] &&
+    [ "$(black_in "$1" "260x14+$((left + 480))+$top")" -gt 20 ]
+}
 wait_for_status() {
   status_crop=$3 status_before=$4
   until_settled "$1" "$2" "$3" shoot_until_check "$1" "$2" status_told
@@ -133,7 +140,7 @@ expect "$error $length" "-10003 0" "the allele-specific design's 'seqf' set by s
 xdotool key --window "$id" ctrl+o
 shoot_until "$work/archive.png" "the archive's documents did not show" "300,50=$navy"
 xdotool mousemove --window "$id" 100 91 click 1
-shoot_until "$work/row.png" "the stored design's row was not selected" "300,94!$white"
+shoot_until_settled "$work/row.png" "the stored design's row was not selected" 580x300+40+60 "300,94!$white"
 xdotool mousemove --window "$id" 78 388 click 1
 # The alert (80..540 x 80..250 of the frame): its grey body where the
 # archive's list is white, its words on three lines.
@@ -145,9 +152,9 @@ shoot_until_drawn "$shots/kinds-02-not-opened.png" "the stored design's alert di
   "100,230=C0C0C0" "490,229!$white"
 three_lines "$shots/kinds-02-not-opened.png" || fail "the alert does not say on three lines which design and why"
 xdotool key --window "$id" Return
-shoot_until "$work/answered.png" "the alert did not go" "100,230=$white"
-# Nothing opened: the archive's documents stay in front.
-same_crop 580x300+40+60 "$work/answered.png" "$work/row.png" || fail "a design opened after the alert"
+# Nothing opened: the archive's documents show in front as before.
+as_before_alert() { same_crop 580x300+40+60 "$1" "$work/row.png"; }
+shoot_until_check "$work/answered.png" "the alert did not go, or a design opened after it" as_before_alert
 xdotool key --window "$id" ctrl+w
 shoot_until "$work/asp-front.png" "the allele-specific design did not come forward" "300,30=$navy"
 
@@ -183,14 +190,23 @@ search_and_show_interim() {
   wait_for_status "$work/$name-searched.png" "the $name design's search did not end" "$status" \
     "$(signature "$work/$name.png" "$status")"
   show_interim_by_script
-  shoot_until "$picture" "the $name design's interim results did not show" "700,51=$navy"
+  shoot_until_drawn "$picture" "the $name design's interim results did not show" counted "700,51=$navy"
+  counted "$picture" || fail "the interim results shown count no primers tested"
 }
-new_dna_document_importing "$scripts" "$work/design.fa"
+counted() { [ "$(black_in "$1" $primers_tested)" -gt 20 ]; }
+new_dna_document "$scripts"
+# The design is made once the event is answered.
+wait_for_document_property "DNA PCR #1" seql 0 "the new DNA PCR design"
+read -r error length < <(set_sequence_file "DNA PCR #1" "$work/design.fa")
+expect "$error $length" "0 600" "the DNA PCR design's 'seqf' set by script (error, bases)"
 search_and_show_interim 46 744x14+56+582 dna "$shots/kinds-04-dna-interim.png"
 xdotool key --window "$id" ctrl+w
-shoot_until "$work/question.png" "closing the DNA PCR design did not ask" "388,276!$white"
+# The question's alert (318..698 x 180..300): its grey body, Don't Save at
+# 388, 276.
+shoot_until "$work/question.png" "closing the DNA PCR design did not ask" "330,190=C0C0C0"
 xdotool mousemove --window "$id" 388 276 click 1
 choose_menu_item 115 130 139 250 "New > Sequencing Primer"
+wait_for_document_property "Sequencing Primer #1" seql 0 "the new sequencing design"
 read -r error length < <(set_sequence_file "Sequencing Primer #1" "$work/design.fa")
 expect "$error $length" "0 600" "the sequencing design's 'seqf' set by script (error, bases)"
 search_and_show_interim 62 744x14+72+618 sequencing "$shots/kinds-05-seq-interim.png"

@@ -108,10 +108,12 @@ TEST_F(OpenFixture, AStoredDocumentOpenedAgainGetsANumberedTitle) {
 
 // A stored allele-specific design whose alignment does not match its
 // sequence (one saved with bases and no alignment) is named in the alert
-// with why, by both roads that open a stored design, and nothing opens.
+// with why, by the roads that open a stored design (the archive's list,
+// a stored result's design, an export file), and nothing opens.
 TEST_F(OpenFixture, AStoredDesignThatCannotBeReadIsNamedWithWhy) {
   ASSERT_NE(gDatabaseDocument, nullptr);
   NeoID stored = 0;
+  const std::string exported = config.File("config") + "/XMLToOVX/allele1 Primers.ovx";
   {
     std::unique_ptr<TDocument> made(MakeDocumentForCommand(TAlleleSpecificPCRDocument::kNewCommand, nullptr));
     auto* alleles = dynamic_cast<TAlleleSpecificPCRDocument*>(made.get());
@@ -123,24 +125,35 @@ TEST_F(OpenFixture, AStoredDesignThatCannotBeReadIsNamedWithWhy) {
     alleles->GetPCRResults()->SetFileName(name);
     alleles->SaveToArchive(kRecordForBatch);  // no names dialog
     stored = alleles->GetStoredRecord()->fID;
+    alleles->DoExport();
   }
   const std::vector<std::string> before = designTitles();
   const std::string why = "its stored alignment (0 columns) does not match its stored sequence (20,000 bases)";
-  const std::function<void()> roads[] = {
-      [&] {
-        gDatabaseDocument->SetSelectedRow(1);
-        app->PostCommandNumber(TAlleleSpecificPCRDocument::kStoredCommand);
-        app->RunPendingCommands();
-      },
-      [&] { gDatabaseDocument->OpenStoredDocument(stored); },
+  const struct {
+    std::string design;
+    std::function<void()> open;
+  } roads[] = {
+      {"allele1 ASP Batch",
+       [&] {
+         gDatabaseDocument->SetSelectedRow(1);
+         app->PostCommandNumber(TAlleleSpecificPCRDocument::kStoredCommand);
+         app->RunPendingCommands();
+       }},
+      {"allele1 ASP Batch", [&] { gDatabaseDocument->OpenStoredDocument(stored); }},
+      {"allele1 Primers",
+       [&] {
+         std::unique_ptr<TList> files(listOf({exported}));
+         app->OpenOldDocument(kOpenFilesCommand, files.get());
+       }},
   };
   for (const auto& road : roads) {
+    SCOPED_TRACE(road.design);
     ClearRecordedAlerts();
-    road();
+    road.open();
     ASSERT_EQ(GetRecordedAlerts().size(), 1u);
     const RecordedAlert& alert = GetRecordedAlerts()[0];
     EXPECT_EQ(alert.id, kDesignNotOpenedAlert);
-    EXPECT_EQ(alert.params[0], "allele1 ASP Batch");
+    EXPECT_EQ(alert.params[0], road.design);
     EXPECT_EQ(alert.params[1], why);
     EXPECT_EQ(designTitles(), before);
   }
