@@ -3,6 +3,7 @@
 #include "converter/archive/AssayDocRecords.h"
 #include "converter/archive/ResultRecords.h"
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
@@ -366,7 +367,9 @@ void TAlleleSpecificPCRDocument::ReadFromRecord(CPCRDocData* record) {
   ReadAlignmentData(stored ? stored->GetAlignmentData() : nullptr);
   // The stored consensus, its pairs and features lie on the alignment's
   // columns: an alignment of another length does not belong to them.
-  if (fAlignmentLength != record->GetLength()) RaiseFailure(kBadAlignmentErr);
+  if (fAlignmentLength != record->GetLength())
+    RaiseStoredDesignFailure(kBadAlignmentErr, *record, kAlignmentNotSequenceWords,
+                             {GroupedDigits(fAlignmentLength), GroupedDigits(record->GetLength())});
   CASPCRResults& results = *ASPResults();
   results.SetLocked(true);
   results.SetHasAlleles(fExcludedCount > 0);
@@ -462,6 +465,18 @@ void TAlleleSpecificPCRDocument::WriteKindRequestExtras(TAppleEvent& request) {
 }
 
 CPrimerPair* TAlleleSpecificPCRDocument::ReadPrimerPair(const AEDescList& list, int16_t index) {
+  // While no sequence is excluded the search is the DNA PCR one ('FTPP'),
+  // whose answer holds plain pair records: each becomes an allele-specific
+  // pair that covers no difference.
+  if (ListItemSize(list, index, typePairRecord) == CPrimerPairRecord::kSize) {
+    uint8_t bytes[CPrimerPairRecord::kSize];
+    ReadListBlock(list, index, typePairRecord, bytes, CPrimerPairRecord::kSize);
+    CASPPrimerPairRecord record;
+    record.CPrimerPairRecord::Read(bytes, RecordOrder::kHost);
+    auto pair = std::make_unique<CASPPrimerPair>();
+    pair->FromRecord(record);
+    return pair.release();
+  }
   return ReadSetRecord(list, index, std::make_unique<CASPPrimerPair>(), CASPPrimerPairRecord::kSize);
 }
 
@@ -479,6 +494,11 @@ CPCRDocData* TAlleleSpecificPCRDocument::DoMakeDocRecord() { return static_cast<
 
 CResultsData* TAlleleSpecificPCRDocument::DoMakeResultsRecord() {
   return static_cast<CASPResultsData*>(CASPResultsData::getOne());
+}
+
+OSErr TAlleleSpecificPCRDocument::SetProperty(const AEDesc& value, DescType property) {
+  if (property == FourCharCode("seqf")) return errAENotModifiable;
+  return Inherited::SetProperty(value, property);
 }
 
 void TAlleleSpecificPCRDocument::GetExportName(StringPtr name) const {

@@ -135,6 +135,8 @@ class TAlleleSpecificPCRDocument : public TDNAPCRDocument, public MAlignmentTarg
   void WriteFindRequest(TAppleEvent& request) override;
   // 'INDL', 'SCRN' and 'MAXR' once a sequence is excluded.
   void WriteKindRequestExtras(TAppleEvent& request) override;
+  // A 58-byte allele-specific pair record; the 56-byte record of the DNA
+  // PCR search (no sequence excluded) as a pair that covers no difference.
   CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index) override;
   void ReceivePrimers(const AppleEvent& reply) override;
   void PairSelectionChanged() override;
@@ -150,6 +152,12 @@ class TAlleleSpecificPCRDocument : public TDNAPCRDocument, public MAlignmentTarg
   void WriteKindExtras(CPCRDocData* record) override;
   // The consensus name cut to 24 characters, then " ASP".
   void GetExportName(StringPtr name) const override;
+  // The base's properties, but 'seqf' is not the script's to set
+  // (errAENotModifiable, nothing changes): the kind's sequences come only
+  // from an imported alignment, which is all its stored record keeps, so
+  // that a sequence file set by script would be saved and never open
+  // again. Reading 'seqf' answers as the base does.
+  OSErr SetProperty(const AEDesc& value, DescType property) override;
 
   // The alignment data as it is stored (a new handle the caller owns).
   Handle MakeAlignmentData() const;

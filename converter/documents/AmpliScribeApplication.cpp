@@ -850,7 +850,15 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
     TDocument* document = DoMakeDocument(command, nullptr);
     FailNIL(document);
     CObjectOwner<TDocument> owner(document);
-    if (auto* design = dynamic_cast<TDNAPCRDocument*>(document)) design->LoadFromCurrentArchiveRecord(0);
+    if (auto* design = dynamic_cast<TDNAPCRDocument*>(document)) {
+      try {
+        design->LoadFromCurrentArchiveRecord(0);
+      } catch (const CStoredDesignFailure& failure) {
+        // Said with the design's name and why; nothing opens.
+        ShowStoredDesignFailure(failure);
+        return nullptr;
+      }
+    }
     Str255 title;
     document->GetTitle(title);
     MakeTitleUnique(title, ShownTitlesBeside(*this, document));
@@ -867,6 +875,7 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
   TDocument* opened = nullptr;
   OSErr keptError = noErr;
   int32_t keptMessage = kNoMessage;
+  std::optional<CStoredDesignFailure> storedDesignFailure;
   while (files->GetSize() > 0) {
     auto* file = static_cast<TFile*>(files->At(1));
     files->Delete(file);
@@ -932,8 +941,15 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
       }
       keptError = failure.GetError();
       keptMessage = failure.GetMessage() != kNoMessage ? failure.GetMessage() : kOpenFailedMessage;
+      if (auto* stored = dynamic_cast<const CStoredDesignFailure*>(&failure)) storedDesignFailure = *stored;
       break;
     }
+  }
+  // An export whose design cannot be read is said with the design's name
+  // and why.
+  if (storedDesignFailure) {
+    ShowStoredDesignFailure(*storedDesignFailure);
+    return opened;
   }
   if (keptError != noErr) RaiseFailure(keptError, keptMessage);
   return opened;
@@ -1216,7 +1232,12 @@ void InstallApplicationEventTable() {
 }
 
 void TAmpliScribeApplication::DoScriptCommand(CommandNumber command, const AppleEvent& event, AppleEvent& reply) {
-  if (command == kExplainNoPrimersCommand || (command >= kFirstPageCommand && command <= kLastPageCommand)) {
+  // Showing or hiding the interim results is the design's: the window of
+  // its kind, showing its search. With no design the DNA PCR kind's window
+  // is shown or hidden, as before.
+  const bool interim = command == kHideInterimResultsCommand || command == kShowInterimResultsCommand;
+  if (interim || command == kExplainNoPrimersCommand ||
+      (command >= kFirstPageCommand && command <= kLastPageCommand)) {
     // A design's menus and keys name their document in the event; a script
     // that names none reaches the design made or opened last. A name that
     // finds no document is an error, never another design.
@@ -1230,8 +1251,11 @@ void TAmpliScribeApplication::DoScriptCommand(CommandNumber command, const Apple
         return;
       }
     }
-    if (gScriptDocument) gScriptDocument->DoScriptCommand(command, event, reply);
-    return;
+    if (gScriptDocument && (!interim || dynamic_cast<TDNAPCRDocument*>(gScriptDocument))) {
+      gScriptDocument->DoScriptCommand(command, event, reply);
+      return;
+    }
+    if (!interim) return;
   }
   auto* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument);
   switch (command) {

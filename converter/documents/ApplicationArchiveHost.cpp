@@ -101,7 +101,13 @@ void TApplicationArchiveHost::OpenDocumentOnRecord(int16_t kind, CNeoPersist* re
     RaiseFailure(kKindNotBuiltErr);
   }
   CObjectOwner<TDNAPCRDocument> owner(document);
-  document->OpenFromRecord(record);
+  try {
+    document->OpenFromRecord(record);
+  } catch (const CStoredDesignFailure& failure) {
+    // Said with the design's name and why; nothing opens.
+    ShowStoredDesignFailure(failure);
+    return;
+  }
   document->MakeWindows();
   Str255 title;
   if (document->MakeUntitledName(title)) document->SetTitle(title);

@@ -59,6 +59,25 @@ CPCRDocData* AsDesignRecord(CNeoPersist* record) { return dynamic_cast<CPCRDocDa
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// A stored design that cannot be read.
+
+void RaiseStoredDesignFailure(OSErr error, const COVDocData& record, int16_t item,
+                              std::initializer_list<std::string_view> params) {
+  Str255 name, words;
+  record.GetDocumentName(name);
+  EnsureProgramResource(FourCharCode("STR#"), kDesignNotOpenedWordsID);
+  GetIndString(words, kDesignNotOpenedWordsID, item);
+  throw CStoredDesignFailure(error, Text(name), WithParams(Text(words), params));
+}
+
+void ShowStoredDesignFailure(const CStoredDesignFailure& failure) {
+  Str255 name, why;
+  PStrFromBytes(name, failure.GetDesign());
+  PStrFromBytes(why, failure.GetWhy());
+  ShowAlert(kDesignNotOpenedAlert, name, why);
+}
+
+// ---------------------------------------------------------------------------
 // Attaching and releasing the stored record.
 
 void TDNAPCRDocument::AttachRecord(CPCRDocData* record, bool takeReference) {
@@ -160,7 +179,9 @@ void TDNAPCRDocument::CheckPrimersAgainstSequence(CPCRDocData* record) {
         pair->GetForwardPrimer() && (pair->GetForwardStart() > length || pair->GetForwardStop() > length);
     const bool reverseOutside =
         pair->GetReversePrimer() && (pair->GetReverseStart() > length || pair->GetReverseStop() > length);
-    if (forwardOutside || reverseOutside) RaiseFailure(kNotArchiveErr);
+    if (forwardOutside || reverseOutside)
+      RaiseStoredDesignFailure(kNotArchiveErr, *record, kPairBeyondSequenceWords,
+                               {GroupedDigits(i), GroupedDigits(length)});
   }
 }
 

@@ -17,11 +17,14 @@
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/params/RXNParams.h"
 
+#include "platform/classlib/base/Failure.h"
 #include "platform/managers/Drag.h"
 #include "platform/toolbox/AppleEvents.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDrawObject;
@@ -89,6 +92,31 @@ extern Handle gOrderText;
 
 // The rectangle with those two corners.
 void MakeRectFromPoints(Rect& rect, Point topLeft, Point bottomRight);
+
+// A stored design record that cannot be opened, with its design's name and
+// why in words (Mac Roman), so that the archive's open can say both
+// (alert kDesignNotOpenedAlert). Its error is the one the record's check
+// raises, so that a caller that reads only the error (the converter) is
+// answered as before.
+class CStoredDesignFailure : public Failure {
+ public:
+  CStoredDesignFailure(OSErr error, std::string design, std::string why)
+      : Failure(error, kNoMessage), fDesign(std::move(design)), fWhy(std::move(why)) {}
+  const std::string& GetDesign() const { return fDesign; }
+  const std::string& GetWhy() const { return fWhy; }
+
+ private:
+  std::string fDesign;
+  std::string fWhy;
+};
+
+// Raises CStoredDesignFailure with `error` for the design of the record:
+// `why` is item `item` of the words of the stored designs
+// (kDesignNotOpenedWordsID), its ^N replaced by params[N].
+[[noreturn]] void RaiseStoredDesignFailure(OSErr error, const COVDocData& record, int16_t item,
+                                           std::initializer_list<std::string_view> params);
+// The alert that says which design could not be opened and why.
+void ShowStoredDesignFailure(const CStoredDesignFailure& failure);
 
 // Untitled counter of the DNA PCR kind (1 at start-up).
 extern int16_t gDNAPCRUntitledCount;
@@ -331,6 +359,10 @@ class TDNAPCRDocument : public TOVDocument,
   // The floating-window entry of the document's data window.
   int16_t GetPrimerDataWindowID() const { return fPrimerDataWindowID; }
   virtual void ShowInterimResultsWindow(bool show);
+  // The person's or a script's Show or Hide Interim Results (1996, 1995):
+  // the interim-results window of the design's kind, forced; shown, it
+  // shows this design's search.
+  void ForceInterimResultsWindow(bool show);
   virtual void ShowSecondaryStructureWindow(bool show);
   // A design that closes leaves the floating windows that show it at once
   // (TFloatingWndMgr::Leave), so that none goes on showing a closed

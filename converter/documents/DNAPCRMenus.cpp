@@ -118,10 +118,7 @@ bool TDNAPCRDocument::DoMenuCommand(CommandNumber command) {
     case kInterimResultsCommand: ToggleFloatingWindow(fInterimResultsWindowID); return true;
     case kSecondaryStructureCommand: ToggleFloatingWindow(kSecondaryStructureWindowID); return true;
     case kHideInterimResultsCommand:
-    case kShowInterimResultsCommand:
-      if (gFloatingWndMgr)
-        gFloatingWndMgr->ShowFloatingWindow(fInterimResultsWindowID, command == kShowInterimResultsCommand, true);
-      return true;
+    case kShowInterimResultsCommand: ForceInterimResultsWindow(command == kShowInterimResultsCommand); return true;
     default:
       return TOVDocument::DoMenuCommand(command);
   }
@@ -177,6 +174,13 @@ void TDNAPCRDocument::ShowInterimResultsWindow(bool show) {
   if (!gFloatingWndMgr) return;
   gFloatingWndMgr->ShowFloatingWindow(fInterimResultsWindowID, show, false);
   gFloatingWndMgr->Register(fInterimResultsWindowID, this, show);
+}
+
+void TDNAPCRDocument::ForceInterimResultsWindow(bool show) {
+  if (!gFloatingWndMgr) return;
+  gFloatingWndMgr->ShowFloatingWindow(fInterimResultsWindowID, show, true);
+  // Shown, it shows this design's search, whichever page is in front.
+  if (show) gFloatingWndMgr->Register(fInterimResultsWindowID, this, true);
 }
 
 void TDNAPCRDocument::ShowSecondaryStructureWindow(bool show) {

@@ -504,6 +504,8 @@ void TDNAPCRDocument::DoScriptCommand(CommandNumber command, const AppleEvent& e
     case kExplainNoPrimersCommand: ExplainNoPrimers(); return;
     case kStartSearchCommand: StartSearchIfReady(); return;
     case kSavePairsAsTextCommand: PostSavePrimerPairsAsText(); return;
+    case kHideInterimResultsCommand:
+    case kShowInterimResultsCommand: ForceInterimResultsWindow(command == kShowInterimResultsCommand); return;
     default: TOVDocument::DoScriptCommand(command, event, reply);
   }
 }

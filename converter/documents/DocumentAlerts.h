@@ -48,3 +48,13 @@ constexpr int16_t kExportFailureWordsID = 1040;
 // message of the failure, TDNAPCRDocument::SaveFailureMessage;
 // resources/alerts.rtext says what each item is for).
 constexpr int16_t kSaveFailureWordsID = 1041;
+// A stored design the archive's open could not read: ^0 the design's
+// name, ^1 why (an item of list kDesignNotOpenedWordsID).
+constexpr int16_t kDesignNotOpenedAlert = 1042;
+// The words of that alert's ^1 (a 'STR#' list; resources/alerts.rtext
+// says what each item is for).
+constexpr int16_t kDesignNotOpenedWordsID = 1042;
+enum : int16_t {
+  kAlignmentNotSequenceWords = 1,
+  kPairBeyondSequenceWords = 2,
+};

@@ -88,6 +88,11 @@ void TPrimerTestBase::Close() {
   Inherited::Close();
 }
 
+TCommand* TPrimerTestBase::MakeCloseCommand(CommandNumber command) {
+  SetChangeCount(0);
+  return Inherited::MakeCloseCommand(command);
+}
+
 // ---- the primer test ----------------------------------------------------------------------
 
 TPrimerTestDocument::TPrimerTestDocument() {

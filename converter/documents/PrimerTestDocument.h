@@ -72,6 +72,11 @@ class TPrimerTestBase : public TDocument {
   void DoSetupMenus() override;
   // The change count goes to 0 first, so closing never asks to save.
   void Close() override;
+  // The class library's close asks to save a changed document before it
+  // closes it: the change count goes to 0 as the close is made, so that
+  // closing a test (Close, the close box, a quit) never asks to save what
+  // is never stored.
+  TCommand* MakeCloseCommand(CommandNumber command) override;
 
  private:
   Str255 fForwardPrimer = {0};

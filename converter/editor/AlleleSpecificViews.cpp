@@ -447,13 +447,21 @@ void TAlleleSpecificPCRView::DoUpdate(ChangeID change, TObject* changedObject, T
         if (fNames) fNames->ComputeSize(true);
         if (fConsensus) fConsensus->ForceRedraw();
         break;
-      case 2001:
-      case 2003:
+      case kPairListsChange:
+      case kSelectedPairChange:
+        // The search's outcome (or its start) is the status line's, as the
+        // other kinds' first page says it.
+        UpdateStatusText();
+        [[fallthrough]];
       case TAlleleSpecificPCRDocument::kAlignmentDisplayChange:
         // The line is laid out again before its size is taken from it, and
         // the selection's region follows the new line.
         if (fConsensus) ReflowConsensus();
         if (fAlignment) fAlignment->RevealSelection(true);
+        break;
+      case kResultsInvalidatedChange:
+      case kRemoteProgressChange:
+        UpdateStatusText();
         break;
       case 2008:
         if (fConsensus) fConsensus->RefreshHighlight();

@@ -101,8 +101,12 @@ void TPrimerSearchSummaryView::DoPostCreate(TDocument* document) {
 }
 
 void TPrimerSearchSummaryView::RegisterItem(TObject* item, bool registering) {
+  const bool wasRegistered = item && fRegistration.GetItem() == item;
   fRegistration.Register(this, item, registering, "TPrimerSearchSummaryView.RegisterItem: item is not TOVDocument");
-  if (!registering || fRegistration.GetDocument() != item) return;
+  // A design registered shows its counters; one that leaves takes them
+  // with it, so that the window, shown later with no design registered,
+  // never shows the search of a design that left it (a closed one).
+  if (registering ? fRegistration.GetItem() != item : !wasRegistered) return;
   TWindow* window = GetWindow();
   UpdateFields(window && window->IsShown());
 }

@@ -213,6 +213,39 @@ TEST_F(AlleleSpecificTest, AnAlignmentFileThatMayNotBeReadSaysSoInWords) {
   }
 }
 
+// A sequence file set by script ('seqf', an alias or any other value) is
+// refused as not modifiable and changes nothing: the kind's sequences come
+// from its alignment alone, which is all its record keeps. Reading 'seqf'
+// answers the alias of the alignment file once one was imported.
+TEST_F(AlleleSpecificTest, ASequenceFileIsNotTheScriptsToSet) {
+  const std::string fasta = WriteFile(dir.File("four.fasta"), kHandFasta);
+  FSSpec spec = MakeFSSpec(fasta);
+  AliasHandle alias = nullptr;
+  ASSERT_EQ(NewAlias(nullptr, &spec, &alias), noErr);
+  AEDesc aliasValue, number, reply;
+  ASSERT_EQ(AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &aliasValue), noErr);
+  DisposeHandle(alias);
+  ASSERT_EQ(AECreateLongDesc(0, &number), noErr);
+  constexpr DescType kSequenceFile = FourCharCode("seqf");
+  std::unique_ptr<Document> document = NewDocument();
+  for (const AEDesc* value : {&aliasValue, &number}) {
+    EXPECT_EQ(document->SetProperty(*value, kSequenceFile), errAENotModifiable);
+    EXPECT_EQ(document->GetPCRResults()->GetLength(), 0);
+    EXPECT_EQ(document->GetAlignedSequenceCount(), 0);
+    ASSERT_EQ(document->GetProperty(reply, kSequenceFile), noErr);
+    EXPECT_EQ(reply.descriptorType, typeBoolean);
+  }
+  ASSERT_EQ(Import(*document, fasta), noErr);
+  const std::vector<std::string> rows = Rows(*document);
+  for (const AEDesc* value : {&aliasValue, &number}) {
+    EXPECT_EQ(document->SetProperty(*value, kSequenceFile), errAENotModifiable);
+    EXPECT_EQ(Rows(*document), rows);
+    EXPECT_TRUE(document->GetPCRResults()->IsLocked());
+    ASSERT_EQ(document->GetProperty(reply, kSequenceFile), noErr);
+    EXPECT_EQ(reply.descriptorType, FourCharCode("alis"));
+  }
+}
+
 TEST_F(AlleleSpecificTest, ConsensusByHandIncludeExcludeAndSort) {
   std::unique_ptr<Document> document = NewDocument();
   ASSERT_EQ(Import(*document, WriteFile(dir.File("hand.fasta"), kHandFasta)), noErr);
@@ -609,6 +642,29 @@ TEST(AlleleSpecificRequests, ASearchThroughTheQueueFindsTheEnginesPairs) {
   direct->SetSequenceIncluded(3, false);
   RunASPSearch(*direct);
   EXPECT_EQ(RecordsOf(*results.GetAllPairs()), RecordsOf(*direct->GetPCRResults()->GetAllPairs()));
+
+  // With every sequence included the search is the DNA PCR one of the
+  // consensus: its pairs come back as allele-specific pairs that cover no
+  // difference.
+  document->SetSequenceIncluded(3, true);
+  results.SetStatus(CStatus::eShouldCalculate);
+  document->FindPrimers();
+  ASSERT_TRUE(bench.DriveUntil(all, [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
+  bench.fApp.RunPendingCommands();
+  const CPrimerPairList& found = *results.GetAllPairs();
+  ASSERT_GT(found.GetCount(), 0);
+  std::vector<std::vector<uint8_t>> plain;
+  for (int32_t i = 0; i < found.GetCount(); ++i) {
+    const auto* pair = dynamic_cast<const CASPPrimerPair*>(found.GetAt(i));
+    ASSERT_TRUE(pair) << i;
+    EXPECT_FALSE(pair->ForwardDiscriminates() || pair->ReverseDiscriminates()) << i;
+    CPrimerPairRecord record;
+    pair->CPrimerPair::ToRecord(record);
+    std::vector<uint8_t> bytes(CPrimerPairRecord::kSize);
+    record.Write(bytes.data(), RecordOrder::kHost);
+    plain.push_back(bytes);
+  }
+  EXPECT_EQ(plain, DirectSearch(results, document->GetPenaltySet(), *document->GetParamRecord()));
 
   // A request whose 'SLLs' length does not match its bases, or is out of
   // range, is refused before anything is made from it.

@@ -17,12 +17,17 @@
 #    alert (fields-3-refused.png); Return answers it and the field shows
 #    its value again. Control+W then closes the design without a question:
 #    nothing changed (fields-4-closed-unasked.png).
+#    New > Primer Test, a primer typed into it (its length follows):
+#    Control+W closes it without a question (fields-4b-calculator.png);
+#    a primer test and an MGB primer test are opened again, typed into,
+#    and left open.
 # 4. The sample design opened again: on "Recipe" 40000 typed into Tubes
 #    and Tab: refused with the validation alert naming 32767, the most the
 #    record holds (fields-5-tubes-refused.png); Return answers it and 2 is
 #    typed over. Control+Q, while the field is still typed in, asks about
-#    the sample design, then about DNA PCR #1; Don't Save for both, and the
-#    program ends with 0.
+#    the sample design, then about DNA PCR #1, never about the primer
+#    tests, which are never stored; Don't Save for both, and the program
+#    ends with 0.
 # Each step polls the photographed frame for its drawn state.
 # Usage (under dbus-run-session):
 #   fields_close_x11.sh OVXToXML xframe scripts-folder SAMPLE-ARCHIVE-FOLDER TMPDIR [SCREENSHOT-FOLDER]
@@ -129,6 +134,29 @@ xdotool key --window "$id" ctrl+w
 wait_for_sample_closed "$shots/fields-4-closed-unasked.png" "the sample design did not close without a question"
 same_crop $question "$shots/fields-4-closed-unasked.png" "$shots/fields-2-closed.png" || fail "the close asked a question"
 
+# 3b. The primer tests (New's rows 13 and 14) open at 80, 40 of the frame,
+# their title bar along v 50 (the close box at 531, 50), the first primer
+# field at 300, 95 and its length figure at 355, 117; where the question's
+# alert has its grey body (330, 190) the archive's list behind is white.
+calculator=470x590+76+36 length=40x14+340+110
+open_calculator() {
+  choose_menu_item 115 130 "$1" 250 "New > $2"
+  shoot_until_settled "$3" "$2 did not show" $length "531,50!$navy" "300,300=$white"
+  xdotool mousemove --window "$id" 300 95 click 1
+  xdotool type --window "$id" --delay 30 "acgtacgtac"
+  shoot_until_changed "$4" "the length of the primer typed into $2 did not show" $length "$(signature "$3" $length)"
+}
+shoot_until_settled "$work/before-calculator.png" "the archive's documents did not settle" $calculator
+open_calculator 219 "Primer Test" "$work/calculator.png" "$work/calculator-typed.png"
+xdotool key --window "$id" ctrl+w
+# Gone (what it covered shows again), or a question in its place.
+asked() { [ "$(pixel_at "$1" 330 190)" = C0C0C0 ]; }
+gone_or_asked() { same_crop $calculator "$1" "$work/before-calculator.png" || asked "$1"; }
+shoot_until_check "$shots/fields-4b-calculator.png" "the primer test did not close" gone_or_asked
+! asked "$shots/fields-4b-calculator.png" || fail "closing the primer test asked to save it"
+open_calculator 219 "Primer Test" "$work/calculator-2.png" "$work/calculator-2-typed.png"
+open_calculator 235 "MGB Primer Test" "$work/calculator-3.png" "$work/calculator-3-typed.png"
+
 # 4. Tubes refused beyond 32767; Control+Q while it is typed in.
 open_sample "$work/opened-3.png"
 show_tab 5 "$work/recipe.png"
@@ -142,9 +170,10 @@ xdotool mousemove --window "$id" "${dont_save%,*}" "${dont_save#*,}" click 1
 shoot_until_changed "$work/quit-question-2.png" "Control+Q did not ask about $first" $question \
   "$(signature "$work/quit-question.png" $question)"
 xdotool mousemove --window "$id" "${dont_save%,*}" "${dont_save#*,}" click 1 2>/dev/null || true
-wait_for_end "$server" 20 "the program did not end after Don't Save"
+wait_for_end "$server" 20 "the program did not end after Don't Save for both designs (it asked about more)"
 expect "$code" 0 "the exit status after the quit"
 server=""
 echo "fields close x11: Control+W while Comment was typed in asked and saved, and the other design went on;" \
-  "a refused Minimum Tm put back closed without a question; 40000 refused in Tubes; Control+Q while it was" \
-  "typed in asked about both designs and ended with 0"
+  "a refused Minimum Tm put back closed without a question; a primer test closed without a question; 40000" \
+  "refused in Tubes; Control+Q while it was typed in asked about both designs, not the primer tests, and ended" \
+  "with 0"

@@ -422,6 +422,29 @@ TEST_F(PrimerTestWindow, ClosingWhileAFieldIsTypedInGoesOn) {
   }
 }
 
+// A calculator is never stored: typed into, it counts changes, yet Save is
+// never offered and Control+W closes it without asking to save.
+TEST_F(PrimerTestWindow, NeitherCalculatorAsksToSaveWhenClosed) {
+  Open(new TPrimerTestMGBDocument);
+  for (TWindow* shown : {app.DocumentAt(1)->WindowAt(0), window}) {
+    window = shown;
+    view = dynamic_cast<TPrimerTestView*>(window->FindSubView(FourCharCode("PTVW")));
+    ASSERT_NE(view, nullptr);
+    SCOPED_TRACE(view->GetClassName());
+    Type(view->GetForwardField(), "ACGTACGT");
+    window->Select();
+    ASSERT_TRUE(window->GetDocument()->IsChanged());
+    app.SetupTheMenus();
+    EXPECT_FALSE(app.GetMenuBar().IsEnabled(cSave));
+    ClearRecordedAlerts();
+    const ArrayIndex open = app.GetDocumentCount();
+    EXPECT_TRUE(window->GetTarget()->HandleMenuCommand(cClose));
+    app.RunPendingCommands();
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    EXPECT_EQ(app.GetDocumentCount(), open - 1);
+  }
+}
+
 // ---- the batch window -------------------------------------------------------------------
 
 struct BatchWindow : ::testing::Test {

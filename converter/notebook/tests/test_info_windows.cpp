@@ -420,6 +420,55 @@ TEST_F(InfoWindows, AClosedDesignLeavesItsDataWindow) {
   EXPECT_FALSE(Window(3)->IsShown());
 }
 
+// A script's Show Interim Results (1996, 'ShIR') shows the window of the
+// front design's kind with that design's search: after a DNA PCR design
+// searched and closed, a sequencing design's window with its own counters,
+// never the DNA PCR window with the closed design's. A window a design
+// leaves keeps none of its counters.
+TEST_F(InfoWindows, ScriptsShowTheInterimResultsOfTheFrontDesign) {
+  const auto total = [&](int16_t entry) { return Content(entry)->FindSubView(FourCharCode("TOTL"))->GetText(); };
+  const auto open = [&](CommandNumber kind, const std::string& bases) {
+    app->OpenNew(kind);
+    app->RunUntilIdle();
+    auto* design = dynamic_cast<TDNAPCRDocument*>(app->FrontWindow()->GetDocument());
+    EXPECT_NE(design, nullptr);
+    design->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+    RunPrimerSearch(*design, false);
+    design->GetNotebook()->ShowPage(3);
+    app->RunUntilIdle();
+    return design;
+  };
+  const auto showByScript = [&] {
+    AppleEvent event, reply;
+    app->DoScriptCommand(kShowInterimResultsCommand, event, reply);
+    app->RunUntilIdle();
+  };
+  const std::string bases = DesignTemplate(2000);
+  TDNAPCRDocument* dna = open(10001, bases);
+  showByScript();
+  ASSERT_TRUE(Window(10)->IsShown());
+  const std::string dnaTotal = std::to_string(dna->GetPCRResults()->GetStatistics()->fPrimersTested);
+  EXPECT_EQ(total(10), dnaTotal);
+  dna->SetChangeCount(0);
+  dna->GetNotebook()->GetWindow()->HandleMenuCommand(cClose);
+  app->RunUntilIdle();
+  EXPECT_EQ(total(10), "");
+
+  TDNAPCRDocument* sequencing = open(10013, bases);
+  const std::string sequencingTotal = std::to_string(sequencing->GetPCRResults()->GetStatistics()->fPrimersTested);
+  ASSERT_NE(sequencingTotal, dnaTotal);
+  showByScript();
+  EXPECT_FALSE(Window(10)->IsShown());
+  ASSERT_TRUE(Window(11)->IsShown());
+  EXPECT_EQ(total(11), sequencingTotal);
+  // On a page that does not register it the design still shows its own.
+  sequencing->GetNotebook()->ShowPage(5);
+  app->RunUntilIdle();
+  showByScript();
+  EXPECT_EQ(total(11), sequencingTotal);
+  sequencing->SetChangeCount(0);
+}
+
 // A new design document's window opens where no floating window that
 // comes with its pages covers it: left of the Tools palette and above its
 // kind's data window, every one of them shown; a window dragged keeps its

@@ -5,6 +5,7 @@
 // failure ends the walk), and the open dialogs with their settings.
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -102,6 +104,59 @@ TEST_F(OpenFixture, AStoredDocumentOpenedAgainGetsANumberedTitle) {
   }
   EXPECT_EQ(designTitles(), (std::vector<std::string>{title, title + " #2", title + " #3"}));
   EXPECT_EQ(gDuplicateNameCount, 4);
+}
+
+// A stored allele-specific design whose alignment does not match its
+// sequence (one saved with bases and no alignment) is named in the alert
+// with why, by the roads that open a stored design (the archive's list,
+// a stored result's design, an export file), and nothing opens.
+TEST_F(OpenFixture, AStoredDesignThatCannotBeReadIsNamedWithWhy) {
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  NeoID stored = 0;
+  const std::string exported = config.File("config") + "/XMLToOVX/allele1 Primers.ovx";
+  {
+    std::unique_ptr<TDocument> made(MakeDocumentForCommand(TAlleleSpecificPCRDocument::kNewCommand, nullptr));
+    auto* alleles = dynamic_cast<TAlleleSpecificPCRDocument*>(made.get());
+    ASSERT_NE(alleles, nullptr);
+    const std::string bases = DesignTemplate(20000);
+    alleles->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+    Str255 name;
+    PStrFromBytes(name, "allele1");
+    alleles->GetPCRResults()->SetFileName(name);
+    alleles->SaveToArchive(kRecordForBatch);  // no names dialog
+    stored = alleles->GetStoredRecord()->fID;
+    alleles->DoExport();
+  }
+  const std::vector<std::string> before = designTitles();
+  const std::string why = "its stored alignment (0 columns) does not match its stored sequence (20,000 bases)";
+  const struct {
+    std::string design;
+    std::function<void()> open;
+  } roads[] = {
+      {"allele1 ASP Batch",
+       [&] {
+         gDatabaseDocument->SetSelectedRow(1);
+         app->PostCommandNumber(TAlleleSpecificPCRDocument::kStoredCommand);
+         app->RunPendingCommands();
+       }},
+      {"allele1 ASP Batch", [&] { gDatabaseDocument->OpenStoredDocument(stored); }},
+      {"allele1 Primers",
+       [&] {
+         std::unique_ptr<TList> files(listOf({exported}));
+         app->OpenOldDocument(kOpenFilesCommand, files.get());
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.design);
+    ClearRecordedAlerts();
+    road.open();
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kDesignNotOpenedAlert);
+    EXPECT_EQ(alert.params[0], road.design);
+    EXPECT_EQ(alert.params[1], why);
+    EXPECT_EQ(designTitles(), before);
+  }
 }
 
 TEST_F(OpenFixture, ListsOfFilesOpenExportsAndTheArchiveAndStopAtTheFirstFailure) {

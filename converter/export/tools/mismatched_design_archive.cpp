@@ -1,0 +1,74 @@
+// mismatched_design_archive: writes into FOLDER an archive (the file the
+// program opens beside its preference file) holding one allele-specific
+// design whose stored sequence has 20,000 bases and whose stored alignment
+// none: the record such a design was saved with when a script gave it a
+// sequence file, which cannot be opened again. The drawn run of the
+// design kinds (tests/kinds_x11.sh) opens it from the archive's list.
+//
+// The design is made and saved as the program makes and saves one: a new
+// allele-specific document, its bases set, Save As with the names the
+// dialog proposes (the consensus's name, "allele1", then " ASP").
+#include "converter/archive/ArchiveDocument.h"
+#include "converter/documents/AlleleSpecificPCRDocument.h"
+#include "converter/documents/DocumentKinds.h"
+#include "converter/export/DocumentConversion.h"
+#include "converter/model/results/PCRResults.h"
+#include "platform/classlib/Dialogs.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/TextUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const fs::path folder = fs::absolute(argv[1]);
+  const fs::path config = folder / ".making";
+  fs::remove_all(folder);
+  fs::create_directories(config);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  int status = 0;
+  try {
+    CHeadlessConverter program(fsRdWrPerm);
+    std::unique_ptr<TDocument> archive(gDatabaseDocument ? nullptr : MakeDocumentForCommand(9997, nullptr));
+    if (!gDatabaseDocument) RaiseFailure(fnfErr);
+    std::unique_ptr<TDocument> made(MakeDocumentForCommand(TAlleleSpecificPCRDocument::kNewCommand, nullptr));
+    auto* document = dynamic_cast<TAlleleSpecificPCRDocument*>(made.get());
+    if (!document) RaiseFailure(paramErr);
+    // 20,000 bases of a plain linear congruential generator, no alignment.
+    std::string bases;
+    for (uint32_t seed = 97; bases.size() < 20000;) {
+      seed = seed * 1103515245u + 12345u;
+      bases += "ACGT"[(seed >> 16) & 3];
+    }
+    CPCRResults& results = *document->GetPCRResults();
+    results.SetSequenceText(bases.data(), int32_t(bases.size()));
+    Str255 name;
+    PStrFromBytes(name, "allele1");
+    results.SetFileName(name);
+    ScriptModalDialog([](TWindow&) { return kOKItem; });
+    const bool saved = document->SaveToArchive(kRecordForSaveAs);
+    ClearScriptedDialogs();
+    if (!saved) RaiseFailure(ioErr);
+    made.reset();
+    gApplication->RunPendingCommands();
+    gDatabaseDocument->CommitChanges();
+    const fs::path stored = gDatabaseDocument->GetArchiveSpec().path;
+    fs::copy_file(stored, folder / stored.filename());
+    std::printf("%s\n", (folder / stored.filename()).c_str());
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "%s: the archive could not be made (error %d)\n", argv[0], int(failure.GetError()));
+    status = 1;
+  }
+  fs::remove_all(config);
+  return status;
+}
