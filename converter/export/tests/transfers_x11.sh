@@ -29,12 +29,21 @@
 #  07 falls silent there and stays: the words of 01, the text did not
 #     arrive whole (transfers-07-silent.png);
 # each time the design keeps its 1,000 bases, selected, once the alert is
-# answered (transfers-05-kept.png to transfers-07-kept.png).
+# answered (transfers-05-kept.png to transfers-07-kept.png); then
+#  08 a text dragged from a program that refuses it in the form it offered
+#     when the program asks for it: refused at the place and at the drop,
+#     the alert says that the text did not arrive whole, as 01's
+#     (transfers-08-refused-drop.png);
+#  09 the same text copied by a program that refuses it so: Control+V asks
+#     it for its forms and for the text in both (TARGETS, UTF8_STRING,
+#     STRING), and the alert says the drop's words
+#     (transfers-09-refused-paste.png);
+# the design still holding its 1,000 bases.
 # The design's length is read through the program's scripting; closing the
 # frame asks about the changed design, and Don't Save ends the program
 # with 0. The alerts' pictures were looked at by a person; the run compares
 # them with each other (the words of 02 and 03 alike, of 01 other; of 05
-# and 06 alike, other than 01's and 03's; of 07 as 01's).
+# and 06 alike, other than 01's and 03's; of 07, 08 and 09 as 01's).
 # Usage (under dbus-run-session):
 #   transfers_x11.sh OVXToXML xframe scripts-folder xdragsource TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots stay in SCREENSHOT-FOLDER (the scratch folder when none is
@@ -176,6 +185,26 @@ expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner silent a
 same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-07-silent.png" ||
   fail "the alert of a paste whose owner fell silent does not say that the text did not arrive whole"
 
+# 08: a text whose source refuses to give it in the form it offered.
+photograph "$work/before-08.png"
+drag_onto "$xdrag" refuse "" --refuse --text-file "$files/thousand.txt" -- 300,300
+expect "$finished" refuse "the drop of a text its source refused to give"
+answer_alert "$work/before-08.png" "$shots/transfers-08-refused-drop.png" "the alert of a text its source refused"
+same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-08-refused-drop.png" ||
+  fail "the alert of a dropped text its source refused does not say that the text did not arrive whole"
+wait_for_design_length "$scripts" 1000
+
+# 09: the same refusal from the clipboard's owner.
+clipboard_owner "$files/thousand.txt" --refuse
+photograph "$work/before-09.png"
+xdotool key --window "$id" ctrl+v
+answer_alert "$work/before-09.png" "$shots/transfers-09-refused-paste.png" "the alert of a pasted text its owner refused"
+clipboard_owner_ends
+expect "$requested" "TARGETS UTF8_STRING STRING" "the forms the paste refused by its owner asked for"
+same_crop "$alert_crop" "$shots/transfers-08-refused-drop.png" "$shots/transfers-09-refused-paste.png" ||
+  fail "the alert of the refused paste does not say what the refused drop's said"
+wait_for_design_length "$scripts" 1000
+
 # The window manager's close: the quit asks whether to save the changed
 # design ("Don't Save" at 388, 275 of its alert); the program ends with 0.
 before=$(signature "$shots/transfers-04-pasted.png" "$alert_crop")
@@ -185,4 +214,4 @@ xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted and kept by pastes whose owner went away or fell silent, each saying why"
+echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted and kept by pastes whose owner went away or fell silent, each saying why; a text its giver refused said not whole at the drop and at the paste"
