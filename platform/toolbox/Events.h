@@ -72,6 +72,25 @@ bool EventAvail(EventMask mask, EventRecord* event);
 // Removes every queued event of `mask`.
 void FlushEvents(EventMask mask);
 
+// ---- input given while the program waited on another program
+// The program waits on another program from tick `since` (the data of a
+// paste or of a drop, which that program gives when it will): the display
+// back end says so as the wait begins, and stamps each key and click with
+// the tick it was made at. What the person does meanwhile is done without
+// seeing what the wait ends in. A further wait before the program takes a
+// key or a click keeps the first one's start.
+void NoteWaitOnOtherProgram(uint32_t since);
+// For an alert or a modal dialog that shows at tick `shown`: takes out of
+// the queue (the input source's events moved in first) every key and
+// click made from the start of such a wait up to `shown`, unless the
+// program took a key or a click of its own since the wait began: they were
+// given before the person saw the dialog the wait ended in, and answer
+// nothing in it. The keys and buttons they press or release are held or
+// let go as when they are taken. Answers how many were taken out.
+int SetAsideInputGivenUnseen(uint32_t shown);
+// The dialog a wait ended in is over: later ones take what was given.
+void ForgetWaitOnOtherProgram();
+
 // ---- what is held now
 // The mouse's place in global coordinates.
 Point GetGlobalMouse();

@@ -26,10 +26,13 @@
 #     text went away (transfers-05-gone-after-targets.png);
 #  06 is killed when asked for the third piece (TARGETS, UTF8_STRING): the
 #     same words as 05's (transfers-06-gone-at-third-piece.png);
-#  07 falls silent there and stays: the words of 01, the text did not
-#     arrive whole (transfers-07-silent.png);
+#  07 falls silent there and stays, Return pressed while the paste waits
+#     on it: the alert shows all the same, with the words of 01, the text
+#     did not arrive whole (transfers-07-silent.png), the Return given
+#     before it showed answering nothing in it;
 # each time the design keeps its 1,000 bases, selected, once the alert is
-# answered (transfers-05-kept.png to transfers-07-kept.png); then
+# answered by a Return given after it showed (transfers-05-kept.png to
+# transfers-07-kept.png); then
 #  08 a text dragged from a program that refuses it in the form it offered
 #     when the program asks for it: refused at the place and at the drop,
 #     the alert says that the text did not arrive whole, as 01's
@@ -150,26 +153,33 @@ shoot_until "$shots/transfers-04-pasted.png" "the pasted bases were not drawn" "
 
 # 05 to 07: Control+V over the 1,000 selected bases, from a program that
 # goes away or falls silent with its 1,000,000 bases (ARGS... of
-# clipboard_owner); the alert is photographed into PICTURE, and the design
-# keeps its bases, selected (photographed into KEPT).
+# clipboard_owner), DURING (a command) run once Control+V is pressed; the
+# alert shows and is still up on a second picture (a key given before it
+# showed answered nothing; the alert sets such keys aside before it first
+# shows), is photographed into PICTURE and answered, and the design keeps
+# its bases, selected (photographed into KEPT).
 paste_over_selection() {
-  local picture=$1 kept=$2 what=$3
-  shift 3
+  local picture=$1 kept=$2 what=$3 during=$4
+  shift 4
   clipboard_owner "$files/million.txt" --pieces 100000,0 "$@"
   photograph "$work/before-paste.png"
   xdotool key --window "$id" ctrl+v
+  $during
   shoot_until "$work/alert.png" "the paste whose owner $what showed no alert" "$alert_body=C0C0C0"
+  photograph "$work/alert-still.png"
+  expect "$(pixel_at "$work/alert-still.png" "${alert_body%,*}" "${alert_body#*,}")" C0C0C0 \
+    "the alert of the paste whose owner $what, once shown"
   answer_alert "$work/before-paste.png" "$picture" "the alert of a paste whose owner $what"
   wait_for_design_length "$scripts" 1000
   shoot_until "$kept" "the 1,000 bases were not kept selected after the paste whose owner $what" \
     "62,145!$white" "$last_base!$white"
 }
 paste_over_selection "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-05-kept.png" \
-  "went away after it said its forms" --gone-after-targets
+  "went away after it said its forms" : --gone-after-targets
 clipboard_owner_gone
 expect "$requested" "TARGETS" "the forms asked of the owner killed after it said them"
 paste_over_selection "$shots/transfers-06-gone-at-third-piece.png" "$shots/transfers-06-kept.png" \
-  "went away when asked for the third piece" --fault dies,3
+  "went away when asked for the third piece" : --fault dies,3
 clipboard_owner_gone
 expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner killed at the third piece"
 same_crop "$alert_crop" "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-06-gone-at-third-piece.png" ||
@@ -178,8 +188,15 @@ for other in 01-not-whole 03-too-large-paste; do
   same_crop "$alert_crop" "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-$other.png" &&
     fail "the alert of an owner that went away says what that of $other says"
 done
+# Return pressed once the owner fell silent: the paste waits on it (for
+# 3 s from its start) and the alert is not shown yet.
+return_while_silent() {
+  for _ in $(seq 200); do grep -q '^silent' "$work/owner.out" && break; sleep 0.05; done
+  grep -q '^silent' "$work/owner.out" || fail "the clipboard's owner did not fall silent: $(cat "$work/owner.out")"
+  xdotool key --window "$id" Return
+}
 paste_over_selection "$shots/transfers-07-silent.png" "$shots/transfers-07-kept.png" "fell silent at the third piece" \
-  --fault silent,3
+  return_while_silent --fault silent,3
 clipboard_owner_ends
 expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner silent at the third piece"
 same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-07-silent.png" ||
@@ -214,4 +231,4 @@ xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted and kept by pastes whose owner went away or fell silent, each saying why; a text its giver refused said not whole at the drop and at the paste"
+echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted and kept by pastes whose owner went away or fell silent, each saying why, a Return given while the paste waited answering nothing; a text its giver refused said not whole at the drop and at the paste"

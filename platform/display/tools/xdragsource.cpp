@@ -30,7 +30,8 @@
 // items), "gone" (written and deleted before it can be read), "end-early"
 // (the end in its place), "all-at-once" (every piece written at once, each
 // over the last; N unused), "silent" (it never comes: the source falls
-// silent and stays), "dies" (asked for it, the source goes away).
+// silent and stays, and prints "silent" then), "dies" (asked for it, the
+// source goes away).
 // --refuse: every request for the data is refused (a selection notice
 // with property None), though the forms are offered (and said to a
 // request for TARGETS), as a program whose data went bad after it offered
@@ -207,8 +208,19 @@ int main(int argc, char** argv) {
       source.OwnClipboard(offers);
       std::printf("owning\n");
       std::fflush(stdout);
-      // A day at most: the run that started it ends it.
-      source.Serve(InputWaits, 86400);
+      // A day at most: the run that started it ends it. A source that
+      // falls silent says so once, so that the run knows the paste waits.
+      bool saidSilent = false;
+      source.Serve(
+          [&] {
+            if (source.FellSilent() && !saidSilent) {
+              saidSilent = true;
+              std::printf("silent\n");
+              std::fflush(stdout);
+            }
+            return InputWaits();
+          },
+          86400);
       std::printf("requested");
       for (const std::string& form : source.Requested()) std::printf(" %s", form.c_str());
       std::printf("\n");
