@@ -241,6 +241,9 @@ TEST_F(DialogResources, AnAlertTakesNoKeyOrClickGivenWhileTheProgramWaitedOnAnot
       {"a Return given after the alert showed", true, false, 13, 1000, 1},
       {"a Return given after the program took a key", true, true, 13, 0, 1},
   };
+  // The clock counts from the test program's start: a tick before the
+  // wait's is a stamp of its own (0 is none).
+  while (TickCount() < 2) SleepTicks(1);
   for (const auto& c : cases) {
     const uint32_t since = TickCount();
     if (c.waited) NoteWaitOnOtherProgram(since);
