@@ -491,24 +491,27 @@ struct X11Display::Connection {
     return true;
   }
 
+  // The tick of a look at the server's clock, or of now when none could be
+  // had.
+  uint32_t TickOfServerClock() { return LookAtServerClock() ? clock.tick : MonotonicTicks(); }
+
   // A wait on another program (its answer to a request for a selection),
-  // for the life of the object: at its start the server's clock is looked
-  // at and the Event Manager told that the program waits from then on, at
-  // its end the clock is looked at again, so that every key and click the
-  // person gave meanwhile has been read, each stamped with the tick it was
-  // made at (MadeAt). An alert the wait ends in takes none of them
-  // (SetAsideInputGivenUnseen, Events.h).
+  // for the life of the object: the server's clock is looked at as it
+  // begins and as it ends, so that every key and click the person gave
+  // meanwhile has been read by then, each stamped with the tick it was
+  // made at (MadeAt), and the Event Manager is told the wait's ticks. An
+  // alert the wait ends in takes none of them (SetAsideInputGivenUnseen,
+  // Events.h).
   class OtherProgramWait {
    public:
-    explicit OtherProgramWait(Connection& x) : fX(x) {
-      NoteWaitOnOtherProgram(fX.LookAtServerClock() ? fX.clock.tick : MonotonicTicks());
-    }
-    ~OtherProgramWait() { fX.LookAtServerClock(); }
+    explicit OtherProgramWait(Connection& x) : fX(x), fFrom(x.TickOfServerClock()) {}
+    ~OtherProgramWait() { NoteWaitOnOtherProgram(fFrom, fX.TickOfServerClock()); }
     OtherProgramWait(const OtherProgramWait&) = delete;
     OtherProgramWait& operator=(const OtherProgramWait&) = delete;
 
    private:
     Connection& fX;
+    uint32_t fFrom;
   };
 
   // The selection `selection` of the program that owns it, in `target`'s

@@ -317,21 +317,17 @@ void RunModalDialog(ModalFilterProcPtr filter, int16_t* itemHit, uint32_t waitTi
   *itemHit = 0;
   if (!d) return;
   // A key or a click given while the program waited on another program
-  // (a paste's or a drop's transfer), before the dialog that wait ends in
-  // was shown, was given without seeing it: it answers nothing here. Set
-  // aside before the dialog first shows, so that it never shows with one
-  // of them waiting to answer it, and again until it shows (a key given in
-  // that moment reaches the queue later); what is given once it shows is
-  // taken, as is everything given after the program read its input.
-  struct Shown {
-    ~Shown() { ForgetWaitOnOtherProgram(); }
+  // (a paste's or a drop's transfer) that this dialog ends was given
+  // without seeing it: it answers nothing here. Set aside before the
+  // dialog first shows, so that it never shows with one of them waiting
+  // to answer it; what is given after the wait is taken, as is everything
+  // given once the program read its input.
+  struct Over {
+    ~Over() { ForgetWaitOnOtherProgram(); }
   } forget;
-  SetAsideInputGivenUnseen(TickCount());
-  PresentNow();
-  const uint32_t shown = TickCount();
+  SetAsideInputGivenUnseen();
   for (;;) {
     PresentNow();
-    SetAsideInputGivenUnseen(shown);
     EventRecord e;
     if (!GetNextEvent(everyEvent, &e)) {
       // Nothing waits: with nobody outside to post, nothing ever will.

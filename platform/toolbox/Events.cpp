@@ -23,9 +23,10 @@ struct EventState {
   bool buttonDown = false;
   std::bitset<128> keysDown;
   // A wait on another program since which the program took no key or
-  // click (NoteWaitOnOtherProgram), and the tick it began at.
+  // click (NoteWaitOnOtherProgram), and the ticks it began and ended at.
   bool waitUnseen = false;
-  uint32_t waitSince = 0;
+  uint32_t waitFrom = 0;
+  uint32_t waitTo = 0;
 };
 
 EventState& State() {
@@ -126,21 +127,21 @@ void FlushEvents(EventMask mask) {
   }
 }
 
-void NoteWaitOnOtherProgram(uint32_t since) {
+void NoteWaitOnOtherProgram(uint32_t from, uint32_t to) {
   EventState& state = State();
-  if (state.waitUnseen) return;
+  if (!state.waitUnseen) state.waitFrom = from;
   state.waitUnseen = true;
-  state.waitSince = since;
+  state.waitTo = to;
 }
 
-int SetAsideInputGivenUnseen(uint32_t shown) {
+int SetAsideInputGivenUnseen() {
   EventState& state = State();
   Pump();
   if (!state.waitUnseen) return 0;
   int count = 0;
   // Compared as differences: the tick count may wrap.
   const auto givenUnseen = [&](const EventRecord& e) {
-    return IsInput(e) && int32_t(e.when - state.waitSince) >= 0 && int32_t(shown - e.when) >= 0;
+    return IsInput(e) && int32_t(e.when - state.waitFrom) >= 0 && int32_t(state.waitTo - e.when) >= 0;
   };
   for (auto it = state.queue.begin(); it != state.queue.end();) {
     if (!givenUnseen(*it)) {

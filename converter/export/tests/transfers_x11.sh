@@ -29,7 +29,7 @@
 #  07 falls silent there and stays, Return pressed while the paste waits
 #     on it: the alert shows all the same, with the words of 01, the text
 #     did not arrive whole (transfers-07-silent.png), the Return given
-#     before it showed answering nothing in it;
+#     during the wait answering nothing in it;
 # each time the design keeps its 1,000 bases, selected, once the alert is
 # answered by a Return given after it showed (transfers-05-kept.png to
 # transfers-07-kept.png); then
@@ -154,8 +154,8 @@ shoot_until "$shots/transfers-04-pasted.png" "the pasted bases were not drawn" "
 # 05 to 07: Control+V over the 1,000 selected bases, from a program that
 # goes away or falls silent with its 1,000,000 bases (ARGS... of
 # clipboard_owner), DURING (a command) run once Control+V is pressed; the
-# alert shows and is still up on a second picture (a key given before it
-# showed answered nothing; the alert sets such keys aside before it first
+# alert shows and is still up on a second picture (a key given during the
+# wait answered nothing: the alert sets such keys aside before it first
 # shows), is photographed into PICTURE and answered, and the design keeps
 # its bases, selected (photographed into KEPT).
 paste_over_selection() {

@@ -740,9 +740,7 @@ TEST_F(X11DisplayTest, KeysGivenWhileAPasteWaitsAreToldFromKeysTypedBeforeIt) {
   EXPECT_EQ(int(pasted.refused), int(TransferRefusal::kNotWhole));
   fDisplay->Sync();
   while (fDisplay->NextEvent(event)) PostEventRecord(event);
-  // The back end's ticks: the program's clock (the installed display's is
-  // the tests' own).
-  EXPECT_EQ(SetAsideInputGivenUnseen(MonotonicTicks()), 2) << "the Return given during the wait, pressed and let go";
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 2) << "the Return given during the wait, pressed and let go";
   std::string left;
   while (GetNextEvent(everyEvent, &event))
     if (event.what == keyDown) left += char(event.message & charCodeMask);

@@ -217,9 +217,9 @@ TEST_F(DialogResources, AlertsAreDrawnWithTheirParameterTexts) {
 
 // An alert shown after the program waited on another program (a paste's
 // transfer) takes no key or click given during that wait: the person had
-// not seen it. Nobody answering, it is cancelled. A Return given after it
-// showed answers it, and so does one typed ahead when there was no wait,
-// or when the program took a key of its own after the wait.
+// not seen it. Nobody answering, it is cancelled. A Return given before or
+// after the wait answers it, and so does one typed ahead when there was no
+// wait, or when the program took a key of its own after the wait.
 TEST_F(DialogResources, AnAlertTakesNoKeyOrClickGivenWhileTheProgramWaitedOnAnotherProgram) {
   std::vector<uint8_t> alert;
   for (int16_t v : {100, 100, 220, 380, 500, 0}) Put16(alert, v);
@@ -227,39 +227,35 @@ TEST_F(DialogResources, AnAlertTakesNoKeyOrClickGivenWhileTheProgramWaitedOnAnot
   DrawnAlertPresenter presenter;
   SetAlertPresenter(&presenter);
   const auto key = [](char ch, uint32_t when) { Offscreen().Post(EventRecord{keyDown, uint8_t(ch), when, Point{}, 0}); };
+  // The wait: ticks 1000 to 1180.
+  constexpr uint32_t kFrom = 1000, kTo = 1180;
   const struct {
     const char* what;
     bool waited, tookAKey;
     int16_t given;  // 13: Return, 1: a click on OK
-    int32_t after;  // ticks after the wait's start it was given (< 0: before)
+    uint32_t when;
     int16_t answer;
   } cases[] = {
-      {"a Return typed ahead, no wait", false, false, 13, 0, 1},
-      {"a Return given while the program waited", true, false, 13, 0, 2},
-      {"a click on OK given while the program waited", true, false, 1, 0, 2},
-      {"a Return given before the wait", true, false, 13, -1, 1},
-      {"a Return given after the alert showed", true, false, 13, 1000, 1},
-      {"a Return given after the program took a key", true, true, 13, 0, 1},
+      {"a Return typed ahead, no wait", false, false, 13, 1060, 1},
+      {"a Return given while the program waited", true, false, 13, 1060, 2},
+      {"a click on OK given while the program waited", true, false, 1, 1060, 2},
+      {"a Return given before the wait", true, false, 13, kFrom - 1, 1},
+      {"a Return given after the wait", true, false, 13, kTo + 1, 1},
+      {"a Return given after the program took a key", true, true, 13, 1060, 1},
   };
-  // The clock counts from the test program's start: a tick before the
-  // wait's is a stamp of its own (0 is none).
-  while (TickCount() < 2) SleepTicks(1);
   for (const auto& c : cases) {
-    const uint32_t since = TickCount();
-    if (c.waited) NoteWaitOnOtherProgram(since);
+    if (c.waited) NoteWaitOnOtherProgram(kFrom, kTo);
     if (c.tookAKey) {
-      key('x', since);
+      key('x', kTo + 1);
       EventRecord taken;
       ASSERT_TRUE(GetNextEvent(everyEvent, &taken)) << c.what;
     }
-    const uint32_t when = since + uint32_t(c.after);
     if (c.given == 13) {
-      key(13, when);
+      key(13, c.when);
     } else {
-      Offscreen().Post(EventRecord{mouseDown, 0, when, Point{175, 295}, 0});
-      Offscreen().Post(EventRecord{mouseUp, 0, when, Point{175, 295}, 0});
+      Offscreen().Post(EventRecord{mouseDown, 0, c.when, Point{175, 295}, 0});
+      Offscreen().Post(EventRecord{mouseUp, 0, c.when, Point{175, 295}, 0});
     }
-    // The alert shows at `since` or later, before `since` + 1000 (16 s).
     EXPECT_EQ(Alert(500), c.answer) << c.what;
     FlushEvents(everyEvent);
   }

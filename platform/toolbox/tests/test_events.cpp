@@ -93,42 +93,41 @@ std::string Queued() {
 
 EventRecord At(int16_t what, uint32_t when, char ch = 0) { return EventRecord{what, uint8_t(ch), when, Point{}, 0}; }
 
-// A key or a click given while the program waited on another program,
-// before the alert the wait ends in showed (from the wait's start up to the
-// tick the alert shows), is taken out of the queue when it shows; one given
-// before the wait, or after the alert showed, and every other event stay.
-// Nothing is taken out without a wait, once the program took a key or a
-// click of its own after the wait, or once the alert is over; a second wait
-// keeps the first's start; the ticks may wrap. What was taken out is held
-// or let go as when it is taken.
+// A key or a click given while the program waited on another program (from
+// the wait's start to its end) is taken out of the queue when the alert the
+// wait ends in shows; one given before or after the wait, and every other
+// event, stay. Nothing is taken out without a wait, once the program took a
+// key or a click of its own after the wait, or once the alert is over; a
+// second wait before that adds its ticks to the first's; the ticks may
+// wrap. What was taken out is held or let go as when it is taken.
 TEST(InputGivenUnseen, KeysAndClicksGivenWhileTheProgramWaitedOnAnotherProgramAreSetAside) {
   SetInputSource(nullptr);
   PostEventRecord(At(keyDown, 150, 'r'));
-  EXPECT_EQ(SetAsideInputGivenUnseen(200), 0) << "no wait";
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 0) << "no wait";
   EXPECT_EQ(Queued(), "3r@150");
 
-  NoteWaitOnOtherProgram(100);
-  NoteWaitOnOtherProgram(150);
+  NoteWaitOnOtherProgram(100, 140);
+  NoteWaitOnOtherProgram(150, 200);
   for (const EventRecord& e : {At(keyDown, 99, 'a'), At(keyDown, 100, 'r'), At(osEvt, 120), At(mouseDown, 130),
                                At(keyUp, 160, 'r'), At(keyDown, 200, ' '), At(keyDown, 201, 'b')})
     PostEventRecord(e);
-  EXPECT_EQ(SetAsideInputGivenUnseen(200), 4);
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 4);
   EXPECT_TRUE(Button()) << "the button pressed meanwhile is held";
   EXPECT_EQ(Queued(), "3a@99 15@120 3b@201");
   PostEventRecord(At(mouseUp, 205));
   EXPECT_EQ(Queued(), "2@205");
   EXPECT_FALSE(Button());
   PostEventRecord(At(keyDown, 150, 'r'));
-  EXPECT_EQ(SetAsideInputGivenUnseen(200), 0) << "the program took a key since the wait";
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 0) << "the program took a click since the wait";
   EXPECT_EQ(Queued(), "3r@150");
 
-  NoteWaitOnOtherProgram(0xFFFFFFF0u);
+  NoteWaitOnOtherProgram(0xFFFFFFF0u, 10);
   PostEventRecord(At(keyDown, 5, 'r'));
   PostEventRecord(At(keyDown, 11, 'b'));
-  EXPECT_EQ(SetAsideInputGivenUnseen(10), 1);
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 1);
   ForgetWaitOnOtherProgram();
   PostEventRecord(At(keyDown, 6, 'r'));
-  EXPECT_EQ(SetAsideInputGivenUnseen(10), 0) << "the alert is over";
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 0) << "the alert is over";
   EXPECT_EQ(Queued(), "3b@11 3r@6");
 }
 
