@@ -5,10 +5,12 @@
 #include "converter/import/FileTypes.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "converter/documents/PPClientCommands.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TView.h"
 #include "platform/toolbox/Memory.h"
 
+#include <utility>
 #include <vector>
 
 void TZeroChangeCountCommand::IZeroChangeCountCommand(TOVDocument* document) {
@@ -66,10 +68,19 @@ void TDropIconCommand::IDropIconCommand(TDNAPCRDocument* document, DragRef drag,
   if (!UnflattenHFSFlavor(bytes.data(), size, &flavor)) RaiseFailure(paramErr);
   if (!document->IsSequenceEmpty() || !IsImportableFileType(flavor.fileType)) return;
   FailOSErr(NewAlias(nullptr, &flavor.fileSpec, &fAlias));
+  fDrag = drag;
 }
 
 void TDropIconCommand::DoIt() {
-  if (fAlias) fDocument->ImportSequenceFile(fAlias);
+  // Done at the drop (a redo has no drag): the drop is settled as taken as
+  // soon as the design holds the file's sequence, so that the drag's
+  // source hears so whatever the import says after that (the features it
+  // left out).
+  const DragRef drag = std::exchange(fDrag, nullptr);
+  if (!fAlias) return;
+  fDocument->ImportSequenceFile(fAlias, [drag] {
+    if (drag) SettleDrop(drag, true);
+  });
 }
 
 void TDropIconCommand::UndoIt() { fDocument->ImportSequenceFile(nullptr); }

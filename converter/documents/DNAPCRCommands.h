@@ -94,6 +94,8 @@ class TDropIconCommand : public TCommand {
  private:
   TDNAPCRDocument* fDocument = nullptr;
   AliasHandle fAlias = nullptr;
+  // The drag while the drop is done (the first DoIt), else null.
+  DragRef fDrag = nullptr;
 };
 
 // Clears the annotations of a design document's sequence (command 4500,

@@ -22,6 +22,7 @@
 #include "platform/toolbox/AppleEvents.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -326,11 +327,14 @@ class TDNAPCRDocument : public TOVDocument,
   // application and the document keeps what it had (the alias of a file
   // that was read is kept even when it held no bases). An entry of more
   // feature items than the design takes is told once it is loaded
-  // (TellFeaturesLeftOut). Without an alias the sequence is only unlocked
-  // and the results invalidated. Answers the
-  // error of a failure it showed (a script's set of 'seqf' answers it, as
-  // the alert tells the person), else noErr.
-  virtual OSErr ImportSequenceFile(AliasHandle alias);
+  // (TellFeaturesLeftOut) after the results were invalidated, so that the
+  // window behind the alert shows the sequence. `taken` is called as soon
+  // as the document holds the file's sequence, before anything the import
+  // says after that (a drop settles there). Without an alias the sequence
+  // is only unlocked and the results invalidated. Answers the error of a
+  // failure it showed (a script's set of 'seqf' answers it, as the alert
+  // tells the person), else noErr.
+  virtual OSErr ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken = nullptr);
   // The file chooser for several sequence files: one 'seqf' set-data event
   // of this document per chosen file, the document busy meanwhile.
   virtual void ChooseSequenceFiles();

@@ -150,16 +150,18 @@ AliasHandle CopyAlias(AliasHandle alias) {
 
 }  // namespace
 
-OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
+OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken) {
   try {
     EmptyFurtherEntries();
+    CImportedSequence imported;
+    FSSpec spec;
+    bool loaded = false;
     if (!alias) {
       if (fResults) fResults->GetSequenceObject()->SetLocked(false);
     } else {
-      FSSpec spec;
       bool changed = false;
       FailOSErr(ResolveAlias(nullptr, alias, &spec, &changed));
-      CImportedSequence imported = ::ImportSequenceFile(spec);
+      imported = ::ImportSequenceFile(spec);
       CHandleOwner kept(CopyAlias(alias));
       if (AliasHandle previous = GetSequenceFileAlias()) DisposeHandle(previous);
       SetSequenceFileAlias(kept.HandOn());
@@ -177,10 +179,14 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias) {
         CheckImportMemory(source.GetBaseCount());
         Revert();
         LoadFromDataSource(source, imported.title);
-        TellFeaturesLeftOut(source, spec.name);
+        loaded = true;
+        if (taken) taken();
       }
     }
     InvalidateResults();
+    // Told once the views were told of the new sequence: the window behind
+    // the alert shows what the document took.
+    if (loaded) TellFeaturesLeftOut(*imported.source, spec.name);
     StartSearchIfReady();
   } catch (const Failure& failure) {
     if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());

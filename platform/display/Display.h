@@ -73,7 +73,8 @@ enum class TransferRefusal : uint8_t {
   kNotWhole,  // not given whole: no answer or not the last byte in time, or
               // pieces of another type or format, a piece gone before it
               // was read, fewer bytes than the pieces' start announced; a
-              // clipboard's text offered and then refused
+              // clipboard's text, or a drag's data, offered and then
+              // refused
   kGone,      // its program went away (or gave up what it offered) before
               // it gave the data whole
 };

@@ -115,7 +115,8 @@ struct X11Display::Connection {
   Window window = 0;
   GC gc = nullptr;
   struct {
-    Atom protocols, deleteWindow, clipboard, targets, utf8, text, incr, transfer, netName, netState, maxHorz, maxVert;
+    Atom protocols, deleteWindow, clipboard, targets, utf8, text, incr, transfer, netName, netState, maxHorz, maxVert,
+        clock;
   } atom{};
 
   // The copy of the screen the window shows, and its image.
@@ -140,6 +141,18 @@ struct X11Display::Connection {
   uint32_t xState = 0;
   std::bitset<256> keysDown;
   Time lastTime = CurrentTime;
+  // The server's clock beside the program's, as last looked at
+  // (LookAtServerClock): a server time and the tick it was read at, so
+  // that a key's or a click's server time tells the tick it was made at.
+  // Not known until the first wait on another program.
+  struct {
+    bool known = false;
+    uint32_t server = 0;  // the server's milliseconds (they wrap)
+    uint32_t tick = 0;
+  } clock;
+  // The tick the last key or click was stamped with: the stamps never go
+  // back.
+  uint32_t lastMade = 0;
 
   ClipboardContents clipboard;
   bool ownsClipboard = false;
@@ -255,7 +268,7 @@ struct X11Display::Connection {
           keysDown.reset(keycode);
         }
         EventRecord event;
-        if (TranslateKey(what, uint32_t(keysym), keycode, e.xkey.state, MonotonicTicks(), event)) {
+        if (TranslateKey(what, uint32_t(keysym), keycode, e.xkey.state, MadeAt(e.xkey.time), event)) {
           event.where = mouse;
           Post(event);
         }
@@ -274,12 +287,12 @@ struct X11Display::Connection {
             xState &= ~unsigned(Button1Mask);
           EventRecord event;
           event.what = e.type == ButtonPress ? mouseDown : mouseUp;
-          event.when = MonotonicTicks();
+          event.when = MadeAt(e.xbutton.time);
           event.where = mouse;
           event.modifiers = ToolboxModifiers(e.xbutton.state);
           Post(event);
         } else if (EventRecord wheel; e.type == ButtonPress &&
-                   TranslateWheel(e.xbutton.button, e.xbutton.state, MonotonicTicks(), wheel)) {
+                   TranslateWheel(e.xbutton.button, e.xbutton.state, MadeAt(e.xbutton.time), wheel)) {
           wheel.where = mouse;
           Post(wheel);
         }
@@ -447,6 +460,60 @@ struct X11Display::Connection {
     return value;
   }
 
+  // The tick a key or a click whose server time is `time` was made at, by
+  // the server's clock as last looked at; without a look, the tick it is
+  // read at. Never later than now, nor earlier than the one before.
+  uint32_t MadeAt(Time time) {
+    const uint32_t now = MonotonicTicks();
+    uint32_t tick = now;
+    if (clock.known) {
+      const int32_t since = int32_t(uint32_t(time) - clock.server);
+      tick = uint32_t(int64_t(clock.tick) + int64_t(since) * 60 / 1000);
+      if (int32_t(now - tick) < 0) tick = now;
+    }
+    if (int32_t(tick - lastMade) < 0) tick = lastMade;
+    // 0 is no stamp to the Event Manager (PostEventRecord).
+    return lastMade = tick == 0 ? 1 : tick;
+  }
+
+  // Looks at the server's clock: the time of the server's notice of a
+  // change of a property of the frame (nothing is written), and the tick it
+  // came at. Every event the server made before it has then been read.
+  // False when no notice came within a second.
+  bool LookAtServerClock() {
+    XChangeProperty(display, window, atom.clock, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+    XFlush(display);
+    XEvent e;
+    const auto notice = [this](const XEvent& n) { return n.xproperty.atom == atom.clock; };
+    if (!AwaitEvent(PropertyNotify, e, std::chrono::steady_clock::now() + kSelectionWait, notice, [] { return false; }))
+      return false;
+    clock = {true, uint32_t(e.xproperty.time), MonotonicTicks()};
+    return true;
+  }
+
+  // The tick of a look at the server's clock, or of now when none could be
+  // had.
+  uint32_t TickOfServerClock() { return LookAtServerClock() ? clock.tick : MonotonicTicks(); }
+
+  // A wait on another program (its answer to a request for a selection),
+  // for the life of the object: the server's clock is looked at as it
+  // begins and as it ends, so that every key and click the person gave
+  // meanwhile has been read by then, each stamped with the tick it was
+  // made at (MadeAt), and the Event Manager is told the wait's ticks. An
+  // alert the wait ends in takes none of them (SetAsideInputGivenUnseen,
+  // Events.h).
+  class OtherProgramWait {
+   public:
+    explicit OtherProgramWait(Connection& x) : fX(x), fFrom(x.TickOfServerClock()) {}
+    ~OtherProgramWait() { NoteWaitOnOtherProgram(fFrom, fX.TickOfServerClock()); }
+    OtherProgramWait(const OtherProgramWait&) = delete;
+    OtherProgramWait& operator=(const OtherProgramWait&) = delete;
+
+   private:
+    Connection& fX;
+    uint32_t fFrom;
+  };
+
   // The selection `selection` of the program that owns it, in `target`'s
   // form, converted at `time`: true with its bytes and their type. False
   // with `why` kNone when the owner does not give that form (it refuses
@@ -468,6 +535,7 @@ struct X11Display::Connection {
   // read, refuses the whole, and so does an end before the bytes the start
   // announced.
   bool Transfer(Atom selection, Atom target, Time time, Atom& type, std::string& bytes, TransferRefusal& why) {
+    const OtherProgramWait waiting(*this);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + kTransferWait;
     why = TransferRefusal::kNone;
@@ -544,6 +612,7 @@ struct X11Display::Connection {
   // when it does not say them within kSelectionWait.
   bool Offered(std::vector<Atom>& forms) {
     forms.clear();
+    const OtherProgramWait waiting(*this);
     XDeleteProperty(display, window, atom.transfer);
     XConvertSelection(display, atom.clipboard, atom.targets, atom.transfer, window, lastTime);
     XFlush(display);
@@ -648,7 +717,7 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
   x->atom = {intern("WM_PROTOCOLS"), intern("WM_DELETE_WINDOW"), intern("CLIPBOARD"), intern("TARGETS"),
              intern("UTF8_STRING"), intern("TEXT"), intern("INCR"), intern("AMPLI_CLIPBOARD"),
              intern("_NET_WM_NAME"), intern("_NET_WM_STATE"), intern("_NET_WM_STATE_MAXIMIZED_HORZ"),
-             intern("_NET_WM_STATE_MAXIMIZED_VERT")};
+             intern("_NET_WM_STATE_MAXIMIZED_VERT"), intern("AMPLI_CLOCK")};
   XSetWMProtocols(d, x->window, &x->atom.deleteWindow, 1);
   // Told each time CLIPBOARD changes hands, so that a paste knows whether
   // what it read is still what the clipboard holds.

@@ -240,7 +240,14 @@ bool XdndTarget::Read(Time time) {
   if (drag.read) return drag.usable;
   drag.read = true;
   std::string bytes;
-  if (drag.form == None || !fFetch(fAtom.selection, drag.form, time, bytes, drag.refused)) return false;
+  if (drag.form == None) return false;
+  if (!fFetch(fAtom.selection, drag.form, time, bytes, drag.refused)) {
+    // The source refused the form it offered itself (or gave it as no
+    // bytes): its data did not come, as a clipboard's text its owner
+    // offered and then refused.
+    if (drag.refused == TransferRefusal::kNone) drag.refused = TransferRefusal::kNotWhole;
+    return false;
+  }
   if (drag.form == fAtom.uriList) {
     drag.usable = ParseFileUriList(bytes, fHostName, drag.data.files);
   } else {

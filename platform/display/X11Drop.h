@@ -33,12 +33,13 @@
 // (refused whole, never cut, in one property or in pieces), that come in
 // pieces that do not make the whole (a piece of another type or format, a
 // piece gone when it is read, fewer bytes than the pieces' start
-// announced), or a source that goes away (the frame watches the source's
-// window for the drag's length) end the drag with a refusal; the receiver
-// hears DragLeft when it had been asked about the drag. Data refused whole
-// for a reason (TransferRefusal: too large, not given whole) are not put
-// to the receiver, but a drop of them is told it (DropRefused) once its
-// source heard the refusal.
+// announced), that the source refuses in the form it offered, or a source
+// that goes away (the frame watches the source's window for the drag's
+// length) end the drag with a refusal; the receiver hears DragLeft when it
+// had been asked about the drag. Data refused whole for a reason
+// (TransferRefusal: too large; not given whole, a form its source refused
+// among them) are not put to the receiver, but a drop of them is told it
+// (DropRefused) once its source heard the refusal.
 //
 // While the receiver answers a position or a drop (a step), the program may
 // wait for a person inside it (an alert), taking its events meanwhile. The

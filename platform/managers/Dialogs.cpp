@@ -304,6 +304,16 @@ void RunModalDialog(ModalFilterProcPtr filter, int16_t* itemHit, uint32_t waitTi
   DialogPtr d = GetDialogFromWindow(FrontWindow());
   *itemHit = 0;
   if (!d) return;
+  // A key or a click given while the program waited on another program
+  // (a paste's or a drop's transfer) that this dialog ends was given
+  // without seeing it: it answers nothing here. Set aside before the
+  // dialog first shows, so that it never shows with one of them waiting
+  // to answer it; what is given after the wait is taken, as is everything
+  // given once the program read its input.
+  struct Over {
+    ~Over() { ForgetWaitOnOtherProgram(); }
+  } forget;
+  SetAsideInputGivenUnseen();
   for (;;) {
     PresentNow();
     EventRecord e;

@@ -22,6 +22,11 @@ struct EventState {
   // Held by the events taken so far.
   bool buttonDown = false;
   std::bitset<128> keysDown;
+  // A wait on another program since which the program took no key or
+  // click (NoteWaitOnOtherProgram), and the ticks it began and ended at.
+  bool waitUnseen = false;
+  uint32_t waitFrom = 0;
+  uint32_t waitTo = 0;
 };
 
 EventState& State() {
@@ -59,6 +64,18 @@ void NoteTaken(const EventRecord& event) {
   }
 }
 
+// A key or a click: what a person gives.
+bool IsInput(const EventRecord& event) {
+  switch (event.what) {
+    case mouseDown:
+    case mouseUp:
+    case keyDown:
+    case keyUp:
+    case autoKey: return true;
+    default: return false;
+  }
+}
+
 EventRecord NullEvent() { return EventRecord{nullEvent, 0, TickCount(), GetGlobalMouse(), GetHeldModifiers()}; }
 
 // The next event of `mask`: a pending activate, a queued event, then an
@@ -77,6 +94,8 @@ bool NextEvent(EventMask mask, EventRecord* event, bool take) {
     if (take) {
       state.queue.erase(it);
       NoteTaken(found);
+      // The program reads its input: what follows takes what was given.
+      if (IsInput(found)) state.waitUnseen = false;
     }
     if (event) *event = found;
     return true;
@@ -107,6 +126,36 @@ void FlushEvents(EventMask mask) {
     it = (mask & EventMaskOf(it->what)) ? queue.erase(it) : it + 1;
   }
 }
+
+void NoteWaitOnOtherProgram(uint32_t from, uint32_t to) {
+  EventState& state = State();
+  if (!state.waitUnseen) state.waitFrom = from;
+  state.waitUnseen = true;
+  state.waitTo = to;
+}
+
+int SetAsideInputGivenUnseen() {
+  EventState& state = State();
+  Pump();
+  if (!state.waitUnseen) return 0;
+  int count = 0;
+  // Compared as differences: the tick count may wrap.
+  const auto givenUnseen = [&](const EventRecord& e) {
+    return IsInput(e) && int32_t(e.when - state.waitFrom) >= 0 && int32_t(state.waitTo - e.when) >= 0;
+  };
+  for (auto it = state.queue.begin(); it != state.queue.end();) {
+    if (!givenUnseen(*it)) {
+      ++it;
+      continue;
+    }
+    NoteTaken(*it);
+    it = state.queue.erase(it);
+    ++count;
+  }
+  return count;
+}
+
+void ForgetWaitOnOtherProgram() { State().waitUnseen = false; }
 
 Point GetGlobalMouse() {
   const InputSource* input = State().input;

@@ -72,6 +72,25 @@ bool EventAvail(EventMask mask, EventRecord* event);
 // Removes every queued event of `mask`.
 void FlushEvents(EventMask mask);
 
+// ---- input given while the program waited on another program
+// The program waited on another program from tick `from` to tick `to` (for
+// the data of a paste or of a drop, which that program gives when it
+// will): the display back end says so once the wait is over, and stamps
+// each key and click with the tick it was made at. What the person did
+// meanwhile was done without seeing what the wait ends in. A further wait
+// before the program takes a key or a click is added to it (the first
+// one's start, the last one's end).
+void NoteWaitOnOtherProgram(uint32_t from, uint32_t to);
+// For an alert or a modal dialog that shows: takes out of the queue (the
+// input source's events moved in first) every key and click made during
+// such a wait, unless the program took a key or a click of its own since:
+// they were given before the person saw the dialog the wait ended in, and
+// answer nothing in it. The keys and buttons they press or release are
+// held or let go as when they are taken. Answers how many were taken out.
+int SetAsideInputGivenUnseen();
+// The dialog a wait ended in is over: later ones take what was given.
+void ForgetWaitOnOtherProgram();
+
 // ---- what is held now
 // The mouse's place in global coordinates.
 Point GetGlobalMouse();

@@ -5,10 +5,11 @@
 # manager. The GenBank file is the test's own: 33,000 coding regions, the
 # k-th over bases 3k-2 to 3k of its 99,000.
 #  01 Control+N, a new design; the file dropped on its sequence editor:
-#     one alert says that the design holds the first 32,767 of the file's
-#     33,000 features, as many as a design can hold, and that the other
-#     233 were left out (features-01-alert.png); nothing goes to standard
-#     error;
+#     the drag's source hears that the drop was taken, and one alert says
+#     that the design holds the first 32,767 of the file's 33,000
+#     features, as many as a design can hold, and that the other 233 were
+#     left out, the design drawn behind it with the file's bases and its
+#     length (features-01-alert.png); nothing goes to standard error;
 #  02 Return answers it: the design holds the file's 99,000 bases and
 #     32,767 features, the last of them the file's 32,767th (read by
 #     script), its bases drawn (features-02-answered.png);
@@ -87,19 +88,22 @@ id=$(xdotool search --sync --onlyvisible --class XMLToOVXMainWndClass | head -n 
 [ -n "$id" ] || fail "the frame did not show"
 
 # Where things are (measured once on the pictures, which a person looked
-# at): a new design's window at 40, 40 with its editor from 57, 144; the
-# alert's layout, 380 x 120 at 318, 180 (alert_crop): its grey body (at
-# 316, 240 on its left edge), its dark shadow on the right (701, 240), the
-# default button's heavy outline (605, 276) and its words' three lines in
-# 338 .. 668 x 195 .. 240, none of which the editor ever draws in those
-# colours.
+# at): a new design's window at 40, 40 with its editor from 57, 144 (the
+# first line's A at 61, 146, the first reading frame's red "Met" below it
+# at 59, 158) and its length's number right of "Length:" in 60 x 16 at
+# 388, 74 (0: 34 black pixels there, 99000: 168); the alert's layout, 380
+# x 120 at 318, 180 (alert_crop): its grey body (at 316, 240 on its left
+# edge), its dark shadow on the right (701, 240), the default button's
+# heavy outline (605, 276) and its words' three lines in 338 .. 668 x
+# 195 .. 240, none of which the editor ever draws in those colours.
 black=000000 white=FFFFFF navy=000080 grey=C0C0C0 shadow=404040 red=FF0000
 alert_shown=("316,240=$grey" "701,240=$shadow" "605,276=$black")
 alert_gone() {
   [ "$(convert "$1" -format "%[hex:p{316,240}] %[hex:p{701,240}]" info:)" != "$grey $shadow" ]
 }
 
-# 01: a new design, the file dropped on its editor: the alert.
+# 01: a new design, the file dropped on its editor: the alert, over the
+# design that took the file.
 xdotool key --window "$id" ctrl+n
 shoot_until "$work/design.png" "the new design was not drawn" "300,30=$navy" "320,182=$white" "696,182=$white" \
   "320,298=$white" "696,298=$white" "400,520=$white"
@@ -107,14 +111,23 @@ read -r empty _ < <(design_features)
 [ -n "$empty" ] || fail "the new design's features could not be counted"
 "$xdrag" "$id" --files "$file" -- 300,300 >"$work/drop.out" 2>&1 &
 source_pid=$!
-# Its words are written: their three lines hold many black pixels.
+# Its words are written (their three lines hold many black pixels), and
+# the design's length behind it has five digits.
 words_written() { [ "$(black_in "$1" 330x46+338+195)" -gt 600 ]; }
-shoot_until_drawn "$shots/features-01-alert.png" "the alert of the features left out did not show" words_written \
+length_written() { [ "$(black_in "$1" 60x16+388+74)" -gt 120 ]; }
+both_written() { words_written "$1" && length_written "$1"; }
+shoot_until_drawn "$shots/features-01-alert.png" "the alert of the features left out did not show" both_written \
   "${alert_shown[@]}"
 words_black=$(black_in "$shots/features-01-alert.png" 330x46+338+195)
 [ "$words_black" -gt 600 ] || fail "the alert's words were not written ($words_black black pixels)"
+length_black=$(black_in "$shots/features-01-alert.png" 60x16+388+74)
+[ "$length_black" -gt 120 ] ||
+  fail "the design behind the alert was not drawn with the file's length ($length_black black pixels)"
+expect "$(pixel_at "$shots/features-01-alert.png" 61 146)$(pixel_at "$shots/features-01-alert.png" 59 158)" \
+  "$black$red" "the colours of the design's first base and its reading frame behind the alert"
 wait "$source_pid" || true
 grep -q '^status accept' "$work/drop.out" || fail "the file was refused while held: $(cat "$work/drop.out")"
+grep -q '^finished accept' "$work/drop.out" || fail "the drop taken was answered: $(grep '^finished' "$work/drop.out")"
 grep -qF "$words" "$work/stderr.txt" && fail "the drop's words went to standard error too"
 
 # 02: Return answers the alert; the design holds the bases and the first

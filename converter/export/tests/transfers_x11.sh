@@ -26,15 +26,27 @@
 #     text went away (transfers-05-gone-after-targets.png);
 #  06 is killed when asked for the third piece (TARGETS, UTF8_STRING): the
 #     same words as 05's (transfers-06-gone-at-third-piece.png);
-#  07 falls silent there and stays: the words of 01, the text did not
-#     arrive whole (transfers-07-silent.png);
+#  07 falls silent there and stays, Return pressed while the paste waits
+#     on it: the alert shows all the same, with the words of 01, the text
+#     did not arrive whole (transfers-07-silent.png), the Return given
+#     during the wait answering nothing in it;
 # each time the design keeps its 1,000 bases, selected, once the alert is
-# answered (transfers-05-kept.png to transfers-07-kept.png).
+# answered by a Return given after it showed (transfers-05-kept.png to
+# transfers-07-kept.png); then
+#  08 a text dragged from a program that refuses it in the form it offered
+#     when the program asks for it: refused at the place and at the drop,
+#     the alert says that the text did not arrive whole, as 01's
+#     (transfers-08-refused-drop.png);
+#  09 the same text copied by a program that refuses it so: Control+V asks
+#     it for its forms and for the text in both (TARGETS, UTF8_STRING,
+#     STRING), and the alert says the drop's words
+#     (transfers-09-refused-paste.png);
+# the design still holding its 1,000 bases.
 # The design's length is read through the program's scripting; closing the
 # frame asks about the changed design, and Don't Save ends the program
 # with 0. The alerts' pictures were looked at by a person; the run compares
 # them with each other (the words of 02 and 03 alike, of 01 other; of 05
-# and 06 alike, other than 01's and 03's; of 07 as 01's).
+# and 06 alike, other than 01's and 03's; of 07, 08 and 09 as 01's).
 # Usage (under dbus-run-session):
 #   transfers_x11.sh OVXToXML xframe scripts-folder xdragsource TMPDIR [SCREENSHOT-FOLDER]
 # The screenshots stay in SCREENSHOT-FOLDER (the scratch folder when none is
@@ -141,26 +153,33 @@ shoot_until "$shots/transfers-04-pasted.png" "the pasted bases were not drawn" "
 
 # 05 to 07: Control+V over the 1,000 selected bases, from a program that
 # goes away or falls silent with its 1,000,000 bases (ARGS... of
-# clipboard_owner); the alert is photographed into PICTURE, and the design
-# keeps its bases, selected (photographed into KEPT).
+# clipboard_owner), DURING (a command) run once Control+V is pressed; the
+# alert shows and is still up on a second picture (a key given during the
+# wait answered nothing: the alert sets such keys aside before it first
+# shows), is photographed into PICTURE and answered, and the design keeps
+# its bases, selected (photographed into KEPT).
 paste_over_selection() {
-  local picture=$1 kept=$2 what=$3
-  shift 3
+  local picture=$1 kept=$2 what=$3 during=$4
+  shift 4
   clipboard_owner "$files/million.txt" --pieces 100000,0 "$@"
   photograph "$work/before-paste.png"
   xdotool key --window "$id" ctrl+v
+  $during
   shoot_until "$work/alert.png" "the paste whose owner $what showed no alert" "$alert_body=C0C0C0"
+  photograph "$work/alert-still.png"
+  expect "$(pixel_at "$work/alert-still.png" "${alert_body%,*}" "${alert_body#*,}")" C0C0C0 \
+    "the alert of the paste whose owner $what, once shown"
   answer_alert "$work/before-paste.png" "$picture" "the alert of a paste whose owner $what"
   wait_for_design_length "$scripts" 1000
   shoot_until "$kept" "the 1,000 bases were not kept selected after the paste whose owner $what" \
     "62,145!$white" "$last_base!$white"
 }
 paste_over_selection "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-05-kept.png" \
-  "went away after it said its forms" --gone-after-targets
+  "went away after it said its forms" : --gone-after-targets
 clipboard_owner_gone
 expect "$requested" "TARGETS" "the forms asked of the owner killed after it said them"
 paste_over_selection "$shots/transfers-06-gone-at-third-piece.png" "$shots/transfers-06-kept.png" \
-  "went away when asked for the third piece" --fault dies,3
+  "went away when asked for the third piece" : --fault dies,3
 clipboard_owner_gone
 expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner killed at the third piece"
 same_crop "$alert_crop" "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-06-gone-at-third-piece.png" ||
@@ -169,12 +188,39 @@ for other in 01-not-whole 03-too-large-paste; do
   same_crop "$alert_crop" "$shots/transfers-05-gone-after-targets.png" "$shots/transfers-$other.png" &&
     fail "the alert of an owner that went away says what that of $other says"
 done
+# Return pressed once the owner fell silent: the paste waits on it (for
+# 3 s from its start) and the alert is not shown yet.
+return_while_silent() {
+  for _ in $(seq 200); do grep -q '^silent' "$work/owner.out" && break; sleep 0.05; done
+  grep -q '^silent' "$work/owner.out" || fail "the clipboard's owner did not fall silent: $(cat "$work/owner.out")"
+  xdotool key --window "$id" Return
+}
 paste_over_selection "$shots/transfers-07-silent.png" "$shots/transfers-07-kept.png" "fell silent at the third piece" \
-  --fault silent,3
+  return_while_silent --fault silent,3
 clipboard_owner_ends
 expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner silent at the third piece"
 same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-07-silent.png" ||
   fail "the alert of a paste whose owner fell silent does not say that the text did not arrive whole"
+
+# 08: a text whose source refuses to give it in the form it offered.
+photograph "$work/before-08.png"
+drag_onto "$xdrag" refuse "" --refuse --text-file "$files/thousand.txt" -- 300,300
+expect "$finished" refuse "the drop of a text its source refused to give"
+answer_alert "$work/before-08.png" "$shots/transfers-08-refused-drop.png" "the alert of a text its source refused"
+same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-08-refused-drop.png" ||
+  fail "the alert of a dropped text its source refused does not say that the text did not arrive whole"
+wait_for_design_length "$scripts" 1000
+
+# 09: the same refusal from the clipboard's owner.
+clipboard_owner "$files/thousand.txt" --refuse
+photograph "$work/before-09.png"
+xdotool key --window "$id" ctrl+v
+answer_alert "$work/before-09.png" "$shots/transfers-09-refused-paste.png" "the alert of a pasted text its owner refused"
+clipboard_owner_ends
+expect "$requested" "TARGETS UTF8_STRING STRING" "the forms the paste refused by its owner asked for"
+same_crop "$alert_crop" "$shots/transfers-08-refused-drop.png" "$shots/transfers-09-refused-paste.png" ||
+  fail "the alert of the refused paste does not say what the refused drop's said"
+wait_for_design_length "$scripts" 1000
 
 # The window manager's close: the quit asks whether to save the changed
 # design ("Don't Save" at 388, 275 of its alert); the program ends with 0.
@@ -185,4 +231,4 @@ xdotool mousemove --window "$id" 388 275 click 1
 wait_for_end "$server" 10 "the program still runs 10 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted and kept by pastes whose owner went away or fell silent, each saying why"
+echo "transfers x11: a text not whole and one too large refused at the drop, one too large at the paste (asked for TARGETS UTF8_STRING), each saying why; 1,000 bases pasted and kept by pastes whose owner went away or fell silent, each saying why, a Return given while the paste waited answering nothing; a text its giver refused said not whole at the drop and at the paste"

@@ -672,6 +672,81 @@ TEST_F(X11DisplayTest, APasteWhoseOwnerGoesFallsSilentOrRefusesGivesNoTextAndSay
   }
 }
 
+// Keys are stamped with the tick they were made at, by the server's clock,
+// however late they are read: a paste that waits on the clipboard's owner
+// (which never answers) tells the Event Manager so, and the alert the wait
+// ends in sets aside the key given during the wait and keeps one typed
+// before it, though both are read after the wait. The test's client hears
+// the frame's look at the server's clock that begins the wait, and gives
+// the keys server times of its choosing around it.
+TEST_F(X11DisplayTest, KeysGivenWhileAPasteWaitsAreToldFromKeysTypedBeforeIt) {
+  // The program's clock (ticks since its first reading) has run a tenth of
+  // a second: a key typed 50 ms before the wait has a tick before it.
+  while (MonotonicTicks() < 6) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ShowFrame(200, 100);
+  EventRecord event;
+  fDisplay->Sync();
+  while (fDisplay->NextEvent(event)) {
+  }
+  TThreadedOwner owner(gServer->Name(), [](XdndSource& source) {
+    source.SetAnswering(false);
+    source.OwnClipboard(XdndSource::ClipboardTextOffer("ACGT"));
+  });
+  std::atomic<bool> listening{false}, heard{false};
+  std::thread keyer([&] {
+    ::Display* keys = XOpenDisplay(gServer->Name().c_str());
+    if (keys) {
+      XSelectInput(keys, fWindow, PropertyChangeMask);
+      XSync(keys, False);
+    }
+    listening = true;
+    if (!keys) return;
+    const Atom clock = XInternAtom(keys, "AMPLI_CLOCK", False);
+    Time start = CurrentTime;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!heard && std::chrono::steady_clock::now() < deadline) {
+      XEvent e;
+      if (XCheckWindowEvent(keys, fWindow, PropertyChangeMask, &e)) {
+        if (e.xproperty.atom == clock) {
+          start = e.xproperty.time;
+          heard = true;
+        }
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // 'a' typed 50 ms before the wait began, Return 10 ms into it.
+    const std::pair<KeySym, Time> given[] = {{XK_a, start - 50}, {XK_Return, start + 10}};
+    for (const auto& [sym, time] : given) {
+      for (const int type : {KeyPress, KeyRelease}) {
+        XEvent key{};
+        key.xkey.type = type;
+        key.xkey.window = fWindow;
+        key.xkey.root = DefaultRootWindow(keys);
+        key.xkey.time = time;
+        key.xkey.keycode = XKeysymToKeycode(keys, sym);
+        key.xkey.same_screen = True;
+        XSendEvent(keys, fWindow, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &key);
+      }
+    }
+    XSync(keys, False);
+    XCloseDisplay(keys);
+  });
+  while (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const ClipboardContents pasted = fDisplay->GetClipboard();
+  keyer.join();
+  owner.End();
+  EXPECT_TRUE(heard) << "the frame looked at the server's clock as the paste began to wait";
+  EXPECT_EQ(int(pasted.refused), int(TransferRefusal::kNotWhole));
+  fDisplay->Sync();
+  while (fDisplay->NextEvent(event)) PostEventRecord(event);
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 2) << "the Return given during the wait, pressed and let go";
+  std::string left;
+  while (GetNextEvent(everyEvent, &event))
+    if (event.what == keyDown) left += char(event.message & charCodeMask);
+  EXPECT_EQ(left, "a") << "the key typed before the wait stays";
+}
+
 // What another program's clipboard holds is known without its text: the
 // kinds from the forms it offers (TARGETS alone asked; text when it offers
 // UTF8_STRING or STRING), and its changes of hands from the server's

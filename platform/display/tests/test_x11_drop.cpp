@@ -535,28 +535,34 @@ struct RefusedDropCase {
   size_t piece;  // bytes a piece, 0: in one property
   XdndSource::PieceFault fault;
   size_t faultPiece;
-  bool answering;
+  // How the source answers the request for its data: it gives them, it
+  // never answers, or it refuses them in the form it offered.
+  enum { kGives, kSilent, kRefuses } answers;
   std::vector<std::string> refusals;
 };
 
 // A drop of data the back end refused whole for a reason is told to the
 // receiver (which says why in an alert) once, after the drag's source has
 // heard the refusal (the source's report is complete while the receiver
-// waits), and the receiver is asked nothing else about it. Data that were
-// read and refused by the program, or of no form it reads, are no such
-// refusal.
+// waits), and the receiver is asked nothing else about it: data that do
+// not come whole, a text its source refuses in the form it offered among
+// them. Data that were read and refused by the program, or of no form it
+// reads, are no such refusal.
 TEST_F(X11DropTest, ADropOfDataRefusedWholeIsToldWhyAfterItsSourceHeardTheRefusal) {
   using F = XdndSource::PieceFault;
   const std::string million(1000000, 'g');
   const RefusedDropCase cases[] = {
-      {"a text whose third piece is gone", XdndSource::TextOffer(million), 100000, F::kGone, 3, true,
+      {"a text whose third piece is gone", XdndSource::TextOffer(million), 100000, F::kGone, 3,
+       RefusedDropCase::kGives, {"text not whole"}},
+      {"a text that ends early", XdndSource::TextOffer(million), 100000, F::kEndEarly, 5, RefusedDropCase::kGives,
        {"text not whole"}},
-      {"a text that ends early", XdndSource::TextOffer(million), 100000, F::kEndEarly, 5, true, {"text not whole"}},
       {"a text announced over the limit", XdndSource::TextOffer(std::string((16 << 20) + 1, 'g')), 4 << 20, F::kNone,
-       0, true, {"text too large"}},
-      {"files whose source never answers", XdndSource::FilesOffer({"/tmp/a.fasta"}), 0, F::kNone, 0, false,
-       {"files not whole"}},
-      {"an image only", {{"image/png", "PNG"}}, 0, F::kNone, 0, true, {}},
+       0, RefusedDropCase::kGives, {"text too large"}},
+      {"a text its source refuses", XdndSource::TextOffer("ACGT"), 0, F::kNone, 0, RefusedDropCase::kRefuses,
+       {"text not whole"}},
+      {"files whose source never answers", XdndSource::FilesOffer({"/tmp/a.fasta"}), 0, F::kNone, 0,
+       RefusedDropCase::kSilent, {"files not whole"}},
+      {"an image only", {{"image/png", "PNG"}}, 0, F::kNone, 0, RefusedDropCase::kGives, {}},
   };
   for (const RefusedDropCase& c : cases) {
     fReceiver.asked.clear();
@@ -575,7 +581,8 @@ TEST_F(X11DropTest, ADropOfDataRefusedWholeIsToldWhyAfterItsSourceHeardTheRefusa
         [&](XdndSource& source) {
           if (c.piece > 0) source.SetPieces(c.piece, 0);
           source.SetPieceFault(c.fault, c.faultPiece);
-          source.SetAnswering(c.answering);
+          source.SetAnswering(c.answers != RefusedDropCase::kSilent);
+          source.SetRefusing(c.answers == RefusedDropCase::kRefuses);
           source.Enter(Frame(), c.offers);
           source.Position(kLeft + 10, kTop + 10, "XdndActionCopy", 10);
           said = Said(source.Drop(10));

@@ -283,6 +283,7 @@ void XdndSource::SendInPieces(const XSelectionRequestEvent& request, const std::
       if (!taken()) break;
       if (n == fFaultPiece && (fFault == PieceFault::kSilent || fFault == PieceFault::kDies)) {
         fGone = fFault == PieceFault::kDies;
+        fFellSilent = fFault == PieceFault::kSilent;
         break;
       }
       if (at > 0 && fPieceDelay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(fPieceDelay));

@@ -144,6 +144,9 @@ class XdndSource {
   // Whether the source went away (kDies, SetGoneAfterTargets): it answers
   // nothing more, and whoever runs it ends its connection at once.
   bool Gone() const { return fGone; }
+  // Whether it fell silent in the middle of a transfer (kSilent): the
+  // target waits for a piece that never comes.
+  bool FellSilent() const { return fFellSilent; }
   Window GetWindow() const { return fWindow; }
 
  private:
@@ -177,6 +180,7 @@ class XdndSource {
   bool fGivingUp = false;
   bool fGoneAfterTargets = false;
   bool fGone = false;
+  bool fFellSilent = false;
   int fVersion = 5;
   size_t fPieceBytes = 0;  // 0: in one piece when a request holds it
   double fPieceDelay = 0;

@@ -2,10 +2,10 @@
 // does, through the desktop's drag-and-drop protocol (XdndSource.h), for
 // the drawn runs.
 //
-//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand]
+//   xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand | --refuse]
 //               (--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...
-//   xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] [--gone-after-targets]
-//               (--text TEXT | --text-file FILE)
+//   xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --refuse]
+//               [--gone-after-targets] (--text TEXT | --text-file FILE)
 //
 // The drag enters WINDOW (an X window id), moves through the points H,V
 // (relative to WINDOW's top left), printing the target's answer to each:
@@ -30,7 +30,12 @@
 // items), "gone" (written and deleted before it can be read), "end-early"
 // (the end in its place), "all-at-once" (every piece written at once, each
 // over the last; N unused), "silent" (it never comes: the source falls
-// silent and stays), "dies" (asked for it, the source goes away).
+// silent and stays, and prints "silent" then), "dies" (asked for it, the
+// source goes away).
+// --refuse: every request for the data is refused (a selection notice
+// with property None), though the forms are offered (and said to a
+// request for TARGETS), as a program whose data went bad after it offered
+// them.
 // --gone-after-targets: the source goes away right after it answered a
 // request for TARGETS, before it gives any text. A source that goes away
 // prints "gone" (a clipboard's owner after what it prints at its end,
@@ -74,9 +79,9 @@ bool ReadFile(const char* path, std::string& bytes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand] "
-               "(--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n"
-               "       xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole] "
+               "usage: xdragsource WINDOW [--hold] [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --beforehand "
+               "| --refuse] (--files PATH... | --text TEXT | --text-file FILE | --uri-list FILE) -- H,V...\n"
+               "       xdragsource --clipboard [--pieces BYTES,SECONDS [--fault FAULT,N] | --whole | --refuse] "
                "[--gone-after-targets] (--text TEXT | --text-file FILE)\n");
   return 2;
 }
@@ -130,7 +135,7 @@ int main(int argc, char** argv) {
   const bool clipboard = std::strcmp(argv[1], "--clipboard") == 0;
   if (!clipboard && argc < 5) return Usage();
   const Window target = clipboard ? 0 : Window(std::strtoul(argv[1], nullptr, 0));
-  bool hold = false, whole = false, beforehand = false, goneAfterTargets = false;
+  bool hold = false, whole = false, beforehand = false, goneAfterTargets = false, refuse = false;
   size_t pieceBytes = 0;
   double pieceDelay = 0;
   XdndSource::PieceFault fault = XdndSource::PieceFault::kNone;
@@ -154,6 +159,8 @@ int main(int argc, char** argv) {
       whole = true;
     } else if (std::strcmp(argv[i], "--beforehand") == 0) {
       whole = beforehand = true;
+    } else if (std::strcmp(argv[i], "--refuse") == 0) {
+      refuse = true;
     } else if (std::strcmp(argv[i], "--uri-list") == 0 && i + 1 < argc) {
       std::string list;
       if (!ReadFile(argv[++i], list)) return Usage();
@@ -177,7 +184,8 @@ int main(int argc, char** argv) {
     if (std::sscanf(argv[i], "%d,%d", &h, &v) != 2) return Usage();
     points.emplace_back(h, v);
   }
-  if (offers.empty() || (whole && pieceBytes > 0) || (fault != XdndSource::PieceFault::kNone && pieceBytes == 0))
+  if (offers.empty() || (whole && pieceBytes > 0) || (fault != XdndSource::PieceFault::kNone && pieceBytes == 0) ||
+      (refuse && (whole || pieceBytes > 0)))
     return Usage();
   if (clipboard ? hold || !points.empty() : target == 0 || points.empty()) return Usage();
 
@@ -195,12 +203,24 @@ int main(int argc, char** argv) {
     source.SetWhole(whole);
     source.SetBeforehand(beforehand);
     source.SetGoneAfterTargets(goneAfterTargets);
+    source.SetRefusing(refuse);
     if (clipboard) {
       source.OwnClipboard(offers);
       std::printf("owning\n");
       std::fflush(stdout);
-      // A day at most: the run that started it ends it.
-      source.Serve(InputWaits, 86400);
+      // A day at most: the run that started it ends it. A source that
+      // falls silent says so once, so that the run knows the paste waits.
+      bool saidSilent = false;
+      source.Serve(
+          [&] {
+            if (source.FellSilent() && !saidSilent) {
+              saidSilent = true;
+              std::printf("silent\n");
+              std::fflush(stdout);
+            }
+            return InputWaits();
+          },
+          86400);
       std::printf("requested");
       for (const std::string& form : source.Requested()) std::printf(" %s", form.c_str());
       std::printf("\n");

@@ -215,6 +215,53 @@ TEST_F(DialogResources, AlertsAreDrawnWithTheirParameterTexts) {
   EXPECT_EQ(GetAlertPresenter(), nullptr);
 }
 
+// An alert shown after the program waited on another program (a paste's
+// transfer) takes no key or click given during that wait: the person had
+// not seen it. Nobody answering, it is cancelled. A Return given before or
+// after the wait answers it, and so does one typed ahead when there was no
+// wait, or when the program took a key of its own after the wait.
+TEST_F(DialogResources, AnAlertTakesNoKeyOrClickGivenWhileTheProgramWaitedOnAnotherProgram) {
+  std::vector<uint8_t> alert;
+  for (int16_t v : {100, 100, 220, 380, 500, 0}) Put16(alert, v);
+  RegisterBuiltInResource(FourCharCode("ALRT"), 500, "", alert);
+  DrawnAlertPresenter presenter;
+  SetAlertPresenter(&presenter);
+  const auto key = [](char ch, uint32_t when) { Offscreen().Post(EventRecord{keyDown, uint8_t(ch), when, Point{}, 0}); };
+  // The wait: ticks 1000 to 1180.
+  constexpr uint32_t kFrom = 1000, kTo = 1180;
+  const struct {
+    const char* what;
+    bool waited, tookAKey;
+    int16_t given;  // 13: Return, 1: a click on OK
+    uint32_t when;
+    int16_t answer;
+  } cases[] = {
+      {"a Return typed ahead, no wait", false, false, 13, 1060, 1},
+      {"a Return given while the program waited", true, false, 13, 1060, 2},
+      {"a click on OK given while the program waited", true, false, 1, 1060, 2},
+      {"a Return given before the wait", true, false, 13, kFrom - 1, 1},
+      {"a Return given after the wait", true, false, 13, kTo + 1, 1},
+      {"a Return given after the program took a key", true, true, 13, 1060, 1},
+  };
+  for (const auto& c : cases) {
+    if (c.waited) NoteWaitOnOtherProgram(kFrom, kTo);
+    if (c.tookAKey) {
+      key('x', kTo + 1);
+      EventRecord taken;
+      ASSERT_TRUE(GetNextEvent(everyEvent, &taken)) << c.what;
+    }
+    if (c.given == 13) {
+      key(13, c.when);
+    } else {
+      Offscreen().Post(EventRecord{mouseDown, 0, c.when, Point{175, 295}, 0});
+      Offscreen().Post(EventRecord{mouseUp, 0, c.when, Point{175, 295}, 0});
+    }
+    EXPECT_EQ(Alert(500), c.answer) << c.what;
+    FlushEvents(everyEvent);
+  }
+  SetAlertPresenter(nullptr);
+}
+
 // With a person at the display the start-up's drawn presenter sounds each
 // beep as the display's bell, whatever its length; without one, as before
 // the start-up, beeps are recorded and ring nothing.

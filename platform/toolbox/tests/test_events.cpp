@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,6 +76,59 @@ TEST(HeldState, KeysAndModifiersShowInTheKeyMap) {
   EXPECT_FALSE(KeyIsDown(keys, 0x00));
   EXPECT_TRUE(KeyIsDown(keys, 0x7E));
   SetInputSource(nullptr);
+}
+
+// What is queued, as "what@when" (a key's character after the kind).
+std::string Queued() {
+  std::string out;
+  EventRecord event;
+  while (GetNextEvent(everyEvent, &event)) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(event.what);
+    if (event.what == keyDown || event.what == keyUp) out += char(event.message & charCodeMask);
+    out += '@' + std::to_string(event.when);
+  }
+  return out;
+}
+
+EventRecord At(int16_t what, uint32_t when, char ch = 0) { return EventRecord{what, uint8_t(ch), when, Point{}, 0}; }
+
+// A key or a click given while the program waited on another program (from
+// the wait's start to its end) is taken out of the queue when the alert the
+// wait ends in shows; one given before or after the wait, and every other
+// event, stay. Nothing is taken out without a wait, once the program took a
+// key or a click of its own after the wait, or once the alert is over; a
+// second wait before that adds its ticks to the first's; the ticks may
+// wrap. What was taken out is held or let go as when it is taken.
+TEST(InputGivenUnseen, KeysAndClicksGivenWhileTheProgramWaitedOnAnotherProgramAreSetAside) {
+  SetInputSource(nullptr);
+  PostEventRecord(At(keyDown, 150, 'r'));
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 0) << "no wait";
+  EXPECT_EQ(Queued(), "3r@150");
+
+  NoteWaitOnOtherProgram(100, 140);
+  NoteWaitOnOtherProgram(150, 200);
+  for (const EventRecord& e : {At(keyDown, 99, 'a'), At(keyDown, 100, 'r'), At(osEvt, 120), At(mouseDown, 130),
+                               At(keyUp, 160, 'r'), At(keyDown, 200, ' '), At(keyDown, 201, 'b')})
+    PostEventRecord(e);
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 4);
+  EXPECT_TRUE(Button()) << "the button pressed meanwhile is held";
+  EXPECT_EQ(Queued(), "3a@99 15@120 3b@201");
+  PostEventRecord(At(mouseUp, 205));
+  EXPECT_EQ(Queued(), "2@205");
+  EXPECT_FALSE(Button());
+  PostEventRecord(At(keyDown, 150, 'r'));
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 0) << "the program took a click since the wait";
+  EXPECT_EQ(Queued(), "3r@150");
+
+  NoteWaitOnOtherProgram(0xFFFFFFF0u, 10);
+  PostEventRecord(At(keyDown, 5, 'r'));
+  PostEventRecord(At(keyDown, 11, 'b'));
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 1);
+  ForgetWaitOnOtherProgram();
+  PostEventRecord(At(keyDown, 6, 'r'));
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 0) << "the alert is over";
+  EXPECT_EQ(Queued(), "3b@11 3r@6");
 }
 
 // Activates come before queued events, updates after them.
