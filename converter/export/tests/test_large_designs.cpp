@@ -13,9 +13,9 @@
 // The sequence, the frames and the profiles are blob fields of the
 // design's record, each one block of its whole length, written by the save
 // from memory and read back whole by the reopen and the conversion: every
-// row but the control holds blocks past 2 MiB. The 10 Mb row runs on 4 Mb
-// under the sanitizers (a block of 4 MB: the same roads and the same
-// crossing of 2 MiB, in less time).
+// row but the control holds blocks past 2 MiB. Each row takes about a
+// second (10 s under the sanitizers at most).
+#include "converter/archive/DocRecords.h"
 #include "converter/documents/BatchDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
@@ -45,19 +45,8 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// What FreeMem reports at the start-up on a machine with 1 GiB free.
+// What FreeMem reports at the start-up on a machine with 1 GiB free (the
+// tests' figure in place of the measured one): a cache budget of 256 MiB.
 constexpr int32_t kFreeMemory = 1 << 30;
 
 struct SizeRow {
@@ -71,7 +60,7 @@ struct SizeRow {
 
 const SizeRow kRows[] = {
     {"Bases3M", 3000000, 0, 0, 0, false},
-    {"Bases10M", kSanitized ? 4000000 : 10000000, 0, 0, 0, false},
+    {"Bases10M", 10000000, 0, 0, 0, false},
     {"Bases1MFrames32767", 1000000, 32767, 30, 30, false},
     {"Bases99kFrames8000", 99000, 8000, 90, 3, false},
     {"Bases99kFrames20000", 99000, 20000, 90, 3, false},
@@ -299,8 +288,15 @@ TEST_P(LargeDesigns, AreSavedReopenedExportedConvertedAndFinishedAsBatchMembers)
   ASSERT_EQ(Command(cClose), noErr) << "the member's close";
   app->RunUntilIdle();
   ASSERT_TRUE(GetRecordedAlerts().empty()) << "the member's close: alert " << GetRecordedAlerts()[0].id;
-  EXPECT_NE(member->GetRecordID(), -1);
-  EXPECT_EQ(gDatabaseDocument->CountDocuments(), 2);
+  ASSERT_EQ(gDatabaseDocument->CountDocuments(), 2);
+  auto* stored = dynamic_cast<CPCRDocData*>(gDatabaseDocument->FindDocument(NeoID(member->GetRecordID())));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetLength(), row.bases);
+  const CPCRResults& memberResults = *member->GetOpenDocument()->GetPCRResults();
+  ASSERT_EQ(ReadingFrames(memberResults), row.frames);
+  int32_t kept = 0;
+  for (int32_t i = 1; i <= memberResults.GetFeatureCount(); ++i) kept += memberResults.GetFeatureAt(i)->IsStored();
+  EXPECT_EQ(stored->GetNumFeatures(), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeDesigns, ::testing::ValuesIn(kRows),
