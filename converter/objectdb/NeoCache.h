@@ -42,11 +42,11 @@ class CNeoCache {
   // to a record stay in it, unpurgeable, until the commit has written
   // them. A design's sequence, feature list and profiles are such blocks
   // (a 10 Mb sequence with its 32,767 features holds about 19 MB of them,
-  // 59 MB with its profiles), and the import takes a sequence whose 20
-  // bytes a base fit in the free heap, so the budget follows the free heap
-  // without a bound below it: whatever the import took can be saved and
-  // read back. A walk through a large database then keeps its clean
-  // objects cached up to that budget before it purges.
+  // 59 MB with its profiles, 5 bytes a base), and the import takes a
+  // sequence whose 20 bytes a base fit in the free heap. So the budget
+  // follows the free heap however large it is, and whatever the import
+  // took can be saved and read back. A walk through a large database then
+  // keeps its clean objects cached up to that budget before it purges.
   static void initCacheSize();
 };
 
