@@ -24,6 +24,7 @@
 #include "converter/model/sequence/Feature.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TView.h"
@@ -289,7 +290,9 @@ TEST_P(LargeDesigns, AreSavedReopenedExportedConvertedAndFinishedAsBatchMembers)
   app->RunUntilIdle();
   ASSERT_TRUE(GetRecordedAlerts().empty()) << "the member's close: alert " << GetRecordedAlerts()[0].id;
   ASSERT_EQ(gDatabaseDocument->CountDocuments(), 2);
-  auto* stored = dynamic_cast<CPCRDocData*>(gDatabaseDocument->FindDocument(NeoID(member->GetRecordID())));
+  // The record found comes with a reference of the finder's.
+  CRecordRef<CNeoPersist> found(gDatabaseDocument->FindDocument(NeoID(member->GetRecordID())));
+  auto* stored = dynamic_cast<CPCRDocData*>(found.Get());
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->GetLength(), row.bases);
   const CPCRResults& memberResults = *member->GetOpenDocument()->GetPCRResults();
