@@ -1,14 +1,24 @@
 // The process's own figures from /proc/self/status and /proc/self/io, for
-// the benchmarks' memory and system-call counters.
+// the benchmarks' memory and system-call counters, and the time a step
+// takes.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+// The wall-clock milliseconds `step` takes.
+template <class Step>
+double Milliseconds(Step&& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when absent.
 inline int64_t StatusBytes(const char* field) {

@@ -8,6 +8,7 @@
 //
 //   bench_convert_command [benchmark options]
 #include "bench/BenchFolder.h"
+#include "bench/QuietProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace {
 
 constexpr std::array<const char*, 9> kSamples = {
@@ -35,25 +28,10 @@ constexpr std::array<const char*, 9> kSamples = {
 // Whether a run failed its check.
 bool gFailed = false;
 
-// Runs the program with its output and messages thrown away; answers the
-// CPU seconds it took (user and system), or -1 when it did not end with 0.
+// The CPU seconds the program took, or -1 when it did not end with 0.
 double CpuSecondsOf(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  const QuietRun run = RunQuietly(arguments);
+  return run.ended ? run.cpuSeconds : -1;
 }
 
 // The samples' folder holds what the build wrote; the converter keeps its

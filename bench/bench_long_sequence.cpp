@@ -29,7 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -59,13 +58,6 @@ std::string WriteGenBank(int32_t bases) {
 }
 
 double MB(int64_t bytes) { return double(bytes) / 1e6; }
-
-template <class Step>
-double Milliseconds(Step&& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_TenMegabaseGenBank(benchmark::State& state) {
   TAmpliScribeApplication* app = Program();

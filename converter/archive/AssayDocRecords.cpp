@@ -225,14 +225,14 @@ void CMultiplexPCRDBData::LoadFeatures(CPCRResults& anyResults) {
     const auto s = int16_t(bytes::GetBE16(in + size_t(i) * kMultiplexFeatureElementSize + kFeatureElementSize));
     RecordCheck(s >= 0 && s < results.GetSequenceCount(), "sequence index < number of sequences");
   }
+  // Each sequence's features made in one run, in the elements' order (the
+  // sequences' lists are apart), its list sorted once.
+  std::vector<std::vector<CDNAObj::CFeatureItem>> items(static_cast<size_t>(results.GetSequenceCount()));
   for (int32_t i = 0; i < fNumFeatures; ++i) {
     const uint8_t* element = in + size_t(i) * kMultiplexFeatureElementSize;
-    CFeatureElement stored;
-    ReadFeatureElement(element, stored);
-    CDNAObj& sequence = results.GetSequenceAt(int16_t(bytes::GetBE16(element + kFeatureElementSize)));
-    if (TFeature* feature = sequence.SetSpecialFeature(stored.kind, stored.start, stored.stop))
-      feature->Rename(stored.name);
+    items[bytes::GetBE16(element + kFeatureElementSize)].push_back(StoredFeatureItem(element));
   }
+  for (size_t s = 0; s < items.size(); ++s) results.GetSequenceAt(int16_t(s)).SetSpecialFeatures(items[s]);
 }
 
 void CMultiplexPCRDBData::StorePairs(CPCRResults& anyResults) {

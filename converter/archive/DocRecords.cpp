@@ -266,12 +266,12 @@ void CPCRDocData::StoreFeatures(CPCRResults& results) {
 void CPCRDocData::LoadFeatures(CPCRResults& results) {
   if (fNumFeatures == 0) return;
   const uint8_t* in = CheckedBlobBytes(fFeaturesBlob, fNumFeatures, kFeatureElementSize);
-  for (int32_t i = 0; i < fNumFeatures; ++i) {
-    CFeatureElement element;
-    ReadFeatureElement(in + size_t(i) * kFeatureElementSize, element);
-    if (TFeature* feature = results.SetSpecialFeature(element.kind, element.start, element.stop))
-      feature->Rename(element.name);
-  }
+  // Made in one run, the list sorted once, where each feature made alone
+  // sorts the whole list again.
+  std::vector<CDNAObj::CFeatureItem> items(static_cast<size_t>(fNumFeatures));
+  for (int32_t i = 0; i < fNumFeatures; ++i)
+    items[size_t(i)] = StoredFeatureItem(in + size_t(i) * kFeatureElementSize);
+  results.SetSpecialFeatures(items);
 }
 
 // Pairs, profiles and statistics ---------------------------------------------

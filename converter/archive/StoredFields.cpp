@@ -131,12 +131,17 @@ void WriteFeatureElement(const TFeature& feature, uint8_t* out) {
   std::memcpy(out + 18, fields.name, size_t(fields.name[0]) + 1);
 }
 
+CDNAObj::CFeatureItem StoredFeatureItem(const uint8_t* in) {
+  // The name's slot holds a length byte and up to 255 characters.
+  return CDNAObj::CFeatureItem{in[8], int32_t(bytes::GetBE32(in + 0)), int32_t(bytes::GetBE32(in + 4)), in + 18};
+}
+
 void ReadFeatureElement(const uint8_t* in, CFeatureElement& element) {
-  element.start = int32_t(bytes::GetBE32(in + 0));
-  element.stop = int32_t(bytes::GetBE32(in + 4));
-  element.kind = in[8];
-  // The slot holds a length byte and up to 255 characters.
-  std::memcpy(element.name, in + 18, size_t(in[18]) + 1);
+  const CDNAObj::CFeatureItem item = StoredFeatureItem(in);
+  element.start = item.start;
+  element.stop = item.stop;
+  element.kind = uint8_t(item.kind);
+  std::memcpy(element.name, item.name, size_t(item.name[0]) + 1);
 }
 
 void CRecordBlobFields::AddToFile() {

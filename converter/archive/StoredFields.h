@@ -44,6 +44,7 @@
 #include "converter/model/base/NeoFieldStream.h"
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/params/PCRParamStoredForm.h"
+#include "converter/model/sequence/DNAObj.h"
 #include "converter/model/thermo/ExtendedDouble.h"
 #include "converter/objectdb/NeoBlob.h"
 #include "converter/objectdb/NeoStream.h"
@@ -279,3 +280,6 @@ struct CFeatureElement {
 // Writes the feature's stored fields at `out` (274 bytes).
 void WriteFeatureElement(const TFeature& feature, uint8_t* out);
 void ReadFeatureElement(const uint8_t* in, CFeatureElement& element);
+// The item that makes the feature of the element at `in` again: its kind,
+// start and stop, and its name, which points into the element's bytes.
+CDNAObj::CFeatureItem StoredFeatureItem(const uint8_t* in);

@@ -48,9 +48,7 @@ auto CacheAllocate(int32_t size, Allocate allocate) -> decltype(allocate()) {
 
 }  // namespace
 
-void CNeoCache::initCacheSize() {
-  FCacheSize = std::max<int32_t>(524288, std::min<int32_t>(FreeMem(), kNeoCacheFreeMemBound) / 4);
-}
+void CNeoCache::initCacheSize() { FCacheSize = std::max<int32_t>(524288, FreeMem() / 4); }
 
 void NeoSetPurgeHook(NeoPurgeHook hook) { gPurgeHook = hook; }
 

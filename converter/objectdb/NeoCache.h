@@ -33,16 +33,22 @@ class CNeoCache {
   static int32_t FPurgeCount;
 
   // Sets the budget at start-up: the larger of 524288 bytes and a quarter
-  // of the free heap (FreeMem), the heap counted up to
-  // kNeoCacheFreeMemBound.
+  // of the free heap, as FreeMem reports it (once the program's start-up
+  // has it measure, the memory this process can use, up to the largest
+  // 32-bit figure: a budget of up to 512 MiB).
+  //
+  // The budget bounds more than the objects a walk leaves behind: a block
+  // of a blob field is read whole within it, and the blocks a save hands
+  // to a record stay in it, unpurgeable, until the commit has written
+  // them. A design's sequence, feature list and profiles are such blocks
+  // (a 10 Mb sequence with its 32,767 features holds about 19 MB of them,
+  // 59 MB with its profiles, 5 bytes a base), and the import takes a
+  // sequence whose 20 bytes a base fit in the free heap. So the budget
+  // follows the free heap however large it is, and whatever the import
+  // took can be saved and read back. A walk through a large database then
+  // keeps its clean objects cached up to that budget before it purges.
   static void initCacheSize();
 };
-
-// The most of the free heap the cache budget is figured from (a budget of
-// 2 MB, as before the free heap was measured): the free heap is now the
-// machine's memory, gigabytes, and a walk through a large database keeps
-// its objects in memory up to the budget.
-constexpr int32_t kNeoCacheFreeMemBound = 8 * 1024 * 1024;
 
 // Asks for at least `bytes` of cached objects to be purged: true when the
 // purge hook freed that much (the database raises small requests to 64 KB

@@ -843,7 +843,11 @@ TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {
   const struct {
     int32_t freeBytes;
     int32_t budget;
-  } cases[] = {{1024 * 1024, 524288}, {4 * 1024 * 1024, 1048576}, {0, 524288}};
+  } cases[] = {{1024 * 1024, 524288},
+               {4 * 1024 * 1024, 1048576},
+               {0, 524288},
+               {1 << 30, 1 << 28},
+               {INT32_MAX, INT32_MAX / 4}};
   for (const auto& c : cases) {
     SetFreeMemFigure(c.freeBytes);
     Start();
@@ -855,10 +859,13 @@ TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {
 // Without a figure set, the program's start-up has the memory checks ask
 // for the memory this process can use: a sequence of half a million bases
 // (10 MB to import) passes the import's check, and one that needs 64 MB
-// more than there is fails it with -108; the cache budget stays 2 MB
-// however much memory the machine has.
+// more than there is fails it with -108; the cache budget is a quarter of
+// that memory (measured just before and just after the start), so that
+// whatever the import takes can be kept.
 TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
+  const int32_t before = MeasureUsableMemory();
   Start();
+  const int32_t after = MeasureUsableMemory();
   const auto importCheck = [](int64_t bases) -> OSErr {
     try {
       TDNAPCRDocument::CheckImportMemory(int32_t(std::min<int64_t>(bases, INT32_MAX)));
@@ -869,7 +876,8 @@ TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
   };
   EXPECT_EQ(importCheck(500000), noErr);
   EXPECT_EQ(importCheck((int64_t(FreeMem()) + (64 << 20)) / 20), memFullErr);
-  EXPECT_EQ(CNeoCache::FCacheSize, 2 * 1024 * 1024);
+  EXPECT_GE(CNeoCache::FCacheSize, std::max<int32_t>(524288, std::min(before, after) / 4));
+  EXPECT_LE(CNeoCache::FCacheSize, std::max<int32_t>(524288, std::max(before, after) / 4));
 }
 
 // An import the program cannot take says in words what failed beside its

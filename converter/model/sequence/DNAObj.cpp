@@ -465,8 +465,7 @@ void CDNAObj::SetSpecialFeatures(std::span<const CFeatureItem> items) {
     if (inOrder && !fListing) next = SetSpecialFeaturesSortingOnce(items, next);
     while (next < items.size()) {
       const ArrayIndex listed = fFeatures->GetSize();
-      const CFeatureItem& item = items[next++];
-      SetSpecialFeature(item.kind, item.start, item.stop);
+      SetSpecialFeatureItem(items[next++]);
       if (fFeatures->GetSize() > listed) break;
     }
     inOrder = true;
@@ -507,9 +506,13 @@ size_t CDNAObj::SetSpecialFeaturesSortingOnce(std::span<const CFeatureItem> item
   } placeAtEnd{*this, listed};
   fListing = &listed;
   size_t next = first;
-  for (; next < items.size() && !MovesInPlace(items[next]); ++next)
-    SetSpecialFeature(items[next].kind, items[next].start, items[next].stop);
+  for (; next < items.size() && !MovesInPlace(items[next]); ++next) SetSpecialFeatureItem(items[next]);
   return next;
+}
+
+void CDNAObj::SetSpecialFeatureItem(const CFeatureItem& item) {
+  TFeature* made = SetSpecialFeature(item.kind, item.start, item.stop);
+  if (made && item.name) made->Rename(item.name);
 }
 
 void CDNAObj::PlaceListedFeatures(std::vector<CListedFeature>& listed) noexcept {

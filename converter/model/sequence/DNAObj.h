@@ -227,11 +227,13 @@ class CDNAObj : public CStatus {
   // Kinds 4, 6 and 8 set the first required region or the target (null
   // result); other kinds make a feature.
   TFeature* SetSpecialFeature(uint32_t kind, int32_t start, int32_t stop);
-  // What SetSpecialFeature is given.
+  // What SetSpecialFeature is given, and the name the feature it makes
+  // takes (none: the name it is made with).
   struct CFeatureItem {
     uint32_t kind = 0;
     int32_t start = 0;
     int32_t stop = 0;
+    ConstStringPtr name = nullptr;
   };
   // SetSpecialFeature for every item, in order, with the list sorted once
   // for the features made, where the calls one by one sort it at each: the
@@ -358,6 +360,9 @@ class CDNAObj : public CStatus {
     int32_t listedAt;
     int32_t order;
   };
+  // SetSpecialFeature for the item, the feature made renamed when the item
+  // names it.
+  void SetSpecialFeatureItem(const CFeatureItem& item);
   // SortFeatures after CreateFeature made `made` (listed or not), in time
   // linear in the features.
   void SortMadeFeature(TFeature* made);

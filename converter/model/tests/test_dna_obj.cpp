@@ -526,12 +526,13 @@ TEST(DNAObj, UndoByTwoSwapsRestoresEverything) {
 // Many features made at once
 
 // Every feature of the list, the targets, the required regions and the
-// requests' targets described by class, range and id, and the selected
-// feature's id: what two sequences made alike must share.
+// requests' targets described by class, range, id and name, and the
+// selected feature's id: what two sequences made alike must share.
 std::vector<std::string> Described(const CDNAObj& s) {
   const auto describe = [](const TFeature* f) {
     return f ? std::string(f->GetClassName()) + " " + std::to_string(f->GetStart()) + ".." +
-                   std::to_string(f->GetStop()) + " #" + std::to_string(f->GetId())
+                   std::to_string(f->GetStop()) + " #" + std::to_string(f->GetId()) + " " +
+                   PStrToString(f->GetNameRef())
              : std::string("none");
   };
   std::vector<std::string> out;
@@ -550,8 +551,10 @@ using FeatureItems = std::vector<CDNAObj::CFeatureItem>;
 
 // Seeded items of every kind SetSpecialFeature takes (and one it makes
 // nothing of), their starts drawn from few values, 0 among them, so that
-// many share a start.
+// many share a start; every third names its feature (as a stored
+// feature's element does).
 FeatureItems SeededItems(uint32_t seed, int32_t count, int32_t length) {
+  static const unsigned char kNames[][8] = {"\005EcoRI", "\004exon", ""};
   static constexpr uint32_t kKinds[] = {kSiteFeatureKind,   kOrfFeatureKind,      kUnderlineFeatureKind,
                                         kIgnoreFeatureKind, kJunctionFeatureKind, kTargetFeatureKind,
                                         kRequiredForwardFeatureKind, kRequiredReverseFeatureKind, 7};
@@ -561,9 +564,16 @@ FeatureItems SeededItems(uint32_t seed, int32_t count, int32_t length) {
     const uint32_t kind = kKinds[random() % std::size(kKinds)];
     const int32_t start = int32_t(random() % 12) * 5;
     const int32_t stop = std::min(length, start + int32_t(random() % 40));
-    items.push_back({kind, start, stop});
+    items.push_back({kind, start, stop, i % 3 == 2 ? nullptr : kNames[random() % std::size(kNames)]});
   }
   return items;
+}
+
+// What SetSpecialFeatures does for one item, as a caller does it: the
+// feature made, then renamed when the item names it.
+void MakeOneByOne(CDNAObj& s, const CDNAObj::CFeatureItem& item) {
+  TFeature* made = s.SetSpecialFeature(item.kind, item.start, item.stop);
+  if (made && item.name) made->Rename(item.name);
 }
 
 // SetSpecialFeatures leaves the sequence as the literal calls one by one
@@ -584,7 +594,7 @@ TEST(DNAObj, FeaturesMadeAtOnceComeOutAsMadeOneByOne) {
       // Room for many targets in every other run; else each target after
       // the first moves it.
       if (seed % 2 == 0) s->SetMaxTargets(1000);
-      for (const auto& item : before) s->SetSpecialFeature(item.kind, item.start, item.stop);
+      for (const auto& item : before) MakeOneByOne(*s, item);
       // A list left out of order in every third run: the required region
       // moved from among the features of one start to another's.
       if (seed % 3 == 0) {
@@ -592,7 +602,7 @@ TEST(DNAObj, FeaturesMadeAtOnceComeOutAsMadeOneByOne) {
         s->SetRequiredForwardPrimer(to, to + 5, 1);
       }
     }
-    for (const auto& item : items) oneByOne.SetSpecialFeature(item.kind, item.start, item.stop);
+    for (const auto& item : items) MakeOneByOne(oneByOne, item);
     atOnce.SetSpecialFeatures(items);
     ASSERT_EQ(Described(atOnce), Described(oneByOne)) << "seed " << seed;
   }
