@@ -190,10 +190,18 @@ class PictureReader {
   }
 
   // Whether a polygon or region of `units` points or words may still be
-  // drawn.
+  // drawn. Asked before the shape is built: its size word gives its units,
+  // so that a shape past the budget costs nothing but its opcode.
   bool Afford(size_t units) {
     fShapeWork += units;
     return fShapeWork <= kShapeWork;
+  }
+
+  // The size word of the polygon or region read clean at `at`.
+  uint16_t SizeAt(size_t at) const {
+    DataReader d(fData, fSize);
+    d.seek(at);
+    return d.u16();
   }
 
   // The port's area a shape can reach with the pen: its visible extents
@@ -342,20 +350,18 @@ bool PictureReader::Opcode(uint16_t op) {
   if (op >= 0x0070 && op <= 0x007F) {
     // Polygons; the same forms draw the last one (nothing before any).
     if (op < 0x0078 && !ReadPoly(&fLastPoly)) return false;
-    if (!fDraw || verb > 4 || !fLastPoly) return true;
+    if (!fDraw || verb > 4 || !fLastPoly || !Afford((SizeAt(fLastPoly) - 10u) / 4)) return true;
     Polygon poly = MakePoly(fLastPoly);
-    if (Afford(poly.polyPoints.size())) Draw(kPolyCalls, verb, &poly);
+    Draw(kPolyCalls, verb, &poly);
     return true;
   }
   if (op >= 0x0080 && op <= 0x008F) {
     // Regions; the same forms draw the last one (nothing before any).
     Rect bounds;
     if (op < 0x0088 && !ReadRegion(&bounds, &fLastRgn)) return false;
-    if (!fDraw || verb > 4 || !fLastRgn) return true;
-    DataReader d(fData, fSize);
-    d.seek(fLastRgn);
+    if (!fDraw || verb > 4 || !fLastRgn || !Afford(SizeAt(fLastRgn) / 2u)) return true;
     OwnedRgn rgn;
-    if (rgn.rgn && Afford(d.u16() / 2u)) {
+    if (rgn.rgn) {
       MakeRegion(fLastRgn, rgn.rgn);
       Draw(kRgnCalls, verb, rgn.rgn);
     }
@@ -583,8 +589,11 @@ bool PictureReader::Bits(uint16_t op) {
       int64_t(f.rowBytes) * 8 < int64_t(w) * depth)
     return false;
 
+  // The pixels are built only for an image drawn: a pixel pattern is drawn
+  // with its 1-bit pattern, so that its image is only checked.
+  const bool build = fDraw && !pattern;
   Image image;
-  if (fDraw) {
+  if (build) {
     image.width = w;
     image.height = h;
     image.pixels.resize(size_t(w) * size_t(h));
@@ -617,7 +626,7 @@ bool PictureReader::Bits(uint16_t op) {
       if (!r.ok()) return false;
       std::memcpy(row.data(), data, rowSize);
     }
-    if (!fDraw) continue;
+    if (!build) continue;
     uint32_t* out = image.pixels.data() + size_t(y) * size_t(w);
     for (int32_t x = 0; x < w; ++x) {
       if (!direct) {
@@ -637,7 +646,7 @@ bool PictureReader::Bits(uint16_t op) {
       }
     }
   }
-  if (!fDraw || pattern) return true;
+  if (!build) return true;
   // The source rectangle's part of the image, drawn into the destination
   // rectangle, within the mask's bounds.
   Rect part;

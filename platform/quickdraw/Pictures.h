@@ -44,7 +44,11 @@
 // pictDataErr, and DrawPicture draws only the framed placeholder. Shapes
 // are built only over the part of the port they can reach; past 256K
 // polygon points and region words in one picture (the same-shape forms
-// counting again), polygons and regions draw nothing more.
+// counting again), polygons and regions draw nothing more, and are not
+// built: the budget goes by their size words, so that the shapes of a
+// picture of any length draw no longer than those of one at the budget.
+// The image of a pixel pattern is checked, not built: the pattern draws
+// with its 1-bit form.
 #pragma once
 
 #include "platform/quickdraw/QuickDraw.h"

@@ -4,8 +4,10 @@
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Memory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -395,21 +397,30 @@ TEST_F(PictureTest, DamagedShapesAreRefused) {
   }
 }
 
+namespace {
+
+// A picture of 40 x 40 whose polygon of 16381 points (the triangle of its
+// top left, right and bottom right corners) is painted, then drawn again
+// `repeats` times by the same-polygon opcode `op`.
+std::vector<uint8_t> RepeatedPolygon(int repeats, uint16_t op) {
+  const Rect frame{0, 0, 40, 40};
+  std::vector<Point> points = {Point{0, 0}, Point{0, 40}, Point{40, 40}};
+  points.resize(16381, Point{40, 0});
+  PictureBytes p(frame);
+  p.Op(0x0071).Poly(points);
+  for (int i = 0; i < repeats; ++i) p.Op(op);
+  return p.End();
+}
+
+}  // namespace
+
 // A picture repeating its largest polygon draws it only until 256K points
 // are drawn: of a paint and 100 inversions of a polygon of 16381 points (16
 // drawings reach the limit) the paint and 15 inversions are drawn, which
 // leave the world white; drawn all, they would leave it black.
 TEST_F(PictureTest, RepeatedShapesStopAtTheLimit) {
   const Rect frame{0, 0, 40, 40};
-  std::vector<Point> points = {Point{0, 0}, Point{0, 40}, Point{40, 40}};
-  points.resize(16381, Point{40, 0});
-  auto picture = [&](int inversions) {
-    PictureBytes p(frame);
-    p.Op(0x0071).Poly(points);
-    for (int i = 0; i < inversions; ++i) p.Op(0x007B);
-    return p.End();
-  };
-  PicOwner many(picture(100)), few(picture(14));
+  PicOwner many(RepeatedPolygon(100, 0x007B)), few(RepeatedPolygon(14, 0x007B));
   ASSERT_EQ(CheckPicture(many.h), noErr);
   TestWorld w(32, frame);
   DrawPicture(many.h, &frame);
@@ -418,4 +429,87 @@ TEST_F(PictureTest, RepeatedShapesStopAtTheLimit) {
   // Below the limit every inversion is drawn.
   DrawPicture(few.h, &frame);
   EXPECT_EQ(w.At(20, 20), 0u);
+}
+
+namespace {
+
+// The processor time the calling thread has taken, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The least processor time of three draws (or checks) of the picture into
+// a world of its frame, so that a page fault or a cache emptied by another
+// process does not decide it.
+double LeastSeconds(const std::vector<uint8_t>& bytes, bool draw) {
+  PicOwner pic(bytes);
+  const Rect frame = GetPictureFrame(pic.h);
+  TestWorld w(32, frame);
+  double least = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const double start = ThreadSeconds();
+    if (draw)
+      DrawPicture(pic.h, &frame);
+    else
+      EXPECT_EQ(CheckPicture(pic.h), noErr);
+    least = std::min(least, ThreadSeconds() - start);
+  }
+  EXPECT_EQ(QDError(), noErr);
+  return least;
+}
+
+// A pixel pattern (PnPixPat, BkPixPat, FillPixPat: `op`) whose 1-bit form
+// is `pat` and whose image is 4096 x 4096 pixels of 1 bit, every row packed
+// as four runs of 128 bytes 0x55 (about 41 KB of data).
+void LargePixelPattern(PictureBytes& p, uint16_t op, const Pattern& pat) {
+  p.Op(op).U16(1).Pat(pat);
+  p.U16(0x8000 | 512).PixMapFields(Rect{0, 0, 4096, 4096}, 0, 1, 1);
+  p.U32(0).U16(0).U16(1).U16(0).Rgb(0xFFFFFF).U16(1).Rgb(0x000000);
+  for (int y = 0; y < 4096; ++y) {
+    p.U16(8);
+    for (int run = 0; run < 4; ++run) p.U8(0x81).U8(0x55);
+  }
+}
+
+}  // namespace
+
+// What a picture asks past its budget costs no more than its opcodes, and
+// what it does not draw is not built. A polygon of 16,381 points painted,
+// then painted again by 30,000 same-polygon opcodes (126 KB), draws in
+// about the time of the polygon and the 15 repeats the budget allows (the
+// polygon was built for every opcode, 30,000 times). The pen, background
+// and fill pixel patterns of 4096 x 4096 pixels draw in about the time
+// their checking takes (their images were built and thrown away), and
+// paint with their 1-bit forms. Processor times, the least of three runs.
+TEST_F(PictureTest, WorkPastTheBudgetIsNotDone) {
+  const Rect frame{0, 0, 40, 40};
+  PictureBytes patterns(frame);
+  const Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+  for (uint16_t op : {0x0012, 0x0014, 0x0013}) LargePixelPattern(patterns, op, grey);
+  patterns.Op(0x0031).R(frame);
+  const std::vector<uint8_t> patterned = patterns.End();
+  const struct {
+    const char* what;
+    std::vector<uint8_t> picture;
+    std::vector<uint8_t> bound;  // what the picture may cost: drawn, or checked
+    bool boundDrawn;
+  } cases[] = {
+      {"a polygon and 30,000 same-polygon paints", RepeatedPolygon(30000, 0x0079), RepeatedPolygon(15, 0x0079), true},
+      {"three pixel patterns of 4096 x 4096 pixels", patterned, patterned, false},
+  };
+  for (const auto& c : cases) {
+    const double bound = LeastSeconds(c.bound, c.boundDrawn);
+    const double taken = LeastSeconds(c.picture, true);
+    EXPECT_LT(taken, 3 * bound + 0.02) << c.what << ": " << bound << " s the bound";
+  }
+  // The pen pattern's 1-bit form paints.
+  PicOwner pic(patterned);
+  TestWorld w(32, frame);
+  DrawPicture(pic.h, &frame);
+  EXPECT_EQ(w.At(0, 0), 0u);
+  EXPECT_EQ(w.At(1, 0), 0xFFFFFFu);
+  EXPECT_EQ(w.At(0, 1), 0xFFFFFFu);
+  EXPECT_EQ(w.At(1, 1), 0u);
 }
