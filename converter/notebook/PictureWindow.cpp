@@ -38,9 +38,9 @@ bool SameBytes(Handle a, Handle b) {
 
 // An acceptable picture of the bytes; a refusal raises the failure that
 // says why.
-Handle AttachablePicture(const std::vector<uint8_t>& bytes, bool fromFile) {
+Handle AttachablePicture(const void* data, size_t length) {
   PicHandle picture = nullptr;
-  const OSErr err = NewAttachablePicture(bytes.data(), bytes.size(), fromFile, &picture);
+  const OSErr err = NewAttachablePicture(data, length, false, &picture);
   if (err == memFullErr) RaiseFailure(err, kPictureMemoryMessage);
   if (err != noErr) RaiseFailure(err, kPictureDamagedMessage);
   return picture;
@@ -135,7 +135,7 @@ bool TAttachPICTView::PastePicture() {
   const int32_t size = gClipboardMgr->GetDataToPaste(kFlavorTypePict, data.Get());
   // No bytes are no picture: refused as damaged.
   const std::vector<uint8_t> bytes(*data.Get(), *data.Get() + std::max(size, 0));
-  CHandleOwner picture(AttachablePicture(bytes, false));
+  CHandleOwner picture(AttachablePicture(bytes.data(), bytes.size()));
   fPicture->SetPicture(picture.Get(), true);
   return true;
 }
@@ -223,7 +223,7 @@ void TDropPICTIconCommand::IDropPICTIconCommand(TAttachPICTView* view, DragRef d
     if (!stream) RaiseFailure(cantGetFlavorErr, kPictureDamagedMessage);
     std::vector<uint8_t> bytes(size_t(std::max<int32_t>(stream->GetSize(), 0)));
     if (!bytes.empty()) stream->ReadBytes(bytes.data(), int32_t(bytes.size()));
-    fNewPicture = AttachablePicture(bytes, false);
+    fNewPicture = AttachablePicture(bytes.data(), bytes.size());
   } else if (IsPictureFile(drag, item, &file)) {
     fNewPicture = ReadPictureFile(file.fileSpec);
   } else {
@@ -249,9 +249,14 @@ Handle ReadPictureFile(const FSSpec& spec) {
   int32_t length = 0;
   FailFileRead(GetEOF(ref, &length));
   if (length <= int32_t(kPictureFileHeaderBytes)) RaiseFailure(pictDataErr, kPictureFileTooShortMessage);
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  int32_t count = length;
-  FailFileRead(FSRead(ref, &count, bytes.data()));
-  if (count != length) FailFileRead(eofErr);
-  return AttachablePicture(bytes, true);
+  // The bytes after the header, read into a handle: no room for them is
+  // said as the memory refusal.
+  const int32_t size = length - int32_t(kPictureFileHeaderBytes);
+  CHandleOwner bytes(NewHandle(size));
+  if (!bytes.Get()) RaiseFailure(memFullErr, kPictureMemoryMessage);
+  int32_t count = size;
+  FailFileRead(SetFPos(ref, fsFromStart, int32_t(kPictureFileHeaderBytes)));
+  FailFileRead(FSRead(ref, &count, *bytes.Get()));
+  if (count != size) FailFileRead(eofErr);
+  return AttachablePicture(*bytes.Get(), size_t(size));
 }

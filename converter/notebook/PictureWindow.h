@@ -136,6 +136,7 @@ class TDropPICTIconCommand : public TCommand {
 
 // A picture file's contents as the picture it holds (its 512-byte header
 // skipped). Raises the failure that says why when the file cannot be read
-// (the system's error) or holds no acceptable picture (pictDataErr; a file
-// of 512 bytes or less holds none).
+// (the system's error; a file past 2 GB, which no picture fills, is not
+// read), holds no acceptable picture (pictDataErr; a file of 512 bytes or
+// less holds none) or finds no room in memory (memFullErr).
 Handle ReadPictureFile(const FSSpec& file);

@@ -30,6 +30,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/tests/MemoryRoom.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,7 @@ constexpr const char* kDamagedWords = "The picture is damaged: its data break th
 constexpr const char* kTooShortWords =
     "The file holds no picture: it is no longer than a picture file's 512-byte header. The picture shown is kept.";
 constexpr const char* kNotReadWords = "The file could not be read. The picture shown is kept.";
+constexpr const char* kMemoryWords = "There is not enough memory for the picture. The picture shown is kept.";
 
 // The error alert's ^2 of a dropped file refused (its name between the
 // program's curly quotes).
@@ -538,6 +540,36 @@ TEST_F(PictureWindow, DropsAndUndo) {
   ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
   ASSERT_NE(document->GetResultsPicture(), nullptr);
   EXPECT_EQ(GetPictureFrame(document->GetResultsPicture()), (Rect{0, 0, 32, 48}));
+}
+
+// A picture file larger than the memory left to the program is refused
+// with the memory refusal, the program going on: under an address-space
+// limit 256 MB above its size (in a child process), a picture file of
+// 1 GB (a small picture and then zeros, stored sparse) dropped on the
+// window is said in one error alert, the picture shown kept (its bytes
+// were read into a vector whose failed allocation ended the program).
+TEST_F(PictureWindow, APictureFileLargerThanTheMemoryLeftIsRefusedAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process at a failed allocation";
+#endif
+  OpenWindow();
+  PutOnClipboard(PictureBytes(Rect{0, 0, 32, 48}).End());
+  ASSERT_TRUE(view->PastePicture());
+  const std::string path = WriteFile("huge.pct", PictureFile(PictureBytes(Rect{0, 0, 24, 40}).End()));
+  std::filesystem::resize_file(path, uint64_t(1) << 30);
+  // 0: refused and said; 3: an exception passed the drop, which would end
+  // the program.
+  auto drop = [&] {
+    try {
+      DragRef drag = FileDrag(path);
+      const bool refused = view->DoMakeDragDropCommand(cDrop, drag) == nullptr;
+      const std::string memory = std::string("-108|") + kMemoryWords + "|" + TakeDropped("huge.pct");
+      return refused && TakeAlerts() == std::vector<std::string>{memory} && PageFrame() == Rect{0, 0, 32, 48} ? 0 : 1;
+    } catch (...) {
+      return 3;
+    }
+  };
+  EXPECT_EQ(ExitStatusWithMemoryRoom(256 << 20, drop), 0);
 }
 
 // A picture file dropped from another program is typed as the program
