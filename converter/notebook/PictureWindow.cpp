@@ -12,7 +12,9 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,11 +36,19 @@ bool SameBytes(Handle a, Handle b) {
   return n == GetHandleSize(b) && (n == 0 || std::memcmp(*a, *b, size_t(n)) == 0);
 }
 
-// An acceptable picture of the bytes (nil when refused).
-Handle AttachablePicture(const std::vector<uint8_t>& bytes, bool fromFile) {
+// An acceptable picture of the bytes; a refusal raises the failure that
+// says why.
+Handle AttachablePicture(const void* data, size_t length) {
   PicHandle picture = nullptr;
-  NewAttachablePicture(bytes.data(), bytes.size(), fromFile, &picture);
+  const OSErr err = NewAttachablePicture(data, length, false, &picture);
+  if (err == memFullErr) RaiseFailure(err, kPictureMemoryMessage);
+  if (err != noErr) RaiseFailure(err, kPictureDamagedMessage);
   return picture;
+}
+
+// Raises the failure of a picture file that could not be read.
+void FailFileRead(OSErr err) {
+  if (err != noErr) RaiseFailure(err, err == permErr ? kPictureFileNotReadableMessage : kPictureFileNotReadMessage);
 }
 
 bool IsPictureFile(DragRef drag, ItemReference item, HFSFlavor* file) {
@@ -123,12 +133,10 @@ bool TAttachPICTView::PastePicture() {
   CHandleOwner data(NewHandle(0));
   FailNIL(data.Get());
   const int32_t size = gClipboardMgr->GetDataToPaste(kFlavorTypePict, data.Get());
-  if (size <= 0) return false;
-  std::vector<uint8_t> bytes(*data.Get(), *data.Get() + size);
-  Handle picture = AttachablePicture(bytes, false);
-  if (!picture) return false;
-  fPicture->SetPicture(picture, true);
-  DisposeHandle(picture);
+  // No bytes are no picture: refused as damaged.
+  const std::vector<uint8_t> bytes(*data.Get(), *data.Get() + std::max(size, 0));
+  CHandleOwner picture(AttachablePicture(bytes.data(), bytes.size()));
+  fPicture->SetPicture(picture.Get(), true);
   return true;
 }
 
@@ -175,12 +183,26 @@ RgnHandle TAttachPICTView::GetDragHiliteRegion() {
 
 TCommand* TAttachPICTView::DoMakeDragDropCommand(CommandNumber number, DragRef drag) {
   if (number != cDrop || !CanAcceptDrag(drag)) return nullptr;
-  auto* command = new TDropPICTIconCommand;
-  if (!command->IDropPICTIconCommand(this, drag, ItemAt(drag, 1))) {
-    command->Free();
+  const ItemReference item = ItemAt(drag, 1);
+  CObjectOwner<TDropPICTIconCommand> command(new TDropPICTIconCommand);
+  try {
+    command.Get()->IDropPICTIconCommand(this, drag, item);
+  } catch (const Failure& failure) {
+    // Refused: the source hears so, then one alert says why (naming the
+    // file dropped); the picture shown stays.
+    HFSFlavor file;
+    if (ItemHasFlavor(drag, item, kFlavorTypePict) || !GetItemFile(drag, item, &file)) {
+      SettleDrop(drag, false);
+      if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+    } else {
+      CDropRefusals refusals;
+      refusals.Given();
+      refusals.Refused(file.fileSpec.path, failure.GetError(), failure.GetMessage());
+      refusals.Settle(drag);
+    }
     return nullptr;
   }
-  return command;
+  return command.HandOn();
 }
 
 // ---- the drop -------------------------------------------------------------------------
@@ -190,24 +212,24 @@ TDropPICTIconCommand::~TDropPICTIconCommand() {
   if (fNewPicture) DisposeHandle(fNewPicture);
 }
 
-bool TDropPICTIconCommand::IDropPICTIconCommand(TAttachPICTView* view, DragRef drag, ItemReference item) {
+void TDropPICTIconCommand::IDropPICTIconCommand(TAttachPICTView* view, DragRef drag, ItemReference item) {
   ICommand(cNoCommand, view, true, true);
   fView = view;
+  TAttachedPicture* picture = view->GetPictureView();
+  FailNIL(picture);
   HFSFlavor file;
   if (ItemHasFlavor(drag, item, kFlavorTypePict)) {
     std::unique_ptr<TDragFlavorStream> stream(TDragFlavorStream::Open(drag, item, kFlavorTypePict));
-    if (!stream) return false;
+    if (!stream) RaiseFailure(cantGetFlavorErr, kPictureDamagedMessage);
     std::vector<uint8_t> bytes(size_t(std::max<int32_t>(stream->GetSize(), 0)));
     if (!bytes.empty()) stream->ReadBytes(bytes.data(), int32_t(bytes.size()));
-    fNewPicture = AttachablePicture(bytes, false);
+    fNewPicture = AttachablePicture(bytes.data(), bytes.size());
   } else if (IsPictureFile(drag, item, &file)) {
     fNewPicture = ReadPictureFile(file.fileSpec);
+  } else {
+    RaiseFailure(badDragFlavorErr, kPictureDamagedMessage);
   }
-  if (!fNewPicture) return false;
-  TAttachedPicture* picture = view->GetPictureView();
-  if (!picture) return false;
   fOldPicture = CopyHandle(picture->GetPicture());
-  return true;
 }
 
 void TDropPICTIconCommand::DoIt() {
@@ -220,16 +242,21 @@ void TDropPICTIconCommand::UndoIt() {
 
 Handle ReadPictureFile(const FSSpec& spec) {
   FSSpec target;
-  if (FSpResolveLinks(&spec, &target) != noErr) return nullptr;
+  FailFileRead(FSpResolveLinks(&spec, &target));
   int16_t ref = 0;
-  if (FSpOpenDF(&target, fsRdPerm, &ref) != noErr) return nullptr;
+  FailFileRead(FSpOpenDF(&target, fsRdPerm, &ref));
+  CFileOwner open(ref);
   int32_t length = 0;
-  std::vector<uint8_t> bytes;
-  if (GetEOF(ref, &length) == noErr && length > 0) {
-    bytes.resize(size_t(length));
-    int32_t count = length;
-    if (FSRead(ref, &count, bytes.data()) != noErr || count != length) bytes.clear();
-  }
-  FSClose(ref);
-  return AttachablePicture(bytes, true);
+  FailFileRead(GetEOF(ref, &length));
+  if (length <= int32_t(kPictureFileHeaderBytes)) RaiseFailure(pictDataErr, kPictureFileTooShortMessage);
+  // The bytes after the header, read into a handle: no room for them is
+  // said as the memory refusal.
+  const int32_t size = length - int32_t(kPictureFileHeaderBytes);
+  CHandleOwner bytes(NewHandle(size));
+  if (!bytes.Get()) RaiseFailure(memFullErr, kPictureMemoryMessage);
+  int32_t count = size;
+  FailFileRead(SetFPos(ref, fsFromStart, int32_t(kPictureFileHeaderBytes)));
+  FailFileRead(FSRead(ref, &count, *bytes.Get()));
+  if (count != size) FailFileRead(eofErr);
+  return AttachablePicture(*bytes.Get(), size_t(size));
 }

@@ -10,7 +10,10 @@
 //
 // Picture bytes are untrusted: what is pasted, dragged or read from a file
 // becomes the picture only when it checks clean and its frame is neither
-// empty nor inverted (NewAttachablePicture); anything else changes nothing.
+// empty nor inverted (NewAttachablePicture). Anything else, a file of 512
+// bytes or less and a file that cannot be read among them, changes
+// nothing and is said in the error alert (the words below); a drop of it
+// is refused, which its source hears before the alert shows.
 // Every picture change goes through TAttachedPicture::SetPicture, which
 // the document announces as change 2020; the window's view then hands the
 // picture to its page.
@@ -25,6 +28,15 @@
 class TControl;
 
 constexpr IDType kAttachPICTViewID = 0x444C4F47;  // 'DLOG'
+
+// Why the window refused a picture (the error alert's message; items of
+// the program's string list kPictureRefusalsID).
+constexpr int16_t kPictureRefusalsID = 2014;
+constexpr int32_t kPictureDamagedMessage = (int32_t(kPictureRefusalsID) << 16) | 1;
+constexpr int32_t kPictureFileTooShortMessage = (int32_t(kPictureRefusalsID) << 16) | 2;
+constexpr int32_t kPictureFileNotReadableMessage = (int32_t(kPictureRefusalsID) << 16) | 3;
+constexpr int32_t kPictureFileNotReadMessage = (int32_t(kPictureRefusalsID) << 16) | 4;
+constexpr int32_t kPictureMemoryMessage = (int32_t(kPictureRefusalsID) << 16) | 5;
 
 // The page a picture window serves (the results pages).
 class MPictureOwner {
@@ -81,13 +93,16 @@ class TAttachPICTView : public TView, public MDragDropView {
   // Change 2020 from the picture view: the page takes a picture it does not
   // have yet, and the view is sized.
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
-  // The clipboard's picture, when it is one; false when nothing changed.
+  // The clipboard's picture; false when the clipboard holds none. A
+  // picture refused raises the failure that says why, the picture shown
+  // kept.
   bool PastePicture();
 
   // Exactly one item, carrying a picture or naming a picture file.
   bool CanAcceptDrag(DragRef drag) override;
   RgnHandle GetDragHiliteRegion() override;
-  // The drop of an acceptable picture or file; nothing otherwise.
+  // The drop of an acceptable picture or file. Otherwise nothing: the drop
+  // is settled as refused and the error alert says why (naming the file).
   TCommand* DoMakeDragDropCommand(CommandNumber number, DragRef drag) override;
 
  private:
@@ -107,9 +122,9 @@ class TDropPICTIconCommand : public TCommand {
  public:
   TDropPICTIconCommand() = default;
   ~TDropPICTIconCommand() override;
-  // Reads the item's picture ('PICT') or the file it names ('hfs ');
-  // false, and nothing to do, when that gives no acceptable picture.
-  bool IDropPICTIconCommand(TAttachPICTView* view, DragRef drag, ItemReference item);
+  // Reads the item's picture ('PICT') or the file it names ('hfs '); raises
+  // the failure that says why when that gives no acceptable picture.
+  void IDropPICTIconCommand(TAttachPICTView* view, DragRef drag, ItemReference item);
   void DoIt() override;
   void UndoIt() override;
 
@@ -120,6 +135,8 @@ class TDropPICTIconCommand : public TCommand {
 };
 
 // A picture file's contents as the picture it holds (its 512-byte header
-// skipped); nil when the file cannot be read or holds no acceptable
-// picture.
+// skipped). Raises the failure that says why when the file cannot be read
+// (the system's error; a file past 2 GB, which no picture fills, is not
+// read), holds no acceptable picture (pictDataErr; a file of 512 bytes or
+// less holds none) or finds no room in memory (memFullErr).
 Handle ReadPictureFile(const FSSpec& file);

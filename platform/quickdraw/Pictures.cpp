@@ -15,10 +15,54 @@ namespace {
 using namespace qdraw;
 
 constexpr int32_t kMaxImageSide = 4096;
-// The polygon points and region words one picture may draw, the same-shape
-// opcodes counting again: past it, polygons and regions draw nothing, so
-// that a picture repeating its largest shape cannot draw for hours.
-constexpr uint64_t kShapeWork = uint64_t(1) << 18;
+
+// The work one drawing of a picture may do, in units of about the time one
+// pixel takes to paint in the slowest transfer mode (a few nanoseconds).
+// Every opcode is charged as it is read, and every drawing before it is
+// done by what it can cost where the port shows it; where the budget runs
+// out the picture's drawing stops, so that a picture of any length and
+// content draws in about the time of one at the budget (about a second),
+// and an ordinary picture (a few thousand shapes, images of some million
+// pixels) far inside it.
+constexpr uint64_t kWorkBudget = uint64_t(1) << 28;
+
+// What each piece of work costs, in those units, as measured:
+// reading an opcode and setting the state it gives (up to about 10 ns,
+// twice: checked, then drawn);
+constexpr uint64_t kOpcodeWork = 6;
+// a drawing call: its area made, clipped to the port and painted
+// (about 0.1 us);
+constexpr uint64_t kCallWork = 32;
+// a row of an oval or rounded rectangle worked out (about 40 ns), of an
+// arc's wedge (about 0.2 us with its angles);
+constexpr uint64_t kCurveRowWork = 12;
+constexpr uint64_t kWedgeRowWork = 96;
+// a polygon's point mapped and made an edge, and an edge met on a row (its
+// crossing worked out and sorted among the row's others: about 50 ns for a
+// polygon of thousands of points);
+constexpr uint64_t kPointWork = 8;
+constexpr uint64_t kEdgeRowWork = 16;
+// a step of a line (about 30 ns), and 8 rows of its pen placed there;
+constexpr uint64_t kLineStepWork = 8;
+constexpr uint64_t kPenRowsPerUnit = 8;
+// a region's word applied to its set of columns, and a column pair of
+// that set met on a row band;
+constexpr uint64_t kRegionWordWork = 24;
+constexpr uint64_t kRegionPairWork = 1;
+// a pixel of an image made from its rows (its colour looked up, copied
+// out of the image); a row of an image read (about 30 ns, twice; a stored
+// row's bytes are copied at about 64 a unit), a byte of a packed row
+// unpacked (each run of two or three bytes writes up to 256: up to 8 ns a
+// byte, twice); a word of a region checked (about 1.5 ns, twice);
+constexpr uint64_t kImagePixelWork = 3;
+constexpr uint64_t kRowWork = 16;
+constexpr uint64_t kPackedByteWork = 4;
+constexpr uint64_t kRegionReadWork = 1;
+// a glyph of text: drawn into the text's map, and made by the font
+// renderer the first time it is met at its size (about 6 us, up to 25 us
+// at 127 pixels), and by the square of its size.
+constexpr uint64_t kGlyphWork = 2048;
+constexpr uint64_t kGlyphSquareWork = 1;
 
 // The calls that draw one kind of shape: frame, paint, erase, invert, and
 // fill with a pattern.
@@ -61,7 +105,11 @@ bool UnpackBits(const uint8_t* in, size_t n, uint8_t* out, size_t want, size_t u
     } else if (f > 128) {
       const size_t times = 257 - size_t(f);
       if (unit > n - i || times * unit > want - o) return false;
-      for (size_t t = 0; t < times; ++t) std::memcpy(out + o + t * unit, in + i, unit);
+      if (unit == 1) {
+        std::memset(out + o, in[i], times);
+      } else {
+        for (size_t t = 0; t < times * 2; t += 2) out[o + t] = in[i], out[o + t + 1] = in[i + 1];
+      }
       i += unit;
       o += times * unit;
     }
@@ -69,13 +117,15 @@ bool UnpackBits(const uint8_t* in, size_t n, uint8_t* out, size_t want, size_t u
   return o == want;
 }
 
-// Reads one picture: checks it to its end and, when drawing, draws it.
+// Reads one picture: checks it to its end (or as far as `budget` units of
+// work reach) and, when drawing, draws it.
 class PictureReader {
  public:
-  PictureReader(const uint8_t* data, size_t size, const Rect* dst, bool draw)
-      : r(data, size), fData(data), fSize(size), fDst(dst ? *dst : Rect{}), fDraw(draw) {}
+  PictureReader(const uint8_t* data, size_t size, const Rect* dst, bool draw, uint64_t budget)
+      : r(data, size), fData(data), fSize(size), fDst(dst ? *dst : Rect{}), fDraw(draw), fBudget(budget) {}
 
-  // noErr when the picture reads to its end marker.
+  // noErr when the picture reads to its end marker, or clean as far as the
+  // budget reached.
   OSErr Run() {
     r.skip(2);
     fFrame = r.rect();
@@ -87,12 +137,15 @@ class PictureReader {
       return noErr;
     }
     if (first != 0x0011 || r.u16() != 0x02FF) return pictDataErr;
+    if (fDraw) SeeVisibleArea();
     while (true) {
       if (r.pos() & 1) r.skip(1);
       const uint16_t op = r.u16();
       if (!r.ok()) return pictDataErr;
-      if (op == 0x00FF) return noErr;
-      if (!Opcode(op) || !r.ok()) return pictDataErr;
+      if (op == 0x00FF || !Charge(kOpcodeWork)) return noErr;
+      const bool clean = Opcode(op);
+      if (fSpent) return noErr;
+      if (!clean || !r.ok()) return pictDataErr;
     }
   }
 
@@ -109,8 +162,85 @@ class PictureReader {
   Point fOvalSize;  // v the height, h the width
   // Where the last polygon and region begin (their size words); 0: none.
   size_t fLastPoly = 0, fLastRgn = 0;
-  uint64_t fShapeWork = 0;
+  // The polygon last built, where it begins and the origin it was mapped
+  // with: a same-polygon opcode draws it again.
+  Polygon fPoly;
+  size_t fPolyAt = 0;
+  Point fPolyOrigin;
   Pattern fFill = qd.black;
+  // The work done and the work allowed; spent, nothing more is read.
+  uint64_t fWork = 0;
+  const uint64_t fBudget;
+  bool fSpent = false;
+  // The extents of the port's visible area (its buffer, clip and visible
+  // regions), where drawing can land.
+  pixman_box32_t fSeen{0, 0, 0, 0};
+
+  // Charges `units` of work before it is done: false, and the reading
+  // stops, once the budget is spent.
+  bool Charge(uint64_t units) {
+    if (fSpent || units > fBudget - fWork)
+      fSpent = true;
+    else
+      fWork += units;
+    return !fSpent;
+  }
+
+  void SeeVisibleArea() {
+    Area visible;
+    fSeen = VisibleArea(qd.thePort, &visible.r) ? *pixman_region32_extents(&visible.r) : pixman_box32_t{0, 0, 0, 0};
+  }
+
+  // The rows from `top` to `bottom` (port coordinates) the port shows.
+  uint64_t RowsSeen(int64_t top, int64_t bottom) const {
+    return uint64_t(std::max<int64_t>(0, std::min<int64_t>(bottom, fSeen.y2) - std::max<int64_t>(top, fSeen.y1)));
+  }
+  // The pixels of a box the port shows, and their rows: what painting it
+  // visits.
+  uint64_t Reach(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+    const int64_t w = std::min<int64_t>(right, fSeen.x2) - std::max<int64_t>(left, fSeen.x1);
+    const uint64_t rows = RowsSeen(top, bottom);
+    return w > 0 ? rows * uint64_t(w) + rows : 0;
+  }
+  uint64_t Reach(const Rect& m) const { return Reach(m.left, m.top, m.right, m.bottom); }
+
+  // A line from `a` to `b` (port coordinates) with the port's pen: the pen
+  // placed at every step whose pen can meet the visible area, on each of
+  // its rows there, and the pixels of the line's box grown by the pen.
+  uint64_t LineWork(Point a, Point b) const {
+    const Point pen = qd.thePort->pnSize;
+    const int64_t dx = std::abs(b.h - a.h), dy = std::abs(b.v - a.v);
+    const bool xMajor = dx >= dy;
+    const int64_t from = xMajor ? std::min(a.h, b.h) : std::min(a.v, b.v);
+    const int64_t to = xMajor ? std::max(a.h, b.h) : std::max(a.v, b.v);
+    const int64_t lo = xMajor ? fSeen.x1 - pen.h + 1 : fSeen.y1 - pen.v + 1, hi = xMajor ? fSeen.x2 - 1 : fSeen.y2 - 1;
+    const int64_t steps = std::max<int64_t>(0, std::min(to, hi) - std::max(from, lo) + 1);
+    const uint64_t penRows =
+        std::max<uint64_t>(1, std::min<uint64_t>(std::max<int16_t>(pen.v, 0), RowsSeen(fSeen.y1, fSeen.y2)));
+    return kCallWork + uint64_t(steps) * (kLineStepWork + penRows / kPenRowsPerUnit) +
+           Reach(std::min(a.h, b.h), std::min(a.v, b.v), int64_t(std::max(a.h, b.h)) + std::max<int16_t>(pen.h, 0),
+                 int64_t(std::max(a.v, b.v)) + std::max<int16_t>(pen.v, 0));
+  }
+
+  // A polygon drawn by a verb: a frame its lines, a painting every edge on
+  // every row it crosses where the port shows it, and the pixels between.
+  uint64_t PolyWork(const Polygon& poly, int verb) const {
+    const std::vector<Point>& p = poly.polyPoints;
+    uint64_t work = kCallWork;
+    if (p.empty()) return work;
+    if (verb == 0) {
+      for (size_t i = 1; i < p.size(); ++i) work += LineWork(p[i - 1], p[i]);
+      return work;
+    }
+    Rect box{p[0].v, p[0].h, p[0].v, p[0].h};
+    for (size_t i = 0; i < p.size(); ++i) {
+      const Point& a = p[i];
+      const Point& z = p[(i + 1) % p.size()];
+      work += RowsSeen(std::min(a.v, z.v), std::max(a.v, z.v)) * kEdgeRowWork;
+      box = Rect{std::min(box.top, a.v), std::min(box.left, a.h), std::max(box.bottom, a.v), std::max(box.right, a.h)};
+    }
+    return work + Reach(box);
+  }
 
   // Picture coordinates to port coordinates.
   int16_t MapH(int32_t h) const {
@@ -155,7 +285,7 @@ class PictureReader {
     *bounds = r.rect();
     if (!r.ok() || size < 10 || size % 2) return false;
     if (at) *at = start;
-    if (size == 10) return true;
+    if (size == 10 || !Charge(size / 2u * kRegionReadWork)) return true;
     const size_t end = start + size;
     if (!r.has(size - 10u)) return false;
     int32_t row = INT32_MIN;
@@ -189,23 +319,19 @@ class PictureReader {
     return r.ok();
   }
 
-  // Whether a polygon or region of `units` points or words may still be
-  // drawn.
-  bool Afford(size_t units) {
-    fShapeWork += units;
-    return fShapeWork <= kShapeWork;
+  // The size word of the polygon or region read clean at `at`.
+  uint16_t SizeAt(size_t at) const {
+    DataReader d(fData, fSize);
+    d.seek(at);
+    return d.u16();
   }
 
   // The port's area a shape can reach with the pen: its visible extents
   // grown by the pen size, so that a frame cut to it has no edge of its
   // own inside them.
   pixman_box32_t ShapeLimit() const {
-    pixman_box32_t limit{0, 0, 0, 0};
-    Area visible;
-    if (!VisibleArea(qd.thePort, &visible.r)) return limit;
-    limit = *pixman_region32_extents(&visible.r);
     const Point pen = qd.thePort->pnSize;
-    return pixman_box32_t{limit.x1 - pen.h - 1, limit.y1 - pen.v - 1, limit.x2 + pen.h + 1, limit.y2 + pen.v + 1};
+    return pixman_box32_t{fSeen.x1 - pen.h - 1, fSeen.y1 - pen.v - 1, fSeen.x2 + pen.h + 1, fSeen.y2 + pen.v + 1};
   }
 
   // The region read clean at `at`, in port coordinates, within the shape
@@ -241,6 +367,22 @@ class PictureReader {
     SetRgnBoxes(rgn, boxes);
   }
 
+  // The region read clean at `at` drawn by a verb (see MakeRegion): its
+  // words applied, the column pairs of each band on each row of the shape
+  // limit, and its pixels there; for a frame, the pixels twice more as the
+  // region's inside is worked out and taken away.
+  uint64_t RegionWork(size_t at, int verb) const {
+    DataReader d(fData, fSize);
+    d.seek(at);
+    const uint64_t words = d.u16() / 2u;
+    const Rect m = Map(d.rect());
+    const pixman_box32_t limit = ShapeLimit();
+    const int64_t w = std::min<int64_t>(m.right, limit.x2) - std::max<int64_t>(m.left, limit.x1);
+    const int64_t h = std::min<int64_t>(m.bottom, limit.y2) - std::max<int64_t>(m.top, limit.y1);
+    const uint64_t rows = uint64_t(std::max<int64_t>(h, 0)), pixels = w > 0 ? rows * uint64_t(w) : 0;
+    return kCallWork + words * kRegionWordWork + rows * (words / 2) * kRegionPairWork + pixels * (verb == 0 ? 3 : 1);
+  }
+
   // The polygon read clean at `at`, in port coordinates.
   Polygon MakePoly(size_t at) const {
     DataReader d(fData, fSize);
@@ -267,32 +409,45 @@ class PictureReader {
   }
 
   void SetClip(const Rect& pictureClip) {
-    if (!fDraw) return;
+    if (!fDraw || !Charge(kCallWork + fPortClipBoxes)) return;
     const Rect m = Map(pictureClip);
     ClipRect(&m);
     // The port's own clip still limits the picture.
     SectRgn(qd.thePort->clipRgn, fPortClip, qd.thePort->clipRgn);
+    SeeVisibleArea();
   }
 
   void RectVerb(int verb, const Rect& rc) {
     fLastRect = rc;
     if (!fDraw || verb > 4) return;
     const Rect m = Map(rc);
-    Draw(kRectCalls, verb, &m);
+    if (Charge(kCallWork + Reach(m))) Draw(kRectCalls, verb, &m);
   }
 
   void Text(uint8_t count) {
     const uint8_t* text = r.here();
     r.skip(count);
     if (!fDraw || !r.ok()) return;
-    MoveTo(MapH(fText.h), MapV(fText.v));
+    const Point at{MapV(fText.v), MapH(fText.h)};
+    // The text's line: each glyph at most twice the size wide (one more
+    // when bold), its map the size above and below the baseline, and a
+    // margin on each side for slanted and overstruck columns.
+    const int16_t txSize = qd.thePort->txSize;
+    const int64_t size = txSize <= 0 ? 12 : std::min<int64_t>(txSize, 127);
+    const int64_t width = int64_t(count) * (2 * size + 2);
+    if (!Charge(kCallWork + count * (kGlyphWork + uint64_t(size * size) * kGlyphSquareWork) +
+                Reach(at.h - size - 8, at.v - 2 * size, at.h + width + size + 16, at.v + size)))
+      return;
+    MoveTo(at.h, at.v);
     DrawText(text, 0, count);
   }
 
   void LineToPicture(Point to) {
     if (fDraw) {
-      MoveTo(MapH(fPen.h), MapV(fPen.v));
-      LineTo(MapH(to.h), MapV(to.v));
+      const Point a{MapV(fPen.v), MapH(fPen.h)}, b{MapV(to.v), MapH(to.h)};
+      if (!Charge(LineWork(a, b))) return;
+      MoveTo(a.h, a.v);
+      LineTo(b.h, b.v);
     }
     fPen = to;
   }
@@ -302,6 +457,8 @@ class PictureReader {
 
  public:
   RgnHandle fPortClip = nullptr;
+  // The boxes of the port's own clip, which every picture clip meets.
+  uint64_t fPortClipBoxes = 0;
 };
 
 bool PictureReader::Opcode(uint16_t op) {
@@ -327,6 +484,12 @@ bool PictureReader::Opcode(uint16_t op) {
     fLastRect = rc;
     if (!fDraw) return true;
     const Rect m = Map(rc);
+    // Its rows, worked out over the rows the port shows (twice for a
+    // frame: the shape and its inside), and for an arc its wedge's rows.
+    const uint64_t rows = RowsSeen(m.top, m.bottom);
+    if (!Charge(kCallWork + Reach(m) + rows * (verb == 0 ? 2 : 1) * kCurveRowWork +
+                (op >= 0x0060 ? rows * kWedgeRowWork : 0)))
+      return true;
     if (op < 0x0050)
       Draw(kRoundRectCalls, verb, &m, ScaleH(fOvalSize.h), ScaleV(fOvalSize.v));
     else if (op < 0x0060)
@@ -342,20 +505,24 @@ bool PictureReader::Opcode(uint16_t op) {
   if (op >= 0x0070 && op <= 0x007F) {
     // Polygons; the same forms draw the last one (nothing before any).
     if (op < 0x0078 && !ReadPoly(&fLastPoly)) return false;
-    if (!fDraw || verb > 4 || !fLastPoly) return true;
-    Polygon poly = MakePoly(fLastPoly);
-    if (Afford(poly.polyPoints.size())) Draw(kPolyCalls, verb, &poly);
+    // Its points are charged by its size word before it is built, its
+    // drawing once they are known.
+    if (!fDraw || verb > 4 || !fLastPoly || !Charge((SizeAt(fLastPoly) - 10u) / 4 * kPointWork)) return true;
+    if (fPolyAt != fLastPoly || fPolyOrigin != fOrigin) {
+      fPoly = MakePoly(fLastPoly);
+      fPolyAt = fLastPoly;
+      fPolyOrigin = fOrigin;
+    }
+    if (Charge(PolyWork(fPoly, verb))) Draw(kPolyCalls, verb, &fPoly);
     return true;
   }
   if (op >= 0x0080 && op <= 0x008F) {
     // Regions; the same forms draw the last one (nothing before any).
     Rect bounds;
     if (op < 0x0088 && !ReadRegion(&bounds, &fLastRgn)) return false;
-    if (!fDraw || verb > 4 || !fLastRgn) return true;
-    DataReader d(fData, fSize);
-    d.seek(fLastRgn);
+    if (!fDraw || verb > 4 || !fLastRgn || !Charge(RegionWork(fLastRgn, verb))) return true;
     OwnedRgn rgn;
-    if (rgn.rgn && Afford(d.u16() / 2u)) {
+    if (rgn.rgn) {
       MakeRegion(fLastRgn, rgn.rgn);
       Draw(kRgnCalls, verb, rgn.rgn);
     }
@@ -583,8 +750,20 @@ bool PictureReader::Bits(uint16_t op) {
       int64_t(f.rowBytes) * 8 < int64_t(w) * depth)
     return false;
 
+  // The pixels are built only for an image drawn: a pixel pattern is drawn
+  // with its 1-bit pattern, so that its image is only checked. An image
+  // drawn is charged before it is built: its pixels made, the columns and
+  // rows of its destination mapped, and the destination's pixels the port
+  // shows.
+  const bool build = fDraw && !pattern;
+  if (build) {
+    const Rect m = Map(dstRect);
+    if (!Charge(kCallWork + uint64_t(w) * uint64_t(h) * kImagePixelWork + Reach(m) +
+                uint64_t(std::max(m.right - m.left, 0) + std::max(m.bottom - m.top, 0))))
+      return true;
+  }
   Image image;
-  if (fDraw) {
+  if (build) {
     image.width = w;
     image.height = h;
     image.pixels.resize(size_t(w) * size_t(h));
@@ -605,19 +784,24 @@ bool PictureReader::Bits(uint16_t op) {
   if (direct && depth == 16 && packType == 3 && rowSize % 2) return false;
   std::vector<uint8_t> row(rowSize);
   for (int32_t y = 0; y < h; ++y) {
+    // Each row is charged as it is read: a packed row by its bytes (each
+    // run of them unpacked), a row stored whole by its length.
     const bool rowPacked = packed && packType != 1 && packType != 2;
     if (rowPacked) {
       const size_t count = f.rowBytes > 250 ? r.u16() : r.u8();
       const uint8_t* data = r.here();
       r.skip(count);
-      if (!r.ok() || !UnpackBits(data, count, row.data(), rowSize, direct && depth == 16 ? 2 : 1)) return false;
+      if (!r.ok()) return false;
+      if (!Charge(kRowWork + count * kPackedByteWork)) return true;
+      if (!UnpackBits(data, count, row.data(), rowSize, direct && depth == 16 ? 2 : 1)) return false;
     } else {
       const uint8_t* data = r.here();
       r.skip(rowSize);
       if (!r.ok()) return false;
-      std::memcpy(row.data(), data, rowSize);
+      if (!Charge(kRowWork + rowSize / 64)) return true;
+      if (build) std::memcpy(row.data(), data, rowSize);
     }
-    if (!fDraw) continue;
+    if (!build) continue;
     uint32_t* out = image.pixels.data() + size_t(y) * size_t(w);
     for (int32_t x = 0; x < w; ++x) {
       if (!direct) {
@@ -637,7 +821,7 @@ bool PictureReader::Bits(uint16_t op) {
       }
     }
   }
-  if (!fDraw || pattern) return true;
+  if (!build) return true;
   // The source rectangle's part of the image, drawn into the destination
   // rectangle, within the mask's bounds.
   Rect part;
@@ -676,10 +860,14 @@ bool PictureReader::Bits(uint16_t op) {
   return true;
 }
 
-OSErr Read(PicHandle picture, const Rect* dst, bool draw, RgnHandle portClip) {
+// Reads the picture, checking it, as far as `budget` units of work reach;
+// drawing it into the current port when `dst` is given.
+OSErr Read(PicHandle picture, const Rect* dst, uint64_t budget, RgnHandle portClip = nullptr) {
   if (!picture || !*picture) return pictDataErr;
-  PictureReader reader(reinterpret_cast<const uint8_t*>(*picture), size_t(GetHandleSize(picture)), dst, draw);
+  PictureReader reader(reinterpret_cast<const uint8_t*>(*picture), size_t(GetHandleSize(picture)), dst, dst != nullptr,
+                       budget);
   reader.fPortClip = portClip;
+  if (portClip) reader.fPortClipBoxes = uint64_t(pixman_region32_n_rects(&portClip->area));
   return reader.Run();
 }
 
@@ -695,7 +883,7 @@ Rect GetPictureFrame(PicHandle picture) {
   return r.ok() ? frame : Rect{};
 }
 
-OSErr CheckPicture(PicHandle picture) { return Read(picture, nullptr, false, nullptr); }
+OSErr CheckPicture(PicHandle picture) { return Read(picture, nullptr, UINT64_MAX); }
 
 OSErr NewPictureFromFile(const void* data, size_t length, PicHandle* picture) {
   *picture = nullptr;
@@ -753,8 +941,18 @@ void DrawPicture(PicHandle picture, const Rect* dstRect) {
   RgnHandle clip = NewRgn();
   if (!clip) return;
   GetClip(clip);
+  // The paint watcher hears once of all the picture can reach, not of each
+  // of its shapes.
+  qdraw::Area reach;
+  if (!qdraw::VisibleArea(port, &reach.r)) {
+    DisposeRgn(clip);
+    return qdraw::SetQDError(memFullErr);
+  }
+  const qdraw::PaintNotesHeld held(&reach.r);
 
-  OSErr err = CheckPicture(picture);
+  // Checked as far as its drawing can reach, so that a damaged picture
+  // draws only its placeholder, and drawn within the same budget.
+  OSErr err = Read(picture, nullptr, kWorkBudget);
   if (err == noErr && !EmptyRect(dstRect)) {
     PenNormal();
     TextFont(systemFont);
@@ -763,7 +961,7 @@ void DrawPicture(PicHandle picture, const Rect* dstRect) {
     TextMode(srcOr);
     ForeColor(blackColor);
     BackColor(whiteColor);
-    err = Read(picture, dstRect, true, clip);
+    err = Read(picture, dstRect, kWorkBudget, clip);
   }
   if (err != noErr) {
     PenNormal();

@@ -41,10 +41,27 @@
 // format (a read past the end, an opcode of unknown length, an image whose
 // packed rows do not decode to their row bytes, a polygon or region whose
 // data breaks the layout above) is damaged: it is refused with
-// pictDataErr, and DrawPicture draws only the framed placeholder. Shapes
-// are built only over the part of the port they can reach; past 256K
-// polygon points and region words in one picture (the same-shape forms
-// counting again), polygons and regions draw nothing more.
+// pictDataErr, and DrawPicture draws only the framed placeholder.
+//
+// Shapes are built only over the part of the port they can reach. One
+// drawing of a picture has a budget of work, in units of about the time
+// one pixel takes to paint in the slowest transfer mode: every opcode is
+// charged as it is read, and every drawing before it is done, by what it
+// can cost where the port shows it: the pixels of its box the port shows
+// (a line's grown by its pen) and their rows; the rows of an oval, a
+// rounded rectangle and an arc's wedge; a polygon's points and, painted,
+// every row each edge crosses or, framed, its lines' steps by their pen's
+// rows; a region's words and its column pairs on each row; a text's
+// glyphs by their size; an image's pixels and its destination's; a clip
+// by the port's own. Where the budget runs out the drawing stops, the
+// picture drawn as far as that, so that a picture of any length and
+// content draws in about the time of one at the budget (about a second).
+// DrawPicture checks a picture as far as the same budget reaches, which
+// is past where its drawing stops (damage beyond is not seen);
+// CheckPicture checks it whole. The image of a pixel pattern is checked,
+// not built: the pattern draws with its 1-bit form. The paint watcher
+// hears once of all a picture's drawing may reach (the port's visible
+// area), not of each of its shapes.
 #pragma once
 
 #include "platform/quickdraw/QuickDraw.h"

@@ -296,7 +296,8 @@ bool GetCPixel(int16_t h, int16_t v, RGBColor* color);
 // --- the paint watcher -----------------------------------------------------
 // Told of every area a drawing call paints into a pixel map, before it is
 // painted: the map's first pixel (which names the map) and the smallest
-// rectangle holding the area, in the map's local coordinates. The Window
+// rectangle holding the area, in the map's local coordinates (for a
+// picture, once, of the port's visible area its shapes may paint). The Window
 // Manager watches, so that what is drawn into a window reaches the screen;
 // null watches nothing.
 using PaintWatcher = void (*)(const uint32_t* base, const Rect& painted);

@@ -173,10 +173,12 @@ void ForEachBox(const Surface& s, const pixman_region32_t* area, Fn fn) {
 inline uint32_t* RowOf(const Surface& s, int32_t y) { return s.base + size_t(y - s.top) * size_t(s.stride); }
 
 PaintWatcher gPaintWatcher = nullptr;
+int gPaintNotesHeld = 0;
 
 // Tells the watcher of an area about to be painted into `s`.
 void NotePainting(const Surface& s, const pixman_region32_t* area) {
-  if (!gPaintWatcher || !pixman_region32_not_empty(const_cast<pixman_region32_t*>(area))) return;
+  if (!gPaintWatcher || gPaintNotesHeld > 0 || !pixman_region32_not_empty(const_cast<pixman_region32_t*>(area)))
+    return;
   const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(area));
   auto local = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); };
   gPaintWatcher(s.base, Rect{local(box->y1), local(box->x1), local(box->y2), local(box->x2)});
@@ -335,6 +337,13 @@ void PaintPixels(const Surface& s, const pixman_region32_t* area, int16_t rawMod
     }
   });
 }
+
+PaintNotesHeld::PaintNotesHeld(const pixman_region32_t* area) {
+  if (GrafPtr port = Port()) NotePainting(SurfaceOf(port->portBits), area);
+  ++gPaintNotesHeld;
+}
+
+PaintNotesHeld::~PaintNotesHeld() { --gPaintNotesHeld; }
 
 bool PenShown(GrafPtr port) { return port->pnVis >= 0 && port->pnSize.h > 0 && port->pnSize.v > 0; }
 

@@ -76,6 +76,18 @@ struct PixelSource {
   int32_t dstLeft = 0, dstTop = 0;
 };
 
+// While one lives, painting calls do not tell the paint watcher of what
+// they paint: its maker told the watcher once of all its drawing may reach
+// (a picture of many shapes, which would otherwise tell it of each).
+class PaintNotesHeld {
+ public:
+  // Tells the watcher of `area` of the current port's pixels.
+  explicit PaintNotesHeld(const pixman_region32_t* area);
+  ~PaintNotesHeld();
+  PaintNotesHeld(const PaintNotesHeld&) = delete;
+  PaintNotesHeld& operator=(const PaintNotesHeld&) = delete;
+};
+
 // Paints `area` (local coordinates, already clipped) of `surface`.
 void PaintBits(const Surface& surface, const pixman_region32_t* area, int16_t mode, const Colors& colors,
                const BitSource& source);

@@ -75,6 +75,9 @@ Strike* StrikeFor(int16_t font, int16_t size) {
   static std::map<std::pair<int16_t, int16_t>, std::unique_ptr<Strike>> strikes;
   font = KnownFont(font);
   size = PlainSize(size);
+  // A bitmap face has one size: the sizes drawn from one file share its
+  // strike, which is read once.
+  if (font == monaco) size = size <= 10 ? 10 : kMaxTextSize;
   auto& slot = strikes[{font, size}];
   if (slot) return slot.get();
   auto s = std::make_unique<Strike>();

@@ -22,6 +22,7 @@
 #include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
+#include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Drag.h"
 #include "platform/quickdraw/Pictures.h"
 #include "platform/quickdraw/tests/PictureBytes.h"
@@ -29,6 +30,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/tests/MemoryRoom.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -389,11 +391,47 @@ struct PictureWindow : ResultsPage {
     return path;
   }
   Rect PageFrame() const { return page->GetPicture() ? GetPictureFrame(page->GetPicture()) : Rect{}; }
+  // The error alerts shown since the last look: "^0|^1|^2" each.
+  std::vector<std::string> TakeAlerts() {
+    std::vector<std::string> said;
+    for (const RecordedAlert& alert : GetRecordedAlerts()) {
+      EXPECT_EQ(alert.id, kErrorAlertID);
+      said.push_back(alert.params[0] + "|" + alert.params[1] + "|" + alert.params[2]);
+    }
+    ClearRecordedAlerts();
+    return said;
+  }
 };
 
-// The window says what to do; a damaged or empty-framed picture on the
-// clipboard changes nothing; a valid one becomes the page's picture, the
-// view sized to its frame.
+// What the window says of a picture it refuses (the error alert's ^1).
+constexpr const char* kDamagedWords = "The picture is damaged: its data break the picture format. The picture shown is kept.";
+constexpr const char* kTooShortWords =
+    "The file holds no picture: it is no longer than a picture file's 512-byte header. The picture shown is kept.";
+constexpr const char* kNotReadWords = "The file could not be read. The picture shown is kept.";
+constexpr const char* kMemoryWords = "There is not enough memory for the picture. The picture shown is kept.";
+
+// The error alert's ^2 of a dropped file refused (its name between the
+// program's curly quotes).
+std::string TakeDropped(const std::string& name) { return "take the dropped file \xD2" + name + "\xD3"; }
+
+// A picture file: 512 bytes of header, then the picture.
+std::vector<uint8_t> PictureFile(const std::vector<uint8_t>& picture) {
+  std::vector<uint8_t> file(512, 0);
+  file.insert(file.end(), picture.begin(), picture.end());
+  return file;
+}
+
+// A picture whose polygon's size runs 2,000 bytes past the picture's end.
+std::vector<uint8_t> OverrunPicture() {
+  PictureBytes p(Rect{0, 0, 40, 60});
+  p.Op(0x0071).U16(10 + 12 + 2000).R(Rect{0, 0, 40, 60}).U16(0).U16(0).U16(0).U16(60).U16(40).U16(60);
+  return p.End();
+}
+
+// The window says what to do; a valid picture on the clipboard becomes the
+// page's picture, the view sized to its frame; a damaged or empty-framed
+// one pasted with Control+V changes nothing and is said in one error
+// alert.
 TEST_F(PictureWindow, PasteTakesOnlyAnAcceptablePicture) {
   OpenWindow();
   EXPECT_EQ(page->GetPictureWindow()->FindSubView(Code("stat"))->GetText(), "Paste a PICT here.");
@@ -403,14 +441,6 @@ TEST_F(PictureWindow, PasteTakesOnlyAnAcceptablePicture) {
   EXPECT_EQ(page->GetPictureWindow(), window);
   EXPECT_EQ(app->CountWindows(), windows);
   std::vector<uint8_t> good = PictureBytes(Rect{0, 0, 32, 48}).End();
-  std::vector<uint8_t> damaged(good.begin(), good.end() - 2);
-  std::vector<uint8_t> empty = PictureBytes(Rect{10, 10, 10, 40}).End();
-  std::vector<uint8_t> inverted = PictureBytes(Rect{20, 0, 10, 40}).End();
-  for (const auto* bytes : {&damaged, &empty, &inverted}) {
-    PutOnClipboard(*bytes);
-    EXPECT_FALSE(view->PastePicture());
-    EXPECT_EQ(page->GetPicture(), nullptr);
-  }
   PutOnClipboard(good);
   EXPECT_TRUE(view->PastePicture());
   ASSERT_NE(page->GetPicture(), nullptr);
@@ -418,6 +448,19 @@ TEST_F(PictureWindow, PasteTakesOnlyAnAcceptablePicture) {
   const VRect frame = view->GetPictureView()->GetFrame();
   EXPECT_EQ(frame.bottom - frame.top, 32);
   EXPECT_EQ(frame.right - frame.left, 48);
+
+  const std::vector<uint8_t> cut(good.begin(), good.end() - 2);
+  const std::vector<uint8_t> empty = PictureBytes(Rect{10, 10, 10, 40}).End();
+  const std::vector<uint8_t> inverted = PictureBytes(Rect{20, 0, 10, 40}).End();
+  const std::vector<uint8_t> overrun = OverrunPicture();
+  const std::string said = std::string("-11000|") + kDamagedWords + "|complete the operation";
+  for (const auto* bytes : {&cut, &empty, &inverted, &overrun}) {
+    PutOnClipboard(*bytes);
+    PostEventRecord(EventRecord{keyDown, uint8_t('v'), 0, {}, cmdKey});
+    app->RunUntilIdle();
+    EXPECT_EQ(TakeAlerts(), std::vector<std::string>{said}) << bytes->size() << " bytes";
+    EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48}));
+  }
 }
 
 // The window's view is its target from its opening: the menus' set-up
@@ -441,8 +484,9 @@ TEST_F(PictureWindow, PasteFollowsTheClipboardThroughTheMenus) {
   EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48}));
 }
 
-// Drops: two items are refused; a file of 512 bytes or less and a damaged
-// picture file make no command; a picture file replaces the picture and
+// Drops: two items are refused; a file of 512 bytes or less, a damaged
+// picture file and a file that is gone make no command, each said in one
+// error alert naming the file; a picture file replaces the picture and
 // Undo brings the previous one back to the page through change 2020.
 TEST_F(PictureWindow, DropsAndUndo) {
   OpenWindow();
@@ -461,13 +505,27 @@ TEST_F(PictureWindow, DropsAndUndo) {
   const std::vector<uint8_t> picture = PictureBytes(Rect{0, 0, 60, 20}).End();
   second.insert(second.end(), picture.begin(), picture.end());
   std::vector<uint8_t> damaged(second.begin(), second.end() - 3);
-  for (const auto& [name, bytes] : {std::pair{"short.pict", std::vector<uint8_t>(512, 7)},
-                                    std::pair{"damaged.pict", damaged}}) {
-    DragRef drag = FileDrag(WriteFile(name, bytes));
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;
+    const char* words;
+  } refused[] = {
+      {"short.pict", std::vector<uint8_t>(512, 7), "-11000", kTooShortWords},
+      {"damaged.pict", damaged, "-11000", kDamagedWords},
+      {"overrun.pict", PictureFile(OverrunPicture()), "-11000", kDamagedWords},
+      {"gone.pict", {}, "-43", kNotReadWords},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteFile(c.name, c.bytes);
+    if (c.bytes.empty()) std::filesystem::remove(path);
+    DragRef drag = FileDrag(path);
     EXPECT_TRUE(view->CanAcceptDrag(drag));
-    EXPECT_EQ(view->DoMakeDragDropCommand(cDrop, drag), nullptr) << name;
+    EXPECT_EQ(view->DoMakeDragDropCommand(cDrop, drag), nullptr);
     DisposeDrag(drag);
-    EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48})) << name;
+    EXPECT_EQ(PageFrame(), (Rect{0, 0, 32, 48}));
+    EXPECT_EQ(TakeAlerts(), std::vector<std::string>{std::string(c.error) + "|" + c.words + "|" + TakeDropped(c.name)});
   }
 
   DragRef drag = FileDrag(WriteFile("gel.pict", second));
@@ -482,6 +540,36 @@ TEST_F(PictureWindow, DropsAndUndo) {
   ASSERT_TRUE(notebook->ShowPrimersPage(false, false));
   ASSERT_NE(document->GetResultsPicture(), nullptr);
   EXPECT_EQ(GetPictureFrame(document->GetResultsPicture()), (Rect{0, 0, 32, 48}));
+}
+
+// A picture file larger than the memory left to the program is refused
+// with the memory refusal, the program going on: under an address-space
+// limit 256 MB above its size (in a child process), a picture file of
+// 1 GB (a small picture and then zeros, stored sparse) dropped on the
+// window is said in one error alert, the picture shown kept (its bytes
+// were read into a vector whose failed allocation ended the program).
+TEST_F(PictureWindow, APictureFileLargerThanTheMemoryLeftIsRefusedAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process at a failed allocation";
+#endif
+  OpenWindow();
+  PutOnClipboard(PictureBytes(Rect{0, 0, 32, 48}).End());
+  ASSERT_TRUE(view->PastePicture());
+  const std::string path = WriteFile("huge.pct", PictureFile(PictureBytes(Rect{0, 0, 24, 40}).End()));
+  std::filesystem::resize_file(path, uint64_t(1) << 30);
+  // 0: refused and said; 3: an exception passed the drop, which would end
+  // the program.
+  auto drop = [&] {
+    try {
+      DragRef drag = FileDrag(path);
+      const bool refused = view->DoMakeDragDropCommand(cDrop, drag) == nullptr;
+      const std::string memory = std::string("-108|") + kMemoryWords + "|" + TakeDropped("huge.pct");
+      return refused && TakeAlerts() == std::vector<std::string>{memory} && PageFrame() == Rect{0, 0, 32, 48} ? 0 : 1;
+    } catch (...) {
+      return 3;
+    }
+  };
+  EXPECT_EQ(ExitStatusWithMemoryRoom(256 << 20, drop), 0);
 }
 
 // A picture file dropped from another program is typed as the program
@@ -522,6 +610,44 @@ TEST_F(PictureWindow, APictureFileNamedPctFromAnotherProgramIsTaken) {
     EXPECT_EQ(PageFrame(), (Rect{0, 0, 24, 40}));
     app->GetLastCommand()->Undo();
     EXPECT_EQ(page->GetPicture(), nullptr);
+  }
+}
+
+// Dropped by another program, a damaged picture file and one of 512 bytes
+// are refused, which the source hears, and each is said in one error alert
+// naming it; the picture shown stays. A picture file is taken.
+TEST_F(PictureWindow, AFileRefusedByAnotherProgramsDropIsSaidAndItsSourceHearsRefuse) {
+  OpenWindow();
+  auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
+  const std::vector<uint8_t> picture = PictureBytes(Rect{0, 0, 24, 40}).End();
+  // Inside the picture area, in the screen's coordinates.
+  const VRect frame = page->GetPictureWindow()->GetFrame();
+  const VPoint area = page->GetPictureWindow()->FindSubView(Code("scrl"))->GetOffsetInWindow();
+  const Point at{int16_t(frame.top + area.v + 20), int16_t(frame.left + area.h + 20)};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool taken;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"red.pct", PictureFile(picture), true, {}},
+      {"overrun.pct", PictureFile(OverrunPicture()), false,
+       {std::string("-11000|") + kDamagedWords + "|" + TakeDropped("overrun.pct")}},
+      {"short.pct", std::vector<uint8_t>(512, 0), false,
+       {std::string("-11000|") + kTooShortWords + "|" + TakeDropped("short.pct")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ForeignDrag dropped{false, {WriteFile(c.name, c.bytes)}, ""};
+    const size_t before = display->DragAnswers().size();
+    display->PostDragOver(dropped, at);
+    display->PostDrop(dropped, at);
+    app->RunUntilIdle();
+    // Taken while held over the area; the drop as the window settled it.
+    const std::vector<bool> answers(display->DragAnswers().begin() + long(before), display->DragAnswers().end());
+    EXPECT_EQ(answers, (std::vector<bool>{true, c.taken}));
+    EXPECT_EQ(TakeAlerts(), c.said);
+    EXPECT_EQ(PageFrame(), (Rect{0, 0, 24, 40}));
   }
 }
 

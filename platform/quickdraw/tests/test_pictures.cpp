@@ -4,8 +4,10 @@
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Memory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -395,27 +397,227 @@ TEST_F(PictureTest, DamagedShapesAreRefused) {
   }
 }
 
-// A picture repeating its largest polygon draws it only until 256K points
-// are drawn: of a paint and 100 inversions of a polygon of 16381 points (16
-// drawings reach the limit) the paint and 15 inversions are drawn, which
-// leave the world white; drawn all, they would leave it black.
-TEST_F(PictureTest, RepeatedShapesStopAtTheLimit) {
+namespace {
+
+// A picture of 40 x 40 whose polygon of 16381 points (the triangle of its
+// top left, right and bottom right corners) is painted, then drawn again
+// `repeats` times by the same-polygon opcode `op`.
+std::vector<uint8_t> RepeatedPolygon(int repeats, uint16_t op) {
   const Rect frame{0, 0, 40, 40};
   std::vector<Point> points = {Point{0, 0}, Point{0, 40}, Point{40, 40}};
   points.resize(16381, Point{40, 0});
-  auto picture = [&](int inversions) {
+  PictureBytes p(frame);
+  p.Op(0x0071).Poly(points);
+  for (int i = 0; i < repeats; ++i) p.Op(op);
+  return p.End();
+}
+
+}  // namespace
+
+// A picture draws until its work passes the budget, and nothing after:
+// of a green band painted, 1,000,000 paints of the same rectangle below it
+// (2 MB, past the budget) and a red band painted at the bottom, the green
+// band is drawn and the red one is not; with 10 paints between, both are.
+TEST_F(PictureTest, WorkStopsAtTheBudget) {
+  const Rect frame{0, 0, 40, 40};
+  auto picture = [&](int paints) {
     PictureBytes p(frame);
-    p.Op(0x0071).Poly(points);
-    for (int i = 0; i < inversions; ++i) p.Op(0x007B);
+    p.Op(0x001A).Rgb(0x00FF00).Op(0x0031).R(Rect{0, 0, 10, 40});
+    p.Op(0x001A).Rgb(0x000000).Op(0x0031).R(Rect{10, 0, 40, 40});
+    for (int i = 1; i < paints; ++i) p.Op(0x0039);
+    p.Op(0x001A).Rgb(0xFF0000).Op(0x0031).R(Rect{30, 0, 40, 40});
     return p.End();
   };
-  PicOwner many(picture(100)), few(picture(14));
-  ASSERT_EQ(CheckPicture(many.h), noErr);
+  for (const auto& [paints, red] : {std::pair{1000000, false}, std::pair{10, true}}) {
+    PicOwner pic(picture(paints));
+    TestWorld w(32, frame);
+    DrawPicture(pic.h, &frame);
+    EXPECT_EQ(QDError(), noErr) << paints;
+    EXPECT_EQ(w.At(20, 5), 0x00FF00u) << paints;
+    EXPECT_EQ(w.At(20, 20), 0u) << paints;
+    EXPECT_EQ(w.At(20, 35), red ? 0xFF0000u : 0u) << paints;
+  }
+}
+
+namespace {
+
+// The processor time the calling thread has taken, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The least processor time of `runs` draws (or checks) of the picture into
+// a world of its frame, so that a page fault or a cache emptied by another
+// process does not decide it; the runs stop at one taking less than
+// `enough`, which is then the answer.
+double LeastSeconds(const std::vector<uint8_t>& bytes, bool draw, int runs = 3, double enough = 0) {
+  PicOwner pic(bytes);
+  const Rect frame = GetPictureFrame(pic.h);
   TestWorld w(32, frame);
-  DrawPicture(many.h, &frame);
+  double least = 1e9;
+  for (int run = 0; run < runs && least >= enough; ++run) {
+    const double start = ThreadSeconds();
+    if (draw)
+      DrawPicture(pic.h, &frame);
+    else
+      EXPECT_EQ(CheckPicture(pic.h), noErr);
+    least = std::min(least, ThreadSeconds() - start);
+  }
   EXPECT_EQ(QDError(), noErr);
-  EXPECT_EQ(w.At(20, 20), 0xFFFFFFu);
-  // Below the limit every inversion is drawn.
-  DrawPicture(few.h, &frame);
-  EXPECT_EQ(w.At(20, 20), 0u);
+  return least;
+}
+
+// An image of 4096 x 4096 pixels of 1 bit (white and black) as a picture
+// holds it: its pixel map (row bytes, fields and colour table), then, after
+// what `between` writes, its rows, each packed as four runs of 128 bytes
+// 0x55 (about 41 KB of data).
+void LargeImage(PictureBytes& p, const std::function<void(PictureBytes&)>& between) {
+  p.U16(0x8000 | 512).PixMapFields(Rect{0, 0, 4096, 4096}, 0, 1, 1);
+  p.U32(0).U16(0).U16(1).U16(0).Rgb(0xFFFFFF).U16(1).Rgb(0x000000);
+  between(p);
+  for (int y = 0; y < 4096; ++y) {
+    p.U16(8);
+    for (int run = 0; run < 4; ++run) p.U8(0x81).U8(0x55);
+  }
+}
+
+// A pixel pattern (PnPixPat, BkPixPat, FillPixPat: `op`) whose 1-bit form
+// is `pat` and whose image is that large image.
+void LargePixelPattern(PictureBytes& p, uint16_t op, const Pattern& pat) {
+  p.Op(op).U16(1).Pat(pat);
+  LargeImage(p, [](PictureBytes&) {});
+}
+
+// A picture of `frame` whose opcodes `first` sets up, then `op` and its
+// data `data` repeated `times` times.
+std::vector<uint8_t> Repeated(const Rect& frame, const std::function<void(PictureBytes&)>& first, int times,
+                              uint16_t op, const std::vector<uint8_t>& data = {}) {
+  PictureBytes p(frame);
+  first(p);
+  for (int i = 0; i < times; ++i) p.Op(op).Bytes(data);
+  return p.End();
+}
+
+// A paint watcher that collects what it is told into one region, as the
+// Window Manager gathers a window's painting for the screen.
+RgnHandle gTold = nullptr;
+void CollectTold(const uint32_t*, const Rect& painted) {
+  RgnHandle r = NewRgn();
+  RectRgn(r, &painted);
+  UnionRgn(gTold, r, gTold);
+  DisposeRgn(r);
+}
+
+}  // namespace
+
+// What a picture asks past its drawing budget is not done, so that a
+// picture of any length and content draws in about the time of the
+// largest within the budget (about a second): 2,000 inversions of a
+// 400 x 300 area, each visiting its 120,000 pixels in the slowest transfer
+// mode. Each of the first ten pictures below drew for more than three
+// times that, some for most of a minute: shapes and their same-shape
+// opcodes, lines, text and images had no budget; a polygon framed with a
+// big pen was charged by its points alone; the packed rows of images were
+// unpacked a byte at a time; and a paint watcher was told of every shape
+// (as the Window Manager is, which gathers them into an ever more complex
+// area). A polygon of 16,381 points painted, then painted again by 30,000
+// same-polygon opcodes (126 KB), draws in about the time of 1,000 of its
+// paints within the budget (it was built for every opcode past the
+// budget). The pen, background and fill pixel patterns of 4096 x 4096
+// pixels draw in about the time their checking takes (their images were
+// built and thrown away), and paint with their 1-bit forms. Processor
+// times, the least of three runs; a bound drawn is timed once, which
+// another process's load only makes longer.
+TEST_F(PictureTest, WorkPastTheBudgetIsNotDone) {
+  const Rect frame{0, 0, 40, 40}, area{0, 0, 300, 400}, large{0, 0, 600, 800};
+  PictureBytes patterns(frame);
+  const Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+  for (uint16_t op : {0x0012, 0x0014, 0x0013}) LargePixelPattern(patterns, op, grey);
+  patterns.Op(0x0031).R(frame);
+  const std::vector<uint8_t> patterned = patterns.End();
+  auto pen = [](uint16_t size) {
+    return [=](PictureBytes& p) { p.Op(0x0007).U16(size).U16(size); };
+  };
+  auto shape = [](uint16_t op, const Rect& r, std::vector<uint8_t> more = {}) {
+    return [=](PictureBytes& p) { p.Op(0x000B).U16(200).U16(200).Op(op).R(r).Bytes(more); };
+  };
+  const std::vector<uint8_t> angles{0, 30, 0, 200};
+  std::vector<Point> zigzag;
+  for (int i = 0; i < 16381; ++i) zigzag.push_back(Point{int16_t(i % 2 ? 300 : 0), int16_t(i * 7 % 400)});
+  // At (150, 0): 255 letters.
+  std::vector<uint8_t> text{0, 150, 0, 0, 255};
+  for (int i = 0; i < 255; ++i) text.push_back(uint8_t('A' + i % 26));
+  // The largest picture within the budget.
+  const std::vector<uint8_t> largest = Repeated(area, shape(0x0033, area), 1999, 0x003B);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> picture;
+    std::vector<uint8_t> bound;  // what the picture may cost: drawn, or checked
+    bool boundDrawn;
+    bool watched = false;  // drawn with a paint watcher
+  } cases[] = {
+      {"100,000 inversions of the same 400 x 300 rectangle", Repeated(area, shape(0x0033, area), 99999, 0x003B),
+       largest, true},
+      {"100,000 paints of the same 800 x 600 oval", Repeated(large, shape(0x0051, large), 99999, 0x0059), largest,
+       true},
+      {"100,000 paints of the same 800 x 600 rounded rectangle", Repeated(large, shape(0x0041, large), 99999, 0x0049),
+       largest, true},
+      {"100,000 paints of the same 400 x 300 arc", Repeated(area, shape(0x0061, area, angles), 99999, 0x0069, angles),
+       largest, true},
+      {"200,000 lines across a 400 x 300 area with a 300-pixel pen",
+       Repeated(area, pen(300), 200000, 0x0020, {0, 0, 0, 0, 1, 44, 1, 144}), largest, true},
+      {"a 16,381-point zigzag framed 16 times with a 300-pixel pen",
+       Repeated(area, [&](PictureBytes& p) { pen(300)(p); p.Op(0x0070).Poly(zigzag); }, 15, 0x0078), largest,
+       true},
+      {"10,000 texts of 255 characters at 127 pixels",
+       Repeated(area, [](PictureBytes& p) { p.Op(0x000D).U16(127); }, 10000, 0x0028, text), largest, true},
+      {"40 images of 4096 x 4096 pixels drawn over a 400 x 300 area", [&] {
+         PictureBytes p(area);
+         for (int i = 0; i < 40; ++i)
+           LargeImage(p.Op(0x0098), [&](PictureBytes& q) { q.R(Rect{0, 0, 4096, 4096}).R(area).U16(srcCopy); });
+         return p.End();
+       }(),
+       largest, true},
+      {"1,000 pixel patterns of 4096 x 4096 pixels", [&] {
+         PictureBytes p(frame);
+         for (int i = 0; i < 1000; ++i) LargePixelPattern(p, 0x0012, grey);
+         return p.End();
+       }(),
+       largest, true},
+      {"200,000 dots on a chequerboard told to a paint watcher", [&] {
+         PictureBytes p(area);
+         for (int i = 0; i < 200000; ++i) {
+           const int cell = i % 30000;
+           const int16_t v = int16_t(cell / 200 * 2), h = int16_t(cell % 200 * 2 + cell / 200 % 2);
+           p.Op(0x0031).R(Rect{v, h, int16_t(v + 1), int16_t(h + 1)});
+         }
+         return p.End();
+       }(),
+       largest, true, true},
+      {"a polygon and 30,000 same-polygon paints", RepeatedPolygon(30000, 0x0079), RepeatedPolygon(999, 0x0079),
+       true},
+      {"three pixel patterns of 4096 x 4096 pixels", patterned, patterned, false},
+  };
+  const double largestSeconds = LeastSeconds(largest, true, 1);
+  for (const auto& c : cases) {
+    const double bound = c.bound == largest ? largestSeconds
+                         : c.boundDrawn      ? LeastSeconds(c.bound, true, 1)
+                                             : LeastSeconds(c.bound, false);
+    gTold = c.watched ? NewRgn() : nullptr;
+    if (c.watched) SetPaintWatcher(&CollectTold);
+    const double taken = LeastSeconds(c.picture, true, 3, 3 * bound + 0.02);
+    SetPaintWatcher(nullptr);
+    if (gTold) DisposeRgn(gTold);
+    EXPECT_LT(taken, 3 * bound + 0.02) << c.what << ": " << taken << " s, " << bound << " s the bound";
+  }
+  // The pen pattern's 1-bit form paints.
+  PicOwner pic(patterned);
+  TestWorld w(32, frame);
+  DrawPicture(pic.h, &frame);
+  EXPECT_EQ(w.At(0, 0), 0u);
+  EXPECT_EQ(w.At(1, 0), 0xFFFFFFu);
+  EXPECT_EQ(w.At(0, 1), 0xFFFFFFu);
+  EXPECT_EQ(w.At(1, 1), 0u);
 }

@@ -1,11 +1,9 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/MemoryPurge.h"
+#include "platform/toolbox/tests/MemoryRoom.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -170,26 +168,14 @@ TEST(Memory, UsableMemoryIsTheMachinesBoundedByTheProcesssLimits) {
 // answers no more than those 256 MB (room enough for a sanitizer's own
 // mappings), where a figure set stays as it is.
 TEST(Memory, MeasuredFreeMemFollowsTheProcesssOwnLimit) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    int64_t size = -1;
-    while (std::getline(status, line))
-      if (line.rfind("VmSize:", 0) == 0) size = std::stoll(line.substr(7)) * 1024;
-    const rlimit limit{rlim_t(size + (256 << 20)), RLIM_INFINITY};
-    if (size < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+  auto measure = [] {
     UseMeasuredFreeMem();
     const int32_t measured = FreeMem();
     SetFreeMemFigure(12345);
     const bool figureKept = FreeMem() == 12345;
-    ::_exit(measured > 0 && measured <= (256 << 20) && figureKept ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return measured > 0 && measured <= (256 << 20) && figureKept ? 0 : 1;
+  };
+  EXPECT_EQ(ExitStatusWithMemoryRoom(256 << 20, measure), 0);
 }
 
 }  // namespace
