@@ -1,6 +1,8 @@
 #include "converter/documents/AlignmentImport.h"
 
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/SequenceImport.h"
 #include "platform/classlib/Owners.h"
@@ -9,11 +11,14 @@
 #include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/FileTypeTable.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -48,6 +53,16 @@ bool PStringEqualIgnoringCase(ConstStr255Param a, ConstStr255Param b) {
   for (int i = 1; i <= a[0]; ++i)
     if (kFoldTable[a[i]] != kFoldTable[b[i]]) return false;
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Refusals
+
+void RaiseAlignmentRefusal(int16_t item, std::initializer_list<std::string_view> params) {
+  Str255 words;
+  EnsureProgramResource(FourCharCode("STR#"), kAlignmentRefusedWordsID);
+  GetIndString(words, kAlignmentRefusedWordsID, item);
+  throw CAlignmentRefusal(WithParams(PStrToString(words), params));
 }
 
 // ---------------------------------------------------------------------------
@@ -121,12 +136,13 @@ constexpr uint8_t kLF = 10;
 
 bool DataRemains(TStream& stream) { return stream.GetPosition() < stream.GetSize(); }
 
-// One line up to CR, LF or CR LF (the line end is consumed and not kept);
-// characters past the 255th are dropped. Raises eofErr when no data is
-// left; a last line without a line end is a line.
-void ReadLine(TStream& stream, StringPtr line) {
+// One line up to CR, LF or CR LF (the line end is consumed and not kept),
+// whole whatever its length: a sequence written on one line keeps every
+// base. Raises eofErr when no data is left; a last line without a line end
+// is a line.
+void ReadLine(TStream& stream, std::string& line) {
   if (!DataRemains(stream)) RaiseFailure(eofErr);
-  line[0] = 0;
+  line.clear();
   while (DataRemains(stream)) {
     const uint8_t c = stream.ReadByte();
     if (c == kLF) break;
@@ -137,38 +153,48 @@ void ReadLine(TStream& stream, StringPtr line) {
       }
       break;
     }
-    if (line[0] < 255) line[++line[0]] = c;
+    line += char(c);
   }
 }
 
-// The next blank-separated token from the 1-based index; the index moves
-// to the character after it.
-void NextToken(ConstStr255Param line, int& index, StringPtr token) {
-  while (index <= line[0] && line[index] == ' ') ++index;
-  token[0] = 0;
-  while (index <= line[0] && line[index] != ' ') token[++token[0]] = line[index++];
+bool StartsWith(const std::string& line, char c) { return !line.empty() && line[0] == c; }
+
+// The bases of the text appended to the sequence (AppendBase: IUPAC
+// letters and '-', '?' as N, U as T; every other character dropped).
+void AppendBases(CDNAObj& sequence, std::string_view text) {
+  for (char c : text) sequence.AppendBase(static_cast<unsigned char>(c));
 }
 
-// A token in the usual decimal form: it reads back to the same text.
-bool IsDecimalNumber(ConstStr255Param token, int32_t& value) {
-  if (token[0] == 0) return false;
-  StringToNum(token, &value);
+// The next blank-separated token from the 0-based index; the index moves
+// to the character after it.
+std::string_view NextToken(std::string_view line, size_t& index) {
+  while (index < line.size() && line[index] == ' ') ++index;
+  const size_t start = index;
+  while (index < line.size() && line[index] != ' ') ++index;
+  return line.substr(start, index - start);
+}
+
+// A token in the usual decimal form: it reads back to the same text. A
+// token longer than a length-prefixed string holds is no number.
+bool IsDecimalNumber(std::string_view token, int32_t& value) {
+  if (token.empty() || token.size() > 255) return false;
+  Str255 text;
+  PStrFromBytes(text, token);
+  StringToNum(text, &value);
   Str255 back;
   NumToString(value, back);
-  return PStringEqualIgnoringCase(token, back);
+  return PStringEqualIgnoringCase(text, back);
 }
 
 // A PHYLIP header: a sequence count from 1 to 200 and a column count of at
 // least 1; raises kBadAlignmentErr otherwise. Answers the sequence count.
-int32_t ParsePhylipHeader(ConstStr255Param line) {
-  int index = 1;
-  Str255 token;
+int32_t ParsePhylipHeader(std::string_view line) {
+  size_t index = 0;
   int32_t count = 0;
   int32_t columns = 0;
-  NextToken(line, index, token);
-  if (!IsDecimalNumber(token, count) || count < 1 || count > kMaxPhylipSequences) RaiseFailure(kBadAlignmentErr);
-  NextToken(line, index, token);
-  if (!IsDecimalNumber(token, columns) || columns < 1) RaiseFailure(kBadAlignmentErr);
+  if (!IsDecimalNumber(NextToken(line, index), count) || count < 1 || count > kMaxPhylipSequences)
+    RaiseFailure(kBadAlignmentErr);
+  if (!IsDecimalNumber(NextToken(line, index), columns) || columns < 1) RaiseFailure(kBadAlignmentErr);
   return count;
 }
 
@@ -210,26 +236,39 @@ bool IsNameByte(uint8_t c) { return c >= 32 && c <= 217; }
 // FASTA-style
 
 void ReadFastaAlignment(TStream& stream, MAlignmentTarget& target) {
-  Str255 line;
+  std::string line;
+  // The line read last and the sequence its header began, counted from 1,
+  // so that a refusal can say where it stands.
+  int32_t lineNumber = 0;
+  int32_t sequenceNumber = 0;
   do {
     if (!DataRemains(stream)) return;
     ReadLine(stream, line);
-  } while (line[0] == 0 || line[1] != '>');
+    ++lineNumber;
+  } while (!StartsWith(line, '>'));
   std::unique_ptr<TAlignedDNAObject> current;
   for (;;) {
-    if (line[0] > 0 && line[1] == '>') {
+    if (StartsWith(line, '>')) {
       HandOver(current, target);
       current = NewAlignedSequence();
-      Str255 name;
-      name[0] = 0;
-      const auto* comma = static_cast<const uint8_t*>(std::memchr(line + 2, ',', size_t(line[0] - 1)));
-      if (comma) name[0] = uint8_t(comma - (line + 2)), std::memcpy(name + 1, line + 2, name[0]);
-      current->SetName(name);
-    } else if (line[0] > 0) {
-      current->GetSequence().AppendBases(line);
+      ++sequenceNumber;
+      // The name runs from after the '>' to the first comma; without a
+      // comma it is empty. A name longer than a name holds is refused, not
+      // cut.
+      const size_t comma = line.find(',', 1);
+      const std::string_view name = std::string_view(line).substr(1, comma == std::string::npos ? 0 : comma - 1);
+      if (name.size() > 255)
+        RaiseAlignmentRefusal(kLongSequenceNameWords, {GroupedDigits(lineNumber), GroupedDigits(sequenceNumber),
+                                                       GroupedDigits(int64_t(name.size()))});
+      Str255 pascalName;
+      PStrFromBytes(pascalName, name);
+      current->SetName(pascalName);
+    } else {
+      AppendBases(current->GetSequence(), line);
     }
     if (!DataRemains(stream)) break;
     ReadLine(stream, line);
+    ++lineNumber;
   }
   HandOver(current, target);
 }
@@ -238,8 +277,8 @@ void ReadFastaAlignment(TStream& stream, MAlignmentTarget& target) {
 // PHYLIP
 
 void ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target) {
-  constexpr int kNameWidth = 10;
-  Str255 line;
+  constexpr size_t kNameWidth = 10;
+  std::string line;
   ReadLine(stream, line);
   const int32_t count = ParsePhylipHeader(line);
   // File order; the target owns the sequences once handed over.
@@ -247,14 +286,12 @@ void ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target) {
   inFileOrder.reserve(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
     do ReadLine(stream, line);
-    while (line[0] < kNameWidth);
+    while (line.size() < kNameWidth);
     auto sequence = NewAlignedSequence();
     Str255 name;
-    name[0] = kNameWidth;
-    std::memcpy(name + 1, line + 1, kNameWidth);
+    PStrFromBytes(name, std::string_view(line).substr(0, kNameWidth));
     sequence->SetName(name);
-    line[kNameWidth] = uint8_t(line[0] - kNameWidth);
-    sequence->GetSequence().AppendBases(line + kNameWidth);
+    AppendBases(sequence->GetSequence(), std::string_view(line).substr(kNameWidth));
     inFileOrder.push_back(sequence.get());
     target.AddAlignedSequence(sequence.release());
   }
@@ -263,9 +300,7 @@ void ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target) {
   while (DataRemains(stream)) {
     for (TAlignedDNAObject* sequence : inFileOrder) {
       ReadLine(stream, line);
-      if (line[0] <= kNameWidth) continue;
-      line[kNameWidth] = uint8_t(line[0] - kNameWidth);
-      sequence->GetSequence().AppendBases(line + kNameWidth);
+      if (line.size() > kNameWidth) AppendBases(sequence->GetSequence(), std::string_view(line).substr(kNameWidth));
     }
     if (DataRemains(stream)) ReadLine(stream, line);
   }
@@ -410,13 +445,13 @@ void ReadStrandscopeAlignment(TStream& stream, MAlignmentTarget& target) {
 // Format checks
 
 void CAlignmentChecks::Run(TStream& stream, ConstStr255Param fileName, OSType fileType) {
-  Str255 line;
+  std::string line;
   fFastaHeader = false;
   try {
     stream.SetPosition(0);
     do ReadLine(stream, line);
-    while (line[0] == 0 || line[1] != '>');
-    fFastaHeader = std::memchr(line + 1, ',', line[0]) != nullptr;
+    while (!StartsWith(line, '>'));
+    fFastaHeader = line.find(',') != std::string::npos;
   } catch (const Failure&) {
     // No header line could be read: the check answers no. The checks only
     // read the file; nothing is changed or lost.

@@ -10,8 +10,10 @@
 //
 // Text is Mac Roman; a text line ends at a carriage return, a line feed or
 // the pair CR LF, so files with any of the three line ends read the same; a
-// last line without a line end is read as well. A line keeps at most 255
-// characters: the rest of a longer line is dropped. Binary numbers are
+// last line without a line end is read as well. A line is read whole,
+// whatever its length (a sequence written on one line keeps every base);
+// a sequence name longer than the 255 characters a name holds refuses the
+// file (CAlignmentRefusal) rather than being cut. Binary numbers are
 // big-endian.
 //
 // Each reader is a file-based document that is never shown: it reads the
@@ -29,12 +31,16 @@
 #pragma once
 
 #include "converter/model/sequence/DNAObj.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class TStream;
 class TFile;
@@ -46,6 +52,24 @@ constexpr int32_t kMaxPhylipSequences = 200;
 // Error of an alignment file of no known format or with a bad PHYLIP header
 // (alert 45530).
 constexpr OSErr kBadAlignmentErr = -20006;
+
+// An alignment the design cannot hold, refused with why in words (Mac
+// Roman: an item of the list kAlignmentRefusedWordsID, its figures filled
+// in), so that the import can say which file and why (alert
+// kAlignmentRefusedAlert). Its error is kBadAlignmentErr, the code a caller
+// that reads only the error was answered with before.
+class CAlignmentRefusal : public Failure {
+ public:
+  explicit CAlignmentRefusal(std::string why) : Failure(kBadAlignmentErr, kNoMessage), fWhy(std::move(why)) {}
+  const std::string& GetWhy() const { return fWhy; }
+
+ private:
+  std::string fWhy;
+};
+
+// Raises CAlignmentRefusal with item `item` of kAlignmentRefusedWordsID,
+// its ^N replaced by params[N].
+[[noreturn]] void RaiseAlignmentRefusal(int16_t item, std::initializer_list<std::string_view> params);
 
 // Alignment formats that DecideFormat answers.
 enum : int16_t {

@@ -18,6 +18,7 @@
 #include "platform/classlib/base/Streams.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
@@ -220,7 +221,17 @@ void TAlleleSpecificPCRDocument::ChooseAlignmentFile() {
   AliasHandle alias = PoseAlignmentFileDialog();
   if (!alias) return;
   CHandleOwner aliasOwner(alias);
-  ImportAlignmentFile(alias);
+  try {
+    ImportAlignmentFile(alias);
+  } catch (const CAlignmentRefusal& refusal) {
+    // Said with the file's name and why; the design stays as it was.
+    FSSpec spec;
+    bool wasChanged = false;
+    Str255 file = {0}, why;
+    if (ResolveAlias(nullptr, alias, &spec, &wasChanged) == noErr) PStrCopy(file, spec.name);
+    PStrFromBytes(why, refusal.GetWhy());
+    ShowAlert(kAlignmentRefusedAlert, file, why);
+  }
 }
 
 // The application's open dialog of the alignment file command (text and
@@ -291,7 +302,7 @@ void TAlleleSpecificPCRDocument::ImportAlignmentFile(AliasHandle alias) {
     ReadAlignmentFile(alias);
     if (GetAlignedSequenceCount() > 0 &&
         fAlignment->SequenceAt(1)->GetLength() > CASPCRResults::kMaxAlignedLength)
-      RaiseFailure(kBadAlignmentErr);
+      RaiseAlignmentRefusal(kTooManyColumnsWords, {GroupedDigits(fAlignment->SequenceAt(1)->GetLength())});
   }
 
   // Every imported sequence starts included. The counters are counted from

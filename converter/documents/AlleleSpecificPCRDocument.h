@@ -83,12 +83,15 @@ class TAlleleSpecificPCRDocument : public TDNAPCRDocument, public MAlignmentTarg
   TAlignedDNAObject* GetAlignedSequence(int16_t n) const;
 
   // The "Import Alignment File" action: the alignment file the user
-  // chooses goes to ImportAlignmentFile; a cancel does nothing.
+  // chooses goes to ImportAlignmentFile; a cancel does nothing. A file the
+  // design cannot hold is said in its own alert (kAlignmentRefusedAlert),
+  // with the file's name and why; other failures go on.
   void ChooseAlignmentFile();
   // Reads the alignment file the alias names: the preflight reader decides
   // the format (none: -20006), the format's reader hands over the
   // sequences, all of them included. A failed import leaves the document
-  // as it was.
+  // as it was; an alignment longer than a design holds, or a sequence name
+  // longer than a name holds, is refused with CAlignmentRefusal (-20006).
   void ImportAlignmentFile(AliasHandle alias);
 
   void SetAlignmentName(ConstStr255Param name);

@@ -41,7 +41,8 @@ constexpr int32_t kPreferencesNotSavedMessage = (130 << 16) | 8;
 constexpr int32_t kFrameSettingsNotSavedMessage = (130 << 16) | 9;
 // Items 10 to 12 are the sequence import's (kFileTooLargeToImportMessage,
 // kNotARegularFileMessage, kUnreadableFileMessage,
-// converter/import/SequenceImport.h).
+// converter/import/SequenceImport.h), 13 the design requests'
+// (kSearchAnswerNotReadMessage, PPClientCommands.h).
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The start-up's alert that the preference file was damaged and kept

@@ -241,7 +241,7 @@ class TDNAPCRDocument : public TOVDocument,
   // The remote job: 'GPRG', 'GTPR' and 'CNCL' for the current job id.
   void RequestProgress() override;
   void RequestPrimers() override;
-  virtual void CancelRemoteJob();
+  void CancelRemoteJob() override;
 
   // Parameters and results.
   // The kind's parameter set of the preference document (the defaults of

@@ -58,3 +58,13 @@ enum : int16_t {
   kAlignmentNotSequenceWords = 1,
   kPairBeyondSequenceWords = 2,
 };
+// An alignment file the design cannot hold: ^0 the file's name, ^1 why (an
+// item of list kAlignmentRefusedWordsID).
+constexpr int16_t kAlignmentRefusedAlert = 1043;
+// The words of that alert's ^1 (a 'STR#' list; resources/alerts.rtext
+// says what each item is for).
+constexpr int16_t kAlignmentRefusedWordsID = 1043;
+enum : int16_t {
+  kLongSequenceNameWords = 1,
+  kTooManyColumnsWords = 2,
+};

@@ -156,7 +156,12 @@ void TOVDocument::PollRemoteJob() {
 
 void TOVDocument::DropFailedJob(int32_t jobID) {
   if (jobID < 1 || jobID != fJobID) return;
+  DropSearch();
+}
+
+void TOVDocument::DropSearch() {
   fJobID = -1;
+  fProgressPending = 0;
   CStatus* status = GetStatusObject();
   if (status && status->GetStatus() == CStatus::eCalculating) {
     status->SetStatus(CStatus::eShouldCalculate);

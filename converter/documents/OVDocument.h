@@ -147,6 +147,9 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // job's primers are asked for.
   virtual void ReceiveProgress(bool done, ConstStr255Param progress);
   virtual void RequestPrimers() {}
+  // Asks the queue to cancel the document's job, if it has one (the kinds
+  // that search send the request).
+  virtual void CancelRemoteJob() {}
   // The primer answer of the remote job (the kinds read it).
   virtual void ReceivePrimers(const AppleEvent&) {}
   virtual void PollRemoteJob();
@@ -155,6 +158,10 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // document's job, the job is dropped and a calculating document becomes
   // ready to calculate again, so that polling stops after the one report.
   void DropFailedJob(int32_t jobID);
+  // The document lets its search go, whatever its job: no job, no progress
+  // request out, and a calculating document ready to calculate again
+  // (2001 announced), so that the person can search again.
+  void DropSearch();
 
   // Writes the primer table into a text file: asked for with a dialog, or,
   // without one, beside the sequence file under PrimerTextFileName.

@@ -3,6 +3,7 @@
 #include "converter/documents/OVDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -67,7 +68,24 @@ void TPPClientCommand::HandleReply(const AppleEvent& reply) {
     if (LiveDocument()) ProcessFailedReply();
     return;
   }
-  if (LiveDocument()) ProcessReply();
+  if (!LiveDocument()) return;
+  try {
+    ProcessReply();
+  } catch (const Failure& failure) {
+    // The document could not take the reply in. It is said here, where it
+    // happened: the answers of this copy's own queue come as events of
+    // their own while the queue handles the request, and a failure let go
+    // on would become the error of a reply nobody waits for, leaving the
+    // design calculating without a word. The design lets the search go, so
+    // that the person can search again.
+    if (TOVDocument* document = LiveDocument()) LetUnreadSearchGo(*document);
+    if (gApplication) gApplication->ShowError(failure.GetError(), kSearchAnswerNotReadMessage);
+  }
+}
+
+void TPPClientCommand::LetUnreadSearchGo(TOVDocument& document) {
+  document.CancelRemoteJob();
+  document.DropSearch();
 }
 
 void TPPClientCommand::Completed() {}
@@ -94,6 +112,8 @@ void TGetPrimersClientCommand::ProcessReply() {
 }
 
 void TGetPrimersClientCommand::ProcessFailedReply() { LiveDocument()->DropFailedJob(GetRequest().ReadLong(keyJobID)); }
+
+void TGetPrimersClientCommand::LetUnreadSearchGo(TOVDocument& document) { document.DropSearch(); }
 
 void TFindPrimerPairCommand::IFindPrimerPairCommand(TOVDocument* document) {
   fDocument = document;

@@ -7,7 +7,9 @@
 // ('errs') is reported through the application's Apple-event error report;
 // with an error number the document is not told, except that a failed
 // progress request clears the document's pending flag so that it asks
-// again.
+// again. A reply the document cannot read is said where it is read, in the
+// error alert (kSearchAnswerNotReadMessage), and the document lets its
+// search go, ready to search again.
 #pragma once
 
 #include "platform/classlib/TClientCommand.h"
@@ -18,6 +20,11 @@
 
 class TDocument;
 class TOVDocument;
+
+// The message of the error alert that says a search's answer could not be
+// read and that the design is ready to search again (the program's list of
+// error messages, 'STR#' 130).
+constexpr int32_t kSearchAnswerNotReadMessage = (130 << 16) | 13;
 
 // The application's Apple-event error report: command number, error number
 // and text (Mac Roman). The application's start-up installs its report
@@ -40,6 +47,9 @@ class TPPClientCommand : public TClientCommand {
   // A reply whose error number is not 0 (the document gets no answer; the
   // kinds may tell it that its request failed).
   virtual void ProcessFailedReply() {}
+  // ProcessReply failed: the document lets its search go (DropSearch), the
+  // queue asked to cancel a job it may still run.
+  virtual void LetUnreadSearchGo(TOVDocument& document);
 
   // The document is being freed: every command of it that still waits
   // forgets it.
@@ -82,6 +92,8 @@ class TGetPrimersClientCommand : public TPPClientCommand {
   void ProcessReply() override;
   // A failure for the document's job drops it.
   void ProcessFailedReply() override;
+  // The queue let the job go when it answered: nothing is cancelled.
+  void LetUnreadSearchGo(TOVDocument& document) override;
 };
 
 // Command 8008: the document's FindPrimers.

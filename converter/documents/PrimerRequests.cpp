@@ -149,6 +149,8 @@ bool ReceivePrimerAnswer(TOVDocument& document, CPCRResults& results, const Appl
                          const ReplyReader& readProfiles, const ReplyReader& readStatistics) {
   const TAppleEvent reply(event);
   if (reply.ReadLong(keySearchSerial) != document.GetSearchSerial()) return false;
+  // An answer that cannot be read whole leaves none of its pairs.
+  CUndoOnFailure noneKept([&results] { results.ClearPairs(); });
   const AEDescList pairs = reply.ReadList(keyPairList);
   const int32_t count = CountListItems(pairs);
   for (int32_t i = 1; i <= count; ++i) {

@@ -62,7 +62,8 @@ std::unique_ptr<CSearchStatistics> ReadStatisticsItem(const AEDescList& list, in
 // Reads a primer answer whose 'SVER' is the document's search serial:
 // pairs (optimal ones also into the optimal list), tails, profiles,
 // statistics, status 4, rows, 2001, the best pair selected, 2003, and 2010
-// posted. False (nothing changed) for an older serial. Without readers of
+// posted. False (nothing changed) for an older serial. An answer that
+// fails to be read keeps none of its pairs. Without readers of
 // their own, the profiles and the statistics are those of one sequence
 // (the first item of each list).
 bool ReceivePrimerAnswer(TOVDocument& document, CPCRResults& results, const AppleEvent& reply,

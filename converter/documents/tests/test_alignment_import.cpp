@@ -79,34 +79,17 @@ OSErr Read(Format format, const std::string& bytes, CollectingTarget& target) {
   }
 }
 
-const std::vector<Expected> kTwoAlleles = {{"alpha", "ACGT-ACGTN"}, {"Beta", "ACGA-ACGTA"}};
-const std::vector<Expected> kTwoPhylipAlleles = {{"alpha     ", "ACGT-ACGTN"}, {"Beta      ", "ACGA-ACGTA"}};
+// Each case's bytes read in its format give the sequences it expects, each
+// one included.
+struct ReadCase {
+  const char* what;
+  Format format;
+  std::string bytes;
+  std::vector<Expected> expected;
+};
 
-TEST(AlignmentReaders, FilesOfEachFormatAndLineEndReadTheSameSequences) {
-  const std::string layout =
-      LayoutFile({{"", "alpha", "A-CTACGTACGT"}, {"x:Beta", "", "a-CTACGTACGA"}, {"no label", "", "GGGGGGGGGGGG"}});
-  const std::vector<Expected> layoutExpected = {
-      {"alpha", "A-CTACGTACGT"}, {"Beta", "A-CTACGTACGA"}, {"Sequence 3", "GGGGGGGGGGGG"}};
-  struct Case {
-    const char* what;
-    Format format;
-    std::string bytes;
-    std::vector<Expected> expected;
-  };
-  const std::vector<Case> cases = {
-      {"FASTA LF", Format::kFasta, kFastaText, kTwoAlleles},
-      {"FASTA CRLF", Format::kFasta, WithLineEnds(kFastaText, "\r\n"), kTwoAlleles},
-      {"FASTA CR", Format::kFasta, WithLineEnds(kFastaText, "\r"), kTwoAlleles},
-      {"FASTA without a last line end", Format::kFasta, kFastaText.substr(0, kFastaText.size() - 1), kTwoAlleles},
-      {"FASTA header without comma", Format::kFasta, ">name only\nAC\n>,x\nG\n", {{"", "AC"}, {"", "G"}}},
-      {"FASTA without header", Format::kFasta, "ACGT\nACGT\n", {}},
-      {"PHYLIP LF", Format::kPhylip, kPhylipText, kTwoPhylipAlleles},
-      {"PHYLIP CRLF", Format::kPhylip, WithLineEnds(kPhylipText, "\r\n"), kTwoPhylipAlleles},
-      {"PHYLIP CR", Format::kPhylip, WithLineEnds(kPhylipText, "\r"), kTwoPhylipAlleles},
-      {"PHYLIP one block", Format::kPhylip, "1 3\nname      AC-", {{"name      ", "AC-"}}},
-      {"layout", Format::kLayout, layout, layoutExpected},
-  };
-  for (const Case& c : cases) {
+void ExpectEachCaseReads(const std::vector<ReadCase>& cases) {
+  for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     CollectingTarget target;
     ASSERT_EQ(Read(c.format, c.bytes, target), noErr);
@@ -119,15 +102,72 @@ TEST(AlignmentReaders, FilesOfEachFormatAndLineEndReadTheSameSequences) {
   }
 }
 
-TEST(AlignmentReaders, LinesLongerThan255CharactersAreCut) {
-  CollectingTarget target;
-  ASSERT_EQ(Read(Format::kFasta, ">long,x\n" + std::string(300, 'A') + "\nCC\n", target), noErr);
-  ASSERT_EQ(target.sequences.size(), 1u);
-  EXPECT_EQ(Bases(*target.sequences[0]), std::string(255, 'A') + "CC");
+const std::vector<Expected> kTwoAlleles = {{"alpha", "ACGT-ACGTN"}, {"Beta", "ACGA-ACGTA"}};
+const std::vector<Expected> kTwoPhylipAlleles = {{"alpha     ", "ACGT-ACGTN"}, {"Beta      ", "ACGA-ACGTA"}};
 
-  CollectingTarget phylip;
-  ASSERT_EQ(Read(Format::kPhylip, "1 5\nname      " + std::string(400, 'G') + "\n", phylip), noErr);
-  EXPECT_EQ(phylip.sequences[0]->GetLength(), 245);
+TEST(AlignmentReaders, FilesOfEachFormatAndLineEndReadTheSameSequences) {
+  const std::string layout =
+      LayoutFile({{"", "alpha", "A-CTACGTACGT"}, {"x:Beta", "", "a-CTACGTACGA"}, {"no label", "", "GGGGGGGGGGGG"}});
+  const std::vector<Expected> layoutExpected = {
+      {"alpha", "A-CTACGTACGT"}, {"Beta", "A-CTACGTACGA"}, {"Sequence 3", "GGGGGGGGGGGG"}};
+  const std::vector<ReadCase> cases = {
+      {"FASTA LF", Format::kFasta, kFastaText, kTwoAlleles},
+      {"FASTA CRLF", Format::kFasta, WithLineEnds(kFastaText, "\r\n"), kTwoAlleles},
+      {"FASTA CR", Format::kFasta, WithLineEnds(kFastaText, "\r"), kTwoAlleles},
+      {"FASTA without a last line end", Format::kFasta, kFastaText.substr(0, kFastaText.size() - 1), kTwoAlleles},
+      {"FASTA header without comma", Format::kFasta, ">name only\nAC\n>,x\nG\n", {{"", "AC"}, {"", "G"}}},
+      {"FASTA without header", Format::kFasta, "ACGT\nACGT\n", {}},
+      {"PHYLIP LF", Format::kPhylip, kPhylipText, kTwoPhylipAlleles},
+      {"PHYLIP CRLF", Format::kPhylip, WithLineEnds(kPhylipText, "\r\n"), kTwoPhylipAlleles},
+      {"PHYLIP CR", Format::kPhylip, WithLineEnds(kPhylipText, "\r"), kTwoPhylipAlleles},
+      {"PHYLIP one block", Format::kPhylip, "1 3\nname      AC-", {{"name      ", "AC-"}}},
+      {"layout", Format::kLayout, layout, layoutExpected},
+  };
+  ExpectEachCaseReads(cases);
+}
+
+// A line is read whole whatever its length: a sequence on one line keeps
+// every base, in the first PHYLIP block and in the later ones, and a
+// header's comma past column 255 still ends the name.
+TEST(AlignmentReaders, LinesOfAnyLengthAreReadWhole) {
+  std::string bases600;
+  for (int i = 0; i < 150; ++i) bases600 += "ACGT";
+  const std::string name254(254, 'n');
+  const std::vector<Expected> one600 = {{"long", bases600}};
+  const std::vector<ReadCase> cases = {
+      {"FASTA one line", Format::kFasta, ">long,x\n" + bases600 + "\n", one600},
+      {"FASTA one line, CR", Format::kFasta, ">long,x\r" + bases600 + "\r", one600},
+      {"FASTA one line, CR LF, no last end", Format::kFasta, ">long,x\r\n" + bases600, one600},
+      {"FASTA long line then a short one", Format::kFasta, ">long,x\n" + std::string(300, 'A') + "\nCC\n",
+       {{"long", std::string(300, 'A') + "CC"}}},
+      {"FASTA comma past column 255", Format::kFasta, ">" + name254 + ",x\nAC\n", {{name254, "AC"}}},
+      {"PHYLIP long first block", Format::kPhylip, "1 400\nname      " + std::string(400, 'G') + "\n",
+       {{"name      ", std::string(400, 'G')}}},
+      {"PHYLIP long later block", Format::kPhylip, "1 404\nname      ACGT\n\n          " + std::string(400, 'T') + "\n",
+       {{"name      ", "ACGT" + std::string(400, 'T')}}},
+  };
+  ExpectEachCaseReads(cases);
+  // The preflight finds a first header's comma wherever it stands.
+  Data data(">" + std::string(300, 'n') + ",x\nAC\n");
+  THandleStream stream(data.h);
+  CAlignmentChecks checks;
+  checks.Run(stream, PS("long.fasta").s, kTextFileType);
+  EXPECT_EQ(checks.Decide(), kAlignmentFasta);
+}
+
+// A name longer than the 255 characters a name holds refuses the file in
+// words (which line, which sequence, how long), where it is never cut.
+TEST(AlignmentReaders, ANameLongerThanANameHoldsRefusesTheFile) {
+  CollectingTarget target;
+  Data data(">a,x\nAC\n\n>" + std::string(300, 'n') + ",x\nAC\n");
+  THandleStream stream(data.h);
+  try {
+    ReadFastaAlignment(stream, target);
+    ADD_FAILURE() << "read";
+  } catch (const CAlignmentRefusal& refusal) {
+    EXPECT_EQ(refusal.GetError(), kBadAlignmentErr);
+    EXPECT_EQ(refusal.GetWhy(), "its line 4 gives sequence 2 a name of 300 characters, more than the 255 a name holds");
+  }
 }
 
 TEST(AlignmentReaders, DamagedFilesFailCleanly) {

@@ -7,9 +7,11 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/TFile.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/tests/TempDir.h"
 
@@ -288,6 +290,83 @@ TEST(DNAPCRRequests, ProfileSwitchesAnnounceOnlyAChange) {
     EXPECT_EQ(document.Count(kProfileDisplayChange), 1);
     (document.*c.set)(!initial);
     EXPECT_EQ(document.Count(kProfileDisplayChange), 1);
+  }
+}
+
+// A design that cannot take the answer of its search in: it reads the
+// pair records at a size the answer does not hold (as the allele-specific
+// kind read the plain search's records), at pair `fFailingPair`, or asks
+// for a second statistics item after every pair was read.
+class TUnreadableAnswerDocument : public TWatchedDocument {
+ public:
+  using TWatchedDocument::TWatchedDocument;
+  void ReceivePrimers(const AppleEvent& reply) override {
+    ++fAnswers;
+    TWatchedDocument::ReceivePrimers(reply);
+  }
+  CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index) override {
+    if (index == fFailingPair)
+      return ReadSetRecord(list, index, std::make_unique<CPrimerPair>(), CPrimerPairRecord::kSize + 2);
+    return TWatchedDocument::ReadPrimerPair(list, index);
+  }
+  void ReadSearchStatistics(const TAppleEvent& reply) override {
+    if (fFailStatistics) (void)ReadStatisticsItem(reply.ReadList(keyStatisticsList), 2);
+    TWatchedDocument::ReadSearchStatistics(reply);
+  }
+  int16_t fFailingPair = 0;
+  bool fFailStatistics = false;
+  int fAnswers = 0;
+};
+
+// A search whose answer the design cannot read is said where it is read,
+// in the error alert, keeps none of the answer, leaves the queue, and
+// leaves the design ready to calculate, so that the person can search
+// again. The answer of this copy's queue comes as an event of its own
+// while the queue handles the request for it: the failure became the
+// error of a reply nobody waited for, and the design stayed calculating,
+// asking again and again, without a word.
+TEST(DNAPCRRequests, AnAnswerTheDesignCannotReadIsSaidAndTheSearchCanRunAgain) {
+  RegisterProgramResources();
+  RequestBench bench;
+  struct Case {
+    const char* what;
+    int16_t failingPair;
+    bool failStatistics;
+  } cases[] = {{"first pair", 1, false}, {"third pair", 3, false}, {"statistics", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearRecordedAlerts();
+    TUnreadableAnswerDocument document(RandomTemplate(21, 700));
+    document.fFailingPair = c.failingPair;
+    document.fFailStatistics = c.failStatistics;
+    CPCRResults& results = *document.GetPCRResults();
+    const std::vector<TOVDocument*> docs{&document};
+    document.FindPrimers();
+    ASSERT_TRUE(bench.DriveUntil(docs, [&] { return document.fAnswers > 0; }));
+    for (int pass = 0; pass < 50; ++pass) bench.Pass(docs);
+    EXPECT_EQ(document.fAnswers, 1);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kErrorAlertID);
+    EXPECT_EQ(alert.params[1],
+              "The search's answer could not be read; none of it was kept. The design is ready to calculate: "
+              "Find Primers Now searches again.");
+    EXPECT_EQ(results.GetStatus(), CStatus::eShouldCalculate);
+    EXPECT_EQ(results.GetPairCount(), 0);
+    EXPECT_EQ(results.GetSelectedPairIndex(), 0);
+    EXPECT_LT(document.GetJobID(), 1);
+    EXPECT_FALSE(document.IsProgressPending());
+    EXPECT_EQ(bench.fQueue->GetTaskCount(), 0);
+
+    // Searched again with a reader that takes the answer: its pairs.
+    document.fFailingPair = 0;
+    document.fFailStatistics = false;
+    document.FindPrimers();
+    ASSERT_TRUE(bench.DriveUntil(docs, [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
+    bench.fApp.RunPendingCommands();
+    EXPECT_EQ(RecordsOf(*results.GetAllPairs()),
+              DirectSearch(results, document.GetPenaltySet(), *document.GetParamRecord()));
+    EXPECT_EQ(GetRecordedAlerts().size(), 1u);
   }
 }
 

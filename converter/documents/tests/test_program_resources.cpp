@@ -52,7 +52,9 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "was.",
                        "The file is too large to import: the program can take a sequence of at most ^0 bases now.",
                        "The file cannot be imported: it is a device, FIFO or socket, not a regular file.",
-                       "The file cannot be imported: it may not be read (permission denied)."})},
+                       "The file cannot be imported: it may not be read (permission denied).",
+                       "The search's answer could not be read; none of it was kept. The design is ready to calculate: "
+                       "Find Primers Now searches again."})},
       {kSTRL, kRefusalMessagesID, "refusals",
        MakeStringList({"The text is too large: a dropped or pasted text may hold at most 16 MiB (16,777,216 bytes). "
                        "None of it was taken.",

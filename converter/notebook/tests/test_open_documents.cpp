@@ -276,6 +276,55 @@ TEST_F(OpenFixture, TheAlignmentImportAsksTheApplicationsAlignmentDialog) {
   }
 }
 
+// Import Alignment File reads every line whole: a one-line FASTA of 600
+// bases a sequence gives 600 columns. A file the design cannot hold (a
+// sequence name past the 255 characters a name holds, more columns than
+// a design holds) is refused in an alert that names the file and why, and
+// the design stays empty.
+TEST_F(OpenFixture, AnAlignmentFileIsReadWholeOrRefusedInWords) {
+  std::string bases;
+  for (int i = 0; i < 150; ++i) bases += "ACGT";
+  std::string other = bases;
+  other[299] = 'C';
+  struct Case {
+    const char* file;
+    std::string text;
+    int32_t columns;  // 0: refused
+    std::string why;
+  } cases[] = {
+      {"one-line.fasta", ">a,x\n" + bases + "\n>b,x\n" + other + "\n", 600, ""},
+      {"long-name.fasta", ">a,x\nAC\n>" + std::string(300, 'n') + ",x\nAC\n", 0,
+       "its line 3 gives sequence 2 a name of 300 characters, more than the 255 a name holds"},
+      {"wide.fasta", ">a,x\n" + std::string(40000, 'A') + "\n", 0,
+       "its alignment is 40,000 columns long, more than the 32,767 a design holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = config.File(c.file);
+    std::ofstream(path) << c.text;
+    const FSSpec chosen = MakeFSSpec(path);
+    std::unique_ptr<TDocument> made(MakeDocumentForCommand(10004, nullptr));
+    auto* document = dynamic_cast<TAlleleSpecificPCRDocument*>(made.get());
+    ASSERT_NE(document, nullptr);
+    ClearRecordedAlerts();
+    ScriptFileDialog([&](const FileDialogRequest&) { return std::vector<FSSpec>{chosen}; });
+    document->ChooseAlignmentFile();
+    EXPECT_EQ(document->GetAlignmentLength(), c.columns);
+    if (c.columns > 0) {
+      EXPECT_TRUE(GetRecordedAlerts().empty());
+      EXPECT_EQ(document->GetConsensus()->GetLength(), c.columns);
+      EXPECT_EQ(document->GetAlignedSequence(1)->GetLength(), c.columns);
+      continue;
+    }
+    EXPECT_EQ(document->GetAlignedSequenceCount(), 0);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kAlignmentRefusedAlert);
+    EXPECT_EQ(alert.params[0], c.file);
+    EXPECT_EQ(alert.params[1], c.why);
+  }
+}
+
 TEST_F(OpenFixture, OpenDialogsOfferTheCommandsFilesAndMakeFileObjects) {
   const FSSpec chosen = MakeFSSpec(config.File("gene.dna"));
   struct Case {
