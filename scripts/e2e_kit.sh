@@ -119,12 +119,26 @@ kill_program_unasked() {
 
 # Makes the script's scratch folder `work` under PARENT, named after NAME,
 # and at exit ends the processes still named by `server`, `wm`, `xserver`
-# and `daemon`, then removes the folder.
+# and `daemon`, then removes the folder (end_work).
 start_work() {
   mkdir -p "$1"
   work=$(mktemp -d "$1/$2.XXXXXX")
   server="" xserver="" daemon="" wm=""
-  trap 'end_children $server; end_children $wm; end_children $xserver $daemon; rm -rf "$work"' EXIT
+  trap 'end_work $?' EXIT
+}
+# Ends the processes of start_work and removes the folder `work` when the
+# script ends with STATUS 0 or 77 (skipped). A failed run's folder stays,
+# named on standard error: its pictures and the program's files and logs
+# are what tells why it failed, once, on a loaded machine.
+end_work() {
+  end_children $server
+  end_children $wm
+  end_children $xserver $daemon
+  if [ "$1" = 0 ] || [ "$1" = 77 ]; then
+    rm -rf "$work"
+  else
+    echo "the failed run's files stay in $work" >&2
+  fi
 }
 
 # Starts the converter PROGRAM with HOME set to WORKDIR/home (its files
