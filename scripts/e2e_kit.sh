@@ -93,19 +93,27 @@ end_children() {
   done
 }
 
-# Presses KEYS (xdotool key names) in the frame `id` while XFRAME counts
-# the bells rung on the display, from just before the keys until MS
-# milliseconds have passed, and sets `bells` to their count (files in
-# `work`).
-count_bells() {
-  local xframe=$1 ms=$2 counter
-  shift 2
-  "$xframe" bells "$ms" >"$work/bells.out" &
-  counter=$!
-  for _ in $(seq 100); do grep -q listening "$work/bells.out" && break; sleep 0.05; done
-  grep -q listening "$work/bells.out" || fail "xframe does not hear the bells"
-  xdotool key --window "$id" "$@"
-  wait "$counter" || fail "xframe did not count the bells"
+# Starts XFRAME counting the bells rung on the display (files in `work`)
+# and waits until it hears them. The keys that may ring are pressed after
+# it, and bells_counted is called once the screen shows that the program
+# handled them: a bell rung for a key is sent before what the program draws
+# for the keys after it, so every bell is counted however slow the machine.
+bells_listen() {
+  local end=$((SECONDS + 30))
+  rm -f "$work/bells.fifo"
+  mkfifo "$work/bells.fifo"
+  "$1" bells 120000 <"$work/bells.fifo" >"$work/bells.out" &
+  bell_counter=$!
+  exec 8>"$work/bells.fifo"
+  until grep -q listening "$work/bells.out"; do
+    [ $SECONDS -lt $end ] || fail "xframe does not hear the bells"
+    sleep 0.05
+  done
+}
+# Ends the count of bells_listen and sets `bells` to it.
+bells_counted() {
+  exec 8>&-
+  wait "$bell_counter" || fail "xframe did not count the bells"
   bells=$(awk '$1 == "bells" {print $2}' "$work/bells.out")
 }
 
@@ -119,12 +127,26 @@ kill_program_unasked() {
 
 # Makes the script's scratch folder `work` under PARENT, named after NAME,
 # and at exit ends the processes still named by `server`, `wm`, `xserver`
-# and `daemon`, then removes the folder.
+# and `daemon`, then removes the folder (end_work).
 start_work() {
   mkdir -p "$1"
   work=$(mktemp -d "$1/$2.XXXXXX")
   server="" xserver="" daemon="" wm=""
-  trap 'end_children $server; end_children $wm; end_children $xserver $daemon; rm -rf "$work"' EXIT
+  trap 'end_work $?' EXIT
+}
+# Ends the processes of start_work and removes the folder `work` when the
+# script ends with STATUS 0 or 77 (skipped). A failed run's folder stays,
+# named on standard error: its pictures and the program's files and logs
+# are what tells why it failed, once, on a loaded machine.
+end_work() {
+  end_children $server
+  end_children $wm
+  end_children $xserver $daemon
+  if [ "$1" = 0 ] || [ "$1" = 77 ]; then
+    rm -rf "$work"
+  else
+    echo "the failed run's files stay in $work" >&2
+  fi
 }
 
 # Starts the converter PROGRAM with HOME set to WORKDIR/home (its files
@@ -283,8 +305,9 @@ pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
 # Photographs the X window `id` into FILE once. A window that goes away
 # while import reads it was seen to keep import waiting for good: a shot
-# has 10 s.
-photograph() { timeout -k 2 10 import -window "$id" "$1" 2>/dev/null; }
+# has 10 s. Silent: import rings the display's bell as it reads, which a
+# run that counts the program's bells would hear.
+photograph() { timeout -k 2 10 import -silent -window "$id" "$1" 2>/dev/null; }
 
 # Photographs the X window `id` into FILE until every PROBE (h,v=colour, or
 # h,v!colour for any other colour) holds, for at most 30 s; fails with

@@ -514,16 +514,17 @@ struct X11Display::Connection {
     uint32_t fFrom;
   };
 
-  // The selection `selection` of the program that owns it, in `target`'s
-  // form, converted at `time`: true with its bytes and their type. False
+  // The selection `selection` of `owner`, the program that owned it when
+  // the caller looked, in `target`'s form, converted at `time`: true with
+  // its bytes and their type. False
   // with `why` kNone when the owner does not give that form (it refuses
   // the conversion, or gives a value that is not bytes); else, taken whole
   // or refused whole, why:
   //  - kTooLarge: more than kMaxSelectionBytes, in one property, in pieces,
   //    or announced so by the pieces' start;
-  //  - kGone: the owner asked gave the selection up (its program ended, or
-  //    another program took it) before it answered or before the last
-  //    byte; seen at once, not at the end of the wait;
+  //  - kGone: `owner` gave the selection up (its program ended, or another
+  //    program took it) before it answered or before the last byte, or
+  //    even before the request; seen at once, not at the end of the wait;
   //  - kNotWhole: no answer within kSelectionWait, not the last byte within
   //    kTransferWait, a value gone when it is read, or pieces that do not
   //    make the whole (below).
@@ -534,15 +535,17 @@ struct X11Display::Connection {
   // ends them. A piece of any other type or format, or one gone when it is
   // read, refuses the whole, and so does an end before the bytes the start
   // announced.
-  bool Transfer(Atom selection, Atom target, Time time, Atom& type, std::string& bytes, TransferRefusal& why) {
+  bool Transfer(Atom selection, Window owner, Atom target, Time time, Atom& type, std::string& bytes,
+                TransferRefusal& why) {
     const OtherProgramWait waiting(*this);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + kTransferWait;
     why = TransferRefusal::kNone;
     bytes.clear();
-    // The owner asked: whether it still owns the selection is asked while
-    // the transfer waits on it.
-    const Window owner = XGetSelectionOwner(display, selection);
+    // Whether the owner the caller saw still owns the selection is asked
+    // while the transfer waits on it: an owner that ended since it was
+    // seen (the server answers the request with a refusal) went away,
+    // however soon after it offered the text.
     const auto ownerLeft = [&] { return XGetSelectionOwner(display, selection) != owner; };
     XDeleteProperty(display, window, atom.transfer);
     XConvertSelection(display, selection, target, atom.transfer, window, time);
@@ -596,13 +599,13 @@ struct X11Display::Connection {
     return true;
   }
 
-  // The clipboard text of the program that owns CLIPBOARD, in `target`'s
-  // form; false when it gives none, with `why` when it was refused whole
-  // (Transfer).
-  bool Request(Atom target, std::string& text, TransferRefusal& why) {
+  // The clipboard text of `owner`, the program that owns CLIPBOARD, in
+  // `target`'s form; false when it gives none, with `why` when it was
+  // refused whole (Transfer).
+  bool Request(Window owner, Atom target, std::string& text, TransferRefusal& why) {
     Atom type = None;
     std::string bytes;
-    if (!Transfer(atom.clipboard, target, lastTime, type, bytes, why)) return false;
+    if (!Transfer(atom.clipboard, owner, target, lastTime, type, bytes, why)) return false;
     if (type != atom.utf8 && type != XA_STRING) return false;
     text = x11::ImportText(type == XA_STRING ? x11::Latin1ToUTF8(bytes) : bytes);
     return true;
@@ -733,7 +736,8 @@ std::unique_ptr<X11Display> X11Display::Open(const char* name, std::string_view 
   x->drops = std::make_unique<XdndTarget>(
       d, x->window, [connection](Atom selection, Atom target, Time time, std::string& bytes, TransferRefusal& why) {
         Atom type = None;
-        return connection->Transfer(selection, target, time, type, bytes, why);
+        return connection->Transfer(selection, XGetSelectionOwner(connection->display, selection), target, time,
+                                    type, bytes, why);
       });
   std::string classText(frameClass);
   XClassHint hint{classText.data(), classText.data()};
@@ -826,9 +830,9 @@ ClipboardContents X11Display::GetClipboard() const {
   }
   // STRING only from an owner that does not give UTF8_STRING: never after
   // a text it gave that was refused whole.
-  bool given = fX->Request(fX->atom.utf8, contents.text, contents.refused);
+  bool given = fX->Request(owner, fX->atom.utf8, contents.text, contents.refused);
   if (!given && contents.refused == TransferRefusal::kNone)
-    given = fX->Request(XA_STRING, contents.text, contents.refused);
+    given = fX->Request(owner, XA_STRING, contents.text, contents.refused);
   // An owner that offered text and then gives it in neither form (an empty
   // text is one it gives): the text did not come.
   if (!given && contents.refused == TransferRefusal::kNone && owner == offered)

@@ -60,17 +60,10 @@ sleep 1
 import -window "$id" "$work/find.png" || fail "no screenshot of the find dialog"
 xdotool type --window "$id" --delay 30 "ACG"
 xdotool key --window "$id" Return
-for _ in $(seq 50); do
-  import -window "$id" "$shot" 2>/dev/null || true
-  [ -s "$shot" ] && [ "$(pixel_at "$shot" "$outline_h" "$outline_v")" = "000000" ] && break
-  sleep 0.1
-done
-expect "$(pixel_at "$shot" "$outline_h" "$outline_v")" "000000" "the alert's default button outline"
+shoot_until "$shot" "the alert's default button outline was not drawn" "$outline_h,$outline_v=000000"
 
 xdotool key --window "$id" Return
-sleep 1
-import -window "$id" "$work/after.png" || fail "no screenshot after the alert"
-[ "$(pixel_at "$work/after.png" "$outline_h" "$outline_v")" != "000000" ] || fail "the alert still shows after Return"
+shoot_until "$work/after.png" "the alert still shows after Return" "$outline_h,$outline_v!000000"
 shoot_until "$answered_shot" "the document's title bar was not drawn active after the alert" "$title_bar=$navy" \
   "$palette=$navy"
 echo "alerts x11: printed with the title bar active; Find Sequence \"ACG\" showed alert 1004, answered with" \

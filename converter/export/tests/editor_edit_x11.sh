@@ -132,13 +132,22 @@ import -window "$id" "$shots/edit-6-acgu.png"
 # nothing; the right arrow moves the caret one base on without a bell. The
 # picture (edit-6-refused.png) shows the same 104 bases as before, without
 # an x, the caret after base 5 and the selection's fields one further.
-count_bells "$xframe" 1500 x
-expect "$bells" 1 "the bells rung for x"
-count_bells "$xframe" 1500 Right
-expect "$bells" 0 "the bells rung for the right arrow"
-length_becomes 104 "x or the right arrow changed the bases"
+# The bells are counted until the caret's move is drawn: the program has
+# handled the keys before it by then. x and the right arrow ring one bell,
+# the right arrow alone none.
+bells_listen "$xframe"
+xdotool key --window "$id" x Right
 shoot_until_changed "$shots/edit-6-refused.png" "the right arrow did not move the caret" "$seq_selection_start" \
   "$(signature "$shots/edit-6-acgu.png" "$seq_selection_start")"
+bells_counted
+expect "$bells" 1 "the bells rung for x and the right arrow"
+bells_listen "$xframe"
+xdotool key --window "$id" Right
+shoot_until_changed "$work/right.png" "the second right arrow did not move the caret" "$seq_selection_start" \
+  "$(signature "$shots/edit-6-refused.png" "$seq_selection_start")"
+bells_counted
+expect "$bells" 0 "the bells rung for the right arrow"
+length_becomes 104 "x or the right arrow changed the bases"
 
 # The number of features of the document of 104 bases, as a script counts
 # them (elements 'feat'); -1 without that one document.

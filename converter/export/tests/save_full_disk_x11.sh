@@ -43,7 +43,7 @@ mkdir -p "$folder"
 mount -t tmpfs -o size=700k,mode=0700 ampli-full-disk "$folder" 2>/dev/null ||
   { echo "SKIPPED: a tmpfs cannot be mounted here (the run needs root)"; exit 77; }
 # The program and the servers end before the file system goes.
-trap 'end_children $server; end_children $wm; end_children $xserver $daemon; umount -l "$folder"; rm -rf "$work"' EXIT
+trap 'status=$?; end_children $server; end_children $wm; end_children $xserver $daemon; umount -l "$folder"; end_work $status' EXIT
 
 # The designs' sequences (FASTA, named s1, s2 and s3), outside the small
 # file system.

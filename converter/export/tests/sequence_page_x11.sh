@@ -212,10 +212,15 @@ shoot_until_check "$shots/seqpage-11-sites.png" "the sites were not drawn" sites
 # down a row), the Edit menu held open: Cut (v 59), Paste (v 107) and Clear
 # (v 123) are usable; then the lock clicked and the menu held open again:
 # the three are dimmed (no black in their rows).
+# The menu is judged once its list is drawn: its grey over the title bar
+# (at 150, 30) and black in the rows of Copy (v 75) and Show Clipboard
+# (v 203), which are never dimmed. The lit title alone was seen drawn
+# before the list on a loaded machine.
 edit_rows() { for v in 59 107 123; do echo "$(count_in "$1" 120 12 64 $((v - 6)) $black)"; done; }
+edit_list_drawn() { [ "$(count_in "$1" 120 12 64 69 $black)" -gt 0 ] && [ "$(count_in "$1" 120 12 64 197 $black)" -gt 0 ]; }
 hold_edit_menu() {
   xdotool mousemove --window "$id" 68 9 mousedown 1
-  shoot_until "$1" "the Edit menu did not open" "53,3=$navy"
+  shoot_until_drawn "$1" "the Edit menu did not open" edit_list_drawn "53,3=$navy" "150,30=C0C0C0"
   xdotool mousemove --window "$id" 600 400 sleep 0.2 mouseup 1
 }
 xdotool mousemove --window "$id" "$(cell_h 2 1)" $(($(row_v 2))) mousedown 1 sleep 0.2 \

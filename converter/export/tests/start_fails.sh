@@ -41,7 +41,7 @@ start_work "$4" start-fails
 build=$(cd "$(dirname "$program")/../.." && pwd)
 unset DISPLAY
 second_daemon=""
-trap 'end_children $server; end_children $daemon $second_daemon; rm -rf "$work"' EXIT
+trap 'status=$?; end_children $server; end_children $second_daemon; end_work $status' EXIT
 
 # A session bus of its own; sets `started_daemon` and `started_address`.
 start_bus() {

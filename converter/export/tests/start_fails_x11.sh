@@ -107,7 +107,7 @@ id "$peer" >/dev/null 2>&1 || useradd -M -r -s /usr/sbin/nologin "$peer"
 # A short home, so that the alert's words, which name the file and its
 # folder, fit its 255 bytes whole.
 peer_home=$(mktemp -d /tmp/ampli-peer.XXXXXX)
-trap 'end_children $server; end_children $wm; end_children $xserver $daemon; rm -rf "$work" "$peer_home"' EXIT
+trap 'status=$?; end_work $status; rm -rf "$peer_home"' EXIT
 chmod 755 "$peer_home"
 peer_folder=$peer_home/.config/XMLToOVX
 archive="$peer_folder/XMLToOVX Preferences.ovp"

@@ -19,9 +19,10 @@
 //                                   program is left running
 //   xframe bells MS                 counts the bells rung on the display
 //                                   (the X Keyboard extension's bell
-//                                   notices, from any client) for MS ms:
-//                                   prints "listening" once it hears them,
-//                                   then "bells N" at the end
+//                                   notices, from any client) until its
+//                                   standard input ends, for at most MS
+//                                   ms: prints "listening" once it hears
+//                                   them, then "bells N" at the end
 // Exit status 0 on success, 1 when the window is not found in time, 2 on
 // wrong use, no display, or (bells) a display without the X Keyboard
 // extension.
@@ -114,9 +115,12 @@ int Usage() {
   return 2;
 }
 
-// Counts the bell notices of the core keyboard for `limit`; "listening" is
-// printed once the server sends them to this client, so that a caller
-// rings only after it.
+// Counts the bell notices of the core keyboard until standard input ends
+// (or `limit` passes); "listening" is printed once the server sends them to
+// this client, so that a caller rings only after it. The caller ends the
+// input once it saw on the screen that the program handled the keys that
+// may ring: every bell the server rang before that is then counted, on a
+// machine of any speed, as the round trip at the end collects it.
 int CountBells(Display* d, std::chrono::milliseconds limit) {
   int opcode = 0, xkbEvent = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
   if (!XkbQueryExtension(d, &opcode, &xkbEvent, &error, &major, &minor)) {
@@ -128,18 +132,27 @@ int CountBells(Display* d, std::chrono::milliseconds limit) {
   std::printf("listening\n");
   std::fflush(stdout);
   int bells = 0;
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
+  const auto count = [&] {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
       if (e.type == xkbEvent && reinterpret_cast<const XkbAnyEvent*>(&e)->xkb_type == XkbBellNotify) ++bells;
     }
+  };
+  const auto deadline = Clock::now() + limit;
+  bool inputOpen = true;
+  while (inputOpen) {
+    count();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
-    pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    ::poll(&fd, 1, int(left));
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (::poll(fds, 2, int(left)) > 0 && fds[1].revents != 0) {
+      char buffer[64];
+      inputOpen = ::read(STDIN_FILENO, buffer, sizeof buffer) > 0;
+    }
   }
+  XSync(d, False);
+  count();
   std::printf("bells %d\n", bells);
   return 0;
 }
