@@ -145,22 +145,22 @@ void CResultsData::SetPicture(Handle picture) {
 Handle CResultsData::GetComments() { return static_cast<Handle>(fCommentsBlob.getData()); }
 Handle CResultsData::GetPicture() { return static_cast<Handle>(fPictureBlob.getData()); }
 
-void CResultsData::AmpliconText(StringPtr text, int32_t number, int32_t first, int32_t second) const {
-  PStrCopy(text, fSequenceName);
-  std::string tail;
-  if (number) tail += " #" + Decimal(number);
-  tail += " (" + Decimal(first);
-  if (second != -1) tail += "-" + Decimal(second);
-  tail += ")";
-  AppendToPString(text, tail);
+std::string CResultsData::AmpliconText(int32_t number, int32_t first, int32_t second) const {
+  std::string text = PStrToString(fSequenceName);
+  if (number) text += " #" + Decimal(number);
+  text += " (" + Decimal(first);
+  if (second != -1) text += "-" + Decimal(second);
+  return text + ")";
 }
 
-void CResultsData::GetAmpliconText(StringPtr text) const {
-  AmpliconText(text, 0, fForwardPrimerStart, fReversePrimerStart);
+std::string CResultsData::WholeAmpliconText(int32_t n) const {
+  return AmpliconText(n, fForwardPrimerStart, fReversePrimerStart);
 }
+
+void CResultsData::GetAmpliconText(StringPtr text) const { PStrFromBytes(text, WholeAmpliconText(0)); }
 
 void CResultsData::GetNumberedAmpliconText(int32_t n, StringPtr text) const {
-  AmpliconText(text, n, fForwardPrimerStart, fReversePrimerStart);
+  PStrFromBytes(text, WholeAmpliconText(n));
 }
 
 void CResultsData::GetAmpliconKey(StringPtr key) const {
@@ -386,12 +386,8 @@ void CSequencingPrimerResultsData::ISequencingPrimerResultsData() {
   fDocType = kSequencingPrimerKind;
 }
 
-void CSequencingPrimerResultsData::GetAmpliconText(StringPtr text) const {
-  AmpliconText(text, 0, fForwardPrimerStart, fForwardPrimerStop);
-}
-
-void CSequencingPrimerResultsData::GetNumberedAmpliconText(int32_t n, StringPtr text) const {
-  AmpliconText(text, n, fForwardPrimerStart, fForwardPrimerStop);
+std::string CSequencingPrimerResultsData::WholeAmpliconText(int32_t n) const {
+  return AmpliconText(n, fForwardPrimerStart, fForwardPrimerStop);
 }
 
 Handle CSequencingPrimerResultsData::GetReportText() {

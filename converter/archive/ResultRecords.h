@@ -51,6 +51,7 @@
 #include "converter/objectdb/NeoPersistMA.h"
 
 #include <cstdint>
+#include <string>
 
 class CResultsData : public CNeoPersistMA {
   CL_DECLARE_CLASS(CResultsData, CNeoPersistMA)
@@ -77,9 +78,13 @@ class CResultsData : public CNeoPersistMA {
 
   virtual int32_t GetObjectSize() const { return int32_t(sizeof(*this)); }
   // "name (start-stop)"; the stop part only when there is a reverse primer.
-  virtual void GetAmpliconText(StringPtr text) const;
+  void GetAmpliconText(StringPtr text) const;
   // "name #n (start-stop)".
-  virtual void GetNumberedAmpliconText(int32_t n, StringPtr text) const;
+  void GetNumberedAmpliconText(int32_t n, StringPtr text) const;
+  // The text of the two above whole (n 0: without a number), which they cut
+  // at 255 characters: a name as long as a record stores leaves no room for
+  // the positions, so only the whole texts tell amplicons apart.
+  virtual std::string WholeAmpliconText(int32_t n) const;
   // A new handle with the report (the caller disposes of it).
   virtual Handle GetReportText();
   virtual void AppendKindReport(Handle report);
@@ -231,7 +236,7 @@ class CResultsData : public CNeoPersistMA {
   void AppendCommentsReport(Handle report);
   // "name (first[-second])" or "name #n (first[-second])"; second left out
   // when it is -1.
-  void AmpliconText(StringPtr text, int32_t number, int32_t first, int32_t second) const;
+  std::string AmpliconText(int32_t number, int32_t first, int32_t second) const;
 
   CRecordBlobFields fBlobFields;
 };
@@ -374,8 +379,7 @@ class CSequencingPrimerResultsData : public CResultsData {
   NeoID getClassID() const override { return kSequencingPrimerResultsDataID; }
   int32_t GetObjectSize() const override { return int32_t(sizeof(*this)); }
   // The forward primer's start and stop in place of the two starts.
-  void GetAmpliconText(StringPtr text) const override;
-  void GetNumberedAmpliconText(int32_t n, StringPtr text) const override;
+  std::string WholeAmpliconText(int32_t n) const override;
   // Header, the sequencing primer, the reaction, the comments and the
   // sequence text; no reverse primer, cycling or yield, no hooks.
   Handle GetReportText() override;

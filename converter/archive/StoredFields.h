@@ -57,6 +57,9 @@
 class TFeature;
 
 constexpr int32_t kStoredStringMax = 255;
+// The longest text a string field stores, and so the most characters a
+// field that names a stored design or result takes.
+constexpr int16_t kLongestStoredString = kStoredStringMax - 1;
 
 // Reserved bytes per field form.
 constexpr int32_t kReservedString = 256;

@@ -68,3 +68,8 @@ enum : int16_t {
   kLongSequenceNameWords = 1,
   kTooManyColumnsWords = 2,
 };
+
+// Results to store whose amplicon the archive holds already under a name
+// too long to take the number that tells them apart (the experiment-results
+// page): nothing is stored.
+constexpr int16_t kResultsNameTooLongAlert = 1044;

@@ -131,6 +131,10 @@ void TGrandParentResultsView::DoPostCreate(TDocument* document) {
   Inherited::DoPostCreate(document);
   if (TView* help = FindSubView(Id("HELP"))) help->Show(false, false);
   SetFieldRanges(this, kAmountRanges);
+  // The names go into the stored record's string fields, which hold no
+  // more: a key past them rings the bell.
+  for (IDType id : {Id("NAME"), Id("USER")})
+    if (auto* field = FindSubViewAs<TEditText>(id)) field->SetMaxChars(kLongestStoredString);
   LoadPage(false);
   if (document) document->AddDependent(this);
   ShowPageStatus(Document());
@@ -237,31 +241,35 @@ void TGrandParentResultsView::SaveResultsRecord() {
 
   // A name unique among the stored results, ignoring case: the first free
   // of "name (…)", "name #2 (…)", "name #3 (…)"… The stored names are read
-  // once; each further number is compared with them again.
+  // once; each further number is compared with them again. The texts are
+  // whole: cut to 255 characters, a name as long as a record stores would
+  // leave no room for the positions or the number.
   std::vector<std::string> stored;
   const int32_t count = archive->CountResults();
   for (int32_t position = 1; position <= count; ++position) {
     CResultsData* other = archive->GetNthResults(position);
     if (!other) break;
-    Str255 text;
-    other->GetAmpliconText(text);
-    stored.push_back(PStrToString(text));
+    stored.push_back(other->WholeAmpliconText(0));
   }
-  Str255 amplicon;
-  rec.GetAmpliconText(amplicon);
-  int32_t n = 1;
-  auto taken = [&](ConstStr255Param text) {
-    return std::any_of(stored.begin(), stored.end(), [&](const std::string& s) {
-      Str255 other;
-      PStrFromBytes(other, s);
-      return PStringEqualIgnoringCase(other, text);
-    });
+  const auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return FoldMacRomanCase(uint8_t(x)) == FoldMacRomanCase(uint8_t(y));
+           });
   };
-  while (taken(amplicon)) rec.GetNumberedAmpliconText(++n, amplicon);
+  auto taken = [&](const std::string& text) {
+    return std::any_of(stored.begin(), stored.end(), [&](const std::string& s) { return sameIgnoringCase(s, text); });
+  };
+  int32_t n = 1;
+  while (taken(rec.WholeAmpliconText(n == 1 ? 0 : n))) ++n;
   if (n > 1) {
-    Str255 numbered;
-    PStrFromBytes(numbered, PStrToString(name) + " #" + Number(n));
-    rec.SetSequenceName(numbered);
+    const std::string numbered = PStrToString(name) + " #" + Number(n);
+    if (numbered.size() > size_t(kLongestStoredString)) {
+      ShowAlert(kResultsNameTooLongAlert);
+      return;
+    }
+    Str255 numberedName;
+    PStrFromBytes(numberedName, numbered);
+    rec.SetSequenceName(numberedName);
   }
   rec.SetSourceDocumentID(document->GetArchiveRecordID());
   // The record keeps the whole comment; the document only 255 characters.

@@ -1,6 +1,7 @@
 #include "converter/notebook/ResultsViews.h"
 
 #include "converter/archive/ResultsDocument.h"
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/FloatingWindows.h"
 #include "platform/classlib/Controls.h"
@@ -122,6 +123,8 @@ void TDBSaveView::DoPostCreate(TDocument* document) {
   TDialogView::DoPostCreate(document);
   fDocumentNameField = FindSubViewAs<TEditText>(FourCharCode("DOC "));
   fUserNameField = FindSubViewAs<TEditText>(FourCharCode("USER"));
+  // A longer name could not be stored: the save would fail at its end.
+  if (fDocumentNameField) fDocumentNameField->SetMaxChars(kLongestStoredString);
   if (fUserNameField) fUserNameField->SetMaxChars(kMaxArchiveUserName);
 }
 

@@ -9,7 +9,7 @@
 //    │                       the button 'OPEN' that opens the result's
 //    │                       source document; the picture part is taken out
 //    └ TDialogView
-//       └ TDBSaveView        the fields 'DOC ' and 'USER' (18 characters)
+//       └ TDBSaveView        the fields 'DOC ' (254 characters) and 'USER' (18)
 #pragma once
 
 #include "converter/documents/ArchiveNamesDialog.h"
@@ -20,7 +20,9 @@
 class TControl;
 class TEditText;
 
-// Longest names the archive keeps for a document and its user.
+// The names dialog offers a document name cut to 28 characters and a user
+// name cut to 18; its user name field takes at most 18 characters, its
+// document name field as many as the archive stores (254).
 constexpr int16_t kMaxArchiveDocumentName = 28;
 constexpr int16_t kMaxArchiveUserName = 18;
 
@@ -62,7 +64,8 @@ class TDBSaveView : public TDialogView, public MArchiveNamesDialog {
 
  public:
   TDBSaveView() = default;
-  // Finds the fields; the user name takes at most 18 characters.
+  // Finds the fields; the document name takes at most 254 characters (a
+  // key past them rings the bell), the user name 18.
   void DoPostCreate(TDocument* document) override;
   // Cuts the document name to 28 and the user name to 18 characters, in
   // the caller's strings, and shows them.

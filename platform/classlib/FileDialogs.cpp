@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -101,18 +102,27 @@ std::vector<std::string> BreakAtSpaces(const std::string& text, int16_t width) {
 constexpr Rect kTwoPromptLines{3, 12, 33, 420};
 constexpr Rect kFolderBelowTwoPromptLines{35, 12, 51, 420};
 
+// Sets the current port to the window of a static text, in the text's
+// font, for measuring; answers the port to set back, or nothing (and sets
+// nothing) when the text has no window yet.
+std::optional<GrafPtr> MeasureIn(const TStaticText& text) {
+  TWindow* window = text.GetWindow();
+  if (!window || !window->GetGrafPort()) return std::nullopt;
+  GrafPtr saved;
+  GetPort(&saved);
+  SetPort(window->GetGrafPort());
+  TextFont(text.fFont);
+  TextSize(text.fSize);
+  TextFace(text.fFace);
+  return saved;
+}
+
 // The prompt's lines in its face: the text as it is when it fits its
 // line, else broken at spaces into two, the second cut with an ellipsis
 // when more is left.
 std::vector<std::string> PromptLines(TStaticText& prompt, const std::string& text) {
-  TWindow* window = prompt.GetWindow();
-  if (!window || !window->GetGrafPort()) return {text};
-  GrafPtr saved;
-  GetPort(&saved);
-  SetPort(window->GetGrafPort());
-  TextFont(prompt.fFont);
-  TextSize(prompt.fSize);
-  TextFace(prompt.fFace);
+  const std::optional<GrafPtr> saved = MeasureIn(prompt);
+  if (!saved) return {text};
   const int16_t width = int16_t(prompt.GetFrame().Width());
   std::vector<std::string> lines = BreakAtSpaces(text, width);
   if (lines.size() > 2) {
@@ -123,8 +133,37 @@ std::vector<std::string> PromptLines(TStaticText& prompt, const std::string& tex
     TruncString(width, cut, truncEnd);
     lines = {lines[0], PStrToString(cut)};
   }
-  SetPort(saved);
+  SetPort(*saved);
   return lines;
+}
+
+// The folder's path as its line shows it: whole when it fits, else an
+// ellipsis and as much of the path's end as fits after it, so that the
+// folder's own name stays in view. The end starts on a character, never
+// inside one of UTF-8's several bytes.
+std::string FolderLine(TStaticText& line, const std::string& folder) {
+  const std::optional<GrafPtr> saved = MeasureIn(line);
+  if (!saved) return folder;
+  const int32_t width = line.GetFrame().Width();
+  const auto widthOf = [](const std::string& t) {
+    return TextWidth(t.data(), 0, int16_t(std::min<size_t>(t.size(), INT16_MAX)));
+  };
+  std::string shown = folder;
+  if (widthOf(folder) > width) {
+    const char ellipsis = char(0xC9);
+    int32_t room = width - CharWidth(uint8_t(ellipsis));
+    size_t start = folder.size();
+    while (start > 0) {
+      const int32_t w = CharWidth(uint8_t(folder[start - 1]));
+      if (w > room) break;
+      room -= w;
+      --start;
+    }
+    while (start < folder.size() && (uint8_t(folder[start]) & 0xC0) == 0x80) ++start;
+    shown = ellipsis + folder.substr(start);
+  }
+  SetPort(*saved);
+  return shown;
 }
 
 std::string DialogTitle(const FileDialogRequest& request) {
@@ -249,7 +288,7 @@ void TFileDialogView::IFileDialogView(const FileDialogRequest& request) {
 
 void TFileDialogView::ShowFolder(const std::string& folder) {
   fFolder = ResolveTypedPath("/", folder);
-  fFolderText->SetText(fFolder, true);
+  fFolderText->SetText(FolderLine(*fFolderText, fFolder), true);
   fList->SelectNone(false);
   if (fList->GetNumRows() > 0) fList->DelRowLast(fList->GetNumRows());
   fList->fEntries = FolderEntries(fFolder, fRequest);

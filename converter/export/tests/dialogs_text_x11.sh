@@ -12,7 +12,9 @@
 #     two lines;
 #  04 a new Multiplex PCR design's Params page: "Max. Tm difference of
 #     sets" clear of its field, the 3' end pop-up's item whole;
-#  05 the typed design saved into the archive; Control+O: the archive's
+#  05 the typed design saved into the archive under a name of 254
+#     characters, as long as the archive stores, the keys past it refused
+#     with the bell (dialogs-05-long-name.png); Control+O: the archive's
 #     documents, each Mod Date whole (its last letters, not an ellipsis,
 #     at the end of its ink).
 # Closing the frame ends the program with 0.
@@ -111,12 +113,21 @@ shoot_until "$shots/dialogs-04-multiplex-params.png" "the Multiplex Params page 
   fail "the 3' end pop-up does not show the end of its choice"
 
 # The design of typed bases saved into the archive, dated now: its window
-# brought forward by a click on its title bar (along v 30), Control+S and
-# Return in the names dialog (its title bar along v 112).
+# brought forward by a click on its title bar (along v 30), Control+S, and
+# in the names dialog (its title bar along v 112) a name as long as the
+# archive stores (254 characters) typed over the name offered: of the last
+# six keys, the two past 254 ring the bell and are left out. Return saves
+# the design under its 254 characters.
 xdotool mousemove --window "$id" 300 30 click 1
 shoot_until "$work/front.png" "the typed design did not come forward" "300,30=$navy"
 xdotool key --window "$id" ctrl+s
 shoot_until "$work/names.png" "the names dialog did not show" "360,112=$navy"
+long_name=$(/usr/bin/python3 -c 'print(" ".join(f"word{i:02}" for i in range(1, 40))[:250])')
+xdotool type --window "$id" --delay 4 "$long_name"
+until_settled "$work/typed.png" "the typed name was not drawn" 400x150+160+112 photograph "$work/typed.png"
+count_bells "$xframe" 1500 z z z z z z
+expect "$bells" 2 "the bells rung for the six keys that took the name from 250 to 256 characters"
+photograph "$shots/dialogs-05-long-name.png"
 xdotool key --window "$id" Return
 shoot_until "$work/saved.png" "the names dialog did not close" "360,112!$navy"
 

@@ -61,6 +61,7 @@ const AlertCase kAlerts[] = {
     ALERT(kNoArchiveRecordAlert, 1),
     ALERT(kMissingRecordAlert, 1),
     ALERT(kDuplicateNameAlert, 1),
+    ALERT(kResultsNameTooLongAlert, 1),
     ALERT(kDamagedPreferencesAlertID, 1),
     ALERT(kStartupFailedAlertID, 1),
 };

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Opening files through the drawn Open dialogs of the desktop program on a
-# real X server (a private Xvfb, no window manager), in a folder holding
-# seq1m.fasta, seq600.txt, notes.txt, a sub-folder and a sample export.
+# real X server (a private Xvfb, no window manager), in a folder deep down
+# (its path wider than the dialog's folder line) holding seq1m.fasta,
+# seq600.txt, notes.txt, a sub-folder and a sample export.
 # File > Open Export File poses the dialog in the program's frame, xdotool
 # clicks its name field, types the path of the sample export (relative to
 # the folder the dialog starts in, the program's current folder) and clicks
 # Open; the export opens as a design document, which a script over the
 # session bus counts and reads (its sequence length comes from the file).
-# The dialog then starts in the export's folder: Open Export File lists the
-# sub-folder and the export only, and a double click on the export opens it
-# again; a new design's Import DNA File lists the sub-folder and the three
+# The dialog then starts in the export's folder, whose line shows an
+# ellipsis and the end of its path: Open Export File lists the sub-folder
+# and the export only, and a double click on the export opens it again; a new design's Import DNA File lists the sub-folder and the three
 # text files (none of them carries a stored type: each counts as its
 # extension's type, else as text), and a double click on seq600.txt imports
 # its 600 bases. ImageMagick's import photographs the File menu pulled down
@@ -30,13 +31,16 @@ shot=$(realpath -m "${6:-$work/dialog.png}") opened=$(realpath -m "${7:-$work/op
 menu=$(realpath -m "${8:-$work/menu.png}") lists=$(realpath -m "${9:-$work/lists}")
 mkdir -p "$lists"
 
-mkdir -p "$work/home" "$work/in/sub"
+# The files' folder, relative to the scratch folder: 123 characters, more
+# than the folder's line of 408 pixels holds whatever the scratch folder.
+files="in/$(printf 'a-long-folder-name-%02d/' 1 2 3 4 5)export-folder"
+mkdir -p "$work/home" "$work/$files/sub"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-cp "$samples/1-dna-pcr.ovx" "$work/in/"
-write_design_sequence "$work/in/seq600.txt"
+cp "$samples/1-dna-pcr.ovx" "$work/$files/"
+write_design_sequence "$work/$files/seq600.txt"
 /usr/bin/python3 -c 'import sys; open(sys.argv[1], "w").write(">long\n" + ("ACGTTGCA" * 8 + "\n") * 15625)' \
-  "$work/in/seq1m.fasta"
-echo "A note, not a sequence." >"$work/in/notes.txt"
+  "$work/$files/seq1m.fasta"
+echo "A note, not a sequence." >"$work/$files/notes.txt"
 start_private_xvfb "$work"
 
 # Apple events to the program over the bus: the number of documents, and
@@ -97,7 +101,7 @@ wait_for_documents() {
   fail "$2: $before documents before, $now after"
 }
 xdotool mousemove --window "$id" $((left + 200)) $((top + 234)) click 1
-xdotool type --delay 20 "in/1-dna-pcr.ovx"
+xdotool type --delay 20 "$files/1-dna-pcr.ovx"
 sleep 0.5
 import -window "$id" "$shot" || fail "no screenshot of the dialog"
 xdotool mousemove --window "$id" $((left + 375)) $((top + 66)) click 1
@@ -111,9 +115,17 @@ import -window "$id" "$opened" || fail "no screenshot after the open"
 
 # The dialog starts in the export's folder: its list holds the sub-folder
 # and the export (rows 1 and 2), not the text files; a double click on the
-# export opens it.
+# export opens it. The folder's line (12..420 x 32..50 of the dialog) starts
+# with an ellipsis, three dots on the line's baseline: its first 8 columns
+# hold ink in their lower half only. The whole path drawn from its first
+# "/" (a stroke from top to bottom there) ran past the line and was cut at
+# its end, the export's folder out of view.
 open_export_file "$work/menu-again.png"
 shoot_until "$lists/export-list.png" "the Open Export File dialog did not show" "$dialog_up"
+line_top=$(black_in "$lists/export-list.png" "8x9+$((left + 12))+$((top + 32))")
+line_bottom=$(black_in "$lists/export-list.png" "8x9+$((left + 12))+$((top + 41))")
+[ "$line_top" = 0 ] && [ "$line_bottom" -gt 0 ] ||
+  fail "the folder's line does not start with an ellipsis: $line_top black pixels in the upper half of its first 8 columns, $line_bottom in the lower"
 double_click_row 2
 reopened=$(wait_for_documents "$after" "a double click on the listed export opened nothing")
 

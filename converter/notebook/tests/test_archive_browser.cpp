@@ -573,7 +573,7 @@ TEST_F(ResultsReport, WithoutItsSourceTheOpenButtonIsDimmedAndDoesNothing) {
 
 // ---- the names dialog ---------------------------------------------------------------------
 
-TEST_F(ArchiveBrowser, TheNamesDialogCutsNamesAndTakesAtMostEighteenUserCharacters) {
+TEST_F(ArchiveBrowser, TheNamesDialogCutsNamesAndTakesWhatARecordStores) {
   TView* root = DoCreateViews(nullptr, nullptr, kArchiveNamesView);
   ASSERT_NE(root, nullptr);
   auto* window = dynamic_cast<TWindow*>(root);
@@ -597,14 +597,25 @@ TEST_F(ArchiveBrowser, TheNamesDialogCutsNamesAndTakesAtMostEighteenUserCharacte
   auto* field = dynamic_cast<TEditText*>(root->FindSubView(FourCharCode("USER")));
   ASSERT_NE(field, nullptr);
   ASSERT_TRUE(field->BecomeTarget());
-  for (char c : std::string("abcdefghijklmnopqrs")) {
-    EventRecord key;
-    key.what = keyDown;
-    key.message = uint8_t(c);
-    PostEventRecord(key);
-  }
-  app.RunUntilIdle();
+  const auto type = [&](const std::string& keys) {
+    for (char c : keys) {
+      EventRecord key;
+      key.what = keyDown;
+      key.message = uint8_t(c);
+      PostEventRecord(key);
+    }
+    app.RunUntilIdle();
+  };
+  type("abcdefghijklmnopqrs");
   EXPECT_EQ(field->GetEditText(), "abcdefghijklmnopqr");
+  // The document name takes as many as a stored name holds (254): the
+  // 255th key is refused, where the name was cut at the save and failed.
+  auto* nameField = dynamic_cast<TEditText*>(root->FindSubView(FourCharCode("DOC ")));
+  ASSERT_NE(nameField, nullptr);
+  nameField->SetText("", false);
+  ASSERT_TRUE(nameField->BecomeTarget());
+  type(std::string(255, 'n'));
+  EXPECT_EQ(nameField->GetEditText(), std::string(254, 'n'));
   window->Free();
 }
 

@@ -179,6 +179,34 @@ TEST_F(ResultsPage, SavesOfOneAmpliconGetNumberedNames) {
   EXPECT_EQ(PStrToString(kept), comment.substr(0, 255));
 }
 
+// The sequence and user names take no more than a stored name holds (254
+// characters; a key past them rings the bell, as in the names dialog),
+// where a longer name was cut to 255 at the save, which then failed.
+// Results of one amplicon saved twice under a name of 254 characters
+// cannot take the number that tells them apart: the second save says so
+// in its alert and stores nothing; the first is stored whole.
+TEST_F(ResultsPage, NamesTakeWhatARecordStoresAndTooLongToNumberIsRefused) {
+  Open(true);
+  for (const char* id : {"NAME", "USER"}) {
+    Type(id, std::string(255, 'n'));
+    EXPECT_EQ(Text(id), std::string(254, 'n')) << id;
+  }
+  const int32_t before = gDatabaseDocument->CountResults();
+  Press("SAVE");
+  ASSERT_EQ(gDatabaseDocument->CountResults(), before + 1);
+  ASSERT_NE(Stored(std::string(254, 'n')), nullptr);
+  ClearRecordedAlerts();
+  Press("SAVE");
+  EXPECT_EQ(gDatabaseDocument->CountResults(), before + 1);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kResultsNameTooLongAlert);
+  // Four characters shorter, the number fits.
+  Type("NAME", std::string(250, 'n'));
+  Press("SAVE");
+  Press("SAVE");
+  EXPECT_NE(Stored(std::string(250, 'n') + " #2"), nullptr);
+}
+
 // A document not stored in the archive: alert 1014 and nothing stored.
 TEST_F(ResultsPage, WithoutAnArchiveRecordNothingIsStored) {
   Open(false);

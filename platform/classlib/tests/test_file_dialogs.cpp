@@ -3,11 +3,13 @@
 // folder or a whole path, a folder opens in place, and the standard-file
 // folder follows the dialog.
 #include "platform/classlib/FileDialogs.h"
+#include "platform/classlib/Controls.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/display/Display.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/quickdraw/QuickDraw.h"
+#include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/FileTypeTable.h"
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -55,6 +58,18 @@ struct DrawnFileDialog : ::testing::Test {
     std::ofstream(folder + "/sub/b.txt") << "b";
     SetStandardFileFolder(folder);
     ClearRecordedAlerts();
+  }
+  // The Open dialog in a window of its own, opened and drawn, and its view.
+  static std::pair<std::unique_ptr<TWindow, void (*)(TWindow*)>, TFileDialogView*> OpenDialog() {
+    auto* window = new TWindow;
+    std::unique_ptr<TWindow, void (*)(TWindow*)> owner(window, [](TWindow* w) { w->Free(); });
+    window->IWindow(nullptr, "Open", {40, 40, int16_t(40 + TFileDialogView::kStandardHeight), 480});
+    auto* view = new TFileDialogView;
+    view->IView(nullptr, window, 0x646C6F67, {0, 0, TFileDialogView::kStandardHeight, TFileDialogView::kWidth});
+    view->IFileDialogView(FileDialogRequest{});
+    window->Open();
+    window->UpdateNow();
+    return {std::move(owner), view};
   }
   int Beeps() const {
     int beeps = 0;
@@ -160,14 +175,8 @@ TEST_F(DrawnFileDialog, AFolderIsListedWholeInItsBox) {
     std::ofstream(folder + "/sub/" + name) << "x";
   std::filesystem::create_directory(folder + "/sub/many");
   for (int i = 0; i < 14; ++i) std::ofstream(folder + "/sub/many/n" + std::to_string(i) + ".txt") << "x";
-  auto* window = new TWindow;
-  std::unique_ptr<TWindow, void (*)(TWindow*)> owner(window, [](TWindow* w) { w->Free(); });
-  window->IWindow(nullptr, "Open", {40, 40, int16_t(40 + TFileDialogView::kStandardHeight), 480});
-  auto* view = new TFileDialogView;
-  view->IView(nullptr, window, 0x646C6F67, {0, 0, TFileDialogView::kStandardHeight, TFileDialogView::kWidth});
-  view->IFileDialogView(FileDialogRequest{});
-  window->Open();
-  window->UpdateNow();
+  auto [owner, view] = OpenDialog();
+  TWindow* window = owner.get();
   auto* list = view->FindSubViewAs<TFileEntriesView>(kFileEntriesListID);
   ASSERT_EQ(list->fEntries.size(), 8u);
   const PixMap& pm = window->GetGrafPort()->portBits;
@@ -207,6 +216,48 @@ TEST_F(DrawnFileDialog, AFolderIsListedWholeInItsBox) {
   auto* scroller = dynamic_cast<TScroller*>(list->GetSuperView());
   ASSERT_NE(scroller, nullptr);
   EXPECT_EQ(scroller->GetScrollLimit().v, 16 * (14 - 10));
+}
+
+// The folder's line shows a path wider than itself as an ellipsis and the
+// longest end of the path that fits after it, the folder's own name in
+// view; the end starts on a whole character (é is two bytes, the cut falling
+// between them for some of the ends); a folder that fits is shown whole.
+TEST_F(DrawnFileDialog, ALongFolderPathShowsItsEndAfterAnEllipsis) {
+  auto [owner, view] = OpenDialog();
+  auto* line = view->FindSubViewAs<TStaticText>(kFileFolderTextID);
+  ASSERT_NE(line, nullptr);
+  GrafPtr saved;
+  GetPort(&saved);
+  SetPort(owner->GetGrafPort());
+  TextFont(line->fFont);
+  TextSize(line->fSize);
+  TextFace(line->fFace);
+  const auto widthOf = [](const std::string& t) { return TextWidth(t.data(), 0, int16_t(t.size())); };
+  const int32_t width = line->GetFrame().Width();
+  std::string accents;
+  for (int i = 0; i < 90; ++i) accents += "\xC3\xA9";
+  const std::string ascii = std::string(70, 'a') + "/" + std::string(70, 'b') + "/the folder's own name";
+  for (const std::string& below : {ascii, accents, accents + "a", accents + "ab", accents + "abc"}) {
+    const std::string path = folder + "/" + below;
+    SCOPED_TRACE(path);
+    std::filesystem::create_directories(path);
+    view->ShowFolder(path);
+    const std::string shown = line->GetText();
+    ASSERT_GT(shown.size(), 1u);
+    EXPECT_EQ(uint8_t(shown[0]), 0xC9);
+    EXPECT_NE(uint8_t(shown[1]) & 0xC0, 0x80);
+    const std::string end = shown.substr(1);
+    ASSERT_LT(end.size(), path.size());
+    EXPECT_EQ(path.substr(path.size() - end.size()), end);
+    EXPECT_LE(widthOf(shown), width);
+    // One whole character more would not fit.
+    size_t more = path.size() - end.size() - 1;
+    while (more > 0 && (uint8_t(path[more]) & 0xC0) == 0x80) --more;
+    EXPECT_GT(widthOf(shown.substr(0, 1) + path.substr(more)), width);
+  }
+  view->ShowFolder(folder + "/sub");
+  EXPECT_EQ(line->GetText(), folder + "/sub");
+  SetPort(saved);
 }
 
 // The entries list the sub-folders, then the files the request offers: a
