@@ -215,65 +215,70 @@ void TGrandParentResultsView::SaveResultsRecord() {
     return;
   }
   TOVDatabaseDocument* archive = gDatabaseDocument;
-  CRecordRef<CResultsData> record(document->DoMakeResultsRecord());
-  FailNIL(record.Get());
-  CResultsData& rec = *record.Get();
-  archive->MakeDatabaseCurrent();
-  Str255 name, user;
-  Pascal(name, TextOf(Id("NAME")));
-  Pascal(user, TextOf(Id("USER")));
-  rec.SetSequenceName(name);
-  rec.SetUserName(user);
-  if (auto* date = FindSubViewAs<TDateStaticText>(Id("DATE"))) rec.SetDate(date->GetDate());
-  FillResultsRecord(rec);
-  auto real = [this](IDType id) -> double {
-    auto* field = FindSubViewAs<TFloatNumberText>(id);
-    return field ? field->GetFloatValue() : 0.0;
-  };
-  rec.SetTemplateConc(CExtendedDouble(real(Id("DNAC"))));
-  rec.SetPrimerConc(CExtendedDouble(real(Id("PRIC"))));
-  rec.SetSaltConc(CExtendedDouble(real(Id("NACL"))));
-  rec.SetMagnesiumConc(CExtendedDouble(real(Id("MGCL"))));
+  // A store that fails leaves nothing of the results in the archive, in its
+  // file or in memory, for a later commit to store, and says why.
+  Str255 storedName;
+  archive->ChangeAndCommit(kResultsNotStoredWordsID, [&] {
+    CRecordRef<CResultsData> record(document->DoMakeResultsRecord());
+    FailNIL(record.Get());
+    CResultsData& rec = *record.Get();
+    Str255 name, user;
+    Pascal(name, TextOf(Id("NAME")));
+    Pascal(user, TextOf(Id("USER")));
+    rec.SetSequenceName(name);
+    rec.SetUserName(user);
+    if (auto* date = FindSubViewAs<TDateStaticText>(Id("DATE"))) rec.SetDate(date->GetDate());
+    FillResultsRecord(rec);
+    auto real = [this](IDType id) -> double {
+      auto* field = FindSubViewAs<TFloatNumberText>(id);
+      return field ? field->GetFloatValue() : 0.0;
+    };
+    rec.SetTemplateConc(CExtendedDouble(real(Id("DNAC"))));
+    rec.SetPrimerConc(CExtendedDouble(real(Id("PRIC"))));
+    rec.SetSaltConc(CExtendedDouble(real(Id("NACL"))));
+    rec.SetMagnesiumConc(CExtendedDouble(real(Id("MGCL"))));
 
-  // A name unique among the stored results, ignoring case: the first free
-  // of "name (…)", "name #2 (…)", "name #3 (…)"… The stored names are read
-  // once; each further number is compared with them again.
-  std::vector<std::string> stored;
-  const int32_t count = archive->CountResults();
-  for (int32_t position = 1; position <= count; ++position) {
-    CResultsData* other = archive->GetNthResults(position);
-    if (!other) break;
-    Str255 text;
-    other->GetAmpliconText(text);
-    stored.push_back(PStrToString(text));
-  }
-  Str255 amplicon;
-  rec.GetAmpliconText(amplicon);
-  int32_t n = 1;
-  auto taken = [&](ConstStr255Param text) {
-    return std::any_of(stored.begin(), stored.end(), [&](const std::string& s) {
-      Str255 other;
-      PStrFromBytes(other, s);
-      return PStringEqualIgnoringCase(other, text);
-    });
-  };
-  while (taken(amplicon)) rec.GetNumberedAmpliconText(++n, amplicon);
-  if (n > 1) {
-    Str255 numbered;
-    PStrFromBytes(numbered, PStrToString(name) + " #" + Number(n));
-    rec.SetSequenceName(numbered);
-  }
-  rec.SetSourceDocumentID(document->GetArchiveRecordID());
-  // The record keeps the whole comment; the document only 255 characters.
-  rec.SetComments(TextHandle(TextOf(Id("COMM"))));
-  rec.SetPicture(CopyHandle(fPicture));
-  archive->AddRecord(&rec);
-  rec.setDirty(kNeoChanged);
-  archive->CommitResults();
-  Str255 title, stored_name;
+    // A name unique among the stored results, ignoring case: the first free
+    // of "name (…)", "name #2 (…)", "name #3 (…)"… The stored names are read
+    // once; each further number is compared with them again.
+    std::vector<std::string> stored;
+    const int32_t count = archive->CountResults();
+    for (int32_t position = 1; position <= count; ++position) {
+      CResultsData* other = archive->GetNthResults(position);
+      if (!other) break;
+      Str255 text;
+      other->GetAmpliconText(text);
+      stored.push_back(PStrToString(text));
+    }
+    Str255 amplicon;
+    rec.GetAmpliconText(amplicon);
+    int32_t n = 1;
+    auto taken = [&](ConstStr255Param text) {
+      return std::any_of(stored.begin(), stored.end(), [&](const std::string& s) {
+        Str255 other;
+        PStrFromBytes(other, s);
+        return PStringEqualIgnoringCase(other, text);
+      });
+    };
+    while (taken(amplicon)) rec.GetNumberedAmpliconText(++n, amplicon);
+    if (n > 1) {
+      Str255 numbered;
+      PStrFromBytes(numbered, PStrToString(name) + " #" + Number(n));
+      rec.SetSequenceName(numbered);
+    }
+    rec.SetSourceDocumentID(document->GetArchiveRecordID());
+    // The record keeps the whole comment; the document only 255 characters.
+    rec.SetComments(TextHandle(TextOf(Id("COMM"))));
+    rec.SetPicture(CopyHandle(fPicture));
+    archive->AddRecord(&rec);
+    rec.setDirty(kNeoChanged);
+    archive->CommitRecords();
+    rec.GetAmpliconText(storedName);
+  });
+  archive->ResultsListChanged();
+  Str255 title;
   document->GetTitle(title);
-  rec.GetAmpliconText(stored_name);
-  ShowAlert(kResultsStoredAlert, title, stored_name);
+  ShowAlert(kResultsStoredAlert, title, storedName);
 }
 
 void TGrandParentResultsView::SetPicture(Handle picture) {
