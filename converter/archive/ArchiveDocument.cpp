@@ -8,6 +8,7 @@
 #include "converter/objectdb/NeoPersist.h"
 #include "converter/objectdb/NeoSelect.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 TOVDatabaseDocument* gDatabaseDocument = nullptr;
 TArchiveHost* gArchiveHost = nullptr;
@@ -346,6 +348,12 @@ void TOVDatabaseDocument::RebuildIterators() {
   BuildResultsIterator();
 }
 
+void TOVDatabaseDocument::ListChanged() {
+  TOVDatabaseParent::ListChanged();
+  // The results iterator was built again too: the results' rows follow it.
+  NotifyDependents(kResultsListChanged);
+}
+
 CNeoSelect* TOVDatabaseDocument::GetSortSelect() { return NewDocumentSortSelect(fSortKey); }
 
 COVDocData* TOVDatabaseDocument::RowRecord(int32_t row) {
@@ -395,21 +403,113 @@ bool TOVDatabaseDocument::ConfirmDelete(ConstStr255Param name, bool isDocument) 
 }
 
 void TOVDatabaseDocument::DeleteSelectedDocument() {
+  RevertIfOwed();
   auto* record = dynamic_cast<COVDocData*>(GetSelectedDocument());
   if (!record) return;
   Str255 name;
   record->GetDocumentName(name);
   if (!ConfirmDelete(name, true)) return;
   const int32_t newRow = std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1);
-  // A reference of this operation keeps the record alive while the open
-  // document lets it go and while it is removed.
-  {
-    CNeoRefHolder hold(record);
-    record->NotifyOpenDocument();
-    RemoveRecord(record);
-  }
+  ChangeAndCommit(kDocumentNotDeletedWordsID, [&] {
+    // A reference of this operation keeps the record alive while the open
+    // document lets it go and while it is removed.
+    {
+      CNeoRefHolder hold(record);
+      record->NotifyOpenDocument();
+      RemoveRecord(record);
+    }
+    CommitRecords();
+  });
   SetSelectedRow(newRow);
-  CommitChanges();
+  ListChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Changes that fail
+
+int32_t ArchiveChangeFailureMessage(int16_t words, OSErr error, bool sizeLimitRefused) {
+  // The items of every list of such words.
+  enum : int16_t {
+    kDiskFull = 1,
+    kReadOnlyDisk = 2,
+    kArchiveRefuses = 3,
+    kNoMemory = 4,
+    kSizeLimit = 5,
+    kNotWritten = 6,
+  };
+  int16_t item = kNotWritten;
+  switch (error) {
+    case dskFulErr: item = kDiskFull; break;
+    case wPrErr: item = kReadOnlyDisk; break;
+    case permErr: item = kArchiveRefuses; break;
+    case memFullErr: item = kNoMemory; break;
+    case ioErr: item = sizeLimitRefused ? kSizeLimit : kNotWritten; break;
+    default: break;
+  }
+  return (int32_t(words) << 16) | item;
+}
+
+namespace {
+
+// The application's open documents that may hold a record of the archive,
+// and `also` when the application does not list it.
+std::vector<MOpenDocument*> RecordHolders(MOpenDocument* also) {
+  std::vector<MOpenDocument*> holders;
+  for (ArrayIndex i = 1; gApplication && i <= gApplication->GetDocumentCount(); ++i)
+    if (auto* holder = dynamic_cast<MOpenDocument*>(gApplication->DocumentAt(i))) holders.push_back(holder);
+  if (also && std::find(holders.begin(), holders.end(), also) == holders.end()) holders.push_back(also);
+  return holders;
+}
+
+}  // namespace
+
+void TOVDatabaseDocument::ChangeAndCommit(int16_t words, const std::function<void()>& change, MOpenDocument* also) {
+  RevertIfOwed();
+  MakeDatabaseCurrent();
+  // Who holds which record before the change: each holds the record of
+  // that ID again should the change fail.
+  struct Held {
+    MOpenDocument* holder;
+    NeoID id;
+    bool named;  // the record named the document as open on it
+  };
+  std::vector<Held> held;
+  for (MOpenDocument* holder : RecordHolders(also))
+    if (COVDocData* record = holder->GetHeldRecord())
+      held.push_back({holder, record->fID, record->GetOpenDocument() == holder});
+  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
+  OSErr error = noErr;
+  try {
+    // Whatever leaves the change by a throw leaves its remains owed a
+    // rollback: no commit stores them (the next change or commit puts the
+    // archive back first), even when the rollback below fails.
+    CUndoOnFailure owe([this] { OweRevert(); });
+    change();
+    return;
+  } catch (const Failure& failure) {
+    error = failure.GetError();
+  } catch (const std::bad_alloc&) {
+    // The C++ run-time's memory ran out and the purge freed nothing.
+    error = memFullErr;
+  }
+  // What the documents hold now goes (the change may have given one a
+  // record of its own) while the archive is put back.
+  for (MOpenDocument* holder : RecordHolders(also)) holder->DetachRecord();
+  // An archive that cannot be opened again (the disk refuses even the
+  // rollback) stays closed with its rollback owed until the next change
+  // opens it, its file rolled back then, and the documents hold nothing
+  // meanwhile; the change's own failure is what is said.
+  NeoQuietly([&] {
+    RevertToCommitted();
+    for (const Held& h : held) {
+      CRecordRef<CNeoPersist> found(FindDocument(h.id));
+      if (auto* record = dynamic_cast<COVDocData*>(found.Get())) {
+        found.HandOn();
+        h.holder->HoldRecordAgain(record, h.named);
+      }
+    }
+  });
+  RaiseFailure(error, ArchiveChangeFailureMessage(words, error, FileSizeLimitRefusals() != sizeLimitRefusals));
 }
 
 // ---------------------------------------------------------------------------
@@ -493,7 +593,11 @@ void TOVDatabaseDocument::ToggleResultsSortOrder() {
 
 void TOVDatabaseDocument::CommitResults() {
   FailNIL(fDatabase);
-  fDatabase->commit(false);
+  CommitRecords();
+  ResultsListChanged();
+}
+
+void TOVDatabaseDocument::ResultsListChanged() {
   BuildResultsIterator();
   NotifyDependents(kResultsListChanged);
 }
@@ -536,18 +640,22 @@ void TOVDatabaseDocument::RemoveResultsDocument(MResultsDocument* document) {
 }
 
 void TOVDatabaseDocument::DeleteSelectedResults() {
+  RevertIfOwed();
   CResultsData* record = GetSelectedResults();
   if (!record) return;
   Str255 name;
   record->GetAmpliconText(name);
   if (!ConfirmDelete(name, false)) return;
   const int32_t newRow = std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1);
-  {
-    CNeoRefHolder hold(record);
-    RemoveRecord(record);
-  }
+  ChangeAndCommit(kResultsNotDeletedWordsID, [&] {
+    {
+      CNeoRefHolder hold(record);
+      RemoveRecord(record);
+    }
+    CommitRecords();
+  });
   SetSelectedResultsRow(newRow);
-  CommitResults();
+  ResultsListChanged();
 }
 
 void RegisterArchiveDocumentClass() { RegisterClass<TOVDatabaseDocument>(); }

@@ -20,6 +20,7 @@
 #include "platform/toolbox/Aliases.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,21 @@ extern TArchiveHost* gArchiveHost;
 constexpr int16_t kDocumentsWindowView = 2003;
 constexpr int16_t kResultsWindowView = 2012;
 
+// The words of a change of the archive that failed, each a 'STR#' list of
+// the program's resources whose items say what was not done, why (1 a full
+// disk, 2 a read-only disk, 3 an archive the user may not write, 4 memory,
+// 5 a write the file-size limit set for the program refused, 6 any other
+// failure to write) and that the archive is as before: results stored from
+// a results page, a document and results deleted from the archive's
+// windows. (A save's list is the documents' own.)
+constexpr int16_t kResultsNotStoredWordsID = 1045;
+constexpr int16_t kDocumentNotDeletedWordsID = 1046;
+constexpr int16_t kResultsNotDeletedWordsID = 1047;
+// The message of a failure with `error` of a change whose words are list
+// `words`: its item saying why (the file-size limit when it refused a write
+// on the way, `sizeLimitRefused`).
+int32_t ArchiveChangeFailureMessage(int16_t words, OSErr error, bool sizeLimitRefused);
+
 class TOVDatabaseDocument : public TOVDatabaseParent {
   CL_DECLARE_CLASS(TOVDatabaseDocument, TOVDatabaseParent)
 
@@ -157,6 +173,8 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
 
   // Iterators and sorting.
   void RebuildIterators() override;
+  // Tells of the results list too (2019).
+  void ListChanged() override;
   CNeoSelect* GetSortSelect() override;
   void BuildResultsIterator();
 
@@ -172,7 +190,28 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   void OpenSelectedDocument();
   void OpenStoredDocument(NeoID id);
   bool ConfirmDelete(ConstStr255Param name, bool isDocument);
+  // The selected document record, once confirmed, goes from the archive
+  // (a design open on it lets go of it) and the row before it is selected.
+  // A deletion that fails leaves the record stored and listed, selected,
+  // and the design open on it holding it (ChangeAndCommit).
   void DeleteSelectedDocument();
+
+  // Makes a change of the archive and commits it: `change` adds, removes or
+  // rewrites records and commits them (CommitRecords); the lists are the
+  // caller's to tell of afterwards. A change that fails on the way leaves
+  // nothing of itself, in the file or in memory, for a later commit to
+  // store: every open document that holds a record of the archive (and
+  // `also`, a document the application may not list) lets go of it, the
+  // archive is put back as its file holds it (RevertToCommitted, both lists
+  // told), and each document that held a record before the change holds the
+  // record of that ID again as the file has it (one the change removed
+  // too), named by it as before. The failure then goes on with its error and
+  // the message of list `words` (ArchiveChangeFailureMessage). An archive
+  // that cannot be opened again at once stays closed with its rollback
+  // owed, its file rolled back when the next change opens it (RevertIfOwed,
+  // which each change calls first, before it reads the archive); the
+  // documents hold no record meanwhile, and no commit is made until then.
+  void ChangeAndCommit(int16_t words, const std::function<void()>& change, MOpenDocument* also = nullptr);
 
   // Results.
   CNeoDatabase* GetDatabase() const { return fDatabase; }
@@ -185,7 +224,11 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   void ToggleResultsSortOrder();
   int16_t GetResultsSortKey() const { return fResultsSortKey; }
   bool IsResultsAscending() const { return fResultsAscending != 0; }
+  // Commits the database, then tells of the results list
+  // (ResultsListChanged).
   void CommitResults();
+  // The results iterator is built again and the dependents told (2019).
+  void ResultsListChanged();
   void GetResultsRowAmpliconText(int32_t row, StringPtr text);
   void GetResultsRowUserName(int32_t row, StringPtr name);
   uint32_t GetResultsRowDate(int32_t row);
@@ -196,6 +239,9 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   MResultsDocument* FindOpenResultsDocument(NeoID id) const;
   void AddResultsDocument(MResultsDocument* document);
   void RemoveResultsDocument(MResultsDocument* document);
+  // The selected result record, once confirmed, goes from the archive and
+  // the row before it is selected; a deletion that fails leaves it stored,
+  // listed and selected (ChangeAndCommit).
   void DeleteSelectedResults();
 
  private:

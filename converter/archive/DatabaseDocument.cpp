@@ -223,9 +223,15 @@ bool TOVDatabaseParent::CloseArchive() {
     });
     ReleaseCurrentRecord();
     DropDocumentIterator();
-    fDatabase->flush(true);
-    if (!fHidden) CommitDatabase(true);
-    fDatabase->close(false);
+    if (fRevertOwed) {
+      // What memory holds may be half of a failed change: the close
+      // writes none of it, and the file keeps what it held before.
+      if (fDatabase->isOpen()) fDatabase->close(false);
+    } else {
+      fDatabase->flush(true);
+      if (!fHidden) CommitDatabase(true);
+      fDatabase->close(false);
+    }
     PutNewFileInPlace();
   }
   changeCount(false);
@@ -254,6 +260,8 @@ void TOVDatabaseParent::Abandon() {
 
 void TOVDatabaseParent::RevertToCommitted() {
   if (!fDatabase) return;
+  // Owed until the file is open again as it was committed.
+  fRevertOwed = 1;
   if (fDatabase->isOpen()) {
     LetGoOfRecords();
     // The close writes nothing of the failed change: a failed commit's
@@ -264,11 +272,12 @@ void TOVDatabaseParent::RevertToCommitted() {
     NeoQuietly([&] { fDatabase->close(false); });
   }
   FailOSErr(fDatabase->open(fHidden ? fsRdPerm : fsRdWrPerm));
+  fRevertOwed = 0;
   ListChanged();
 }
 
-void TOVDatabaseParent::OpenAgainIfClosed() {
-  if (fDatabase && !fDatabase->isOpen()) RevertToCommitted();
+void TOVDatabaseParent::RevertIfOwed() {
+  if (fDatabase && (fRevertOwed || !fDatabase->isOpen())) RevertToCommitted();
 }
 
 void TOVDatabaseParent::LetGoOfRecords() {
@@ -400,7 +409,8 @@ void TOVDatabaseParent::UpdateRecord(CNeoPersist* record) {
 
 void TOVDatabaseParent::CommitChanges() {
   CommitRecords();
-  ListChanged();
+  // The document list alone is told of (2007), in the archive too.
+  TOVDatabaseParent::ListChanged();
 }
 
 void TOVDatabaseParent::CommitRecords() {
@@ -414,6 +424,13 @@ void TOVDatabaseParent::ListChanged() {
 
 void TOVDatabaseParent::CommitDatabase(bool compact) {
   FailNIL(fDatabase);
+  if (fRevertOwed) {
+    // Nothing that memory holds may be written: it may carry half of the
+    // failed change. The database is put back, and this commit stored
+    // nothing.
+    RevertToCommitted();
+    FailOSErr(ioErr);
+  }
   fDatabase->commit(compact);
 }
 

@@ -156,15 +156,22 @@ class TOVDatabaseParent : public CNeoDocMA {
   // database is closed without a commit, which lets go of every object it
   // had in memory and rolls back what the change left in the file, and
   // opened again; the iterators are built again and the dependents told
-  // (2007). Nothing of the change is written by a later commit. A record
+  // (ListChanged). Nothing of the change is written by a later commit. A record
   // that someone else holds is no longer the database's: its holder lets
   // go of it first and finds the record of its ID again afterwards. Fails
-  // when the file cannot be opened again (the document then has no open
-  // database, until OpenAgainIfClosed).
+  // when the file cannot be opened again: the document then has no open
+  // database and the rollback stays owed (RevertIfOwed).
   void RevertToCommitted();
-  // Opens the database again, as RevertToCommitted does, when such an
-  // opening failed; nothing happens to an open one.
-  void OpenAgainIfClosed();
+  // A change failed on the way and what it left in memory was not yet put
+  // back as the file holds it (its reopening failed, or a failure went by
+  // without a rollback). While a rollback is owed no commit is made: a
+  // commit then would store half of the failed change.
+  void OweRevert() { fRevertOwed = 1; }
+  bool IsRevertOwed() const { return fRevertOwed != 0; }
+  // Puts the database back as RevertToCommitted does when a rollback is
+  // owed (or the database is closed after a failed reopening); nothing
+  // happens otherwise. Each change of the records calls it first.
+  void RevertIfOwed();
 
   virtual void RebuildIterators();
   // The select that orders the document iterator (nil here: each class's
@@ -219,8 +226,14 @@ class TOVDatabaseParent : public CNeoDocMA {
   // Commits the database unless hidden (CommitRecords), then rebuilds the
   // iterators and tells the dependents (2007) (ListChanged).
   void CommitChanges();
+  // Commits the database unless hidden. While a rollback is owed nothing is
+  // written: the database is put back as its file holds it (RevertIfOwed)
+  // and the commit fails with ioErr, what was changed since dropped with the
+  // failed change's remains.
   void CommitRecords();
-  void ListChanged();
+  // The iterators are built again and the dependents told of the list
+  // (2007; the archive tells of its results list too).
+  virtual void ListChanged();
   void SetHidden() { fHidden = 1; }
   bool IsHidden() const { return fHidden != 0; }
   // Checks every stored object of every class, then every registered class
@@ -235,6 +248,7 @@ class TOVDatabaseParent : public CNeoDocMA {
   uint8_t fAscending = 1;
   int16_t fSortKey = 1;
   uint8_t fHidden = 0;
+  uint8_t fRevertOwed = 0;
 
  protected:
   // Tells the document's dependents (the class library's dependents, each
@@ -258,7 +272,9 @@ class TOVDatabaseParent : public CNeoDocMA {
  private:
   // Flushes, commits unless hidden and closes the database, the change
   // count becomes 0, then the class library's close; answers whether a
-  // database was open.
+  // database was open. With a rollback owed the database is closed without
+  // a flush or a commit, which leaves the file as it was before the failed
+  // change.
   bool CloseArchive();
   void CommitDatabase(bool compact);
   void DropDocumentIterator();

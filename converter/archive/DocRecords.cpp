@@ -113,6 +113,8 @@ void COVDocData::StampModificationDate() { fModificationDate = Now(); }
 
 void COVDocData::ChargeCache(int32_t n) { CNeoCache::FCacheUsed += n; }
 
+void MOpenDocument::HoldRecordAgain(COVDocData* record, bool) { record->decRefCnt(); }
+
 void COVDocData::NotifyOpenDocument() {
   if (fOpenDocument) fOpenDocument->DetachRecord();
 }

@@ -68,12 +68,22 @@ class CPrimerPair;
 // start-up.
 extern Str255 gUserName;
 
-// The design document open on a record, as the record sees it.
+class COVDocData;
+
+// The design document open on a record, as the record sees it, and as the
+// archive sees a document that holds one of its records.
 class MOpenDocument {
  public:
   virtual ~MOpenDocument() = default;
   // The record goes away: the document lets go of it.
   virtual void DetachRecord() = 0;
+  // The archive record the document holds (none here).
+  virtual COVDocData* GetHeldRecord() const { return nullptr; }
+  // The archive was put back as its file holds it: the document holds
+  // `record`, the record of the ID it held, as the file has it, taking over
+  // the reference it comes with; the record names the document as open on
+  // it when `named`. Asked only of a document that held a record.
+  virtual void HoldRecordAgain(COVDocData* record, bool named);
 };
 
 class COVDocData : public CNeoPersistMA {

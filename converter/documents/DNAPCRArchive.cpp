@@ -21,7 +21,6 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/Dialogs.h"
-#include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/toolbox/Alerts.h"
@@ -30,7 +29,6 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -289,9 +287,10 @@ bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
 
 bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   if (!gDatabaseDocument) return false;
-  // An archive that could not be opened again after an earlier failed save
-  // is opened now.
-  gDatabaseDocument->OpenAgainIfClosed();
+  // An archive still owed the rollback of an earlier failed change (one
+  // that could not be opened again then) is put back now, before the names
+  // are checked against it.
+  gDatabaseDocument->RevertIfOwed();
   gDatabaseDocument->MakeDatabaseCurrent();
   Str255 name, user;
   GetExportName(name);
@@ -321,32 +320,30 @@ bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   // archive's file or in memory, for a later save to store: the archive is
   // put back as its file holds it and the document holds the record it
   // held before. The failure then says why, and that the design is open.
-  const int32_t heldBefore = GetArchiveRecordID();
-  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
-  try {
-    CPCRDocData* record = GetRecordFor(purpose);
-    record->SetIsNew(isNew);
-    if (isNew) {
-      record->SetDocumentName(name);
-      record->SetUserName(user);
-      Changed(kSelectedPairChange, this);
-    }
-    WriteRecord(record);
-    if (isNew) {
-      gDatabaseDocument->AddRecord(record);
-      record->setDirty(kNeoChanged);
-    } else {
-      // A re-saved record: its index entries follow its new values.
-      gDatabaseDocument->UpdateRecord(record);
-    }
-    // The archive took a reference of its own when the record was added;
-    // the one the record was made with is the document's (fStoredRecord).
-    gDatabaseDocument->CommitRecords();
-  } catch (const Failure& failure) {
-    RevertFailedSave(heldBefore);
-    RaiseFailure(failure.GetError(),
-                 SaveFailureMessage(failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals));
-  }
+  gDatabaseDocument->ChangeAndCommit(
+      kSaveFailureWordsID,
+      [&] {
+        CPCRDocData* record = GetRecordFor(purpose);
+        record->SetIsNew(isNew);
+        if (isNew) {
+          record->SetDocumentName(name);
+          record->SetUserName(user);
+          Changed(kSelectedPairChange, this);
+        }
+        WriteRecord(record);
+        if (isNew) {
+          gDatabaseDocument->AddRecord(record);
+          record->setDirty(kNeoChanged);
+        } else {
+          // A re-saved record: its index entries follow its new values.
+          gDatabaseDocument->UpdateRecord(record);
+        }
+        // The archive took a reference of its own when the record was
+        // added; the one the record was made with is the document's
+        // (fStoredRecord).
+        gDatabaseDocument->CommitRecords();
+      },
+      this);
   // Committed: the design is saved, whatever showing the archive's new list
   // meets.
   SetChangeCount(0);
@@ -354,41 +351,16 @@ bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   return true;
 }
 
-void TDNAPCRDocument::RevertFailedSave(int32_t heldBefore) {
-  // Every design document that holds an archive record lets go of it while
-  // the archive is put back, and then holds the record of that ID as the
-  // file has it (this one the record it held before the save, or none).
-  struct Holder {
-    TDNAPCRDocument* document;
-    int32_t id;
-    bool named;  // the record named the document as open on it
-  };
-  std::vector<Holder> holders{{this, heldBefore, true}};
-  for (ArrayIndex i = 1; gApplication && i <= gApplication->GetDocumentCount(); ++i) {
-    auto* other = dynamic_cast<TDNAPCRDocument*>(gApplication->DocumentAt(i));
-    if (other && other != this && other->fStoredRecord)
-      holders.push_back({other, int32_t(other->fStoredRecord->fID), other->fStoredRecord->GetOpenDocument() == other});
-  }
-  for (const Holder& holder : holders) holder.document->ReleaseStoredRecord();
-  try {
-    gDatabaseDocument->RevertToCommitted();
-  } catch (const Failure&) {
-    // The file could not be opened again (the disk refuses even the
-    // rollback): the archive stays closed, its file rolled back when it is
-    // opened again by the next save, and the save's own failure is what is
-    // said. The documents hold no record meanwhile; a later save of one
-    // asks for its names.
+COVDocData* TDNAPCRDocument::GetHeldRecord() const { return fStoredRecord; }
+
+void TDNAPCRDocument::HoldRecordAgain(COVDocData* record, bool named) {
+  CPCRDocData* design = AsDesignRecord(record);
+  if (!design) {
+    record->decRefCnt();
     return;
   }
-  for (const Holder& holder : holders) {
-    if (!holder.id) continue;
-    CRecordRef<CNeoPersist> found(gDatabaseDocument->FindDocument(holder.id));
-    CPCRDocData* record = AsDesignRecord(found.Get());
-    if (!record) continue;
-    found.HandOn();
-    holder.document->AttachRecord(record, false);
-    if (!holder.named) record->SetOpenDocument(nullptr);
-  }
+  AttachRecord(design, false);
+  if (!named) design->SetOpenDocument(nullptr);
 }
 
 bool TDNAPCRDocument::AskArchiveNames(StringPtr documentName, StringPtr userName) {
@@ -437,28 +409,6 @@ void TDNAPCRDocument::DoExport() {
     if (exportDocument->IsFileInPlace()) throw;
     throw CDatabaseFileFailure(failure, place);
   }
-}
-
-int32_t TDNAPCRDocument::SaveFailureMessage(OSErr error, bool sizeLimitRefused) {
-  // The items of list kSaveFailureWordsID.
-  enum : int16_t {
-    kDiskFull = 1,
-    kReadOnlyDisk = 2,
-    kArchiveRefuses = 3,
-    kNoMemory = 4,
-    kSizeLimit = 5,
-    kNotWritten = 6,
-  };
-  int16_t item = kNotWritten;
-  switch (error) {
-    case dskFulErr: item = kDiskFull; break;
-    case wPrErr: item = kReadOnlyDisk; break;
-    case permErr: item = kArchiveRefuses; break;
-    case memFullErr: item = kNoMemory; break;
-    case ioErr: item = sizeLimitRefused ? kSizeLimit : kNotWritten; break;
-    default: break;
-  }
-  return (int32_t(kSaveFailureWordsID) << 16) | item;
 }
 
 namespace {

@@ -209,10 +209,15 @@ class TDNAPCRDocument : public TOVDocument,
   CDNAEditorParameters* GetEditorParams() override { return this; }
   void GetSequenceName(StringPtr name) const override;
   Handle ExportPrimerTable() override;
-  // The record is about to be deleted: the document lets it go, dropping
-  // its reference too (the record's deleter holds one of its own), so the
-  // removed record does not stay in memory.
+  // The record is about to be deleted (or the archive put back as its file
+  // holds it): the document lets it go, dropping its reference too (the
+  // record's deleter holds one of its own), so the removed record does not
+  // stay in memory.
   void DetachRecord() override { ReleaseStoredRecord(); }
+  // The attached record (fStoredRecord); attached again, as the file has
+  // it, after a failed change of the archive.
+  COVDocData* GetHeldRecord() const override;
+  void HoldRecordAgain(COVDocData* record, bool named) override;
 
   // Primer search requests (sent to gTargetAddress, answered by a queue).
   // Posts a search when automatic search is on, the document is in no
@@ -274,15 +279,10 @@ class TDNAPCRDocument : public TOVDocument,
   // false when nothing was written (no archive, the names dialog
   // cancelled, a name taken). A store that fails leaves the archive as it
   // was, in its file and in memory, and the document holding the record it
-  // held before (RevertFailedSave); the failure goes on with its error and
-  // the words of SaveFailureMessage.
+  // held before (TOVDatabaseDocument::ChangeAndCommit); the failure goes on
+  // with its error and an item of list kSaveFailureWordsID saying why and
+  // that the design is still open as it was.
   virtual bool SaveToArchive(int32_t command);
-  // The message of a save that failed with `error`: an item of list
-  // kSaveFailureWordsID saying why (the disk is full, a read-only disk, an
-  // archive that may not be written, memory, the file-size limit set for
-  // the program when it refused a write on the way, any other failure to
-  // write) and that the design is still open as it was.
-  static int32_t SaveFailureMessage(OSErr error, bool sizeLimitRefused);
   // The names dialog of a new archive record; false when cancelled.
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);
   int32_t GetArchiveRecordID() const;
@@ -532,12 +532,6 @@ class TDNAPCRDocument : public TOVDocument,
   // Releases the attached record (the record forgets the document, one
   // reference dropped) and clears fStoredRecord.
   void ReleaseStoredRecord();
-  // After a save that failed on the way: the archive is put back as its
-  // file holds it (TOVDatabaseParent::RevertToCommitted), every open design
-  // document letting go of its record first and holding the record of the
-  // same ID afterwards; this document holds the record of `heldBefore`
-  // (none for 0), the one it held before the save.
-  void RevertFailedSave(int32_t heldBefore);
   // Makes `results` (initialised) the document's results and sequence
   // object, with the document's salt and oligo concentrations.
   void AdoptResults(CPCRResults* results);

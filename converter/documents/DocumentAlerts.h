@@ -45,8 +45,9 @@ constexpr int16_t kExportFailedAlert = 1040;
 // says what each item is for).
 constexpr int16_t kExportFailureWordsID = 1040;
 // The words of a save into the archive that failed (a 'STR#' list: the
-// message of the failure, TDNAPCRDocument::SaveFailureMessage;
-// resources/alerts.rtext says what each item is for).
+// message of the failure, ArchiveChangeFailureMessage, in the items' order
+// of the archive's other such lists; resources/alerts.rtext says what each
+// item is for).
 constexpr int16_t kSaveFailureWordsID = 1041;
 // A stored design the archive's open could not read: ^0 the design's
 // name, ^1 why (an item of list kDesignNotOpenedWordsID).

@@ -219,69 +219,80 @@ void TGrandParentResultsView::SaveResultsRecord() {
     return;
   }
   TOVDatabaseDocument* archive = gDatabaseDocument;
-  CRecordRef<CResultsData> record(document->DoMakeResultsRecord());
-  FailNIL(record.Get());
-  CResultsData& rec = *record.Get();
-  archive->MakeDatabaseCurrent();
-  Str255 name, user;
-  Pascal(name, TextOf(Id("NAME")));
-  Pascal(user, TextOf(Id("USER")));
-  rec.SetSequenceName(name);
-  rec.SetUserName(user);
-  if (auto* date = FindSubViewAs<TDateStaticText>(Id("DATE"))) rec.SetDate(date->GetDate());
-  FillResultsRecord(rec);
-  auto real = [this](IDType id) -> double {
-    auto* field = FindSubViewAs<TFloatNumberText>(id);
-    return field ? field->GetFloatValue() : 0.0;
-  };
-  rec.SetTemplateConc(CExtendedDouble(real(Id("DNAC"))));
-  rec.SetPrimerConc(CExtendedDouble(real(Id("PRIC"))));
-  rec.SetSaltConc(CExtendedDouble(real(Id("NACL"))));
-  rec.SetMagnesiumConc(CExtendedDouble(real(Id("MGCL"))));
+  // A store that fails leaves nothing of the results in the archive, in its
+  // file or in memory, for a later commit to store, and says why.
+  Str255 storedName;
+  bool nameTooLong = false;
+  archive->ChangeAndCommit(kResultsNotStoredWordsID, [&] {
+    CRecordRef<CResultsData> record(document->DoMakeResultsRecord());
+    FailNIL(record.Get());
+    CResultsData& rec = *record.Get();
+    Str255 name, user;
+    Pascal(name, TextOf(Id("NAME")));
+    Pascal(user, TextOf(Id("USER")));
+    rec.SetSequenceName(name);
+    rec.SetUserName(user);
+    if (auto* date = FindSubViewAs<TDateStaticText>(Id("DATE"))) rec.SetDate(date->GetDate());
+    FillResultsRecord(rec);
+    auto real = [this](IDType id) -> double {
+      auto* field = FindSubViewAs<TFloatNumberText>(id);
+      return field ? field->GetFloatValue() : 0.0;
+    };
+    rec.SetTemplateConc(CExtendedDouble(real(Id("DNAC"))));
+    rec.SetPrimerConc(CExtendedDouble(real(Id("PRIC"))));
+    rec.SetSaltConc(CExtendedDouble(real(Id("NACL"))));
+    rec.SetMagnesiumConc(CExtendedDouble(real(Id("MGCL"))));
 
-  // A name unique among the stored results, ignoring case: the first free
-  // of "name (…)", "name #2 (…)", "name #3 (…)"… The stored names are read
-  // once; each further number is compared with them again. The texts are
-  // whole: cut to 255 characters, a name as long as a record stores would
-  // leave no room for the positions or the number.
-  std::vector<std::string> stored;
-  const int32_t count = archive->CountResults();
-  for (int32_t position = 1; position <= count; ++position) {
-    CResultsData* other = archive->GetNthResults(position);
-    if (!other) break;
-    stored.push_back(other->WholeAmpliconText(0));
-  }
-  const auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return FoldMacRomanCase(uint8_t(x)) == FoldMacRomanCase(uint8_t(y));
-           });
-  };
-  auto taken = [&](const std::string& text) {
-    return std::any_of(stored.begin(), stored.end(), [&](const std::string& s) { return sameIgnoringCase(s, text); });
-  };
-  int32_t n = 1;
-  while (taken(rec.WholeAmpliconText(n == 1 ? 0 : n))) ++n;
-  if (n > 1) {
-    const std::string numbered = PStrToString(name) + " #" + Number(n);
-    if (numbered.size() > size_t(kLongestStoredString)) {
-      ShowAlert(kResultsNameTooLongAlert);
-      return;
+    // A name unique among the stored results, ignoring case: the first free
+    // of "name (…)", "name #2 (…)", "name #3 (…)"… The stored names are read
+    // once; each further number is compared with them again. The texts are
+    // whole: cut to 255 characters, a name as long as a record stores would
+    // leave no room for the positions or the number.
+    std::vector<std::string> stored;
+    const int32_t count = archive->CountResults();
+    for (int32_t position = 1; position <= count; ++position) {
+      CResultsData* other = archive->GetNthResults(position);
+      if (!other) break;
+      stored.push_back(other->WholeAmpliconText(0));
     }
-    Str255 numberedName;
-    PStrFromBytes(numberedName, numbered);
-    rec.SetSequenceName(numberedName);
+    const auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldMacRomanCase(uint8_t(x)) == FoldMacRomanCase(uint8_t(y));
+             });
+    };
+    auto taken = [&](const std::string& text) {
+      return std::any_of(stored.begin(), stored.end(), [&](const std::string& s) { return sameIgnoringCase(s, text); });
+    };
+    int32_t n = 1;
+    while (taken(rec.WholeAmpliconText(n == 1 ? 0 : n))) ++n;
+    if (n > 1) {
+      const std::string numbered = PStrToString(name) + " #" + Number(n);
+      if (numbered.size() > size_t(kLongestStoredString)) {
+        // Refused before anything is added: the archive stays as it was.
+        nameTooLong = true;
+        return;
+      }
+      Str255 numberedName;
+      PStrFromBytes(numberedName, numbered);
+      rec.SetSequenceName(numberedName);
+    }
+    rec.SetSourceDocumentID(document->GetArchiveRecordID());
+    // The record keeps the whole comment; the document only 255 characters.
+    rec.SetComments(TextHandle(TextOf(Id("COMM"))));
+    rec.SetPicture(CopyHandle(fPicture));
+    archive->AddRecord(&rec);
+    rec.setDirty(kNeoChanged);
+    archive->CommitRecords();
+    rec.GetAmpliconText(storedName);
+  });
+  if (nameTooLong) {
+    ShowAlert(kResultsNameTooLongAlert);
+    return;
   }
-  rec.SetSourceDocumentID(document->GetArchiveRecordID());
-  // The record keeps the whole comment; the document only 255 characters.
-  rec.SetComments(TextHandle(TextOf(Id("COMM"))));
-  rec.SetPicture(CopyHandle(fPicture));
-  archive->AddRecord(&rec);
-  rec.setDirty(kNeoChanged);
-  archive->CommitResults();
-  Str255 title, stored_name;
+  archive->ResultsListChanged();
+  Str255 title;
   document->GetTitle(title);
-  rec.GetAmpliconText(stored_name);
-  ShowAlert(kResultsStoredAlert, title, stored_name);
+  ShowAlert(kResultsStoredAlert, title, storedName);
 }
 
 void TGrandParentResultsView::SetPicture(Handle picture) {
