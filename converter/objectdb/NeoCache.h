@@ -32,13 +32,15 @@ class CNeoCache {
   // Objects purged since the last check of the running purge.
   static int32_t FPurgeCount;
 
-  // The largest budget: half of what the 32-bit counters hold. Blocks are
-  // also counted past the budget, where no purge may come first: the blocks
-  // a save hands to its records stay in the count, unpurgeable, until the
-  // commit has written them (a design the import takes hands over at most
-  // about 550 MB), and a tree change takes its blocks without a purge. The
-  // other half of the counters' range leaves room for them.
-  static constexpr int32_t kLargestBudget = int32_t(1) << 30;
+  // The largest budget: three quarters of what the 32-bit counters hold.
+  // An export holds the blocks of the design's record and those of the
+  // record it writes at once (twice about 550 MB for the largest design the
+  // import takes), so the budget must pass a gigabyte. Blocks are also
+  // counted past the budget, where no purge may come first (the blocks a
+  // save hands to its records, a tree change's blocks); the last quarter of
+  // the counters' range leaves room for them, and a count that would pass
+  // it fails with -108 (charge).
+  static constexpr int32_t kLargestBudget = int32_t(3) << 29;
 
   // Sets the budget at start-up: the larger of 524288 bytes and a quarter
   // of the free heap, as FreeMem64 reports it (once the program's start-up

@@ -233,9 +233,9 @@ TEST(CacheBudget, SumsDoNotWrap) {
 }
 
 // The budget is a quarter of the free heap, at least 524,288 bytes, taken
-// from the free heap's figure in 64 bits, and at most a gigabyte (half of
-// what the cache's 32-bit counters hold, the rest left for the blocks a
-// save counts past the budget).
+// from the free heap's figure in 64 bits, and at most 1.5 GiB (three
+// quarters of what the cache's 32-bit counters hold, the rest left for the
+// blocks a save counts past the budget).
 TEST(CacheBudget, IsAQuarterOfTheFreeHeapBetweenItsBounds) {
   const int32_t savedSize = CNeoCache::FCacheSize;
   const struct {
@@ -251,8 +251,9 @@ TEST(CacheBudget, IsAQuarterOfTheFreeHeapBetweenItsBounds) {
       // Past the 32-bit free-memory figure.
       {int64_t(3) << 30, 768 << 20},
       {int64_t(4) << 30, 1 << 30},
-      {int64_t(24) << 30, 1 << 30},
-      {INT64_MAX, 1 << 30},
+      {int64_t(6) << 30, 3 << 29},
+      {int64_t(24) << 30, 3 << 29},
+      {INT64_MAX, 3 << 29},
   };
   for (const auto& c : cases) {
     SetFreeMemFigure(c.freeHeap);
