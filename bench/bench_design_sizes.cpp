@@ -7,7 +7,12 @@
 //   record;
 // - export: File > Export's road, the export file beside the preferences;
 // - convert: `OVXToXML --convert` of that export file, a process of its own.
-// One run of each step a size (as a person does each once). Counters: the
+// One run of each step a size (as a person does each once). With
+// --largest, the one row run is instead the largest design the import takes
+// (as many bases as the free memory lets it take, at most 107,367,182, the
+// import's own bound), with its 32,767 frames and the Tm and %GC profiles a
+// search leaves (5 bytes a base of blocks): gigabytes of memory, so never a
+// run of its own accord. Counters: the
 // milliseconds of each step and its nanoseconds per byte of the design
 // (its bases plus 300 bytes a frame: flat when the step is linear in the
 // design's size); the growth of the resident memory's peak over the step
@@ -18,7 +23,7 @@
 // anything (the reopened design's bases or frames, the XML's bases or
 // features) or fails fails the run, and the program ends with 1.
 //
-//   bench_design_sizes [benchmark options]
+//   bench_design_sizes [--largest] [benchmark options]
 #include "bench/BenchFolder.h"
 #include "bench/GenBankFile.h"
 #include "bench/ProcessStatus.h"
@@ -37,11 +42,13 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Memory.h"
 #include "platform/toolbox/StandardFile.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,7 +171,8 @@ void Fail(benchmark::State& state, const std::string& what) {
 
 // One run of the four steps on the design of `bases`; answers what went
 // wrong, or nothing.
-std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string& file, int64_t restingConvert) {
+std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string& file, int64_t restingConvert,
+                       bool profiles) {
   const double designBytes = DesignBytes(bases, kFrames);
   const auto record = [&](const char* step, double ms, int64_t growth) {
     state.counters[std::string(step) + "_ms"] = ms;
@@ -179,6 +187,14 @@ std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string
   TDNAPCRDocument* design = ImportedDesign(app.get(), file);
   if (design->GetPCRResults()->GetLength() != bases || ReadingFrames(*design->GetPCRResults()) != kFrames)
     return "the file was not imported whole";
+  if (profiles) {
+    CPCRResults& results = *design->GetPCRResults();
+    std::vector<int16_t> profile(static_cast<size_t>(bases));
+    for (size_t i = 0; i < profile.size(); ++i) profile[i] = int16_t(400 + i % 300);
+    results.SetTmProfile(profile.data());
+    for (size_t i = 0; i < profile.size(); ++i) profile[i] = int16_t(i % 1000);
+    results.SetGCProfile(profile.data());
+  }
 
   // Control+S, the names dialog answered with the names it offers.
   double ms = 0;
@@ -199,7 +215,8 @@ std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string
     ms = Milliseconds([&] { reopened = dynamic_cast<TDNAPCRDocument*>(app->OpenOldDocument(10101, nullptr)); });
   });
   if (!reopened || reopened->GetPCRResults()->GetLength() != bases ||
-      ReadingFrames(*reopened->GetPCRResults()) != kFrames || !GetRecordedAlerts().empty())
+      ReadingFrames(*reopened->GetPCRResults()) != kFrames || !GetRecordedAlerts().empty() ||
+      (reopened->GetPCRResults()->GetGCProfile() != nullptr) != profiles)
     return "the design was not reopened whole";
   record("reopen", ms, growth);
 
@@ -224,12 +241,13 @@ std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string
 
 void BM_KeepDesign(benchmark::State& state) {
   const int32_t bases = int32_t(state.range(0));
+  const bool profiles = state.range(1) != 0;
   const std::string file = WriteDesignFile(bases, kFrames);
   const int64_t restingConvert = RestingConvertPeak();
   for (auto _ : state) {
     std::string failed;
     try {
-      failed = KeepDesign(state, bases, file, restingConvert);
+      failed = KeepDesign(state, bases, file, restingConvert, profiles);
     } catch (const Failure& failure) {
       failed = "failed with error " + std::to_string(failure.GetError());
     }
@@ -240,14 +258,44 @@ void BM_KeepDesign(benchmark::State& state) {
   }
   state.counters["bases"] = bases;
   state.counters["frames"] = kFrames;
+  state.counters["profiles"] = profiles;
   state.counters["design_bytes"] = DesignBytes(bases, kFrames);
 }
-BENCHMARK(BM_KeepDesign)->Arg(100000)->Arg(1000000)->Arg(3000000)->Arg(10000000)->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+
+// The bases of the largest design the import takes in this process: the
+// count the free memory lets it take, the import refusing one base more.
+int32_t LargestImport() {
+  std::unique_ptr<TAmpliScribeApplication> app(StartProgram());
+  const int32_t largest = TDNAPCRDocument::ImportableBaseCount();
+  try {
+    TDNAPCRDocument::CheckImportMemory(largest + 1);
+    return 0;
+  } catch (const Failure&) {
+  }
+  std::printf("the import takes up to %d bases; the free memory: %.0f MB\n", largest, MB(FreeMem64()));
+  return largest;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --largest runs the largest design the import takes in place of the
+  // usual rows.
+  int32_t largest = 0;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--largest") {
+      std::copy(argv + i + 1, argv + argc + 1, argv + i);
+      --argc;
+      largest = LargestImport();
+      if (!largest) return 1;
+      break;
+    }
+  auto* rows = benchmark::RegisterBenchmark("BM_KeepDesign", BM_KeepDesign);
+  if (largest)
+    rows->Args({largest, 1});
+  else
+    rows->Args({100000, 0})->Args({1000000, 0})->Args({3000000, 0})->Args({10000000, 0});
+  rows->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

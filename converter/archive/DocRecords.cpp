@@ -111,7 +111,7 @@ void COVDocData::SetUserName(ConstStr255Param name) { PStrCopy(fUserName, name);
 
 void COVDocData::StampModificationDate() { fModificationDate = Now(); }
 
-void COVDocData::ChargeCache(int32_t n) { CNeoCache::FCacheUsed += n; }
+void COVDocData::ChargeCache(int32_t n) { CNeoCache::charge(n); }
 
 void MOpenDocument::HoldRecordAgain(COVDocData* record, bool) { record->decRefCnt(); }
 
@@ -262,7 +262,7 @@ void CPCRDocData::StoreFeatures(CPCRResults& results) {
     }
   }
   fNumFeatures = stored;
-  StoreBlob(fFeaturesBlob, block, n * kFeatureElementSize);
+  StoreBlob(fFeaturesBlob, block, int32_t(GetHandleSize(block)));
 }
 
 void CPCRDocData::LoadFeatures(CPCRResults& results) {
@@ -298,7 +298,8 @@ void CPCRDocData::StorePairElements(CPCRResults& results, int32_t elementSize) {
       RecordCheck(pair && pair->GetRecordLength() == elementSize, "pair->GetRecordLength() == elementSize");
       pair->ToRecord(out + size_t(i - 1) * size_t(elementSize), RecordOrder::kArchive);
     }
-    StoreBlob(fPairsBlob, blockOwner.HandOn(), n * elementSize);
+    const int32_t length = int32_t(GetHandleSize(block));
+    StoreBlob(fPairsBlob, blockOwner.HandOn(), length);
   }
   StoreProfiles(results);
   StoreStatistics(results);
@@ -325,8 +326,14 @@ void CPCRDocData::StoreProfiles(CPCRResults& results) {
   const int16_t* gc = results.GetGCProfile();
   fHasProfiles = gc != nullptr;
   if (length <= 0) return;
-  if (gc) StoreBlob(fGCProfileBlob, ProfileBlock(gc, length), 2 * length);
-  if (const int16_t* tm = results.GetTmProfile()) StoreBlob(fTmProfileBlob, ProfileBlock(tm, length), 2 * length);
+  // The block's size is the profile's bytes, which ProfileBlock refuses
+  // (-108) past the largest 32-bit length.
+  const auto store = [&](CNeoBlobField& field, const int16_t* profile) {
+    Handle block = ProfileBlock(profile, length);
+    StoreBlob(field, block, int32_t(GetHandleSize(block)));
+  };
+  if (gc) store(fGCProfileBlob, gc);
+  if (const int16_t* tm = results.GetTmProfile()) store(fTmProfileBlob, tm);
 }
 
 void CPCRDocData::LoadProfiles(CPCRResults& results) {

@@ -1,6 +1,7 @@
 #include "converter/archive/StoredFields.h"
 
 #include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Owners.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Time.h"
@@ -100,7 +101,14 @@ void StoreBlobBlock(CNeoBlobField& field, Handle block, int32_t length, bool giv
     if (block) DisposeHandle(block);
     RaiseFailure(kAssertionFailed);
   }
-  field.setData(block, length);
+  {
+    // A block the field did not adopt (the cache's count would have passed
+    // what it holds) is let go here.
+    CUndoOnFailure release([&] {
+      if (!field.holds(block)) DisposeHandle(block);
+    });
+    field.setData(block, length);
+  }
   field.setChanged(true);
   if (giveFileSpace) field.addToFile();
 }

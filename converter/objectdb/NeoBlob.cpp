@@ -117,7 +117,8 @@ void CNeoBlobField::readField(CNeoStream& stream, NeoTag tag) {
     try {
       setData(block, length);
     } catch (...) {
-      disposeBlock(block);
+      // A block the field adopted before the failure is the field's.
+      if (!holds(block)) disposeBlock(block);
       throw;
     }
   }
@@ -183,9 +184,10 @@ bool CNeoBlobField::readBytes(int32_t offset, int32_t count, void* buffer) {
 }
 
 // setData (block, length):
-// 1. A held block is released, unless `block` is that block (resized in
-//    place), whose count is corrected by the change of length. A new block
-//    is counted in the cache when it is adopted.
+// 1. The count takes the new block's length in place of the held block's:
+//    a count that would pass the largest 32-bit figure fails with -108
+//    here, the field as it was and the block not adopted. A held block
+//    other than `block` is released; `block` itself (resized in place) stays.
 // 2. An extent of another length is given back to the free-space list; an
 //    extent of the same length is kept.
 // 3. The field (and with it the owner) is marked changed.
@@ -194,14 +196,8 @@ bool CNeoBlobField::readBytes(int32_t offset, int32_t count, void* buffer) {
 void CNeoBlobField::setData(void* block, int32_t length) {
   NEO_ASSERT(length >= 0);
   NEO_ASSERT(block ? length != 0 : length == 0);
-  if (fBlob) {
-    if (block == fBlob) {
-      CNeoCache::FCacheUsed += length - fLength;
-    } else {
-      freeData();
-    }
-  }
-  if (block && block != fBlob) CNeoCache::FCacheUsed += length;
+  CNeoCache::charge((block ? int64_t(length) : 0) - (fBlob ? int64_t(fLength) : 0));
+  if (fBlob && block != fBlob) disposeBlock(fBlob);
   fBlob = block;
 
   bool kept = false;
@@ -287,7 +283,12 @@ CNeoBlob::CNeoBlob(const CNeoBlob& other) : CNeoPersistMA(other), fField(this, t
   Handle copy = NewHandle(length);
   FailNIL(copy);
   BlockMoveData(*static_cast<Handle>(source), *copy, length);
-  fField.setData(copy, length);
+  try {
+    fField.setData(copy, length);
+  } catch (...) {
+    if (!fField.holds(copy)) DisposeHandle(copy);
+    throw;
+  }
 }
 
 CNeoPersist* CNeoBlob::getOne() { return new CNeoBlob; }

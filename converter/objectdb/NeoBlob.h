@@ -18,7 +18,9 @@
 // Cache accounting: CNeoCache::FCacheUsed counts every block a field
 // holds, by the field's length: blocks loaded by the engine are counted by
 // the allocator that made them, blocks handed to setData are counted when
-// they are adopted, and every release subtracts the length again.
+// they are adopted, and every release subtracts the length again. A block
+// whose count would pass the largest 32-bit figure is not adopted: setData
+// fails with -108 and the block stays its caller's.
 #pragma once
 
 #include "converter/objectdb/NeoPersistMA.h"
@@ -49,6 +51,8 @@ class CNeoBlobField {
   NeoMark getMark() const { return fMark; }
   int32_t getLength() const { return fLength; }
   bool isLoaded() const { return fBlob != nullptr; }
+  // Whether `block` is the block the field holds.
+  bool holds(const void* block) const { return fBlob == block; }
   static int32_t getFileLength() { return 8; }
 
   // From a file stream: the extent only (the data stays unloaded). From
@@ -71,7 +75,8 @@ class CNeoBlobField {
   // copied) when the field is empty or offset is outside the data.
   bool readBytes(int32_t offset, int32_t count, void* buffer);
   // Makes `block` (nil only with length 0) the field's data; see
-  // NeoBlob.cpp.
+  // NeoBlob.cpp. A failure before the block is adopted (holds answers
+  // false) leaves it to the caller.
   void setData(void* block, int32_t length);
   // Gives the extent back to the free-space list.
   void removeFromFile();

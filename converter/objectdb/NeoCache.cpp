@@ -48,7 +48,15 @@ auto CacheAllocate(int32_t size, Allocate allocate) -> decltype(allocate()) {
 
 }  // namespace
 
-void CNeoCache::initCacheSize() { FCacheSize = std::max<int32_t>(524288, FreeMem() / 4); }
+void CNeoCache::initCacheSize() {
+  FCacheSize = int32_t(std::clamp<int64_t>(FreeMem64() / 4, 524288, kLargestBudget));
+}
+
+void CNeoCache::charge(int64_t bytes) {
+  const int64_t used = int64_t(FCacheUsed) + bytes;
+  if (used > std::numeric_limits<int32_t>::max()) RaiseFailure(memFullErr);
+  FCacheUsed = int32_t(used);
+}
 
 void NeoSetPurgeHook(NeoPurgeHook hook) { gPurgeHook = hook; }
 
@@ -280,9 +288,12 @@ void* NeoCacheNewObject(size_t size) {
 
 void* NeoCacheNewBlockWithoutPurge(size_t size) {
   if (size > size_t(std::numeric_limits<int32_t>::max())) RaiseFailure(memFullErr);
+  CNeoCache::charge(int64_t(size));
   void* block = Slabs().take(size);
-  if (!block) RaiseFailure(memFullErr);
-  CNeoCache::FCacheUsed += int32_t(size);
+  if (!block) {
+    CNeoCache::FCacheUsed -= int32_t(size);
+    RaiseFailure(memFullErr);
+  }
   return block;
 }
 

@@ -32,10 +32,20 @@ class CNeoCache {
   // Objects purged since the last check of the running purge.
   static int32_t FPurgeCount;
 
+  // The largest budget: three quarters of what the 32-bit counters hold.
+  // An export holds the blocks of the design's record and those of the
+  // record it writes at once (twice about 550 MB for the largest design the
+  // import takes), so the budget must pass a gigabyte. Blocks are also
+  // counted past the budget, where no purge may come first (the blocks a
+  // save hands to its records, a tree change's blocks); the last quarter of
+  // the counters' range leaves room for them, and a count that would pass
+  // it fails with -108 (charge).
+  static constexpr int32_t kLargestBudget = int32_t(3) << 29;
+
   // Sets the budget at start-up: the larger of 524288 bytes and a quarter
-  // of the free heap, as FreeMem reports it (once the program's start-up
-  // has it measure, the memory this process can use, up to the largest
-  // 32-bit figure: a budget of up to 512 MiB).
+  // of the free heap, as FreeMem64 reports it (once the program's start-up
+  // has it measure, the memory this process can use, in 64 bits), up to
+  // kLargestBudget.
   //
   // The budget bounds more than the objects a walk leaves behind: a block
   // of a blob field is read whole within it, and the blocks a save hands
@@ -43,11 +53,19 @@ class CNeoCache {
   // them. A design's sequence, feature list and profiles are such blocks
   // (a 10 Mb sequence with its 32,767 features holds about 19 MB of them,
   // 59 MB with its profiles, 5 bytes a base), and the import takes a
-  // sequence whose 20 bytes a base fit in the free heap. So the budget
-  // follows the free heap however large it is, and whatever the import
-  // took can be saved and read back. A walk through a large database then
-  // keeps its clean objects cached up to that budget before it purges.
+  // sequence whose 20 bytes a base fit in the free heap (up to about 107
+  // million bases: 550 MB of blocks). So the budget follows the free heap,
+  // past the 32-bit FreeMem's 2 GiB, and whatever the import took can be
+  // saved and read back wherever the memory is there. A walk through a
+  // large database then keeps its clean objects cached up to that budget
+  // before it purges.
   static void initCacheSize();
+
+  // Counts `bytes` more (fewer when negative) in FCacheUsed where no purge
+  // may come first (a block adopted or taken in the middle of a change).
+  // Fails with -108, counting nothing, where the count would pass the
+  // largest 32-bit figure.
+  static void charge(int64_t bytes);
 };
 
 // Asks for at least `bytes` of cached objects to be purged: true when the

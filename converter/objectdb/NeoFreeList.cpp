@@ -230,12 +230,14 @@ NeoMark CNeoFreeList::allocate(int32_t length) {
   if (length == 0) return 0;
   NEO_ASSERT(length > 0);
   NEO_ASSERT(NeoFileSpace());
+  // File positions are 32-bit signed on the platform: a length whose
+  // rounding would pass them fits in no file.
+  if (length > INT32_MAX - 7) RaiseFailure(dskFulErr);
   if (NeoMark mark = allocateFrom(length, 0)) return mark;
   // New space starts on the 8-byte grid records are read on, also after a
   // file that ends off it (a stray trailing byte).
   const uint64_t mark = (uint64_t(NeoFileSpace()->getLength()) + 7) & ~uint64_t(7);
   const uint64_t end = mark + uint64_t(roundLength(length));
-  // File positions are 32-bit signed on the platform.
   if (end > uint64_t(INT32_MAX)) RaiseFailure(dskFulErr);
   NeoFileSpace()->setLength(uint32_t(end));
   return NeoMark(mark);

@@ -3,9 +3,11 @@
 #include "platform/toolbox/MemoryPurge.h"
 #include "platform/toolbox/Seams.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <unordered_set>
 
@@ -24,8 +26,8 @@ struct alignas(std::max_align_t) PtrHeader {
 };
 
 thread_local OSErr gMemError = noErr;
-constexpr int32_t kDefaultFreeMemFigure = 8 * 1024 * 1024;
-int32_t gFreeMemFigure = kDefaultFreeMemFigure;
+constexpr int64_t kDefaultFreeMemFigure = 8 * 1024 * 1024;
+int64_t gFreeMemFigure = kDefaultFreeMemFigure;
 // Whether FreeMem measures the memory the process can use (the program's
 // start-up) rather than answering the figure, and whether a figure was set
 // since the seams' last reset (a test's figure stays through a start-up).
@@ -248,9 +250,16 @@ void BlockMoveData(const void* src, void* dst, Size count) { BlockMove(src, dst,
 
 OSErr MemError() { return gMemError; }
 
-int32_t FreeMem() { return gMeasureFreeMem ? MeasureUsableMemory() : gFreeMemFigure; }
-int32_t MaxBlock() { return gFreeMemFigure; }
-void SetFreeMemFigure(int32_t bytes) {
+namespace {
+int32_t Within32Bits(int64_t bytes) {
+  return int32_t(std::clamp<int64_t>(bytes, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+}  // namespace
+
+int32_t FreeMem() { return Within32Bits(FreeMem64()); }
+int64_t FreeMem64() { return gMeasureFreeMem ? MeasureUsableBytes() : gFreeMemFigure; }
+int32_t MaxBlock() { return Within32Bits(gFreeMemFigure); }
+void SetFreeMemFigure(int64_t bytes) {
   gFreeMemFigure = bytes;
   gMeasureFreeMem = false;
   gFigureSet = true;

@@ -3,7 +3,8 @@
 // program's start-up asks for it (UseMeasuredFreeMem); until then, and
 // whenever a test sets one, it reports a configured figure, so that tests
 // behave the same on every machine. `MaxBlock` reports the configured
-// figure.
+// figure. Both answer at most the largest 32-bit figure; `FreeMem64`
+// answers the same memory in 64 bits, for the figures that may pass it.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -35,17 +36,24 @@ OSErr MemError();
 
 int32_t FreeMem();
 int32_t MaxBlock();
-// What FreeMem and MaxBlock report from now on (FreeMem no longer measures).
-void SetFreeMemFigure(int32_t bytes);
+// FreeMem's memory without its 32-bit bound: MeasureUsableBytes once the
+// start-up has FreeMem measure, else the configured figure whole.
+int64_t FreeMem64();
+// What FreeMem, FreeMem64 and MaxBlock report from now on (FreeMem no
+// longer measures); FreeMem and MaxBlock answer it up to the largest 32-bit
+// figure.
+void SetFreeMemFigure(int64_t bytes);
 // The program's start-up: FreeMem answers MeasureUsableMemory from now on,
 // unless a figure was set (a test's figure stays).
 void UseMeasuredFreeMem();
 // The memory this process can use now, in bytes: the machine's available
 // memory (MemAvailable), bounded by the room left under the process's
 // address-space and data limits and under the memory limit of its control
-// group and each group above it (cgroup v2 and v1), and by the largest
-// 32-bit figure. Read from /proc and the control groups' files under
-// `root` ("" for the system's own).
+// group and each group above it (cgroup v2 and v1). Read from /proc and the
+// control groups' files under `root` ("" for the system's own); with
+// nothing readable, the largest 64-bit figure.
+int64_t MeasureUsableBytes(const std::string& root = "");
+// The same, up to the largest 32-bit figure.
 int32_t MeasureUsableMemory(const std::string& root = "");
 
 // A grow-zone procedure asked for `needed` bytes when an allocation fails;

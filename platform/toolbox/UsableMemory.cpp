@@ -172,7 +172,7 @@ Bytes RoomOfControlGroups(const std::string& root) {
 
 }  // namespace
 
-int32_t MeasureUsableMemory(const std::string& root) {
+int64_t MeasureUsableBytes(const std::string& root) {
   // The machine: the memory it can give without swapping.
   Bytes usable = FieldOf(root + "/proc/meminfo", "MemAvailable");
   // The process's own limits: its address space and its data segment, less
@@ -182,6 +182,9 @@ int32_t MeasureUsableMemory(const std::string& root) {
   usable = Smaller(usable, RoomUnderRlimit(root, "Max data size", FieldOf(status, "VmData")));
   // Its control groups.
   usable = Smaller(usable, RoomOfControlGroups(root));
-  return int32_t(std::clamp<int64_t>(usable.value_or(std::numeric_limits<int32_t>::max()), 0,
-                                     std::numeric_limits<int32_t>::max()));
+  return std::max<int64_t>(0, usable.value_or(std::numeric_limits<int64_t>::max()));
+}
+
+int32_t MeasureUsableMemory(const std::string& root) {
+  return int32_t(std::min<int64_t>(MeasureUsableBytes(root), std::numeric_limits<int32_t>::max()));
 }

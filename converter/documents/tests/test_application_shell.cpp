@@ -860,12 +860,16 @@ TEST_F(ShellFixture, TheCacheBudgetFollowsTheFreeHeap) {
 // for the memory this process can use: a sequence of half a million bases
 // (10 MB to import) passes the import's check, and one that needs 64 MB
 // more than there is fails it with -108; the cache budget is a quarter of
-// that memory (measured just before and just after the start), so that
-// whatever the import takes can be kept.
+// that memory (measured just before and just after the start, in 64 bits:
+// past 2 GiB free it still grows, up to its bound), so that whatever the
+// import takes can be kept.
 TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
-  const int32_t before = MeasureUsableMemory();
+  const int64_t before = MeasureUsableBytes();
   Start();
-  const int32_t after = MeasureUsableMemory();
+  const int64_t after = MeasureUsableBytes();
+  const auto budget = [](int64_t usable) {
+    return std::clamp<int64_t>(usable / 4, 524288, CNeoCache::kLargestBudget);
+  };
   const auto importCheck = [](int64_t bases) -> OSErr {
     try {
       TDNAPCRDocument::CheckImportMemory(int32_t(std::min<int64_t>(bases, INT32_MAX)));
@@ -876,8 +880,8 @@ TEST_F(ShellFixture, StartUpMeasuresTheMemoryTheProcessCanUse) {
   };
   EXPECT_EQ(importCheck(500000), noErr);
   EXPECT_EQ(importCheck((int64_t(FreeMem()) + (64 << 20)) / 20), memFullErr);
-  EXPECT_GE(CNeoCache::FCacheSize, std::max<int32_t>(524288, std::min(before, after) / 4));
-  EXPECT_LE(CNeoCache::FCacheSize, std::max<int32_t>(524288, std::max(before, after) / 4));
+  EXPECT_GE(CNeoCache::FCacheSize, budget(std::min(before, after)));
+  EXPECT_LE(CNeoCache::FCacheSize, budget(std::max(before, after)));
 }
 
 // An import the program cannot take says in words what failed beside its

@@ -268,6 +268,23 @@ TEST_F(BlobTest, AdoptedBlocksKeepTheCacheCountBalanced) {
   DisposeHandle(h);
   EXPECT_EQ(FailureOf([&] { field.setData(nullptr, 4); }), kAssertionFailed);
   EXPECT_EQ(CNeoCache::FCacheUsed, base);
+
+  // A block whose count would pass what the 32-bit count holds fails with
+  // -108 and is not adopted: the field keeps its block, the count stays.
+  field.setData(BytesHandle(10, 0), 10);
+  CNeoCache::FCacheUsed = INT32_MAX - 100;
+  Handle large = BytesHandle(111, 0);
+  EXPECT_EQ(FailureOf([&] { field.setData(large, 111); }), memFullErr);
+  EXPECT_EQ(CNeoCache::FCacheUsed, INT32_MAX - 100);
+  EXPECT_FALSE(field.holds(large));
+  EXPECT_EQ(field.getLength(), 10);
+  DisposeHandle(large);
+  // One that fits in place of the held block is adopted.
+  field.setData(BytesHandle(110, 0), 110);
+  EXPECT_EQ(CNeoCache::FCacheUsed, INT32_MAX);
+  CNeoCache::FCacheUsed = base + 110;
+  field.freeData();
+  EXPECT_EQ(CNeoCache::FCacheUsed, base);
 }
 
 TEST_F(BlobTest, RemoveFromFileKeepsTheDataInMemory) {

@@ -23,6 +23,13 @@ TEST_F(FreeListTest, AllocationRoundsToEightAndZeroAllocatesNothing) {
   EXPECT_EQ(db->getLength(), 256u);
   EXPECT_EQ(allocate(13), 256u);
   EXPECT_EQ(db->getLength(), 272u);
+  // File positions are 32-bit: an extent the file cannot hold, also one
+  // whose rounding to eight would pass the largest 32-bit figure, is
+  // refused as a full disk, the file as it was.
+  for (int32_t length : {INT32_MAX - 200, INT32_MAX - 7, INT32_MAX - 3, INT32_MAX}) {
+    EXPECT_EQ(FailureOf([&] { allocate(length); }), dskFulErr) << length;
+    EXPECT_EQ(db->getLength(), 272u);
+  }
 }
 
 TEST_F(FreeListTest, ReleasingTheGapBetweenTwoFreeExtentsMergesAllThree) {

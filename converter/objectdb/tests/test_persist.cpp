@@ -230,13 +230,38 @@ TEST(CacheBudget, SumsDoNotWrap) {
   held->decRefCnt();
   CNeoCache::FCacheSize = savedSize;
   gNeoDatabase = saved;
+}
 
+// The budget is a quarter of the free heap, at least 524,288 bytes, taken
+// from the free heap's figure in 64 bits, and at most 1.5 GiB (three
+// quarters of what the cache's 32-bit counters hold, the rest left for the
+// blocks a save counts past the budget).
+TEST(CacheBudget, IsAQuarterOfTheFreeHeapBetweenItsBounds) {
+  const int32_t savedSize = CNeoCache::FCacheSize;
+  const struct {
+    int64_t freeHeap;
+    int32_t budget;
+  } cases[] = {
+      {0, 524288},
+      {1000000, 524288},
+      {2097152, 524288},
+      {8 * 1024 * 1024, 2 * 1024 * 1024},
+      {1000000000, 250000000},
+      {INT32_MAX, INT32_MAX / 4},
+      // Past the 32-bit free-memory figure.
+      {int64_t(3) << 30, 768 << 20},
+      {int64_t(4) << 30, 1 << 30},
+      {int64_t(6) << 30, 3 << 29},
+      {int64_t(24) << 30, 3 << 29},
+      {INT64_MAX, 3 << 29},
+  };
+  for (const auto& c : cases) {
+    SetFreeMemFigure(c.freeHeap);
+    CNeoCache::initCacheSize();
+    EXPECT_EQ(CNeoCache::FCacheSize, c.budget) << "free heap " << c.freeHeap;
+  }
+  EXPECT_EQ(FreeMem(), INT32_MAX);  // the 32-bit figure stays within its bound
   SetFreeMemFigure(8 * 1024 * 1024);
-  CNeoCache::initCacheSize();
-  EXPECT_EQ(CNeoCache::FCacheSize, 2 * 1024 * 1024);
-  SetFreeMemFigure(1000000);
-  CNeoCache::initCacheSize();
-  EXPECT_EQ(CNeoCache::FCacheSize, 524288);
   CNeoCache::FCacheSize = savedSize;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,13 @@ TEST(Memory, FreeMemIsAConfigurableFigure) {
   int32_t old = FreeMem();
   SetFreeMemFigure(1 << 22);
   EXPECT_EQ(FreeMem(), 1 << 22);
+  EXPECT_EQ(FreeMem64(), 1 << 22);
   EXPECT_EQ(MaxBlock(), 1 << 22);
+  // A figure past 32 bits: whole in 64 bits, the largest 32-bit figure else.
+  SetFreeMemFigure(int64_t(5) << 30);
+  EXPECT_EQ(FreeMem64(), int64_t(5) << 30);
+  EXPECT_EQ(FreeMem(), INT32_MAX);
+  EXPECT_EQ(MaxBlock(), INT32_MAX);
   SetFreeMemFigure(old);
 }
 
@@ -95,11 +102,11 @@ TEST(Memory, UsableMemoryIsTheMachinesBoundedByTheProcesssLimits) {
   const struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
-    int32_t usable;
+    int64_t usable;  // in 64 bits; MeasureUsableMemory answers it up to the largest 32-bit figure
   } cases[] = {
       {"the machine's available memory", {{"/proc/meminfo", "MemTotal: 4000 kB\nMemFree: 900 kB\nMemAvailable: 1000 kB\n"}}, 1024000},
-      {"at most the largest 32-bit figure", {{"/proc/meminfo", "MemAvailable: 24000000 kB\n"}}, INT32_MAX},
-      {"nothing readable bounds nothing", {}, INT32_MAX},
+      {"past the largest 32-bit figure", {{"/proc/meminfo", "MemAvailable: 24000000 kB\n"}}, 24576000000},
+      {"nothing readable bounds nothing", {}, INT64_MAX},
       {"the address-space limit less the address space taken",
        {{"/proc/meminfo", "MemAvailable: 1000000 kB\n"},
         {"/proc/self/limits", std::string(kLimitsHeader) +
@@ -159,7 +166,8 @@ TEST(Memory, UsableMemoryIsTheMachinesBoundedByTheProcesssLimits) {
   for (const Case& c : cases) {
     MemoryFiles files;
     for (const auto& [path, text] : c.files) files.Put(path, text);
-    EXPECT_EQ(MeasureUsableMemory(files.root), c.usable) << c.what;
+    EXPECT_EQ(MeasureUsableBytes(files.root), c.usable) << c.what;
+    EXPECT_EQ(MeasureUsableMemory(files.root), std::min<int64_t>(c.usable, INT32_MAX)) << c.what;
   }
 }
 
