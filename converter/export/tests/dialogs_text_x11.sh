@@ -125,11 +125,14 @@ shoot_until "$work/names.png" "the names dialog did not show" "360,112=$navy"
 long_name=$(/usr/bin/python3 -c 'print(" ".join(f"word{i:02}" for i in range(1, 40))[:250])')
 xdotool type --window "$id" --delay 4 "$long_name"
 until_settled "$work/typed.png" "the typed name was not drawn" 400x150+160+112 photograph "$work/typed.png"
-count_bells "$xframe" 1500 z z z z z z
-expect "$bells" 2 "the bells rung for the six keys that took the name from 250 to 256 characters"
 photograph "$shots/dialogs-05-long-name.png"
-xdotool key --window "$id" Return
+# The bells are counted until the dialog has closed: the program has
+# handled the six keys before the Return that closes it.
+bells_listen "$xframe"
+xdotool key --window "$id" z z z z z z Return
 shoot_until "$work/saved.png" "the names dialog did not close" "360,112!$navy"
+bells_counted
+expect "$bells" 2 "the bells rung for the six keys that took the name from 250 to 256 characters"
 
 # Control+O: the archive's documents (at 30, 60 of the frame; ten rows
 # from v 85, 16 pixels each; the Mod Date column from h 523 to 623, its
