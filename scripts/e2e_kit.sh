@@ -139,6 +139,13 @@ start_work() {
 # named on standard error: its pictures and the program's files and logs
 # are what tells why it failed, once, on a loaded machine.
 end_work() {
+  # A failed run's program, still running, leaves its threads' stacks
+  # beside its pictures: they tell a program that stopped answering from
+  # input that never reached it.
+  if [ "$1" != 0 ] && [ "$1" != 77 ] && [ -n "$server" ] && kill -0 "$server" 2>/dev/null &&
+    command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$server" -batch -ex 'thread apply all bt' >"$work/program-stacks.txt" 2>&1 || true
+  fi
   end_children $server
   end_children $wm
   end_children $xserver $daemon
