@@ -581,6 +581,32 @@ poll_until_prints() {
   return 1
 }
 
+# The open design's bases, its feature count and its last feature's start
+# ('ftst'; 0 without features), read through the program's scripting
+# (the client modules in SCRIPTS) from the program `server`: the design is
+# the first document that answers for its sequence's length ('seql');
+# nothing when none does.
+design_counts() {
+  /usr/bin/python3 - "$1" "p$server" <<'PY' 2>/dev/null || true
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy = dbus.SessionBus(), sys.argv[2]
+def count(container, kind):
+    reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", container), ("kocl", ae.type_(kind))]))
+    return reply.get("----").value()
+for i in range(1, count(ae.null(), "docu") + 1):
+    doc = ae.document(i)
+    error, length = ae.get(bus, copy, ae.property_of(doc, "seql"))
+    if error != 0:
+        continue
+    n = count(doc, "feat")
+    last = ae.object_specifier("feat", doc, "indx", ae.long_(n))
+    print(length, n, ae.get(bus, copy, ae.property_of(last, "ftst"))[1] if n > 0 else 0)
+    break
+PY
+}
 # Waits at most 20 s until the property PROP of the document titled NAME
 # reads VALUE (document_property); fails with MESSAGE otherwise.
 wait_for_document_property() {

@@ -51,30 +51,6 @@ PY
 words="The design holds the first 32,767 of the 33,000 features of “regions.gb”, as many as a design can hold;"
 words="$words the other 233 were left out."
 
-# The first design's feature count and its last feature's start ('ftst';
-# 0 without features), read through the program's scripting: the design
-# is the first document that answers for its sequence's length ('seql').
-design_features() {
-  /usr/bin/python3 - "$scripts" "p$server" <<'PY' 2>/dev/null || true
-import sys
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-bus, copy = dbus.SessionBus(), sys.argv[2]
-def count(container, kind):
-    reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", container), ("kocl", ae.type_(kind))]))
-    return reply.get("----").value()
-for i in range(1, count(ae.null(), "docu") + 1):
-    doc = ae.document(i)
-    if ae.get(bus, copy, ae.property_of(doc, "seql"))[0] != 0:
-        continue
-    n = count(doc, "feat")
-    last = ae.object_specifier("feat", doc, "indx", ae.long_(n))
-    print(n, ae.get(bus, copy, ae.property_of(last, "ftst"))[1] if n > 0 else 0)
-    break
-PY
-}
-
 start_private_xvfb "$work"
 start_window_manager
 # The program shown as start_program_shown does it, its standard error
@@ -107,7 +83,7 @@ alert_gone() {
 xdotool key --window "$id" ctrl+n
 shoot_until "$work/design.png" "the new design was not drawn" "300,30=$navy" "320,182=$white" "696,182=$white" \
   "320,298=$white" "696,298=$white" "400,520=$white"
-read -r empty _ < <(design_features)
+read -r _ empty _ < <(design_counts "$scripts")
 [ -n "$empty" ] || fail "the new design's features could not be counted"
 "$xdrag" "$id" --files "$file" -- 300,300 >"$work/drop.out" 2>&1 &
 source_pid=$!
@@ -135,7 +111,7 @@ grep -qF "$words" "$work/stderr.txt" && fail "the drop's words went to standard 
 xdotool key --window "$id" Return
 shoot_until_check "$work/gone.png" "the alert did not go" alert_gone
 wait_for_design_length "$scripts" "$bases"
-expect "$(design_features)" "$((empty + held)) $((3 * held - 2))" \
+expect "$(design_counts "$scripts" | cut -d" " -f2-)" "$((empty + held)) $((3 * held - 2))" \
   "the design's features and its last one's start after the drop"
 # The first line: the top of its A at 61, 146 and the red of the first
 # reading frame's "Met" below it at 59, 158.

@@ -58,35 +58,10 @@ lines.append("//")
 open(frames, "w").write("\n".join(lines) + "\n")
 PY
 
-# The open design's bases, its feature count and its last feature's start
-# ('ftst'; 0 without features), read through the program's scripting: the
-# design is the first document that answers for its sequence's length
-# ('seql'); nothing when none does.
-design_counts() {
-  /usr/bin/python3 - "$scripts" "p$server" <<'PY' 2>/dev/null || true
-import sys
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-bus, copy = dbus.SessionBus(), sys.argv[2]
-def count(container, kind):
-    reply = ae.send(bus, copy, ae.event("core", "cnte", [("----", container), ("kocl", ae.type_(kind))]))
-    return reply.get("----").value()
-for i in range(1, count(ae.null(), "docu") + 1):
-    doc = ae.document(i)
-    error, length = ae.get(bus, copy, ae.property_of(doc, "seql"))
-    if error != 0:
-        continue
-    n = count(doc, "feat")
-    last = ae.object_specifier("feat", doc, "indx", ae.long_(n))
-    print(length, n, ae.get(bus, copy, ae.property_of(last, "ftst"))[1] if n > 0 else 0)
-    break
-PY
-}
 # Waits at most 30 s until design_counts prints WANT; WHEN says after what.
 counts_read() {
   local got=""
-  poll_until_prints 30 "$1" design_counts || fail "the design $2 reads [$got] (bases, features, last start), expected [$1]"
+  poll_until_prints 30 "$1" design_counts "$scripts" || fail "the design $2 reads [$got] (bases, features, last start), expected [$1]"
 }
 
 # The archive's bytes: the program's database file beside its preferences
@@ -134,14 +109,14 @@ import_and_save() {
   archive_grows_to $((before + growth)) "Control+S did not store the design" "$shots/large-designs-save-failed.png"
   shoot_until_check "$picture" "an alert showed after the save" no_alert
   xdotool key --window "$id" ctrl+w
-  poll_until_prints 30 "" design_counts || fail "the saved design did not close: it reads [$got]"
+  poll_until_prints 30 "" design_counts "$scripts" || fail "the saved design did not close: it reads [$got]"
 }
 
 # 01 and 02: the two designs saved. A design holds features of its own
 # beside those imported (the primers' marks, before its bases): big.fasta's
 # design holds those alone.
 new_dna_document_importing "$scripts" "$big" 60
-read -r _ own own_last < <(design_counts)
+read -r _ own own_last < <(design_counts "$scripts")
 [ -n "$own" ] || fail "the design of big.fasta does not answer"
 big_counts="$big_bases $own $own_last" frames_counts="$frame_bases $((own + held)) $((3 * held - 2))"
 import_and_save "" "$big_counts" "$big_bases" "$shots/large-designs-01-saved.png"
@@ -187,7 +162,7 @@ reopen_export_convert() {
   shoot_until_check "$picture" "an alert showed after the export of $name" no_alert
   expect "$(converted "$exported" "$bases" "$regions")" "every base and every frame" "the XML --convert gives of $name's export"
   xdotool key --window "$id" ctrl+w
-  poll_until_prints 30 "" design_counts || fail "the reopened design did not close: it reads [$got]"
+  poll_until_prints 30 "" design_counts "$scripts" || fail "the reopened design did not close: it reads [$got]"
 }
 reopen_export_convert 1 big.fasta "$big_counts" "$big_bases" 0 "$shots/large-designs-03-big-exported.png"
 reopen_export_convert 2 frames.gb "$frames_counts" "$frame_bases" "$held" "$shots/large-designs-03-frames-exported.png"
