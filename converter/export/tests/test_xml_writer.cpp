@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
-#include <csignal>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/resource.h>
@@ -432,8 +431,9 @@ TEST_F(XMLWriterTest, AWriteThroughADescriptorThatFailsKeepsWhatTheFileHeld) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Past the limit a write fails with EFBIG once the signal is ignored.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // Past the limit a write fails with EFBIG once the signal is ignored,
+      // as the program's entry ignores it.
+      IgnoreFileSizeLimitSignal();
       const rlimit limit{rlim_t(c.held.size() + 64), rlim_t(c.held.size() + 64)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
       std::_Exit(-WriteDocumentFile(doc, path) & 0xFF);
