@@ -212,8 +212,12 @@ public final class KestrixTest {
       all &= s.toString().equals(NativeCypher.decrypt(c, NativeCypher.encrypt(c, s.toString())));
     }
     check(all, "1,000 random strings round-trip");
+    // Each encryption draws its key from about 190 fillers, so two of the
+    // same text are alike about once in 170 draws: of ten, some differ.
     byte[] x = NativeCypher.encrypt(c, "same text");
-    check(!Arrays.equals(x, NativeCypher.encrypt(c, "same text")), "two encryptions differ");
+    boolean differ = false;
+    for (int i = 0; i < 9 && !differ; ++i) differ = !Arrays.equals(x, NativeCypher.encrypt(c, "same text"));
+    check(differ, "encryptions of the same text differ");
     equal(x.length, NativeCypher.length(x), "length of an encryption is its array's length");
     equal(10, NativeCypher.encrypt(c, "abcdefgh").length, "8 printable characters give 10 bytes");
     equal(40, NativeCypher.encryptPw(c, "secret").length - 1, "a password block has 40 bytes");
