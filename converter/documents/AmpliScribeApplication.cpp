@@ -651,6 +651,14 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
     moved.emplace(spec, MovePreferenceFileAside(spec));
   };
   for (int attempt = 0;; ++attempt) {
+    // A file this start makes and then cannot open (a disk that is full, a
+    // file-size limit that refuses its first bytes) is taken away again:
+    // the next start makes it anew, where an empty file would be taken
+    // for a damaged one. The lock file stays for the starts to come.
+    bool made = false;
+    CUndoOnFailure unmake([&] {
+      if (made) (void)FSpDelete(&spec);
+    });
     bool exists = FSpExists(spec);
     if (exists) {
       int16_t ref = HOpenResFile(folder, name, fPreferencePermission);
@@ -669,6 +677,7 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
     if (!exists) {
       if (name[0] > 63) RaiseFailure(bdNamErr);
       (void)FSpDelete(&spec);
+      made = true;
       FSpCreateResFile(&spec, GetCreator(), kPreferenceFileType);
       FailOSErr(ResError());
     }
