@@ -608,7 +608,6 @@ void TBatchPCRDocument::RunNext() {
   // shows, as a failed close shows it again, and the run goes on with the
   // next member before the failure is said.
   std::exception_ptr notStored;
-  TDocumentFuture* unstored = nullptr;
   if (fRunningDocument) {
     fRunningDocument = nullptr;
     if (fRunningMember && fRunningMember->IsDone()) {
@@ -618,7 +617,7 @@ void TBatchPCRDocument::RunNext() {
         member->Finish();
       } catch (const Failure&) {
         notStored = std::current_exception();
-        unstored = member;
+        member->Show();
       }
     }
   }
@@ -638,9 +637,7 @@ void TBatchPCRDocument::RunNext() {
     }
   }
   if (fBatchView) fBatchView->UpdateRunButton();
-  if (!notStored) return;
-  unstored->Show();
-  std::rethrow_exception(notStored);
+  if (notStored) std::rethrow_exception(notStored);
 }
 
 void TBatchPCRDocument::MakeSummary() {
