@@ -363,10 +363,16 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
 
 void TAmpliScribeApplication::GetErrorMessageText(int32_t message, StringPtr text) const {
   CNeoAppMA::GetErrorMessageText(message, text);
-  if (message != kFileTooLargeToImportMessage) return;
+  std::string filled;
+  if (message == kFileTooLargeToImportMessage)
+    filled = GroupedDigits(TDNAPCRDocument::ImportableBaseCount());
+  else if (message == kDesignCountMessage)
+    filled = DesignCountWords(fRefusedDesignCount);
+  else
+    return;
   std::string words = PStrToString(text);
   const size_t at = words.find("^0");
-  if (at != std::string::npos) words.replace(at, 2, GroupedDigits(TDNAPCRDocument::ImportableBaseCount()));
+  if (at != std::string::npos) words.replace(at, 2, filled);
   PStrFromBytes(text, words.substr(0, 255));
 }
 
@@ -645,6 +651,14 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
     moved.emplace(spec, MovePreferenceFileAside(spec));
   };
   for (int attempt = 0;; ++attempt) {
+    // A file this start makes and then cannot open (a disk that is full, a
+    // file-size limit that refuses its first bytes) is taken away again:
+    // the next start makes it anew, where an empty file would be taken
+    // for a damaged one. The lock file stays for the starts to come.
+    bool made = false;
+    CUndoOnFailure unmake([&] {
+      if (made) (void)FSpDelete(&spec);
+    });
     bool exists = FSpExists(spec);
     if (exists) {
       int16_t ref = HOpenResFile(folder, name, fPreferencePermission);
@@ -663,6 +677,7 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
     if (!exists) {
       if (name[0] > 63) RaiseFailure(bdNamErr);
       (void)FSpDelete(&spec);
+      made = true;
       FSpCreateResFile(&spec, GetCreator(), kPreferenceFileType);
       FailOSErr(ResError());
     }
@@ -867,7 +882,10 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
     document->ShowWindows();
     return owner.HandOn();
   }
-  if (command != kOpenFilesCommand) {
+  // Open Export File opens each file as an export, whatever its type or
+  // name (the program's archive among them), as the conversion does.
+  const bool asExports = command == kOpenExportMenuCommand;
+  if (command != kOpenFilesCommand && !asExports) {
     CNeoAppMA::OpenOld(command, files);
     return nullptr;
   }
@@ -883,18 +901,26 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
     TDocument* document = nullptr;
     bool fileTaken = false;
     try {
-      if (TDocument* open = DocumentOfFile(*this, spec)) {
+      TDocument* open = DocumentOfFile(*this, spec);
+      if (auto* archive = dynamic_cast<TOVDatabaseParent*>(open); archive && asExports) {
+        // The open archive is not opened a second time: it is refused for
+        // the designs it holds.
+        throw CDesignCountFailure(archive->CountDesignRecords());
+      }
+      if (open && !asExports) {
         BringBack(open);
         file->Free();
         opened = open;
         continue;
       }
       // A file of any other kind is refused in words: it is no export
-      // file (a second archive is refused as it always was).
+      // file (a second archive is refused as it always was, but opened as
+      // an export by Open Export File).
       const OSType type = FileTypeOf(spec);
-      const int32_t refusal = type == kMainFileType ? kNoMessage : kNotExportFileMessage;
-      if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr, refusal);
-      const CommandNumber kind = FileTypeToNewCommand(command, type);
+      const int32_t refusal = type == kMainFileType && !asExports ? kNoMessage : kNotExportFileMessage;
+      const bool database = type == kExportFileType || type == kMainFileType;
+      if (asExports ? !database : !FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr, refusal);
+      const CommandNumber kind = asExports ? kOpenExportCommand : FileTypeToNewCommand(command, type);
       if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr, refusal);
       fileTaken = true;  // the document made for the file owns it, or freed it when it failed
       document = DoMakeDocument(kind, file);
@@ -941,6 +967,11 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
       }
       keptError = failure.GetError();
       keptMessage = failure.GetMessage() != kNoMessage ? failure.GetMessage() : kOpenFailedMessage;
+      // A file of no design or of several is said with what it holds.
+      if (auto* count = dynamic_cast<const CDesignCountFailure*>(&failure)) {
+        fRefusedDesignCount = count->GetDesignCount();
+        keptMessage = kDesignCountMessage;
+      }
       if (auto* stored = dynamic_cast<const CStoredDesignFailure*>(&failure)) storedDesignFailure = *stored;
       break;
     }
@@ -1133,7 +1164,7 @@ bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
         files->FreeAll();
         delete files;
       });
-      OpenOldDocument(kOpenFilesCommand, files);
+      OpenOldDocument(kOpenExportMenuCommand, files);
       return true;
     }
     case kShowResultsCommand:
