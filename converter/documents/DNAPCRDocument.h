@@ -536,10 +536,12 @@ class TDNAPCRDocument : public TOVDocument,
   // object, with the document's salt and oligo concentrations.
   void AdoptResults(CPCRResults* results);
   // The import every kind runs: the bases, the memory, the feature items
-  // and `introns` (each against the sequence as it is after the earlier
-  // cuts) are checked before anything changes; then the name, the bases, the
-  // feature items, each intron cut out and marked by a junction, the target
-  // over the repeat motif, and the lock.
+  // and `introns` (each at its place in the entry, against the entry's own
+  // length) are checked before anything changes; then the name, the bases
+  // with every intron cut out (CIntronSplice: overlapping or touching
+  // introns are one cut), the feature items at their places in what is
+  // left, a junction where two exons meet, the target over the repeat
+  // motif, and the lock.
   void LoadCheckedSource(MTempDataSource& source, ConstStr255Param name, const std::vector<CImportIntron>& introns);
   // Posts a command that sets the change count to 0 once it runs.
   void PostZeroChangeCount();

@@ -6,8 +6,10 @@
 #include "converter/documents/DocumentAlerts.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportDataSource.h"
+#include "converter/import/IntronSplice.h"
 #include "converter/import/SequenceImport.h"
 #include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
@@ -43,29 +45,37 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
     if (source.GetBases()[i] > kMaxBaseCode) RaiseFailure(paramErr);
   CheckImportMemory(n);
 
-  // Every item lies on the sequence.
+  // The transcript: every intron cut out at its place in the entry (none
+  // for a source without introns); each intron lies on the entry.
+  const CIntronSplice splice(introns, n);
+  if (splice.HasCuts() && splice.GetTranscriptLength() < 1) RaiseFailure(paramErr);
+
+  // Every item lies on the entry, and is laid at its place in the
+  // transcript (an item whose every base was cut is left out); a junction
+  // marks each place where two exons meet.
   const int32_t count = source.GetFeatureCount();
   std::vector<CDNAObj::CFeatureItem> items;
   items.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 1; i <= count; ++i) {
-    const CImportFeatureItem item = source.GetFeatureAt(int16_t(i));
+    CImportFeatureItem item = source.GetFeatureAt(int16_t(i));
     if (item.start < 0 || item.start > n || item.stop < 0 || item.stop > n) RaiseFailure(paramErr);
+    if (splice.HasCuts() && !splice.MapStretch(item.start, item.stop)) continue;
     items.push_back(CDNAObj::CFeatureItem{item.kind, item.start, item.stop});
   }
-  // Each intron lies on the sequence as it is after the earlier cuts; a cut
-  // takes out the bases first to last.
-  int32_t length = n;
-  for (const CImportIntron& intron : introns) {
-    if (intron.first < 1 || intron.last < intron.first || intron.last > length) RaiseFailure(paramErr);
-    length -= intron.last - intron.first + 1;
-  }
+  for (const int32_t junction : splice.Junctions())
+    items.push_back(CDNAObj::CFeatureItem{kJunctionFeatureKind, junction, junction});
 
   CDNAObj& sequence = *fResults->GetSequenceObject();
   sequence.SetFileName(name);
-  sequence.SetSequenceCodes(source.GetBases(), n);
+  if (splice.HasCuts()) {
+    std::vector<uint8_t> transcript(size_t(splice.GetTranscriptLength()));
+    splice.CopyTranscript(source.GetBases(), transcript.data());
+    sequence.SetSequenceCodes(transcript.data(), int32_t(transcript.size()));
+  } else {
+    sequence.SetSequenceCodes(source.GetBases(), n);
+  }
   // Sorted once, not after each of thousands of features.
   sequence.SetSpecialFeatures(items);
-  for (const CImportIntron& intron : introns) sequence.CutAndMarkJunction(intron.first - 1, intron.last);
   if (source.HasRepeatMotif()) {
     Str255 motif = {0};
     source.GetRepeatMotif(motif);
