@@ -467,6 +467,7 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
     }
   }
   CDNAObj& sequence = *GetSequence();
+  TFeature* const selected = sequence.GetSelectedFeature();
   sequence.SetSelectedFeature(nullptr);
   CObjectOwner<TFeature> made;
   switch (kind) {
@@ -477,6 +478,21 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
     default: made.Reset(new TSiteFeature); break;
   }
   TFeature* feature = made.Get();
+  // The event's properties give the feature its name and place (an item
+  // that cannot be read is skipped) before it is bound: a place off the
+  // sequence, given or left (a feature given none lies at 0), is refused
+  // in words, and the sequence is as it was, its target and its count of
+  // features too.
+  try {
+    AEDesc properties;
+    if (AEGetParamDesc(&event, keyAEPropData, typeAERecord, &properties) == noErr) {
+      for (const AEKeyDesc& item : properties.items) (void)feature->SetProperty(item.descContent, item.descKey);
+    }
+    feature->CheckOnSequence(sequence);
+  } catch (const Failure&) {
+    sequence.SetSelectedFeature(selected);
+    throw;
+  }
   // From here on the sequence owns the feature: a listed kind through its
   // binding, the target (bound but not listed) once it is added.
   if (feature->IsAutoListed()) {
@@ -484,10 +500,6 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
     made.HandOn();
   } else {
     sequence.AddFeature(made.HandOn());
-  }
-  AEDesc properties;
-  if (AEGetParamDesc(&event, keyAEPropData, typeAERecord, &properties) == noErr) {
-    for (const AEKeyDesc& item : properties.items) (void)feature->SetProperty(item.descContent, item.descKey);
   }
   sequence.SortFeatures();
   sequence.SetSelectedFeature(feature);
