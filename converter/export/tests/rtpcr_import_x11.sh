@@ -61,8 +61,9 @@ folder=$XDG_CONFIG_HOME/XMLToOVX
 files=$work/files
 
 # The splice: writes the files (write FOLDER), or compares the XML of a
-# design's export with Biopython's splice of its file (check FILE XML),
-# printing the table's row; ends with 1 when they differ.
+# design's export with Biopython's splice of its file (check FILE XML
+# [LABEL]), printing the table's row (LABEL naming it, else the file); ends
+# with 1 when they differ.
 cat >"$work/splice.py" <<'PY'
 import re, random, sys
 from Bio import SeqIO
@@ -106,7 +107,7 @@ def write(folder):
         record.features = [SeqFeature(FeatureLocation(s - 1, e), type=t) for s, e, t in stretches]
         SeqIO.write(record, f"{folder}/{name}.gb", "genbank")
 
-def check(path, xml_path):
+def check(path, xml_path, label=None):
     record = SeqIO.read(path, "genbank")
     parts = sorted((f.location for f in record.features if f.type == "exon"), key=lambda l: int(l.start))
     joined = parts[0]
@@ -134,7 +135,7 @@ def check(path, xml_path):
     got = [(t, int(a), int(b)) for a, b, t in
            re.findall(r"<FEATURE>\s*<START>(-?\d+)</START>\s*<STOP>(-?\d+)</STOP>\s*<TYPE>([A-Z ]*)</TYPE>", xml)]
     same = bases == splice
-    print(f"{record.name}.gb\t{len(bases)}\t{'yes' if same else 'no'}\t"
+    print(f"{label or record.name + '.gb'}\t{len(bases)}\t{'yes' if same else 'no'}\t"
           f"{', '.join(str(j) for j in junctions) or 'none'}")
     if not same:
         print(f"  bases: {len(bases)}, the splice {len(splice)}", file=sys.stderr)
@@ -145,7 +146,7 @@ def check(path, xml_path):
 if sys.argv[1] == "write":
     write(sys.argv[2])
 else:
-    check(sys.argv[2], sys.argv[3])
+    check(*sys.argv[2:])
 PY
 /usr/bin/python3 "$work/splice.py" write "$files" || fail "the files could not be written"
 # Introns that cover every base of their file.
@@ -243,10 +244,10 @@ PY
 # Exports the design in front (File > Export, the File menu's ninth row):
 # its export file is the one the folder did not hold before; converted by
 # the program's own --convert and compared with Biopython's splice of FILE,
-# the table's row appended to `table`.
+# the table's row (named LABEL, one word, when given) appended to `table`.
 table=""
 export_and_compare() {
-  local file=$1 before exported=""
+  local file=$1 label=${2:-} before exported=""
   before=$(ls "$folder"/*.ovx 2>/dev/null || true)
   choose_menu_item 30 50 155 150 "Export…"
   for _ in $(seq 300); do
@@ -258,7 +259,7 @@ export_and_compare() {
   shoot_until_check "$work/exported.png" "an alert showed after the export of $file" no_alert
   "$program" --convert "$exported" "$work/converted.xml" >/dev/null 2>&1 || fail "--convert refused $exported"
   rm -f "$exported"
-  table="$table$(/usr/bin/python3 "$work/splice.py" check "$file" "$work/converted.xml")
+  table="$table$(/usr/bin/python3 "$work/splice.py" check "$file" "$work/converted.xml" $label)
 " || fail "the design of $file is not Biopython's splice: $table"
 }
 # Closes the changed design in front (Control+W); its question answered
@@ -278,8 +279,9 @@ xdotool mousemove --window "$id" $((dialog_h + 200)) $((dialog_v + 234)) click 1
 xdotool type --window "$id" --delay 20 "$files/one.gb"
 xdotool mousemove --window "$id" $((dialog_h + 375)) $((dialog_v + 66)) click 1
 wait_for_document_property "$name" seql 22000 "one.gb imported on the Sequence page"
-length_written() { [ "$(black_in "$1" $seq_length_field)" -gt 120 ]; }
-shoot_until_drawn "$shots/rtpcr-01-page.png" "one.gb's design was not drawn" length_written "61,146=$black"
+# The length's five digits written, and the editor's first lines.
+drawn() { [ "$(black_in "$1" $seq_length_field)" -gt 120 ] && [ "$(black_in "$1" 380x40+57+144)" -gt 300 ]; }
+shoot_until_check "$shots/rtpcr-01-page.png" "one.gb's design was not drawn" drawn
 no_alert "$shots/rtpcr-01-page.png" || fail "an alert showed over one.gb's design"
 export_and_compare "$files/one.gb"
 close_unsaved
@@ -289,7 +291,7 @@ new_rt_design
 drag_onto "$xdrag" accept "" --files "$files/two.gb" -- 300,300
 expect "$finished" accept "the drop of two.gb"
 wait_for_document_property "$name" seql 20000 "two.gb dropped"
-shoot_until_drawn "$shots/rtpcr-02-dropped.png" "two.gb's design was not drawn" length_written "61,146=$black"
+shoot_until_check "$shots/rtpcr-02-dropped.png" "two.gb's design was not drawn" drawn
 no_alert "$shots/rtpcr-02-dropped.png" || fail "an alert showed over two.gb's design"
 counts=$(design_counts "$scripts")
 export_and_compare "$files/two.gb"
@@ -309,7 +311,7 @@ shoot_until "$work/row.png" "the stored design was not selected" "300,94=$black"
 xdotool mousemove --window "$id" 78 388 click 1
 poll_until_prints 30 "$counts" design_counts "$scripts" ||
   fail "the stored design opened with [$got] (bases, features, last start), expected [$counts]"
-export_and_compare "$files/two.gb"
+export_and_compare "$files/two.gb" two.gb-reopened
 xdotool key --window "$id" ctrl+w
 poll_until_prints 30 "" design_length "$scripts" || fail "the opened design did not close"
 # The archive's documents window, in front again, closed too.
