@@ -479,16 +479,22 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
   }
   TFeature* feature = made.Get();
   // The event's properties give the feature its name and place (an item
-  // that cannot be read is skipped) before it is bound: a place off the
-  // sequence, given or left (a feature given none lies at 0), is refused
-  // in words, and the sequence is as it was, its target and its count of
-  // features too.
+  // that cannot be read is skipped) before it is bound. A place given that
+  // does not lie on the sequence is refused in words, and so is a target
+  // or excluded region that lies off it (one given no place lies at 0,
+  // where it would only steer the search to find nothing); the sequence is
+  // then as it was, its target and its count of features too. A mark or
+  // frame made without a place stays at 0, for the script to place.
   try {
     AEDesc properties;
+    bool placed = false;
     if (AEGetParamDesc(&event, keyAEPropData, typeAERecord, &properties) == noErr) {
-      for (const AEKeyDesc& item : properties.items) (void)feature->SetProperty(item.descContent, item.descKey);
+      for (const AEKeyDesc& item : properties.items) {
+        (void)feature->SetProperty(item.descContent, item.descKey);
+        placed = placed || item.descKey == kFeatureStartProperty || item.descKey == kFeatureStopProperty;
+      }
     }
-    feature->CheckOnSequence(sequence);
+    if (placed || feature->AffectsSearch()) feature->CheckOnSequence(sequence);
   } catch (const Failure&) {
     sequence.SetSelectedFeature(selected);
     throw;

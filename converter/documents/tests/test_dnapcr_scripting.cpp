@@ -371,11 +371,11 @@ TEST_F(DNAPCRScripting, CreateElementMakesFeaturesOfTheNamedKind) {
   EXPECT_EQ(Send(kAECoreSuite, kAEGetData, {{keyDirectObject, start}}), errAENoSuchObject);
 }
 
-// A feature a script makes, or whose start or stop it sets, must lie on
-// the sequence: a place below 1 or past the last base is refused with
-// paramErr and words that say where it lies, and nothing changes (a made
-// feature is not kept; the design's target stays its target, with its
-// amplicon request).
+// A place a script gives a feature (made, or its start or stop set) must
+// lie on the sequence, and so must a target or excluded region it makes: a
+// place below 1 or past the last base is refused with paramErr and words
+// that say where it lies, and nothing changes (a made feature is not kept;
+// the design's target stays its target, with its amplicon request).
 TEST_F(DNAPCRScripting, APlaceOffTheSequenceIsRefusedWhereItIsGiven) {
   const std::string bases = DesignTemplate(200);
   doc->GetPCRResults()->SetSequenceText(bases.data(), 200);
@@ -406,10 +406,13 @@ TEST_F(DNAPCRScripting, APlaceOffTheSequenceIsRefusedWhereItIsGiven) {
       {"ignore", {{kFeatureStartProperty, 0}, {kFeatureStopProperty, 10}}, before.c_str()},
       {"ignore", {{kFeatureStartProperty, -5}, {kFeatureStopProperty, 10}},
        "The place -5 lies before the first base of the sequence."},
-      {"site", {}, before.c_str()},
+      {"required", {}, before.c_str()},  // a target given no place lies at 0
+      {"ignore", {}, before.c_str()},
       {"orf", {{kFeatureStartProperty, 10}}, before.c_str()},
       {"site", {{kFeatureStartProperty, 200}}, nullptr},  // a site at the last base
       {"ignore", {{kFeatureStartProperty, 1}, {kFeatureStopProperty, 200}}, nullptr},
+      {"site", {}, nullptr},  // a mark made without a place, for the script to place
+      {"orf", {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << (c.words ? c.words : "taken"));
