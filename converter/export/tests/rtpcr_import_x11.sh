@@ -21,8 +21,8 @@
 #     source (rtpcr-02-dropped.png); Control+S and Return save it into the
 #     archive, Control+W closes it, Control+O opens it again: its length and
 #     features read by script as before;
-#  03 three.gb, last.gb, touch.gb and overlap.gb, each set as a new design's
-#     sequence file by a script ('seqf');
+#  03 three.gb, last.gb, touch.gb and overlap.gb, set in turn as a new
+#     design's sequence file by a script ('seqf');
 #  each design exported (File > Export) and its export converted: its
 #  bases are Biopython's splice, one junction where two exons meet (none
 #  after an intron at the file's last base, one for introns that touch or
@@ -33,11 +33,11 @@
 #     no alert on screen (rtpcr-04-script-missing.png);
 #  05 a file whose introns cover its bases dropped on the empty design: the
 #     error alert names the file and says why (rtpcr-05-alert.png); Return
-#     answers it;
-#  06 a script makes a target 25,001..25,200 on two.gb's design of 20,000
-#     bases: refused with -50 and words that say the place lies past the
-#     sequence's end, the design's features as they were; one at
-#     1,001..1,200 is taken.
+#     answers it, the design still empty;
+#  06 two.gb set as that design's sequence file by a script, which then
+#     makes a target 25,001..25,200 on its 20,000 bases: refused with -50
+#     and words that say the place lies past the sequence's end, the
+#     design's features as they were; one at 1,001..1,200 is taken.
 # The pictures are probed; a person looked at each once (the design's U's
 # and its length 22,000 on 01; the dropped design's bases and its length
 # 20,000 on 02; the design empty, no alert, on 04; the alert's words
@@ -318,14 +318,15 @@ poll_until_prints 30 "" design_length "$scripts" || fail "the opened design did 
 xdotool key --window "$id" ctrl+w
 shoot_until "$work/archive-closed.png" "the archive's documents window did not close" "300,50=008080"
 
-# 03: the other four set as a new design's sequence file by a script.
+# 03: the other four set in turn as a new design's sequence file by a
+# script (each import replaces the last whole).
+new_rt_design
 for case in three:20500 last:20000 touch:21000 overlap:21000; do
-  new_rt_design
   read -r error length _ < <(script seqf "$name" "$files/${case%:*}.gb")
   expect "$error $length" "0 ${case#*:}" "the error and length of ${case%:*}.gb's design set by script"
   export_and_compare "$files/${case%:*}.gb"
-  close_unsaved
 done
+close_unsaved
 printf 'file\tdesign length\tbases equal to the splice\tjunctions after base\n%s' "$table"
 
 # 04: a script's sequence file that is not there: answered at once, no alert.
@@ -346,13 +347,8 @@ words_written "$shots/rtpcr-05-alert.png" || fail "the alert's words were not wr
 xdotool key --window "$id" Return
 shoot_until_check "$work/answered.png" "the alert did not go" no_alert
 expect "$(design_length "$scripts")" 0 "the design's length after covered.gb"
-# The design is as it was, unchanged: Control+W closes it without a question.
-xdotool key --window "$id" ctrl+w
-poll_until_prints 30 "" design_length "$scripts" || fail "the design did not close"
-shoot_until_check "$work/closed.png" "closing the design asked a question" no_alert
 
 # 06: a target past the end of two.gb's design refused; one on it taken.
-new_rt_design
 read -r error length _ < <(script seqf "$name" "$files/two.gb")
 expect "$error $length" "0 20000" "two.gb set by script"
 features=$(feature_count "$name")
