@@ -4,6 +4,7 @@
 // the error alert with the document as it was, and drops of files on the
 // document.
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentAlerts.h"
@@ -112,8 +113,9 @@ class DocumentImport : public ::testing::Test {
     return SendToSelf(kAECoreSuite, kAESetData, SequenceFileParams(file), reply);
   }
   // The same as a script of another process does it: the event arrives
-  // from outside (as over the bus) and the event loop handles it.
-  OSErr ScriptFromAnotherProcess(const FSSpec& file) {
+  // from outside (as over the bus) and the event loop handles it. The
+  // reply's error text, when it has one, goes to `words`.
+  OSErr ScriptFromAnotherProcess(const FSSpec& file, std::string* words = nullptr) {
     AppleEvent event;
     AECreateAppleEvent(kAECoreSuite, kAESetData, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event);
     for (const auto& [key, value] : SequenceFileParams(file)) AEPutParamDesc(&event, key, &value);
@@ -121,6 +123,9 @@ class DocumentImport : public ::testing::Test {
     AEReceiveEvent(event, [&](const AppleEvent& reply) {
       error = 0;
       AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr);
+      AEDesc text;
+      if (words && AEGetParamDesc(&reply, keyErrorString, typeChar, &text) == noErr)
+        words->assign(text.data.begin(), text.data.end());
     });
     AEProcessPendingEvents();
     return OSErr(error);
@@ -365,6 +370,85 @@ TEST_F(DocumentImport, DropsOfOneImportableFileOnAnEmptyDocument) {
   EXPECT_TRUE(doc->CanAcceptDrag(textDrag.drag));
   app.GetLastCommand()->Redo();
   EXPECT_TRUE(Sequence().IsLocked());
+}
+
+// An import that cannot read its file, or reads no bases, names the file
+// and says why: to the person who chose or dropped it in the error alert
+// ("Could not import the file <name> (<error>). <why>"); to a script of
+// another process in its answer, at once (its error,
+// and the same words naming the file by its path as the error text), with
+// no alert, a file without bases on standard error.
+TEST_F(DocumentImport, AnImportThatCannotReadItsFileNamesItAndSaysWhy) {
+  const FSSpec good = Write("good.fa", ">kept,\nACGTACGTACGTACGTACGT\n");
+  const FSSpec gone = [&] {
+    FSSpec s = Write("gone.gb", ">x,\nACGT\n");
+    std::remove(s.path.c_str());
+    return s;
+  }();
+  struct Case {
+    const char* what;
+    FSSpec file;
+    std::string error;  // the alert's ^0
+    std::string why;    // its ^1
+  } cases[] = {
+      {"a file that is gone", gone, "-43", "The file is not there: it was moved or deleted."},
+      {"a folder in place of the file", [&] {
+         FSSpec s;
+         std::filesystem::create_directory(dir.File("folder.gb"));
+         FSMakeFSSpec(dir.File("folder.gb"), &s);
+         return s;
+       }(), "-43", "It is a folder, not a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.file.path.substr(c.file.path.rfind('/') + 1);
+    // Chosen on the Sequence page.
+    Choose({good});
+    ClearRecordedAlerts();
+    Choose({c.file});
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& told = GetRecordedAlerts()[0];
+    EXPECT_EQ(told.id, kErrorAlertID);
+    EXPECT_EQ(told.params[0], c.error);
+    EXPECT_EQ(told.params[1], c.why);
+    EXPECT_EQ(told.params[2], "import the file " + name);
+    // Set by a script.
+    Choose({good});
+    ClearRecordedAlerts();
+    std::string words;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScriptFromAnotherProcess(c.file, &words), std::stoi(c.error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(words, "Could not import the file " + c.file.path + " (" + c.error + "). " + c.why);
+    EXPECT_TRUE(GetRecordedAlerts().empty()) << "a script's import puts up no alert";
+  }
+  // Dropped on an empty RT-PCR design: a file whose introns leave none of
+  // its bases.
+  const FSSpec introns = Write("introns.gb", "LOCUS       introns  8 bp    DNA\nFEATURES             Location/Qualifiers\n"
+                                             "     intron          1..4\n     intron          5..8\n"
+                                             "ORIGIN\n        1 acgtacgt\n//\n");
+  std::unique_ptr<TRTPCRDocument> rt(new TRTPCRDocument);
+  rt->IRTPCRDocument();
+  DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(introns, FourCharCode("TEXT")))}});
+  ClearRecordedAlerts();
+  app.PerformCommand(rt->DoMakeDropCommand(351, drop.drag));
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], "The file's introns cover every one of its bases: no transcript is left.");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[2], "import the file introns.gb");
+  EXPECT_EQ(rt->GetPCRResults()->GetLength(), 0);
+
+  // A file without bases: the person's alert as before; the script hears
+  // noErr, its words on standard error.
+  const FSSpec empty = Write("empty.gb", "LOCUS       x\n     CDS             1..10\n");
+  ClearRecordedAlerts();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptFromAnotherProcess(empty), noErr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "OVXToXML: Could not import the file " + empty.path + " (it did not contain a sequence).\n");
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
 }
 
 // An entry of more coding regions than a design holds: the design takes
