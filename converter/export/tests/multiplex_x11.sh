@@ -74,8 +74,9 @@ start_program_shown_under_wm "$program" "$scripts"
 # at): New > Multiplex PCR, the fifth item of the menu at 115; a new
 # design's window at 40, 20, or 16 or 32 pixels right of and below it (its
 # title bar along v 30, 46 or 62), its Sequence page's pop-up at 230, 81 of
-# the first, the pop-up's menu a column of rows 16 pixels high whose grey body
-# runs down from h 142, between a black edge above and below; the first
+# the first, the pop-up's menu a column of rows 16 pixels high whose body
+# (grey, navy where the mouse lights a row) runs down from h 142, between a
+# black edge above and below; the first
 # design's status line in 744 x 14 at 40, 539; the Multiplex Set Data
 # window's rows of amplicons from v 597, 16 pixels apart, in 340 x 8 from h
 # 40; the names dialog's title bar along v 110; the archive's documents at
@@ -88,28 +89,29 @@ alert_shown=("316,240=$grey" "701,240=$shadow")
 no_alert() { [ "$(convert "$1" -format "%[hex:p{316,240}] %[hex:p{701,240}]" info:)" != "$grey $shadow" ]; }
 # The rows of the menu open in FILE whose body runs down the column H.
 menu_rows() {
-  convert "$1" -crop "1x500+$2+0" +repage txt:- | awk -F'[,:]' 'NR > 1 && $2 >= 18 {
-      c = ($0 ~ /#000000/) ? "k" : ($0 ~ /#C0C0C0/) ? "g" : "o"
+  convert "$1" -crop "1x500+$2+0" +repage txt:- | awk -F'[,:]' 'NR > 1 && $2 >= 18 && state < 3 {
+      c = ($0 ~ /#000000/) ? "k" : ($0 ~ /#C0C0C0|#000080/) ? "g" : "o"
       if (state == 0 && c == "k") state = 1
       else if (state == 1 && c == "g") { state = 2; n = 1 }
       else if (state == 2 && c == "g") n++
-      else if (state == 2) { print (c == "k") ? (n + 2) / 16 : "?"; exit } }'
+      else if (state == 2) { state = 3; rows = (c == "k") ? (n + 2) / 16 : "?" } }
+    END { print rows }'
 }
 # Opens the Sequence page's pop-up of design K (its window `at` pixels
 # right of and below the first place), photographs it into FILE until its
-# menu holds ROWS rows, and closes it again where it was opened (the
-# current sequence stays).
+# menu holds ROWS rows, and closes it with the button released off the
+# menu (the current sequence stays).
 popup_lists() {
   local k=$1 file=$2 rows=$3 end=$((SECONDS + 30))
   xdotool mousemove --window "$id" $((230 + at)) $((81 + at)) mousedown 1
   until photograph "$file" && [ -s "$file" ] && [ "$(menu_rows "$file" $((142 + at)))" = "$rows" ]; do
     if [ $SECONDS -ge $end ]; then
-      xdotool mouseup 1
+      xdotool mousemove --window "$id" 600 300 mouseup 1
       fail "the pop-up of design $k does not list $rows names: $(menu_rows "$file" $((142 + at)))"
     fi
     sleep 0.2
   done
-  xdotool mouseup 1
+  xdotool mousemove --window "$id" 600 300 mouseup 1
 }
 # Makes a new design (the K-th) with New > Multiplex PCR and sets `at` to
 # its window's offset from the first place, 0, 16 or 32 pixels (the place
