@@ -33,7 +33,9 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   static constexpr int16_t kDocumentType = 5;
   static constexpr int32_t kNewCommand = 10005;
   static constexpr int32_t kStoredCommand = 10105;
-  // Sequences a document takes through its file chooser.
+  // The sequences a document holds: the file chooser's room counts to it,
+  // and a file's further entries stop there (a file dropped on a document
+  // that holds 16 is still taken, its first entry alone).
   static constexpr int16_t kMaxSequences = 16;
   static constexpr int16_t kChooseSeveralFilesCommand = 9896;
   static constexpr int16_t kChooseOneFileCommand = 9996;
