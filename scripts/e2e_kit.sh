@@ -214,6 +214,20 @@ start_program_shown() {
   read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
 }
 
+# Starts PROGRAM shown as start_program_shown does, under the window
+# manager of start_window_manager, its standard error kept in
+# `work`/stderr.txt: the window manager puts the frame inside a window of
+# its own, so the frame is looked for below the screen's top-level windows
+# too (SCRIPTS is the folder of ovx_client.py).
+start_program_shown_under_wm() {
+  "$1" 2>"$work/stderr.txt" &
+  server=$!
+  /usr/bin/python3 "$2/ovx_client.py" wait 10 || fail "the program did not start"
+  /usr/bin/python3 "$2/ovx_client.py" set Visible 1 || fail "the frame could not be shown"
+  id=$(xdotool search --sync --onlyvisible --class XMLToOVXMainWndClass | head -n 1)
+  [ -n "$id" ] || fail "the frame did not show"
+}
+
 # Makes a new DNA PCR document in the program started by
 # start_program_shown, as a script does it (event PCRS/NDNA); SCRIPTS is
 # the folder of ae_client.py.

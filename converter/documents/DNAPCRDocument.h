@@ -318,6 +318,10 @@ class TDNAPCRDocument : public TOVDocument,
   // Sequence page's import, a drop), standard error for a script (the
   // import made while an Apple event of another process is handled).
   static void TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name);
+  // Tells an import's words (in the program's text; nothing when empty) to
+  // whoever made the import: as ^0 of alert `alertID` to the person,
+  // standard error for a script (as TellFeaturesLeftOut).
+  static void TellImportWords(int16_t alertID, const std::string& words);
   // Imports the file the alias names: its format found and read by the
   // import readers, the document reset and filled (LoadFromDataSource),
   // the results invalidated and a search started when one is due. The

@@ -137,16 +137,19 @@ void TDNAPCRDocument::SayFeaturesLeftOut(const MTempDataSource& source, ConstStr
     SayOnStandardError(MacRomanToUTF8(words));
 }
 
-void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name) {
+void TDNAPCRDocument::TellImportWords(int16_t alertID, const std::string& words) {
+  if (words.empty()) return;
   if (HandlingAnotherProcessEvent()) {
-    SayFeaturesLeftOut(source, name);
+    SayOnStandardError(MacRomanToUTF8(words));
     return;
   }
-  const std::string words = FeaturesLeftOutWords(source, name);
-  if (words.empty()) return;
   Str255 text;
   PStrFromBytes(text, words.substr(0, 255));
-  ShowAlert(kFeaturesLeftOutAlert, text);
+  ShowAlert(alertID, text);
+}
+
+void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name) {
+  TellImportWords(kFeaturesLeftOutAlert, FeaturesLeftOutWords(source, name));
 }
 
 // ---- importing a file ------------------------------------------------------------------

@@ -2,20 +2,25 @@
 // events (one per chosen file), the memory a sequence needs checked before
 // the document is reset, files that cannot be read or hold no bases told in
 // the error alert with the document as it was, and drops of files on the
-// document.
+// document; a multiplex document takes a sequence for each entry of a file
+// of several, up to its 16, and says what it left out.
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/ProgramResources.h"
+#include "converter/documents/RequestProtocol.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
+#include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/Scripting.h"
+#include "platform/classlib/TAppleEvent.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/tests/ScriptEvents.h"
 #include "platform/managers/Drag.h"
@@ -91,18 +96,20 @@ class DocumentImport : public ::testing::Test {
     FSMakeFSSpec(path, &spec);
     return spec;
   }
-  // Imports the files as a user choosing them would.
-  void Choose(const std::vector<FSSpec>& files) {
+  // Imports the files into the document (`doc` when none is given) as a
+  // user choosing them would.
+  void Choose(const std::vector<FSSpec>& files, TDNAPCRDocument* into = nullptr) {
     SetFileChooser([files](CommandNumber) { return files; });
-    doc->ChooseSequenceFiles();
+    (into ? into : doc)->ChooseSequenceFiles();
   }
-  // The parameters of a script's set of 'seqf' to the file's alias.
-  std::vector<std::pair<AEKeyword, AEDesc>> SequenceFileParams(const FSSpec& file) {
+  // The parameters of a script's set of 'seqf' of the document (`doc` when
+  // none is given) to the file's alias.
+  std::vector<std::pair<AEKeyword, AEDesc>> SequenceFileParams(const FSSpec& file, TDNAPCRDocument* into = nullptr) {
     AliasHandle alias = nullptr;
     EXPECT_EQ(NewAlias(nullptr, &file, &alias), noErr);
     CHandleOwner owner(alias);
     AEDesc property, value;
-    CreatePropertySpecifier(doc->GetObjectSpecifier(), FourCharCode("seqf"), &property);
+    CreatePropertySpecifier((into ? into : doc)->GetObjectSpecifier(), FourCharCode("seqf"), &property);
     AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
     return {{keyDirectObject, property}, {keyAEData, value}};
   }
@@ -113,12 +120,13 @@ class DocumentImport : public ::testing::Test {
     return SendToSelf(kAECoreSuite, kAESetData, SequenceFileParams(file), reply);
   }
   // The same as a script of another process does it: the event arrives
-  // from outside (as over the bus) and the event loop handles it. The
-  // reply's error text, when it has one, goes to `words`.
-  OSErr ScriptFromAnotherProcess(const FSSpec& file, std::string* words = nullptr) {
+  // from outside (as over the bus) and the event loop handles it, into
+  // `into` (the test's design when null). The reply's error text, when it
+  // has one, goes to `words`.
+  OSErr ScriptFromAnotherProcess(const FSSpec& file, std::string* words = nullptr, TDNAPCRDocument* into = nullptr) {
     AppleEvent event;
     AECreateAppleEvent(kAECoreSuite, kAESetData, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event);
-    for (const auto& [key, value] : SequenceFileParams(file)) AEPutParamDesc(&event, key, &value);
+    for (const auto& [key, value] : SequenceFileParams(file, into)) AEPutParamDesc(&event, key, &value);
     int32_t error = -1;
     AEReceiveEvent(event, [&](const AppleEvent& reply) {
       error = 0;
@@ -522,6 +530,167 @@ TEST_F(DocumentImport, WhatAnImportLeftOutIsToldToWhoeverMadeIt) {
   EXPECT_EQ(ScriptFromAnotherProcess(small), noErr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(Features().size(), 20u);
+}
+
+// A FASTA text of `entries` entries named e1, e2 ... (the name ends at the
+// comma), entry k of 40 + k bases.
+std::string NamedEntries(int32_t entries, const std::string& prefix = "e") {
+  std::string text;
+  for (int32_t k = 1; k <= entries; ++k)
+    text += ">" + prefix + std::to_string(k) + ",entry\n" + DesignTemplate(40 + k) + "\n";
+  return text;
+}
+
+class MultiplexImport : public DocumentImport {
+ protected:
+  void SetUp() override {
+    DocumentImport::SetUp();
+    multiplex = new TMultiplexPCRDocument;
+    multiplex->IMultiplexPCRDocument();
+  }
+  void TearDown() override {
+    delete multiplex;
+    DocumentImport::TearDown();
+  }
+  // The names and lengths of the document's sequences, in order.
+  std::vector<std::pair<std::string, int32_t>> Sequences() {
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (int16_t i = 0; i < multiplex->GetSequenceCount(); ++i) {
+      Str255 name;
+      multiplex->GetSequenceName(i, name);
+      out.emplace_back(PStrToString(name), multiplex->MultiplexResults().GetSequenceLength(i));
+    }
+    return out;
+  }
+  static std::vector<std::pair<std::string, int32_t>> Named(int32_t from, int32_t to, const std::string& prefix = "e") {
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (int32_t k = from; k <= to; ++k) out.emplace_back(prefix + std::to_string(k), 40 + k);
+    return out;
+  }
+  TMultiplexPCRDocument* multiplex = nullptr;
+};
+
+// One file of 1, 4, 16 and 17 entries given to a new multiplex design by
+// each road: a script's 'seqf' (from another process), a drop, the
+// several-files chooser. Each entry is a sequence of the design, in the
+// file's order, the last one current, until the design holds 16; the words
+// for the rest go to the alert for the person and to standard error for
+// the script; the list of further entries is empty afterwards.
+TEST_F(MultiplexImport, EveryEntryOfAFileIsASequenceUpToSixteenAndTheRestIsToldAsLeftOut) {
+  enum Road { kScript, kDrop, kChooser };
+  const char* const kRoads[] = {"script", "drop", "chooser"};
+  struct Row {
+    int32_t entries;
+    const char* words;  // none when nothing is left out
+  } rows[] = {
+      {1, nullptr},
+      {4, nullptr},
+      {16, nullptr},
+      {17, "The design took the first 16 of the 17 sequences of “entries.fa”, as many as it has room for; the last "
+           "one was left out."},
+  };
+  for (const Row& row : rows) {
+    for (const Road road : {kScript, kDrop, kChooser}) {
+      SCOPED_TRACE(std::string(kRoads[road]) + " " + std::to_string(row.entries));
+      delete multiplex;
+      multiplex = new TMultiplexPCRDocument;
+      multiplex->IMultiplexPCRDocument();
+      const FSSpec file = Write("entries.fa", NamedEntries(row.entries));
+      ClearRecordedAlerts();
+      testing::internal::CaptureStderr();
+      if (road == kScript) {
+        EXPECT_EQ(ScriptFromAnotherProcess(file, nullptr, multiplex), noErr);
+      } else if (road == kDrop) {
+        DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(file, FourCharCode("TEXT")))}});
+        ASSERT_TRUE(multiplex->CanAcceptDrag(drop.drag));
+        app.PerformCommand(multiplex->DoMakeDropCommand(351, drop.drag));
+      } else {
+        Choose({file}, multiplex);
+      }
+      const std::string said = testing::internal::GetCapturedStderr();
+      const int32_t kept = std::min(row.entries, int32_t(TMultiplexPCRDocument::kMaxSequences));
+      EXPECT_EQ(Sequences(), Named(1, kept));
+      EXPECT_EQ(multiplex->GetCurrentSequence(), kept - 1);
+      EXPECT_TRUE(gImportFiles->IsEmpty());
+      for (int16_t i = 0; i < multiplex->GetSequenceCount(); ++i)
+        EXPECT_TRUE(multiplex->MultiplexResults().GetSequenceAt(i).IsLocked()) << i;
+      const std::string words = row.words ? row.words : "";
+      if (road == kScript) {
+        EXPECT_EQ(said, row.words ? "OVXToXML: " + words + "\n" : "");
+        EXPECT_TRUE(GetRecordedAlerts().empty()) << "a script's import puts up no alert";
+        continue;
+      }
+      EXPECT_EQ(said, "");
+      if (!row.words) {
+        EXPECT_TRUE(GetRecordedAlerts().empty());
+        continue;
+      }
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].id, kSequencesLeftOutAlert);
+      EXPECT_EQ(GetRecordedAlerts()[0].params[0], UTF8ToMacRoman(words));
+    }
+  }
+
+  // The last design of four: its find request lists one item a sequence,
+  // each a sequence of its own.
+  const FSSpec four = Write("four.fa", NamedEntries(4));
+  delete multiplex;
+  multiplex = new TMultiplexPCRDocument;
+  multiplex->IMultiplexPCRDocument();
+  ASSERT_EQ(ScriptFromAnotherProcess(four, nullptr, multiplex), noErr);
+  TAppleEvent request;
+  request.IAppleEvent(kPCRSEventClass, kFindMultiplexEvent, gTargetAddress, kAEQueueReply, kRequestTimeout);
+  multiplex->WriteFindRequest(request);
+  EXPECT_EQ(multiplex->MultiplexResults().GetNumAmplicons(), 4);
+  const AEDescList lengths = request.ReadList(keySequenceLengths);
+  ASSERT_EQ(CountListItems(lengths), 4);
+  for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(ReadListLong(lengths, k), 40 + k);
+}
+
+// The several-files chooser adds one sequence a chosen file and each
+// file's further entries after it, up to the design's 16: the rest of the
+// file that passes them is told. An entry without a name takes the file's;
+// an entry without bases makes no sequence. A drop on a design that holds
+// 16 takes the file's first entry as one more, as a drop on it always did,
+// and none of its further entries.
+TEST_F(MultiplexImport, ChosenFilesAddTheirEntriesInTheirOrderUpToSixteen) {
+  const FSSpec four = Write("four.fa", NamedEntries(4, "a"));
+  const FSSpec one = Write("one.fa", ">single,x\n" + DesignTemplate(60) + "\n");
+  const FSSpec many = Write("many.fa", NamedEntries(17, "m"));
+  Choose({four, one, many}, multiplex);
+  auto expected = Named(1, 4, "a");
+  expected.emplace_back("single", 60);
+  for (const auto& entry : Named(1, 11, "m")) expected.push_back(entry);
+  EXPECT_EQ(Sequences(), expected);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kSequencesLeftOutAlert);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0],
+            UTF8ToMacRoman("The design took the first 11 of the 17 sequences of “many.fa”, as many as it has room "
+                           "for; the other 6 were left out."));
+  EXPECT_TRUE(gImportFiles->IsEmpty());
+
+  // Full: a drop still takes a file, as its first entry alone.
+  ClearRecordedAlerts();
+  DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(four, FourCharCode("TEXT")))}});
+  ASSERT_TRUE(multiplex->CanAcceptDrag(drop.drag));
+  app.PerformCommand(multiplex->DoMakeDropCommand(351, drop.drag));
+  EXPECT_EQ(multiplex->GetSequenceCount(), 17);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0],
+            UTF8ToMacRoman("The design took the first 1 of the 4 sequences of “four.fa”, as many as it has room "
+                           "for; the other 3 were left out."));
+  EXPECT_TRUE(gImportFiles->IsEmpty());
+
+  // Unnamed entries and an entry without bases, in a new design.
+  delete multiplex;
+  multiplex = new TMultiplexPCRDocument;
+  multiplex->IMultiplexPCRDocument();
+  const FSSpec mixed = Write("mixed.fa", ">first,x\n" + DesignTemplate(50) + "\n>no name\n" + DesignTemplate(51) +
+                                             "\n>empty,x\n>last,x\n" + DesignTemplate(52) + "\n");
+  ClearRecordedAlerts();
+  Choose({mixed}, multiplex);
+  EXPECT_EQ(Sequences(), (std::vector<std::pair<std::string, int32_t>>{{"first", 50}, {"mixed.fa", 51}, {"last", 52}}));
+  EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
 }  // namespace
