@@ -128,9 +128,7 @@ void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstSt
   }
   const std::string words = FeaturesLeftOutWords(source, name);
   if (words.empty()) return;
-  Str255 text;
-  PStrFromBytes(text, words.substr(0, 255));
-  ShowAlert(kFeaturesLeftOutAlert, text);
+  ShowAlert(kFeaturesLeftOutAlert, {words});
 }
 
 // ---- importing a file ------------------------------------------------------------------
@@ -167,12 +165,8 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
       SetSequenceFileAlias(kept.HandOn());
       MTempDataSource& source = *imported.source;
       if (source.GetBaseCount() < 1) {
-        Str255 what, how;
-        PStrFromBytes(what, "it did not contain a sequence");
-        PStrFromBytes(how, "import the file ");
-        PStrCat(how, spec.name);
-        ShowAlert(kErrorAlertID, what, reinterpret_cast<ConstStringPtr>(""), how,
-                  reinterpret_cast<ConstStringPtr>(""));
+        // The file named whole, however long its name.
+        ShowAlert(kErrorAlertID, {"it did not contain a sequence", "", "import the file " + PStrToString(spec.name)});
       } else {
         // Checked before the reset: a sequence that cannot be loaded must
         // not cost the one the document holds.
