@@ -58,18 +58,7 @@ start_program_shown "$program" "$xframe" "$scripts"
 # 'seqf' set by a client to the file (an alias of its path).
 choose_menu_item 113 130 91 250 "Multiplex PCR"
 shoot_until "$work/new.png" "the multiplex design was not drawn" "300,30=$navy"
-read -r error length < <(/usr/bin/python3 - "$scripts" "p$server" "Multiplex #1" "$work/$name" <<'PY'
-import struct, sys
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-bus, copy, title, path = dbus.SessionBus(), sys.argv[2], sys.argv[3], sys.argv[4].encode()
-alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
-reply = ae.send(bus, copy, ae.event("core", "setd", [("----", ae.property_of(ae.document(title), "seqf")),
-                                                      ("data", alias)]), timeout=30)
-print(ae.error_of(reply), ae.get(bus, copy, ae.property_of(ae.document(title), "seql"))[1])
-PY
-)
+read -r error length < <(set_sequence_file "Multiplex #1" "$work/$name")
 expect "$error $length" "0 3000" "the sequence file set by script (error, bases)"
 
 # Control+R: the set found, its first row drawn in the data window; the
