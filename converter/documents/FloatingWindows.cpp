@@ -283,10 +283,9 @@ bool TKTWStdPrintHandler::DoMenuCommand(CommandNumber command) {
   const std::vector<std::string>& pages = GetPrintedPages();
   if (pages.empty()) return true;
   const std::string& first = pages.front();
-  Str255 count, folder;
-  PStrFromBytes(count, pages.size() == 1 ? "page was" : std::to_string(pages.size()) + " pages were");
-  PStrFromBytes(folder, UTF8ToMacRoman(std::string_view(first).substr(0, first.rfind('/'))));
-  ShowAlert(kPrintedPagesAlert, count, folder);
+  // The folder's whole path, however long.
+  ShowAlert(kPrintedPagesAlert, {pages.size() == 1 ? "page was" : std::to_string(pages.size()) + " pages were",
+                                 UTF8ToMacRoman(std::string_view(first).substr(0, first.rfind('/')))});
   return true;
 }
 

@@ -280,18 +280,21 @@ TEST(PrintHandler, PageHeaderAndPageBreakItem) {
 }
 
 // File > Print and Print One Copy say where the pages went: the alert
-// names how many pages were printed and the folder that holds them.
+// names how many pages were printed and the folder that holds them, whole
+// however long its path.
 TEST(PrintHandler, PrintingNamesThePagesFolder) {
   PrintBench bench(1);
   TempDir scratch;
   const std::string folder = scratch.File("printed");
-  SetPrintDestination(folder);
+  const std::string deep = scratch.File(std::string(200, 'd')) + "/" + std::string(100, 'p');
   const struct {
     CommandNumber command;
     int32_t interiors;
     const char* pages;
-  } cases[] = {{cPrint, 1, "page was"}, {cPrintOne, 3, "3 pages were"}};
+    std::string folder;
+  } cases[] = {{cPrint, 1, "page was", folder}, {cPrintOne, 3, "3 pages were", folder}, {cPrint, 1, "page was", deep}};
   for (const auto& c : cases) {
+    SetPrintDestination(c.folder);
     bench.view->SetFrame({0, 0, 720 * c.interiors, 540});
     ClearRecordedAlerts();
     EXPECT_TRUE(bench.view->HandleMenuCommand(c.command));
@@ -299,7 +302,7 @@ TEST(PrintHandler, PrintingNamesThePagesFolder) {
     ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.pages;
     EXPECT_EQ(GetRecordedAlerts()[0].id, kPrintedPagesAlert);
     EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.pages);
-    EXPECT_EQ(GetRecordedAlerts()[0].params[1], folder);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[1], c.folder);
   }
   ClearRecordedAlerts();
 }
