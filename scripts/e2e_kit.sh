@@ -285,6 +285,24 @@ sys.exit(0 if error == 0 and length > 0 else 1)
 PY
 }
 
+# Sets the 'seqf' of the open design titled NAME to FILE as a client does
+# (an alias of the file's path), in the program started by
+# start_program_shown (the client modules in the folder `scripts`), and
+# prints the error and the design's length after it.
+set_sequence_file() {
+  /usr/bin/python3 - "$scripts" "p$server" "$1" "$2" <<'PY'
+import struct, sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy, name, path = dbus.SessionBus(), sys.argv[2], sys.argv[3], sys.argv[4].encode()
+alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
+reply = ae.send(bus, copy, ae.event("core", "setd", [("----", ae.property_of(ae.document(name), "seqf")),
+                                                      ("data", alias)]), timeout=30)
+print(ae.error_of(reply), ae.get(bus, copy, ae.property_of(ae.document(name), "seql"))[1])
+PY
+}
+
 # Writes FILE: a FASTA text of 4 KiB (so that its first block, by which a
 # file of no type is taken, is text), then a hole up to 2 GiB, more than
 # the import can take.

@@ -467,11 +467,8 @@ void TDNAPCRDocument::ExportFromMenu() {
     std::string why = ExportWords(
         ExportFailureWhy(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals));
     if (FSpCheckRegularFile(&place) == noErr) why += " " + ExportWords(kEarlierKeptWords);
-    Str255 file, number, words;
-    PStrFromBytes(file, UTF8ToMacRoman(place.path));
-    NumToString(failure.GetError(), number);
-    PStrFromBytes(words, why);
-    ShowAlert(kExportFailedAlert, file, number, words);
+    // The file's whole path: a long one is never cut.
+    ShowAlert(kExportFailedAlert, {UTF8ToMacRoman(place.path), std::to_string(failure.GetError()), why});
   }
 }
 

@@ -143,9 +143,7 @@ void TDNAPCRDocument::TellImportWords(int16_t alertID, const std::string& words)
     SayOnStandardError(MacRomanToUTF8(words));
     return;
   }
-  Str255 text;
-  PStrFromBytes(text, words.substr(0, 255));
-  ShowAlert(alertID, text);
+  ShowAlert(alertID, {words});
 }
 
 void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name) {
@@ -223,11 +221,8 @@ void TellImportNotDone(AliasHandle alias, OSErr error, const std::string& why) {
     SayOnStandardError(MacRomanToUTF8(words));
     return;
   }
-  Str255 brackets, reason, operation;
-  PStrFromBytes(brackets, inBrackets.substr(0, 255));
-  PStrFromBytes(reason, after.substr(0, 255));
-  PStrFromBytes(operation, ImportWords(kImportTheFileWords, {name}).substr(0, 255));
-  ShowAlert(kErrorAlertID, brackets, reason, operation, reinterpret_cast<ConstStringPtr>(""));
+  // The file named whole, however long its name.
+  ShowAlert(kErrorAlertID, {inBrackets, after, ImportWords(kImportTheFileWords, {name})});
 }
 
 constexpr CommandNumber kDropFileCommand = 351;

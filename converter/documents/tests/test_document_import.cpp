@@ -264,20 +264,23 @@ TEST_F(DocumentImport, FilesThatCannotBeReadOrHoldNoBasesAreToldAndChangeNothing
     EXPECT_EQ(AliasPath(), keptAlias) << c.what;
   }
 
-  // A readable file without bases: alert 128 with its two texts; the
-  // sequence stays, the alias names the new file.
-  const FSSpec empty = Write("empty.gb", "LOCUS       x\n     CDS             1..10\n");
-  ClearRecordedAlerts();
-  Choose({empty});
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-  const RecordedAlert& told = GetRecordedAlerts()[0];
-  EXPECT_EQ(told.id, kErrorAlertID);
-  EXPECT_EQ(told.params[0], "it did not contain a sequence");
-  EXPECT_EQ(told.params[1], "");
-  EXPECT_EQ(told.params[2], "import the file empty.gb");
-  EXPECT_EQ(told.params[3], "");
-  EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
-  EXPECT_EQ(AliasPath(), empty.path);
+  // A readable file without bases: alert 128 with its two texts, naming
+  // the file whole however long its name; the sequence stays, the alias
+  // names the new file.
+  for (const std::string& name : {std::string("empty.gb"), std::string(252, 'e') + ".gb"}) {
+    const FSSpec empty = Write(name, "LOCUS       x\n     CDS             1..10\n");
+    ClearRecordedAlerts();
+    Choose({empty});
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& told = GetRecordedAlerts()[0];
+    EXPECT_EQ(told.id, kErrorAlertID);
+    EXPECT_EQ(told.params[0], "it did not contain a sequence");
+    EXPECT_EQ(told.params[1], "");
+    EXPECT_EQ(told.params[2], "import the file " + name);
+    EXPECT_EQ(told.params[3], "");
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
+    EXPECT_EQ(AliasPath(), empty.path);
+  }
 }
 
 // A script's import that is refused answers the refusal's code, the one the
@@ -462,22 +465,27 @@ TEST_F(DocumentImport, AnImportThatCannotReadItsFileNamesItAndSaysWhy) {
 // An entry of more coding regions than a design holds: the design takes
 // the first 32,767, in the file's order, and the person who chose the file
 // is told in one alert how many of its features the design holds and that
-// the rest were left out; up to 32,767 nothing is said.
+// the rest were left out (whole, however long the file's name); up to
+// 32,767 nothing is said.
 TEST_F(DocumentImport, ADesignHoldsTheFirst32767FeaturesAndTheAlertSaysTheRestWereLeftOut) {
+  const std::string longName = std::string(240, 'r') + ".gb";
   struct Row {
     int32_t regions;
-    const char* words;  // the alert's, none when nothing is left out
+    std::string words;  // the alert's, none when nothing is left out
+    std::string file = "regions.gb";
   } rows[] = {
-      {32766, nullptr},
-      {32767, nullptr},
+      {32766, ""},
+      {32767, ""},
       {32768, "The design holds the first 32,767 of the 32,768 features of “regions.gb”, as many as a design "
               "can hold; the last one was left out."},
       {40000, "The design holds the first 32,767 of the 40,000 features of “regions.gb”, as many as a design "
               "can hold; the other 7,233 were left out."},
+      {32768, "The design holds the first 32,767 of the 32,768 features of “" + longName + "”, as many as a design "
+              "can hold; the last one was left out.", longName},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.regions);
-    const FSSpec file = Write("regions.gb", CodingRegionsGenBank(row.regions));
+    const FSSpec file = Write(row.file, CodingRegionsGenBank(row.regions));
     ClearRecordedAlerts();
     Choose({file});
     ASSERT_EQ(Sequence().GetLength(), CodingRegionsBases(row.regions));
@@ -487,7 +495,7 @@ TEST_F(DocumentImport, ADesignHoldsTheFirst32767FeaturesAndTheAlertSaysTheRestWe
     EXPECT_EQ(std::get<1>(features.front()), 1);
     EXPECT_EQ(std::get<1>(features.back()), held) << "the first ones in the file's order";
     EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
-    if (!row.words) {
+    if (row.words.empty()) {
       EXPECT_TRUE(GetRecordedAlerts().empty());
       continue;
     }

@@ -66,22 +66,6 @@ start_program_shown "$program" "$xframe" "$scripts"
 read -r id width height _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
 
 navy=000080 white=FFFFFF black=000000
-# Sets the 'seqf' of the open design titled NAME to FILE as a client does
-# (an alias of the file's path) and prints the error and the design's
-# length after it.
-set_sequence_file() {
-  /usr/bin/python3 - "$scripts" "p$server" "$1" "$2" <<'PY'
-import struct, sys
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-bus, copy, name, path = dbus.SessionBus(), sys.argv[2], sys.argv[3], sys.argv[4].encode()
-alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
-reply = ae.send(bus, copy, ae.event("core", "setd", [("----", ae.property_of(ae.document(name), "seqf")),
-                                                      ("data", alias)]), timeout=30)
-print(ae.error_of(reply), ae.get(bus, copy, ae.property_of(ae.document(name), "seql"))[1])
-PY
-}
 # Shows the interim results as another program does ('PCRS'/'ShIR').
 show_interim_by_script() {
   /usr/bin/python3 - "$scripts" "p$server" <<'PY' || fail "'ShIR' was not answered"

@@ -308,6 +308,15 @@ TEST_F(InfoWindows, MultiplexGridHasARowPerAmpliconAndHeadingsFollowSideways) {
   grid->GetCellText({1, 1}, text);
   EXPECT_EQ(text, "");
 
+  // The headings: one row as high as their band, over the grid's columns.
+  auto* heading = view->FindSubViewAs<TMultiInfoHeaderView>(FourCharCode("HEAD"));
+  ASSERT_NE(heading, nullptr);
+  ASSERT_EQ(heading->GetNumRows(), 1);
+  EXPECT_EQ(heading->GetRowHeight(1), 16);
+  EXPECT_EQ(heading->GetFrame().Height(), 16);
+  ASSERT_EQ(heading->GetNumCols(), grid->GetNumCols());
+  for (int16_t col = 1; col <= 6; ++col) EXPECT_EQ(heading->GetColWidth(col), grid->GetColWidth(col)) << col;
+
   // The grid scrolls both ways; the headings follow it sideways only.
   auto* headings = view->FindSubViewAs<TScroller>(FourCharCode("SCR1"));
   auto* rows = view->FindSubViewAs<TScroller>(FourCharCode("SCR2"));

@@ -184,7 +184,8 @@ TEST_F(ResultsPage, SavesOfOneAmpliconGetNumberedNames) {
 // where a longer name was cut to 255 at the save, which then failed.
 // Results of one amplicon saved twice under a name of 254 characters
 // cannot take the number that tells them apart: the second save says so
-// in its alert and stores nothing; the first is stored whole.
+// in its alert and stores nothing; the first is stored whole, and its
+// alert names it whole, with the amplicon's positions.
 TEST_F(ResultsPage, NamesTakeWhatARecordStoresAndTooLongToNumberIsRefused) {
   Open(true);
   for (const char* id : {"NAME", "USER"}) {
@@ -192,9 +193,17 @@ TEST_F(ResultsPage, NamesTakeWhatARecordStoresAndTooLongToNumberIsRefused) {
     EXPECT_EQ(Text(id), std::string(254, 'n')) << id;
   }
   const int32_t before = gDatabaseDocument->CountResults();
+  ClearRecordedAlerts();
   Press("SAVE");
   ASSERT_EQ(gDatabaseDocument->CountResults(), before + 1);
   ASSERT_NE(Stored(std::string(254, 'n')), nullptr);
+  const CPCRResults& results = *document->GetPCRResults();
+  const int32_t pair = results.GetSelectedPairIndex();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kResultsStoredAlert);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], std::string(254, 'n') + " (" +
+                                                  std::to_string(results.GetForwardStartOf(pair)) + "-" +
+                                                  std::to_string(results.GetReverseStop(pair)) + ")");
   ClearRecordedAlerts();
   Press("SAVE");
   EXPECT_EQ(gDatabaseDocument->CountResults(), before + 1);
