@@ -317,10 +317,10 @@ pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 photograph() { timeout -k 2 10 import -silent -window "$id" "$1" 2>/dev/null; }
 
 # Photographs the X window `id` into FILE until every PROBE (h,v=colour, or
-# h,v!colour for any other colour) holds, for at most 30 s; fails with
-# MESSAGE and the probes' colours otherwise.
+# h,v!colour for any other colour) holds, for at most 30 s (or
+# `shoot_seconds`); fails with MESSAGE and the probes' colours otherwise.
 shoot_until() {
-  local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + 30))
+  local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + ${shoot_seconds:-30}))
   shift 2
   # Every probe's colour is read by one run of convert.
   for probe in "$@"; do

@@ -28,13 +28,14 @@
 #    was drawn and shapes.pct paints nothing (between its rectangles, and
 #    below the red one) the area is white again;
 #  - picture-7-strips.png: strips.pct dropped: a version 2 picture of
-#    364 x 250 of 26 red polygons of 10,000 points painted, each filling
+#    364 x 250 of 26 red polygons of 4,000 points painted, each filling
 #    its strip of 14 columns (its corners, then its top left corner and a
 #    point of its bottom row in turn: every edge but two crosses all 250
-#    rows; 1 MB): every strip drawn red, the first and the last, white
-#    beside the last, within 25 s of the drop's answer (6 of the 26 strips
-#    were drawn and the rest left white, without a word: the drawing
-#    budget charged each edge's rows about four times what they cost);
+#    rows; 400 KB): every strip drawn red, the first and the last, white
+#    beside the last, within 60 s of the drop's answer (16 of the 26
+#    strips were drawn and the rest left white, without a word: the
+#    drawing budget charged each edge's rows about four times what they
+#    cost; with 10,000 points, 6 of them);
 #  - picture-8-repeated-alert.png: large-1.pct (the repeated polygon of
 #    the earlier runs; the two pictures too large to draw have names of
 #    one width, so that their alerts' words wrap alike), a version 2
@@ -140,7 +141,7 @@ PY
 # The strips: frame (0, 0, 250, 364); red (RGBFgCol); 26 polygons
 # painted (PaintPoly), polygon k filling columns 14k to 14k + 14: its
 # corners (0, L), (0, R), (250, R), (250, L), then (0, L) and (250, L + j
-# mod 14) in turn to 10,000 points: each edge to the bottom row is undone
+# mod 14) in turn to 4,000 points: each edge to the bottom row is undone
 # by the edge back up, so that the strip is filled by the even-odd rule.
 /usr/bin/python3 - "$work/files/strips.pct" <<'PY'
 import struct, sys
@@ -152,7 +153,7 @@ for k in range(26):
     left, right = 14 * k, 14 * k + 14
     points = [(0, left), (0, right), (250, right), (250, left)]
     i = 0
-    while len(points) < 10000:
+    while len(points) < 4000:
         points.append((250, left + i // 2 % 14) if i % 2 else (0, left))
         i += 1
     body += struct.pack(">HH4h", 0x0071, 10 + 4 * len(points), 0, left, 250, right)
@@ -215,15 +216,16 @@ shoot_until "$shots/picture-6-shapes.png" "the dropped shapes were not drawn as 
   "100,160=$white" "169,160=$white" "100,199=$white" "169,199=$white" "135,125=$white" "110,150=$white"
 
 # The strips, drawn at 90, 116: strip k over h 90 + 14k .. 103 + 14k,
-# v 116..365; white right of the last (h 454 on); drawn within 25 s of the
-# drop's answer.
+# v 116..365; white right of the last (h 454 on); drawn within 60 s of the
+# drop's answer (about a second in an optimised build; a sanitizer's build
+# on a loaded machine draws polygons some thirty times slower).
 drag_onto "$xdrag" accept "" --files "$work/files/strips.pct" -- 200,150 250,200
 expect "$finished" accept "the drop of strips.pct"
 answered=${EPOCHREALTIME/./}
-shoot_until "$shots/picture-7-strips.png" "the 26 strips were not all drawn" \
+shoot_seconds=60 shoot_until "$shots/picture-7-strips.png" "the 26 strips were not all drawn" \
   "96,240=$red" "96,360=$red" "250,240=$red" "446,240=$red" "446,130=$red" "460,240=$white"
 drawn_ms=$(((${EPOCHREALTIME/./} - answered) / 1000))
-[ "$drawn_ms" -le 25000 ] || fail "the strips took $drawn_ms ms to draw (at most 25,000)"
+[ "$drawn_ms" -le 60000 ] || fail "the strips took $drawn_ms ms to draw (at most 60,000)"
 
 # A refused drop of FILE: taken while held (a picture file), refused once
 # dropped, which the source hears before the error alert shows (380 x 120
