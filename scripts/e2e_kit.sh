@@ -349,10 +349,10 @@ pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 photograph() { timeout -k 2 10 import -silent -window "$id" "$1" 2>/dev/null; }
 
 # Photographs the X window `id` into FILE until every PROBE (h,v=colour, or
-# h,v!colour for any other colour) holds, for at most 30 s; fails with
-# MESSAGE and the probes' colours otherwise.
+# h,v!colour for any other colour) holds, for at most 30 s (or
+# `shoot_seconds`); fails with MESSAGE and the probes' colours otherwise.
 shoot_until() {
-  local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + 30))
+  local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + ${shoot_seconds:-30}))
   shift 2
   # Every probe's colour is read by one run of convert.
   for probe in "$@"; do
@@ -559,16 +559,41 @@ notebook_tab() { echo $((84 + 75 * $1)); }
 # 30, 60 of the frame, the rows sorted by name from v 91, 16 pixels each,
 # the Open button at 78, 388), photographed into ARCHIVE-PICTURE; the row
 # is selected and opened, and the notebook on its sequence photographed
-# into OPENED-PICTURE.
+# into OPENED-PICTURE; with OFFSET, its window lies OFFSET pixels right of
+# and below where a design's first window opens (16 for each design open
+# before it).
 open_archive_design() {
-  local row_v=$((91 + 16 * ($1 - 1)))
+  local row_v=$((91 + 16 * ($1 - 1))) off=${4:-0}
   xdotool key --window "$id" ctrl+o
   shoot_until "$2" "the archive's documents did not show" "300,50=000080"
   xdotool mousemove --window "$id" 100 "$row_v" click 1
   shoot_until "$work/row.png" "row $1 of the archive was not selected" "300,$((row_v + 3))!FFFFFF"
   xdotool mousemove --window "$id" 78 388 click 1
   shoot_until "$3" "the design did not open on its sequence" \
-    "$(notebook_tab 0),$notebook_line!000000" "$(notebook_tab 3),$notebook_line=000000"
+    "$(($(notebook_tab 0) + off)),$((notebook_line + off))!000000" "$(($(notebook_tab 3) + off)),$((notebook_line + off))=000000"
+}
+
+# Writes the archive of the tool MAKER (a program that writes one archive
+# into the folder it is given) into `work`/archive and lays it beside the
+# preference file of the home `work`/home, where the program started there
+# opens it; fails with WHAT when the tool fails.
+place_made_archive() {
+  "$1" "$work/archive" >/dev/null || fail "$2 could not be made"
+  mkdir -p "$work/home/.config/XMLToOVX"
+  cp "$work/archive"/* "$work/home/.config/XMLToOVX/"
+}
+
+# Shows the interim results of the front design of the program started by
+# start_program_shown as another program does ('PCRS'/'ShIR', through
+# ae_client.py of the folder `scripts`).
+show_interim_by_script() {
+  /usr/bin/python3 - "$scripts" "p$server" <<'PY' || fail "'ShIR' was not answered"
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+sys.exit(ae.error_of(ae.send(dbus.SessionBus(), sys.argv[2], ae.event("PCRS", "ShIR", []))) != 0)
+PY
 }
 
 # Opens the DNA PCR design of the sample archive (written by
