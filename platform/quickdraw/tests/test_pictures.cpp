@@ -501,6 +501,16 @@ std::vector<uint8_t> Repeated(const Rect& frame, const std::function<void(Pictur
   return p.End();
 }
 
+// The pen, background and fill pixel patterns of 4096 x 4096 pixels (a
+// grey of its 1-bit form), then the frame painted.
+std::vector<uint8_t> PixelPatterned(const Rect& frame) {
+  PictureBytes patterns(frame);
+  const Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+  for (uint16_t op : {0x0012, 0x0014, 0x0013}) LargePixelPattern(patterns, op, grey);
+  patterns.Op(0x0031).R(frame);
+  return patterns.End();
+}
+
 // A paint watcher that collects what it is told into one region, as the
 // Window Manager gathers a window's painting for the screen.
 RgnHandle gTold = nullptr;
@@ -530,14 +540,17 @@ void CollectTold(const uint32_t*, const Rect& painted) {
 // pixels draw in about the time their checking takes (their images were
 // built and thrown away), and paint with their 1-bit forms. Processor
 // times, the least of three runs; a bound drawn is timed once, which
-// another process's load only makes longer.
+// another process's load only makes longer. The budget is set for the
+// optimised program: without optimisation, and under the sanitizers
+// above all, a polygon's sweep slows some thirty times where an inversion
+// slows a few, so the comparison holds only in an optimised build.
 TEST_F(PictureTest, WorkPastTheBudgetIsNotDone) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "drawing times are compared in an optimised build";
+#endif
   const Rect frame{0, 0, 40, 40}, area{0, 0, 300, 400}, large{0, 0, 600, 800};
-  PictureBytes patterns(frame);
+  const std::vector<uint8_t> patterned = PixelPatterned(frame);
   const Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
-  for (uint16_t op : {0x0012, 0x0014, 0x0013}) LargePixelPattern(patterns, op, grey);
-  patterns.Op(0x0031).R(frame);
-  const std::vector<uint8_t> patterned = patterns.End();
   auto pen = [](uint16_t size) {
     return [=](PictureBytes& p) { p.Op(0x0007).U16(size).U16(size); };
   };
@@ -613,7 +626,13 @@ TEST_F(PictureTest, WorkPastTheBudgetIsNotDone) {
     if (gTold) DisposeRgn(gTold);
     EXPECT_LT(taken, 3 * bound + 0.02) << c.what << ": " << taken << " s, " << bound << " s the bound";
   }
-  // The pen pattern's 1-bit form paints.
+}
+
+// A pixel pattern of 4096 x 4096 pixels given as the pen's paints with its
+// 1-bit form.
+TEST_F(PictureTest, APixelPenPatternPaintsWithItsOneBitForm) {
+  const Rect frame{0, 0, 40, 40};
+  const std::vector<uint8_t> patterned = PixelPatterned(frame);
   PicOwner pic(patterned);
   TestWorld w(32, frame);
   DrawPicture(pic.h, &frame);
