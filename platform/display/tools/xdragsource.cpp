@@ -11,7 +11,7 @@
 // (relative to WINDOW's top left), printing the target's answer to each:
 // "status accept ACTION", "status refuse None", or "status none" when no
 // answer came in 5 s; then drops and prints "finished accept ACTION",
-// "finished refuse None" or "finished none". With --hold it prints
+// "finished refuse None" or "finished none" (no answer in 120 s). With --hold it prints
 // "holding" after the last point and reads a line from standard input:
 // "drop" drops, anything else (or its end) leaves ("left").
 // --uri-list offers FILE's bytes as they are as the text/uri-list (a long
@@ -243,7 +243,10 @@ int main(int argc, char** argv) {
         if (!std::getline(std::cin, command)) command.clear();
       }
       if (command == "drop") {
-        const XdndSource::Answer finished = source.Drop();
+        // A target may look at what it was given before it answers (the
+        // picture window counts a picture's drawing work), which an
+        // unoptimised build on a loaded machine does in many seconds.
+        const XdndSource::Answer finished = source.Drop(120);
         Print("finished", finished);
         GoIfGone(source);
         status = finished.came && finished.accepted ? 0 : 1;
