@@ -546,10 +546,10 @@ void ShowAlertInFrame(Show show) {
   if (raise) display->SetFrameState(was);
 }
 
-// Shows an alert of the start-up, in the frame.
-void ShowStartupAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1 = nullptr,
-                      ConstStr255Param p2 = nullptr) {
-  ShowAlertInFrame([&] { ShowAlert(alertID, p0, p1, p2); });
+// Shows an alert of the start-up, in the frame, its texts whole (a path
+// of any length).
+void ShowStartupAlert(int16_t alertID, std::initializer_list<std::string> params) {
+  ShowAlertInFrame([&] { ShowAlert(alertID, params); });
 }
 
 // Releases the preference file's lock however the opening ends.
@@ -587,10 +587,7 @@ void TAmpliScribeApplication::ReportDamagedPreferences(const FSSpec& file, const
                            ", and the settings start again from their defaults";
   fStartupLog.push_back("! " + line);
   if (GetAlertPresenter()) {
-    Str255 fileText, copyText;
-    PStrFromBytes(fileText, file.path);
-    PStrFromBytes(copyText, copy.path);
-    ShowStartupAlert(kDamagedPreferencesAlertID, fileText, copyText);
+    ShowStartupAlert(kDamagedPreferencesAlertID, {UTF8ToMacRoman(file.path), UTF8ToMacRoman(copy.path)});
     return;
   }
   SayOnStandardError(line);
@@ -1571,11 +1568,9 @@ void SayFailedStart(const CStartupFailure& failure) {
   if (FailedStartProc()) FailedStartProc()();
   const std::string where = failure.GetWhere().empty() ? std::string("the start-up failed") : failure.GetWhere();
   SayOnStandardError(ErrorAlertText("start", failure.GetError(), kNoMessage) + ": " + where);
-  Str255 number, text;
-  NumToString(failure.GetError(), number);
-  PStrFromBytes(text, UTF8ToMacRoman(where) + ".");
-  if (text[0] > 0 && text[1] >= 'a' && text[1] <= 'z') text[1] = uint8_t(text[1] - 'a' + 'A');
-  ShowStartupAlert(kStartupFailedAlertID, number, text);
+  std::string text = UTF8ToMacRoman(where) + ".";
+  if (text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  ShowStartupAlert(kStartupFailedAlertID, {std::to_string(failure.GetError()), text});
 }
 
 }  // namespace

@@ -271,6 +271,10 @@ TEST_F(BatchOfTheProgram, WhatTheBatchDoesNotTakeIsSaidInOneAlertForTheDrop) {
   const std::string good = WriteFasta(config.File("a.fasta"));
   const std::string fifo = config.File("fifo.fasta");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Named as long as a file's name can be: the alert names it whole.
+  const std::string longName = std::string(249, 'f') + ".fasta";
+  const std::string longFifo = config.File(longName);
+  ASSERT_EQ(::mkfifo(longFifo.c_str(), 0600), 0);
   const std::string loop = config.File("loop.fasta");
   std::filesystem::create_symlink(loop, loop);
   // 2 GiB of zeros (a hole), of no name the program knows.
@@ -293,6 +297,8 @@ TEST_F(BatchOfTheProgram, WhatTheBatchDoesNotTakeIsSaidInOneAlertForTheDrop) {
     std::vector<std::string> alert;
   } cases[] = {
       {"a FIFO", {fifo}, true, false, 0, DropAlert("-1302", notAFile, "take the dropped file " + Quoted("fifo.fasta"))},
+      {"a FIFO of a long name", {longFifo}, true, false, 0,
+       DropAlert("-1302", notAFile, "take the dropped file " + Quoted(longName))},
       {"a device", {"/dev/zero"}, true, false, 0,
        DropAlert("-1302", notAFile, "take the dropped file " + Quoted("zero"))},
       {"a loop of links",
