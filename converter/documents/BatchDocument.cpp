@@ -682,13 +682,13 @@ void TBatchPCRDocument::RunNext() {
 }
 
 void TBatchPCRDocument::SayNotImported(const CNotImported& failure) {
-  Str255 operation, number, reason;
+  Str255 operation, reason;
   GetIndString(operation, kBatchMessagesID, kMemberNotImportedOperation);
-  PStrFromBytes(operation, WithParams(PStrToString(operation), {failure.name}).substr(0, 255));
-  NumToString(failure.error, number);
   reason[0] = 0;
   if (failure.message != kNoMessage && gApplication) gApplication->GetErrorMessageText(failure.message, reason);
-  ShowAlert(kErrorAlertID, number, reason, operation);
+  // The file's name whole, however long.
+  ShowAlert(kErrorAlertID, {std::to_string(failure.error), PStrToString(reason),
+                            WithParams(PStrToString(operation), {failure.name})});
 }
 
 void TBatchPCRDocument::MakeSummary() {

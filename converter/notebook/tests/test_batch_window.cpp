@@ -534,16 +534,18 @@ TEST_F(BatchOfTheProgram, GoOnAFullDiskSaysEachMemberNotStoredAndRunsToTheEnd) {
 }
 
 // Go reaches members whose files cannot be imported any more: b.fasta was
-// deleted, d.fasta may not be read. Each is said in the error alert, which
-// names its file and why, and passed: its row keeps its name and reads
+// deleted, d…d.fasta (the longest name a file can have) may not be read.
+// Each is said in the error alert, which names its file whole and says
+// why, and passed: its row keeps its name and reads
 // "Not Ready", and the run goes on with the next member to its end, the
 // button reading Go, dimmed. Once b.fasta is back, a double click on its
 // row opens its design, and it waits again.
 TEST_F(BatchOfTheProgram, GoPassesAMemberWhoseFileCannotBeImportedNamingItAndWhy) {
   ASSERT_NE(batch, nullptr);
   OwnerModes modes;
+  const std::vector<std::string> names = {"a.fasta", "b.fasta", "c.fasta", std::string(249, 'd') + ".fasta"};
   std::vector<std::string> files;
-  for (const char* name : {"a.fasta", "b.fasta", "c.fasta", "d.fasta"}) files.push_back(WriteFasta(config.File(name)));
+  for (const std::string& name : names) files.push_back(WriteFasta(config.File(name)));
   EXPECT_TRUE(Drop(files));
   ASSERT_EQ(batch->CountWaiting(), 4);
   std::filesystem::remove(files[1]);
@@ -555,7 +557,7 @@ TEST_F(BatchOfTheProgram, GoPassesAMemberWhoseFileCannotBeImportedNamingItAndWhy
       {std::to_string(kErrorAlertID), "-43", "The file is not there: it was moved or deleted.",
        "import " + Quoted("b.fasta") + ", a member of the batch"},
       {std::to_string(kErrorAlertID), "-54", "The file cannot be imported: it may not be read (permission denied).",
-       "import " + Quoted("d.fasta") + ", a member of the batch"},
+       "import " + Quoted(names[3]) + ", a member of the batch"},
   };
   ASSERT_EQ(alerts.size(), said.size());
   for (size_t i = 0; i < said.size(); ++i)
@@ -565,7 +567,7 @@ TEST_F(BatchOfTheProgram, GoPassesAMemberWhoseFileCannotBeImportedNamingItAndWhy
   const char* statuses[] = {"Done", "Not Ready", "Done", "Not Ready"};
   for (int32_t row = 1; row <= 4; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(Name(row), std::string(1, char('a' + row - 1)) + ".fasta");
+    EXPECT_EQ(Name(row), names[row - 1]);
     Str255 status;
     batch->GetMemberStatusText(row, status);
     EXPECT_EQ(PStrToString(status), statuses[row - 1]);
