@@ -129,6 +129,7 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
     document->SetBatch(fBatch);
     document->AddDependent(fBatch);
     fDocument = document.HandOn();
+    fNotStarted = false;
     return fDocument;
   }
   CObjectOwner<TDNAPCRDocument> document(MakeDocument(GetKindCommand()));
@@ -137,7 +138,8 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
   document->AddDependent(fBatch);
   FSSpec spec;
   bool changed = false;
-  FailOSErr(ResolveAlias(nullptr, fAlias, &spec, &changed));
+  if (const OSErr err = ResolveAlias(nullptr, fAlias, &spec, &changed))
+    RaiseFailure(err, err == fnfErr ? kDropFileNotThereMessage : kNoMessage);
   CImportedSequence imported = ImportSequenceFile(spec);
   FailNIL(imported.source);
   document->LoadFromDataSource(*imported.source, imported.title);
@@ -153,6 +155,7 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
   document->SetSequenceFileAlias(fAlias);
   fAlias = nullptr;
   fDocument = document.HandOn();
+  fNotStarted = false;
   if (gImportFiles && gImportFiles->GetSize() > 0) MakeExtraMembers();
   return fDocument;
 }
@@ -254,10 +257,11 @@ void TDocumentFuture::GetName(StringPtr name) const {
     return;
   }
   if (fAlias) {
-    FSSpec spec;
-    bool changed = false;
-    FailOSErr(ResolveAlias(nullptr, fAlias, &spec, &changed));
-    PStrCopy(name, spec.name);
+    // Read from the alias, not from the file: a member whose file went
+    // keeps its name in the table.
+    std::string path;
+    FailOSErr(GetAliasPath(fAlias, &path));
+    SetText(name, UTF8ToMacRoman(path.substr(path.find_last_of('/') + 1)).substr(0, 255));
     return;
   }
   SetText(name, "???");
@@ -269,6 +273,12 @@ void TDocumentFuture::GetKindName(StringPtr name) const {
 }
 
 void TDocumentFuture::GetStatusText(StringPtr text) const {
+  // A member the run could not start reads so until it waits again or
+  // the person starts its search.
+  if (fNotStarted && StatusValue() <= CStatus::eShouldCalculate) {
+    SetText(text, "Not Ready");
+    return;
+  }
   // A member whose file held no bases says so: it will never be searched.
   if (fDocument && !fDocument->HasSequence()) {
     SetText(text, "No Sequence");
@@ -320,6 +330,7 @@ void TDocumentFuture::GetPrimersText(StringPtr text) const {
 }
 
 bool TDocumentFuture::IsWaiting() const {
+  if (fNotStarted) return false;
   const int32_t status = StatusValue();
   if (fDocument) return status == CStatus::eWaiting || status == CStatus::eShouldCalculate;
   return status >= CStatus::eNotReady && status <= CStatus::eShouldCalculate;
@@ -435,7 +446,13 @@ void TBatchPCRDocument::DoUpdate(ChangeID change, TObject* changedObject, TObjec
   switch (change) {
     case kResultsInvalidatedChange:
     case kFeaturesChange:
-    case 2021:
+    case kSearchParamsEditedChange:
+      // A member the run could not start and that the person changed
+      // waits again (the member's document is the changed object; what
+      // changed it, a page of its window, may be another).
+      if (auto* document = dynamic_cast<TOVDocument*>(changedObject))
+        for (TDocumentFuture* member : fMembers)
+          if (member->HasDocument(document)) member->fNotStarted = false;
       if (!fRunning) RunNext();
       return;
     case kPrimersReceivedChange:
@@ -450,6 +467,16 @@ void TBatchPCRDocument::DoUpdate(ChangeID change, TObject* changedObject, TObjec
 }
 
 void TBatchPCRDocument::MemberWindowClosed(TOVDocument* member) { FinishMemberOf(member); }
+
+void TBatchPCRDocument::MemberSearchFailed(TOVDocument* member) {
+  if (!member || member != static_cast<TOVDocument*>(fRunningDocument)) return;
+  if (fRunningMember) fRunningMember->fNotStarted = true;
+  // The run goes on from the loop, as after an answer: the search may have
+  // failed inside a reply's handling or on the way out of a failure.
+  auto* next = new TChangedCommand;
+  next->IChangedCommand(fRunningDocument, kPrimersReceivedChange);
+  fRunningDocument->PostCommand(next);
+}
 
 TBatchPCRDocument::CMemberChanges::~CMemberChanges() noexcept(false) {
   if (--fBatch.fHeldChanges > 0) return;
@@ -621,23 +648,47 @@ void TBatchPCRDocument::RunNext() {
       }
     }
   }
-  if (CountWaiting() == 0) fRunning = false;
-  if (fRunning) {
-    for (TDocumentFuture* member : fMembers) {
-      if (!member->IsWaiting()) continue;
-      fRunningMember = member;
-      fRunningDocument = member->GetDocument();
-      auto* find = new TFindPrimerPairCommand;
-      find->IFindPrimerPairCommand(fRunningDocument);
-      if (gApplication)
-        gApplication->PostCommand(find);
-      else
-        find->Free();
+  // A member whose file cannot be imported is passed, not waiting any
+  // more, and said once the run went on.
+  std::vector<CNotImported> notImported;
+  while (fRunning) {
+    const auto next = std::find_if(fMembers.begin(), fMembers.end(), [](TDocumentFuture* m) { return m->IsWaiting(); });
+    if (next == fMembers.end()) {
+      fRunning = false;
       break;
     }
+    TDocumentFuture* member = *next;
+    try {
+      fRunningDocument = member->GetDocument();
+    } catch (const Failure& failure) {
+      member->fNotStarted = true;
+      Str255 name;
+      member->GetName(name);
+      notImported.push_back({PStrToString(name), failure.GetError(), failure.GetMessage()});
+      continue;
+    }
+    fRunningMember = member;
+    auto* find = new TFindPrimerPairCommand;
+    find->IFindPrimerPairCommand(fRunningDocument);
+    if (gApplication)
+      gApplication->PostCommand(find);
+    else
+      find->Free();
+    break;
   }
   if (fBatchView) fBatchView->UpdateRunButton();
+  for (const CNotImported& failure : notImported) SayNotImported(failure);
   if (notStored) std::rethrow_exception(notStored);
+}
+
+void TBatchPCRDocument::SayNotImported(const CNotImported& failure) {
+  Str255 operation, reason;
+  GetIndString(operation, kBatchMessagesID, kMemberNotImportedOperation);
+  reason[0] = 0;
+  if (failure.message != kNoMessage && gApplication) gApplication->GetErrorMessageText(failure.message, reason);
+  // The file's name whole, however long.
+  ShowAlert(kErrorAlertID, {std::to_string(failure.error), PStrToString(reason),
+                            WithParams(PStrToString(operation), {failure.name})});
 }
 
 void TBatchPCRDocument::MakeSummary() {

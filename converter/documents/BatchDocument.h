@@ -17,7 +17,11 @@
 // member is finished and the next waiting one starts; the run ends by
 // itself when no member is waiting. A member that cannot be stored stays
 // open, unsaved, its window shown, and the run goes on; the failure is
-// raised once the next member has started.
+// raised once the next member has started. A member the run cannot start
+// (its file gone or unreadable, its search not sent or refused by the
+// queue) is passed: it reads "Not Ready" and waits no more, the run goes
+// on with the next, and the failure is said, an import's in the error
+// alert naming the member's file.
 //
 // Finishing stores the member in the archive: without an open archive it
 // fails with kBatchNeedsArchiveErr (the member stays open, nothing is
@@ -56,6 +60,9 @@ extern int16_t gBatchUntitledCount;
 constexpr OSErr kBatchNeedsArchiveErr = fnfErr;
 constexpr int16_t kBatchMessagesID = 1014;
 constexpr int32_t kBatchNeedsArchiveMessage = (int32_t(kBatchMessagesID) << 16) | 1;
+// What the error alert says could not be done when a member's file could
+// not be imported: ^0 the file's name.
+constexpr int16_t kMemberNotImportedOperation = 2;
 
 // Commands of the batch.
 constexpr CommandNumber kTargetRepeatInAllCommand = 4003;
@@ -106,10 +113,13 @@ class TDocumentFuture : public TObject {
   // Shows the member's window (made the first time).
   void Show();
 
+  // Without a document or record, the name of the member's file, as its
+  // alias recorded it: the file need not be there any more.
   void GetName(StringPtr name) const;
   void GetKindName(StringPtr name) const;
   // The status's text; "No Sequence" for a member whose document holds no
-  // bases (its file held none).
+  // bases (its file held none), "Not Ready" for one the run could not
+  // start.
   void GetStatusText(StringPtr text) const;
   void GetTargetText(StringPtr text) const;
   void GetPrimersText(StringPtr text) const;
@@ -117,6 +127,7 @@ class TDocumentFuture : public TObject {
   void SetKind(int16_t kind) { fKind = kind; }
   CommandNumber GetKindCommand() const;
   bool IsUnopened() const { return !fDocument && fRecordID == -1; }
+  // Not for a member the run could not start.
   bool IsWaiting() const;
   bool IsDone() const;
   // The record of fRecordID in the open archive, with one reference for
@@ -142,6 +153,10 @@ class TDocumentFuture : public TObject {
   int32_t fRecordID = -1;
   TBatchPCRDocument* fBatch = nullptr;
   int32_t fStatus = 1;
+  // The run could not start the member (its file could not be imported, or
+  // its search ended without an answer): it waits no more until its
+  // document is made anew or the person changes it.
+  bool fNotStarted = false;
 };
 
 // The batch view's side (the batch window, made from view resource 3000 by
@@ -175,6 +190,10 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   bool DoMenuCommand(CommandNumber command) override;
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   void MemberWindowClosed(TOVDocument* member) override;
+  // The running member's search ended without an answer: the member is
+  // passed and the run goes on (through a posted change 2010, as after an
+  // answer).
+  void MemberSearchFailed(TOVDocument* member) override;
   // Closing a batch never asks to save.
   int32_t GetChangeCount() const override { return 0; }
 
@@ -256,6 +275,14 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
 
  private:
   friend class TDocumentFuture;
+  // A member whose file could not be imported: its name, the failure.
+  struct CNotImported {
+    std::string name;
+    OSErr error;
+    int32_t message;
+  };
+  // The error alert naming the member's file and why.
+  static void SayNotImported(const CNotImported& failure);
   std::vector<TDocumentFuture*> fMembers;
   MBatchView* fBatchView = nullptr;
   int32_t fHeldChanges = 0;

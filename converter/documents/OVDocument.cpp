@@ -167,6 +167,7 @@ void TOVDocument::DropSearch() {
     status->SetStatus(CStatus::eShouldCalculate);
     Changed(kPairListsChange, this);
   }
+  if (fBatch) fBatch->MemberSearchFailed(this);
 }
 
 void TOVDocument::SetProgressText(ConstStr255Param text) { PStrCopy(fProgressText, text); }

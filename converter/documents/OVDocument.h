@@ -53,11 +53,13 @@ enum : int32_t {
 constexpr int32_t kNoIgnoredChange = int32_t(FourCharCode("????"));
 
 // The batch document's side of membership: told when a member's window
-// closes.
+// closes, and when a member's search ended without an answer (it could not
+// be sent, the queue refused it or dropped its job).
 class MBatchOwner {
  public:
   virtual ~MBatchOwner() = default;
   virtual void MemberWindowClosed(TOVDocument* member) = 0;
+  virtual void MemberSearchFailed(TOVDocument*) {}
 };
 
 // The file name of a primer table saved beside the sequence file: the
@@ -160,7 +162,8 @@ class TOVDocument : public TDocument, public MOpenDocument {
   void DropFailedJob(int32_t jobID);
   // The document lets its search go, whatever its job: no job, no progress
   // request out, and a calculating document ready to calculate again
-  // (2001 announced), so that the person can search again.
+  // (2001 announced), so that the person can search again; its batch hears
+  // that the search ended without an answer.
   void DropSearch();
 
   // Writes the primer table into a text file: asked for with a dialog, or,

@@ -94,6 +94,13 @@ void TFindPrimersClientCommand::ProcessReply() {
   LiveDocument()->ReceiveJobID(TAppleEvent(GetReply()).ReadLong(keyJobID));
 }
 
+void TFindPrimersClientCommand::ProcessFailedReply() {
+  // Only the document's last search: an earlier one refused late leaves
+  // the search that replaced it running.
+  TOVDocument* document = LiveDocument();
+  if (GetRequest().ReadLong(keySearchSerial) == document->GetSearchSerial()) document->DropSearch();
+}
+
 void TGetProgressInfoClientCommand::ProcessReply() {
   TAppleEvent r(GetReply());
   Str255 text;

@@ -7,9 +7,10 @@
 // ('errs') is reported through the application's Apple-event error report;
 // with an error number the document is not told, except that a failed
 // progress request clears the document's pending flag so that it asks
-// again. A reply the document cannot read is said where it is read, in the
-// error alert (kSearchAnswerNotReadMessage), and the document lets its
-// search go, ready to search again.
+// again, and a refused search, or a failed request for a job's progress
+// or primers, lets the search go. A reply the document cannot read is
+// said where it is read, in the error alert (kSearchAnswerNotReadMessage),
+// and the document lets its search go, ready to search again.
 #pragma once
 
 #include "platform/classlib/TClientCommand.h"
@@ -72,6 +73,9 @@ class TFindPrimersClientCommand : public TPPClientCommand {
  public:
   TFindPrimersClientCommand() = default;
   void ProcessReply() override;
+  // The queue did not take the search: the document lets it go, ready to
+  // calculate again (no job will answer it).
+  void ProcessFailedReply() override;
 };
 
 class TGetProgressInfoClientCommand : public TPPClientCommand {

@@ -29,15 +29,12 @@ void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID even
   }
   // The design calculates before anyone hears that its pairs went, so that
   // no page shows the last search's outcome (or none found) for the new
-  // one, nor the progress of an earlier one. A request that cannot be sent
-  // leaves it ready to calculate, as a job the queue drops does.
+  // one, nor the progress of an earlier one. A request that cannot be made
+  // lets the search go, ready to calculate, as a job the queue drops does.
   results.SetStatus(CStatus::eCalculating);
   const Str255 noProgress = {0};
   document.SetProgressText(noProgress);
-  CUndoOnFailure ready([&] {
-    results.SetStatus(CStatus::eShouldCalculate);
-    document.Changed(kPairListsChange, &document);
-  });
+  CUndoOnFailure ready([&] { document.DropSearch(); });
   document.Changed(kSelectedPairChange, &document);
   SendCancelRequest(document);
 

@@ -305,7 +305,7 @@ TEST_F(BatchTest, OpenDocumentsAreFreedOnceWithTheBatchThatOwnsSome) {
 }
 
 // Finishing needs the archive; without one the member stays open and
-// nothing is stored into nothing.
+// nothing is stored into nothing; the alert says why in words.
 TEST_F(BatchTest, FinishWithoutArchiveFailsClearly) {
   batch->AddMembersForFiles({SequenceFile("y.txt", {"y"})});
   TDocumentFuture* member = batch->GetMemberAt(1);
@@ -320,6 +320,10 @@ TEST_F(BatchTest, FinishWithoutArchiveFailsClearly) {
     EXPECT_EQ(failure.GetError(), kBatchNeedsArchiveErr);
     EXPECT_EQ(failure.GetMessage(), kBatchNeedsArchiveMessage);
   }
+  // The error alert's words for it are the program's.
+  Str255 words;
+  app.GetErrorMessageText(kBatchNeedsArchiveMessage, words);
+  EXPECT_EQ(PStrToString(words), "No archive is open to store the batch's members in.");
   EXPECT_NE(member->GetOpenDocument(), nullptr);
   EXPECT_EQ(member->GetRecordID(), -1);
 }

@@ -15,10 +15,19 @@
 #     forward from the Windows menu, runs beta to its end: both rows read
 #     "Done", and the button reads Go again, dimmed (no member waits);
 #  05 alpha's window closed (Control+W) now stores it: the archive holds
-#     both members, and the program ends with 0 when its frame is closed.
+#     both members;
+#  06 gamma.fasta and delta.fasta dropped, gamma.fasta deleted, Go: the
+#     error alert names gamma.fasta and says (past its first line) that the
+#     file is not there;
+#  07 Return answers it; the run went on with delta to its end: gamma's row
+#     reads "Not Ready", delta's "Done", Go dimmed; the program ends with 0
+#     when its frame is closed.
 # The pictures batch-go-NN-*.png are probed; a person looked at each once
 # (the alert's words naming the file-size limit over alpha's design, the
-# rows' "Waiting" and "Done", Go enabled and dimmed).
+# rows' "Waiting" and "Done", Go enabled and dimmed; the alert "Could not
+# import “gamma.fasta”, a member of the batch (-43). The file is not
+# there: it was moved or deleted." over the batch, then gamma's row "Not
+# Ready" under its name and delta's "Done").
 # Usage (under dbus-run-session):
 #   batch_go_x11.sh OVXToXML xframe scripts-folder xdragsource TMPDIR [SCREENSHOT-FOLDER]
 # Exit 77 (skipped) when Xvfb, openbox, xdotool, import or prlimit is
@@ -35,7 +44,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 archive=$XDG_CONFIG_HOME/XMLToOVX/REZezazad.pcr
 
 files=$work/files
-for name in alpha beta; do
+for name in alpha beta gamma delta; do
   write_design_sequence "$files/$name.fasta"
   sed -i "1s/.*/>$name/" "$files/$name.fasta"
 done
@@ -104,6 +113,7 @@ ended() {
 }
 shoot_until_check "$shots/batch-go-04-ended.png" \
   "the batch did not end with both rows Done and Go dimmed (it stays Calculating, Stop)" ended
+done_pixels=$(status_pixels "$shots/batch-go-04-ended.png" 1 $black)
 
 # 05: alpha's design shown again from its row and closed: stored now.
 xdotool mousemove --window "$id" 150 95 click --repeat 2 --delay 60 1
@@ -119,8 +129,30 @@ for name in alpha beta; do
   done
 done
 
+# 06: two more members, the first one's file deleted before Go reaches it:
+# the error alert names it and says why.
+drag_onto "$xdrag" accept "" --files "$files/gamma.fasta" "$files/delta.fasta" -- 300,200
+expect "$finished" accept "the drop of gamma.fasta and delta.fasta"
+four_rows() { [ "$(pixel_at "$1" 300 "$(($(row_v 4) + 7))")" = "$black" ] && [ "$(black_in "$1" $go_button)" -gt 0 ]; }
+shoot_until_check "$work/four-rows.png" "gamma and delta were not drawn as the last rows, Go enabled" four_rows
+rm "$files/gamma.fasta"
+xdotool mousemove --window "$id" 369 378 click 1
+shoot_until "$shots/batch-go-06-not-imported.png" "Go on a member whose file is gone said nothing" "605,276=$black"
+[ "$(black_in "$shots/batch-go-06-not-imported.png" 340x44+338+212)" -gt 100 ] ||
+  fail "the alert of the member not imported holds no words past its first line"
+# 07: answered, the run ends: gamma's row "Not Ready" (more glyph pixels
+# than "Waiting"), delta's row (selected, white on black) "Done" as row 1,
+# Go dimmed as in the empty batch.
+xdotool key --window "$id" Return
+passed() {
+  [ "$(pixel_at "$1" 605 276)" != "$black" ] && [ "$(status_pixels "$1" 3 $black)" -gt "$waiting" ] &&
+    [ "$(status_pixels "$1" 4 $white)" = "$done_pixels" ] && same_crop $go_button "$1" "$shots/batch-go-01-empty.png"
+}
+shoot_until_check "$shots/batch-go-07-passed.png" \
+  "the run did not pass gamma (Not Ready) and end with delta Done, Go dimmed" passed
+
 "$xframe" close "$id"
 wait_for_end "$server" 20 "the program still runs 20 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "batch go x11: a member whose store failed was said, shown open, and the batch went on to its end"
+echo "batch go x11: a member whose store failed and one whose file was gone were said, and the batch went on to its end"

@@ -11,6 +11,7 @@
 #include "converter/documents/ApplicationArchiveHost.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/ArchiveNamesDialog.h"
+#include "converter/documents/BatchDocument.h"
 #include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/ToolDialogs.h"
@@ -203,6 +204,14 @@ std::string LongestWords(int16_t listID, std::initializer_list<std::string_view>
   return longest;
 }
 
+// What the error alert says could not be done for a batch member whose
+// file could not be imported.
+std::string MemberNotImported() {
+  Str255 words;
+  GetIndString(words, kBatchMessagesID, kMemberNotImportedOperation);
+  return PStrToString(words);
+}
+
 // Every alert whose text takes a name, or the words of a list, shows the
 // longest text its callers give whole: the longest name each can be given
 // (a stored name of 254 characters with its positions, a file's name of
@@ -231,6 +240,8 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
       {"a drop refused", kErrorAlertID,
        {"-1302", LongestWords(kDropWordsID, {file, most, most}), LongestWords(kDropWordsID, {file, most, most})}},
       {"a file of no bases", kErrorAlertID, {"it did not contain a sequence", "", "import the file " + file}},
+      {"a batch member not imported", kErrorAlertID,
+       {"-32768", LongestWords(130, {most}), WithParams(MemberNotImported(), {file})}},
       {"the save question", kSaveChangesAlertID, {title}},
       {"a pattern not found", kNotFoundAlert, {std::string(255, 'A')}},
       {"results stored", kResultsStoredAlert, {title, stored + " (2147483647-2147483647)"}},

@@ -318,8 +318,8 @@ Bytes ToolFixtureTrace() {
 }
 
 TEST(TraceImportFixture, TheToolsTraceFixtureIsTheHandWrittenFile) {
-  // The tests run in the folder of converter/import.
-  const std::string path = "tests/seqimport-json/tr/clear.nr1";
+  // The fixture folder by the full path the build gives.
+  const std::string path = std::string(AMPLI_SEQIMPORT_FIXTURE_DIR) + "/tr/clear.nr1";
   EXPECT_EQ(ReadFileBytes(path), ToolFixtureTrace());
 }
 

@@ -9,6 +9,7 @@
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/BatchDocument.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/RequestProtocol.h"
 #include "converter/documents/ToolDialogs.h"
 #include "converter/editor/EditorViews.h"
 #include "converter/notebook/BatchWindow.h"
@@ -23,6 +24,7 @@
 #include "platform/managers/Drag.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/ScrollEvents.h"
@@ -34,6 +36,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -148,6 +151,26 @@ struct BatchOfTheProgram : StartedProgram {
     event.what = mouseDown;
     event.when = when;
     table->DoMouseCommand(VPoint{(row - 1) * kRow + 5, 20}, event);
+  }
+  // Go, with no alert recorded yet: runs the program's loop until the
+  // batch's run is off and nobody waits, for at most 20 s (it waits for an
+  // event a tenth of a second at most, so that a run that stalls fails the
+  // test instead of holding it).
+  void GoToTheEnd() {
+    ClearRecordedAlerts();
+    batch->ToggleRunning();
+    const uint32_t start = TickCount();
+    while ((batch->IsRunning() || batch->CountWaiting() > 0) && TickCount() - start < 1200)
+      if (!app->RunOnce()) WaitForDisplayEvent(std::min<uint32_t>(app->TicksToWait(TickCount()), 6));
+    app->RunUntilIdle();
+  }
+  // The run is over and nobody waits: the button reads Go, dimmed.
+  void ExpectTheRunEnded() {
+    EXPECT_FALSE(batch->IsRunning());
+    TControl* go = view->GetButton(Id("GO  "));
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->GetText(), "Go");
+    EXPECT_TRUE(go->IsDimmed());
   }
   // Whether the row lies inside what the table's scroller shows.
   bool Shows(int32_t row) const {
@@ -482,16 +505,11 @@ TEST_F(BatchOfTheProgram, GoOnAFullDiskSaysEachMemberNotStoredAndRunsToTheEnd) {
   ASSERT_NE(batch, nullptr);
   EXPECT_TRUE(Drop({WriteFasta(config.File("a.fasta")), WriteFasta(config.File("b.fasta"))}));
   ASSERT_EQ(batch->CountWaiting(), 2);
-  ClearRecordedAlerts();
   {
     FullDisk full;
-    batch->ToggleRunning();
-    const uint32_t start = TickCount();
-    while ((batch->IsRunning() || batch->CountWaiting() > 0) && TickCount() - start < 1200)
-      if (!app->RunOnce()) WaitForDisplayEvent(app->TicksToWait(TickCount()));
-    app->RunUntilIdle();
+    GoToTheEnd();
   }
-  EXPECT_FALSE(batch->IsRunning());
+  ExpectTheRunEnded();
   const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
   ASSERT_EQ(alerts.size(), 2u);
   for (const RecordedAlert& alert : alerts) {
@@ -513,10 +531,102 @@ TEST_F(BatchOfTheProgram, GoOnAFullDiskSaysEachMemberNotStoredAndRunsToTheEnd) {
     EXPECT_EQ(PStrToString(status), "Done");
   }
   EXPECT_EQ(gDatabaseDocument->CountDocuments(), 0);
-  TControl* go = view->GetButton(Id("GO  "));
-  ASSERT_NE(go, nullptr);
-  EXPECT_EQ(go->GetText(), "Go");
-  EXPECT_TRUE(go->IsDimmed());
+}
+
+// Go reaches members whose files cannot be imported any more: b.fasta was
+// deleted, d…d.fasta (the longest name a file can have) may not be read.
+// Each is said in the error alert, which names its file whole and says
+// why, and passed: its row keeps its name and reads
+// "Not Ready", and the run goes on with the next member to its end, the
+// button reading Go, dimmed. Once b.fasta is back, a double click on its
+// row opens its design, and it waits again.
+TEST_F(BatchOfTheProgram, GoPassesAMemberWhoseFileCannotBeImportedNamingItAndWhy) {
+  ASSERT_NE(batch, nullptr);
+  OwnerModes modes;
+  const std::vector<std::string> names = {"a.fasta", "b.fasta", "c.fasta", std::string(249, 'd') + ".fasta"};
+  std::vector<std::string> files;
+  for (const std::string& name : names) files.push_back(WriteFasta(config.File(name)));
+  EXPECT_TRUE(Drop(files));
+  ASSERT_EQ(batch->CountWaiting(), 4);
+  std::filesystem::remove(files[1]);
+  ASSERT_EQ(::chmod(files[3].c_str(), 0000), 0);
+  GoToTheEnd();
+  ExpectTheRunEnded();
+  const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
+  const std::vector<std::vector<std::string>> said = {
+      {std::to_string(kErrorAlertID), "-43", "The file is not there: it was moved or deleted.",
+       "import " + Quoted("b.fasta") + ", a member of the batch"},
+      {std::to_string(kErrorAlertID), "-54", "The file cannot be imported: it may not be read (permission denied).",
+       "import " + Quoted(names[3]) + ", a member of the batch"},
+  };
+  ASSERT_EQ(alerts.size(), said.size());
+  for (size_t i = 0; i < said.size(); ++i)
+    EXPECT_EQ((std::vector<std::string>{std::to_string(alerts[i].id), alerts[i].params[0], alerts[i].params[1],
+                                        alerts[i].params[2]}),
+              said[i]);
+  const char* statuses[] = {"Done", "Not Ready", "Done", "Not Ready"};
+  for (int32_t row = 1; row <= 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Name(row), names[row - 1]);
+    Str255 status;
+    batch->GetMemberStatusText(row, status);
+    EXPECT_EQ(PStrToString(status), statuses[row - 1]);
+    EXPECT_EQ(batch->GetMemberAt(row)->GetRecordID() != -1, row % 2 == 1);
+  }
+  EXPECT_EQ(gDatabaseDocument->CountDocuments(), 2);
+
+  WriteFasta(files[1]);
+  Click(2, 100);
+  Click(2, 110);
+  app->RunUntilIdle();
+  EXPECT_NE(batch->GetMemberAt(2)->GetOpenDocument(), nullptr);
+  EXPECT_EQ(batch->CountWaiting(), 1);
+  Str255 status;
+  batch->GetMemberStatusText(2, status);
+  EXPECT_EQ(PStrToString(status), "Waiting");
+}
+
+// Go while the queue refuses every search (it has no handler for the
+// find): each member's refusal is said, its design is left ready to
+// calculate instead of calculating with no job, its row reads "Not Ready",
+// and the run goes on to its end, the button reading Go, dimmed. A member
+// opened from its row whose parameters the person edits (its page
+// announces the edit) waits again, and Go is enabled.
+TEST_F(BatchOfTheProgram, GoPassesAMemberWhoseSearchTheQueueRefuses) {
+  ASSERT_NE(batch, nullptr);
+  EXPECT_TRUE(Drop({WriteFasta(config.File("a.fasta")), WriteFasta(config.File("b.fasta"))}));
+  ASSERT_EQ(batch->CountWaiting(), 2);
+  ASSERT_EQ(AERemoveEventHandler(kPCRSEventClass, kFindDNAPCREvent), noErr);
+  GoToTheEnd();
+  ExpectTheRunEnded();
+  const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  for (const RecordedAlert& alert : alerts) {
+    EXPECT_EQ(alert.id, kErrorAlertID);
+    EXPECT_EQ(alert.params[0], std::to_string(errAEEventNotHandled));
+  }
+  for (int32_t row = 1; row <= 2; ++row) {
+    SCOPED_TRACE(row);
+    Str255 status;
+    batch->GetMemberStatusText(row, status);
+    EXPECT_EQ(PStrToString(status), "Not Ready");
+    TDNAPCRDocument* design = batch->GetMemberAt(row)->GetOpenDocument();
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->GetStatusObject()->GetStatus(), CStatus::eShouldCalculate);
+  }
+
+  Click(1, 100);
+  Click(1, 110);
+  app->RunUntilIdle();
+  TDNAPCRDocument* design = batch->GetMemberAt(1)->GetOpenDocument();
+  ASSERT_TRUE(batch->GetMemberAt(1)->IsWindowShown());
+  design->Changed(kSearchParamsEditedChange, design->GetNotebook());
+  app->RunUntilIdle();
+  Str255 status;
+  batch->GetMemberStatusText(1, status);
+  EXPECT_EQ(PStrToString(status), "Waiting");
+  EXPECT_EQ(batch->CountWaiting(), 1);
+  EXPECT_FALSE(view->GetButton(Id("GO  "))->IsDimmed());
 }
 
 // More files than a drop holds, dropped on an empty design's editor or on

@@ -9,6 +9,10 @@
 
 namespace {
 
+// A fuzzer input kept in tests/data, by the full path the build gives, so
+// that the test program finds it from whatever folder it is run in.
+std::string DataFile(const std::string& name) { return std::string(AMPLI_TEST_DATA_DIR) + "/" + name; }
+
 class RobustnessRepro : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -39,7 +43,7 @@ TEST_F(RobustnessRepro, RefusedIndexRootIsNotKept) {
 // entry again for ever; the open now fails as damaged.
 TEST_F(RobustnessRepro, AnUnreachableTemporaryEntryFailsTheOpen) {
   const std::string path = dir.File("db.ovx");
-  WriteFileBytes(path, ReadFileBytes("tests/data/unreachable-temporary-entry.ovx"));
+  WriteFileBytes(path, ReadFileBytes(DataFile("unreachable-temporary-entry.ovx")));
   ASSERT_EQ(std::filesystem::file_size(path), 6848u);
   EXPECT_EQ(FailureOf([&] { WalkDatabaseWhole(path); }), -32768);
 }
@@ -50,7 +54,7 @@ TEST_F(RobustnessRepro, AnUnreachableTemporaryEntryFailsTheOpen) {
 // are freed all the same.
 // The same for a neighbour merged away (two fuzzer inputs).
 TEST_F(RobustnessRepro, ANodeWhoseSpaceCannotBeGivenBackIsStillFreed) {
-  for (const char* input : {"tests/data/failed-node-release.ovx", "tests/data/failed-merge-release.ovx"}) {
+  for (const std::string& input : {DataFile("failed-node-release.ovx"), DataFile("failed-merge-release.ovx")}) {
     SCOPED_TRACE(input);
     const std::string path = dir.File("db.ovx");
     WriteFileBytes(path, ReadFileBytes(input));
