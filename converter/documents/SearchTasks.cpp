@@ -227,6 +227,7 @@ void TPPTask::MakeProfiles(TAmpliconDescription& d) {
 void TPPTask::Run() {
   TAmpliconDescription& d = *fDescriptions.front();
   fEngine.reset(DoMakeEngine(d.fSequence.data(), d.fLength));
+  fEngine->SetCompareThreads(CPrimerEngine::kUsableProcessors);
   std::vector<uint8_t>().swap(d.fSequence);
   fResults = std::make_unique<CPrimerPairList>(kResultsCapacity);
   RunSearch(d);
@@ -365,6 +366,7 @@ void TMultiplexTask::Run() {
     fPairLists[i] = std::make_unique<CPrimerPairList>(kAmpliconListCapacity);
     fEngine.reset();
     fEngine.reset(DoMakeEngine(d.fSequence.data(), d.fLength));
+    fEngine->SetCompareThreads(CPrimerEngine::kUsableProcessors);
     std::vector<uint8_t>().swap(d.fSequence);
     static_cast<CMultiPrimerEngine*>(fEngine.get())
         ->RunMultiplex(fParams.get(), &d.fRegions, fPairLists[i].get(), &d.fStatistics, d.fRegions.fSequenceIndex,

@@ -99,6 +99,9 @@ class TPPTask : public TObject {
   void GetUserName(StringPtr name) const;
   void GetSequenceName(StringPtr name) const;
   const CPrimerPairList* GetResults() const { return fResults.get(); }
+  // The engine of the search (the last amplicon's for a multiplex search);
+  // none before the thread makes it.
+  const CPrimerEngine* GetEngine() const { return fEngine.get(); }
   int32_t GetDescriptionCount() const { return int32_t(fDescriptions.size()); }
   TAmpliconDescription& DescriptionAt(int32_t i) { return *fDescriptions.at(size_t(i)); }
   const CPCRParamRecord* GetParams() const { return fParams.get(); }

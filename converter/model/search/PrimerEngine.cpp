@@ -12,6 +12,7 @@
 #include "converter/model/params/SearchStatistics.h"
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Processors.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
@@ -23,7 +24,6 @@
 #include <exception>
 #include <functional>
 #include <limits>
-#include <thread>
 #include <utility>
 
 int32_t gEngineTimeSlice = 10;
@@ -111,7 +111,7 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fFourMerIndex = std::make_unique<CFourMerIndex>(*this);
   fTests = std::make_unique<CPrimerTests>(fTables, *fFourMerIndex);
   fTests->SetSearch(params, regions, statistics);
-  fCompareThreadsUsed = fCompareThreads > 0 ? fCompareThreads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+  fCompareThreadsUsed = fCompareThreads > 0 ? fCompareThreads : UsableProcessors();
 }
 
 std::vector<std::pair<int32_t, int32_t>> CPrimerEngine::StretchesReachingCompares(int32_t from, int32_t to,
@@ -140,7 +140,13 @@ void CPrimerEngine::StartComparesAhead(const std::vector<std::pair<int32_t, int3
   fTests->StartComparesAhead(stretches, fCompareThreadsUsed);
 }
 
-void CPrimerEngine::FinishComparesAhead() { fTests->FinishComparesAhead(); }
+void CPrimerEngine::FinishComparesAhead() {
+  // This thread's share yields on time, as a scan does: the helpers judge
+  // on meanwhile.
+  fTests->FinishComparesAhead([this] { YieldTimeSlice(); });
+}
+
+void CPrimerEngine::AbandonComparesAhead() { fTests->AbandonComparesAhead(); }
 
 void CPrimerEngine::ResetStatistics() { fStatistics->Reset(); }
 
@@ -337,6 +343,10 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
     const int64_t runFrom = from + r * kStartsScannedTogether;
     const int64_t runTo = std::min(to, runFrom + kStartsScannedTogether - 1);
     try {
+      // Room for every start first, so that a failure can always list the
+      // start it failed at.
+      run.foundEnds.reserve(size_t(runTo - runFrom + 1));
+      run.tails.reserve(size_t(runTo - runFrom + 1));
       for (int64_t s = runFrom; s <= runTo; ++s) {
         TestLengthsAt(lane, int32_t(s), true, forward, [&](int32_t start, int32_t stop, double gc, double tm) {
           run.found.push_back({start, stop, gc, tm, counted});
@@ -350,8 +360,10 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
       // Kept, with what the failing start found and counted, and raised on
       // the engine's thread in start order.
       run.failure = std::current_exception();
-      run.foundEnds.push_back(uint32_t(run.found.size()));
-      run.tails.push_back(counted);
+      if (run.foundEnds.size() < run.foundEnds.capacity() && run.tails.size() < run.tails.capacity()) {
+        run.foundEnds.push_back(uint32_t(run.found.size()));
+        run.tails.push_back(counted);
+      }
       stop.store(true);
     }
     lane.SetStatistics(nullptr);
@@ -390,7 +402,9 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
       stop.store(true);
       taken.fetch_add(1);  // wakes the helpers that wait
       taken.notify_all();
-      tests.WaitForHelpers();
+      // The runs keep their own failures (raised in start order above), so
+      // the helpers' jobs end without one.
+      (void)tests.WaitForHelpers();
       tests.CollectLaneWork();
     }
   };
@@ -647,9 +661,14 @@ void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts,
     }
     constexpr int32_t kRun = 16;
     std::atomic<int32_t> next{blockStart};
+    // This thread yields on time between its runs (the helpers walk on
+    // meanwhile), the search standing as it stands at the yield of the
+    // block's first forward candidate.
+    fProgressValue = blockStart;
     const auto walk = [&](size_t h) {
       Share& share = shares[h];
       for (int32_t first = next.fetch_add(kRun); first < blockEnd; first = next.fetch_add(kRun)) {
+        if (h == 0) YieldTimeSlice();
         for (int32_t i = first; i < std::min(blockEnd, first + kRun); ++i) {
           CPrimerCandidate* forward = fForwardCandidates->GetAt(i);
           Walked& w = walked[size_t(i - blockStart)];
@@ -663,7 +682,17 @@ void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts,
         }
       }
     };
-    fTests->RunOnHelpers(helpers, [&](size_t h) { walk(h + 1); }, [&] { walk(0); });
+    // A share that fails ends the block's walk for the others too; the
+    // failure is raised here once every share has ended.
+    const auto walkOrEnd = [&](size_t h) {
+      try {
+        walk(h);
+      } catch (...) {
+        next.store(blockEnd);
+        throw;
+      }
+    };
+    fTests->RunOnHelpers(helpers, [&](size_t h) { walkOrEnd(h + 1); }, [&] { walkOrEnd(0); });
     // The pairs are kept in the one-thread order; a pair that would not stay
     // is not scored again.
     for (int32_t i = blockStart; i < blockEnd; ++i) {
