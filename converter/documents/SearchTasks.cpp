@@ -205,7 +205,13 @@ void TPPTask::Finish() {
 }
 
 void TPPTask::Cancel() {
-  if (fThread != kNoThreadID) SetThreadState(fThread, kStoppedThreadState, kNoThreadID);
+  // The search ends at once: its thread, waiting at a yield, is disposed of
+  // (its stack unwinds; its compare threads end the runs they hold) and the
+  // engine goes with its compare threads, so that a cancelled search holds
+  // no thread and no processor while the task waits to be freed.
+  if (fThread != kNoThreadID) DisposeThread(fThread, nullptr, false);
+  fThread = kNoThreadID;
+  fEngine.reset();
   if (fQueue) fQueue->RemoveTask(this);
 }
 

@@ -78,7 +78,9 @@ class TPPTask : public TObject {
   // State 1 and a new cooperative thread that runs Run, then Finish.
   void Start();
   void Finish();
-  // Stops the thread at its yield, then the queue removes the task.
+  // Ends the search at once (its thread, which waits at a yield, is
+  // disposed of, and the engine is freed with its compare threads), then
+  // the queue removes the task.
   void Cancel();
 
   virtual void ReadKindParameters(const TAppleEvent& event);

@@ -187,4 +187,50 @@ TEST(SearchThreads, EachKindComparesOnTheProcessorsItMayUseAndFindsWhatOneThread
   }
 }
 
+// A search ends at once when its design closes, or when the design searches
+// again (which cancels the job under way): the queue lets the job go, and
+// its thread and compare threads are gone before the program's next pass,
+// not left waiting until the queue frees the task at the next request.
+TEST(SearchThreads, ClosingTheDesignOrSearchingAgainEndsTheSearchAndItsThreads) {
+  const AffinityScope bound(2);
+  if (bound.Count() < 2) GTEST_SKIP() << "the test may run on one processor only";
+  const struct {
+    const char* what;
+    bool close;
+  } cases[] = {{"the design closes", true}, {"the design searches again", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RequestBench bench;
+    TDNAPCRDocument* document = NewDNAPCRDocument();
+    NameTemplateWithSite(*document->GetPCRResults(), DesignTemplate(20000));
+    document->FindPrimers();
+    bench.fApp.RunPendingCommands();
+    ASSERT_EQ(bench.fQueue->GetTaskCount(), 1);
+    const TPPTask* task = bench.fQueue->TaskAt(1);
+    const int32_t job = task->GetJobID();
+    // Under way, its compare thread at work beside it.
+    ASSERT_TRUE(bench.DriveUntil({document}, [&] { return CompareThreadsRunning() == 1; }));
+    ASSERT_EQ(task->GetState(), TPPTask::kRunning);
+    const ThreadID thread = task->GetThread();
+    ThreadState state = 0;
+    ASSERT_EQ(GetThreadState(thread, &state), noErr);
+    if (c.close) {
+      document->CloseAndFree();
+      document = nullptr;
+    } else {
+      document->GetPCRResults()->SetStatus(CStatus::eShouldCalculate);
+      document->FindPrimers();
+    }
+    // The cancel reaches the queue (and the new request, which frees the
+    // task it let go).
+    bench.fApp.RunPendingCommands();
+    EXPECT_EQ(GetThreadState(thread, &state), threadNotFoundErr);
+    EXPECT_EQ(CompareThreadsRunning(), 0);
+    EXPECT_EQ(bench.fQueue->FindTask(job), nullptr);
+    EXPECT_EQ(bench.fQueue->GetTaskCount(), c.close ? 0 : 1);  // the new search only
+    if (document) document->CloseAndFree();
+    bench.fApp.RunPendingCommands();
+  }
+}
+
 }  // namespace
