@@ -100,6 +100,12 @@ struct EditorPage {
   // A press and release on base p's cell, as the user makes them: they
   // end the typing run and put the insertion point at the press.
   void Click(int32_t p) {
+    PostClick(p);
+    app->RunUntilIdle();
+    window->UpdateNow();
+  }
+  // The press and release on base p's cell, posted for the loop.
+  void PostClick(int32_t p) {
     const std::vector<VRect> at = editor->GetDrawObject()->SelectionRects(Sequence(), p, p);
     if (at.empty()) std::abort();
     const VPoint o = editor->GetOffsetInWindow();
@@ -111,8 +117,6 @@ struct EditorPage {
     PostEventRecord(e);
     e.what = mouseUp;
     PostEventRecord(e);
-    app->RunUntilIdle();
-    window->UpdateNow();
   }
   // A person's pause before the next click: the editor's idle steps (the
   // loop gives it one every 10 ticks), which lay out waiting lines and

@@ -17,14 +17,22 @@
 //   features, as the editor's benchmark types it) until it is drawn, with
 //   no search running and with the 100 kb loosened search running in the
 //   first design: the key comes just as the search takes the processor
-//   (the loop yields to it), is handled by the loop and the window updated.
-//   Name: BM_FirstKeyDuringASearch/<search>.
+//   (the loop yields to it), is handled by the loop and the window updated;
+//   the click is handled by the loop's passes, the search going on. Names:
+//   BM_FirstKeyDuringASearch/none, /100kb_loose/one (one compare thread)
+//   and /100kb_loose/program (the program's count).
+// - Two designs of 100 kb, loosened, searching at once (BM_TwoSearchesAtOnce):
+//   when each shows its final text, beside the first alone.
+// - A 1 Mb design, loosened, closed while its reverse scan runs
+//   (BM_CloseDuringASearch): the time until no compare thread is left.
 // Counters of control-R: wall_s (control-R to the final text), cpu_s (the
 // process's processor time meanwhile), cores_used (their ratio), threads
 // (the compare threads the search used), busy (the yes processes), pairs,
 // longest_slice_ms (the longest stretch the search held the processor
-// between two yields; the program's slice is 10 ticks, 167 ms). Of the
-// key: median_ms and slowest_ms, and the same while a search ran.
+// between two yields; the program's slice is 10 ticks, 167 ms),
+// slices_over_250ms (how many of them lasted longer than 250 ms),
+// load1_before and load1_after (the machine's one-minute load average). Of
+// the key: median_ms and slowest_ms, and the same while a search ran.
 //
 // The benchmarks run one after another in one program, so that a loaded
 // row's yes processes are gone before the next row starts.
@@ -42,6 +50,7 @@
 #include "converter/editor/EditorViews.h"
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/results/PCRResults.h"
+#include "converter/model/search/HelperTeam.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/classlib/TApplication.h"
@@ -49,6 +58,7 @@
 #include "platform/toolbox/Processors.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
+#include "platform/toolbox/tests/ThreadNames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +73,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +85,13 @@ using Clock = std::chrono::steady_clock;
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 TAmpliScribeApplication* Program() { return BenchProgram("search-cores"); }
+
+// The machine's load average over the last minute: the machine is shared,
+// and its load says what an "idle" row met.
+double LoadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
 
 // The processor time of the whole process (every thread), in seconds.
 double ProcessSeconds() {
@@ -91,7 +107,7 @@ class Load {
  public:
   explicit Load(bool on) {
     if (!on) return;
-    const int count = UsableProcessors();
+    const int count = CountUsableProcessors();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -130,6 +146,7 @@ class SliceWatch {
         fKnown = true;
       } else if (fKnown) {
         fLongest = std::max(fLongest, Millis(now - fGiven));
+        if (Millis(now - fGiven) > 250) ++fLongOnes;
         fKnown = false;
       }
     });
@@ -138,11 +155,13 @@ class SliceWatch {
   SliceWatch(const SliceWatch&) = delete;
   SliceWatch& operator=(const SliceWatch&) = delete;
   double Longest() const { return fLongest; }
+  int32_t LongOnes() const { return fLongOnes; }
 
  private:
   Clock::time_point fGiven;
   bool fKnown = false;
   double fLongest = 0;
+  int32_t fLongOnes = 0;
 };
 
 // A design of `size` random bases with its target at the middle, its
@@ -157,7 +176,8 @@ TDNAPCRDocument* SearchDesign(int32_t size, bool loose, int32_t kind = TDNAPCRDo
   });
 }
 
-// The compare threads of the search under way (0 before its engine).
+// The compare threads of the search under way (0 before its engine has its
+// tables).
 int32_t ThreadsOfTheSearch() {
   auto* queue = dynamic_cast<TSchedulerDocument*>(gSchedulerDocument);
   if (!queue || queue->GetTaskCount() < 1) return 0;
@@ -178,9 +198,10 @@ void ControlR(benchmark::State& state, ControlRRow row) {
   if (row.oneThread) SetUsableProcessorsSource([] { return 1; });
   TDNAPCRDocument* document = SearchDesign(row.size, row.loose, row.kind);
   const Load load(row.loaded);
-  double wall = 0, cpu = 0, longest = 0;
-  int32_t threads = 0;
+  double wall = 0, cpu = 0, longest = 0, loadBefore = 0;
+  int32_t threads = 0, pairs = 0, longSlices = 0;
   for (auto _ : state) {
+    loadBefore = LoadAverage();
     const SliceWatch slices;
     const double cpuBefore = ProcessSeconds();
     const Clock::time_point before = Clock::now();
@@ -190,12 +211,14 @@ void ControlR(benchmark::State& state, ControlRRow row) {
     }
     bool reached = false;
     while (!reached && Millis(Clock::now() - before) < 3'600'000) {
-      reached = RunUntilFinalStatus(app, document, 1000);
+      reached = RunUntilFinalStatus(app, document, 20);
       threads = std::max(threads, ThreadsOfTheSearch());
     }
     wall = Millis(Clock::now() - before) / 1000;
     cpu = ProcessSeconds() - cpuBefore;
     longest = slices.Longest();
+    longSlices = slices.LongOnes();
+    pairs = document->GetPCRResults()->GetPairCount();
     if (!ReadyForAnotherSearch(state, app, document, reached)) break;
   }
   state.counters["wall_s"] = wall;
@@ -203,8 +226,11 @@ void ControlR(benchmark::State& state, ControlRRow row) {
   state.counters["cores_used"] = wall > 0 ? cpu / wall : 0;
   state.counters["threads"] = threads;
   state.counters["busy"] = load.Count();
-  state.counters["pairs"] = document->GetPCRResults()->GetPairCount();
+  state.counters["pairs"] = pairs;
+  state.counters["slices_over_250ms"] = longSlices;
   state.counters["longest_slice_ms"] = longest;
+  state.counters["load1_before"] = loadBefore;
+  state.counters["load1_after"] = LoadAverage();
   CloseSearchDesign(app, document);
   SetUsableProcessorsSource(nullptr);
 }
@@ -241,6 +267,91 @@ void RegisterControlR(bool oneMegabaseOnOneThread) {
   }
 }
 
+// ------------------------------------------------ two searches; a search let go
+
+// The threads of this process that the system shows as compare threads.
+int CompareThreadsRunning() { return CountThreadsNamed(CHelperTeam::kThreadName); }
+
+// Two designs of 100 kb with loosened limits, control-R in one and then at
+// once in the other: the wall time until each shows its final text, beside
+// the time of the first alone (first_alone_s).
+void TwoSearchesAtOnce(benchmark::State& state) {
+  TAmpliScribeApplication* app = Program();
+  TDNAPCRDocument* first = SearchDesign(100'000, true);
+  TDNAPCRDocument* second = SearchDesign(100'000, true);
+  double alone = 0, firstDone = 0, secondDone = 0, cpu = 0;
+  for (auto _ : state) {
+    Clock::time_point before = Clock::now();
+    if (!FindPrimersNow(first) || !RunUntilFinalStatus(app, first, 3'600'000)) {
+      state.SkipWithError("the first search alone did not end");
+      break;
+    }
+    alone = Millis(Clock::now() - before) / 1000;
+    first->InvalidateResults();
+    app->RunUntilIdle();
+    const double cpuBefore = ProcessSeconds();
+    before = Clock::now();
+    if (!FindPrimersNow(first) || !FindPrimersNow(second)) {
+      state.SkipWithError("Find Primers Now was refused");
+      break;
+    }
+    while ((firstDone == 0 || secondDone == 0) && Millis(Clock::now() - before) < 3'600'000) {
+      RunUntilFinalStatus(app, firstDone == 0 ? first : second, 20);
+      const double now = Millis(Clock::now() - before) / 1000;
+      if (firstDone == 0 && SearchShownDone(first)) firstDone = now;
+      if (secondDone == 0 && SearchShownDone(second)) secondDone = now;
+    }
+    cpu = ProcessSeconds() - cpuBefore;
+  }
+  state.counters["first_alone_s"] = alone;
+  state.counters["first_s"] = firstDone;
+  state.counters["second_s"] = secondDone;
+  state.counters["cores_used"] = std::max(firstDone, secondDone) > 0 ? cpu / std::max(firstDone, secondDone) : 0;
+  state.counters["load1"] = LoadAverage();
+  CloseSearchDesign(app, first);
+  CloseSearchDesign(app, second);
+}
+
+// A 1 Mb design with loosened limits searching (its reverse scan under
+// way, every compare thread at work) is closed: the time until its job is
+// let go and no compare thread is left, the passes of the program's loop
+// counted in.
+void CloseDuringASearch(benchmark::State& state) {
+  TAmpliScribeApplication* app = Program();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TDNAPCRDocument* document = SearchDesign(1'000'000, true);
+    if (!FindPrimersNow(document)) {
+      state.SkipWithError("Find Primers Now was refused");
+      break;
+    }
+    Str255 text;
+    for (int pass = 0; pass < 10'000'000; ++pass) {
+      app->RunOnce();
+      document->GetProgressText(text);
+      if (PStrToString(text).starts_with("Finding Reverse Primers (1")) break;
+    }
+    const int threads = CompareThreadsRunning();
+    state.ResumeTiming();
+    const Clock::time_point before = Clock::now();
+    document->CloseAndFree();
+    while (CompareThreadsRunning() > 0 && Millis(Clock::now() - before) < 60'000) app->RunOnce();
+    ms.push_back(Millis(Clock::now() - before));
+    state.counters["compare_threads_before"] = threads;
+    state.PauseTiming();
+    app->RunUntilIdle();
+    state.ResumeTiming();
+  }
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["slowest_ms"] = ms.back();
+  }
+  state.counters["compare_threads_after"] = CompareThreadsRunning();
+  state.counters["load1"] = LoadAverage();
+}
+
 // ---------------------------------------------------- a key during a search
 
 // The second design: 1 Mb with 10,000 features on its window, the
@@ -250,6 +361,15 @@ struct TypingDesign : EditorPage {
   TypingDesign() : EditorPage(Program(), kLength, 10'000) {
     window->Select();
     ShowInsertionPoint(kLength / 2);
+  }
+  // The click, handled by the loop's passes until its press and release
+  // are taken (running the loop until idle would run a search to its end).
+  void ClickWhileSearching(int32_t p) {
+    PostClick(p);
+    constexpr EventMask kClick = EventMaskOf(mouseDown) | EventMaskOf(mouseUp);
+    EventRecord e{};
+    while (EventAvail(kClick, &e)) app->RunOnce();
+    window->UpdateNow();
   }
   // A key as it comes from the keyboard, just as the loop gives the
   // search its slice; its time until the loop has handled it and drawn it.
@@ -267,8 +387,9 @@ struct TypingDesign : EditorPage {
   }
 };
 
-void FirstKeyDuringASearch(benchmark::State& state, bool searching) {
+void FirstKeyDuringASearch(benchmark::State& state, bool searching, bool oneThread = false) {
   TAmpliScribeApplication* app = Program();
+  if (oneThread) SetUsableProcessorsSource([] { return 1; });
   // The design typed in is made last: its window is in front.
   TDNAPCRDocument* searched = searching ? SearchDesign(100'000, true) : nullptr;
   TypingDesign typing;
@@ -288,7 +409,7 @@ void FirstKeyDuringASearch(benchmark::State& state, bool searching) {
       for (int pass = 0; pass < 100000 && ThreadsOfTheSearch() == 0; ++pass) app->RunOnce();
     }
     typing.Pause();
-    typing.Click(TypingDesign::kLength / 2);
+    typing.ClickWhileSearching(TypingDesign::kLength / 2);
     if (typing.Sequence()->GetSelectionStart() != typing.Sequence()->GetSelectionEnd()) {
       state.SkipWithError("the click left a selection");
       break;
@@ -302,10 +423,12 @@ void FirstKeyDuringASearch(benchmark::State& state, bool searching) {
     state.counters["slowest_ms"] = ms.back();
   }
   state.counters["searches"] = searches;
+  state.counters["load1"] = LoadAverage();
   if (searched) {
     // The search is let go: its design closes.
     CloseSearchDesign(app, searched);
   }
+  SetUsableProcessorsSource(nullptr);
 }
 
 }  // namespace
@@ -323,10 +446,22 @@ int main(int argc, char** argv) {
                                [](benchmark::State& state) { FirstKeyDuringASearch(state, false); })
       ->Iterations(30)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_FirstKeyDuringASearch/100kb_loose",
+  benchmark::RegisterBenchmark("BM_FirstKeyDuringASearch/100kb_loose/one",
+                               [](benchmark::State& state) { FirstKeyDuringASearch(state, true, true); })
+      ->Iterations(30)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FirstKeyDuringASearch/100kb_loose/program",
                                [](benchmark::State& state) { FirstKeyDuringASearch(state, true); })
       ->Iterations(30)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_TwoSearchesAtOnce/100kb_loose", TwoSearchesAtOnce)
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_CloseDuringASearch/1Mb_loose", CloseDuringASearch)
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -12,16 +12,17 @@
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportDataSource.h"
+#include "converter/model/search/HelperTeam.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/tests/AffinityScope.h"
 #include "platform/toolbox/tests/TempDir.h"
+#include "platform/toolbox/tests/ThreadNames.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,16 +31,7 @@
 namespace {
 
 // The threads of this process that the system shows as compare threads.
-int CompareThreadsRunning() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == "compare") ++count;
-  }
-  return count;
-}
+int CompareThreadsRunning() { return CountThreadsNamed(CHelperTeam::kThreadName); }
 
 void Load(TDNAPCRDocument& document, CMemoryDataSource& source) {
   Str255 name;
