@@ -329,6 +329,10 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   std::atomic<int64_t> next{0};    // the next run to take
   std::atomic<int64_t> taken{0};   // the runs this thread has taken in, in order
   std::atomic<bool> stop{false};
+  // Set as the scan ends (also when its thread is disposed of): what the
+  // runs under way would still find is taken in by nobody, so they end at
+  // their next start.
+  std::atomic<bool> ending{false};
   // Runs are not begun further ahead of this thread than this, so that what
   // waits to be taken in stays small, and a stop wastes little, also while
   // this thread yields to others.
@@ -347,7 +351,7 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
       // start it failed at.
       run.foundEnds.reserve(size_t(runTo - runFrom + 1));
       run.tails.reserve(size_t(runTo - runFrom + 1));
-      for (int64_t s = runFrom; s <= runTo; ++s) {
+      for (int64_t s = runFrom; s <= runTo && !ending.load(std::memory_order_relaxed); ++s) {
         TestLengthsAt(lane, int32_t(s), true, forward, [&](int32_t start, int32_t stop, double gc, double tm) {
           run.found.push_back({start, stop, gc, tm, counted});
           counted = CSearchStatistics();
@@ -397,8 +401,10 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   struct HelpersScope {
     CPrimerTests& tests;
     std::atomic<bool>& stop;
+    std::atomic<bool>& ending;
     std::atomic<int64_t>& taken;
     ~HelpersScope() {
+      ending.store(true);
       stop.store(true);
       taken.fetch_add(1);  // wakes the helpers that wait
       taken.notify_all();
@@ -409,7 +415,7 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
     }
   };
   fTests->StartOnHelpers(helpers, helperJob);
-  const HelpersScope scope{*fTests, stop, taken};
+  const HelpersScope scope{*fTests, stop, ending, taken};
   CPrimerTests& ownLane = fTests->GetLane(helpers);
   for (int64_t r = 0; r < runCount; ++r) {
     ScanRun& run = runs[size_t(r)];
