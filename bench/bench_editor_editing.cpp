@@ -22,6 +22,7 @@
 // counters ending in _cpu_ms), which leaves out what a loaded machine gave
 // to other programs. Each reports the bases and features it ends with, the
 // window's size and the part of the editor the page shows in it.
+#include "bench/EditorPage.h"
 #include "bench/ProgramBench.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -56,120 +57,9 @@ constexpr int32_t kTyped = 10'000;
 
 TAmpliScribeApplication* Program() { return BenchProgram("editing"); }
 
-// 100 kb of seeded bases with sites (named), exclude regions and
-// underlines in turn, spread evenly (a sequence has one target, which
-// would take the place of the one before).
-void Fill(TDNAPCRDocument* document, int32_t length = kBases, int32_t features = kFeatures) {
-  std::mt19937 random(1234);
-  std::string bases(size_t(length), 'A');
-  for (char& c : bases) c = "ACGT"[random() % 4];
-  CPCRResults* sequence = document->GetPCRResults();
-  sequence->SetSequenceText(bases.data(), length);
-  Str255 name;
-  PStrFromBytes(name, "EcoRI");
-  const int32_t step = length / features;
-  for (int32_t k = 0; k < features; ++k) {
-    const int32_t at = 1 + k * step + step / 3;
-    switch (k % 3) {
-      case 0: sequence->CreateFeature(kSiteFeatureKind, at, at + 5)->Rename(name); break;
-      case 1: sequence->CreateFeature(kIgnoreFeatureKind, at, at + 40); break;
-      default: sequence->CreateFeature(kUnderlineFeatureKind, at, at + 120); break;
-    }
-  }
-}
-
-// The document's window, 1024 x 768, on the Sequence page with the editor
-// as its target.
-struct Page {
-  TAmpliScribeApplication* app = Program();
-  TDNAPCRDocument* document = nullptr;
-  TWindow* window = nullptr;
-  TDNAEditor* editor = nullptr;
-
-  explicit Page(int32_t length = kBases, int32_t features = kFeatures) {
-    document = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr));
-    Fill(document, length, features);
-    document->MakeWindows();
-    window = document->WindowAt(0);
-    // Opened at its description's size, then widened to 1024 x 768 (the
-    // page keeps its own size inside).
-    window->Open();
-    const VRect f = window->GetFrame();
-    window->SetFrame(VRect{f.top, f.left, f.top + 768, f.left + 1024}, true);
-    document->GetNotebook()->ShowPage(0);
-    app->RunPendingCommands();
-    editor = window->FindSubViewAs<TDNAEditor>(FourCharCode("DNA "));
-    if (!editor || !editor->BecomeTarget()) std::abort();
-    window->UpdateNow();
-  }
-  ~Page() {
-    app->CommitLastCommand();
-    document->Close();
-    app->RunPendingCommands();
-  }
-  CPCRResults* Sequence() const { return document->GetPCRResults(); }
-  void Settle() {
-    app->RunPendingCommands();
-    window->UpdateNow();
-  }
-  void Key(uint8_t key) {
-    EventRecord e;
-    e.what = keyDown;
-    e.message = key;
-    e.modifiers = 0;
-    editor->HandleKeyEvent(e);
-    Settle();
-  }
-  // The insertion point at gap g, the line of base g scrolled into the
-  // window.
-  void ShowInsertionPoint(int32_t g) {
-    Sequence()->SetInsertionPoint(g);
-    editor->RefreshHighlight();
-    const std::vector<VRect> at = editor->GetDrawObject()->SelectionRects(Sequence(), g, g);
-    if (at.empty()) std::abort();
-    editor->RevealRect(at.front(), Point{int16_t(at.front().Height()), 0}, true);
-    Settle();
-  }
-  // A press and release on base p's cell, as the user makes them: they
-  // end the typing run and put the insertion point at the press.
-  void Click(int32_t p) {
-    const std::vector<VRect> at = editor->GetDrawObject()->SelectionRects(Sequence(), p, p);
-    if (at.empty()) std::abort();
-    const VPoint o = editor->GetOffsetInWindow();
-    const VRect& f = window->GetFrame();
-    EventRecord e{};
-    e.where = Point{int16_t(f.top + o.v + (at.front().top + at.front().bottom) / 2),
-                    int16_t(f.left + o.h + at.front().left + 1)};
-    e.what = mouseDown;
-    PostEventRecord(e);
-    e.what = mouseUp;
-    PostEventRecord(e);
-    app->RunUntilIdle();
-    window->UpdateNow();
-  }
-  // A person's pause before the next click: the editor's idle steps (the
-  // loop gives it one every 10 ticks), which lay out waiting lines and
-  // ready what the next edit needs.
-  void Pause() {
-    for (int step = 0; step < 10; ++step) editor->DoIdle(idleContinue);
-  }
-  void Menu(CommandNumber command) {
-    editor->HandleMenuCommand(command);
-    Settle();
-  }
-  void Undo() {
-    app->HandleMenuCommand(cUndo);
-    Settle();
-  }
-  void Counters(benchmark::State& state) const {
-    state.counters["bases"] = double(Sequence()->GetLength());
-    state.counters["features"] = double(Sequence()->GetFeatureCount());
-    state.counters["window_w"] = double(window->GetFrame().Width());
-    state.counters["window_h"] = double(window->GetFrame().Height());
-    const VRect shown = editor->GetVisibleRect();
-    state.counters["editor_shown_h"] = double(shown.Height());
-    state.counters["editor_shown_w"] = double(shown.Width());
-  }
+// The page of 100 kb with 200 features, or of the size given.
+struct Page : EditorPage {
+  explicit Page(int32_t length = kBases, int32_t features = kFeatures) : EditorPage(Program(), length, features) {}
 };
 
 using Clock = std::chrono::steady_clock;
@@ -280,7 +170,7 @@ BENCHMARK(BM_FirstKeyAfterAClick)->Args({1'000'000, 10'000})->Iterations(50)->Un
 void BM_TypingCommandAlone(benchmark::State& state) {
   TAmpliScribeApplication* app = Program();
   auto* document = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr));
-  Fill(document);
+  FillEditorDesign(document, kBases, kFeatures);
   document->GetPCRResults()->SetInsertionPoint(kBases / 2);
   auto* command = new TSeqTypingCommand;
   command->ISeqTypingCommand(nullptr, document, 'A');

@@ -6,15 +6,15 @@
 // them) runs until the notebook's status bar shows the search's final text
 // ("A total of ... primer pairs found." or "No Acceptable ..."). Beside it,
 // the engine alone: the same search on the same bases with the document's
-// parameters and penalty set, called directly.
+// parameters and penalty set and the search task's compare threads, called
+// directly.
 //
 // Counters: the median wait for the status text and for the engine alone
 // (ms), and what the loop adds to the engine (their difference).
 #include "bench/ProgramBench.h"
+#include "bench/SearchRun.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
-#include "converter/documents/DocumentKinds.h"
-#include "converter/documents/DocumentNotebook.h"
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/params/SearchStatistics.h"
 #include "converter/model/results/PCRResults.h"
@@ -22,17 +22,12 @@
 #include "converter/model/search/PrimerPairList.h"
 #include "converter/notebook/NotebookView.h"
 #include "platform/classlib/TApplication.h"
-#include "platform/display/Display.h"
 #include "platform/managers/Screen.h"
-#include "platform/toolbox/TextUtils.h"
-#include "platform/toolbox/Time.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -40,27 +35,9 @@ namespace {
 
 TAmpliScribeApplication* Program() { return BenchProgram("search-latency"); }
 
-std::string Template(int32_t size) {
-  std::mt19937 random(uint32_t(size) * 7919u + 11u);
-  std::string bases(size_t(size), 'A');
-  for (char& c : bases) c = "ACGT"[random() % 4];
-  return bases;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-bool IsFinalText(const std::string& text) {
-  return text.starts_with("A total of ") || text.starts_with("No Acceptable Primer Pairs Found");
-}
-
-std::string StatusText(TDNAPCRDocument* document) {
-  Str255 text;
-  text[0] = 0;
-  if (TDocumentNotebook* notebook = document->GetNotebook()) notebook->GetStatusText(text);
-  return PStrToString(text);
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -70,14 +47,7 @@ double Median(std::vector<double> values) {
 void BM_FindPrimersNowToTheStatusText(benchmark::State& state) {
   TAmpliScribeApplication* app = Program();
   const int32_t size = int32_t(state.range(0));
-  auto* document = dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr));
-  const std::string bases = Template(size);
-  document->GetPCRResults()->SetSequenceText(bases.data(), size);
-  document->SetAutoFind(false);
-  document->MakeWindows();
-  document->WindowAt(0)->Open();
-  document->GetNotebook()->ShowPage(0);
-  app->RunUntilIdle();
+  TDNAPCRDocument* document = OpenSearchDesign(app, size, TDNAPCRDocument::kNewCommand);
 
   std::vector<double> waits, engine;
   for (auto _ : state) {
@@ -87,6 +57,7 @@ void BM_FindPrimersNowToTheStatusText(benchmark::State& state) {
       const CPenaltyParams weights = document->GetPenaltySet();
       const Clock::time_point before = Clock::now();
       CPrimerEngine search(results->GetCodes(), results->GetLength());
+      search.SetCompareThreads(CPrimerEngine::kUsableProcessors);  // as the program's search task does
       CPrimerPairList pairs(250);
       CSearchStatistics statistics;
       std::unique_ptr<CSearchRegions> regions = results->MakeSearchRegions(0, 0);
@@ -96,45 +67,20 @@ void BM_FindPrimersNowToTheStatusText(benchmark::State& state) {
     }
     // Control-R, then the program's loop until the final status text.
     const Clock::time_point before = Clock::now();
-    if (!document->HandleMenuCommand(kFindNowMenuCommand)) {
+    if (!FindPrimersNow(document)) {
       state.SkipWithError("Find Primers Now was refused");
       break;
     }
-    bool reached = false;
-    while (Millis(Clock::now() - before) < 20000) {
-      if (app->RunOnce()) {
-        if (document->GetPCRResults()->GetStatus() == CStatus::eDoneCalculating && IsFinalText(StatusText(document))) {
-          reached = true;
-          break;
-        }
-        continue;
-      }
-      if (document->GetPCRResults()->GetStatus() == CStatus::eDoneCalculating && IsFinalText(StatusText(document))) {
-        reached = true;
-        break;
-      }
-      const uint32_t ticks = app->TicksToWait(TickCount());
-      if (ticks != 0) WaitForDisplayEvent(ticks);
-    }
+    const bool reached = RunUntilFinalStatus(app, document, 20000);
     waits.push_back(Millis(Clock::now() - before));
-    if (!reached) {
-      state.SkipWithError("the status text never became final");
-      break;
-    }
-    // The next round starts from a document that wants a search again.
-    state.PauseTiming();
-    document->InvalidateResults();
-    app->RunUntilIdle();
-    state.ResumeTiming();
+    if (!ReadyForAnotherSearch(state, app, document, reached)) break;
   }
   state.counters["bases"] = size;
   state.counters["status_ms"] = Median(waits);
   state.counters["engine_ms"] = Median(engine);
   state.counters["added_ms"] = Median(waits) - Median(engine);
   state.counters["pairs"] = document->GetPCRResults()->GetPairCount();
-  app->CommitLastCommand();
-  document->Close();
-  app->RunUntilIdle();
+  CloseSearchDesign(app, document);
 }
 BENCHMARK(BM_FindPrimersNowToTheStatusText)
     ->Arg(600)

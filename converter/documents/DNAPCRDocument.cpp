@@ -58,6 +58,8 @@ int32_t TDNAPCRDocument::GetChangeCount() const { return HasSequence() ? Inherit
 void TDNAPCRDocument::Close() {
   SetClosing(true);
   if (IsInBatch()) return;
+  // A search of a design that closes is let go: nobody reads its answer.
+  CancelRemoteJob();
   LeaveFloatingWindows();
   Inherited::Close();
 }

@@ -204,8 +204,10 @@ void SendPrimersRequest(TOVDocument& document) {
 
 void SendCancelRequest(TOVDocument& document) {
   if (document.GetJobID() < 1) return;
+  // The command is the application's: it goes out also when the document
+  // is closing and gone before the command runs.
   auto* command = new TClientCommand;
-  command->IClientCommand(0, &document, JobRequest(kCancelEvent, document.GetJobID(), kAENoReply));
+  command->IClientCommand(0, gApplication, JobRequest(kCancelEvent, document.GetJobID(), kAENoReply));
   gApplication->PostCommand(command);
   document.SetJobID(-1);
   document.ClearProgressPending();

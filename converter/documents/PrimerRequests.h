@@ -72,5 +72,6 @@ bool ReceivePrimerAnswer(TOVDocument& document, CPCRResults& results, const Appl
 // The job requests for the document's job id (none without a job).
 void SendProgressRequest(TOVDocument& document);
 void SendPrimersRequest(TOVDocument& document);
-// 'CNCL' for the job, which the document then forgets.
+// 'CNCL' for the job, which the document then forgets; the request goes
+// out also when the document closes before it is sent.
 void SendCancelRequest(TOVDocument& document);

@@ -206,7 +206,13 @@ void TPPTask::Finish() {
 }
 
 void TPPTask::Cancel() {
-  if (fThread != kNoThreadID) SetThreadState(fThread, kStoppedThreadState, kNoThreadID);
+  // The search ends at once: its thread, waiting at a yield, is disposed of
+  // (its stack unwinds; its compare threads end the runs they hold) and the
+  // engine goes with its compare threads, so that a cancelled search holds
+  // no thread and no processor while the task waits to be freed.
+  if (fThread != kNoThreadID) DisposeThread(fThread, nullptr, false);
+  fThread = kNoThreadID;
+  fEngine.reset();
   if (fQueue) fQueue->RemoveTask(this);
 }
 
@@ -228,6 +234,7 @@ void TPPTask::MakeProfiles(TAmpliconDescription& d) {
 void TPPTask::Run() {
   TAmpliconDescription& d = *fDescriptions.front();
   fEngine.reset(DoMakeEngine(d.fSequence.data(), d.fLength));
+  fEngine->SetCompareThreads(CPrimerEngine::kUsableProcessors);
   std::vector<uint8_t>().swap(d.fSequence);
   fResults = std::make_unique<CPrimerPairList>(kResultsCapacity);
   RunSearch(d);
@@ -366,6 +373,7 @@ void TMultiplexTask::Run() {
     fPairLists[i] = std::make_unique<CPrimerPairList>(kAmpliconListCapacity);
     fEngine.reset();
     fEngine.reset(DoMakeEngine(d.fSequence.data(), d.fLength));
+    fEngine->SetCompareThreads(CPrimerEngine::kUsableProcessors);
     std::vector<uint8_t>().swap(d.fSequence);
     static_cast<CMultiPrimerEngine*>(fEngine.get())
         ->RunMultiplex(fParams.get(), &d.fRegions, fPairLists[i].get(), &d.fStatistics, d.fRegions.fSequenceIndex,

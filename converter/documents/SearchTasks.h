@@ -78,7 +78,9 @@ class TPPTask : public TObject {
   // State 1 and a new cooperative thread that runs Run, then Finish.
   void Start();
   void Finish();
-  // Stops the thread at its yield, then the queue removes the task.
+  // Ends the search at once (its thread, which waits at a yield, is
+  // disposed of, and the engine is freed with its compare threads), then
+  // the queue removes the task.
   void Cancel();
 
   virtual void ReadKindParameters(const TAppleEvent& event);
@@ -99,6 +101,9 @@ class TPPTask : public TObject {
   void GetUserName(StringPtr name) const;
   void GetSequenceName(StringPtr name) const;
   const CPrimerPairList* GetResults() const { return fResults.get(); }
+  // The engine of the search (the last amplicon's for a multiplex search);
+  // none before the thread makes it.
+  const CPrimerEngine* GetEngine() const { return fEngine.get(); }
   int32_t GetDescriptionCount() const { return int32_t(fDescriptions.size()); }
   TAmpliconDescription& DescriptionAt(int32_t i) { return *fDescriptions.at(size_t(i)); }
   const CPCRParamRecord* GetParams() const { return fParams.get(); }

@@ -2,7 +2,10 @@
 
 #include "platform/toolbox/Seams.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,6 +51,7 @@ Scheduler& S() {
 }
 
 thread_local ThreadID tCurrent = kApplicationThreadID;
+thread_local bool tComputeThread = false;
 
 Thread* Find(ThreadID id) {
   for (auto& t : S().threads)
@@ -246,6 +250,15 @@ OSErr GetCurrentThread(ThreadID* thread) {
   *thread = tCurrent;
   return noErr;
 }
+
+void MarkComputeThread(const char* name) {
+  tComputeThread = true;
+  char shown[16] = {0};
+  std::strncpy(shown, name, sizeof shown - 1);
+  pthread_setname_np(pthread_self(), shown);
+}
+
+bool IsComputeThread() { return tComputeThread; }
 
 void SetThreadLimit(int32_t limit) {
   std::unique_lock<std::mutex> lock(S().mu);

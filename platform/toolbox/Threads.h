@@ -75,6 +75,14 @@ OSErr GetCurrentThread(ThreadID* thread);
 // longer counts, whether or not it was disposed of, and its stack goes back
 // to the system at the next NewThread or yield.
 void SetThreadLimit(int32_t limit);
+// A thread that the program starts beside these for pure computation (a
+// search's compare threads) marks itself so at its start, under a name the
+// system shows (ps -L, top -H; at most 15 characters are kept). It never
+// holds the baton and touches none of the program's state, so what only
+// the program's own threads may do (purging the object cache for an
+// allocation that failed) is never done on it.
+void MarkComputeThread(const char* name);
+bool IsComputeThread();
 // Called at every YieldToAnyThread before the switch (tests and the engine
 // tests watch yields with it).
 void SetYieldHook(std::function<void()> hook);

@@ -26,8 +26,7 @@ constexpr int16_t kBaseG = 3;
 CPrimerTests::CPrimerTests(const CTemplateTables& tables, const CFourMerIndex& index)
     : fTables(&tables), fTemplate(&tables.GetTemplate()), fIndex(&index) {
   BuildPlanes();
-  fAhead.helperJob = [this](size_t h) { JudgeAheadItems(fHelperMarks[h], fAhead.work[h].work); };
-  fAhead.ownJob = [this] { JudgeAheadItems(fMarks, fWork); };
+  fAhead.helperJob = [this](size_t h) { JudgeAheadItems(fHelperMarks[h], fAhead.work[h].work, nullptr); };
 }
 
 CPrimerTests::CPrimerTests(LaneOf lane)
@@ -45,6 +44,7 @@ void CPrimerTests::MakeLanes(size_t count) {
   for (const std::unique_ptr<CPrimerTests>& lane : fLanes) {
     lane->fParams = fParams;
     lane->fRegions = fRegions;
+    lane->fThreePrimeGCLimit = fThreePrimeGCLimit;
     lane->fStatistics = nullptr;
   }
 }
@@ -61,15 +61,21 @@ void CPrimerTests::CollectLaneWork() {
 void CPrimerTests::StartOnHelpers(size_t helpers, const std::function<void(size_t)>& job) {
   CL_ASSERT(!fAhead.inFlight && !fHelpersStarted);
   if (helpers == 0) return;
-  if (!fTeam || fTeam->Size() < helpers) fTeam = std::make_unique<CHelperTeam>(helpers);
+  MakeTeam(helpers);
   fTeam->Start(helpers, job);
   fHelpersStarted = true;
 }
 
-void CPrimerTests::WaitForHelpers() {
-  if (!fHelpersStarted) return;
-  fTeam->Finish([] {});
+std::exception_ptr CPrimerTests::WaitForHelpers() {
+  if (!fHelpersStarted) return nullptr;
   fHelpersStarted = false;
+  return fTeam->Wait();
+}
+
+void CPrimerTests::MakeTeam(size_t helpers) {
+  // A team that could not start all its threads is not made again for as
+  // many: it works with those it has.
+  if (!fTeam || fTeam->Asked() < helpers) fTeam = std::make_unique<CHelperTeam>(helpers);
 }
 
 void CPrimerTests::SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions,
@@ -78,6 +84,9 @@ void CPrimerTests::SetSearch(const CPCRParamRecord* params, const CSearchRegions
   fParams = params;
   fRegions = regions;
   fStatistics = statistics;
+  // Read once: a search keeps the switch it started with, whatever another
+  // design's search sets meanwhile, and compare threads read no global.
+  fThreePrimeGCLimit = GetPrimer3PrimeGCLimit() == 1;
 }
 
 bool CPrimerTests::IsWithinTemplate(int32_t s, int32_t e) const {
@@ -102,7 +111,7 @@ bool CPrimerTests::TestChain(int32_t s, int32_t e, bool forward, double& gc, dou
   ++fStatistics->fPrimersTested;
   const bool passed = TestChainBeforeCompares(s, e, forward, gc, tm) && TestSequenceCompare(s, e) &&
                       TestReverseSequenceCompare(s, e);
-  if (passed && GetPrimer3PrimeGCLimit() == 1) return TestThreePrimeGCLimit(s, e, forward);
+  if (passed && fThreePrimeGCLimit) return TestThreePrimeGCLimit(s, e, forward);
   return passed;
 }
 
@@ -437,7 +446,7 @@ void CPrimerTests::StartComparesAhead(std::span<const std::pair<int32_t, int32_t
     fHelperMarks.emplace_back();
     fHelperMarks.back().marks.assign(fMarks.marks.size(), 0);
   }
-  if (helpers > 0 && (!fTeam || fTeam->Size() < helpers)) fTeam = std::make_unique<CHelperTeam>(helpers);
+  if (helpers > 0) MakeTeam(helpers);
   fAhead.helpers = helpers;
   fAhead.work.assign(helpers, {});
   // Runs small against a run's work keep the hand-offs cheap; each thread
@@ -448,11 +457,12 @@ void CPrimerTests::StartComparesAhead(std::span<const std::pair<int32_t, int32_t
   if (helpers > 0) fTeam->Start(helpers, fAhead.helperJob);
 }
 
-void CPrimerTests::JudgeAheadItems(ShiftMarks& marks, CompareWork& work) {
+void CPrimerTests::JudgeAheadItems(ShiftMarks& marks, CompareWork& work, const std::function<void()>& between) {
   std::vector<AheadItem>& items = fAhead.items;
   const size_t count = items.size();
   const size_t run = fAhead.run;
   for (size_t first = fAhead.next.fetch_add(run); first < count; first = fAhead.next.fetch_add(run)) {
+    if (between) between();
     const size_t last = std::min(count, first + run);
     for (size_t i = first; i < last; ++i) {
       AheadItem& item = items[i];
@@ -499,17 +509,41 @@ void CPrimerTests::RunOnHelpers(size_t helpers, const std::function<void(size_t)
     own();
     return;
   }
-  if (!fTeam || fTeam->Size() < helpers) fTeam = std::make_unique<CHelperTeam>(helpers);
+  MakeTeam(helpers);
   fTeam->Run(helpers, job, own);
 }
 
-void CPrimerTests::FinishComparesAhead() {
+void CPrimerTests::FinishComparesAhead(const std::function<void()>& between) {
   if (!fAhead.inFlight) return;
+  // A failure of this thread's share (raised by `between`) ends the
+  // judgement for the others too; the judgement then stays in flight for
+  // AbandonComparesAhead.
+  const std::function<void()> own = [&] {
+    try {
+      JudgeAheadItems(fMarks, fWork, between);
+    } catch (...) {
+      fAhead.next.store(fAhead.items.size());
+      throw;
+    }
+  };
   if (fAhead.helpers > 0) {
-    fTeam->Finish(fAhead.ownJob);
+    fTeam->Finish(own);
   } else {
-    JudgeAheadItems(fMarks, fWork);
+    own();
   }
+  KeepAheadOutcomes();
+}
+
+void CPrimerTests::AbandonComparesAhead() {
+  if (!fAhead.inFlight) return;
+  // No thread takes another run; the runs under way end, and what they
+  // judged is kept. (Judging allocates nothing, so no job fails.)
+  fAhead.next.store(fAhead.items.size());
+  if (fAhead.helpers > 0) (void)fTeam->Wait();
+  KeepAheadOutcomes();
+}
+
+void CPrimerTests::KeepAheadOutcomes() {
   fAhead.inFlight = false;
   for (const AheadWork& w : fAhead.work) {
     fWork.compares += w.work.compares;

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -53,7 +54,8 @@ class CPrimerTests {
   // Tables and index must belong to the same template and outlive the tests.
   CPrimerTests(const CTemplateTables& tables, const CFourMerIndex& index);
 
-  // Not owned; all three must be set before a test runs.
+  // Not owned; all three must be set before a test runs. The 3'-end G/C
+  // limit switch (SearchSwitches.h) is read here, once for the search.
   void SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions, CSearchStatistics* statistics);
 
   // 1 <= s < e <= template length.
@@ -77,9 +79,16 @@ class CPrimerTests {
   // engine's thread can do other work meanwhile; Finish does that thread's
   // share, waits for the helpers and keeps the outcomes (nothing when no
   // judgement is in flight). While one is in flight the engine may run the
-  // chains of stretches with other starts.
+  // chains of stretches with other starts. Finish calls between() (when
+  // given) before each run of its own share, so that the engine's thread
+  // gives up the processor on time; a failure it raises ends the judgement
+  // for all, which then stays in flight until AbandonComparesAhead.
   void StartComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads);
-  void FinishComparesAhead();
+  void FinishComparesAhead(const std::function<void()>& between = nullptr);
+  // Ends a judgement in flight without judging the rest (a scan that fails
+  // or is stopped): no thread takes more, those under way end, and what
+  // was judged is kept.
+  void AbandonComparesAhead();
   bool IsJudgingAhead() const { return fAhead.inFlight; }
   // Whether the compares of a stretch of n bases can be judged ahead (kept
   // and needing a walk); the others are left to the chains.
@@ -107,11 +116,12 @@ class CPrimerTests {
   CPrimerTests& GetLane(size_t i) { return *fLanes[i]; }
   void CollectLaneWork();
   // Hands job(h) to helpers 0 .. helpers - 1 of the team and returns at
-  // once; WaitForHelpers waits until they are done (nothing when none were
-  // started). The job must stay alive until then. Not while a judgement is
+  // once; WaitForHelpers waits until they are done (at once when none were
+  // started) and answers the first failure of their jobs (null when none
+  // failed). The job must stay alive until then. Not while a judgement is
   // in flight.
   void StartOnHelpers(size_t helpers, const std::function<void(size_t)>& job);
-  void WaitForHelpers();
+  std::exception_ptr WaitForHelpers();
 
   bool IsOutsideIgnoreRanges(int32_t s, int32_t e) const;
   bool TestAmbiguity(int32_t s, int32_t e);
@@ -189,8 +199,14 @@ class CPrimerTests {
   // from the kept outcomes, and whether that is anything.
   uint8_t AheadNeeds(int32_t s, int32_t e) const;
   static bool HasWork(uint8_t state);
-  // Takes runs of fAhead.items until none is left and judges them.
-  void JudgeAheadItems(ShiftMarks& marks, CompareWork& work);
+  // Takes runs of fAhead.items until none is left and judges them;
+  // between(), when given, runs before each run.
+  void JudgeAheadItems(ShiftMarks& marks, CompareWork& work, const std::function<void()>& between);
+  // Ends the judgement in flight: the outcomes judged are kept.
+  void KeepAheadOutcomes();
+  // The helper team of at least `helpers` threads (as many as could be
+  // started).
+  void MakeTeam(size_t helpers);
   struct MaskLimits;
   MaskLimits LimitsFor(int32_t n) const;
   static bool AlignmentFails(uint64_t matches, const MaskLimits& limits, bool complement);
@@ -212,6 +228,8 @@ class CPrimerTests {
   const CPCRParamRecord* fParams = nullptr;
   const CSearchRegions* fRegions = nullptr;
   CSearchStatistics* fStatistics = nullptr;
+  // The 3'-end G/C limit switch as the search began (SetSearch).
+  bool fThreePrimeGCLimit = false;
 
   // The tests whose planes and kept compares these use: these tests
   // themselves, or the tests a lane belongs to.
@@ -233,7 +251,6 @@ class CPrimerTests {
     bool inFlight = false;
     alignas(64) std::atomic<size_t> next{0};
     std::function<void(size_t)> helperJob;
-    std::function<void()> ownJob;
   } fAhead;
   // Outcomes of the compares of stretches of 1 to 64 bases ([0] forward,
   // [1] reverse), by start: bit n - 1 of fKnownCompares[kind][s] tells that

@@ -2,22 +2,42 @@
 // job to every helper, does the caller's own share and returns when all
 // shares are done. Starting threads for every parallel step cost more than
 // many steps' work; the team's threads wait between steps instead.
+//
+// The helpers are compute threads (MarkComputeThread, named "compare"):
+// they run only the jobs handed to them, which read what the caller lets
+// them read and write only their own records. A job that fails on a helper
+// (an allocation refused, for one) ends that helper's share; the first
+// failure of a step is raised on the caller's thread once every share is
+// done, as is a failure of the caller's own share. A team whose threads
+// cannot all be started works with those that could (Size), the caller's
+// thread taking what they leave.
 #pragma once
+
+#include "platform/toolbox/Threads.h"
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 class CHelperTeam {
  public:
-  explicit CHelperTeam(size_t helpers) {
+  // The helpers' name, as the system shows it.
+  static constexpr const char* kThreadName = "compare";
+
+  explicit CHelperTeam(size_t helpers) : fAsked(helpers) {
     fThreads.reserve(helpers);
     for (size_t h = 0; h < helpers; ++h) {
-      fThreads.emplace_back([this, h](std::stop_token stop) { Serve(stop, h); });
+      try {
+        fThreads.emplace_back([this, h](std::stop_token stop) { Serve(stop, h); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the team works with fewer
+      }
     }
   }
   ~CHelperTeam() {
@@ -31,7 +51,9 @@ class CHelperTeam {
   CHelperTeam(const CHelperTeam&) = delete;
   CHelperTeam& operator=(const CHelperTeam&) = delete;
 
+  // The helpers running, and the number the team was made for.
   size_t Size() const { return fThreads.size(); }
+  size_t Asked() const { return fAsked; }
 
   // Runs job(h) on helpers 0 .. helpers - 1 (at most Size()) and own() on
   // the calling thread; returns when every one has returned.
@@ -50,19 +72,37 @@ class CHelperTeam {
       fJob = &job;
       fActive = helpers < fThreads.size() ? helpers : fThreads.size();
       fPending = fActive;
+      fFailure = nullptr;
       ++fRound;
     }
     fWake.notify_all();
   }
   void Finish(const std::function<void()>& own) {
-    own();
+    std::exception_ptr ownFailure;
+    try {
+      own();
+    } catch (...) {
+      ownFailure = std::current_exception();
+    }
+    const std::exception_ptr failure = Wait();
+    if (ownFailure) std::rethrow_exception(ownFailure);
+    if (failure) std::rethrow_exception(failure);
+  }
+  // Waits for the helpers' shares of the step (at once when none is under
+  // way) and answers the first failure among them, taken from the team
+  // (null when none failed).
+  std::exception_ptr Wait() {
     std::unique_lock lock(fMutex);
     fDone.wait(lock, [this] { return fPending == 0; });
     fJob = nullptr;
+    std::exception_ptr failure = fFailure;
+    fFailure = nullptr;
+    return failure;
   }
 
  private:
   void Serve(std::stop_token stop, size_t h) {
+    MarkComputeThread(kThreadName);
     size_t seen = 0;
     for (;;) {
       const std::function<void(size_t)>* job = nullptr;
@@ -74,8 +114,14 @@ class CHelperTeam {
         if (h >= fActive) continue;  // not needed this round
         job = fJob;
       }
-      (*job)(h);
+      std::exception_ptr failure;
+      try {
+        (*job)(h);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       std::lock_guard lock(fMutex);
+      if (failure && !fFailure) fFailure = failure;
       if (--fPending == 0) fDone.notify_one();
     }
   }
@@ -87,5 +133,7 @@ class CHelperTeam {
   size_t fActive = 0;
   size_t fPending = 0;
   size_t fRound = 0;
+  std::exception_ptr fFailure;  // the step's first failure on a helper
+  size_t fAsked = 0;
   std::vector<std::jthread> fThreads;  // last: joined before the rest goes
 };

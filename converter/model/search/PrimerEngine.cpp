@@ -12,6 +12,7 @@
 #include "converter/model/params/SearchStatistics.h"
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Processors.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
@@ -23,7 +24,6 @@
 #include <exception>
 #include <functional>
 #include <limits>
-#include <thread>
 #include <utility>
 
 int32_t gEngineTimeSlice = 10;
@@ -111,7 +111,7 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fFourMerIndex = std::make_unique<CFourMerIndex>(*this);
   fTests = std::make_unique<CPrimerTests>(fTables, *fFourMerIndex);
   fTests->SetSearch(params, regions, statistics);
-  fCompareThreadsUsed = fCompareThreads > 0 ? fCompareThreads : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+  fCompareThreadsUsed = fCompareThreads > 0 ? fCompareThreads : UsableProcessors();
 }
 
 std::vector<std::pair<int32_t, int32_t>> CPrimerEngine::StretchesReachingCompares(int32_t from, int32_t to,
@@ -140,7 +140,13 @@ void CPrimerEngine::StartComparesAhead(const std::vector<std::pair<int32_t, int3
   fTests->StartComparesAhead(stretches, fCompareThreadsUsed);
 }
 
-void CPrimerEngine::FinishComparesAhead() { fTests->FinishComparesAhead(); }
+void CPrimerEngine::FinishComparesAhead() {
+  // This thread's share yields on time, as a scan does: the helpers judge
+  // on meanwhile.
+  fTests->FinishComparesAhead([this] { YieldTimeSlice(); });
+}
+
+void CPrimerEngine::AbandonComparesAhead() { fTests->AbandonComparesAhead(); }
 
 void CPrimerEngine::ResetStatistics() { fStatistics->Reset(); }
 
@@ -323,6 +329,10 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   std::atomic<int64_t> next{0};    // the next run to take
   std::atomic<int64_t> taken{0};   // the runs this thread has taken in, in order
   std::atomic<bool> stop{false};
+  // Set as the scan ends (also when its thread is disposed of): what the
+  // runs under way would still find is taken in by nobody, so they end at
+  // their next start.
+  std::atomic<bool> ending{false};
   // Runs are not begun further ahead of this thread than this, so that what
   // waits to be taken in stays small, and a stop wastes little, also while
   // this thread yields to others.
@@ -337,7 +347,11 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
     const int64_t runFrom = from + r * kStartsScannedTogether;
     const int64_t runTo = std::min(to, runFrom + kStartsScannedTogether - 1);
     try {
-      for (int64_t s = runFrom; s <= runTo; ++s) {
+      // Room for every start first, so that a failure can always list the
+      // start it failed at.
+      run.foundEnds.reserve(size_t(runTo - runFrom + 1));
+      run.tails.reserve(size_t(runTo - runFrom + 1));
+      for (int64_t s = runFrom; s <= runTo && !ending.load(std::memory_order_relaxed); ++s) {
         TestLengthsAt(lane, int32_t(s), true, forward, [&](int32_t start, int32_t stop, double gc, double tm) {
           run.found.push_back({start, stop, gc, tm, counted});
           counted = CSearchStatistics();
@@ -350,8 +364,10 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
       // Kept, with what the failing start found and counted, and raised on
       // the engine's thread in start order.
       run.failure = std::current_exception();
-      run.foundEnds.push_back(uint32_t(run.found.size()));
-      run.tails.push_back(counted);
+      if (run.foundEnds.size() < run.foundEnds.capacity() && run.tails.size() < run.tails.capacity()) {
+        run.foundEnds.push_back(uint32_t(run.found.size()));
+        run.tails.push_back(counted);
+      }
       stop.store(true);
     }
     lane.SetStatistics(nullptr);
@@ -385,17 +401,21 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   struct HelpersScope {
     CPrimerTests& tests;
     std::atomic<bool>& stop;
+    std::atomic<bool>& ending;
     std::atomic<int64_t>& taken;
     ~HelpersScope() {
+      ending.store(true);
       stop.store(true);
       taken.fetch_add(1);  // wakes the helpers that wait
       taken.notify_all();
-      tests.WaitForHelpers();
+      // The runs keep their own failures (raised in start order above), so
+      // the helpers' jobs end without one.
+      (void)tests.WaitForHelpers();
       tests.CollectLaneWork();
     }
   };
   fTests->StartOnHelpers(helpers, helperJob);
-  const HelpersScope scope{*fTests, stop, taken};
+  const HelpersScope scope{*fTests, stop, ending, taken};
   CPrimerTests& ownLane = fTests->GetLane(helpers);
   for (int64_t r = 0; r < runCount; ++r) {
     ScanRun& run = runs[size_t(r)];
@@ -647,9 +667,14 @@ void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts,
     }
     constexpr int32_t kRun = 16;
     std::atomic<int32_t> next{blockStart};
+    // This thread yields on time between its runs (the helpers walk on
+    // meanwhile), the search standing as it stands at the yield of the
+    // block's first forward candidate.
+    fProgressValue = blockStart;
     const auto walk = [&](size_t h) {
       Share& share = shares[h];
       for (int32_t first = next.fetch_add(kRun); first < blockEnd; first = next.fetch_add(kRun)) {
+        if (h == 0) YieldTimeSlice();
         for (int32_t i = first; i < std::min(blockEnd, first + kRun); ++i) {
           CPrimerCandidate* forward = fForwardCandidates->GetAt(i);
           Walked& w = walked[size_t(i - blockStart)];
@@ -663,7 +688,17 @@ void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts,
         }
       }
     };
-    fTests->RunOnHelpers(helpers, [&](size_t h) { walk(h + 1); }, [&] { walk(0); });
+    // A share that fails ends the block's walk for the others too; the
+    // failure is raised here once every share has ended.
+    const auto walkOrEnd = [&](size_t h) {
+      try {
+        walk(h);
+      } catch (...) {
+        next.store(blockEnd);
+        throw;
+      }
+    };
+    fTests->RunOnHelpers(helpers, [&](size_t h) { walkOrEnd(h + 1); }, [&] { walkOrEnd(0); });
     // The pairs are kept in the one-thread order; a pair that would not stay
     // is not scored again.
     for (int32_t i = blockStart; i < blockEnd; ++i) {

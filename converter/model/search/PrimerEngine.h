@@ -72,10 +72,11 @@ class CPrimerEngine : public CDNA {
 
   // Threads that run the scans' chains (with their whole-template
   // compares) and the pairing walk: 1 (the default) keeps them on the
-  // engine's own thread; 0 uses the machine's cores. The results are the
-  // same whatever the number. (On a shared,
-  // loaded machine more threads did not shorten a search; measure on the
-  // machine that runs the searches before raising the default.)
+  // engine's own thread; kUsableProcessors takes one per processor the
+  // process may run on (UsableProcessors: its affinity and its control
+  // groups' CPU limit, never the machine's count), read as each search
+  // begins. The results are the same whatever the number.
+  static constexpr int32_t kUsableProcessors = 0;
   void SetCompareThreads(int32_t threads) { fCompareThreads = threads; }
   // The threads the last scan used.
   int32_t GetCompareThreadsUsed() const { return fCompareThreadsUsed; }
@@ -216,8 +217,8 @@ class CPrimerEngine : public CDNA {
     int64_t launchedTo = from - 1;  // the last start of the block handed out
     int64_t judgedTo = from - 1;    // the last start whose compares are judged
     for (int64_t s = from; s <= to; ++s) {
-      YieldTimeSlice();
-      fProgressValue = ClampToLong(s - first);
+      // Judged before this start's yield, so that the yields while this
+      // thread judges find the scan as the yield of this start does.
       if (ahead && s > judgedTo) {
         if (launchedTo < s) {
           launchedTo = std::min(to, s + kStartsJudgedAhead - 1);
@@ -234,6 +235,8 @@ class CPrimerEngine : public CDNA {
           launchedTo = nextTo;
         }
       }
+      YieldTimeSlice();
+      fProgressValue = ClampToLong(s - first);
       body(int32_t(s));
     }
   }
@@ -243,14 +246,17 @@ class CPrimerEngine : public CDNA {
                                                                      const StretchTest& reaches);
   void StartComparesAhead(const std::vector<std::pair<int32_t, int32_t>>& stretches);
   void FinishComparesAhead();
-  // Waits for a judgement still in flight when a scan ends, also when it
-  // fails or is stopped.
+  // Ends a judgement in flight without judging the rest (see
+  // CPrimerTests::AbandonComparesAhead).
+  void AbandonComparesAhead();
+  // Ends a judgement still in flight when a scan fails or is stopped: the
+  // threads take no more of it, and those at work end their runs.
   class ComparesAheadScope {
    public:
     explicit ComparesAheadScope(CPrimerEngine& engine) : fEngine(engine) {}
     ComparesAheadScope(const ComparesAheadScope&) = delete;
     ComparesAheadScope& operator=(const ComparesAheadScope&) = delete;
-    ~ComparesAheadScope() { fEngine.FinishComparesAhead(); }
+    ~ComparesAheadScope() { fEngine.AbandonComparesAhead(); }
 
    private:
     CPrimerEngine& fEngine;

@@ -414,6 +414,36 @@ TEST(PrimerEngine, EveryThreadCountGivesTheSameSearch) {
   }
 }
 
+// A search judges its primers by the 3'-end G/C limit switch as it stood
+// when the search began, whatever is set while it runs (another design's
+// Find Now sets the switch from its own flag at a yield of this search).
+TEST(PrimerEngine, ASearchKeepsTheThreePrimeSwitchItBeganWith) {
+  const std::string t = RandomTemplate(57, 3000);
+  const CPCRParamRecord p = DNAPCRParams();
+  const CPenaltyParams w = DNAPCRWeights();
+  const CSearchRegions r;
+  SetPrimer3PrimeGCLimit(1);
+  const Outcome limited = Search<CPrimerEngine>(t, w, p, r, 1);
+  SetPrimer3PrimeGCLimit(0);
+  const Outcome unlimited = Search<CPrimerEngine>(t, w, p, r, 1);
+  ASSERT_NE(limited.statistics, unlimited.statistics);
+  for (const int32_t threads : {1, 3}) {
+    for (const uint8_t began : {uint8_t(1), uint8_t(0)}) {
+      SetPrimer3PrimeGCLimit(began);
+      uint32_t now = 1;
+      SetTickSource([&now] { return now++; });
+      SetYieldHook([began] { SetPrimer3PrimeGCLimit(began ^ 1); });
+      const Outcome changed = Search<CPrimerEngine>(t, w, p, r, threads);
+      SetYieldHook(nullptr);
+      SetTickSource(nullptr);
+      const Outcome& expected = began ? limited : unlimited;
+      EXPECT_EQ(changed.pairs, expected.pairs) << "began with " << int(began) << ", " << threads << " threads";
+      EXPECT_EQ(changed.statistics, expected.statistics) << "began with " << int(began) << ", " << threads << " threads";
+    }
+  }
+  SetPrimer3PrimeGCLimit(0);
+}
+
 // A scan stopped at a yield, or failing as a candidate is made, leaves the
 // lists, counters and progress that the scan on one thread leaves, and no
 // helper still running.

@@ -9,6 +9,7 @@
 #include "converter/objectdb/app/NeoDoc.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Threads.h"
 
 #include <memory>
 #include <new>
@@ -30,6 +31,10 @@ int32_t CallPreviousNewHandler(int32_t) {
 }
 
 void NeoNewHandler() {
+  // The cache belongs to the program's own threads: on a compute thread (a
+  // search's compare threads) the allocation fails at once, and the failure
+  // goes to the program's thread that waits for that thread's work.
+  if (IsComputeThread()) throw std::bad_alloc();
   if (NeoPurgeProc(1)) return;
   throw std::bad_alloc();
 }

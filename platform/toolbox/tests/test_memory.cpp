@@ -1,14 +1,12 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/MemoryPurge.h"
 #include "platform/toolbox/tests/MemoryRoom.h"
-#include "platform/toolbox/tests/TempDir.h"
+#include "platform/toolbox/tests/SystemFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,17 +79,10 @@ TEST(Memory, FreeMemIsAConfigurableFigure) {
   SetFreeMemFigure(old);
 }
 
-// The files a process reads about its memory, written under a folder of
-// their own: the machine's available memory, the process's limits and
-// sizes, its control groups and where their hierarchies are mounted.
-struct MemoryFiles {
-  TempDir dir;
-  std::string root = dir.File("root");
-  void Put(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
-    std::ofstream(root + path) << text;
-  }
-};
+// The files a process reads about its memory: the machine's available
+// memory, the process's limits and sizes, its control groups and where
+// their hierarchies are mounted.
+using MemoryFiles = SystemFiles;
 
 constexpr const char* kLimitsHeader = "Limit                     Soft Limit           Hard Limit           Units     \n";
 constexpr const char* kUnified = "30 25 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";

@@ -3,70 +3,21 @@
 // with thousands of features are not made, nor the copies of the snapshot
 // before freed, one allocation at a time; and after the idle time that
 // readies it, it writes no memory fresh from the system. This program
-// replaces the global operator new and delete to count the calls while a
-// check is on.
+// replaces the global operator new and delete (ReplacedAllocator.h) to
+// count the calls while a check is on.
 #include "converter/model/sequence/DNAObj.h"
+#include "converter/model/tests/allocations/ReplacedAllocator.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 namespace {
 
-std::atomic<bool> gCounting{false};
-std::atomic<int64_t> gNews{0};
-std::atomic<int64_t> gDeletes{0};
-
-void* Allocate(size_t n) {
-  if (gCounting.load(std::memory_order_relaxed)) gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void Release(void* p) {
-  if (p && gCounting.load(std::memory_order_relaxed)) gDeletes.fetch_add(1, std::memory_order_relaxed);
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
-
-namespace {
-
-struct Calls {
-  int64_t news = 0;
-  int64_t deletes = 0;
-};
-
-// The calls to the allocator while `step` runs.
-template <class Step>
-Calls CountCalls(Step step) {
-  gNews = 0;
-  gDeletes = 0;
-  gCounting = true;
-  step();
-  gCounting = false;
-  return Calls{gNews, gDeletes};
-}
+using replaced_allocator::Calls;
+using replaced_allocator::CountCalls;
 
 template <class T>
 T* Attach(CDNAObj& sequence, int32_t start, int32_t stop) {

@@ -6,12 +6,15 @@
 #include "converter/objectdb/tests/NeoTestSupport.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Threads.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -315,6 +318,36 @@ TEST_F(AppTest, PurgeHandlerRetriesWhenTheAskedBytesWereFreed) {
   CNeoCache::FCacheUsed += 3000 + 70000 - 100000;
   CNeoDatabase::setCurrent(nullptr);
   EXPECT_EQ(NeoPurgeProc(1), 0);  // no database: nothing to purge
+}
+
+// The run-time's handler of a refused allocation, as the start-up installs
+// it: on the program's thread it purges the cache, and the allocation is
+// tried again when something went; on a compute thread (a search's compare
+// threads, which may not touch the cache) it purges nothing, and the
+// allocation fails there at once.
+TEST_F(AppTest, NewHandlerPurgesOnlyOnTheProgramsThreads) {
+  CFakePurgeDatabase db;
+  CNeoDatabase::setCurrent(&db);
+  CNeoCache::FCacheUsed += 100000;
+  db.freesPerCall = 70000;
+  const std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, nullptr);
+  bool refused = false;
+  std::thread compare([&] {
+    MarkComputeThread("compare");
+    try {
+      handler();
+    } catch (const std::bad_alloc&) {
+      refused = true;
+    }
+  });
+  compare.join();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(db.calls, 0);
+  EXPECT_NO_THROW(handler());  // freed: the allocation is tried again
+  EXPECT_EQ(db.calls, 1);
+  CNeoCache::FCacheUsed += 70000 - 100000;
+  CNeoDatabase::setCurrent(nullptr);
 }
 
 TEST_F(AppTest, GrowZoneAsksTheDocumentsDatabases) {
