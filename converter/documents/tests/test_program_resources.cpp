@@ -54,7 +54,8 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "The file cannot be imported: it is a device, FIFO or socket, not a regular file.",
                        "The file cannot be imported: it may not be read (permission denied).",
                        "The search's answer could not be read; none of it was kept. The design is ready to calculate: "
-                       "Find Primers Now searches again."})},
+                       "Find Primers Now searches again.",
+                       "There was not enough memory for it. The program goes on, with its documents as they are."})},
       {kSTRL, kRefusalMessagesID, "refusals",
        MakeStringList({"The text is too large: a dropped or pasted text may hold at most 16 MiB (16,777,216 bytes). "
                        "None of it was taken.",
