@@ -26,6 +26,20 @@
 // `design-BASES.ovx` (the exports a conversion under a memory limit is
 // tried on: bench/convert_memory_limits.sh).
 //
+// BM_ArchiveWalk is a person's walk through an archive of designs of
+// 100,000 bases (500 of them) and of 1,000,000 bases (200): the program
+// started afresh on the archive, then for each design in turn Control+O,
+// its row chosen, Open, and Control+W. Counters: the program's resident
+// memory at rest, after the first design and after 100, 200 and 500 (as
+// many as the row has), in MB; what it grew by each design after the first
+// (KB); the resident memory once the C library gave back what it holds
+// free (malloc_trim) at the end; the bytes the object cache holds at rest,
+// after the first design and at the end (KB); the milliseconds to open a
+// design (from Open to its window shown), the first and on average. The
+// archive is written beforehand through the design's own record writing,
+// and each walk runs in a process of its own (this program started again
+// with --walk), so that it starts as the program does.
+//
 //   bench_design_sizes [--largest] [--keep-exports DIR] [benchmark options]
 #include "bench/BenchFolder.h"
 #include "bench/GenBankFile.h"
@@ -36,11 +50,13 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
+#include "converter/import/ImportDataSource.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/objectdb/NeoCache.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/toolbox/Alerts.h"
@@ -50,11 +66,14 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -68,6 +87,9 @@ constexpr int32_t kFrameLength = 90;
 bool gFailed = false;
 // Where the exports are copied to (--keep-exports); empty: nowhere.
 std::filesystem::path gKeptExports;
+// --largest: each step is said as it ends, since a later step that fails
+// leaves the row without its counters.
+bool gSayEachStep = false;
 
 const std::filesystem::path& Folder() { return BenchFolder("design-sizes"); }
 
@@ -169,6 +191,16 @@ int64_t RestingConvertPeak() {
   return peak;
 }
 
+// The first alert the program showed, its id and words ("" when none).
+std::string FirstAlert() {
+  const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
+  if (alerts.empty()) return "";
+  std::string text = ": alert " + std::to_string(alerts[0].id);
+  for (const std::string& param : alerts[0].params)
+    if (!param.empty()) text += " \"" + param + "\"";
+  return text;
+}
+
 void Fail(benchmark::State& state, const std::string& what) {
   state.SkipWithError(what.c_str());
   gFailed = true;
@@ -184,6 +216,7 @@ std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string
     state.counters[std::string(step) + "_ns_per_byte"] = ms * 1e6 / designBytes;
     state.counters[std::string(step) + "_peak_MB"] = MB(growth);
     state.counters[std::string(step) + "_peak_x"] = double(growth) / designBytes;
+    if (gSayEachStep) std::printf("%s: done in %.0f ms, peak %.0f MB above rest\n", step, ms, MB(growth));
   };
   std::filesystem::remove_all(Folder() / "config");
   ClearRecordedAlerts();
@@ -206,7 +239,7 @@ std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string
   ScriptModalDialog([](TWindow&) { return kOKItem; });
   int64_t growth = PeakGrowth([&] { ms = Milliseconds([&] { design->DoMenuCommand(cSave); }); });
   ClearScriptedDialogs();
-  if (!GetRecordedAlerts().empty() || gDatabaseDocument->CountDocuments() != 1) return "the save failed";
+  if (!GetRecordedAlerts().empty() || gDatabaseDocument->CountDocuments() != 1) return "the save failed" + FirstAlert();
   record("save", ms, growth);
   state.counters["archive_bytes"] = double(std::filesystem::file_size(gDatabaseDocument->GetArchiveSpec().path));
   design->CloseAndFree();
@@ -222,13 +255,13 @@ std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string
   if (!reopened || reopened->GetPCRResults()->GetLength() != bases ||
       ReadingFrames(*reopened->GetPCRResults()) != kFrames || !GetRecordedAlerts().empty() ||
       (reopened->GetPCRResults()->GetGCProfile() != nullptr) != profiles)
-    return "the design was not reopened whole";
+    return "the design was not reopened whole" + FirstAlert();
   record("reopen", ms, growth);
 
   // File > Export.
   growth = PeakGrowth([&] { ms = Milliseconds([&] { reopened->DoMenuCommand(kExportCommand); }); });
   const std::string exported = ExportPath(bases);
-  if (!GetRecordedAlerts().empty() || !std::filesystem::exists(exported)) return "the export failed";
+  if (!GetRecordedAlerts().empty() || !std::filesystem::exists(exported)) return "the export failed" + FirstAlert();
   record("export", ms, growth);
   state.counters["export_bytes"] = double(std::filesystem::file_size(exported));
   if (!gKeptExports.empty())
@@ -270,6 +303,177 @@ void BM_KeepDesign(benchmark::State& state) {
   state.counters["design_bytes"] = DesignBytes(bases, kFrames);
 }
 
+// The archive of the walk: `designs` designs of `bases` seeded bases
+// each, "walk 00001.seq Primers" and on, written by the program started in
+// `home` through the design's own record writing (committed every 50), in a
+// process of its own. True when it was written.
+bool WriteWalkArchive(const std::filesystem::path& home, int32_t bases, int32_t designs) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child > 0) {
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  int status = 1;
+  try {
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    OfferNotebookViewClasses();
+    std::unique_ptr<TAmpliScribeApplication> app(StartAmpliScribeApplication());
+    app->OpenStartupDocuments();
+    if (!gDatabaseDocument) RaiseFailure(fnfErr);
+    gDatabaseDocument->MakeDatabaseCurrent();
+    std::mt19937 random{uint32_t(bases)};
+    std::string letters(size_t(bases), 'a');
+    for (int32_t i = 1; i <= designs; ++i) {
+      for (char& letter : letters) letter = "acgt"[random() % 4];
+      char name[32];
+      std::snprintf(name, sizeof name, "walk %05d.seq", int(i));
+      std::unique_ptr<TDNAPCRDocument> design(
+          dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(TDNAPCRDocument::kNewCommand, nullptr)));
+      if (!design) RaiseFailure(paramErr);
+      CMemoryDataSource source(name, letters);
+      Str255 text;
+      source.GetSequenceName(text);
+      design->LoadFromDataSource(source, text);
+      CRecordRef<CPCRDocData> record(design->DoMakeDocRecord());
+      record->SetIsNew(true);
+      design->GetExportName(text);
+      record->SetDocumentName(text);
+      record->SetUserName(gUserName);
+      design->WriteRecord(record.Get());
+      gDatabaseDocument->AddRecord(record.Get());
+      record->setDirty(kNeoChanged);
+      if (i % 50 == 0 || i == designs) gDatabaseDocument->CommitChanges();
+    }
+    status = gDatabaseDocument->CountDocuments() == designs ? 0 : 1;
+  } catch (const Failure&) {
+  }
+  ::_exit(status);
+}
+
+// What a walk measured (in its own process, sent back through a pipe).
+struct WalkFigures {
+  static constexpr std::array<int32_t, 3> kMarks = {100, 200, 500};
+  bool whole = false;  // every design opened with its bases, and closed
+  int64_t restBytes = 0, firstBytes = 0, lastBytes = 0, trimmedBytes = 0;
+  std::array<int64_t, 3> markBytes = {};
+  int32_t cacheRest = 0, cacheFirst = 0, cacheLast = 0;
+  double firstOpenMs = 0, openMs = 0;
+};
+
+// The walk through the archive in `home` of `designs` designs of `bases`
+// bases, in this process (started afresh for it, --walk), its figures
+// written to the descriptor `out`.
+int Walk(const std::filesystem::path& home, int32_t bases, int32_t designs, int out) {
+  WalkFigures figures;
+  try {
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    OfferNotebookViewClasses();
+    TAmpliScribeApplication* app = StartAmpliScribeApplication();
+    app->OpenStartupDocuments();
+    auto* archive = dynamic_cast<TOVDatabaseDocument*>(gDatabaseDocument);
+    figures.whole = archive && archive->CountDocuments() == designs;
+    figures.restBytes = StatusBytes("VmRSS");
+    figures.cacheRest = CNeoCache::FCacheUsed;
+    double totalMs = 0;
+    for (int32_t row = 1; row <= designs && figures.whole; ++row) {
+      // Control+O shows the archive's window; the row chosen, Open.
+      app->MenuCommand(cOpen);
+      archive->SetSelectedRow(row);
+      const double ms = Milliseconds([&] {
+        archive->OpenSelectedDocument();
+        app->RunPendingCommands();
+      });
+      TWindow* front = app->FrontWindow();
+      auto* design = front ? dynamic_cast<TDNAPCRDocument*>(front->GetDocument()) : nullptr;
+      if (!design || design->GetPCRResults()->GetLength() != bases) figures.whole = false;
+      totalMs += ms;
+      if (row == 1) figures.firstOpenMs = ms;
+      // Control+W.
+      app->MenuCommand(cClose);
+      app->RunUntilIdle();
+      front = app->FrontWindow();
+      if (front && dynamic_cast<TDNAPCRDocument*>(front->GetDocument())) figures.whole = false;
+      const int64_t rss = StatusBytes("VmRSS");
+      if (row == 1) {
+        figures.firstBytes = rss;
+        figures.cacheFirst = CNeoCache::FCacheUsed;
+      }
+      for (size_t m = 0; m < WalkFigures::kMarks.size(); ++m)
+        if (row == WalkFigures::kMarks[m]) figures.markBytes[m] = rss;
+      figures.lastBytes = rss;
+    }
+    figures.openMs = totalMs / designs;
+    figures.cacheLast = CNeoCache::FCacheUsed;
+    malloc_trim(0);
+    figures.trimmedBytes = StatusBytes("VmRSS");
+  } catch (const Failure&) {
+    figures.whole = false;
+  }
+  const bool written = ::write(out, &figures, sizeof figures) == ssize_t(sizeof figures);
+  ::_exit(written ? 0 : 1);
+}
+
+// The walk in a process of its own: this program started again with
+// --walk.
+WalkFigures WalkThroughArchive(const std::filesystem::path& home, int32_t bases, int32_t designs) {
+  WalkFigures figures;
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return figures;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    const std::string args[] = {"bench_design_sizes", "--walk", home.string(), std::to_string(bases),
+                                std::to_string(designs), std::to_string(pipeEnds[1])};
+    char* argv[] = {const_cast<char*>(args[0].c_str()), const_cast<char*>(args[1].c_str()),
+                    const_cast<char*>(args[2].c_str()), const_cast<char*>(args[3].c_str()),
+                    const_cast<char*>(args[4].c_str()), const_cast<char*>(args[5].c_str()), nullptr};
+    ::execv("/proc/self/exe", argv);
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  if (child > 0) {
+    if (::read(pipeEnds[0], &figures, sizeof figures) != ssize_t(sizeof figures)) figures.whole = false;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  ::close(pipeEnds[0]);
+  return figures;
+}
+
+void BM_ArchiveWalk(benchmark::State& state) {
+  const int32_t bases = int32_t(state.range(0));
+  const int32_t designs = int32_t(state.range(1));
+  const std::filesystem::path home = Folder() / ("walk-" + std::to_string(bases) + "-" + std::to_string(designs));
+  std::filesystem::remove_all(home);
+  if (!WriteWalkArchive(home, bases, designs)) {
+    Fail(state, "the archive could not be written");
+    return;
+  }
+  WalkFigures figures;
+  for (auto _ : state) figures = WalkThroughArchive(home, bases, designs);
+  std::filesystem::remove_all(home);
+  if (!figures.whole) {
+    Fail(state, "a design was not opened whole or not closed");
+    return;
+  }
+  state.counters["bases"] = bases;
+  state.counters["designs"] = designs;
+  state.counters["rest_MB"] = MB(figures.restBytes);
+  state.counters["first_MB"] = MB(figures.firstBytes);
+  for (size_t m = 0; m < WalkFigures::kMarks.size(); ++m)
+    if (WalkFigures::kMarks[m] <= designs)
+      state.counters["after_" + std::to_string(WalkFigures::kMarks[m]) + "_MB"] = MB(figures.markBytes[m]);
+  state.counters["growth_per_design_KB"] =
+      designs > 1 ? double(figures.lastBytes - figures.firstBytes) / 1e3 / (designs - 1) : 0.0;
+  state.counters["trimmed_MB"] = MB(figures.trimmedBytes);
+  state.counters["cache_rest_KB"] = double(figures.cacheRest) / 1e3;
+  state.counters["cache_first_KB"] = double(figures.cacheFirst) / 1e3;
+  state.counters["cache_last_KB"] = double(figures.cacheLast) / 1e3;
+  state.counters["open_first_ms"] = figures.firstOpenMs;
+  state.counters["open_ms"] = figures.openMs;
+}
+
 // The bases of the largest design the import takes in this process: the
 // count the free memory lets it take, the import refusing one base more.
 int32_t LargestImport() {
@@ -287,6 +491,9 @@ int32_t LargestImport() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --walk HOME BASES DESIGNS FD: one walk (BM_ArchiveWalk's own process).
+  if (argc == 6 && std::string(argv[1]) == "--walk")
+    return Walk(argv[2], int32_t(std::atol(argv[3])), int32_t(std::atol(argv[4])), std::atoi(argv[5]));
   // --keep-exports DIR keeps the exports in DIR; --largest runs the
   // largest design the import takes in place of the usual rows.
   int32_t largest = 0;
@@ -304,6 +511,7 @@ int main(int argc, char** argv) {
       --argc;
       largest = LargestImport();
       if (!largest) return 1;
+      gSayEachStep = true;
       break;
     }
   auto* rows = benchmark::RegisterBenchmark("BM_KeepDesign", BM_KeepDesign);
@@ -312,6 +520,12 @@ int main(int argc, char** argv) {
   else
     rows->Args({100000, 0})->Args({1000000, 0})->Args({3000000, 0})->Args({10000000, 0});
   rows->Iterations(1)->Unit(benchmark::kMillisecond);
+  if (!largest)
+    benchmark::RegisterBenchmark("BM_ArchiveWalk", BM_ArchiveWalk)
+        ->Args({100000, 500})
+        ->Args({1000000, 200})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

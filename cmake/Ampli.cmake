@@ -49,10 +49,14 @@ function(ampli_tests name)
   target_precompile_headers(${name} REUSE_FROM ampli_test_headers)
   ampli_test_compile_options(${name})
   set_target_properties(${name} PROPERTIES AMPLI_TEST_PROGRAM ON)
-  # A folder's golden files (tests/data) are found by their full path, so a
-  # test program finds them from whatever folder it is run in.
+  # A folder's golden files (tests/data, tests/golden) are found by their
+  # full path, so a test program finds them from whatever folder it is run
+  # in.
   if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
     target_compile_definitions(${name} PRIVATE AMPLI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  endif()
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/golden)
+    target_compile_definitions(${name} PRIVATE AMPLI_TEST_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
   endif()
   if(A_LAUNCHER)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${A_LAUNCHER}")

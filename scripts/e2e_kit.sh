@@ -214,6 +214,20 @@ start_program_shown() {
   read -r id _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
 }
 
+# Starts PROGRAM shown as start_program_shown does, under the window
+# manager of start_window_manager, its standard error kept in
+# `work`/stderr.txt: the window manager puts the frame inside a window of
+# its own, so the frame is looked for below the screen's top-level windows
+# too (SCRIPTS is the folder of ovx_client.py).
+start_program_shown_under_wm() {
+  "$1" 2>"$work/stderr.txt" &
+  server=$!
+  /usr/bin/python3 "$2/ovx_client.py" wait 10 || fail "the program did not start"
+  /usr/bin/python3 "$2/ovx_client.py" set Visible 1 || fail "the frame could not be shown"
+  id=$(xdotool search --sync --onlyvisible --class XMLToOVXMainWndClass | head -n 1)
+  [ -n "$id" ] || fail "the frame did not show"
+}
+
 # Makes a new DNA PCR document in the program started by
 # start_program_shown, as a script does it (event PCRS/NDNA); SCRIPTS is
 # the folder of ae_client.py.
@@ -271,6 +285,24 @@ sys.exit(0 if error == 0 and length > 0 else 1)
 PY
 }
 
+# Sets the 'seqf' of the open design titled NAME to FILE as a client does
+# (an alias of the file's path), in the program started by
+# start_program_shown (the client modules in the folder `scripts`), and
+# prints the error and the design's length after it.
+set_sequence_file() {
+  /usr/bin/python3 - "$scripts" "p$server" "$1" "$2" <<'PY'
+import struct, sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+bus, copy, name, path = dbus.SessionBus(), sys.argv[2], sys.argv[3], sys.argv[4].encode()
+alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
+reply = ae.send(bus, copy, ae.event("core", "setd", [("----", ae.property_of(ae.document(name), "seqf")),
+                                                      ("data", alias)]), timeout=30)
+print(ae.error_of(reply), ae.get(bus, copy, ae.property_of(ae.document(name), "seql"))[1])
+PY
+}
+
 # Writes FILE: a FASTA text of 4 KiB (so that its first block, by which a
 # file of no type is taken, is text), then a hole up to 2 GiB, more than
 # the import can take.
@@ -317,10 +349,10 @@ pixel_at() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 photograph() { timeout -k 2 10 import -silent -window "$id" "$1" 2>/dev/null; }
 
 # Photographs the X window `id` into FILE until every PROBE (h,v=colour, or
-# h,v!colour for any other colour) holds, for at most 30 s; fails with
-# MESSAGE and the probes' colours otherwise.
+# h,v!colour for any other colour) holds, for at most 30 s (or
+# `shoot_seconds`); fails with MESSAGE and the probes' colours otherwise.
 shoot_until() {
-  local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + 30))
+  local file=$1 message=$2 probe ok seen format="" got end=$((SECONDS + ${shoot_seconds:-30}))
   shift 2
   # Every probe's colour is read by one run of convert.
   for probe in "$@"; do
@@ -527,16 +559,41 @@ notebook_tab() { echo $((84 + 75 * $1)); }
 # 30, 60 of the frame, the rows sorted by name from v 91, 16 pixels each,
 # the Open button at 78, 388), photographed into ARCHIVE-PICTURE; the row
 # is selected and opened, and the notebook on its sequence photographed
-# into OPENED-PICTURE.
+# into OPENED-PICTURE; with OFFSET, its window lies OFFSET pixels right of
+# and below where a design's first window opens (16 for each design open
+# before it).
 open_archive_design() {
-  local row_v=$((91 + 16 * ($1 - 1)))
+  local row_v=$((91 + 16 * ($1 - 1))) off=${4:-0}
   xdotool key --window "$id" ctrl+o
   shoot_until "$2" "the archive's documents did not show" "300,50=000080"
   xdotool mousemove --window "$id" 100 "$row_v" click 1
   shoot_until "$work/row.png" "row $1 of the archive was not selected" "300,$((row_v + 3))!FFFFFF"
   xdotool mousemove --window "$id" 78 388 click 1
   shoot_until "$3" "the design did not open on its sequence" \
-    "$(notebook_tab 0),$notebook_line!000000" "$(notebook_tab 3),$notebook_line=000000"
+    "$(($(notebook_tab 0) + off)),$((notebook_line + off))!000000" "$(($(notebook_tab 3) + off)),$((notebook_line + off))=000000"
+}
+
+# Writes the archive of the tool MAKER (a program that writes one archive
+# into the folder it is given) into `work`/archive and lays it beside the
+# preference file of the home `work`/home, where the program started there
+# opens it; fails with WHAT when the tool fails.
+place_made_archive() {
+  "$1" "$work/archive" >/dev/null || fail "$2 could not be made"
+  mkdir -p "$work/home/.config/XMLToOVX"
+  cp "$work/archive"/* "$work/home/.config/XMLToOVX/"
+}
+
+# Shows the interim results of the front design of the program started by
+# start_program_shown as another program does ('PCRS'/'ShIR', through
+# ae_client.py of the folder `scripts`).
+show_interim_by_script() {
+  /usr/bin/python3 - "$scripts" "p$server" <<'PY' || fail "'ShIR' was not answered"
+import sys
+sys.path.insert(0, sys.argv[1])
+import dbus
+import ae_client as ae
+sys.exit(ae.error_of(ae.send(dbus.SessionBus(), sys.argv[2], ae.event("PCRS", "ShIR", []))) != 0)
+PY
 }
 
 # Opens the DNA PCR design of the sample archive (written by

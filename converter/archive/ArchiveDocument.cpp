@@ -395,7 +395,7 @@ void TOVDatabaseDocument::OpenStoredDocument(NeoID id) {
   }
 }
 
-bool TOVDatabaseDocument::ConfirmDelete(ConstStr255Param name, bool isDocument) {
+bool TOVDatabaseDocument::ConfirmDelete(const std::string& name, bool isDocument) {
   if (!gArchiveHost) return false;
   Str255 kind;
   CopyCStringToPascal(isDocument ? "document" : "results", kind);
@@ -408,7 +408,7 @@ void TOVDatabaseDocument::DeleteSelectedDocument() {
   if (!record) return;
   Str255 name;
   record->GetDocumentName(name);
-  if (!ConfirmDelete(name, true)) return;
+  if (!ConfirmDelete(PStrToString(name), true)) return;
   const int32_t newRow = std::max<int32_t>(CountDocuments() > 1 ? 1 : 0, fSelectedRow - 1);
   ChangeAndCommit(kDocumentNotDeletedWordsID, [&] {
     // A reference of this operation keeps the record alive while the open
@@ -643,9 +643,8 @@ void TOVDatabaseDocument::DeleteSelectedResults() {
   RevertIfOwed();
   CResultsData* record = GetSelectedResults();
   if (!record) return;
-  Str255 name;
-  record->GetAmpliconText(name);
-  if (!ConfirmDelete(name, false)) return;
+  // Named whole: a name as long as a record stores keeps its positions.
+  if (!ConfirmDelete(record->WholeAmpliconText(0), false)) return;
   const int32_t newRow = std::max<int32_t>(CountResults() > 1 ? 1 : 0, fSelectedResultsRow - 1);
   ChangeAndCommit(kResultsNotDeletedWordsID, [&] {
     {

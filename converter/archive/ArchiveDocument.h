@@ -93,8 +93,9 @@ class TArchiveHost {
   // record, gives it a new untitled name and shows it.
   virtual void OpenDocumentOnRecord(int16_t kind, CNeoPersist* record) = 0;
   // Dialog 2200: "^0" the record kind ("document" or "results"), "^1" the
-  // name; true when the user deletes.
-  virtual bool ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) = 0;
+  // name (Mac Roman, whole: a results' name may pass 255 characters with
+  // its positions); true when the user deletes.
+  virtual bool ConfirmDelete(ConstStr255Param kind, const std::string& name) = 0;
 };
 // The installed host (not owned); nil: no aliases are kept, nothing is
 // opened and no deletion is confirmed.
@@ -189,7 +190,7 @@ class TOVDatabaseDocument : public TOVDatabaseParent {
   std::string GetRowKindName(int32_t row);
   void OpenSelectedDocument();
   void OpenStoredDocument(NeoID id);
-  bool ConfirmDelete(ConstStr255Param name, bool isDocument);
+  bool ConfirmDelete(const std::string& name, bool isDocument);
   // The selected document record, once confirmed, goes from the archive
   // (a design open on it lets go of it) and the row before it is selected.
   // A deletion that fails leaves the record stored and listed, selected,

@@ -175,6 +175,11 @@ class CPCRDocData : public COVDocData {
   bool isPurgeable(int32_t amount) const override;
   bool purge(int32_t& amount) override;
   bool revert() override;
+  // Lets go of the blocks the file holds as they are (sequence, features,
+  // pairs, profiles, statistics): the design that read the record, or that
+  // a save wrote into it, holds its own copy of each, and a later reading
+  // of the record reads them from the file again. Changed blocks stay.
+  void DropBlocks() { fBlobFields.DropBlocks(); }
 
   int32_t GetObjectSize() const override { return int32_t(sizeof(*this)); }
   void GetDNAFileName(StringPtr name) const override;

@@ -6,8 +6,14 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
+#include <string>
 
 Str255 gExportFileName = {0};
+
+std::string DesignCountWords(int32_t designs) {
+  return "holds " + (designs == 0 ? std::string("no design") : std::to_string(designs) + " designs") +
+         " (an export holds one)";
+}
 
 void TExportDocument::IExportDocument(TFile* file, bool hide, bool oneDesign) {
   // A new file is said by the command that makes it, with the file it

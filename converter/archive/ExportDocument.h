@@ -1,14 +1,17 @@
 // TExportDocument: the database document of an export file, a small
 // archive database of file type 'OVEX' (extension ".ovx") that carries one
 // design document out of the archive as a document record. The converter
-// opens an existing export file hidden (read-only, never written, no
-// alert) and reads the kind of its first document record; the export
+// and the program's open open an existing export file hidden (read-only,
+// never written, no alert), refuse it unless it holds one design, and
+// read the kind of that design's record; the export
 // command creates a new file named from gExportFileName beside the
 // preference file, adds its records and closes it, which puts it in the
 // place of an earlier file of that name.
 #pragma once
 
 #include "converter/archive/DatabaseDocument.h"
+
+#include <string>
 
 constexpr OSType kExportFileType = FourCharCode("OVEX");
 constexpr int16_t kNewExportFileCommand = 9990;
@@ -29,6 +32,11 @@ class CDesignCountFailure : public Failure {
  private:
   int32_t fDesigns;
 };
+
+// What a file of `designs` design records holds, beside what an export
+// holds: "holds 9 designs (an export holds one)", "holds no design (...)".
+// The words of every refusal of such a file.
+std::string DesignCountWords(int32_t designs);
 
 class TExportDocument : public TOVDatabaseParent {
   CL_DECLARE_CLASS(TExportDocument, TOVDatabaseParent)

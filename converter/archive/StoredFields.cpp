@@ -169,6 +169,10 @@ bool CRecordBlobFields::Purge(int32_t& amount) {
   return none;
 }
 
+void CRecordBlobFields::DropBlocks() {
+  for (CNeoBlobField* field : fFields) (void)field->dropBlock();
+}
+
 bool CRecordBlobFields::Revert() {
   bool all = true;
   for (CNeoBlobField* field : fFields) all = field->revert() && all;

@@ -249,6 +249,8 @@ class CRecordBlobFields {
   void RemoveFromFile();
   // Drops every unchanged, unlocked block; true when none stays.
   bool Purge(int32_t& amount);
+  // Lets go of every block the file holds as it is (CNeoBlobField::dropBlock).
+  void DropBlocks();
   // True when every field read its data again.
   bool Revert();
 

@@ -363,10 +363,16 @@ void TAmpliScribeApplication::IAmpliScribeApplication() {
 
 void TAmpliScribeApplication::GetErrorMessageText(int32_t message, StringPtr text) const {
   CNeoAppMA::GetErrorMessageText(message, text);
-  if (message != kFileTooLargeToImportMessage) return;
+  std::string filled;
+  if (message == kFileTooLargeToImportMessage)
+    filled = GroupedDigits(TDNAPCRDocument::ImportableBaseCount());
+  else if (message == kDesignCountMessage)
+    filled = DesignCountWords(fRefusedDesignCount);
+  else
+    return;
   std::string words = PStrToString(text);
   const size_t at = words.find("^0");
-  if (at != std::string::npos) words.replace(at, 2, GroupedDigits(TDNAPCRDocument::ImportableBaseCount()));
+  if (at != std::string::npos) words.replace(at, 2, filled);
   PStrFromBytes(text, words.substr(0, 255));
 }
 
@@ -540,10 +546,10 @@ void ShowAlertInFrame(Show show) {
   if (raise) display->SetFrameState(was);
 }
 
-// Shows an alert of the start-up, in the frame.
-void ShowStartupAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1 = nullptr,
-                      ConstStr255Param p2 = nullptr) {
-  ShowAlertInFrame([&] { ShowAlert(alertID, p0, p1, p2); });
+// Shows an alert of the start-up, in the frame, its texts whole (a path
+// of any length).
+void ShowStartupAlert(int16_t alertID, std::initializer_list<std::string> params) {
+  ShowAlertInFrame([&] { ShowAlert(alertID, params); });
 }
 
 // Releases the preference file's lock however the opening ends.
@@ -581,10 +587,7 @@ void TAmpliScribeApplication::ReportDamagedPreferences(const FSSpec& file, const
                            ", and the settings start again from their defaults";
   fStartupLog.push_back("! " + line);
   if (GetAlertPresenter()) {
-    Str255 fileText, copyText;
-    PStrFromBytes(fileText, file.path);
-    PStrFromBytes(copyText, copy.path);
-    ShowStartupAlert(kDamagedPreferencesAlertID, fileText, copyText);
+    ShowStartupAlert(kDamagedPreferencesAlertID, {UTF8ToMacRoman(file.path), UTF8ToMacRoman(copy.path)});
     return;
   }
   SayOnStandardError(line);
@@ -645,6 +648,14 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
     moved.emplace(spec, MovePreferenceFileAside(spec));
   };
   for (int attempt = 0;; ++attempt) {
+    // A file this start makes and then cannot open (a disk that is full, a
+    // file-size limit that refuses its first bytes) is taken away again:
+    // the next start makes it anew, where an empty file would be taken
+    // for a damaged one. The lock file stays for the starts to come.
+    bool made = false;
+    CUndoOnFailure unmake([&] {
+      if (made) (void)FSpDelete(&spec);
+    });
     bool exists = FSpExists(spec);
     if (exists) {
       int16_t ref = HOpenResFile(folder, name, fPreferencePermission);
@@ -663,6 +674,7 @@ void TAmpliScribeApplication::OpenPreferenceFileAt(const FSSpec& folder, ConstSt
     if (!exists) {
       if (name[0] > 63) RaiseFailure(bdNamErr);
       (void)FSpDelete(&spec);
+      made = true;
       FSpCreateResFile(&spec, GetCreator(), kPreferenceFileType);
       FailOSErr(ResError());
     }
@@ -867,7 +879,10 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
     document->ShowWindows();
     return owner.HandOn();
   }
-  if (command != kOpenFilesCommand) {
+  // Open Export File opens each file as an export, whatever its type or
+  // name (the program's archive among them), as the conversion does.
+  const bool asExports = command == kOpenExportMenuCommand;
+  if (command != kOpenFilesCommand && !asExports) {
     CNeoAppMA::OpenOld(command, files);
     return nullptr;
   }
@@ -883,18 +898,26 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
     TDocument* document = nullptr;
     bool fileTaken = false;
     try {
-      if (TDocument* open = DocumentOfFile(*this, spec)) {
+      TDocument* open = DocumentOfFile(*this, spec);
+      if (auto* archive = dynamic_cast<TOVDatabaseParent*>(open); archive && asExports) {
+        // The open archive is not opened a second time: it is refused for
+        // the designs it holds.
+        throw CDesignCountFailure(archive->CountDesignRecords());
+      }
+      if (open && !asExports) {
         BringBack(open);
         file->Free();
         opened = open;
         continue;
       }
       // A file of any other kind is refused in words: it is no export
-      // file (a second archive is refused as it always was).
+      // file (a second archive is refused as it always was, but opened as
+      // an export by Open Export File).
       const OSType type = FileTypeOf(spec);
-      const int32_t refusal = type == kMainFileType ? kNoMessage : kNotExportFileMessage;
-      if (!FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr, refusal);
-      const CommandNumber kind = FileTypeToNewCommand(command, type);
+      const int32_t refusal = type == kMainFileType && !asExports ? kNoMessage : kNotExportFileMessage;
+      const bool database = type == kExportFileType || type == kMainFileType;
+      if (asExports ? !database : !FileTypeToOpenCommand(command, type)) RaiseFailure(kNotArchiveErr, refusal);
+      const CommandNumber kind = asExports ? kOpenExportCommand : FileTypeToNewCommand(command, type);
       if (kind != kOpenExportCommand && kind != kOpenArchiveCommand) RaiseFailure(kNotArchiveErr, refusal);
       fileTaken = true;  // the document made for the file owns it, or freed it when it failed
       document = DoMakeDocument(kind, file);
@@ -941,6 +964,11 @@ TDocument* TAmpliScribeApplication::OpenOldDocument(CommandNumber command, TList
       }
       keptError = failure.GetError();
       keptMessage = failure.GetMessage() != kNoMessage ? failure.GetMessage() : kOpenFailedMessage;
+      // A file of no design or of several is said with what it holds.
+      if (auto* count = dynamic_cast<const CDesignCountFailure*>(&failure)) {
+        fRefusedDesignCount = count->GetDesignCount();
+        keptMessage = kDesignCountMessage;
+      }
       if (auto* stored = dynamic_cast<const CStoredDesignFailure*>(&failure)) storedDesignFailure = *stored;
       break;
     }
@@ -1133,7 +1161,7 @@ bool TAmpliScribeApplication::DoMenuCommand(CommandNumber command) {
         files->FreeAll();
         delete files;
       });
-      OpenOldDocument(kOpenFilesCommand, files);
+      OpenOldDocument(kOpenExportMenuCommand, files);
       return true;
     }
     case kShowResultsCommand:
@@ -1540,11 +1568,9 @@ void SayFailedStart(const CStartupFailure& failure) {
   if (FailedStartProc()) FailedStartProc()();
   const std::string where = failure.GetWhere().empty() ? std::string("the start-up failed") : failure.GetWhere();
   SayOnStandardError(ErrorAlertText("start", failure.GetError(), kNoMessage) + ": " + where);
-  Str255 number, text;
-  NumToString(failure.GetError(), number);
-  PStrFromBytes(text, UTF8ToMacRoman(where) + ".");
-  if (text[0] > 0 && text[1] >= 'a' && text[1] <= 'z') text[1] = uint8_t(text[1] - 'a' + 'A');
-  ShowStartupAlert(kStartupFailedAlertID, number, text);
+  std::string text = UTF8ToMacRoman(where) + ".";
+  if (text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  ShowStartupAlert(kStartupFailedAlertID, {std::to_string(failure.GetError()), text});
 }
 
 }  // namespace

@@ -158,7 +158,11 @@ class TAmpliScribeApplication : public CNeoAppMA {
   //    first failure; export files open as a typed document, an archive
   //    file as the archive; a file already open brings its document back;
   //    the first failure is raised after the loop (file name as the
-  //    alert's parameter, message 130/6 when it carries none);
+  //    alert's parameter, message 130/6 when it carries none); an export
+  //    file must hold one design (else message 130/14 says what it holds);
+  //  - 10200 (Open Export File): the same, each file opened as an export
+  //    whatever its type, so that the program's archive or a copy of it
+  //    is refused for the designs it holds;
   //  - any other command: the class library's open.
   TDocument* OpenOldDocument(CommandNumber command, TList* files);
   // Whether a file of the type may be opened, and the kind command that
@@ -262,6 +266,8 @@ class TAmpliScribeApplication : public CNeoAppMA {
   std::string fStartupFailure;
   std::optional<CStartupFailure> fFailedStart;
   int8_t fPreferencePermission = fsRdWrPerm;
+  // The designs of the last file refused as no export (message 130/14).
+  int32_t fRefusedDesignCount = 0;
   int32_t fChooserMaxFiles = 0;
   std::string fChooserParams[2];
   friend class CFileChoosingScope;

@@ -20,27 +20,6 @@ namespace {
 
 constexpr IDType kDeleteTextID = 0x54455854;  // 'TEXT'
 
-// The text wraps at its words, and grows to the height of its lines when
-// they need more than its place: each view that holds it grows by as much,
-// and what lies below it there moves down, so that the buttons stay below
-// the whole text however long the name it shows.
-void GrowToItsLines(TStaticText& text) {
-  text.fWrap = true;
-  const int32_t grow = text.LinesHeight() - text.GetFrame().Height();
-  if (grow <= 0) return;
-  for (TView* view = &text; view; view = view->GetSuperView()) {
-    const VRect frame = view->GetFrame();
-    if (TView* super = view->GetSuperView()) {
-      for (int32_t i = 0; i < super->CountSubViews(); ++i) {
-        TView* below = super->SubViewAt(i);
-        const VRect at = below->GetFrame();
-        if (below != view && at.top >= frame.bottom) below->SetFrame({at.top + grow, at.left, at.bottom + grow, at.right}, false);
-      }
-    }
-    view->SetFrame({frame.top, frame.left, frame.bottom + grow, frame.right}, false);
-  }
-}
-
 }  // namespace
 
 TApplicationArchiveHost::TApplicationArchiveHost()
@@ -115,7 +94,7 @@ void TApplicationArchiveHost::OpenDocumentOnRecord(int16_t kind, CNeoPersist* re
   owner.HandOn();  // the document stays open
 }
 
-bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) {
+bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param kind, const std::string& name) {
   EnsureProgramResource(kViewResourceType, kDeleteDialogView);
   TView* root = DoCreateViews(nullptr, nullptr, kDeleteDialogView);
   FailNIL(root);
@@ -128,8 +107,8 @@ bool TApplicationArchiveHost::ConfirmDelete(ConstStr255Param kind, ConstStr255Pa
   const std::string kindText = PStrToString(kind);
   window->SetTitle(kindText == "document" ? "Delete Document" : "Delete Results");
   if (auto* text = dynamic_cast<TStaticText*>(window->FindSubView(kDeleteTextID))) {
-    text->SetText(WithParams(text->GetText(), {kindText, PStrToString(name)}), false);
-    GrowToItsLines(*text);
+    text->SetText(WithParams(text->GetText(), {kindText, name}), false);
+    text->GrowToItsLines();
   }
   return PoseModally(window) == kDeleteItem;
 }

@@ -34,7 +34,7 @@ class TApplicationArchiveHost : public TArchiveHost, public TOVDatabaseHost {
   void OpenDocumentOnRecord(int16_t kind, CNeoPersist* record) override;
   // Poses dialog 2200 (titled "Delete Document" or "Delete Results"): true
   // when it is answered with 'dele'.
-  bool ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) override;
+  bool ConfirmDelete(ConstStr255Param kind, const std::string& name) override;
 
  private:
   TArchiveHost* fPreviousArchiveHost;

@@ -42,7 +42,10 @@ constexpr int32_t kFrameSettingsNotSavedMessage = (130 << 16) | 9;
 // Items 10 to 12 are the sequence import's (kFileTooLargeToImportMessage,
 // kNotARegularFileMessage, kUnreadableFileMessage,
 // converter/import/SequenceImport.h), 13 the design requests'
-// (kSearchAnswerNotReadMessage, PPClientCommands.h).
+// (kSearchAnswerNotReadMessage, PPClientCommands.h). Item 14: a file
+// opened as an export that holds no design or several (^0 what it holds,
+// DesignCountWords).
+constexpr int32_t kDesignCountMessage = (130 << 16) | 14;
 // The preferences' sub-folder in the user's configuration folder.
 constexpr const char* kPreferenceFolderName = "XMLToOVX";
 // The start-up's alert that the preference file was damaged and kept

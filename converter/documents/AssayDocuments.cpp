@@ -317,10 +317,11 @@ CPenaltyParams TRTPCRDocument::GetPenaltySet() const {
 }
 
 void TRTPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {
-  // The introns are taken out of the source's list, first to last; each
-  // one's first position - 1 to its last position is cut out, the positions
-  // being those the source gives, on the sequence as it is after the earlier
-  // cuts.
+  // The introns are taken out of the source's list (by ascending stop) and
+  // cut out of the entry's bases, each at the place the file gives it in
+  // the entry: a GenBank or EMBL reader gives every intron in the file's
+  // own positions, so a later intron lies where the file says, not where it
+  // would lie after the earlier cuts.
   std::vector<CImportIntron> introns;
   for (CImportIntron intron; source.TakeFirstIntron(intron);) introns.push_back(intron);
   LoadCheckedSource(source, name, introns);

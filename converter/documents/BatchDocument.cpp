@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -603,12 +604,21 @@ void TBatchPCRDocument::ToggleRunning() {
 }
 
 void TBatchPCRDocument::RunNext() {
+  // A member that could not be stored stays open, unsaved: its window
+  // shows, as a failed close shows it again, and the run goes on with the
+  // next member before the failure is said.
+  std::exception_ptr notStored;
   if (fRunningDocument) {
     fRunningDocument = nullptr;
     if (fRunningMember && fRunningMember->IsDone()) {
       TDocumentFuture* member = fRunningMember;
       fRunningMember = nullptr;
-      member->Finish();
+      try {
+        member->Finish();
+      } catch (const Failure&) {
+        notStored = std::current_exception();
+        member->Show();
+      }
     }
   }
   if (CountWaiting() == 0) fRunning = false;
@@ -627,6 +637,7 @@ void TBatchPCRDocument::RunNext() {
     }
   }
   if (fBatchView) fBatchView->UpdateRunButton();
+  if (notStored) std::rethrow_exception(notStored);
 }
 
 void TBatchPCRDocument::MakeSummary() {

@@ -15,7 +15,9 @@
 // The run (RunNext): the first waiting member's document gets a find
 // command; when that document announces its primers (change 2010), the
 // member is finished and the next waiting one starts; the run ends by
-// itself when no member is waiting.
+// itself when no member is waiting. A member that cannot be stored stays
+// open, unsaved, its window shown, and the run goes on; the failure is
+// raised once the next member has started.
 //
 // Finishing stores the member in the archive: without an open archive it
 // fails with kBatchNeedsArchiveErr (the member stays open, nothing is

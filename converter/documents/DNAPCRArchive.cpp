@@ -94,6 +94,10 @@ void TDNAPCRDocument::ReleaseStoredRecord() {
   fStoredRecord = nullptr;
   if (!record) return;
   if (record->GetOpenDocument() == this) record->SetOpenDocument(nullptr);
+  // What the design read from the record, or wrote into it, goes with it:
+  // the record stays in the archive's cache as the archive's list holds
+  // it, without the blocks of a design no longer open.
+  record->DropBlocks();
   record->decRefCnt();
 }
 
@@ -208,6 +212,10 @@ void TDNAPCRDocument::OpenRecord(CPCRDocData* record) {
   CUndoOnFailure discard([&] { DiscardPartialRead(params, title); });
   ReadFromRecord(record);
   CheckPrimersAgainstSequence(record);
+  // The design holds its own copy of every block it read: the record's go,
+  // so that an open design counts its stored blocks once in the cache (an
+  // export of it, which counts the blocks of its new record, has room).
+  record->DropBlocks();
   fResults->SetLocked(true);
   PostZeroChangeCount();
 }
@@ -345,7 +353,9 @@ bool TDNAPCRDocument::SaveToArchive(int32_t command) {
       },
       this);
   // Committed: the design is saved, whatever showing the archive's new list
-  // meets.
+  // meets. The blocks the save wrote are in the file now and the design
+  // holds its own copy: the record lets them go.
+  if (fStoredRecord) fStoredRecord->DropBlocks();
   SetChangeCount(0);
   gDatabaseDocument->ListChanged();
   return true;
@@ -467,11 +477,8 @@ void TDNAPCRDocument::ExportFromMenu() {
     std::string why = ExportWords(
         ExportFailureWhy(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals));
     if (FSpCheckRegularFile(&place) == noErr) why += " " + ExportWords(kEarlierKeptWords);
-    Str255 file, number, words;
-    PStrFromBytes(file, UTF8ToMacRoman(place.path));
-    NumToString(failure.GetError(), number);
-    PStrFromBytes(words, why);
-    ShowAlert(kExportFailedAlert, file, number, words);
+    // The file's whole path: a long one is never cut.
+    ShowAlert(kExportFailedAlert, {UTF8ToMacRoman(place.path), std::to_string(failure.GetError()), why});
   }
 }
 

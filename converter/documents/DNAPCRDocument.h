@@ -318,22 +318,31 @@ class TDNAPCRDocument : public TOVDocument,
   // Sequence page's import, a drop), standard error for a script (the
   // import made while an Apple event of another process is handled).
   static void TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name);
+  // Tells an import's words (in the program's text; nothing when empty) to
+  // whoever made the import: as ^0 of alert `alertID` to the person,
+  // standard error for a script (as TellFeaturesLeftOut).
+  static void TellImportWords(int16_t alertID, const std::string& words);
   // Imports the file the alias names: its format found and read by the
   // import readers, the document reset and filled (LoadFromDataSource),
   // the results invalidated and a search started when one is due. The
   // memory a sequence needs is checked before the document is reset, so a
   // refused import leaves the previous sequence in place. A file without
-  // bases is told in the error alert 128; every failure is shown by the
-  // application and the document keeps what it had (the alias of a file
-  // that was read is kept even when it held no bases). An entry of more
+  // bases, and every failure, is told in the error alert 128, which names
+  // the file ("import the file <name>") and says why; the document keeps
+  // what it had (the alias of a file that was read is kept even when it
+  // held no bases). A script's import (made while an Apple event of another
+  // process is handled) puts up no alert: a failure goes on to the caller
+  // in the same words, naming the file by its path (a CFailureInWords,
+  // which the script hears as its answer's error and text at once), and a
+  // file without bases is said on standard error. An entry of more
   // feature items than the design takes is told once it is loaded
   // (TellFeaturesLeftOut) after the results were invalidated, so that the
   // window behind the alert shows the sequence. `taken` is called as soon
   // as the document holds the file's sequence, before anything the import
   // says after that (a drop settles there). Without an alias the sequence
   // is only unlocked and the results invalidated. Answers the error of a
-  // failure it showed (a script's set of 'seqf' answers it, as the alert
-  // tells the person), else noErr.
+  // failure it showed (the Sequence page's set of 'seqf' answers it, as the
+  // alert tells the person), else noErr.
   virtual OSErr ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken = nullptr);
   // The file chooser for several sequence files: one 'seqf' set-data event
   // of this document per chosen file, the document busy meanwhile.
@@ -536,10 +545,12 @@ class TDNAPCRDocument : public TOVDocument,
   // object, with the document's salt and oligo concentrations.
   void AdoptResults(CPCRResults* results);
   // The import every kind runs: the bases, the memory, the feature items
-  // and `introns` (each against the sequence as it is after the earlier
-  // cuts) are checked before anything changes; then the name, the bases, the
-  // feature items, each intron cut out and marked by a junction, the target
-  // over the repeat motif, and the lock.
+  // and `introns` (each at its place in the entry, against the entry's own
+  // length) are checked before anything changes; then the name, the bases
+  // with every intron cut out (CIntronSplice: overlapping or touching
+  // introns are one cut), the feature items at their places in what is
+  // left, a junction where two exons meet, the target over the repeat
+  // motif, and the lock.
   void LoadCheckedSource(MTempDataSource& source, ConstStr255Param name, const std::vector<CImportIntron>& introns);
   // Posts a command that sets the change count to 0 once it runs.
   void PostZeroChangeCount();

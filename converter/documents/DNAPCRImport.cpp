@@ -6,18 +6,26 @@
 #include "converter/documents/DocumentAlerts.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportDataSource.h"
+#include "converter/import/IntronSplice.h"
 #include "converter/import/SequenceImport.h"
 #include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/Scripting.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,29 +51,37 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
     if (source.GetBases()[i] > kMaxBaseCode) RaiseFailure(paramErr);
   CheckImportMemory(n);
 
-  // Every item lies on the sequence.
+  // The transcript: every intron cut out at its place in the entry (none
+  // for a source without introns); each intron lies on the entry.
+  const CIntronSplice splice(introns, n);
+  if (splice.HasCuts() && splice.GetTranscriptLength() < 1) RaiseFailure(paramErr, kIntronsCoverEveryBaseMessage);
+
+  // Every item lies on the entry, and is laid at its place in the
+  // transcript (an item whose every base was cut is left out); a junction
+  // marks each place where two exons meet.
   const int32_t count = source.GetFeatureCount();
   std::vector<CDNAObj::CFeatureItem> items;
   items.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 1; i <= count; ++i) {
-    const CImportFeatureItem item = source.GetFeatureAt(int16_t(i));
+    CImportFeatureItem item = source.GetFeatureAt(int16_t(i));
     if (item.start < 0 || item.start > n || item.stop < 0 || item.stop > n) RaiseFailure(paramErr);
+    if (splice.HasCuts() && !splice.MapStretch(item.start, item.stop)) continue;
     items.push_back(CDNAObj::CFeatureItem{item.kind, item.start, item.stop});
   }
-  // Each intron lies on the sequence as it is after the earlier cuts; a cut
-  // takes out the bases first to last.
-  int32_t length = n;
-  for (const CImportIntron& intron : introns) {
-    if (intron.first < 1 || intron.last < intron.first || intron.last > length) RaiseFailure(paramErr);
-    length -= intron.last - intron.first + 1;
-  }
+  for (const int32_t junction : splice.Junctions())
+    items.push_back(CDNAObj::CFeatureItem{kJunctionFeatureKind, junction, junction});
 
   CDNAObj& sequence = *fResults->GetSequenceObject();
   sequence.SetFileName(name);
-  sequence.SetSequenceCodes(source.GetBases(), n);
+  if (splice.HasCuts()) {
+    std::vector<uint8_t> transcript(size_t(splice.GetTranscriptLength()));
+    splice.CopyTranscript(source.GetBases(), transcript.data());
+    sequence.SetSequenceCodes(transcript.data(), int32_t(transcript.size()));
+  } else {
+    sequence.SetSequenceCodes(source.GetBases(), n);
+  }
   // Sorted once, not after each of thousands of features.
   sequence.SetSpecialFeatures(items);
-  for (const CImportIntron& intron : introns) sequence.CutAndMarkJunction(intron.first - 1, intron.last);
   if (source.HasRepeatMotif()) {
     Str255 motif = {0};
     source.GetRepeatMotif(motif);
@@ -106,21 +122,93 @@ void TDNAPCRDocument::SayFeaturesLeftOut(const MTempDataSource& source, ConstStr
     SayOnStandardError(MacRomanToUTF8(words));
 }
 
-void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name) {
+void TDNAPCRDocument::TellImportWords(int16_t alertID, const std::string& words) {
+  if (words.empty()) return;
   if (HandlingAnotherProcessEvent()) {
-    SayFeaturesLeftOut(source, name);
+    SayOnStandardError(MacRomanToUTF8(words));
     return;
   }
-  const std::string words = FeaturesLeftOutWords(source, name);
-  if (words.empty()) return;
-  Str255 text;
-  PStrFromBytes(text, words.substr(0, 255));
-  ShowAlert(kFeaturesLeftOutAlert, text);
+  ShowAlert(alertID, {words});
+}
+
+void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name) {
+  TellImportWords(kFeaturesLeftOutAlert, FeaturesLeftOutWords(source, name));
 }
 
 // ---- importing a file ------------------------------------------------------------------
 
 namespace {
+
+// The items of the import's words (DocumentAlerts.h, kImportWordsID).
+enum : int16_t {
+  kImportTheFileWords = 1,
+  kScriptImportWords = 2,
+  kFileGoneWords = 3,
+  kFolderInPlaceWords = 4,
+  kFileEndsEarlyWords = 5,
+  kFileDamagedWords = 6,
+  kFileNotReadWords = 8,
+};
+
+std::string ImportWords(int16_t item, std::initializer_list<std::string_view> params = {}) {
+  Str255 words;
+  GetIndString(words, kImportWordsID, item);
+  return WithParams(PStrToString(words), params);
+}
+
+// Why the import of the file at `path` (in the file system's text) failed:
+// the failure's message when it has one, else the words of its code.
+std::string WhyImportFailed(const Failure& failure, const std::string& path) {
+  if (failure.GetMessage() != kNoMessage && gApplication) {
+    Str255 text;
+    gApplication->GetErrorMessageText(failure.GetMessage(), text);
+    return PStrToString(text);
+  }
+  bool folder = false;
+  FSSpec spec;
+  switch (failure.GetError()) {
+    case fnfErr:
+    case dirNFErr:
+      if (FSMakeFSSpec(path, &spec) == noErr && FSpGetCatInfo(&spec, &folder) == noErr && folder)
+        return ImportWords(kFolderInPlaceWords);
+      return ImportWords(kFileGoneWords);
+    case eofErr: return ImportWords(kFileEndsEarlyWords);
+    case paramErr: return ImportWords(kFileDamagedWords);
+    default: return ImportWords(kFileNotReadWords);
+  }
+}
+
+// The path of the file an alias names, in the file system's text; empty
+// when the alias names none.
+std::string AliasFilePath(AliasHandle alias) {
+  std::string path;
+  if (!alias || GetAliasPath(alias, &path) != noErr) return {};
+  return path;
+}
+
+// What the import of the file the alias names could not do (`error` its
+// code, or none when it read no bases), told to whoever made it: the
+// person in the error alert, which names the file, and a script (the
+// import made while an Apple event of another process is handled, where
+// nobody is asked) in the same words: those of a failure with its answer
+// (a CFailureInWords, raised here), those of a file without bases on
+// standard error.
+void TellImportNotDone(AliasHandle alias, OSErr error, const std::string& why) {
+  const std::string path = UTF8ToMacRoman(AliasFilePath(alias)), name = path.substr(path.rfind('/') + 1);
+  // The error alert says "Could not ^2 (^0). ^1": with an error, its code
+  // in the brackets and why after them; without one, why in the brackets.
+  const std::string inBrackets = error != noErr ? std::to_string(error) : why;
+  const std::string after = error != noErr ? why : std::string();
+  if (HandlingAnotherProcessEvent()) {
+    std::string words = ImportWords(kScriptImportWords, {path, inBrackets, after});
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    if (error != noErr) RaiseFailureInWords(error, kNoMessage, words);
+    SayOnStandardError(MacRomanToUTF8(words));
+    return;
+  }
+  // The file named whole, however long its name.
+  ShowAlert(kErrorAlertID, {inBrackets, after, ImportWords(kImportTheFileWords, {name})});
+}
 
 constexpr CommandNumber kDropFileCommand = 351;
 constexpr DescType kSequenceFileProperty = FourCharCode("seqf");
@@ -152,12 +240,8 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
       SetSequenceFileAlias(kept.HandOn());
       MTempDataSource& source = *imported.source;
       if (source.GetBaseCount() < 1) {
-        Str255 what, how;
-        PStrFromBytes(what, "it did not contain a sequence");
-        PStrFromBytes(how, "import the file ");
-        PStrCat(how, spec.name);
-        ShowAlert(kErrorAlertID, what, reinterpret_cast<ConstStringPtr>(""), how,
-                  reinterpret_cast<ConstStringPtr>(""));
+        // The alert's ^0 says why, and its ^1 nothing.
+        TellImportNotDone(alias, noErr, "it did not contain a sequence");
       } else {
         // Checked before the reset: a sequence that cannot be loaded must
         // not cost the one the document holds.
@@ -174,7 +258,8 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
     if (loaded) TellFeaturesLeftOut(*imported.source, spec.name);
     StartSearchIfReady();
   } catch (const Failure& failure) {
-    if (gApplication) gApplication->ShowError(failure.GetError(), failure.GetMessage());
+    if (failure.GetError() != userCanceledErr)
+      TellImportNotDone(alias, failure.GetError(), WhyImportFailed(failure, AliasFilePath(alias)));
     return failure.GetError();
   }
   return noErr;

@@ -467,6 +467,7 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
     }
   }
   CDNAObj& sequence = *GetSequence();
+  TFeature* const selected = sequence.GetSelectedFeature();
   sequence.SetSelectedFeature(nullptr);
   CObjectOwner<TFeature> made;
   switch (kind) {
@@ -477,6 +478,27 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
     default: made.Reset(new TSiteFeature); break;
   }
   TFeature* feature = made.Get();
+  // The event's properties give the feature its name and place (an item
+  // that cannot be read is skipped) before it is bound. A place given that
+  // does not lie on the sequence is refused in words, and so is a target
+  // or excluded region that lies off it (one given no place lies at 0,
+  // where it would only steer the search to find nothing); the sequence is
+  // then as it was, its target and its count of features too. A mark or
+  // frame made without a place stays at 0, for the script to place.
+  try {
+    AEDesc properties;
+    bool placed = false;
+    if (AEGetParamDesc(&event, keyAEPropData, typeAERecord, &properties) == noErr) {
+      for (const AEKeyDesc& item : properties.items) {
+        (void)feature->SetProperty(item.descContent, item.descKey);
+        placed = placed || item.descKey == kFeatureStartProperty || item.descKey == kFeatureStopProperty;
+      }
+    }
+    if (placed || feature->AffectsSearch()) feature->CheckOnSequence(sequence);
+  } catch (const Failure&) {
+    sequence.SetSelectedFeature(selected);
+    throw;
+  }
   // From here on the sequence owns the feature: a listed kind through its
   // binding, the target (bound but not listed) once it is added.
   if (feature->IsAutoListed()) {
@@ -484,10 +506,6 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
     made.HandOn();
   } else {
     sequence.AddFeature(made.HandOn());
-  }
-  AEDesc properties;
-  if (AEGetParamDesc(&event, keyAEPropData, typeAERecord, &properties) == noErr) {
-    for (const AEKeyDesc& item : properties.items) (void)feature->SetProperty(item.descContent, item.descKey);
   }
   sequence.SortFeatures();
   sequence.SetSelectedFeature(feature);

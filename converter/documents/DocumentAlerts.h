@@ -37,6 +37,20 @@ constexpr int16_t kPrintedPagesAlert = 1021;
 // (DNAPCRDocument.h, FeaturesLeftOutWords).
 constexpr int16_t kFeaturesLeftOutAlert = 1022;
 constexpr int16_t kFeaturesLeftOutWordsID = 1022;
+// The words of a sequence file's import that could not be done (a 'STR#'
+// list; resources/alerts.rtext says what each item is for): the error
+// alert's operation that names the file, a script's words, and why.
+constexpr int16_t kImportWordsID = 1050;
+// The message of an import refused because the file's introns cover every
+// base of its entry (an item of that list).
+constexpr int32_t kIntronsCoverEveryBaseMessage = (int32_t(kImportWordsID) << 16) | 7;
+// A file of more sequences than a multiplex design had room for, the
+// design holding the first ones: ^0 the words of 'STR#' 1023 (item 1 when
+// several were left out, 2 when one was), whose ^0 is the file's sequences
+// the design took, ^1 those the file holds, ^2 the file's name and ^3
+// those left out.
+constexpr int16_t kSequencesLeftOutAlert = 1023;
+constexpr int16_t kSequencesLeftOutWordsID = 1023;
 // File > Export could not write the design's export file: ^0 the file, ^1
 // the error's number, ^2 why, and that the earlier export of that name is
 // kept when one stands there (the words of list kExportFailureWordsID).

@@ -148,7 +148,10 @@ TDocument* MakeDocumentForCommand(int32_t command, TFile* file) {
   if (const DesignMaker* maker = FindDesignMaker(row->className)) {
     document = maker->make();
   } else if (row->className == TExportDocument::kClassName) {
-    document = TExportDocument::MakeExportDocument(file, command == kOpenExportCommand);
+    // An export file opened is read for its one design: a file of none or
+    // of several is refused, in the words of the conversion.
+    const bool hide = command == kOpenExportCommand;
+    document = TExportDocument::MakeExportDocument(file, hide, hide && file);
   } else if (row->className == TOVDatabaseDocument::kClassName) {
     document = MakeArchiveDocument(file);
   } else if (row->className == TResultsDocument::kClassName) {

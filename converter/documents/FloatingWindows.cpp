@@ -1,12 +1,17 @@
 #include "converter/documents/FloatingWindows.h"
 
 #include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/ProgramResources.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -219,16 +224,68 @@ void TKTWStdPrintHandler::DoSetupMenus() {
   SetCmdName(cShowBreaks, fShowBreaks ? "Hide Page Breaks" : "Show Page Breaks");
 }
 
+namespace {
+
+// A length in points as inches, with at most two decimals: 612 as "8.5".
+std::string Inches(int32_t points) {
+  std::string text = std::to_string(points * 100 / 72 / 100);
+  const int32_t hundredths = points * 100 / 72 % 100;
+  if (hundredths != 0) {
+    text += "." + std::string(hundredths < 10 ? "0" : "") + std::to_string(hundredths);
+    while (text.back() == '0') text.pop_back();
+  }
+  return text;
+}
+
+// The static text `id` of `window` with its ^0 .. ^3 put in, grown to its
+// lines.
+void FillText(TWindow& window, const char (&id)[5], std::initializer_list<std::string_view> params) {
+  auto* text = dynamic_cast<TStaticText*>(window.FindSubView(FourCharCode(id)));
+  if (!text) return;
+  text->SetText(WithParams(text->GetText(), params), false);
+  text->GrowToItsLines();
+}
+
+}  // namespace
+
+void TKTWStdPrintHandler::ShowPageSetup() {
+  EnsureProgramResource(kViewResourceType, kPageSetupView);
+  TView* root = DoCreateViews(nullptr, nullptr, kPageSetupView);
+  FailNIL(root);
+  CObjectOwner<TView> owner(root);
+  auto* window = dynamic_cast<TWindow*>(root);
+  FailNIL(window);
+  const int32_t width = fPaperRect.right - fPaperRect.left, height = fPaperRect.bottom - fPaperRect.top;
+  FillText(*window, "PAPR", {Inches(width), Inches(height), std::to_string(width), std::to_string(height)});
+  Rect margins;
+  GetMargins(&margins);
+  FillText(*window, "MRGN", {Inches(margins.top), Inches(margins.left), Inches(margins.bottom), Inches(margins.right)});
+  // Where the pages go, as the print's alert names it; the program's own
+  // folder is not made for the asking.
+  const std::string folder = MadePrintDestination();
+  EnsureProgramResource(FourCharCode("STR#"), kPageSetupView);
+  Str255 words;
+  GetIndString(words, kPageSetupView, folder.empty() ? 2 : 1);
+  FillText(*window, "DEST",
+           {WithParams(PStrToString(words), {UTF8ToMacRoman(folder.empty() ? PrintFolderParent() : folder)})});
+  // Four texts in the order they stand, each grown below the one before.
+  FillText(*window, "NOTE", {});
+  PoseModally(window);
+}
+
 bool TKTWStdPrintHandler::DoMenuCommand(CommandNumber command) {
+  if (command == cPageSetup) {
+    ShowPageSetup();
+    return true;
+  }
   if (command != cPrint && command != cPrintOne) return TStdPrintHandler::DoMenuCommand(command);
   Print();
   const std::vector<std::string>& pages = GetPrintedPages();
   if (pages.empty()) return true;
   const std::string& first = pages.front();
-  Str255 count, folder;
-  PStrFromBytes(count, pages.size() == 1 ? "page was" : std::to_string(pages.size()) + " pages were");
-  PStrFromBytes(folder, UTF8ToMacRoman(std::string_view(first).substr(0, first.rfind('/'))));
-  ShowAlert(kPrintedPagesAlert, count, folder);
+  // The folder's whole path, however long.
+  ShowAlert(kPrintedPagesAlert, {pages.size() == 1 ? "page was" : std::to_string(pages.size()) + " pages were",
+                                 UTF8ToMacRoman(std::string_view(first).substr(0, first.rfind('/')))});
   return true;
 }
 

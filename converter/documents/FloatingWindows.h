@@ -161,7 +161,9 @@ class TKTWStdPrintHandler : public TStdPrintHandler {
   TKTWStdPrintHandler() = default;
   void DoSetupMenus() override;
   // Print and Print One Copy print, then say where the pages went: the
-  // alert names how many pages and the folder that holds them.
+  // alert names how many pages and the folder that holds them. Page Setup
+  // shows what printing uses (the paper, its margins and where the pages
+  // go) in dialog 2210, none of it to change.
   bool DoMenuCommand(CommandNumber command) override;
   // Font 21, plain, size 9, baseline 8 points above the page interior:
   // "-n-" centred, the title from the left, today's short date to the right.
@@ -169,6 +171,8 @@ class TKTWStdPrintHandler : public TStdPrintHandler {
 
   // Points between the header's baseline and what the page prints below it.
   static constexpr int16_t kHeaderGap = 8;
+  // The page setup's view and its list of words.
+  static constexpr int16_t kPageSetupView = 2210;
 
  protected:
   // Sets the header's font in the print port and gives its metrics.
@@ -176,4 +180,7 @@ class TKTWStdPrintHandler : public TStdPrintHandler {
   // The header line with its baseline at `baseline`, across the page
   // interior.
   void DrawHeaderAt(int16_t baseline);
+
+ private:
+  void ShowPageSetup();
 };

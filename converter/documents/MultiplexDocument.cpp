@@ -4,17 +4,25 @@
 #include "converter/archive/ResultRecords.h"
 #include "converter/documents/AssayKindKit.h"
 #include "converter/documents/DNAPCRCommands.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
 #include "converter/documents/RequestProtocol.h"
+#include "converter/import/ImportDataSource.h"
+#include "converter/import/ImportFiles.h"
+#include "converter/import/SequenceImport.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairRecord.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TAppleEvent.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
 #include <vector>
@@ -94,6 +102,54 @@ void TMultiplexPCRDocument::ResetDocument() {
   // Only new results drop the sequences after the first.
   if (GetSequenceCount() > 1) DoMakeResults();
   TDNAPCRDocument::ResetDocument();
+}
+
+OSErr TMultiplexPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken) {
+  // The entries are freed whatever happens to the sequences made of them.
+  CScopeExit empty([] { EmptyFurtherEntries(); });
+  Str255 fileName = {0};
+  CEntriesTaken entries;
+  // Taken inside the base's import, once the document holds the file's
+  // first sequence: a failure is shown and answered as the import's own,
+  // and the views are told of every new sequence before anything is said.
+  const OSErr error = TDNAPCRDocument::ImportSequenceFile(alias, [&] {
+    if (taken) taken();
+    FSSpec spec;
+    bool changed = false;
+    FailOSErr(ResolveAlias(nullptr, alias, &spec, &changed));
+    PStrCopy(fileName, spec.name);
+    entries = TakeFurtherEntries(fileName);
+  });
+  if (error == noErr)
+    TellImportWords(kSequencesLeftOutAlert, SequencesLeftOutWords(1 + entries.took, 1 + entries.held, fileName));
+  return error;
+}
+
+TMultiplexPCRDocument::CEntriesTaken TMultiplexPCRDocument::TakeFurtherEntries(ConstStr255Param fileName) {
+  CEntriesTaken entries;
+  for (ArrayIndex i = 1; gImportFiles && i <= gImportFiles->GetSize(); ++i) {
+    auto* source = dynamic_cast<MTempDataSource*>(static_cast<TObject*>(gImportFiles->At(i)));
+    if (!source || source->GetBaseCount() < 1) continue;
+    ++entries.held;
+    if (GetSequenceCount() >= kMaxSequences) continue;
+    Str255 name;
+    source->GetSequenceName(name);
+    if (name[0] == 0) PStrCopy(name, fileName);
+    // Checked before Revert adds the sequence, as the first entry is.
+    CheckImportMemory(source->GetBaseCount());
+    Revert();
+    LoadFromDataSource(*source, name);
+    ++entries.took;
+  }
+  return entries;
+}
+
+std::string TMultiplexPCRDocument::SequencesLeftOutWords(int32_t took, int32_t held, ConstStr255Param fileName) {
+  if (took >= held) return {};
+  Str255 words;
+  GetIndString(words, kSequencesLeftOutWordsID, held - took == 1 ? 2 : 1);
+  return WithParams(PStrToString(words),
+                    {GroupedDigits(took), GroupedDigits(held), PStrToString(fileName), GroupedDigits(held - took)});
 }
 
 // ---------------------------------------------------------------------------

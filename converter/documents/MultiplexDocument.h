@@ -18,6 +18,9 @@
 
 #include "converter/documents/DNAPCRDocument.h"
 
+#include <functional>
+#include <string>
+
 extern int16_t gMultiplexUntitledCount;
 
 class CMultiplexPCRResults;
@@ -30,7 +33,9 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   static constexpr int16_t kDocumentType = 5;
   static constexpr int32_t kNewCommand = 10005;
   static constexpr int32_t kStoredCommand = 10105;
-  // Sequences a document takes through its file chooser.
+  // The sequences a document holds: the file chooser's room counts to it,
+  // and a file's further entries stop there (a file dropped on a document
+  // that holds 16 is still taken, its first entry alone).
   static constexpr int16_t kMaxSequences = 16;
   static constexpr int16_t kChooseSeveralFilesCommand = 9896;
   static constexpr int16_t kChooseOneFileCommand = 9996;
@@ -70,6 +75,20 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // The results with every sequence but the first dropped, then the base's
   // reset.
   void ResetDocument() override;
+  // A file of several entries gives the document one sequence an entry: the
+  // base's import takes the first (Revert makes room for it), then, once
+  // the document holds it, the file's further entries follow in their order
+  // (Revert, then LoadFromDataSource with the entry's name, the file's name
+  // for an entry without one) while the document holds fewer than 16
+  // sequences; an entry without bases makes none. The entries beyond are
+  // told as left out (kSequencesLeftOutAlert, through TellImportWords) once
+  // the views were told of the new sequences. The list of further entries
+  // is emptied and its entries freed whatever happens.
+  OSErr ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken = nullptr) override;
+  // The words that say how many of a file's `held` sequences the document
+  // took and that the rest were left out ('STR#' 1023), in the program's
+  // text; empty when none was left out.
+  static std::string SequencesLeftOutWords(int32_t took, int32_t held, ConstStr255Param fileName);
 
   // Requests and replies.
   AEEventID GetFindEventID() const override;
@@ -111,6 +130,15 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
 
  private:
   void SetDefaultSettings();
+  // The further entries of a file that hold bases, and how many of them
+  // became sequences.
+  struct CEntriesTaken {
+    int32_t held = 0;
+    int32_t took = 0;
+  };
+  // Takes the further entries of the file named `fileName` (see
+  // ImportSequenceFile).
+  CEntriesTaken TakeFurtherEntries(ConstStr255Param fileName);
 
   int16_t fThreePrimeEndPreference = kDefaultThreePrimeEndPreference;
   int32_t fMinAmpliconSpacing = kDefaultMinAmpliconSpacing;

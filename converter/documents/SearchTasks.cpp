@@ -19,6 +19,7 @@
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -406,6 +407,41 @@ void TMultiplexTask::Run() {
   fResults->ComputePenalties(*fPenalties, *fParams);
 }
 
+namespace {
+
+// a x b, held at INT64_MAX past it (both at least 0).
+int64_t SaturatedProduct(int64_t a, int64_t b) {
+  if (a == 0 || b == 0) return 0;
+  return a > INT64_MAX / b ? INT64_MAX : a * b;
+}
+int64_t SaturatedSum(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+
+// Whether a set that holds `pair` beside `chosen` may still pass the
+// compatibility test: a Tm spread past the limit, two amplicons of one
+// sequence that overlap and two amplicon lengths closer than the spacing
+// stay so in every set that holds them all, so such a set and every set
+// made from it fail. `low` and `high` are the Tm bounds of `chosen` (200 and
+// 0 for none), brought up to date with `pair`'s.
+bool MayStillFit(const CMultiplexPrimerPair& pair, const std::vector<CMultiplexPrimerPair*>& chosen,
+                 size_t count, double& low, double& high, int16_t maxTmSpread, int32_t minSpacing) {
+  low = std::min({low, pair.GetForwardTm(), pair.GetReverseTm()});
+  high = std::max({high, pair.GetForwardTm(), pair.GetReverseTm()});
+  if (high - low > maxTmSpread) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const CMultiplexPrimerPair& other = *chosen[i];
+    if (std::abs(int64_t(pair.GetAmpliconLength()) - other.GetAmpliconLength()) < minSpacing) return false;
+    if (pair.GetSequenceIndex() != other.GetSequenceIndex()) continue;
+    const auto overlaps = [](const CMultiplexPrimerPair& a, const CMultiplexPrimerPair& b) {
+      return a.GetForwardStart() < b.GetForwardStart() ? a.GetReverseStop() > b.GetForwardStart()
+                                                       : b.GetReverseStop() > a.GetForwardStart();
+    };
+    if (overlaps(pair, other) || overlaps(other, pair)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TMultiplexTask::CombineSets() {
   const double optimalTm = fParams->fOptimalPrimerTm;
   const int32_t optimalLength = fParams->fOptimalPrimerLength;
@@ -422,27 +458,62 @@ void TMultiplexTask::CombineSets() {
     }
     return;
   }
+  // The combinations in mixed-radix order: one pair of each list, level k
+  // choosing from list n-1-k (whose stride is stride[k]), list 0's index
+  // varying fastest. Combination j holds at level k the pair (j / stride[k])
+  // mod the list's size. The walk goes down the levels and passes over
+  // every combination that starts with a choice that cannot fit
+  // (MayStillFit): the sets that pass the compatibility test, found in the
+  // order of j, are those of trying every j, without the count of
+  // combinations (their product, which passes any integer with a few dozen
+  // amplicons) bounding the time a search takes.
   std::vector<int64_t> stride(n);
   stride[n - 1] = 1;
-  for (size_t i = 1; i < n; ++i) stride[n - 1 - i] = stride[n - i] * fPairLists[i - 1]->GetCount();
-  const int64_t total = stride[0] * fPairLists[n - 1]->GetCount();
+  for (size_t i = 1; i < n; ++i) stride[n - 1 - i] = SaturatedProduct(stride[n - i], fPairLists[i - 1]->GetCount());
+  const int64_t total = SaturatedProduct(stride[0], fPairLists[n - 1]->GetCount());
   fCombinations = ClampToLong(total);
+  fCombination = 0;
+  if (total == 0) return;
   CMultiplexPrimerSet working{static_cast<int16_t>(n)};
-  for (int64_t j = 0; j < total; ++j) {
-    fCombination = ClampToLong(j);
-    if (fEngine) fEngine->YieldTimeSlice();
-    working.Clear();
-    int64_t rest = j;
-    for (size_t k = 0; k < n; ++k) {
-      const int64_t index = rest / stride[k];
-      rest %= stride[k];
-      working.InsertByAmpliconLength(static_cast<CMultiplexPrimerPair*>(fPairLists[n - 1 - k]->GetAt(int32_t(index))));
+  std::vector<int32_t> index(n, 0);
+  std::vector<CMultiplexPrimerPair*> chosen(n, nullptr);
+  // Per level: the Tm bounds and j's part of the choices down to it.
+  std::vector<double> low(n), high(n);
+  std::vector<int64_t> reached(n, 0);
+  size_t level = 0;
+  for (;;) {
+    const CPrimerPairList& list = *fPairLists[n - 1 - level];
+    if (index[level] >= list.GetCount()) {
+      if (level == 0) return;
+      --level;
+      ++index[level];
+      continue;
     }
+    reached[level] = SaturatedSum(level > 0 ? reached[level - 1] : 0, SaturatedProduct(index[level], stride[level]));
+    fCombination = ClampToLong(reached[level]);
+    if (fEngine) fEngine->YieldTimeSlice();
+    auto* pair = static_cast<CMultiplexPrimerPair*>(list.GetAt(index[level]));
+    low[level] = level > 0 ? low[level - 1] : 200.0;
+    high[level] = level > 0 ? high[level - 1] : 0.0;
+    if (!MayStillFit(*pair, chosen, level, low[level], high[level], fLimits.fMaxTmSpread,
+                     fLimits.fMinLengthDifference)) {
+      ++index[level];
+      continue;
+    }
+    chosen[level] = pair;
+    if (level + 1 < n) {
+      ++level;
+      index[level] = 0;
+      continue;
+    }
+    working.Clear();
+    for (CMultiplexPrimerPair* member : chosen) working.InsertByAmpliconLength(member);
+    ++index[level];
     if (!working.IsCompatible(fLimits.fMaxTmSpread, fLimits.fMinLengthDifference)) continue;
     auto* copy = new CMultiplexPrimerSet(working);
     copy->UpdateOptimal(optimalTm, optimalLength);
     fResults->Append(copy);
-    if (fResults->GetCount() > kMaxSets) break;
+    if (fResults->GetCount() > kMaxSets) return;
   }
 }
 

@@ -233,7 +233,9 @@ class TMultiplexTask : public TPPTask {
   CPrimerEngine* DoMakeEngine(const uint8_t* codes, int32_t length) override;
   // The sets of one pair from each amplicon's list that pass the
   // compatibility test, in mixed-radix order (list 0's index varies
-  // fastest), one yield check per combination.
+  // fastest), up to 201; the combinations that start with choices that
+  // cannot fit together are passed over, so that a search of many
+  // amplicons ends. One yield check per combination tried.
   void CombineSets();
 
   const CMultiplexLimits& GetLimits() const { return fLimits; }

@@ -91,9 +91,8 @@ class SilentAlerts : public AlertPresenter {
 // The message of result 2 for a file of `designs` design records, where an
 // export holds one.
 std::string DesignCountMessage(int32_t designs) {
-  return std::string(kConvertMessages[kArchiveNotAccepted]) + " It holds " +
-         (designs == 0 ? std::string("no design") : std::to_string(designs) + " designs") +
-         " (an export holds one): export the design to convert with File > Export.";
+  return std::string(kConvertMessages[kArchiveNotAccepted]) + " It " + DesignCountWords(designs) +
+         ": export the design to convert with File > Export.";
 }
 
 // Hands the converted document back to the application however the

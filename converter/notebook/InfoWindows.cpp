@@ -448,8 +448,11 @@ void DrawAlignedCell(TTextGridView& grid, GridCell cell, const VRect& rect, int 
 
 void TMultiInfoHeaderView::DoPostCreate(TDocument* document) {
   Inherited::DoPostCreate(document);
+  // The headings' row is as high as the view's frame, read before the
+  // columns are made: they fit the frame to the cells, no row high yet.
+  const int16_t height = int16_t(std::max<int32_t>(GetExtent().Height(), TMultiInfoGridView::kRowHeight));
   MakeColumns(*this);
-  if (GetNumRows() == 0) InsRowLast(1, int16_t(std::max<int32_t>(GetExtent().Height(), 1)));
+  if (GetNumRows() == 0) InsRowLast(1, height);
 }
 
 void TMultiInfoHeaderView::GetCellText(GridCell cell, std::string& text) {

@@ -42,6 +42,7 @@ Handle AttachablePicture(const void* data, size_t length) {
   PicHandle picture = nullptr;
   const OSErr err = NewAttachablePicture(data, length, false, &picture);
   if (err == memFullErr) RaiseFailure(err, kPictureMemoryMessage);
+  if (err == pictTooLargeErr) RaiseFailure(err, kPictureTooLargeMessage);
   if (err != noErr) RaiseFailure(err, kPictureDamagedMessage);
   return picture;
 }

@@ -9,8 +9,10 @@
 //   TDropPICTIconCommand      the undoable drop of a picture or a file
 //
 // Picture bytes are untrusted: what is pasted, dragged or read from a file
-// becomes the picture only when it checks clean and its frame is neither
-// empty nor inverted (NewAttachablePicture). Anything else, a file of 512
+// becomes the picture only when it checks clean, its frame is neither
+// empty nor inverted and, shown at its frame, it draws whole within the
+// drawing budget (NewAttachablePicture), so that the window never shows a
+// picture cut where the budget stopped it. Anything else, a file of 512
 // bytes or less and a file that cannot be read among them, changes
 // nothing and is said in the error alert (the words below); a drop of it
 // is refused, which its source hears before the alert shows.
@@ -37,6 +39,7 @@ constexpr int32_t kPictureFileTooShortMessage = (int32_t(kPictureRefusalsID) << 
 constexpr int32_t kPictureFileNotReadableMessage = (int32_t(kPictureRefusalsID) << 16) | 3;
 constexpr int32_t kPictureFileNotReadMessage = (int32_t(kPictureRefusalsID) << 16) | 4;
 constexpr int32_t kPictureMemoryMessage = (int32_t(kPictureRefusalsID) << 16) | 5;
+constexpr int32_t kPictureTooLargeMessage = (int32_t(kPictureRefusalsID) << 16) | 6;
 
 // The page a picture window serves (the results pages).
 class MPictureOwner {

@@ -221,7 +221,8 @@ void TGrandParentResultsView::SaveResultsRecord() {
   TOVDatabaseDocument* archive = gDatabaseDocument;
   // A store that fails leaves nothing of the results in the archive, in its
   // file or in memory, for a later commit to store, and says why.
-  Str255 storedName;
+  // The name the results are stored under, whole with its positions.
+  std::string storedName;
   bool nameTooLong = false;
   archive->ChangeAndCommit(kResultsNotStoredWordsID, [&] {
     CRecordRef<CResultsData> record(document->DoMakeResultsRecord());
@@ -283,7 +284,7 @@ void TGrandParentResultsView::SaveResultsRecord() {
     archive->AddRecord(&rec);
     rec.setDirty(kNeoChanged);
     archive->CommitRecords();
-    rec.GetAmpliconText(storedName);
+    storedName = rec.WholeAmpliconText(0);
   });
   if (nameTooLong) {
     ShowAlert(kResultsNameTooLongAlert);
@@ -292,7 +293,7 @@ void TGrandParentResultsView::SaveResultsRecord() {
   archive->ResultsListChanged();
   Str255 title;
   document->GetTitle(title);
-  ShowAlert(kResultsStoredAlert, title, storedName);
+  ShowAlert(kResultsStoredAlert, {PStrToString(title), storedName});
 }
 
 void TGrandParentResultsView::SetPicture(Handle picture) {

@@ -264,6 +264,11 @@ bool CNeoBlobField::purge(int32_t& remaining) {
   return fBlob == nullptr;
 }
 
+bool CNeoBlobField::dropBlock() {
+  if (fBlob && !isChanged() && !isLocked() && hasExtent()) freeData();
+  return fBlob == nullptr;
+}
+
 NeoID CNeoBlobField::verify() const {
   NEO_ASSERT(!fBlob || !fContainer || !fContainer->fMark || (fLength && fMark));
   return 0;

@@ -88,6 +88,10 @@ class CNeoBlobField {
   // Drops an unchanged, unlocked block; clears `remaining` when the
   // running purge request is satisfied. True when no block stays.
   bool purge(int32_t& remaining);
+  // Lets the block go when the file holds its data as it is (unchanged,
+  // with an extent) and it is not locked: getData reads it again when it is
+  // asked for. True when no block stays.
+  bool dropBlock();
   // "!fBlob || !fContainer->fMark || (fLength && fMark)"; answers 0.
   NeoID verify() const;
 

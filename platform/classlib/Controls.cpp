@@ -525,6 +525,24 @@ int32_t TStaticText::LinesHeight() const {
   return int32_t(count) * (info.ascent + info.descent + info.leading);
 }
 
+void TStaticText::GrowToItsLines() {
+  fWrap = true;
+  const int32_t grow = LinesHeight() - GetFrame().Height();
+  if (grow <= 0) return;
+  for (TView* view = this; view; view = view->GetSuperView()) {
+    const VRect frame = view->GetFrame();
+    if (TView* super = view->GetSuperView()) {
+      for (int32_t i = 0; i < super->CountSubViews(); ++i) {
+        TView* below = super->SubViewAt(i);
+        const VRect at = below->GetFrame();
+        if (below != view && at.top >= frame.bottom)
+          below->SetFrame({at.top + grow, at.left, at.bottom + grow, at.right}, false);
+      }
+    }
+    view->SetFrame({frame.top, frame.left, frame.bottom + grow, frame.right}, false);
+  }
+}
+
 void TStaticText::Draw(const VRect&) {
   Rect r = ViewToQDRect(GetExtent());
   TextFont(fFont);

@@ -203,6 +203,11 @@ class TStaticText : public TView {
   // The height of the lines the text is drawn in, in the view's font (a
   // label taller than its view is cut at its bottom).
   int32_t LinesHeight() const;
+  // Wraps the text at its words and grows it to the height of its lines
+  // when they need more than its place: each view that holds it grows by
+  // as much, and what lies below it there moves down, so that the buttons
+  // of a dialog stay below the whole text however long the name it shows.
+  void GrowToItsLines();
   void Draw(const VRect& area) override;
 
  private:

@@ -391,12 +391,11 @@ void ShowDropAlert(DropOperation operation, const std::string& path, int64_t giv
   const std::string text =
       WithParams(PStrToString(words), {UTF8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1)),
                                        GroupedDigits(given), GroupedDigits(refused)});
-  Str255 number, reason, done;
-  NumToString(error, number);
+  Str255 reason;
   reason[0] = 0;
   if (message && gApplication) gApplication->GetErrorMessageText(message, reason);
-  PStrFromBytes(done, text.substr(0, 255));
-  ShowAlert(kErrorAlertID, number, reason, done);
+  // The file named whole, however long its name.
+  ShowAlert(kErrorAlertID, {std::to_string(error), PStrToString(reason), text});
 }
 
 }  // namespace

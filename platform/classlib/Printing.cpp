@@ -37,15 +37,23 @@ std::string& PrivateFolder() {
   return folder;
 }
 
-std::string PrivateDestination() {
-  std::string& folder = PrivateFolder();
+// Whether the program's own folder is made and still its own.
+bool PrivateFolderStands() {
+  const std::string& folder = PrivateFolder();
   struct stat st;
-  if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
-    return folder;
+  return !folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+std::string TemporaryFolder() {
   std::error_code ec;
   std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (ec) temp = "/tmp";
-  std::string pattern = (temp / "ampliscribe-print-XXXXXX").string();
+  return ec ? std::string("/tmp") : temp.string();
+}
+
+std::string PrivateDestination() {
+  std::string& folder = PrivateFolder();
+  if (PrivateFolderStands()) return folder;
+  std::string pattern = (std::filesystem::path(TemporaryFolder()) / "ampliscribe-print-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) FailOSErr(ioErr);
   folder = pattern;
   return folder;
@@ -124,6 +132,13 @@ void SetPrintingBusy(bool busy) { gPrintingBusy = busy; }
 
 std::string GetPrintDestination() { return Destination().empty() ? PrivateDestination() : Destination(); }
 void SetPrintDestination(const std::string& folder) { Destination() = folder; }
+
+std::string MadePrintDestination() {
+  if (!Destination().empty()) return Destination();
+  return PrivateFolderStands() ? PrivateFolder() : std::string();
+}
+
+std::string PrintFolderParent() { return TemporaryFolder(); }
 
 // ---- the print port ------------------------------------------------------------
 
@@ -308,7 +323,8 @@ bool TStdPrintHandler::DoMenuCommand(CommandNumber command) {
       return true;
     case cPageSetup:
       // Pages go on the print port's one paper (fPaperRect): there is no
-      // other paper or orientation to choose.
+      // other paper or orientation to choose here. A program's handler
+      // shows what printing uses.
       return true;
     default:
       return TPrintHandler::DoMenuCommand(command);

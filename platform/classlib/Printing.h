@@ -76,6 +76,11 @@ class TPrintPort {
 // file (notAFileErr otherwise); one of the same name is overwritten.
 std::string GetPrintDestination();
 void SetPrintDestination(const std::string& folder);
+// The folder printed pages go to when it is named or already made, without
+// making it; empty while the program's own is still to be made, in
+// PrintFolderParent().
+std::string MadePrintDestination();
+std::string PrintFolderParent();
 
 // Whether the system can print, and whether a print job is under way.
 bool PrintingAvailable();

@@ -12,6 +12,10 @@
 
 void FailValidation(int16_t code) { RaiseFailure(paramErr, code); }
 
+void RaiseFailureInWords(OSErr error, int32_t message, std::string words) {
+  throw CFailureInWords(error, message, std::move(words));
+}
+
 // ---- default answers ------------------------------------------------------------
 
 OSErr MScriptableObject::GetProperty(AEDesc&, DescType) const { return errAEEventNotHandled; }
@@ -86,13 +90,15 @@ OSErr PropertyError(OSErr err) { return err == errAEEventNotHandled ? OSErr(errA
 MScriptableObject* gScriptRoot = nullptr;
 
 // Runs a handler's body, turning a failure into the reply's error; a
-// refused value also says why.
+// failure in words, and a refused value, also say why.
 OSErr Guarded(AppleEvent* reply, const std::function<OSErr()>& body) {
   try {
     return body();
   } catch (const Failure& failure) {
     const int32_t message = failure.GetMessage();
-    if (reply && failure.GetError() == paramErr && (message == kValueTooSmall || message == kValueTooLarge)) {
+    if (const auto* said = dynamic_cast<const CFailureInWords*>(&failure); reply && said) {
+      AEPutKeyPtr(reply, keyErrorString, typeChar, said->GetWords().data(), Size(said->GetWords().size()));
+    } else if (reply && failure.GetError() == paramErr && (message == kValueTooSmall || message == kValueTooLarge)) {
       const std::string text = message == kValueTooSmall ? "The value is too small." : "The value is too large.";
       AEPutKeyPtr(reply, keyErrorString, typeChar, text.data(), Size(text.size()));
     }

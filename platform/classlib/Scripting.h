@@ -23,8 +23,9 @@
 // A missing required parameter is errAEDescNotFound (-1701); a property
 // the object does not know is errAENoSuchObject (-1728); an event nobody
 // handles is errAEEventNotHandled (-1708). Errors travel in the reply's
-// 'errn'; a refused value (a failure with one of the validation codes as
-// its message) also puts the reason in 'errs'.
+// 'errn'; a failure in words (CFailureInWords) also puts its words in
+// 'errs', and a refused value (a failure with one of the validation codes
+// as its message) the reason.
 //
 // Script commands: InstallScriptCommand maps an event (class, id) to a
 // command number that goes to the root's DoScriptCommand with the event
@@ -34,7 +35,11 @@
 
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEventHandler.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ObjectSpecifiers.h"
+
+#include <string>
+#include <utility>
 
 class TDocument;
 
@@ -55,6 +60,22 @@ constexpr int16_t kNonNumericCharacters = 4;
 // Raises the failure of a refused value: paramErr with the field's
 // validation code (kValueTooSmall, kValueTooLarge) as its message.
 [[noreturn]] void FailValidation(int16_t code);
+
+// A failure that says in words what failed and why, for a script to hear
+// as its reply's error text ('errs') beside the error: what the person
+// would read in an alert, said where nobody is asked.
+class CFailureInWords : public Failure {
+ public:
+  CFailureInWords(OSErr error, int32_t message, std::string words)
+      : Failure(error, message), fWords(std::move(words)) {}
+  const std::string& GetWords() const { return fWords; }
+
+ private:
+  std::string fWords;
+};
+
+// Raises a CFailureInWords; `words` in the program's text (Mac Roman).
+[[noreturn]] void RaiseFailureInWords(OSErr error, int32_t message, std::string words);
 
 struct ScriptPropertyInfo {
   CommandNumber command = cSetProperty;

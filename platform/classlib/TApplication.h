@@ -66,8 +66,8 @@ using WindowPtr = WindowRecord*;
 constexpr int16_t kErrorAlertID = 128;
 constexpr const char* kErrorOperation = "complete the operation";
 // The message of a failure of memory (memFullErr) that names none of its
-// own: item 14 of the program's list of error messages ('STR#' 130).
-constexpr int32_t kNotEnoughMemoryMessage = (130 << 16) | 14;
+// own: item 15 of the program's list of error messages ('STR#' 130).
+constexpr int32_t kNotEnoughMemoryMessage = (130 << 16) | 15;
 
 // What an application holds of the class library's upper floors: the
 // clipboard (its manager, gClipboardMgr, answers the clipboard's menu

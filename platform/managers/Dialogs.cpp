@@ -186,11 +186,10 @@ int16_t HandleEvent(DialogPtr d, const EventRecord& e) {
 
 }  // namespace
 
-DialogPtr NewDialogFromItems(void* storage, const Rect* bounds, ConstStr255Param title, bool visible,
-                             int16_t procID, WindowPtr behind, bool goAwayFlag, int32_t refCon,
-                             const std::vector<uint8_t>& itemList) {
-  std::vector<DialogItem> items;
-  if (!ReadItems(itemList, &items)) return nullptr;
+namespace {
+
+DialogPtr NewDialogOfItems(void* storage, const Rect* bounds, ConstStr255Param title, bool visible, int16_t procID,
+                           WindowPtr behind, bool goAwayFlag, int32_t refCon, std::vector<DialogItem> items) {
   DialogPtr d = storage ? new (storage) DialogRecord : new (std::nothrow) DialogRecord;
   if (!d) return nullptr;
   d->ownsStorage = storage == nullptr;
@@ -204,6 +203,16 @@ DialogPtr NewDialogFromItems(void* storage, const Rect* bounds, ConstStr255Param
   }
   if (visible) ShowWindow(d);
   return d;
+}
+
+}  // namespace
+
+DialogPtr NewDialogFromItems(void* storage, const Rect* bounds, ConstStr255Param title, bool visible,
+                             int16_t procID, WindowPtr behind, bool goAwayFlag, int32_t refCon,
+                             const std::vector<uint8_t>& itemList) {
+  std::vector<DialogItem> items;
+  if (!ReadItems(itemList, &items)) return nullptr;
+  return NewDialogOfItems(storage, bounds, title, visible, procID, behind, goAwayFlag, refCon, std::move(items));
 }
 
 DialogPtr GetNewDialog(int16_t dialogID, void* storage, WindowPtr behind) {
@@ -379,21 +388,74 @@ std::vector<uint8_t> PlainMessageItems(int16_t alertID, const std::string (&para
   return out;
 }
 
+namespace {
+
+// The alert's static texts hold their lines whole (the parameter texts put
+// in, wrapped at the words within each text's width): a text of more lines
+// than its place grows by as many, the items below it move down as far and
+// the window grows with them, rising where it would pass the screen's
+// bottom. Only a text taller than the screen is cut, at the screen's
+// bottom.
+void FitAlertTexts(std::vector<DialogItem>& items, Rect& bounds) {
+  // Measured in a port of its own, in the font the texts are drawn in.
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  GWorldPtr scratch = nullptr;
+  const Rect one{0, 0, 1, 1};
+  if (NewGWorld(&scratch, 32, &one, nullptr, nullptr, 0) != noErr) return;
+  SetPort(scratch);
+  TextFont(systemFont);
+  TextSize(12);
+  FontInfo info;
+  GetFontInfo(&info);
+  const int32_t line = info.ascent + info.descent + info.leading;
+  // The window may grow down to the screen's bottom, and rise up to the
+  // menu bar's bottom and a margin.
+  const Rect screen = GetScreenBounds();
+  const int32_t highest = screen.top + kMenuBarHeight + 8;
+  int32_t room = std::max<int32_t>(0, (screen.bottom - highest) - (bounds.bottom - bounds.top));
+  for (DialogItem& item : items) {
+    if ((item.type & ~itemDisable) != statText || room == 0) continue;
+    const size_t lines = WrapText(WithParams(item.text), int16_t(item.rect.right - item.rect.left)).size();
+    const int32_t grow = std::min<int32_t>(room, int32_t(lines) * line - (item.rect.bottom - item.rect.top));
+    if (grow <= 0) continue;
+    for (DialogItem& below : items) {
+      if (&below != &item && below.rect.top >= item.rect.bottom) OffsetRect(&below.rect, 0, int16_t(grow));
+    }
+    item.rect.bottom = int16_t(item.rect.bottom + grow);
+    bounds.bottom = int16_t(bounds.bottom + grow);
+    room -= grow;
+  }
+  SetPort(saved);
+  DisposeGWorld(scratch);
+  if (bounds.bottom > screen.bottom) {
+    const int16_t rise = int16_t(std::min<int32_t>(bounds.bottom - screen.bottom, bounds.top - highest));
+    if (rise > 0) OffsetRect(&bounds, 0, int16_t(-rise));
+  }
+}
+
+// The alert's dialog, its texts fitted: null when its items are damaged.
+DialogPtr NewAlertDialog(const Rect& given, const std::vector<uint8_t>& itemList) {
+  std::vector<DialogItem> items;
+  if (!ReadItems(itemList, &items)) return nullptr;
+  Rect bounds = given;
+  FitAlertTexts(items, bounds);
+  return NewDialogOfItems(nullptr, &bounds, nullptr, true, dBoxProc, InFront(), false, 0, std::move(items));
+}
+
+}  // namespace
+
 int16_t DrawnAlertPresenter::PresentAlert(int16_t alertID, const std::string (&params)[4]) {
   const std::vector<uint8_t> bytes = ResourceBytes("ALRT", alertID);
   qdraw::DataReader r(bytes.data(), bytes.size());
   const Rect bounds = r.rect();
   const int16_t itemsID = r.s16();
   DialogPtr d = nullptr;
-  if (!bytes.empty() && r.ok()) {
-    d = NewDialogFromItems(nullptr, &bounds, nullptr, true, dBoxProc, InFront(), false, 0,
-                           ResourceBytes("DITL", itemsID));
-  }
+  if (!bytes.empty() && r.ok()) d = NewAlertDialog(bounds, ResourceBytes("DITL", itemsID));
   // An alert the resources lack, or hold damaged, still says what it has to
   // say: a plain message with the parameter texts and an OK button.
   if (!d) {
-    d = NewDialogFromItems(nullptr, &kPlainMessageBounds, nullptr, true, dBoxProc, InFront(), false, 0,
-                           PlainMessageItems(alertID, params));
+    d = NewAlertDialog(kPlainMessageBounds, PlainMessageItems(alertID, params));
     SetDialogCancelItem(d, 1);
   }
   if (!d) return 1;

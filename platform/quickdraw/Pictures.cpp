@@ -16,53 +16,75 @@ using namespace qdraw;
 
 constexpr int32_t kMaxImageSide = 4096;
 
-// The work one drawing of a picture may do, in units of about the time one
-// pixel takes to paint in the slowest transfer mode (a few nanoseconds).
-// Every opcode is charged as it is read, and every drawing before it is
-// done by what it can cost where the port shows it; where the budget runs
-// out the picture's drawing stops, so that a picture of any length and
-// content draws in about the time of one at the budget (about a second),
-// and an ordinary picture (a few thousand shapes, images of some million
-// pixels) far inside it.
-constexpr uint64_t kWorkBudget = uint64_t(1) << 28;
+// The work one drawing of a picture may do (Pictures.h). Every opcode is
+// charged as it is read, and every drawing before it is done by what it
+// can cost where the port shows it; where the budget runs out the
+// picture's drawing stops, so that a picture of any length and content
+// draws in about the time of one at the budget (about a second), and an
+// ordinary picture (a few thousand shapes, images of some million pixels)
+// far inside it.
+constexpr uint64_t kWorkBudget = kPictureWorkBudget;
 
-// What each piece of work costs, in those units, as measured:
-// reading an opcode and setting the state it gives (up to about 10 ns,
-// twice: checked, then drawn);
-constexpr uint64_t kOpcodeWork = 6;
-// a drawing call: its area made, clipped to the port and painted
-// (about 0.1 us);
+// What each piece of work costs, in those units, as measured against the
+// time a pixel takes to invert (bench/bench_pictures draws a picture of
+// each kind of work and shows its time beside what it is charged):
+// reading an opcode and setting the state it gives (twice: checked, then
+// drawn; about 30 ns);
+constexpr uint64_t kOpcodeWork = 12;
+// a drawing call: its area made, clipped to the port and painted;
 constexpr uint64_t kCallWork = 32;
-// a row of an oval or rounded rectangle worked out (about 40 ns), of an
-// arc's wedge (about 0.2 us with its angles);
-constexpr uint64_t kCurveRowWork = 12;
-constexpr uint64_t kWedgeRowWork = 96;
-// a polygon's point mapped and made an edge, and an edge met on a row (its
-// crossing worked out and sorted among the row's others: about 50 ns for a
-// polygon of thousands of points);
+// a box of an area (a row of a curve, a band's column pair of a region)
+// made, met with the port's visible area and painted (about 50 ns); a
+// span of a polygon's row (about 25 ns), a row of a line (about 10 ns);
+constexpr uint64_t kBoxWork = 16;
+constexpr uint64_t kSpanWork = 8;
+constexpr uint64_t kLineRowWork = 4;
+// the pixels painted: inverted, or in any mode that combines the pattern
+// with what is there, one unit each; copied pixel by pixel from a pattern,
+// about five eighths; written as one colour, a 64th;
+constexpr uint64_t kEachPixelEighths = 8;
+constexpr uint64_t kCopiedPixelEighths = 5;
+constexpr uint64_t kPlainPixelsPerUnit = 64;
+// a row of an arc's wedge worked out (its angles: about 0.3 us);
+constexpr uint64_t kWedgeRowWork = 80;
+// a polygon's point mapped and made an edge (about 25 ns), or made an edge
+// again when the polygon is drawn again (about 5 ns), and an edge met
+// on a row: its crossing stepped and sorted among the row's others (about
+// 6 ns);
 constexpr uint64_t kPointWork = 8;
-constexpr uint64_t kEdgeRowWork = 16;
-// a step of a line (about 30 ns), and 8 rows of its pen placed there;
-constexpr uint64_t kLineStepWork = 8;
-constexpr uint64_t kPenRowsPerUnit = 8;
-// a region's word applied to its set of columns, and a column pair of
-// that set met on a row band;
+constexpr uint64_t kEdgeMadeWork = 2;
+constexpr uint64_t kEdgeRowWork = 2;
+// a step of a line worked out (about 10 ns), and each row of its pen
+// placed there (about 2 ns);
+constexpr uint64_t kLineStepWork = 3;
+constexpr uint64_t kPenRowsPerUnit = 2;
+// a region's word applied to its set of columns (twice: counted, then
+// drawn);
 constexpr uint64_t kRegionWordWork = 24;
-constexpr uint64_t kRegionPairWork = 1;
 // a pixel of an image made from its rows (its colour looked up, copied
-// out of the image); a row of an image read (about 30 ns, twice; a stored
-// row's bytes are copied at about 64 a unit), a byte of a packed row
-// unpacked (each run of two or three bytes writes up to 256: up to 8 ns a
-// byte, twice); a word of a region checked (about 1.5 ns, twice);
-constexpr uint64_t kImagePixelWork = 3;
+// out of the image), 4 more where the picture's images need more memory
+// than its images before (a page of new memory given the process: up to
+// some microseconds), and 4 pixels of the destination mapped from it; a row
+// of an image read (about 30 ns, twice; a stored row's bytes are copied at
+// about 64 a unit), a byte of a packed row unpacked (each run of two or
+// three bytes writes up to 256: up to 8 ns a byte, twice); a word of a
+// region checked (about 1.5 ns, twice);
+constexpr uint64_t kImagePixelWork = 1;
+constexpr uint64_t kNewImagePixelWork = 4;
+constexpr uint64_t kImageDestinationPixelsPerUnit = 4;
 constexpr uint64_t kRowWork = 16;
 constexpr uint64_t kPackedByteWork = 4;
 constexpr uint64_t kRegionReadWork = 1;
-// a glyph of text: drawn into the text's map, and made by the font
-// renderer the first time it is met at its size (about 6 us, up to 25 us
-// at 127 pixels), and by the square of its size.
-constexpr uint64_t kGlyphWork = 2048;
-constexpr uint64_t kGlyphSquareWork = 1;
+// a glyph of text drawn into the text's map (about 0.15 us, and a tenth of
+// its size's square), and made by the font renderer the first time the
+// picture shows it at its font, size and style (about 6 us, up to 25 us at
+// 127 pixels: a third of its size's square); the text's map, 64 pixels a
+// unit.
+constexpr uint64_t kGlyphWork = 48;
+constexpr uint64_t kGlyphSquaresPerUnit = 10;
+constexpr uint64_t kGlyphMakeWork = 2048;
+constexpr uint64_t kGlyphMakeSquaresPerUnit = 3;
+constexpr uint64_t kTextMapPixelsPerUnit = 64;
 
 // The calls that draw one kind of shape: frame, paint, erase, invert, and
 // fill with a pattern.
@@ -121,8 +143,19 @@ bool UnpackBits(const uint8_t* in, size_t n, uint8_t* out, size_t want, size_t u
 // work reach) and, when drawing, draws it.
 class PictureReader {
  public:
-  PictureReader(const uint8_t* data, size_t size, const Rect* dst, bool draw, uint64_t budget)
-      : r(data, size), fData(data), fSize(size), fDst(dst ? *dst : Rect{}), fDraw(draw), fBudget(budget) {}
+  // What a reading does: checks the picture; counts the work drawing it
+  // into `dst` would do in a port that shows all of `dst`, drawing
+  // nothing; or draws it into the current port.
+  enum class Mode { kCheck, kMeasure, kDraw };
+
+  PictureReader(const uint8_t* data, size_t size, const Rect* dst, Mode mode, uint64_t budget)
+      : r(data, size),
+        fData(data),
+        fSize(size),
+        fDst(dst ? *dst : Rect{}),
+        fDraw(mode == Mode::kDraw),
+        fCharged(mode != Mode::kCheck),
+        fBudget(budget) {}
 
   // noErr when the picture reads to its end marker, or clean as far as the
   // budget reached.
@@ -137,7 +170,9 @@ class PictureReader {
       return noErr;
     }
     if (first != 0x0011 || r.u16() != 0x02FF) return pictDataErr;
-    if (fDraw) SeeVisibleArea();
+    if (fDraw) SeeVisibleArea(), fBackPat = qd.thePort->bkPat;
+    fShown = fDraw ? fSeen : pixman_box32_t{fDst.left, fDst.top, fDst.right, fDst.bottom};
+    if (!fDraw) fSeen = fShown;
     while (true) {
       if (r.pos() & 1) r.skip(1);
       const uint16_t op = r.u16();
@@ -155,7 +190,8 @@ class PictureReader {
   size_t fSize;
   Rect fFrame;
   Rect fDst;
-  bool fDraw;
+  // Drawn; charged for its drawing (drawn or measured).
+  bool fDraw, fCharged;
   Point fPen, fText;  // picture coordinates
   Point fOrigin;
   Rect fLastRect;
@@ -168,13 +204,35 @@ class PictureReader {
   size_t fPolyAt = 0;
   Point fPolyOrigin;
   Pattern fFill = qd.black;
+  // The pen's mode and pattern, the background pattern and the text's font
+  // and style the picture set, as the port has them when drawing
+  // (DrawPicture starts with the normal pen and the system font's plain
+  // style; the background pattern is the port's own, white when
+  // measuring).
+  int16_t fPenMode = patCopy;
+  Pattern fPenPat = qd.black, fBackPat = qd.white;
+  int16_t fTextFont = systemFont;
+  uint8_t fTextFace = normal;
+  int16_t fTextMode = srcOr;
+  // The glyphs (font, size, style and character) the picture drew so far.
+  std::set<uint64_t> fGlyphsMade;
+  // The last image built, and the part of it drawn; the most pixels an
+  // image of the picture had so far.
+  Image fImage, fCut;
+  uint64_t fImagePixels = 0;
+  // The pen and text sizes the picture set (in port pixels), as the port
+  // has them when drawing: DrawPicture starts with the normal pen and the
+  // text size 0.
+  Point fPenSize{1, 1};
+  int16_t fTextSize = 0;
   // The work done and the work allowed; spent, nothing more is read.
   uint64_t fWork = 0;
   const uint64_t fBudget;
   bool fSpent = false;
   // The extents of the port's visible area (its buffer, clip and visible
-  // regions), where drawing can land.
-  pixman_box32_t fSeen{0, 0, 0, 0};
+  // regions), where drawing can land; before any clip of the picture's
+  // own, when measuring the destination.
+  pixman_box32_t fSeen{0, 0, 0, 0}, fShown{0, 0, 0, 0};
 
   // Charges `units` of work before it is done: false, and the reading
   // stops, once the budget is spent.
@@ -195,35 +253,66 @@ class PictureReader {
   uint64_t RowsSeen(int64_t top, int64_t bottom) const {
     return uint64_t(std::max<int64_t>(0, std::min<int64_t>(bottom, fSeen.y2) - std::max<int64_t>(top, fSeen.y1)));
   }
-  // The pixels of a box the port shows, and their rows: what painting it
-  // visits.
+  // The columns from `left` to `right` the port shows.
+  uint64_t ColumnsSeen(int64_t left, int64_t right) const {
+    return uint64_t(std::max<int64_t>(0, std::min<int64_t>(right, fSeen.x2) - std::max<int64_t>(left, fSeen.x1)));
+  }
+  // The pixels of a box the port shows.
   uint64_t Reach(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    const int64_t w = std::min<int64_t>(right, fSeen.x2) - std::max<int64_t>(left, fSeen.x1);
-    const uint64_t rows = RowsSeen(top, bottom);
-    return w > 0 ? rows * uint64_t(w) + rows : 0;
+    return ColumnsSeen(left, right) * RowsSeen(top, bottom);
   }
   uint64_t Reach(const Rect& m) const { return Reach(m.left, m.top, m.right, m.bottom); }
 
-  // A line from `a` to `b` (port coordinates) with the port's pen: the pen
-  // placed at every step whose pen can meet the visible area, on each of
-  // its rows there, and the pixels of the line's box grown by the pen.
+  // The pixels of a shape in `m` the port shows that a verb paints at
+  // most: for a frame, those of a ring of the pen's width.
+  uint64_t ShapePixels(const Rect& m, int verb) const {
+    const uint64_t inside = Reach(m);
+    if (verb != 0) return inside;
+    const uint64_t pen = uint64_t(std::max<int16_t>({fPenSize.h, fPenSize.v, 0}));
+    return std::min(inside, 2 * (ColumnsSeen(m.left, m.right) + RowsSeen(m.top, m.bottom)) * pen);
+  }
+
+  // Painting `pixels` pixels by a verb (0 frame, 1 paint, 2 erase, 3
+  // invert, 4 fill), by how its pattern and mode visit them.
+  uint64_t PaintWork(uint64_t pixels, int verb) const {
+    int16_t mode = patCopy;
+    const Pattern* pattern = &fFill;
+    if (verb <= 1) mode = fPenMode, pattern = &fPenPat;
+    if (verb == 2) pattern = &fBackPat;
+    if (verb == 3) mode = patXor, pattern = &qd.black;
+    switch (HowPatternPaints(mode, *pattern, 32)) {
+      case PatternPaint::kNothing: return 0;
+      case PatternPaint::kPlain: return pixels / kPlainPixelsPerUnit;
+      case PatternPaint::kEachPixelCopied: return pixels * kCopiedPixelEighths / 8;
+      case PatternPaint::kEachPixelCombined: break;
+    }
+    return pixels * kEachPixelEighths / 8;
+  }
+
+  // A line from `a` to `b` (port coordinates) with the pen: the pen placed
+  // at every step whose pen can meet the visible area, on each of its rows
+  // there; a box for each row it crosses there; and the pixels it sweeps.
   uint64_t LineWork(Point a, Point b) const {
-    const Point pen = qd.thePort->pnSize;
+    const Point pen{std::max<int16_t>(fPenSize.v, 0), std::max<int16_t>(fPenSize.h, 0)};
     const int64_t dx = std::abs(b.h - a.h), dy = std::abs(b.v - a.v);
     const bool xMajor = dx >= dy;
     const int64_t from = xMajor ? std::min(a.h, b.h) : std::min(a.v, b.v);
     const int64_t to = xMajor ? std::max(a.h, b.h) : std::max(a.v, b.v);
     const int64_t lo = xMajor ? fSeen.x1 - pen.h + 1 : fSeen.y1 - pen.v + 1, hi = xMajor ? fSeen.x2 - 1 : fSeen.y2 - 1;
-    const int64_t steps = std::max<int64_t>(0, std::min(to, hi) - std::max(from, lo) + 1);
-    const uint64_t penRows =
-        std::max<uint64_t>(1, std::min<uint64_t>(std::max<int16_t>(pen.v, 0), RowsSeen(fSeen.y1, fSeen.y2)));
-    return kCallWork + uint64_t(steps) * (kLineStepWork + penRows / kPenRowsPerUnit) +
-           Reach(std::min(a.h, b.h), std::min(a.v, b.v), int64_t(std::max(a.h, b.h)) + std::max<int16_t>(pen.h, 0),
-                 int64_t(std::max(a.v, b.v)) + std::max<int16_t>(pen.v, 0));
+    const uint64_t steps = uint64_t(std::max<int64_t>(0, std::min(to, hi) - std::max(from, lo) + 1));
+    const uint64_t penRows = std::max<uint64_t>(1, std::min<uint64_t>(pen.v, RowsSeen(fSeen.y1, fSeen.y2)));
+    const int64_t left = std::min(a.h, b.h), top = std::min(a.v, b.v);
+    const int64_t right = std::max(a.h, b.h) + int64_t(pen.h), bottom = std::max(a.v, b.v) + int64_t(pen.v);
+    const uint64_t swept = std::min(Reach(left, top, right, bottom),
+                                    (steps + 1) * (uint64_t(pen.h) + uint64_t(pen.v)) + uint64_t(pen.h) * pen.v);
+    return kCallWork + steps * (kLineStepWork + penRows / kPenRowsPerUnit) + RowsSeen(top, bottom) * kLineRowWork +
+           PaintWork(swept, 0);
   }
 
-  // A polygon drawn by a verb: a frame its lines, a painting every edge on
-  // every row it crosses where the port shows it, and the pixels between.
+  // A polygon drawn by a verb: a frame its lines; a painting every edge on
+  // every row it crosses where the port shows it, the spans between them
+  // (at most one a column of its box on each of those rows, and half the
+  // crossings), and the pixels of its box.
   uint64_t PolyWork(const Polygon& poly, int verb) const {
     const std::vector<Point>& p = poly.polyPoints;
     uint64_t work = kCallWork;
@@ -233,13 +322,15 @@ class PictureReader {
       return work;
     }
     Rect box{p[0].v, p[0].h, p[0].v, p[0].h};
+    uint64_t crossings = 0;
     for (size_t i = 0; i < p.size(); ++i) {
       const Point& a = p[i];
       const Point& z = p[(i + 1) % p.size()];
-      work += RowsSeen(std::min(a.v, z.v), std::max(a.v, z.v)) * kEdgeRowWork;
+      crossings += RowsSeen(std::min(a.v, z.v), std::max(a.v, z.v));
       box = Rect{std::min(box.top, a.v), std::min(box.left, a.h), std::max(box.bottom, a.v), std::max(box.right, a.h)};
     }
-    return work + Reach(box);
+    const uint64_t spans = std::min(crossings / 2, Reach(box));
+    return work + crossings * kEdgeRowWork + spans * kSpanWork + PaintWork(Reach(box), verb);
   }
 
   // Picture coordinates to port coordinates.
@@ -330,58 +421,76 @@ class PictureReader {
   // grown by the pen size, so that a frame cut to it has no edge of its
   // own inside them.
   pixman_box32_t ShapeLimit() const {
-    const Point pen = qd.thePort->pnSize;
+    const Point pen = fPenSize;
     return pixman_box32_t{fSeen.x1 - pen.h - 1, fSeen.y1 - pen.v - 1, fSeen.x2 + pen.h + 1, fSeen.y2 + pen.v + 1};
   }
 
-  // The region read clean at `at`, in port coordinates, within the shape
-  // limit. Its scan lines are applied in order to the set of columns where
+  // The bands of the region read clean at `at`, in port coordinates,
+  // within the shape limit, handed to `band` (its rows, the columns where
+  // its rows change from the empty row, none for the whole box, and the
+  // region's box cut to the limit). Its scan lines are applied in order to the set of columns where
   // the row changes; each band between two lines that lands on rows of the
-  // limit adds the set's column pairs, so the work grows with the region's
-  // words and the limit's rows, and the boxes with the limit's area.
-  void MakeRegion(size_t at, RgnHandle rgn) {
+  // limit holds the set's column pairs, so the work grows with the region's
+  // words, and the boxes with its bands and their pairs.
+  template <typename Band>
+  void ForEachBand(size_t at, Band band) const {
     DataReader d(fData, fSize);
     d.seek(at);
     const uint16_t size = d.u16();
     const Rect m = Map(d.rect());
     const pixman_box32_t limit = ShapeLimit();
-    const int32_t left = std::max<int32_t>(limit.x1, m.left), right = std::min<int32_t>(limit.x2, m.right);
-    const int32_t top = std::max<int32_t>(limit.y1, m.top), bottom = std::min<int32_t>(limit.y2, m.bottom);
-    std::vector<pixman_box32_t> boxes;
+    const pixman_box32_t cut{std::max<int32_t>(limit.x1, m.left), std::max<int32_t>(limit.y1, m.top),
+                             std::min<int32_t>(limit.x2, m.right), std::min<int32_t>(limit.y2, m.bottom)};
+    std::set<int16_t> changes;
     if (size == 10) {
-      if (left < right && top < bottom) boxes.push_back(pixman_box32_t{left, top, right, bottom});
-    } else {
-      std::set<int16_t> changes;
-      for (int16_t v = d.s16(); v != 0x7FFF && d.ok();) {
-        for (int16_t h = d.s16(); h != 0x7FFF && d.ok(); h = d.s16())
-          if (!changes.erase(h)) changes.insert(h);
-        const int16_t next = d.s16();
-        const int32_t y1 = std::max<int32_t>(top, MapV(v)), y2 = std::min<int32_t>(bottom, next == 0x7FFF ? bottom : MapV(next));
-        for (auto it = changes.begin(); y1 < y2 && it != changes.end(); std::advance(it, 2)) {
-          const int32_t x1 = std::max<int32_t>(left, MapH(*it)), x2 = std::min<int32_t>(right, MapH(*std::next(it)));
-          if (x1 < x2) boxes.push_back(pixman_box32_t{x1, y1, x2, y2});
-        }
-        v = next;
-      }
+      // The rectangle of its bounds: one band of one pair.
+      if (cut.x1 < cut.x2 && cut.y1 < cut.y2) band(cut.y1, cut.y2, nullptr, cut);
+      return;
     }
+    for (int16_t v = d.s16(); v != 0x7FFF && d.ok();) {
+      for (int16_t h = d.s16(); h != 0x7FFF && d.ok(); h = d.s16())
+        if (!changes.erase(h)) changes.insert(h);
+      const int16_t next = d.s16();
+      const int32_t y1 = std::max<int32_t>(cut.y1, MapV(v)), y2 = std::min<int32_t>(cut.y2, next == 0x7FFF ? cut.y2 : MapV(next));
+      if (y1 < y2) band(y1, y2, &changes, cut);
+      v = next;
+    }
+  }
+
+  // The region read clean at `at` made in port coordinates (ForEachBand).
+  void MakeRegion(size_t at, RgnHandle rgn) const {
+    std::vector<pixman_box32_t> boxes;
+    ForEachBand(at, [&](int32_t y1, int32_t y2, const std::set<int16_t>* changes, const pixman_box32_t& cut) {
+      if (!changes) {
+        boxes.push_back(pixman_box32_t{cut.x1, y1, cut.x2, y2});
+        return;
+      }
+      for (auto it = changes->begin(); it != changes->end(); std::advance(it, 2)) {
+        const int32_t x1 = std::max<int32_t>(cut.x1, MapH(*it)), x2 = std::min<int32_t>(cut.x2, MapH(*std::next(it)));
+        if (x1 < x2) boxes.push_back(pixman_box32_t{x1, y1, x2, y2});
+      }
+    });
     SetRgnBoxes(rgn, boxes);
   }
 
-  // The region read clean at `at` drawn by a verb (see MakeRegion): its
-  // words applied, the column pairs of each band on each row of the shape
-  // limit, and its pixels there; for a frame, the pixels twice more as the
-  // region's inside is worked out and taken away.
+  // The region read clean at `at` drawn by a verb, once its words are paid
+  // for (they are applied twice: the boxes counted here, then made): its
+  // boxes and its pixels; for a frame, the boxes and pixels twice more as
+  // the region's inside is worked out and taken away.
   uint64_t RegionWork(size_t at, int verb) const {
+    uint64_t boxes = 0;
+    ForEachBand(at, [&](int32_t, int32_t, const std::set<int16_t>* changes, const pixman_box32_t&) {
+      boxes += changes ? changes->size() / 2 : 1;
+    });
     DataReader d(fData, fSize);
     d.seek(at);
-    const uint64_t words = d.u16() / 2u;
-    const Rect m = Map(d.rect());
-    const pixman_box32_t limit = ShapeLimit();
-    const int64_t w = std::min<int64_t>(m.right, limit.x2) - std::max<int64_t>(m.left, limit.x1);
-    const int64_t h = std::min<int64_t>(m.bottom, limit.y2) - std::max<int64_t>(m.top, limit.y1);
-    const uint64_t rows = uint64_t(std::max<int64_t>(h, 0)), pixels = w > 0 ? rows * uint64_t(w) : 0;
-    return kCallWork + words * kRegionWordWork + rows * (words / 2) * kRegionPairWork + pixels * (verb == 0 ? 3 : 1);
+    d.skip(2);
+    const uint64_t pixels = Reach(Map(d.rect()));
+    return kCallWork + boxes * kBoxWork * (verb == 0 ? 3 : 1) + PaintWork(pixels, verb) + (verb == 0 ? 2 * pixels : 0);
   }
+
+  // The words of the region read clean at `at`.
+  uint64_t RegionWords(size_t at) const { return SizeAt(at) / 2u; }
 
   // The polygon read clean at `at`, in port coordinates.
   Polygon MakePoly(size_t at) const {
@@ -409,8 +518,13 @@ class PictureReader {
   }
 
   void SetClip(const Rect& pictureClip) {
-    if (!fDraw || !Charge(kCallWork + fPortClipBoxes)) return;
+    if (!fCharged || !Charge(kCallWork + fPortClipBoxes)) return;
     const Rect m = Map(pictureClip);
+    if (!fDraw) {
+      fSeen = pixman_box32_t{std::max<int32_t>(fShown.x1, m.left), std::max<int32_t>(fShown.y1, m.top),
+                             std::min<int32_t>(fShown.x2, m.right), std::min<int32_t>(fShown.y2, m.bottom)};
+      return;
+    }
     ClipRect(&m);
     // The port's own clip still limits the picture.
     SectRgn(qd.thePort->clipRgn, fPortClip, qd.thePort->clipRgn);
@@ -419,35 +533,45 @@ class PictureReader {
 
   void RectVerb(int verb, const Rect& rc) {
     fLastRect = rc;
-    if (!fDraw || verb > 4) return;
+    if (!fCharged || verb > 4) return;
     const Rect m = Map(rc);
-    if (Charge(kCallWork + Reach(m))) Draw(kRectCalls, verb, &m);
+    if (Charge(kCallWork + PaintWork(ShapePixels(m, verb), verb)) && fDraw) Draw(kRectCalls, verb, &m);
   }
 
   void Text(uint8_t count) {
     const uint8_t* text = r.here();
     r.skip(count);
-    if (!fDraw || !r.ok()) return;
+    if (!fCharged || !r.ok()) return;
     const Point at{MapV(fText.v), MapH(fText.h)};
     // The text's line: each glyph at most twice the size wide (one more
     // when bold), its map the size above and below the baseline, and a
     // margin on each side for slanted and overstruck columns.
-    const int16_t txSize = qd.thePort->txSize;
-    const int64_t size = txSize <= 0 ? 12 : std::min<int64_t>(txSize, 127);
-    const int64_t width = int64_t(count) * (2 * size + 2);
-    if (!Charge(kCallWork + count * (kGlyphWork + uint64_t(size * size) * kGlyphSquareWork) +
-                Reach(at.h - size - 8, at.v - 2 * size, at.h + width + size + 16, at.v + size)))
-      return;
+    const int16_t txSize = fTextSize;
+    const uint64_t size = txSize <= 0 ? 12 : std::min<uint64_t>(uint64_t(txSize), 127);
+    const int64_t width = int64_t(count) * int64_t(2 * size + 2);
+    // Its glyphs drawn, and made the first time the picture shows them; its
+    // map painted (pixel by pixel over the whole line in a copying mode,
+    // else passing over its clear bytes).
+    uint64_t work = kCallWork + count * (kGlyphWork + size * size / kGlyphSquaresPerUnit);
+    const uint64_t style = uint64_t(uint16_t(fTextFont)) << 32 | size << 16 | uint64_t(fTextFace) << 8;
+    for (uint8_t i = 0; i < count; ++i)
+      if (fGlyphsMade.insert(style | text[i]).second) work += kGlyphMakeWork + size * size / kGlyphMakeSquaresPerUnit;
+    const int64_t s = int64_t(size);
+    const uint64_t map = Reach(at.h - s - 8, at.v - 2 * s, at.h + width + s + 16, at.v + s);
+    work += map * ((fTextMode & 3) == srcCopy ? 3 : 1) / kTextMapPixelsPerUnit;
+    if (!Charge(work) || !fDraw) return;
     MoveTo(at.h, at.v);
     DrawText(text, 0, count);
   }
 
   void LineToPicture(Point to) {
-    if (fDraw) {
+    if (fCharged) {
       const Point a{MapV(fPen.v), MapH(fPen.h)}, b{MapV(to.v), MapH(to.h)};
       if (!Charge(LineWork(a, b))) return;
-      MoveTo(a.h, a.v);
-      LineTo(b.h, b.v);
+      if (fDraw) {
+        MoveTo(a.h, a.v);
+        LineTo(b.h, b.v);
+      }
     }
     fPen = to;
   }
@@ -459,6 +583,8 @@ class PictureReader {
   RgnHandle fPortClip = nullptr;
   // The boxes of the port's own clip, which every picture clip meets.
   uint64_t fPortClipBoxes = 0;
+  // The work done; past the budget, one more than it.
+  uint64_t Work() const { return fSpent ? std::max(fBudget, fBudget + 1) : fWork; }
 };
 
 bool PictureReader::Opcode(uint16_t op) {
@@ -482,13 +608,15 @@ bool PictureReader::Opcode(uint16_t op) {
     if (op >= 0x0060) start = r.s16(), extent = r.s16();
     if (!r.ok() || verb > 4) return true;
     fLastRect = rc;
-    if (!fDraw) return true;
+    if (!fCharged) return true;
     const Rect m = Map(rc);
-    // Its rows, worked out over the rows the port shows (twice for a
-    // frame: the shape and its inside), and for an arc its wedge's rows.
+    // Its rows, worked out over the rows the port shows, each a box (twice
+    // for a frame: the shape and its inside), for an arc its wedge's rows,
+    // and its pixels.
     const uint64_t rows = RowsSeen(m.top, m.bottom);
-    if (!Charge(kCallWork + Reach(m) + rows * (verb == 0 ? 2 : 1) * kCurveRowWork +
-                (op >= 0x0060 ? rows * kWedgeRowWork : 0)))
+    if (!Charge(kCallWork + rows * (verb == 0 ? 2 : 1) * kBoxWork + (op >= 0x0060 ? rows * kWedgeRowWork : 0) +
+                PaintWork(ShapePixels(m, verb), verb)) ||
+        !fDraw)
       return true;
     if (op < 0x0050)
       Draw(kRoundRectCalls, verb, &m, ScaleH(fOvalSize.h), ScaleV(fOvalSize.v));
@@ -505,22 +633,28 @@ bool PictureReader::Opcode(uint16_t op) {
   if (op >= 0x0070 && op <= 0x007F) {
     // Polygons; the same forms draw the last one (nothing before any).
     if (op < 0x0078 && !ReadPoly(&fLastPoly)) return false;
-    // Its points are charged by its size word before it is built, its
-    // drawing once they are known.
-    if (!fDraw || verb > 4 || !fLastPoly || !Charge((SizeAt(fLastPoly) - 10u) / 4 * kPointWork)) return true;
-    if (fPolyAt != fLastPoly || fPolyOrigin != fOrigin) {
+    // Its points are charged by its size word before it is built (made
+    // edges again when it was built before), its drawing once they are
+    // known.
+    const bool built = fPolyAt == fLastPoly && fPolyOrigin == fOrigin;
+    if (!fCharged || verb > 4 || !fLastPoly ||
+        !Charge((SizeAt(fLastPoly) - 10u) / 4 * (built ? kEdgeMadeWork : kPointWork)))
+      return true;
+    if (!built) {
       fPoly = MakePoly(fLastPoly);
       fPolyAt = fLastPoly;
       fPolyOrigin = fOrigin;
     }
-    if (Charge(PolyWork(fPoly, verb))) Draw(kPolyCalls, verb, &fPoly);
+    if (Charge(PolyWork(fPoly, verb)) && fDraw) Draw(kPolyCalls, verb, &fPoly);
     return true;
   }
   if (op >= 0x0080 && op <= 0x008F) {
     // Regions; the same forms draw the last one (nothing before any).
     Rect bounds;
     if (op < 0x0088 && !ReadRegion(&bounds, &fLastRgn)) return false;
-    if (!fDraw || verb > 4 || !fLastRgn || !Charge(RegionWork(fLastRgn, verb))) return true;
+    if (!fCharged || verb > 4 || !fLastRgn || !Charge(kRegionWordWork * RegionWords(fLastRgn)) ||
+        !Charge(RegionWork(fLastRgn, verb)) || !fDraw)
+      return true;
     OwnedRgn rgn;
     if (rgn.rgn) {
       MakeRegion(fLastRgn, rgn.rgn);
@@ -539,41 +673,36 @@ bool PictureReader::Opcode(uint16_t op) {
       SetClip(bounds);
       return true;
     }
-    case 0x0002: {
-      const Pattern p = ReadPattern();
-      if (fDraw) BackPat(&p);
+    case 0x0002:
+      fBackPat = ReadPattern();
+      if (fDraw) BackPat(&fBackPat);
       return true;
-    }
-    case 0x0003: {
-      const int16_t font = r.s16();
-      if (fDraw) TextFont(font);
+    case 0x0003:
+      fTextFont = r.s16();
+      if (fDraw) TextFont(fTextFont);
       return true;
-    }
-    case 0x0004: {
-      const uint8_t face = r.u8();
-      if (fDraw) TextFace(face);
+    case 0x0004:
+      fTextFace = r.u8();
+      if (fDraw) TextFace(fTextFace);
       return true;
-    }
-    case 0x0005: {
-      const int16_t mode = r.s16();
-      if (fDraw) TextMode(mode);
+    case 0x0005:
+      fTextMode = r.s16();
+      if (fDraw) TextMode(fTextMode);
       return true;
-    }
     case 0x0007: {
       const Point size = r.point();
-      if (fDraw) PenSize(ScaleH(size.h), ScaleV(size.v));
+      fPenSize = Point{ScaleV(size.v), ScaleH(size.h)};
+      if (fDraw) PenSize(fPenSize.h, fPenSize.v);
       return true;
     }
-    case 0x0008: {
-      const int16_t mode = r.s16();
-      if (fDraw) PenMode(mode);
+    case 0x0008:
+      fPenMode = r.s16();
+      if (fDraw) PenMode(fPenMode);
       return true;
-    }
-    case 0x0009: {
-      const Pattern p = ReadPattern();
-      if (fDraw) PenPat(&p);
+    case 0x0009:
+      fPenPat = ReadPattern();
+      if (fDraw) PenPat(&fPenPat);
       return true;
-    }
     case 0x000A:
       fFill = ReadPattern();
       return true;
@@ -588,7 +717,8 @@ bool PictureReader::Opcode(uint16_t op) {
     }
     case 0x000D: {
       const int16_t size = r.s16();
-      if (fDraw) TextSize(ScaleV(size));
+      fTextSize = ScaleV(size);
+      if (fDraw) TextSize(fTextSize);
       return true;
     }
     case 0x000E:
@@ -614,9 +744,11 @@ bool PictureReader::Opcode(uint16_t op) {
       } else {
         return false;
       }
+      if (op == 0x0012) fBackPat = p;
+      if (op == 0x0013) fPenPat = p;
+      if (op == 0x0014) fFill = p;
       if (fDraw && op == 0x0012) BackPat(&p);
       if (fDraw && op == 0x0013) PenPat(&p);
-      if (op == 0x0014) fFill = p;
       return true;
     }
     case 0x001A:
@@ -756,13 +888,17 @@ bool PictureReader::Bits(uint16_t op) {
   // rows of its destination mapped, and the destination's pixels the port
   // shows.
   const bool build = fDraw && !pattern;
-  if (build) {
+  if (fCharged && !pattern) {
     const Rect m = Map(dstRect);
-    if (!Charge(kCallWork + uint64_t(w) * uint64_t(h) * kImagePixelWork + Reach(m) +
+    const uint64_t pixels = uint64_t(w) * uint64_t(h);
+    if (!Charge(kCallWork + pixels * kImagePixelWork + (pixels - std::min(pixels, fImagePixels)) * kNewImagePixelWork +
+                Reach(m) / kImageDestinationPixelsPerUnit +
                 uint64_t(std::max(m.right - m.left, 0) + std::max(m.bottom - m.top, 0))))
       return true;
+    fImagePixels = std::max(fImagePixels, pixels);
   }
-  Image image;
+  // The picture's images are built in memory kept from one to the next.
+  Image& image = fImage;
   if (build) {
     image.width = w;
     image.height = h;
@@ -826,14 +962,17 @@ bool PictureReader::Bits(uint16_t op) {
   // rectangle, within the mask's bounds.
   Rect part;
   if (!SectRect(&srcRect, &f.bounds, &part)) return true;
-  Image cut;
-  cut.width = part.right - part.left;
-  cut.height = part.bottom - part.top;
-  cut.pixels.resize(size_t(cut.width) * size_t(cut.height));
-  for (int32_t y = 0; y < cut.height; ++y)
-    std::memcpy(cut.pixels.data() + size_t(y) * size_t(cut.width),
-                image.pixels.data() + size_t(part.top - f.bounds.top + y) * size_t(w) + size_t(part.left - f.bounds.left),
-                size_t(cut.width) * sizeof(uint32_t));
+  const bool whole = EqualRect(&part, &f.bounds);
+  Image& cut = whole ? image : fCut;
+  if (!whole) {
+    cut.width = part.right - part.left;
+    cut.height = part.bottom - part.top;
+    cut.pixels.resize(size_t(cut.width) * size_t(cut.height));
+    for (int32_t y = 0; y < cut.height; ++y)
+      std::memcpy(cut.pixels.data() + size_t(y) * size_t(cut.width),
+                  image.pixels.data() + size_t(part.top - f.bounds.top + y) * size_t(w) + size_t(part.left - f.bounds.left),
+                  size_t(cut.width) * sizeof(uint32_t));
+  }
   // The destination of the part: dstRect scaled as srcRect maps onto it.
   const int64_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
   const int64_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
@@ -864,8 +1003,8 @@ bool PictureReader::Bits(uint16_t op) {
 // drawing it into the current port when `dst` is given.
 OSErr Read(PicHandle picture, const Rect* dst, uint64_t budget, RgnHandle portClip = nullptr) {
   if (!picture || !*picture) return pictDataErr;
-  PictureReader reader(reinterpret_cast<const uint8_t*>(*picture), size_t(GetHandleSize(picture)), dst, dst != nullptr,
-                       budget);
+  PictureReader reader(reinterpret_cast<const uint8_t*>(*picture), size_t(GetHandleSize(picture)), dst,
+                       dst ? PictureReader::Mode::kDraw : PictureReader::Mode::kCheck, budget);
   reader.fPortClip = portClip;
   if (portClip) reader.fPortClipBoxes = uint64_t(pixman_region32_n_rects(&portClip->area));
   return reader.Run();
@@ -884,6 +1023,15 @@ Rect GetPictureFrame(PicHandle picture) {
 }
 
 OSErr CheckPicture(PicHandle picture) { return Read(picture, nullptr, UINT64_MAX); }
+
+uint64_t PictureWork(PicHandle picture, const Rect& dstRect, uint64_t limit) {
+  if (!picture || !*picture) return 0;
+  PictureReader reader(reinterpret_cast<const uint8_t*>(*picture), size_t(GetHandleSize(picture)), &dstRect,
+                       PictureReader::Mode::kMeasure, limit);
+  reader.fPortClipBoxes = 1;
+  reader.Run();
+  return reader.Work();
+}
 
 OSErr NewPictureFromFile(const void* data, size_t length, PicHandle* picture) {
   *picture = nullptr;
@@ -922,6 +1070,11 @@ OSErr NewAttachablePicture(const void* data, size_t length, bool fromFile, PicHa
   if (frame.bottom <= frame.top || frame.right <= frame.left) {
     DisposeHandle(h);
     return pictDataErr;
+  }
+  // Shown at its frame, it must draw whole.
+  if (PictureWork(h, frame, kPictureWorkBudget) > kPictureWorkBudget) {
+    DisposeHandle(h);
+    return pictTooLargeErr;
   }
   *picture = h;
   return noErr;

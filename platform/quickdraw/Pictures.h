@@ -45,19 +45,23 @@
 //
 // Shapes are built only over the part of the port they can reach. One
 // drawing of a picture has a budget of work, in units of about the time
-// one pixel takes to paint in the slowest transfer mode: every opcode is
-// charged as it is read, and every drawing before it is done, by what it
-// can cost where the port shows it: the pixels of its box the port shows
-// (a line's grown by its pen) and their rows; the rows of an oval, a
-// rounded rectangle and an arc's wedge; a polygon's points and, painted,
-// every row each edge crosses or, framed, its lines' steps by their pen's
-// rows; a region's words and its column pairs on each row; a text's
-// glyphs by their size; an image's pixels and its destination's; a clip
-// by the port's own. Where the budget runs out the drawing stops, the
-// picture drawn as far as that, so that a picture of any length and
-// content draws in about the time of one at the budget (about a second).
-// DrawPicture checks a picture as far as the same budget reaches, which
-// is past where its drawing stops (damage beyond is not seen);
+// one pixel takes to invert: every opcode is charged as it is read, and
+// every drawing before it is done, by what it costs where the port shows
+// it (measured: bench/bench_pictures): the pixels it paints, by how its
+// pattern and mode visit them (inverted or combined, copied pixel by
+// pixel, or filled with one colour) and the boxes of its area (a line's
+// and a curve's rows, a polygon's spans, a region's bands); a line's
+// steps by its pen's rows; an arc's wedge's rows; a polygon's points and,
+// painted, every row each edge crosses; a region's words; a text's glyphs
+// by their size, made the first time the picture shows them; an image's
+// pixels and its destination's; a clip by the port's own. Where the
+// budget runs out the drawing stops, the picture drawn as far as that, so
+// that a picture of any length and content draws in about the time of one
+// at the budget (about a second). PictureWork counts the same work
+// without drawing, so that a picture handed over by a person
+// (NewAttachablePicture) is refused when it would not draw whole at its
+// frame. DrawPicture checks a picture as far as the same budget reaches,
+// which is past where its drawing stops (damage beyond is not seen);
 // CheckPicture checks it whole. The image of a pixel pattern is checked,
 // not built: the pattern draws with its 1-bit form. The paint watcher
 // hears once of all a picture's drawing may reach (the port's visible
@@ -70,7 +74,16 @@
 
 using PicHandle = Handle;
 
-enum : OSErr { pictDataErr = -11000 };
+enum : OSErr {
+  pictDataErr = -11000,
+  // A picture whose drawing would pass the drawing budget, refused where
+  // it is handed over.
+  pictTooLargeErr = -11001
+};
+
+// The work one drawing of a picture may do, in units of about the time one
+// pixel takes to invert (a few nanoseconds): about a second.
+constexpr uint64_t kPictureWorkBudget = uint64_t(1) << 28;
 
 constexpr size_t kPictureFileHeaderBytes = 512;
 
@@ -80,13 +93,19 @@ PicHandle GetPicture(int16_t id);
 Rect GetPictureFrame(PicHandle picture);
 // noErr when the picture reads to its end; pictDataErr when damaged.
 OSErr CheckPicture(PicHandle picture);
+// The work drawing the picture into dstRect would do in a port that shows
+// all of dstRect, counted as far as `limit` (more than `limit` when it
+// passes it); for a damaged picture, as far as it reads clean. Nothing is
+// drawn.
+uint64_t PictureWork(PicHandle picture, const Rect& dstRect, uint64_t limit);
 // A new picture from the contents of a picture file (its 512-byte header
 // skipped); pictDataErr (and no picture) when damaged.
 OSErr NewPictureFromFile(const void* data, size_t length, PicHandle* picture);
 // A picture a user hands over: the bytes of picture data (pasted or
 // dragged) or, `fromFile`, the contents of a picture file. A new picture
-// when it reads to its end and its frame is neither empty nor inverted;
-// pictDataErr (memFullErr) and no picture otherwise.
+// when it reads to its end, its frame is neither empty nor inverted and,
+// drawn at its frame, it draws whole within the drawing budget;
+// pictDataErr (pictTooLargeErr, memFullErr) and no picture otherwise.
 OSErr NewAttachablePicture(const void* data, size_t length, bool fromFile, PicHandle* picture);
 // Draws the picture's frame mapped onto dstRect, inside the port's clip
 // and visible regions; the port's pen, text, colours and clip are kept.

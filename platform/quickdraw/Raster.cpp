@@ -248,21 +248,28 @@ bool VisibleArea(GrafPtr port, pixman_region32_t* out) {
   return true;
 }
 
+PatternPaint HowPatternPaints(int16_t rawMode, const Pattern& p, int16_t depth) {
+  const int16_t mode = Effective(rawMode, depth);
+  const bool solidOn = std::all_of(p.pat, p.pat + 8, [](uint8_t v) { return v == 0xFF; });
+  const bool solidOff = std::all_of(p.pat, p.pat + 8, [](uint8_t v) { return v == 0; });
+  if (solidOn && (mode == srcCopy || mode == srcOr || mode == srcBic)) return PatternPaint::kPlain;
+  if (solidOff && mode == srcCopy) return PatternPaint::kPlain;
+  if (solidOff && (mode == srcOr || mode == srcXor || mode == srcBic || mode == hilite)) return PatternPaint::kNothing;
+  return mode == srcCopy ? PatternPaint::kEachPixelCopied : PatternPaint::kEachPixelCombined;
+}
+
 void PaintBits(const Surface& s, const pixman_region32_t* area, int16_t rawMode, const Colors& c,
                const BitSource& src) {
   NotePainting(s, area);
   const int16_t mode = Effective(rawMode, s.depth);
   if (src.pattern) {
     const Pattern& p = *src.pattern;
-    const bool solidOn = std::all_of(p.pat, p.pat + 8, [](uint8_t v) { return v == 0xFF; });
-    const bool solidOff = std::all_of(p.pat, p.pat + 8, [](uint8_t v) { return v == 0; });
-    // A plain colour written over whole rows.
-    uint32_t fill = 0;
-    bool plain = false;
-    if (solidOn && (mode == srcCopy || mode == srcOr)) plain = true, fill = c.fore;
-    if (solidOn && mode == srcBic) plain = true, fill = c.back;
-    if (solidOff && mode == srcCopy) plain = true, fill = c.back;
-    if (solidOff && (mode == srcOr || mode == srcXor || mode == srcBic || mode == hilite)) return;
+    const PatternPaint how = HowPatternPaints(rawMode, p, s.depth);
+    if (how == PatternPaint::kNothing) return;
+    // A plain colour written over whole rows: the pattern's one colour.
+    const bool plain = how == PatternPaint::kPlain;
+    const bool solidOn = p.pat[0] == 0xFF;
+    const uint32_t fill = solidOn && mode != srcBic ? c.fore : c.back;
     ForEachBox(s, area, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       if (plain && pixman_fill(s.base, s.stride, 32, x1 - s.left, y1 - s.top, x2 - x1, y2 - y1, fill)) return;
       for (int32_t y = y1; y < y2; ++y) {

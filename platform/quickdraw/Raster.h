@@ -88,6 +88,13 @@ class PaintNotesHeld {
   PaintNotesHeld& operator=(const PaintNotesHeld&) = delete;
 };
 
+// How painting with a pattern in a transfer mode visits the pixels: not
+// at all (a clear pattern in a mode that keeps what a clear bit meets),
+// with one fill of a colour (a plain pattern that writes one colour), or
+// pixel by pixel, copying the pattern's colour or combining it with what
+// is there.
+enum class PatternPaint { kNothing, kPlain, kEachPixelCopied, kEachPixelCombined };
+PatternPaint HowPatternPaints(int16_t mode, const Pattern& pattern, int16_t depth);
 // Paints `area` (local coordinates, already clipped) of `surface`.
 void PaintBits(const Surface& surface, const pixman_region32_t* area, int16_t mode, const Colors& colors,
                const BitSource& source);

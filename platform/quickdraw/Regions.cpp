@@ -288,22 +288,88 @@ void CloseRgn(RgnHandle dst) {
 
 namespace qdraw {
 
+namespace {
+
+// a / d rounded down, for d > 0.
+int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+
+// An edge on the rows it crosses: where it crosses the centre line of the
+// row being swept, as the first pixel whose centre lies at or after the
+// crossing. The crossing of row y is
+//   x = x0 + (y + 1/2 - y0) (x1 - x0) / (y1 - y0),
+// and that pixel ceil(x - 1/2) = ceil(N / D), with D = 2 (y1 - y0) and
+// N = (2 x0 - 1) (y1 - y0) + (2 (y - y0) + 1) (x1 - x0), which grows by
+// 2 (x1 - x0) a row: kept exactly as N = q D - s (0 <= s < D), so that a
+// row's step is an addition, not a division. The edges' ends are in the
+// 16-bit plane, so that every figure but N fits 32 bits.
+struct Crossing {
+  int32_t q, s, d;
+  int32_t stepQ, stepS;  // 2 (x1 - x0) = stepQ D + stepS, 0 <= stepS < D
+  int32_t lastRow;       // the edge crosses the rows before y1
+
+  Crossing(const Edge& e, int32_t y) : d(2 * (e.y1 - e.y0)), lastRow(e.y1) {
+    const int64_t dy = int64_t(e.y1) - e.y0, dx = int64_t(e.x1) - e.x0;
+    const int64_t n = (2 * int64_t(e.x0) - 1) * dy + (2 * (int64_t(y) - e.y0) + 1) * dx;
+    const int64_t q64 = -FloorDiv(-n, d), step = FloorDiv(2 * dx, d);
+    q = int32_t(std::clamp<int64_t>(q64, INT32_MIN / 2, INT32_MAX / 2));
+    s = int32_t(q64 * d - n);
+    stepQ = int32_t(step);
+    stepS = int32_t(2 * dx - step * d);
+  }
+  void NextRow() {
+    if (stepS <= s) {
+      q += stepQ;
+      s -= stepS;
+    } else {
+      q += stepQ + 1;
+      s += d - stepS;
+    }
+  }
+};
+
+// Sorts the row's pixels: a few by comparison, many by their bytes (two
+// passes of 8 bits over offsets below 65,536), so that the time a row
+// takes grows with its crossings alone, however they lie.
+void SortPixels(std::vector<int32_t>& xs, std::vector<int32_t>& spare, int32_t lowest, int32_t highest) {
+  if (xs.size() < 64 || int64_t(highest) - lowest >= 65536) {
+    std::sort(xs.begin(), xs.end());
+    return;
+  }
+  spare.resize(xs.size());
+  for (int shift : {0, 8}) {
+    size_t counts[257] = {};
+    for (int32_t x : xs) ++counts[((uint32_t(x - lowest) >> shift) & 255) + 1];
+    for (size_t i = 1; i < 257; ++i) counts[i] += counts[i - 1];
+    for (int32_t x : xs) spare[counts[(uint32_t(x - lowest) >> shift) & 255]++] = x;
+    xs.swap(spare);
+  }
+}
+
+}  // namespace
+
 bool EvenOddArea(std::vector<Edge> edges, const pixman_box32_t& limit, pixman_region32_t* out) {
   // Row y is crossed by the edges with min(y0, y1) <= y < max(y0, y1);
   // edges sorted by their first row join the active list as the sweep
-  // reaches them and leave it after their last row.
+  // reaches them and leave it after their last row. A row's pixels are
+  // those x with an odd number of crossings' pixels at or before x: the
+  // spans between the first and second of them in order, the third and
+  // fourth, and so on. Each crossing's pixel is cut to the limit's columns
+  // first, which leaves the spans within them as they are.
   std::erase_if(edges, [](const Edge& e) { return e.y0 == e.y1; });
   for (Edge& e : edges)
     if (e.y0 > e.y1) e = Edge{e.x1, e.y1, e.x0, e.y0};
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   std::vector<pixman_box32_t> boxes;
-  std::vector<const Edge*> active;
-  std::vector<double> xs;
+  // Kept from sweep to sweep, so that a polygon of many edges drawn again
+  // and again makes no new memory for them.
+  static thread_local std::vector<Crossing> active;
+  static thread_local std::vector<int32_t> xs, spare;
+  active.clear();
   size_t next = 0;
   int32_t y = limit.y1;
   while (y < limit.y2) {
-    while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
-    std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
+    while (next < edges.size() && edges[next].y0 <= y) active.emplace_back(edges[next++], y);
+    std::erase_if(active, [y](const Crossing& c) { return c.lastRow <= y; });
     if (active.empty()) {
       // No edge crosses this row: on to the next edge's first row.
       if (next == edges.size()) break;
@@ -311,15 +377,13 @@ bool EvenOddArea(std::vector<Edge> edges, const pixman_box32_t& limit, pixman_re
       continue;
     }
     xs.clear();
-    const double cy = y + 0.5;
-    for (const Edge* e : active) xs.push_back(e->x0 + (cy - e->y0) * double(e->x1 - e->x0) / double(e->y1 - e->y0));
-    std::sort(xs.begin(), xs.end());
-    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-      // Pixels x with xs[i] <= x + 1/2 < xs[i + 1], within the limit.
-      const double x1 = std::max<double>(std::ceil(xs[i] - 0.5), limit.x1);
-      const double x2 = std::min<double>(std::ceil(xs[i + 1] - 0.5), limit.x2);
-      if (x2 > x1) boxes.push_back(pixman_box32_t{int32_t(x1), y, int32_t(x2), y + 1});
+    for (Crossing& c : active) {
+      xs.push_back(int32_t(std::clamp<int64_t>(c.q, limit.x1, limit.x2)));
+      c.NextRow();
     }
+    SortPixels(xs, spare, limit.x1, limit.x2);
+    for (size_t i = 0; i + 1 < xs.size(); i += 2)
+      if (xs[i + 1] > xs[i]) boxes.push_back(pixman_box32_t{xs[i], y, xs[i + 1], y + 1});
     ++y;
   }
   pixman_region32_fini(out);

@@ -60,6 +60,13 @@ int16_t ShowAlert(int16_t alertID, ConstStr255Param p0, ConstStr255Param p1, Con
   return Alert(alertID);
 }
 
+int16_t ShowAlert(int16_t alertID, std::initializer_list<std::string> params) {
+  AlertState& state = State();
+  const std::string* given = params.begin();
+  for (size_t i = 0; i < 4; ++i) state.params[i] = i < params.size() ? given[i] : std::string();
+  return Alert(alertID);
+}
+
 void SysBeep(int16_t duration) {
   AlertState& state = State();
   if (state.presenter) {

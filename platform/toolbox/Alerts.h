@@ -6,6 +6,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ int16_t Alert(int16_t alertID);
 // ParamText, then Alert.
 int16_t ShowAlert(int16_t alertID, ConstStr255Param p0 = nullptr, ConstStr255Param p1 = nullptr,
                   ConstStr255Param p2 = nullptr, ConstStr255Param p3 = nullptr);
+// Alert with the parameter texts ^0 .. ^3 whole, however long (ParamText
+// keeps 255 characters of each): a name and what follows it are never cut.
+// Texts not given are empty.
+int16_t ShowAlert(int16_t alertID, std::initializer_list<std::string> params);
 
 void SysBeep(int16_t duration);
 void ShowHelpTopic(int32_t topic);

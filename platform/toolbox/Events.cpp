@@ -27,6 +27,9 @@ struct EventState {
   bool waitUnseen = false;
   uint32_t waitFrom = 0;
   uint32_t waitTo = 0;
+  // Keys pressed during such a wait whose press was set aside and that are
+  // still held: their repeats and their release are set aside with it.
+  std::bitset<128> heldAside;
 };
 
 EventState& State() {
@@ -62,6 +65,24 @@ void NoteTaken(const EventRecord& event) {
     case keyUp: state.keysDown.reset(code & 127); break;
     default: break;
   }
+}
+
+size_t KeyCodeOf(const EventRecord& event) { return ((event.message & keyCodeMask) >> 8) & 127; }
+
+// Whether `event` is a repeat or the release of a key whose press was set
+// aside (and that key's release ends that); a new press of it is not.
+bool SetAsideWithItsPress(const EventRecord& event) {
+  std::bitset<128>& held = State().heldAside;
+  if (event.what != keyDown && event.what != autoKey && event.what != keyUp) return false;
+  const size_t code = KeyCodeOf(event);
+  if (!held.test(code)) return false;
+  if (event.what == keyDown) {
+    held.reset(code);
+    return false;
+  }
+  if (event.what == keyUp) held.reset(code);
+  NoteTaken(event);
+  return true;
 }
 
 // A key or a click: what a person gives.
@@ -111,6 +132,7 @@ bool NextEvent(EventMask mask, EventRecord* event, bool take) {
 }  // namespace
 
 void PostEventRecord(const EventRecord& event) {
+  if (SetAsideWithItsPress(event)) return;
   EventRecord copy = event;
   if (copy.when == 0) copy.when = TickCount();
   State().queue.push_back(copy);
@@ -144,11 +166,16 @@ int SetAsideInputGivenUnseen() {
     return IsInput(e) && int32_t(e.when - state.waitFrom) >= 0 && int32_t(state.waitTo - e.when) >= 0;
   };
   for (auto it = state.queue.begin(); it != state.queue.end();) {
-    if (!givenUnseen(*it)) {
+    if (givenUnseen(*it)) {
+      // A key pressed meanwhile goes with its repeats and its release,
+      // however long it is held.
+      if (it->what == keyDown || it->what == autoKey) state.heldAside.set(KeyCodeOf(*it));
+      if (it->what == keyUp) state.heldAside.reset(KeyCodeOf(*it));
+      NoteTaken(*it);
+    } else if (!SetAsideWithItsPress(*it)) {
       ++it;
       continue;
     }
-    NoteTaken(*it);
     it = state.queue.erase(it);
     ++count;
   }

@@ -86,7 +86,11 @@ void NoteWaitOnOtherProgram(uint32_t from, uint32_t to);
 // such a wait, unless the program took a key or a click of its own since:
 // they were given before the person saw the dialog the wait ended in, and
 // answer nothing in it. The keys and buttons they press or release are
-// held or let go as when they are taken. Answers how many were taken out.
+// held or let go as when they are taken. A key pressed during the wait and
+// still held goes on being set aside, its repeats and its release with
+// it, in the queue and as they come (PostEventRecord), until it is let go,
+// so that a key held through the wait answers nothing by repeating (a
+// new press of it is taken). Answers how many were taken out.
 int SetAsideInputGivenUnseen();
 // The dialog a wait ended in is over: later ones take what was given.
 void ForgetWaitOnOtherProgram();

@@ -44,8 +44,8 @@ class TestArchiveHost : public TArchiveHost {
   void PostNewDocumentCommand(int32_t command) override { fPosted.push_back(command); }
   void ShowOpenDocument(MOpenDocument* document) override { fShown.push_back(document); }
   void OpenDocumentOnRecord(int16_t kind, CNeoPersist*) override { fOpened.push_back(kind); }
-  bool ConfirmDelete(ConstStr255Param kind, ConstStr255Param name) override {
-    fAsked.push_back(PStrToString(kind) + ":" + PStrToString(name));
+  bool ConfirmDelete(ConstStr255Param kind, const std::string& name) override {
+    fAsked.push_back(PStrToString(kind) + ":" + name);
     return fConfirm;
   }
 

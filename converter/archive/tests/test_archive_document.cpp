@@ -273,13 +273,16 @@ TEST_F(ArchiveDocumentTest, ResultsFollowTheirSortKeysAndDeleteLikeDocuments) {
   auto archive = open();
   EXPECT_EQ(archive->CountResults(), 0);
   EXPECT_EQ(archive->GetNthResults(1), nullptr);  // none stored yet
+  // The last one named as long as a record stores: the question asked
+  // before its deletion names it whole, with its positions.
   const struct {
     const char* user;
     int16_t yield;
-  } rows[] = {{"carl", 2}, {"anna", 3}, {"bert", 1}};
+    std::string name;
+  } rows[] = {{"carl", 2, "seq"}, {"anna", 3, "seq"}, {"bert", 1, std::string(254, 's')}};
   for (const auto& row : rows) {
     auto* result = static_cast<CResultsData*>(CNeoMetaClass::getMetaClass(kResultsDataID)->getOne());
-    result->SetSequenceName(P255("seq"));
+    result->SetSequenceName(P255(row.name.c_str()));
     result->SetDate(kDate2001);
     result->SetForwardPrimer(P255("ACGTACGTAC"));
     result->SetForwardPrimerStart(10);
@@ -335,7 +338,7 @@ TEST_F(ArchiveDocumentTest, ResultsFollowTheirSortKeysAndDeleteLikeDocuments) {
 
   archive->SetSelectedResultsRow(3);
   archive->DeleteSelectedResults();
-  EXPECT_EQ(archiveHost.fAsked.back().substr(0, 8), "results:");
+  EXPECT_EQ(archiveHost.fAsked.back(), "results:" + std::string(254, 's') + " (10-300)");
   EXPECT_EQ(archive->CountResults(), 2);
   EXPECT_EQ(archive->GetSelectedResultsRow(), 2);
   archive->Close();

@@ -13,8 +13,10 @@
 
 namespace {
 
+// Found by the full path the build gives, from whatever folder the test
+// program runs in.
 std::vector<uint8_t> GoldenFile(const std::string& name) {
-  std::ifstream in("tests/golden/" + name, std::ios::binary);
+  std::ifstream in(std::string(AMPLI_TEST_GOLDEN_DIR) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in.good()) << name;
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }

@@ -644,6 +644,19 @@ TEST_F(ShellFixture, EveryDamagedFileIsKeptUnderANameOfItsOwnAndReported) {
   ASSERT_GE(GetHandleSize(alert), 10);
   const int16_t items = int16_t((uint8_t((*alert)[8]) << 8) | uint8_t((*alert)[9]));
   EXPECT_NE(GetResource(FourCharCode("DITL"), items), nullptr);
+
+  // Under a folder of a long name the alert names both files whole.
+  Stop();
+  const std::string deep = config.File(std::string(200, 'h')) + "/XMLToOVX";
+  std::filesystem::create_directories(deep);
+  ::setenv("XDG_CONFIG_HOME", config.File(std::string(200, 'h')).c_str(), 1);
+  const std::string file = deep + "/XMLToOVX Preferences.ovp";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged";
+  SetAlertPresenter(&presenter);
+  Start();
+  SetAlertPresenter(nullptr);
+  ASSERT_EQ(presenter.shown.size(), 2u);
+  EXPECT_EQ(presenter.shown[1].second, file + "|" + file + ".damaged");
 }
 
 // The preference folder as a read-only file system has it, through the
@@ -728,6 +741,18 @@ TEST_F(ShellFixture, AReadOnlyPreferenceFolderEndsTheStartSayingWhere) {
   ASSERT_EQ(presenter.shown.size(), 1u);
   EXPECT_EQ(presenter.shown[0].first, kStartupFailedAlertID);
   EXPECT_EQ(presenter.shown[0].second, (std::vector<std::string>{"-44", "T" + where.substr(1) + ".", "", ""}));
+
+  // Under a folder of a long name the alert says where whole.
+  const std::string root = config.File(std::string(200, 'h'));
+  std::filesystem::create_directories(root + "/XMLToOVX");
+  ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  ReadOnlyFolder deepReadOnly(root + "/XMLToOVX");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ApplicationMain(), kFailedRunStatus);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(presenter.shown.size(), 2u);
+  EXPECT_EQ(presenter.shown[1].second[1], "The preference file " + root + "/XMLToOVX/XMLToOVX Preferences.ovp could "
+                                          "not be opened: its folder " + root + "/XMLToOVX is read-only.");
 }
 
 // A preference file the start may not open for want of permission names

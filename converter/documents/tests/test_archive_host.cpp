@@ -27,11 +27,10 @@ TEST(ApplicationArchiveHost, ADeletionIsConfirmedByItsDialog) {
       return item;
     });
   };
-  Str255 document, results, name, amplicon;
+  Str255 document, results;
   PStrFromBytes(document, "document");
   PStrFromBytes(results, "results");
-  PStrFromBytes(name, "Probe 7");
-  PStrFromBytes(amplicon, "Probe 7 (12-240)");
+  const std::string name = "Probe 7", amplicon = "Probe 7 (12-240)";
 
   answer(kDeleteItem);
   EXPECT_TRUE(host.ConfirmDelete(document, name));
@@ -70,6 +69,7 @@ TEST(ApplicationArchiveHost, TheQuestionShowsWholeForEveryName) {
       {"document", words, true},
       {"document", std::string(255, 'W'), true},
       {"results", "alleles.fasta ASP: " + std::string(236, 'A'), true},
+      {"results", std::string(254, 'R') + " (1278-1469)", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,10 +84,9 @@ TEST(ApplicationArchiveHost, TheQuestionShowsWholeForEveryName) {
       windowGrowth = dialog.GetFrame().Height() - 130;
       return kCancelItem;
     });
-    Str255 kind, name;
+    Str255 kind;
     PStrFromBytes(kind, c.kind);
-    PStrFromBytes(name, c.name);
-    EXPECT_FALSE(host.ConfirmDelete(kind, name));
+    EXPECT_FALSE(host.ConfirmDelete(kind, c.name));
     EXPECT_GE(lines, 3);
     EXPECT_EQ(textHeight, std::max(48, 15 * lines));
     EXPECT_EQ(gap, 26);

@@ -8,6 +8,7 @@
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/documents/tests/GoldenFiles.h"
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/model/base/SearchSwitches.h"
 #include "converter/model/base/TextBuffer.h"
@@ -133,16 +134,6 @@ std::vector<uint8_t> Report(TDNAPCRDocument& document) {
   CTextBuffer buffer;
   document.WriteResultsReport(buffer);
   return std::vector<uint8_t>(buffer.GetBytes(), buffer.GetBytes() + buffer.GetLength());
-}
-
-// The golden file (written from `made` when AMPLI_WRITE_GOLDEN is set).
-std::vector<uint8_t> GoldenFile(const std::string& name, const std::vector<uint8_t>& made) {
-  const std::string path = "tests/golden/" + name;
-  if (std::getenv("AMPLI_WRITE_GOLDEN"))
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(made.data()), std::streamsize(made.size()));
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string FileLabel(const std::string& label) {

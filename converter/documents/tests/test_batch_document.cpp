@@ -11,6 +11,7 @@
 #include "converter/documents/ProgramResources.h"
 #include "converter/documents/TextDocument.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/documents/tests/GoldenFiles.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
@@ -72,11 +73,6 @@ class TBatchTestApplication : public CNeoAppMA {
   }
   std::vector<CommandNumber> commands;
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Text(void (TBatchPCRDocument::*get)(int32_t, StringPtr) const, const TBatchPCRDocument& batch,
                  int32_t row) {
@@ -208,8 +204,8 @@ TEST_F(BatchTest, ThreeMembersRunOneAfterAnotherAndTheRunEnds) {
   // list order; the order is the greeting, each member's best pair as
   // order text, the thanks and the user name. Written by this test's first
   // run, read through against those rules, and kept.
-  EXPECT_EQ(summary, ReadAll("tests/golden/batch_summary.txt"));
-  EXPECT_EQ(order, ReadAll("tests/golden/batch_order.txt"));
+  EXPECT_EQ(summary, GoldenFile("batch_summary.txt", summary));
+  EXPECT_EQ(order, GoldenFile("batch_order.txt", order));
   // Lines worked out by hand from the fixture, whatever the files hold.
   // alpha is the template's bases 1 to 300, beta 98 to 397, gamma 195 to
   // 494. alpha's best pair: bases 54 to 72 forward, and the reverse

@@ -231,20 +231,26 @@ TEST_F(DNAPCRArchiveTest, FileExportReplacesTheEarlierExportAndAFailureKeepsItAn
 // without claiming one is kept: a full disk leaves nothing in the folder,
 // a folder standing at the file's name stays a folder, and memory that
 // runs out (the heap refuses an allocation of the export) says that the
-// design is still open and leaves the object cache as it was.
+// design is still open and leaves the object cache as it was. The alert
+// names the file whole, however long its path.
 TEST_F(DNAPCRArchiveTest, AFailedExportWithoutAnEarlierFileSaysWhyAndLeavesTheFolderAsItWas) {
   std::unique_ptr<TDNAPCRDocument> original(DocumentWithPairs(300, {{10, 29, 200, 219, true}}, 1));
-  const std::string path = exportPath("three");
   struct Case {
     bool folderInPlace;
     int refusedAllocation;  // 0: none refused
     std::string number, words;
+    std::string sequenceName = "three";
   } cases[] = {{false, 0, "-34", "The disk is full."},
                {false, 1, "-108", "There was not enough memory. The design is still open as it was."},
                {false, 3, "-108", "There was not enough memory. The design is still open as it was."},
-               {true, 0, "-1302", "A folder stands in its place."}};
+               {true, 0, "-1302", "A folder stands in its place."},
+               {false, 0, "-34", "The disk is full.", std::string(240, 'L')}};
   for (const Case& c : cases) {
     ClearRecordedAlerts();
+    Str255 name;
+    PStrFromBytes(name, c.sequenceName);
+    original->GetPCRResults()->SetFileName(name);
+    const std::string path = exportPath(c.sequenceName);
     if (c.folderInPlace) std::filesystem::create_directory(path);
     const std::vector<std::string> folder = FolderNames(host.fFolder);
     const int32_t cacheBefore = CNeoCache::FCacheUsed;

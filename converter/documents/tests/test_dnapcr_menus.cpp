@@ -5,6 +5,7 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/documents/tests/GoldenFiles.h"
 #include "converter/model/base/TextBuffer.h"
 #include "converter/model/base/TextHelpers.h"
 #include "converter/model/results/PCRResults.h"
@@ -145,11 +146,7 @@ TEST_F(DNAPCRMenus, TheOrderTextAndItsTitle) {
       "\r\rName:      cloned gene-" + std::to_string(r.GetReverseStop(1)) + "R\rSequence:  " + PStrToString(rev) +
       "\r\r\rThanks very much,\r\rAnn";
   EXPECT_EQ(text, expected);
-  const std::string path = "tests/golden/dnapcr_order.txt";
-  if (std::getenv("AMPLI_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << path;
-  EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(text, GoldenFile("dnapcr_order.txt", text));
   app.RunPendingCommands();
   DisposeHandle(gOrderText);
   gOrderText = nullptr;

@@ -371,4 +371,98 @@ TEST_F(DNAPCRScripting, CreateElementMakesFeaturesOfTheNamedKind) {
   EXPECT_EQ(Send(kAECoreSuite, kAEGetData, {{keyDirectObject, start}}), errAENoSuchObject);
 }
 
+// A place a script gives a feature (made, or its start or stop set) must
+// lie on the sequence, and so must a target or excluded region it makes: a
+// place below 1 or past the last base is refused with paramErr and words
+// that say where it lies, and nothing changes (a made feature is not kept;
+// the design's target stays its target, with its amplicon request).
+TEST_F(DNAPCRScripting, APlaceOffTheSequenceIsRefusedWhereItIsGiven) {
+  const std::string bases = DesignTemplate(200);
+  doc->GetPCRResults()->SetSequenceText(bases.data(), 200);
+  CDNAObj& sequence = *doc->GetSequence();
+  sequence.SetTarget(60, 120);
+  AEDesc self = doc->GetObjectSpecifier();
+  const auto make = [&](const char* kind, std::vector<std::pair<DescType, int32_t>> places) {
+    AEDesc properties;
+    AECreateList(nullptr, 0, true, &properties);
+    for (const auto& [code, value] : places) {
+      AEDesc v = LongDesc(value);
+      AEPutKeyDesc(&properties, code, &v);
+    }
+    return Send(kAECoreSuite, kAECreateElement,
+                {{keyAEObjectClass, TypeDesc(kFeatureClass)}, {keyAEInsertHere, self}, {keyAEPropData, properties},
+                 {keyAEData, TextDesc(kind)}});
+  };
+  const std::string past = "The place 25,001 lies past the end of the sequence, whose last base is 200.";
+  const std::string before = "The place 0 lies before the first base of the sequence.";
+  struct Case {
+    const char* kind;
+    std::vector<std::pair<DescType, int32_t>> places;
+    const char* words;  // none: taken
+  } cases[] = {
+      {"required", {{kFeatureStartProperty, 25001}, {kFeatureStopProperty, 25200}}, past.c_str()},
+      {"required", {{kFeatureStartProperty, 150}, {kFeatureStopProperty, 201}},
+       "The place 201 lies past the end of the sequence, whose last base is 200."},
+      {"ignore", {{kFeatureStartProperty, 0}, {kFeatureStopProperty, 10}}, before.c_str()},
+      {"ignore", {{kFeatureStartProperty, -5}, {kFeatureStopProperty, 10}},
+       "The place -5 lies before the first base of the sequence."},
+      {"required", {}, before.c_str()},  // a target given no place lies at 0
+      {"ignore", {}, before.c_str()},
+      {"orf", {{kFeatureStartProperty, 10}}, before.c_str()},
+      {"site", {{kFeatureStartProperty, 200}}, nullptr},  // a site at the last base
+      {"ignore", {{kFeatureStartProperty, 1}, {kFeatureStopProperty, 200}}, nullptr},
+      {"site", {}, nullptr},  // a mark made without a place, for the script to place
+      {"orf", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << (c.words ? c.words : "taken"));
+    const int32_t features = doc->CountElements(kFeatureClass);
+    const OSErr answered = make(c.kind, c.places);
+    AEDesc words;
+    const bool said = AEGetParamDesc(&reply, keyErrorString, typeChar, &words) == noErr;
+    if (!c.words) {
+      EXPECT_EQ(answered, noErr);
+      EXPECT_FALSE(said);
+      EXPECT_EQ(doc->CountElements(kFeatureClass), features + 1);
+      continue;
+    }
+    EXPECT_EQ(answered, paramErr);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(std::string(words.data.begin(), words.data.end()), c.words);
+    EXPECT_EQ(doc->CountElements(kFeatureClass), features);
+    int32_t start = 0, stop = 0;
+    sequence.GetTargetRange(start, stop, 1);
+    EXPECT_EQ(start, 60);
+    EXPECT_EQ(stop, 120);
+    EXPECT_EQ(sequence.CountTargets(), 1);
+    EXPECT_EQ(sequence.CountAmpliconRequests(), 1);
+  }
+
+  // 'ftst' and 'ften' of a feature: a place on the sequence is taken, one
+  // off it refused with the feature as it was.
+  AEDesc target;
+  CreateIndexSpecifier(self, kFeatureClass, doc->CountElements(kFeatureClass), &target);
+  for (int32_t i = 1; i <= doc->CountElements(kFeatureClass); ++i) {
+    if (sequence.GetFeatureAt(i)->GetKind() == kTargetFeatureKind) CreateIndexSpecifier(self, kFeatureClass, i, &target);
+  }
+  const auto set = [&](DescType property, int32_t value) {
+    AEDesc where;
+    CreatePropertySpecifier(target, property, &where);
+    return Send(kAECoreSuite, kAESetData, {{keyDirectObject, where}, {keyAEData, LongDesc(value)}});
+  };
+  EXPECT_EQ(set(kFeatureStopProperty, 201), paramErr);
+  AEDesc words;
+  ASSERT_EQ(AEGetParamDesc(&reply, keyErrorString, typeChar, &words), noErr);
+  EXPECT_EQ(std::string(words.data.begin(), words.data.end()),
+            "The place 201 lies past the end of the sequence, whose last base is 200.");
+  EXPECT_EQ(set(kFeatureStartProperty, 0), paramErr);
+  int32_t start = 0, stop = 0;
+  sequence.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(std::make_pair(start, stop), std::make_pair(60, 120));
+  EXPECT_EQ(set(kFeatureStopProperty, 200), noErr);
+  EXPECT_EQ(set(kFeatureStartProperty, 1), noErr);
+  sequence.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(std::make_pair(start, stop), std::make_pair(1, 200));
+}
+
 }  // namespace

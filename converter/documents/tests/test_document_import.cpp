@@ -2,19 +2,25 @@
 // events (one per chosen file), the memory a sequence needs checked before
 // the document is reset, files that cannot be read or hold no bases told in
 // the error alert with the document as it was, and drops of files on the
-// document.
+// document; a multiplex document takes a sequence for each entry of a file
+// of several, up to its 16, and says what it left out.
 #include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/ProgramResources.h"
+#include "converter/documents/RequestProtocol.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/import/ImportFiles.h"
 #include "converter/import/SequenceImport.h"
+#include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/Scripting.h"
+#include "platform/classlib/TAppleEvent.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/tests/ScriptEvents.h"
 #include "platform/managers/Drag.h"
@@ -90,18 +96,20 @@ class DocumentImport : public ::testing::Test {
     FSMakeFSSpec(path, &spec);
     return spec;
   }
-  // Imports the files as a user choosing them would.
-  void Choose(const std::vector<FSSpec>& files) {
+  // Imports the files into the document (`doc` when none is given) as a
+  // user choosing them would.
+  void Choose(const std::vector<FSSpec>& files, TDNAPCRDocument* into = nullptr) {
     SetFileChooser([files](CommandNumber) { return files; });
-    doc->ChooseSequenceFiles();
+    (into ? into : doc)->ChooseSequenceFiles();
   }
-  // The parameters of a script's set of 'seqf' to the file's alias.
-  std::vector<std::pair<AEKeyword, AEDesc>> SequenceFileParams(const FSSpec& file) {
+  // The parameters of a script's set of 'seqf' of the document (`doc` when
+  // none is given) to the file's alias.
+  std::vector<std::pair<AEKeyword, AEDesc>> SequenceFileParams(const FSSpec& file, TDNAPCRDocument* into = nullptr) {
     AliasHandle alias = nullptr;
     EXPECT_EQ(NewAlias(nullptr, &file, &alias), noErr);
     CHandleOwner owner(alias);
     AEDesc property, value;
-    CreatePropertySpecifier(doc->GetObjectSpecifier(), FourCharCode("seqf"), &property);
+    CreatePropertySpecifier((into ? into : doc)->GetObjectSpecifier(), FourCharCode("seqf"), &property);
     AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
     return {{keyDirectObject, property}, {keyAEData, value}};
   }
@@ -112,15 +120,20 @@ class DocumentImport : public ::testing::Test {
     return SendToSelf(kAECoreSuite, kAESetData, SequenceFileParams(file), reply);
   }
   // The same as a script of another process does it: the event arrives
-  // from outside (as over the bus) and the event loop handles it.
-  OSErr ScriptFromAnotherProcess(const FSSpec& file) {
+  // from outside (as over the bus) and the event loop handles it, into
+  // `into` (the test's design when null). The reply's error text, when it
+  // has one, goes to `words`.
+  OSErr ScriptFromAnotherProcess(const FSSpec& file, std::string* words = nullptr, TDNAPCRDocument* into = nullptr) {
     AppleEvent event;
     AECreateAppleEvent(kAECoreSuite, kAESetData, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event);
-    for (const auto& [key, value] : SequenceFileParams(file)) AEPutParamDesc(&event, key, &value);
+    for (const auto& [key, value] : SequenceFileParams(file, into)) AEPutParamDesc(&event, key, &value);
     int32_t error = -1;
     AEReceiveEvent(event, [&](const AppleEvent& reply) {
       error = 0;
       AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr);
+      AEDesc text;
+      if (words && AEGetParamDesc(&reply, keyErrorString, typeChar, &text) == noErr)
+        words->assign(text.data.begin(), text.data.end());
     });
     AEProcessPendingEvents();
     return OSErr(error);
@@ -251,20 +264,23 @@ TEST_F(DocumentImport, FilesThatCannotBeReadOrHoldNoBasesAreToldAndChangeNothing
     EXPECT_EQ(AliasPath(), keptAlias) << c.what;
   }
 
-  // A readable file without bases: alert 128 with its two texts; the
-  // sequence stays, the alias names the new file.
-  const FSSpec empty = Write("empty.gb", "LOCUS       x\n     CDS             1..10\n");
-  ClearRecordedAlerts();
-  Choose({empty});
-  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-  const RecordedAlert& told = GetRecordedAlerts()[0];
-  EXPECT_EQ(told.id, kErrorAlertID);
-  EXPECT_EQ(told.params[0], "it did not contain a sequence");
-  EXPECT_EQ(told.params[1], "");
-  EXPECT_EQ(told.params[2], "import the file empty.gb");
-  EXPECT_EQ(told.params[3], "");
-  EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
-  EXPECT_EQ(AliasPath(), empty.path);
+  // A readable file without bases: alert 128 with its two texts, naming
+  // the file whole however long its name; the sequence stays, the alias
+  // names the new file.
+  for (const std::string& name : {std::string("empty.gb"), std::string(252, 'e') + ".gb"}) {
+    const FSSpec empty = Write(name, "LOCUS       x\n     CDS             1..10\n");
+    ClearRecordedAlerts();
+    Choose({empty});
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& told = GetRecordedAlerts()[0];
+    EXPECT_EQ(told.id, kErrorAlertID);
+    EXPECT_EQ(told.params[0], "it did not contain a sequence");
+    EXPECT_EQ(told.params[1], "");
+    EXPECT_EQ(told.params[2], "import the file " + name);
+    EXPECT_EQ(told.params[3], "");
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
+    EXPECT_EQ(AliasPath(), empty.path);
+  }
 }
 
 // A script's import that is refused answers the refusal's code, the one the
@@ -367,25 +383,109 @@ TEST_F(DocumentImport, DropsOfOneImportableFileOnAnEmptyDocument) {
   EXPECT_TRUE(Sequence().IsLocked());
 }
 
+// An import that cannot read its file, or reads no bases, names the file
+// and says why: to the person who chose or dropped it in the error alert
+// ("Could not import the file <name> (<error>). <why>"); to a script of
+// another process in its answer, at once (its error,
+// and the same words naming the file by its path as the error text), with
+// no alert, a file without bases on standard error.
+TEST_F(DocumentImport, AnImportThatCannotReadItsFileNamesItAndSaysWhy) {
+  const FSSpec good = Write("good.fa", ">kept,\nACGTACGTACGTACGTACGT\n");
+  const FSSpec gone = [&] {
+    FSSpec s = Write("gone.gb", ">x,\nACGT\n");
+    std::remove(s.path.c_str());
+    return s;
+  }();
+  struct Case {
+    const char* what;
+    FSSpec file;
+    std::string error;  // the alert's ^0
+    std::string why;    // its ^1
+  } cases[] = {
+      {"a file that is gone", gone, "-43", "The file is not there: it was moved or deleted."},
+      {"a folder in place of the file", [&] {
+         FSSpec s;
+         std::filesystem::create_directory(dir.File("folder.gb"));
+         FSMakeFSSpec(dir.File("folder.gb"), &s);
+         return s;
+       }(), "-43", "It is a folder, not a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.file.path.substr(c.file.path.rfind('/') + 1);
+    // Chosen on the Sequence page.
+    Choose({good});
+    ClearRecordedAlerts();
+    Choose({c.file});
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& told = GetRecordedAlerts()[0];
+    EXPECT_EQ(told.id, kErrorAlertID);
+    EXPECT_EQ(told.params[0], c.error);
+    EXPECT_EQ(told.params[1], c.why);
+    EXPECT_EQ(told.params[2], "import the file " + name);
+    // Set by a script.
+    Choose({good});
+    ClearRecordedAlerts();
+    std::string words;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScriptFromAnotherProcess(c.file, &words), std::stoi(c.error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(words, "Could not import the file " + c.file.path + " (" + c.error + "). " + c.why);
+    EXPECT_TRUE(GetRecordedAlerts().empty()) << "a script's import puts up no alert";
+  }
+  // Dropped on an empty RT-PCR design: a file whose introns leave none of
+  // its bases.
+  const FSSpec introns = Write("introns.gb", "LOCUS       introns  8 bp    DNA\nFEATURES             Location/Qualifiers\n"
+                                             "     intron          1..4\n     intron          5..8\n"
+                                             "ORIGIN\n        1 acgtacgt\n//\n");
+  std::unique_ptr<TRTPCRDocument> rt(new TRTPCRDocument);
+  rt->IRTPCRDocument();
+  DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(introns, FourCharCode("TEXT")))}});
+  ClearRecordedAlerts();
+  app.PerformCommand(rt->DoMakeDropCommand(351, drop.drag));
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], "The file's introns cover every one of its bases: no transcript is left.");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[2], "import the file introns.gb");
+  EXPECT_EQ(rt->GetPCRResults()->GetLength(), 0);
+
+  // A file without bases: the person's alert as before; the script hears
+  // noErr, its words on standard error.
+  const FSSpec empty = Write("empty.gb", "LOCUS       x\n     CDS             1..10\n");
+  ClearRecordedAlerts();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptFromAnotherProcess(empty), noErr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "OVXToXML: Could not import the file " + empty.path + " (it did not contain a sequence).\n");
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
+}
+
 // An entry of more coding regions than a design holds: the design takes
 // the first 32,767, in the file's order, and the person who chose the file
 // is told in one alert how many of its features the design holds and that
-// the rest were left out; up to 32,767 nothing is said.
+// the rest were left out (whole, however long the file's name); up to
+// 32,767 nothing is said.
 TEST_F(DocumentImport, ADesignHoldsTheFirst32767FeaturesAndTheAlertSaysTheRestWereLeftOut) {
+  const std::string longName = std::string(240, 'r') + ".gb";
   struct Row {
     int32_t regions;
-    const char* words;  // the alert's, none when nothing is left out
+    std::string words;  // the alert's, none when nothing is left out
+    std::string file = "regions.gb";
   } rows[] = {
-      {32766, nullptr},
-      {32767, nullptr},
+      {32766, ""},
+      {32767, ""},
       {32768, "The design holds the first 32,767 of the 32,768 features of “regions.gb”, as many as a design "
               "can hold; the last one was left out."},
       {40000, "The design holds the first 32,767 of the 40,000 features of “regions.gb”, as many as a design "
               "can hold; the other 7,233 were left out."},
+      {32768, "The design holds the first 32,767 of the 32,768 features of “" + longName + "”, as many as a design "
+              "can hold; the last one was left out.", longName},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.regions);
-    const FSSpec file = Write("regions.gb", CodingRegionsGenBank(row.regions));
+    const FSSpec file = Write(row.file, CodingRegionsGenBank(row.regions));
     ClearRecordedAlerts();
     Choose({file});
     ASSERT_EQ(Sequence().GetLength(), CodingRegionsBases(row.regions));
@@ -395,7 +495,7 @@ TEST_F(DocumentImport, ADesignHoldsTheFirst32767FeaturesAndTheAlertSaysTheRestWe
     EXPECT_EQ(std::get<1>(features.front()), 1);
     EXPECT_EQ(std::get<1>(features.back()), held) << "the first ones in the file's order";
     EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate);
-    if (!row.words) {
+    if (row.words.empty()) {
       EXPECT_TRUE(GetRecordedAlerts().empty());
       continue;
     }
@@ -438,6 +538,167 @@ TEST_F(DocumentImport, WhatAnImportLeftOutIsToldToWhoeverMadeIt) {
   EXPECT_EQ(ScriptFromAnotherProcess(small), noErr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(Features().size(), 20u);
+}
+
+// A FASTA text of `entries` entries named e1, e2 ... (the name ends at the
+// comma), entry k of 40 + k bases.
+std::string NamedEntries(int32_t entries, const std::string& prefix = "e") {
+  std::string text;
+  for (int32_t k = 1; k <= entries; ++k)
+    text += ">" + prefix + std::to_string(k) + ",entry\n" + DesignTemplate(40 + k) + "\n";
+  return text;
+}
+
+class MultiplexImport : public DocumentImport {
+ protected:
+  void SetUp() override {
+    DocumentImport::SetUp();
+    multiplex = new TMultiplexPCRDocument;
+    multiplex->IMultiplexPCRDocument();
+  }
+  void TearDown() override {
+    delete multiplex;
+    DocumentImport::TearDown();
+  }
+  // The names and lengths of the document's sequences, in order.
+  std::vector<std::pair<std::string, int32_t>> Sequences() {
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (int16_t i = 0; i < multiplex->GetSequenceCount(); ++i) {
+      Str255 name;
+      multiplex->GetSequenceName(i, name);
+      out.emplace_back(PStrToString(name), multiplex->MultiplexResults().GetSequenceLength(i));
+    }
+    return out;
+  }
+  static std::vector<std::pair<std::string, int32_t>> Named(int32_t from, int32_t to, const std::string& prefix = "e") {
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (int32_t k = from; k <= to; ++k) out.emplace_back(prefix + std::to_string(k), 40 + k);
+    return out;
+  }
+  TMultiplexPCRDocument* multiplex = nullptr;
+};
+
+// One file of 1, 4, 16 and 17 entries given to a new multiplex design by
+// each road: a script's 'seqf' (from another process), a drop, the
+// several-files chooser. Each entry is a sequence of the design, in the
+// file's order, the last one current, until the design holds 16; the words
+// for the rest go to the alert for the person and to standard error for
+// the script; the list of further entries is empty afterwards.
+TEST_F(MultiplexImport, EveryEntryOfAFileIsASequenceUpToSixteenAndTheRestIsToldAsLeftOut) {
+  enum Road { kScript, kDrop, kChooser };
+  const char* const kRoads[] = {"script", "drop", "chooser"};
+  struct Row {
+    int32_t entries;
+    const char* words;  // none when nothing is left out
+  } rows[] = {
+      {1, nullptr},
+      {4, nullptr},
+      {16, nullptr},
+      {17, "The design took the first 16 of the 17 sequences of “entries.fa”, as many as it has room for; the last "
+           "one was left out."},
+  };
+  for (const Row& row : rows) {
+    for (const Road road : {kScript, kDrop, kChooser}) {
+      SCOPED_TRACE(std::string(kRoads[road]) + " " + std::to_string(row.entries));
+      delete multiplex;
+      multiplex = new TMultiplexPCRDocument;
+      multiplex->IMultiplexPCRDocument();
+      const FSSpec file = Write("entries.fa", NamedEntries(row.entries));
+      ClearRecordedAlerts();
+      testing::internal::CaptureStderr();
+      if (road == kScript) {
+        EXPECT_EQ(ScriptFromAnotherProcess(file, nullptr, multiplex), noErr);
+      } else if (road == kDrop) {
+        DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(file, FourCharCode("TEXT")))}});
+        ASSERT_TRUE(multiplex->CanAcceptDrag(drop.drag));
+        app.PerformCommand(multiplex->DoMakeDropCommand(351, drop.drag));
+      } else {
+        Choose({file}, multiplex);
+      }
+      const std::string said = testing::internal::GetCapturedStderr();
+      const int32_t kept = std::min(row.entries, int32_t(TMultiplexPCRDocument::kMaxSequences));
+      EXPECT_EQ(Sequences(), Named(1, kept));
+      EXPECT_EQ(multiplex->GetCurrentSequence(), kept - 1);
+      EXPECT_TRUE(gImportFiles->IsEmpty());
+      for (int16_t i = 0; i < multiplex->GetSequenceCount(); ++i)
+        EXPECT_TRUE(multiplex->MultiplexResults().GetSequenceAt(i).IsLocked()) << i;
+      const std::string words = row.words ? row.words : "";
+      if (road == kScript) {
+        EXPECT_EQ(said, row.words ? "OVXToXML: " + words + "\n" : "");
+        EXPECT_TRUE(GetRecordedAlerts().empty()) << "a script's import puts up no alert";
+        continue;
+      }
+      EXPECT_EQ(said, "");
+      if (!row.words) {
+        EXPECT_TRUE(GetRecordedAlerts().empty());
+        continue;
+      }
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].id, kSequencesLeftOutAlert);
+      EXPECT_EQ(GetRecordedAlerts()[0].params[0], UTF8ToMacRoman(words));
+    }
+  }
+
+  // The last design of four: its find request lists one item a sequence,
+  // each a sequence of its own.
+  const FSSpec four = Write("four.fa", NamedEntries(4));
+  delete multiplex;
+  multiplex = new TMultiplexPCRDocument;
+  multiplex->IMultiplexPCRDocument();
+  ASSERT_EQ(ScriptFromAnotherProcess(four, nullptr, multiplex), noErr);
+  TAppleEvent request;
+  request.IAppleEvent(kPCRSEventClass, kFindMultiplexEvent, gTargetAddress, kAEQueueReply, kRequestTimeout);
+  multiplex->WriteFindRequest(request);
+  EXPECT_EQ(multiplex->MultiplexResults().GetNumAmplicons(), 4);
+  const AEDescList lengths = request.ReadList(keySequenceLengths);
+  ASSERT_EQ(CountListItems(lengths), 4);
+  for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(ReadListLong(lengths, k), 40 + k);
+}
+
+// The several-files chooser adds one sequence a chosen file and each
+// file's further entries after it, up to the design's 16: the rest of the
+// file that passes them is told. An entry without a name takes the file's;
+// an entry without bases makes no sequence. A drop on a design that holds
+// 16 takes the file's first entry as one more, as a drop on it always did,
+// and none of its further entries.
+TEST_F(MultiplexImport, ChosenFilesAddTheirEntriesInTheirOrderUpToSixteen) {
+  const FSSpec four = Write("four.fa", NamedEntries(4, "a"));
+  const FSSpec one = Write("one.fa", ">single,x\n" + DesignTemplate(60) + "\n");
+  const FSSpec many = Write("many.fa", NamedEntries(17, "m"));
+  Choose({four, one, many}, multiplex);
+  auto expected = Named(1, 4, "a");
+  expected.emplace_back("single", 60);
+  for (const auto& entry : Named(1, 11, "m")) expected.push_back(entry);
+  EXPECT_EQ(Sequences(), expected);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kSequencesLeftOutAlert);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0],
+            UTF8ToMacRoman("The design took the first 11 of the 17 sequences of “many.fa”, as many as it has room "
+                           "for; the other 6 were left out."));
+  EXPECT_TRUE(gImportFiles->IsEmpty());
+
+  // Full: a drop still takes a file, as its first entry alone.
+  ClearRecordedAlerts();
+  DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(four, FourCharCode("TEXT")))}});
+  ASSERT_TRUE(multiplex->CanAcceptDrag(drop.drag));
+  app.PerformCommand(multiplex->DoMakeDropCommand(351, drop.drag));
+  EXPECT_EQ(multiplex->GetSequenceCount(), 17);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0],
+            UTF8ToMacRoman("The design took the first 1 of the 4 sequences of “four.fa”, as many as it has room "
+                           "for; the other 3 were left out."));
+  EXPECT_TRUE(gImportFiles->IsEmpty());
+
+  // Unnamed entries and an entry without bases, in a new design.
+  delete multiplex;
+  multiplex = new TMultiplexPCRDocument;
+  multiplex->IMultiplexPCRDocument();
+  const FSSpec mixed = Write("mixed.fa", ">first,x\n" + DesignTemplate(50) + "\n>no name\n" + DesignTemplate(51) +
+                                             "\n>empty,x\n>last,x\n" + DesignTemplate(52) + "\n");
+  ClearRecordedAlerts();
+  Choose({mixed}, multiplex);
+  EXPECT_EQ(Sequences(), (std::vector<std::pair<std::string, int32_t>>{{"first", 50}, {"mixed.fa", 51}, {"last", 52}}));
+  EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
 }  // namespace

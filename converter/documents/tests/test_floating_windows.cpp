@@ -3,6 +3,9 @@
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/tests/ArchiveWindowsKit.h"
+#include "platform/classlib/ClassLibRegistration.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
@@ -277,18 +280,21 @@ TEST(PrintHandler, PageHeaderAndPageBreakItem) {
 }
 
 // File > Print and Print One Copy say where the pages went: the alert
-// names how many pages were printed and the folder that holds them.
+// names how many pages were printed and the folder that holds them, whole
+// however long its path.
 TEST(PrintHandler, PrintingNamesThePagesFolder) {
   PrintBench bench(1);
   TempDir scratch;
   const std::string folder = scratch.File("printed");
-  SetPrintDestination(folder);
+  const std::string deep = scratch.File(std::string(200, 'd')) + "/" + std::string(100, 'p');
   const struct {
     CommandNumber command;
     int32_t interiors;
     const char* pages;
-  } cases[] = {{cPrint, 1, "page was"}, {cPrintOne, 3, "3 pages were"}};
+    std::string folder;
+  } cases[] = {{cPrint, 1, "page was", folder}, {cPrintOne, 3, "3 pages were", folder}, {cPrint, 1, "page was", deep}};
   for (const auto& c : cases) {
+    SetPrintDestination(c.folder);
     bench.view->SetFrame({0, 0, 720 * c.interiors, 540});
     ClearRecordedAlerts();
     EXPECT_TRUE(bench.view->HandleMenuCommand(c.command));
@@ -296,9 +302,91 @@ TEST(PrintHandler, PrintingNamesThePagesFolder) {
     ASSERT_EQ(GetRecordedAlerts().size(), 1u) << c.pages;
     EXPECT_EQ(GetRecordedAlerts()[0].id, kPrintedPagesAlert);
     EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.pages);
-    EXPECT_EQ(GetRecordedAlerts()[0].params[1], folder);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[1], c.folder);
   }
   ClearRecordedAlerts();
+}
+
+// File > Page Setup shows what printing uses: the paper and its margins,
+// and where the pages go (the folder named, the program's own once made,
+// else where the first print makes it, which the asking does not make);
+// OK and Cancel close it, and nothing about printing changes. A folder of
+// a long name is named whole, the dialog growing with its lines.
+TEST(PrintHandler, PageSetupSaysWhatPrintingUses) {
+  RegisterLibraryViewClasses();
+  PrintBench bench(1);
+  TempDir scratch;
+  const std::string parent = scratch.File(std::string(200, 't'));
+  std::filesystem::create_directories(parent);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
+  ::setenv("TMPDIR", parent.c_str(), 1);
+  const std::string named = scratch.File("printed");
+  const std::string paper = "Paper: 8.5 by 11 inches (612 by 792 points), portrait.";
+  const std::string margins = "Margins: 0.5 inch at the top, 0.5 at the left, 0.5 at the bottom and 0.5 at the right; "
+                              "the page header prints in the top margin.";
+  const std::string own = "Printed pages are saved as PNG files, one a page, in a folder of the program's own that the "
+                          "first print makes in " + parent + " (ampliscribe-print- and six characters).";
+  const struct {
+    std::string destination;  // empty: the program's own
+    bool printedBefore;
+    IDType answer;
+    std::string where;
+  } cases[] = {
+      {"", false, kOKItem, own},
+      {named, false, kCancelItem, "Printed pages are saved as PNG files, one a page, in the folder " + named + "."},
+      {"", true, kOKItem, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    SetPrintDestination(c.destination);
+    if (c.printedBefore) bench.handler->Print();
+    const std::string where = c.printedBefore ? "Printed pages are saved as PNG files, one a page, in the folder " +
+                                                    MadePrintDestination() + "."
+                                              : c.where;
+    std::vector<std::string> texts;
+    int32_t windowHeight = 0, buttonsBelow = 0;
+    ScriptModalDialog([&](TWindow& dialog) {
+      for (IDType id : {FourCharCode("PAPR"), FourCharCode("MRGN"), FourCharCode("DEST"), FourCharCode("NOTE")}) {
+        auto* text = dynamic_cast<TStaticText*>(dialog.FindSubView(id));
+        texts.push_back(text ? text->GetText() : "");
+        if (text) {
+          EXPECT_GE(text->GetFrame().Height(), text->LinesHeight()) << id;
+        }
+      }
+      windowHeight = dialog.GetFrame().Height();
+      auto* note = dialog.FindSubView(FourCharCode("NOTE"));
+      auto* ok = dialog.FindSubView(kOKItem);
+      if (note && ok) buttonsBelow = ok->GetFrame().top - note->GetFrame().bottom;
+      return c.answer;
+    });
+    const Rect paperBefore = bench.handler->fPaperRect, interiorBefore = bench.handler->fPageInterior;
+    EXPECT_TRUE(bench.view->HandleMenuCommand(cPageSetup));
+    ASSERT_FALSE(GetRecordedDialogs().empty());
+    EXPECT_EQ(GetRecordedDialogs().back().title, "Page Setup");
+    EXPECT_EQ(texts, (std::vector<std::string>{paper, margins, where,
+                                               "Every print uses this paper: nothing here can be changed."}));
+    EXPECT_GE(windowHeight, 194);
+    EXPECT_EQ(buttonsBelow, 20);
+    EXPECT_EQ(bench.handler->fPaperRect, paperBefore);
+    EXPECT_EQ(bench.handler->fPageInterior, interiorBefore);
+    if (c.destination.empty() && !c.printedBefore) {
+      EXPECT_TRUE(std::filesystem::is_empty(parent)) << "the program's folder is not made for the asking";
+    }
+  }
+  // The item stays offered.
+  TMenuBar& bar = bench.app.GetMenuBar();
+  Menu file;
+  file.items = {{cPageSetup, "Page Setup…"}};
+  bar.AddMenu(file);
+  bar.DisableAll();
+  bench.view->HandleSetupMenus();
+  EXPECT_TRUE(bar.IsEnabled(cPageSetup));
+  if (savedTmpdir.empty()) {
+    ::unsetenv("TMPDIR");
+  } else {
+    ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+  }
 }
 
 // ---- quit -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "converter/documents/MultiplexDocument.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
 #include "converter/documents/tests/DocumentTestKit.h"
+#include "converter/documents/tests/GoldenFiles.h"
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/model/base/TextBuffer.h"
 #include "converter/model/results/MultiplexResults.h"
@@ -42,15 +43,6 @@ void TakeIn(TMultiplexPCRDocument& document, CMemoryDataSource& source) {
   source.GetSequenceName(name);
   document.Revert();
   document.LoadFromDataSource(source, name);
-}
-
-std::vector<uint8_t> GoldenFile(const std::string& name, const std::vector<uint8_t>& made) {
-  const std::string path = "tests/golden/" + name;
-  if (std::getenv("AMPLI_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary).write(
-      reinterpret_cast<const char*>(made.data()), std::streamsize(made.size()));
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<uint8_t> Report(TDNAPCRDocument& document) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -437,6 +438,128 @@ TEST(RequestQueue, AMultiplexRequestSearchesEachAmpliconThenCombinesSets) {
   other.Send(Request(kGetPrimersEvent, job));
   AEProcessPendingEvents();
   EXPECT_NE(LongOf(other.replies.back(), keyErrorNumber), -99999);
+}
+
+}  // namespace
+
+namespace {
+
+// A member of a set: its amplicon (its list), sequence, start, amplicon
+// length and Tm.
+using Member = std::tuple<int16_t, int16_t, int32_t, int32_t, double>;
+Member MemberOf(const CMultiplexPrimerPair& pair) {
+  return {pair.GetAmpliconIndex(), pair.GetSequenceIndex(), pair.GetForwardStart(), pair.GetAmpliconLength(),
+          pair.GetForwardTm()};
+}
+
+// A multiplex task whose per-amplicon lists and limits the test gives, to
+// run its set search alone.
+class TCombiningTask : public TMultiplexTask {
+ public:
+  TCombiningTask(int16_t maxTmSpread, int32_t minSpacing) {
+    fParams = std::make_unique<CPCRParamRecord>();
+    fParams->SetDefaults();
+    fResults = std::make_unique<CPrimerPairList>(250);
+    fLimits.fMaxTmSpread = maxTmSpread;
+    fLimits.fMinLengthDifference = minSpacing;
+  }
+  // A list of the pairs (sequence, start, amplicon length, Tm of both
+  // primers), owned by the task.
+  void AddList(const std::vector<std::tuple<int16_t, int32_t, int32_t, double>>& pairs) {
+    auto list = std::make_unique<CPrimerPairList>(50);
+    for (const auto& [sequence, start, length, tm] : pairs)
+      list->Append(new CMultiplexPrimerPair(new CPrimerCandidate(start, start + 19, tm, 50.0),
+                                            new CPrimerCandidate(start + length - 20, start + length - 1, tm, 50.0),
+                                            nullptr, sequence, int16_t(fPairLists.size())));
+    fPairLists.push_back(std::move(list));
+  }
+  // The members of each set found, in order.
+  std::vector<std::vector<Member>> Sets() const {
+    std::vector<std::vector<Member>> out;
+    for (int32_t i = 0; i < fResults->GetCount(); ++i) {
+      const auto& set = *static_cast<const CMultiplexPrimerSet*>(fResults->GetAt(i));
+      out.emplace_back();
+      for (int16_t k = 0; k < set.GetCount(); ++k) out.back().push_back(MemberOf(*set.GetPair(k)));
+    }
+    return out;
+  }
+};
+
+// The set search as its definition reads: every combination j from 0 to
+// the product of the lists' sizes, list n-1-k's pair (j' / stride[k]) put
+// in by amplicon length, the compatible sets kept until there are 201.
+std::vector<std::vector<Member>> EveryCombination(TCombiningTask& task) {
+  const auto& lists = task.PairLists();
+  const size_t n = lists.size();
+  std::vector<int64_t> stride(n);
+  stride[n - 1] = 1;
+  for (size_t i = 1; i < n; ++i) stride[n - 1 - i] = stride[n - i] * lists[i - 1]->GetCount();
+  const int64_t total = stride[0] * lists[n - 1]->GetCount();
+  std::vector<std::vector<Member>> out;
+  CMultiplexPrimerSet working{int16_t(n)};
+  for (int64_t j = 0; j < total && out.size() <= size_t(TMultiplexTask::kMaxSets); ++j) {
+    working.Clear();
+    int64_t rest = j;
+    for (size_t k = 0; k < n; ++k) {
+      auto* pair = static_cast<CMultiplexPrimerPair*>(lists[n - 1 - k]->GetAt(int32_t(rest / stride[k])));
+      working.InsertByAmpliconLength(pair);
+      rest %= stride[k];
+    }
+    if (!working.IsCompatible(task.GetLimits().fMaxTmSpread, task.GetLimits().fMinLengthDifference)) continue;
+    out.emplace_back();
+    for (int16_t k = 0; k < int16_t(n); ++k) out.back().push_back(MemberOf(*working.GetPair(k)));
+  }
+  return out;
+}
+
+// The set search passes over the combinations that start with choices that
+// cannot fit together, and finds the sets of trying every combination, in
+// their order: on seeded lists of two to five amplicons (pairs on three
+// sequences that may overlap, lengths that may be equal or closer than the
+// spacing, Tms that may spread past the limit, empty lists, more than 201
+// sets); and with sixteen amplicons of 27 pairs each, 27^16 combinations
+// (past any integer the count could be held in), where only the 27 sets of
+// one Tm fit, it ends at once with those 27.
+TEST(RequestQueue, TheMultiplexSetSearchFindsTheSetsOfEveryCombinationAndEndsWithSixteenAmplicons) {
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  int32_t withSets = 0, capped = 0;
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE(run);
+    const int32_t spacings[] = {-3, 0, 1, 8, 20, 60};
+    TCombiningTask task(int16_t(1 + next(6)), spacings[next(6)]);
+    const uint32_t n = 2 + next(4);
+    for (uint32_t i = 0; i < n; ++i) {
+      std::vector<std::tuple<int16_t, int32_t, int32_t, double>> pairs;
+      for (uint32_t p = next(8); p > 0; --p)
+        pairs.emplace_back(int16_t(next(3)), int32_t(1 + next(1500)), int32_t(100 + 10 * next(21)),
+                           56.0 + 0.5 * next(17));
+      task.AddList(pairs);
+    }
+    const auto expected = EveryCombination(task);
+    task.CombineSets();
+    ASSERT_EQ(task.Sets(), expected);
+    withSets += !expected.empty();
+    capped += expected.size() > size_t(TMultiplexTask::kMaxSets);
+  }
+  EXPECT_GT(withSets, 100);
+  EXPECT_GT(capped, 0);
+
+  TCombiningTask many(0, 8);
+  for (int16_t a = 0; a < 16; ++a) {
+    std::vector<std::tuple<int16_t, int32_t, int32_t, double>> pairs;
+    for (int32_t p = 0; p < 27; ++p) pairs.emplace_back(a, 100 + p, 100 + 10 * a, 50.0 + p);
+    many.AddList(pairs);
+  }
+  many.CombineSets();
+  EXPECT_EQ(many.GetCombinationCount(), INT32_MAX);
+  const auto sets = many.Sets();
+  ASSERT_EQ(sets.size(), 27u);
+  for (int32_t p = 0; p < 27; ++p)
+    for (const Member& member : sets[size_t(p)]) EXPECT_EQ(std::get<4>(member), 50.0 + p) << p;
 }
 
 }  // namespace

@@ -161,25 +161,58 @@ TEST_F(SequenceImport, DamagedSourcesAreRefusedBeforeAnythingChanges) {
   }
 }
 
-TEST_F(SequenceImport, RTPCRCutsEachIntronOutAndMarksAJunction) {
-  std::unique_ptr<TDNAPCRDocument> rt(MakeRTPCRDocumentForTest());
+// The letters of `bases` at the positions that lie in no intron.
+std::string Exons(const std::string& bases, const std::vector<CImportIntron>& introns) {
+  std::string kept;
+  for (int32_t p = 1; p <= int32_t(bases.size()); ++p) {
+    bool cut = false;
+    for (const CImportIntron& intron : introns) cut = cut || (intron.first <= p && p <= intron.last);
+    if (!cut) kept += bases[size_t(p - 1)];
+  }
+  return kept;
+}
+
+// Every intron is cut at the place the file gives it in the entry (a later
+// one is not read as a place in what the earlier cuts left); introns that
+// overlap or touch are one cut; a junction marks each place where two
+// exons meet; the features lie at their places in what is left, one whose
+// every base was cut left out. Each source holds 300 bases and the
+// excluded regions 40..99 (across the first intron), 55..60 (inside it)
+// and 200..210.
+TEST_F(SequenceImport, RTPCRCutsEachIntronAtItsPlaceInTheEntry) {
+  using Placed = std::vector<std::tuple<uint32_t, int32_t, int32_t>>;
+  constexpr uint32_t J = kJunctionFeatureKind, I = kIgnoreFeatureKind;
+  struct Case {
+    const char* what;
+    std::vector<CImportIntron> introns;  // by ascending stop, as a file's list gives them
+    Placed features;
+  } cases[] = {
+      {"one", {{51, 70}}, {{I, 40, 79}, {J, 50, 51}, {I, 180, 190}}},
+      {"two", {{51, 70}, {101, 130}}, {{I, 40, 79}, {J, 50, 51}, {J, 80, 81}, {I, 150, 160}}},
+      {"three", {{11, 20}, {51, 70}, {101, 130}}, {{J, 10, 11}, {I, 30, 69}, {J, 40, 41}, {J, 70, 71}, {I, 140, 150}}},
+      {"one reaching the last base", {{51, 70}, {281, 300}}, {{I, 40, 79}, {J, 50, 51}, {I, 180, 190}}},
+      {"one from the first base", {{1, 10}, {51, 70}}, {{I, 30, 69}, {J, 40, 41}, {I, 170, 180}}},
+      {"two that touch", {{51, 70}, {71, 80}}, {{I, 40, 69}, {J, 50, 51}, {I, 170, 180}}},
+      {"two that overlap", {{51, 75}, {71, 80}}, {{I, 40, 69}, {J, 50, 51}, {I, 170, 180}}},
+      {"one inside another", {{60, 65}, {51, 80}}, {{I, 40, 69}, {J, 50, 51}, {I, 170, 180}}},
+  };
   const std::string bases = DesignTemplate(300);
-  CMemoryDataSource source("transcript", bases);
-  source.AddFeature(kIgnoreFeatureKind, 200, 210);
-  // Positions of the second intron are those after the first cut.
-  source.AddIntron(51, 70);
-  source.AddIntron(101, 130);
   Str255 name;
   PStrFromBytes(name, "transcript");
-  rt->LoadFromDataSource(source, name);
-  const CPCRResults& r = *rt->GetPCRResults();
-  const std::string once = bases.substr(0, 50) + bases.substr(70);
-  EXPECT_EQ(Codes(r), Codes(once.substr(0, 100) + once.substr(130)));
-  EXPECT_EQ(r.GetLength(), 300 - 20 - 30);
-  EXPECT_EQ(Features(r), (std::vector<std::tuple<uint32_t, int32_t, int32_t>>{
-                             {kJunctionFeatureKind, 50, 51}, {kJunctionFeatureKind, 100, 101},
-                             {kIgnoreFeatureKind, 150, 160}}));
-  EXPECT_TRUE(r.IsLocked());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TDNAPCRDocument> rt(MakeRTPCRDocumentForTest());
+    CMemoryDataSource source("transcript", bases);
+    source.AddFeature(kIgnoreFeatureKind, 200, 210);
+    source.AddFeature(kIgnoreFeatureKind, 40, 99);
+    source.AddFeature(kIgnoreFeatureKind, 55, 60);
+    for (const CImportIntron& intron : c.introns) source.AddIntron(intron.first, intron.last);
+    rt->LoadFromDataSource(source, name);
+    const CPCRResults& r = *rt->GetPCRResults();
+    EXPECT_EQ(Codes(r), Codes(Exons(bases, c.introns)));
+    EXPECT_EQ(Features(r), c.features);
+    EXPECT_TRUE(r.IsLocked());
+  }
 }
 
 TEST_F(SequenceImport, RTPCRWithoutIntronsLoadsAsTheBaseAndRefusesIntronsOffTheSequence) {
@@ -204,8 +237,10 @@ TEST_F(SequenceImport, RTPCRWithoutIntronsLoadsAsTheBaseAndRefusesIntronsOffTheS
   // A refused intron, alone or after one that fits, leaves the document as
   // it was: its untitled file name, no bases, no cut, no feature, no
   // target, unlocked, no change.
+  // (The entry holds 196 bases; a second intron lies in the entry's own
+  // positions, and introns that leave no base are refused too.)
   const std::vector<std::vector<CImportIntron>> refused = {
-      {{0, 5}}, {{10, 9}}, {{190, 197}}, {{11, 30}, {170, 181}}, {{11, 30}, {5, 4}}};
+      {{0, 5}}, {{10, 9}}, {{190, 197}}, {{11, 30}, {190, 197}}, {{11, 30}, {5, 4}}, {{1, 100}, {90, 196}}};
   for (const std::vector<CImportIntron>& introns : refused) {
     SCOPED_TRACE(testing::Message() << introns.back().first << " " << introns.back().last);
     std::unique_ptr<TDNAPCRDocument> document(MakeRTPCRDocumentForTest());

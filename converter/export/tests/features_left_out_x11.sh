@@ -53,15 +53,7 @@ words="$words the other 233 were left out."
 
 start_private_xvfb "$work"
 start_window_manager
-# The program shown as start_program_shown does it, its standard error
-# kept; the window manager puts the frame inside a window of its own, so
-# the frame is looked for below the screen's top-level windows too.
-"$program" 2>"$work/stderr.txt" &
-server=$!
-/usr/bin/python3 "$scripts/ovx_client.py" wait 10 || fail "the program did not start"
-/usr/bin/python3 "$scripts/ovx_client.py" set Visible 1 || fail "the frame could not be shown"
-id=$(xdotool search --sync --onlyvisible --class XMLToOVXMainWndClass | head -n 1)
-[ -n "$id" ] || fail "the frame did not show"
+start_program_shown_under_wm "$program" "$scripts"
 
 # Where things are (measured once on the pictures, which a person looked
 # at): a new design's window at 40, 40 with its editor from 57, 144 (the

@@ -41,8 +41,7 @@ shots=${6:-$work}
 mkdir -p "$shots" "$work/home/.config/XMLToOVX"
 rm -f "$shots"/kinds-*.png
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-"$maker" "$work/archive" >/dev/null || fail "the archive with the mismatched design could not be made"
-cp "$work/archive"/* "$work/home/.config/XMLToOVX/"
+place_made_archive "$maker" "the archive with the mismatched design"
 
 # The files: the design sequence, and four alleles of it (the alignment
 # dialog lists text files named ".phylip"; the content says the format).
@@ -66,45 +65,18 @@ start_program_shown "$program" "$xframe" "$scripts"
 read -r id width height _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000) || fail "the frame did not show"
 
 navy=000080 white=FFFFFF black=000000
-# Sets the 'seqf' of the open design titled NAME to FILE as a client does
-# (an alias of the file's path) and prints the error and the design's
-# length after it.
-set_sequence_file() {
-  /usr/bin/python3 - "$scripts" "p$server" "$1" "$2" <<'PY'
-import struct, sys
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-bus, copy, name, path = dbus.SessionBus(), sys.argv[2], sys.argv[3], sys.argv[4].encode()
-alias = ae.Desc("alis", b"APth" + struct.pack(">H", len(path)) + path)
-reply = ae.send(bus, copy, ae.event("core", "setd", [("----", ae.property_of(ae.document(name), "seqf")),
-                                                      ("data", alias)]), timeout=30)
-print(ae.error_of(reply), ae.get(bus, copy, ae.property_of(ae.document(name), "seql"))[1])
-PY
-}
-# Shows the interim results as another program does ('PCRS'/'ShIR').
-show_interim_by_script() {
-  /usr/bin/python3 - "$scripts" "p$server" <<'PY' || fail "'ShIR' was not answered"
-import sys
-sys.path.insert(0, sys.argv[1])
-import dbus
-import ae_client as ae
-sys.exit(ae.error_of(ae.send(dbus.SessionBus(), sys.argv[2], ae.event("PCRS", "ShIR", []))) != 0)
-PY
-}
-
 # Where things are (measured on the pictures, which a person looked at): a
 # new design's window at 40, 20 of the frame, its title bar along v 30,
 # its status line along v 589 from h 40 to 784; the allele-specific page's
 # Import Alignment File button at 148, 83; the archive's documents at 30,
 # 40 (its first row along v 91, Open at 78, 388); the file dialog centred
 # (its name field at 200, 234 and Open at 375, 66 from its corner); the
-# interim results window at 438..1014 x 43..222, its title bar along v 51,
-# the count of primers tested at 660..720 x 68..84; the sequencing data
+# interim results window at 410..1014 x 43..222, its title bar along v 51,
+# the count of primers tested at 622..706 x 68..84; the sequencing data
 # window along the frame's bottom, its row of fields along v 682..696.
 status_line=744x14+40+582
 dialog_h=$(((width - 440) / 2)) dialog_v=$(((height - 262) / 2))
-interim_title=560x12+440+45 primers_tested=60x16+660+68
+interim_title=560x12+440+45 primers_tested=84x16+622+68
 # Photographs into FILE until the status line in the crop STATUS holds
 # words other than those of the signature BEFORE, reaching past 480 pixels
 # from its left (what a search found, or that the design is ready; a

@@ -3,9 +3,11 @@
 # line on standard error that says what failed and where, and leaves the
 # archive byte for byte as it was.
 #   - under a file-size limit (ulimit -f 0) in a new folder: the preference
-#     file cannot be written, said so; under a limit below its archive the
-#     program serves (the archive's backup fails and is let go, nothing of
-#     it left) and keeps the archive as it was;
+#     file cannot be written, said so, and nothing of it is left beside its
+#     lock, so that the next start makes it anew without a word of damage;
+#     under a limit below its archive the program serves (the archive's
+#     backup fails and is let go, nothing of it left) and keeps the archive
+#     as it was;
 #   - two copies with one HOME on two session buses (a desktop's program and
 #     scripts/convert.sh under its own bus, or two logins): the second
 #     cannot reach the first, finds the archive held and says so, and
@@ -115,12 +117,13 @@ set -e
 expect "$code" 1 "the exit status of a start under a file-size limit of 0"
 expect "$said" "OVXToXML: could not start (error -36): the preference file $limited_home/.config/XMLToOVX/XMLToOVX Preferences.ovp could not be opened: the file would pass the file-size limit set for the program" \
   "what a start under a file-size limit of 0 said"
+# Nothing is left of the preference file it was making, its lock aside:
+# the next start makes it anew, and says nothing of a damaged file.
+limited_folder=$limited_home/.config/XMLToOVX
+expect "$(ls -A "$limited_folder")" "XMLToOVX Preferences.ovp.lock" "the files a start under a limit of 0 left"
 # An archive larger than the limit: the start copies it to its backup,
 # which fails and is let go (no backup, nothing left of the copy); the
 # program serves, the archive as it was, and ends as asked.
-limited_folder=$limited_home/.config/XMLToOVX
-rm -rf "$limited_folder"
-mkdir -p "$limited_folder"
 cp "$build/sample-archive/REZezazad.pcr" "$limited_folder/"
 before=$(archive_sum "$limited_folder/REZezazad.pcr")
 (ulimit -f 100; HOME=$limited_home XDG_CONFIG_HOME=$limited_home/.config DBUS_SESSION_BUS_ADDRESS=$bus_b \
@@ -135,6 +138,8 @@ expect "$code" 0 "the exit status of the start under a file-size limit below its
 expect "$(archive_sum "$limited_folder/REZezazad.pcr")" "$before" "the archive's bytes after the limited start"
 expect "$(cd "$limited_folder" && ls -A | grep -v -e '^REZezazad\.pcr$' -e '^XMLToOVX Preferences\.ovp' || true)" "" \
   "the files beside the archive after the limited start"
+[ ! -e "$limited_folder/XMLToOVX Preferences.ovp.damaged" ] && ! grep -q damaged "$work/limited.txt" ||
+  fail "the start after the one under a limit of 0 found a damaged preference file: $(cat "$work/limited.txt")"
 echo "file-size limit: a start that could not write its preference file ended with 1 and said why; one whose archive passes the limit served and kept it"
 
 # ---- as a user who is not root

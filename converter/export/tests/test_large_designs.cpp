@@ -20,9 +20,9 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/export/DocumentConversion.h"
+#include "converter/export/tests/DesignsProgram.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
-#include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
@@ -165,41 +165,9 @@ ConvertedValues ReadConverted(const std::string& path) {
   return values;
 }
 
-class LargeDesigns : public StartedProgram, public ::testing::WithParamInterface<SizeRow> {
+class LargeDesigns : public DesignsProgram, public ::testing::WithParamInterface<SizeRow> {
  protected:
-  LargeDesigns()
-      : StartedProgram([] { SetFreeMemFigure(kFreeMemory); }) {
-    app->OpenStartupDocuments();
-  }
-
-  void Stop() {
-    ClearScriptedDialogs();
-    delete app;
-    app = nullptr;
-  }
-  void Restart() {
-    Stop();
-    app = StartAmpliScribeApplication();
-    app->OpenStartupDocuments();
-  }
-
-  TDNAPCRDocument* FrontDesign() const {
-    TWindow* window = app->FrontWindow();
-    return window ? dynamic_cast<TDNAPCRDocument*>(window->GetDocument()) : nullptr;
-  }
-
-  // A menu command as a key or the menus give it; the error of a failure
-  // it raised (which the program's event loop would show), else noErr.
-  OSErr Command(CommandNumber command) {
-    try {
-      if (!app->MenuCommand(command)) return paramErr;
-    } catch (const Failure& failure) {
-      return failure.GetError();
-    }
-    return noErr;
-  }
-
-  std::string Folder() const { return config.File("config") + "/XMLToOVX"; }
+  LargeDesigns() : DesignsProgram(kFreeMemory) {}
 };
 
 TEST_P(LargeDesigns, AreSavedReopenedExportedConvertedAndFinishedAsBatchMembers) {

@@ -12,24 +12,31 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/ArchiveNamesDialog.h"
 #include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/FloatingWindows.h"
 #include "converter/documents/ToolDialogs.h"
 #include "converter/export/DocumentConversion.h"
 #include "converter/import/MultiFileOpenDialog.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/notebook/PreferencesWindow.h"
+#include "platform/classlib/DragDrop.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/managers/Dialogs.h"
 #include "platform/managers/Windows.h"
+#include "platform/managers/Screen.h"
 #include "platform/quickdraw/DataReader.h"
+#include "platform/quickdraw/Text.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -76,7 +83,7 @@ struct DialogCase {
 const DialogCase kViewDialogs[] = {
     DIALOG(kFindDialogViewID),        DIALOG(kTargetDialogViewID), DIALOG(kFindAndExcludeDialogViewID),
     DIALOG(kServerChooserViewID),     DIALOG(kArchiveNamesView),   DIALOG(kPreferencesWindowViewID),
-    DIALOG(kDeleteDialogView),
+    DIALOG(kDeleteDialogView),        DIALOG(TKTWStdPrintHandler::kPageSetupView),
 };
 // Dialogs of the Dialog Manager ('DLOG' and its 'DITL').
 const DialogCase kManagerDialogs[] = {DIALOG(kAboutDialogShallow), DIALOG(kAboutDialogDeep)};
@@ -147,6 +154,110 @@ TEST_F(StartedProgram, EveryDialogTheCodeAsksForIsInItsResources) {
     EXPECT_GT(CountDITL(d), 0);
     DisposeDialog(d);
   }
+}
+
+// What a drawn alert showed: whether its window stood on the screen and
+// each static text's place held all its lines (the parameter texts put in,
+// wrapped at its width in the font it is drawn in).
+struct ShownWhole {
+  bool onScreen = false;
+  std::vector<std::string> cut;  // the texts whose lines passed their place
+};
+ShownWhole gShown;
+bool LookAtTheTexts(DialogPtr d, EventRecord*, int16_t*) {
+  const Rect screen = GetScreenBounds(), window = WindowContentRect(d);
+  gShown.onScreen = window.top >= screen.top && window.bottom <= screen.bottom;
+  GrafPtr saved;
+  GetPort(&saved);
+  SetPort(d);
+  TextFont(systemFont);
+  TextSize(12);
+  FontInfo info;
+  GetFontInfo(&info);
+  for (int16_t i = 1; i <= CountDITL(d); ++i) {
+    int16_t type;
+    Rect box;
+    GetDialogItem(d, i, &type, nullptr, &box);
+    if (type != statText) continue;
+    Str255 raw;
+    GetDialogItemText(d, i, raw);
+    const std::string text = WithParams(PStrToString(raw), {GetParamText(0), GetParamText(1), GetParamText(2),
+                                                             GetParamText(3)});
+    const size_t lines = WrapText(text, int16_t(box.right - box.left)).size();
+    if (int32_t(lines) * (info.ascent + info.descent + info.leading) > box.bottom - box.top) gShown.cut.push_back(text);
+  }
+  SetPort(saved);
+  return false;
+}
+
+// The longest item of a list of words.
+std::string LongestWords(int16_t listID, std::initializer_list<std::string_view> params = {}) {
+  std::string longest;
+  for (int16_t i = 1;; ++i) {
+    Str255 words;
+    GetIndString(words, listID, i);
+    if (words[0] == 0) break;
+    const std::string text = WithParams(PStrToString(words), params);
+    if (text.size() > longest.size()) longest = text;
+  }
+  return longest;
+}
+
+// Every alert whose text takes a name, or the words of a list, shows the
+// longest text its callers give whole: the longest name each can be given
+// (a stored name of 254 characters with its positions, a file's name of
+// 255, a path of 600), the longest words of its list, the largest numbers.
+// Its window stands on the screen and each text's place holds its lines.
+TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
+  CHeadlessConverter program;
+  const std::string stored(254, 'n'), file(255, 'f'), title(255, 't'), path = "/" + std::string(599, 'p');
+  const std::string most = "2,147,483,647";
+  const std::string exportWords = LongestWords(kExportFailureWordsID) + " " + [] {
+    Str255 kept;
+    GetIndString(kept, kExportFailureWordsID, 9);
+    return PStrToString(kept);
+  }();
+  const struct {
+    const char* what;
+    int16_t id;
+    std::vector<std::string> params;
+  } cases[] = {
+      {"an archive change that failed", kErrorAlertID,
+       {"-32768",
+        std::max({LongestWords(kSaveFailureWordsID), LongestWords(kResultsNotStoredWordsID),
+                  LongestWords(kDocumentNotDeletedWordsID), LongestWords(kResultsNotDeletedWordsID)},
+                 [](const std::string& a, const std::string& b) { return a.size() < b.size(); }),
+        kErrorOperation}},
+      {"a drop refused", kErrorAlertID,
+       {"-1302", LongestWords(kDropWordsID, {file, most, most}), LongestWords(kDropWordsID, {file, most, most})}},
+      {"a file of no bases", kErrorAlertID, {"it did not contain a sequence", "", "import the file " + file}},
+      {"the save question", kSaveChangesAlertID, {title}},
+      {"a pattern not found", kNotFoundAlert, {std::string(255, 'A')}},
+      {"results stored", kResultsStoredAlert, {title, stored + " (2147483647-2147483647)"}},
+      {"members changed", kMembersChangedAlert, {"s " + std::string(253, 'm')}},
+      {"pages printed", kPrintedPagesAlert, {"2147483647 pages were", path}},
+      {"features left out", kFeaturesLeftOutAlert, {LongestWords(kFeaturesLeftOutWordsID, {most, most, file, most})}},
+      {"a damaged preference file", kDamagedPreferencesAlertID, {path, path + ".damaged.99"}},
+      {"a start that failed", kStartupFailedAlertID,
+       {"-32768", "The preference file " + path + " could not be opened: its folder " + path + " is read-only."}},
+      {"an export that failed", kExportFailedAlert, {path, "-32768", exportWords}},
+      {"a design not opened", kDesignNotOpenedAlert, {stored, LongestWords(kDesignNotOpenedWordsID, {most, most})}},
+      {"an alignment refused", kAlignmentRefusedAlert, {file, LongestWords(kAlignmentRefusedWordsID, {most, most, most})}},
+  };
+  DrawnAlertPresenter presenter;
+  SetAlertPresenter(&presenter);
+  SetAlertFilter(LookAtTheTexts);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gShown = {};
+    std::vector<std::string> p = c.params;
+    p.resize(4);
+    ShowAlert(c.id, {p[0], p[1], p[2], p[3]});
+    EXPECT_TRUE(gShown.onScreen);
+    EXPECT_EQ(gShown.cut, std::vector<std::string>{});
+  }
+  SetAlertFilter(nullptr);
+  SetAlertPresenter(nullptr);
 }
 
 }  // namespace

@@ -29,7 +29,10 @@
 #  07 falls silent there and stays, Return pressed while the paste waits
 #     on it: the alert shows all the same, with the words of 01, the text
 #     did not arrive whole (transfers-07-silent.png), the Return given
-#     during the wait answering nothing in it;
+#     during the wait answering nothing in it; and again with the
+#     keyboard repeating held keys, Return held down through the wait
+#     and past the alert's showing: its repeats answer nothing either
+#     (transfers-07-held.png);
 # each time the design keeps its 1,000 bases, selected, once the alert is
 # answered by a Return given after it showed (transfers-05-kept.png to
 # transfers-07-kept.png); then
@@ -201,6 +204,38 @@ clipboard_owner_ends
 expect "$requested" "TARGETS UTF8_STRING" "the forms asked of the owner silent at the third piece"
 same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-07-silent.png" ||
   fail "the alert of a paste whose owner fell silent does not say that the text did not arrive whole"
+
+# 07, held: the same, the keyboard repeating held keys (as a desktop's
+# does: 660 ms, then 25 a second) and Return pressed once the owner fell
+# silent and held down through the rest of the wait and 1.5 s past the
+# alert's showing: the alert stays up while the key repeats into it
+# (transfers-07-held.png) and once it is let go; the Return given after
+# that answers it. The key goes through the server's test extension (not
+# sent to the window), so that the server repeats it as it repeats a key
+# held on a keyboard (the repeats answered the alert the moment it showed).
+photograph "$work/before-held.png"
+clipboard_owner "$files/million.txt" --pieces 100000,0 --fault silent,3
+"$xframe" repeat on
+xdotool key --window "$id" ctrl+v
+for _ in $(seq 200); do grep -q '^silent' "$work/owner.out" && break; sleep 0.05; done
+grep -q '^silent' "$work/owner.out" || fail "the clipboard's owner did not fall silent: $(cat "$work/owner.out")"
+xdotool keydown Return
+shoot_until "$work/held-alert.png" "the paste whose owner fell silent with Return held showed no alert" \
+  "$alert_body=C0C0C0"
+sleep 1.5
+photograph "$shots/transfers-07-held.png"
+xdotool keyup Return
+"$xframe" repeat off
+expect "$(pixel_at "$shots/transfers-07-held.png" "${alert_body%,*}" "${alert_body#*,}")" C0C0C0 \
+  "the alert of the paste, Return held through the wait and past the alert's showing"
+photograph "$work/held-released.png"
+expect "$(pixel_at "$work/held-released.png" "${alert_body%,*}" "${alert_body#*,}")" C0C0C0 \
+  "the alert of the paste once the Return held was let go"
+answer_alert "$work/before-held.png" "$work/held-answered.png" "the alert of the paste, Return held"
+clipboard_owner_ends
+same_crop "$alert_crop" "$shots/transfers-01-not-whole.png" "$shots/transfers-07-held.png" ||
+  fail "the alert of the paste, Return held, does not say that the text did not arrive whole"
+wait_for_design_length "$scripts" 1000
 
 # 08: a text whose source refuses to give it in the form it offered.
 photograph "$work/before-08.png"

@@ -8,39 +8,16 @@
 // The design is made and saved as the program makes and saves one: a new
 // allele-specific document, its bases set, Save As with the names the
 // dialog proposes (the consensus's name, "allele1", then " ASP").
-#include "converter/archive/ArchiveDocument.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
-#include "converter/documents/DocumentKinds.h"
-#include "converter/export/DocumentConversion.h"
+#include "converter/export/tools/ArchiveTool.h"
 #include "converter/model/results/PCRResults.h"
 #include "platform/classlib/Dialogs.h"
-#include "platform/classlib/TApplication.h"
-#include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/TextUtils.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-namespace fs = std::filesystem;
-
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-    return 2;
-  }
-  const fs::path folder = fs::absolute(argv[1]);
-  const fs::path config = folder / ".making";
-  fs::remove_all(folder);
-  fs::create_directories(config);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  int status = 0;
-  try {
-    CHeadlessConverter program(fsRdWrPerm);
-    std::unique_ptr<TDocument> archive(gDatabaseDocument ? nullptr : MakeDocumentForCommand(9997, nullptr));
-    if (!gDatabaseDocument) RaiseFailure(fnfErr);
+  return MakeArchiveInto(argc, argv, [] {
     std::unique_ptr<TDocument> made(MakeDocumentForCommand(TAlleleSpecificPCRDocument::kNewCommand, nullptr));
     auto* document = dynamic_cast<TAlleleSpecificPCRDocument*>(made.get());
     if (!document) RaiseFailure(paramErr);
@@ -59,16 +36,5 @@ int main(int argc, char** argv) {
     const bool saved = document->SaveToArchive(kRecordForSaveAs);
     ClearScriptedDialogs();
     if (!saved) RaiseFailure(ioErr);
-    made.reset();
-    gApplication->RunPendingCommands();
-    gDatabaseDocument->CommitChanges();
-    const fs::path stored = gDatabaseDocument->GetArchiveSpec().path;
-    fs::copy_file(stored, folder / stored.filename());
-    std::printf("%s\n", (folder / stored.filename()).c_str());
-  } catch (const Failure& failure) {
-    std::fprintf(stderr, "%s: the archive could not be made (error %d)\n", argv[0], int(failure.GetError()));
-    status = 1;
-  }
-  fs::remove_all(config);
-  return status;
+  });
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 const unsigned char kSiteName[] = "\x04Site";
 
@@ -163,11 +164,34 @@ OSErr TFeature::GetProperty(AEDesc& reply, DescType property) const {
   return MScriptableObject::GetProperty(reply, property);
 }
 
+namespace {
+
+// Refuses the place p given to a feature of a sequence of `length` bases
+// when it does not lie on those bases, saying where it lies.
+void CheckPlace(int32_t p, int32_t length) {
+  if (p < 1)
+    RaiseFailureInWords(paramErr, kValueTooSmall,
+                        "The place " + GroupedDigits(p) + " lies before the first base of the sequence.");
+  if (p > length)
+    RaiseFailureInWords(paramErr, kValueTooLarge,
+                        "The place " + GroupedDigits(p) + " lies past the end of the sequence, " +
+                            (length > 0 ? "whose last base is " + GroupedDigits(length) : std::string("which has no bases")) +
+                            ".");
+}
+
+}  // namespace
+
+void TFeature::CheckOnSequence(const CDNAObj& sequence) const {
+  CheckPlace(fStart, sequence.GetLength());
+  if (fKind != kSiteFeatureKind && fKind != kJunctionFeatureKind) CheckPlace(fStop, sequence.GetLength());
+}
+
 OSErr TFeature::SetProperty(const AEDesc& value, DescType property) {
   if (property == kFeatureStartProperty || property == kFeatureStopProperty) {
     int32_t p = 0;
     OSErr err = AEGetLong(value, &p);
     if (err != noErr) return err;
+    if (fOwner) CheckPlace(p, fOwner->GetLength());
     if (property == kFeatureStartProperty) {
       SetStart(p);
     } else {

@@ -172,8 +172,16 @@ class TFeature : public TObject, public MScriptableObject {
   // Scripting.
   DescType GetObjectClass() const override { return kFeatureClass; }
   OSErr GetProperty(AEDesc& reply, DescType property) const override;
-  // After a change the container (when there is one) is told.
+  // After a change the container (when there is one) is told. A start or
+  // stop ('ftst', 'ften') that does not lie on the feature's sequence (below
+  // 1, or past its last base) is refused and changes nothing: paramErr,
+  // kValueTooSmall or kValueTooLarge, in words that say where the place
+  // lies (CFailureInWords).
   OSErr SetProperty(const AEDesc& value, DescType property) override;
+  // Refuses, as SetProperty does a place given off the sequence, a feature
+  // that does not lie on `sequence`: its start, and but for a mark (a site,
+  // a junction: the place at start) its stop, in 1 .. the length.
+  void CheckOnSequence(const CDNAObj& sequence) const;
 
  protected:
   // The deletion rule of the marks (sites, junctions): a mark after the

@@ -266,6 +266,8 @@ struct FakeContainer : MFeatureContainer {
 TEST(Feature, ScriptingProperties) {
   CDNAObj sequence;
   sequence.IDNAObj();  // ids 1 and 2 go to the primer display features
+  const std::string bases(60, 'A');
+  sequence.SetSequenceText(bases.data(), 60);
   for (int i = 0; i < 9; ++i) sequence.NextFeatureId();
   TFeature* junction = sequence.CreateFeature(kJunctionFeatureKind, 40, 0);
   ASSERT_EQ(junction->GetId(), 12);
@@ -310,6 +312,26 @@ TEST(Feature, ScriptingProperties) {
   AECreateTextDesc(reinterpret_cast<ConstStringPtr>("\x03" "abc"), &d);
   EXPECT_EQ(site->SetProperty(d, kFeatureStartProperty), errAECoercionFail);
   EXPECT_EQ(doc.changed, (std::vector<TFeature*>{site, site, site}));
+  // A start or stop off the sequence is refused in words, and nobody told.
+  const struct {
+    DescType property;
+    int32_t place;
+    const char* words;
+  } off[] = {{kFeatureStartProperty, 61, "The place 61 lies past the end of the sequence, whose last base is 60."},
+             {kFeatureStopProperty, 1000, "The place 1,000 lies past the end of the sequence, whose last base is 60."},
+             {kFeatureStartProperty, 0, "The place 0 lies before the first base of the sequence."}};
+  for (const auto& o : off) {
+    AECreateLongDesc(o.place, &d);
+    try {
+      site->SetProperty(d, o.property);
+      ADD_FAILURE() << o.place;
+    } catch (const CFailureInWords& f) {
+      EXPECT_EQ(f.GetError(), paramErr);
+      EXPECT_EQ(f.GetWords(), o.words);
+    }
+    EXPECT_EQ(site->GetStart(), 9);
+  }
+  EXPECT_EQ(doc.changed.size(), 3u);
 
   // Without a container, changes are made and nobody is told.
   AECreateLongDesc(3, &d);

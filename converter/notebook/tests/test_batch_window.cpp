@@ -27,6 +27,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/ScrollEvents.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
 #include "platform/toolbox/tests/OwnerModes.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,16 @@ struct CountedOpens : FileFaultHook {
     return 0;
   }
   int opens = 0;
+};
+
+// A full disk for as long as it lives: every write, flush and new file
+// fails.
+struct FullDisk : FileFaultHook {
+  FullDisk() { SetFileFaultHook(this); }
+  ~FullDisk() override { SetFileFaultHook(nullptr); }
+  OSErr BeforeWrite(int16_t) override { return dskFulErr; }
+  OSErr BeforeFlush(int16_t) override { return dskFulErr; }
+  OSErr BeforeMake(const std::string&) override { return dskFulErr; }
 };
 
 // A new batch of the started program, its window at the front.
@@ -237,6 +248,10 @@ TEST_F(BatchOfTheProgram, WhatTheBatchDoesNotTakeIsSaidInOneAlertForTheDrop) {
   const std::string good = WriteFasta(config.File("a.fasta"));
   const std::string fifo = config.File("fifo.fasta");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Named as long as a file's name can be: the alert names it whole.
+  const std::string longName = std::string(249, 'f') + ".fasta";
+  const std::string longFifo = config.File(longName);
+  ASSERT_EQ(::mkfifo(longFifo.c_str(), 0600), 0);
   const std::string loop = config.File("loop.fasta");
   std::filesystem::create_symlink(loop, loop);
   // 2 GiB of zeros (a hole), of no name the program knows.
@@ -259,6 +274,8 @@ TEST_F(BatchOfTheProgram, WhatTheBatchDoesNotTakeIsSaidInOneAlertForTheDrop) {
     std::vector<std::string> alert;
   } cases[] = {
       {"a FIFO", {fifo}, true, false, 0, DropAlert("-1302", notAFile, "take the dropped file " + Quoted("fifo.fasta"))},
+      {"a FIFO of a long name", {longFifo}, true, false, 0,
+       DropAlert("-1302", notAFile, "take the dropped file " + Quoted(longName))},
       {"a device", {"/dev/zero"}, true, false, 0,
        DropAlert("-1302", notAFile, "take the dropped file " + Quoted("zero"))},
       {"a loop of links",
@@ -433,13 +450,6 @@ TEST_F(BatchOfTheProgram, AMemberThatCannotBeStoredShowsItsWindowAgainAndSaysWhy
     }
     app->RunUntilIdle();
   };
-  struct FullDisk : FileFaultHook {
-    FullDisk() { SetFileFaultHook(this); }
-    ~FullDisk() override { SetFileFaultHook(nullptr); }
-    OSErr BeforeWrite(int16_t) override { return dskFulErr; }
-    OSErr BeforeFlush(int16_t) override { return dskFulErr; }
-    OSErr BeforeMake(const std::string&) override { return dskFulErr; }
-  };
   ClearRecordedAlerts();
   {
     FullDisk full;
@@ -461,6 +471,52 @@ TEST_F(BatchOfTheProgram, AMemberThatCannotBeStoredShowsItsWindowAgainAndSaysWhy
   EXPECT_FALSE(shown->IsShown());
   EXPECT_NE(member->GetRecordID(), -1);
   EXPECT_EQ(gDatabaseDocument->CountDocuments(), 1);
+}
+
+// Go on a full disk: no member searched can be stored. Each is said in the
+// error alert as the loop shows failures, its design stays open, unsaved,
+// its window shown as a failed close shows it, its row reads "Done", and
+// the run goes on to the next member; when the last is done the button
+// reads Go, dimmed.
+TEST_F(BatchOfTheProgram, GoOnAFullDiskSaysEachMemberNotStoredAndRunsToTheEnd) {
+  ASSERT_NE(batch, nullptr);
+  EXPECT_TRUE(Drop({WriteFasta(config.File("a.fasta")), WriteFasta(config.File("b.fasta"))}));
+  ASSERT_EQ(batch->CountWaiting(), 2);
+  ClearRecordedAlerts();
+  {
+    FullDisk full;
+    batch->ToggleRunning();
+    const uint32_t start = TickCount();
+    while ((batch->IsRunning() || batch->CountWaiting() > 0) && TickCount() - start < 1200)
+      if (!app->RunOnce()) WaitForDisplayEvent(app->TicksToWait(TickCount()));
+    app->RunUntilIdle();
+  }
+  EXPECT_FALSE(batch->IsRunning());
+  const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  for (const RecordedAlert& alert : alerts) {
+    EXPECT_EQ(alert.id, kErrorAlertID);
+    EXPECT_EQ(alert.params[0], "-34");
+    EXPECT_EQ(alert.params[1],
+              "The design was not saved: the disk is full. It is still open as it was, and the archive is as before.");
+  }
+  for (int32_t row = 1; row <= 2; ++row) {
+    SCOPED_TRACE(row);
+    TDocumentFuture* member = batch->GetMemberAt(row);
+    TDNAPCRDocument* design = member->GetOpenDocument();
+    ASSERT_NE(design, nullptr);
+    ASSERT_EQ(design->CountWindows(), 1);
+    EXPECT_TRUE(design->WindowAt(0)->IsShown());
+    EXPECT_EQ(member->GetRecordID(), -1);
+    Str255 status;
+    batch->GetMemberStatusText(row, status);
+    EXPECT_EQ(PStrToString(status), "Done");
+  }
+  EXPECT_EQ(gDatabaseDocument->CountDocuments(), 0);
+  TControl* go = view->GetButton(Id("GO  "));
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->GetText(), "Go");
+  EXPECT_TRUE(go->IsDimmed());
 }
 
 // More files than a drop holds, dropped on an empty design's editor or on

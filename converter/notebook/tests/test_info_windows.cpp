@@ -308,6 +308,15 @@ TEST_F(InfoWindows, MultiplexGridHasARowPerAmpliconAndHeadingsFollowSideways) {
   grid->GetCellText({1, 1}, text);
   EXPECT_EQ(text, "");
 
+  // The headings: one row as high as their band, over the grid's columns.
+  auto* heading = view->FindSubViewAs<TMultiInfoHeaderView>(FourCharCode("HEAD"));
+  ASSERT_NE(heading, nullptr);
+  ASSERT_EQ(heading->GetNumRows(), 1);
+  EXPECT_EQ(heading->GetRowHeight(1), 16);
+  EXPECT_EQ(heading->GetFrame().Height(), 16);
+  ASSERT_EQ(heading->GetNumCols(), grid->GetNumCols());
+  for (int16_t col = 1; col <= 6; ++col) EXPECT_EQ(heading->GetColWidth(col), grid->GetColWidth(col)) << col;
+
   // The grid scrolls both ways; the headings follow it sideways only.
   auto* headings = view->FindSubViewAs<TScroller>(FourCharCode("SCR1"));
   auto* rows = view->FindSubViewAs<TScroller>(FourCharCode("SCR2"));
@@ -888,6 +897,60 @@ TEST_F(InfoWindows, MultiplexSummaryShowsTheChosenAmplicon) {
   document.Changed(kPairListsChange, nullptr);
   EXPECT_EQ(FieldTexts(view)["TOTL"], "");
   gFloatingWndMgr->Register(15, &document, false);
+}
+
+// Every kind's interim results show each of their counters whole up to
+// the largest a counter holds, 2,147,483,647: the field is as wide as the
+// ten digits in its font, and no text of the window overlaps another (the
+// fields were 60 pixels wide, which cut a counter of eight digits).
+TEST_F(InfoWindows, EveryInterimCounterShowsTheLargestCountWhole) {
+  CSearchStatistics largest;
+  std::vector<uint8_t> block(CSearchStatistics::kSize);
+  for (size_t i = 0; i < block.size(); i += 4) block[i] = 0xFF, block[i + 1] = 0xFF, block[i + 2] = 0xFF, block[i + 3] = 0x7F;
+  largest.SetFromBlock(block.data(), block.size());
+  ASSERT_EQ(largest.fPrimersTested, 2147483647);
+  auto pcr = Make(&CPCRResults::IPCRResults);
+  auto multiplex = MultiplexResults(2);
+  for (CPCRResults* results : {pcr.get(), static_cast<CPCRResults*>(multiplex.get())}) {
+    results->SetStatus(CStatus::eDoneCalculating);
+    results->SetStatistics(new CSearchStatistics(largest));
+  }
+  for (int16_t a = 0; a < 2; ++a) multiplex->GetAmpliconStatistics(a) = largest;
+  TextFont(systemFont);
+  TextSize(12);
+  const int16_t tenDigits = TextWidth("2147483647", 0, 10);
+  for (int16_t entry = 10; entry <= 15; ++entry) {
+    SCOPED_TRACE(entry);
+    TResultsDocument document(entry == 15 ? multiplex.get() : pcr.get());
+    gFloatingWndMgr->Register(entry, &document, true);
+    std::vector<TView*> texts;
+    int counters = 0;
+    const std::function<void(TView*)> gather = [&](TView* view) {
+      for (int32_t i = 0; i < view->CountSubViews(); ++i) {
+        TView* sub = view->SubViewAt(i);
+        if (auto* text = dynamic_cast<TStaticText*>(sub)) {
+          texts.push_back(sub);
+          const VRect f = sub->GetFrame();
+          EXPECT_LE(TextWidth(text->GetText().data(), 0, int16_t(text->GetText().size())), f.right - f.left)
+              << "\"" << text->GetText() << "\" is cut";
+          if (text->GetText() != "2147483647") continue;
+          ++counters;
+          const VRect frame = sub->GetFrame();
+          EXPECT_GE(frame.right - frame.left, tenDigits) << Code(sub->GetIdentifier());
+        }
+        gather(sub);
+      }
+    };
+    gather(Content(entry));
+    EXPECT_EQ(counters, entry == 12 || entry == 13 ? 18 : entry == 14 ? 17 : 15);
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (size_t j = i + 1; j < texts.size(); ++j) {
+        const VRect a = texts[i]->GetFrame(), b = texts[j]->GetFrame();
+        EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+            << "\"" << texts[i]->GetText() << "\" over \"" << texts[j]->GetText() << "\"";
+      }
+    gFloatingWndMgr->Register(entry, &document, false);
+  }
 }
 
 TEST_F(InfoWindows, ANonDocumentIsReportedAndNotRegistered) {

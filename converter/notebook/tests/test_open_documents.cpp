@@ -2,7 +2,9 @@
 // the archive (titles made unique among the shown windows), files handed
 // over as a list (export files open as their typed document, the archive's
 // own file brings the archive back, another archive is refused, the first
-// failure ends the walk), and the open dialogs with their settings.
+// failure ends the walk), Open Export File (a file that does not hold one
+// design refused for what it holds), and the open dialogs with their
+// settings.
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DocumentAlerts.h"
@@ -71,6 +73,18 @@ struct OpenFixture : ::testing::Test {
       list->InsertLast(file);
     }
     return list;
+  }
+  // File > Open Export File of `path`: whether it was refused, its
+  // failure shown as the event loop shows it.
+  bool OpenExportFileRefused(const std::string& path) {
+    ScriptFileDialog([path](const FileDialogRequest&) { return std::vector<FSSpec>{MakeFSSpec(path)}; });
+    try {
+      app->DoMenuCommand(kOpenExportMenuCommand);
+      return false;
+    } catch (const Failure& failure) {
+      app->ShowError(failure.GetError(), failure.GetMessage());
+      return true;
+    }
   }
   // Exports a designed document beside the preference file.
   std::string exportDesigned() {
@@ -241,13 +255,7 @@ TEST_F(OpenFixture, AFileThatIsNoExportFileIsRefusedInWords) {
   for (const std::string& path : {notes, plain}) {
     SCOPED_TRACE(path);
     ClearRecordedAlerts();
-    ScriptFileDialog([&](const FileDialogRequest&) { return std::vector<FSSpec>{MakeFSSpec(path)}; });
-    try {
-      app->DoMenuCommand(kOpenExportMenuCommand);
-      ADD_FAILURE() << "opened";
-    } catch (const Failure& failure) {
-      app->ShowError(failure.GetError(), failure.GetMessage());  // as the event loop does
-    }
+    EXPECT_TRUE(OpenExportFileRefused(path));
     ASSERT_EQ(GetRecordedAlerts().size(), 1u);
     const RecordedAlert& alert = GetRecordedAlerts()[0];
     EXPECT_EQ(alert.id, kErrorAlertID);
@@ -255,6 +263,62 @@ TEST_F(OpenFixture, AFileThatIsNoExportFileIsRefusedInWords) {
     EXPECT_EQ(alert.params[1], "The file is not an export file this program can open.");
     EXPECT_EQ(app->GetDocumentCount(), before);
   }
+}
+
+// A file that does not hold one design, opened by File > Open Export File
+// (a copy of an archive of two designs, named as an export or as an
+// archive, the program's own archive, an export of none): the error alert
+// says what it holds, in the words of the conversion, and nothing opens.
+// Handed over as a list (from a file manager), an export of two is
+// refused the same way.
+TEST_F(OpenFixture, AFileOfSeveralDesignsOrOfNoneIsRefusedForWhatItHolds) {
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TDNAPCRDocument> designed(DesignedDocument(false));
+    designed->SaveToArchive(kRecordForBatch);  // no names dialog
+  }
+  const std::string archive = gDatabaseDocument->GetArchiveSpec().path;
+  const std::string two = config.File("two.ovx"), twoArchive = config.File("two.pcr");
+  std::filesystem::copy_file(archive, two);
+  std::filesystem::copy_file(archive, twoArchive);
+  PStrFromBytes(gExportFileName, "none");
+  {
+    TExportDocument* none = TExportDocument::MakeExportDocument(nullptr, false);
+    none->Close();
+    none->Free();
+  }
+  const std::string none = config.File("config") + "/XMLToOVX/none.ovx";
+  ASSERT_TRUE(std::filesystem::exists(none));
+  const std::string holdsTwo =
+      "The file holds 2 designs (an export holds one): export the design to open with File > Export.";
+  const struct {
+    std::string path, words;
+  } cases[] = {{two, holdsTwo},
+               {twoArchive, holdsTwo},
+               {archive, holdsTwo},
+               {none, "The file holds no design (an export holds one): export the design to open with File > "
+                      "Export."}};
+  const ArrayIndex before = app->GetDocumentCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ClearRecordedAlerts();
+    EXPECT_TRUE(OpenExportFileRefused(c.path));
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    const RecordedAlert& alert = GetRecordedAlerts()[0];
+    EXPECT_EQ(alert.id, kErrorAlertID);
+    EXPECT_EQ(alert.params[0], "-20006");
+    EXPECT_EQ(alert.params[1], c.words);
+    EXPECT_EQ(app->GetDocumentCount(), before);
+    EXPECT_FALSE(gDatabaseDocument->GetDocumentsWindow() && gDatabaseDocument->GetDocumentsWindow()->IsShown());
+  }
+  std::unique_ptr<TList> files(listOf({two}));
+  try {
+    app->OpenOldDocument(kOpenFilesCommand, files.get());
+    ADD_FAILURE() << "opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.GetError(), kNotArchiveErr);
+    EXPECT_EQ(failure.GetMessage(), kDesignCountMessage);
+  }
+  EXPECT_EQ(app->GetDocumentCount(), before);
 }
 
 TEST_F(OpenFixture, TheAlignmentImportAsksTheApplicationsAlignmentDialog) {

@@ -184,7 +184,8 @@ TEST_F(ResultsPage, SavesOfOneAmpliconGetNumberedNames) {
 // where a longer name was cut to 255 at the save, which then failed.
 // Results of one amplicon saved twice under a name of 254 characters
 // cannot take the number that tells them apart: the second save says so
-// in its alert and stores nothing; the first is stored whole.
+// in its alert and stores nothing; the first is stored whole, and its
+// alert names it whole, with the amplicon's positions.
 TEST_F(ResultsPage, NamesTakeWhatARecordStoresAndTooLongToNumberIsRefused) {
   Open(true);
   for (const char* id : {"NAME", "USER"}) {
@@ -192,9 +193,17 @@ TEST_F(ResultsPage, NamesTakeWhatARecordStoresAndTooLongToNumberIsRefused) {
     EXPECT_EQ(Text(id), std::string(254, 'n')) << id;
   }
   const int32_t before = gDatabaseDocument->CountResults();
+  ClearRecordedAlerts();
   Press("SAVE");
   ASSERT_EQ(gDatabaseDocument->CountResults(), before + 1);
   ASSERT_NE(Stored(std::string(254, 'n')), nullptr);
+  const CPCRResults& results = *document->GetPCRResults();
+  const int32_t pair = results.GetSelectedPairIndex();
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kResultsStoredAlert);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], std::string(254, 'n') + " (" +
+                                                  std::to_string(results.GetForwardStartOf(pair)) + "-" +
+                                                  std::to_string(results.GetReverseStop(pair)) + ")");
   ClearRecordedAlerts();
   Press("SAVE");
   EXPECT_EQ(gDatabaseDocument->CountResults(), before + 1);
@@ -437,6 +446,9 @@ constexpr const char* kTooShortWords =
     "The file holds no picture: it is no longer than a picture file's 512-byte header. The picture shown is kept.";
 constexpr const char* kNotReadWords = "The file could not be read. The picture shown is kept.";
 constexpr const char* kMemoryWords = "There is not enough memory for the picture. The picture shown is kept.";
+constexpr const char* kTooLargeWords =
+    "The picture is too large to draw: it would take longer than a picture may (about a second). The picture shown is "
+    "kept.";
 
 // The error alert's ^2 of a dropped file refused (its name between the
 // program's curly quotes).
@@ -449,6 +461,16 @@ std::vector<uint8_t> PictureFile(const std::vector<uint8_t>& picture) {
   return file;
 }
 
+// A picture that draws past the drawing budget: a rectangle of 100 x 100
+// inverted 30,000 times.
+std::vector<uint8_t> TooLargePicture() {
+  const Rect frame{0, 0, 100, 100};
+  PictureBytes p(frame);
+  p.Op(0x0033).R(frame);
+  for (int i = 1; i < 30000; ++i) p.Op(0x003B);
+  return p.End();
+}
+
 // A picture whose polygon's size runs 2,000 bytes past the picture's end.
 std::vector<uint8_t> OverrunPicture() {
   PictureBytes p(Rect{0, 0, 40, 60});
@@ -458,8 +480,8 @@ std::vector<uint8_t> OverrunPicture() {
 
 // The window says what to do; a valid picture on the clipboard becomes the
 // page's picture, the view sized to its frame; a damaged or empty-framed
-// one pasted with Control+V changes nothing and is said in one error
-// alert.
+// one, or one that draws past the drawing budget, pasted with Control+V
+// changes nothing and is said in one error alert.
 TEST_F(PictureWindow, PasteTakesOnlyAnAcceptablePicture) {
   OpenWindow();
   EXPECT_EQ(page->GetPictureWindow()->FindSubView(Code("stat"))->GetText(), "Paste a PICT here.");
@@ -480,9 +502,12 @@ TEST_F(PictureWindow, PasteTakesOnlyAnAcceptablePicture) {
   const std::vector<uint8_t> cut(good.begin(), good.end() - 2);
   const std::vector<uint8_t> empty = PictureBytes(Rect{10, 10, 10, 40}).End();
   const std::vector<uint8_t> inverted = PictureBytes(Rect{20, 0, 10, 40}).End();
-  const std::vector<uint8_t> overrun = OverrunPicture();
-  const std::string said = std::string("-11000|") + kDamagedWords + "|complete the operation";
-  for (const auto* bytes : {&cut, &empty, &inverted, &overrun}) {
+  const std::vector<uint8_t> overrun = OverrunPicture(), large = TooLargePicture();
+  const std::string damagedSaid = std::string("-11000|") + kDamagedWords + "|complete the operation";
+  const std::string largeSaid = std::string("-11001|") + kTooLargeWords + "|complete the operation";
+  for (const auto& [bytes, said] : {std::pair{&cut, damagedSaid}, std::pair{&empty, damagedSaid},
+                                    std::pair{&inverted, damagedSaid}, std::pair{&overrun, damagedSaid},
+                                    std::pair{&large, largeSaid}}) {
     PutOnClipboard(*bytes);
     PostEventRecord(EventRecord{keyDown, uint8_t('v'), 0, {}, cmdKey});
     app->RunUntilIdle();
@@ -513,8 +538,8 @@ TEST_F(PictureWindow, PasteFollowsTheClipboardThroughTheMenus) {
 }
 
 // Drops: two items are refused; a file of 512 bytes or less, a damaged
-// picture file and a file that is gone make no command, each said in one
-// error alert naming the file; a picture file replaces the picture and
+// picture file, one that draws past the drawing budget and a file that is
+// gone make no command, each said in one error alert naming the file; a picture file replaces the picture and
 // Undo brings the previous one back to the page through change 2020.
 TEST_F(PictureWindow, DropsAndUndo) {
   OpenWindow();
@@ -542,6 +567,7 @@ TEST_F(PictureWindow, DropsAndUndo) {
       {"short.pict", std::vector<uint8_t>(512, 7), "-11000", kTooShortWords},
       {"damaged.pict", damaged, "-11000", kDamagedWords},
       {"overrun.pict", PictureFile(OverrunPicture()), "-11000", kDamagedWords},
+      {"large.pict", PictureFile(TooLargePicture()), "-11001", kTooLargeWords},
       {"gone.pict", {}, "-43", kNotReadWords},
   };
   for (const auto& c : refused) {
@@ -641,9 +667,10 @@ TEST_F(PictureWindow, APictureFileNamedPctFromAnotherProgramIsTaken) {
   }
 }
 
-// Dropped by another program, a damaged picture file and one of 512 bytes
-// are refused, which the source hears, and each is said in one error alert
-// naming it; the picture shown stays. A picture file is taken.
+// Dropped by another program, a damaged picture file, one of 512 bytes and
+// one that draws past the drawing budget are refused, which the source
+// hears, and each is said in one error alert naming it; the picture shown
+// stays. A picture file is taken.
 TEST_F(PictureWindow, AFileRefusedByAnotherProgramsDropIsSaidAndItsSourceHearsRefuse) {
   OpenWindow();
   auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
@@ -663,6 +690,8 @@ TEST_F(PictureWindow, AFileRefusedByAnotherProgramsDropIsSaidAndItsSourceHearsRe
        {std::string("-11000|") + kDamagedWords + "|" + TakeDropped("overrun.pct")}},
       {"short.pct", std::vector<uint8_t>(512, 0), false,
        {std::string("-11000|") + kTooShortWords + "|" + TakeDropped("short.pct")}},
+      {"large.pct", PictureFile(TooLargePicture()), false,
+       {std::string("-11001|") + kTooLargeWords + "|" + TakeDropped("large.pct")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -232,6 +232,40 @@ TEST_F(BlobTest, PurgeDropsOnlyUnchangedUnlockedBlocks) {
   blob->decRefCnt();
 }
 
+TEST_F(BlobTest, DropBlockLetsGoOnlyOfWhatTheFileHolds) {
+  enum State { kStored, kLocked, kChanged, kRemoved };
+  const struct {
+    const char* name;
+    State state;
+    bool dropped;
+  } cases[] = {
+      {"unchanged in the file", kStored, true},
+      {"locked", kLocked, false},
+      {"changed", kChanged, false},
+      // Its extent given back: memory holds the only copy of the data.
+      {"removed from the file", kRemoved, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CNeoBlob* blob = NewStoredBlob(24, 7);
+    Write(blob);
+    CNeoBlobField& field = blob->field();
+    field.setLocked(c.state == kLocked);
+    if (c.state == kChanged) field.setChanged(true);
+    if (c.state == kRemoved) run([&] { blob->removeFromFile(); });
+    const int32_t used = CNeoCache::FCacheUsed;
+    EXPECT_EQ(field.dropBlock(), c.dropped);
+    EXPECT_EQ(field.isLoaded(), !c.dropped);
+    EXPECT_EQ(CNeoCache::FCacheUsed, used - (c.dropped ? 24 : 0));
+    std::vector<uint8_t> buffer(24);
+    EXPECT_TRUE(field.readBytes(0, 24, buffer.data()));
+    EXPECT_EQ(buffer, Counting(24, 7));
+    field.setLocked(false);
+    field.setChanged(false);
+    blob->decRefCnt();
+  }
+}
+
 TEST_F(BlobTest, AdoptedBlocksKeepTheCacheCountBalanced) {
   const int32_t base = CNeoCache::FCacheUsed;
   {

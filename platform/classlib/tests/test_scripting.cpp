@@ -49,6 +49,7 @@ class TScriptDoc : public TDocument {
     int32_t v = 0;
     if (OSErr err = AEGetLong(value, &v)) return err;
     if (v < 0) FailValidation(kValueTooSmall);
+    if (v > 1000) RaiseFailureInWords(paramErr, kValueTooLarge, "The number " + std::to_string(v) + " is past 1000.");
     if (v > 100) FailValidation(kValueTooLarge);
     number = v;
     return noErr;
@@ -304,6 +305,11 @@ TEST_F(Scripting, SetDataCoercesChecksAndIsUndoable) {
          AECreateLongDesc(101, &d);
          return d;
        }(), paramErr, "The value is too large."},
+      {"refused in words", [] {
+         AEDesc d;
+         AECreateLongDesc(1001, &d);
+         return d;
+       }(), paramErr, "The number 1001 is past 1000."},
   };
   for (Case& c : refused) {
     EXPECT_EQ(Set(PropertyOf(DocByIndex(2), kNumber), c.value), c.err) << c.what;

@@ -23,6 +23,9 @@
 //                                   standard input ends, for at most MS
 //                                   ms: prints "listening" once it hears
 //                                   them, then "bells N" at the end
+//   xframe repeat on|off            turns the keyboard's repeat of held
+//                                   keys on or off for the display, as
+//                                   `xset r` does
 // Exit status 0 on success, 1 when the window is not found in time, 2 on
 // wrong use, no display, or (bells) a display without the X Keyboard
 // extension.
@@ -111,7 +114,8 @@ int Usage() {
                "usage: xframe find CLASS viewable|unmapped|any [MS]\n"
                "       xframe close ID\n"
                "       xframe first-frame CLASS MS -- PROGRAM ARGS...\n"
-               "       xframe bells MS\n");
+               "       xframe bells MS\n"
+               "       xframe repeat on|off\n");
   return 2;
 }
 
@@ -244,5 +248,12 @@ int main(int argc, char** argv) {
     return shown < 0 ? 1 : 0;
   }
   if (command == "bells") return CountBells(d, std::chrono::milliseconds(std::atoi(argv[2])));
+  if (command == "repeat" && (std::strcmp(argv[2], "on") == 0 || std::strcmp(argv[2], "off") == 0)) {
+    XKeyboardControl control{};
+    control.auto_repeat_mode = std::strcmp(argv[2], "on") == 0 ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(d, KBAutoRepeatMode, &control);
+    XSync(d, False);
+    return 0;
+  }
   return Usage();
 }

@@ -72,7 +72,7 @@ class DialogResources : public ::testing::Test {
   }
   void TearDown() override {
     for (OSType type : {FourCharCode("DITL"), FourCharCode("DLOG"), FourCharCode("ALRT")})
-      for (int16_t id : {500, 501, 502, 503}) RemoveBuiltInResource(type, id);
+      for (int16_t id : {500, 501, 502, 503, 504}) RemoveBuiltInResource(type, id);
   }
 };
 
@@ -375,6 +375,86 @@ TEST_F(DialogResources, AnAlertTheResourcesLackShowsAsAPlainMessage) {
   SetAlertFilter(nullptr);
   SetAlertPresenter(nullptr);
   EXPECT_TRUE(GetRecordedAlerts().empty());
+  EXPECT_EQ(GetWindowList(), nullptr);
+}
+
+// An alert's text holds its lines whole, whatever the names put in: it
+// wraps at the words (a word wider than the line breaks at the line's end),
+// and a text of more lines than its place grows by as many, the button
+// keeping its place below it and the window growing with it; a window that
+// would pass the screen's bottom rises, and only a text taller than the
+// screen is cut there.
+struct SeenAlert {
+  Rect window, text, button;
+  std::vector<uint32_t> pixels;
+};
+SeenAlert gSeenAlert;
+bool MeasureTheAlert(DialogPtr d, EventRecord*, int16_t*) {
+  gSeenAlert.window = WindowContentRect(d);
+  GetDialogItem(d, 2, nullptr, nullptr, &gSeenAlert.text);
+  GetDialogItem(d, 1, nullptr, nullptr, &gSeenAlert.button);
+  DrawDialog(d);
+  gSeenAlert.pixels = ContentPixels(d);
+  return false;
+}
+
+TEST_F(DialogResources, AnAlertGrowsToHoldItsTextWhole) {
+  RegisterBuiltInResource(FourCharCode("DITL"), 504, "",
+                          ItemList({{ctrlItem + btnCtrl, {86, 290, 106, 360}, "OK"},
+                                    {statText, {14, 20, 76, 360}, "The results of \"^0\" were stored as \"^1\"."}}));
+  std::vector<uint8_t> alert;
+  for (int16_t v : {180, 318, 300, 698, 504, 0}) Put16(alert, v);
+  RegisterBuiltInResource(FourCharCode("ALRT"), 504, "", alert);
+  std::string words;
+  for (int i = 1; words.size() < 254; ++i) words += "word" + std::to_string(i) + " ";
+  words.resize(254);
+  const Rect screen = GetScreenBounds();
+  const struct {
+    std::string title, name;
+    bool grows, cut;
+  } cases[] = {
+      {"DNA PCR 1", "probe.fasta (12-340)", false, false},
+      {"DNA PCR 1", words + " (1278-1469)", true, false},
+      {std::string(255, 'T'), std::string(254, 'W') + " (1278-1469)", true, false},
+      {"DNA PCR 1", std::string(20000, 'W'), true, true},
+  };
+  DrawnAlertPresenter presenter;
+  SetAlertPresenter(&presenter);
+  SetAlertFilter(MeasureTheAlert);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 40));
+    gSeenAlert = {};
+    Key(13);
+    EXPECT_EQ(ShowAlert(504, {c.title, c.name}), 1);
+    const SeenAlert seen = gSeenAlert;
+    // The lines the text is drawn in, in its font: the last one holds ink
+    // unless the text is cut.
+    TextFont(systemFont);
+    TextSize(12);
+    FontInfo info;
+    GetFontInfo(&info);
+    const int16_t line = int16_t(info.ascent + info.descent + info.leading);
+    const std::string text = "The results of \"" + c.title + "\" were stored as \"" + c.name + "\".";
+    const int32_t lines = int32_t(WrapText(text, int16_t(seen.text.right - seen.text.left)).size());
+    const int32_t height = seen.text.bottom - seen.text.top;
+    const int32_t growth = (seen.window.bottom - seen.window.top) - 120;
+    EXPECT_EQ(growth > 0, c.grows);
+    EXPECT_EQ(height, 62 + growth);
+    EXPECT_EQ(seen.button.top - seen.text.bottom, 10) << "the button stays below the text";
+    EXPECT_GE(seen.window.top, screen.top + kMenuBarHeight);
+    EXPECT_LE(seen.window.bottom, screen.bottom);
+    EXPECT_EQ(height < lines * line, c.cut);
+    if (!c.cut) {
+      EXPECT_TRUE(!c.grows || height == lines * line) << "grown by the lines it needs, no more";
+      const int32_t width = seen.window.right - seen.window.left;
+      int32_t ink = 0;
+      for (int32_t v = seen.text.top + (lines - 1) * line; v < seen.text.top + lines * line; ++v)
+        for (int32_t h = seen.text.left; h < seen.text.right; ++h) ink += (seen.pixels[size_t(v * width + h)] & 0xFFFFFF) == 0;
+      EXPECT_GT(ink, 0) << "the last line is drawn";
+    }
+  }
+  SetAlertFilter(nullptr);
+  SetAlertPresenter(nullptr);
   EXPECT_EQ(GetWindowList(), nullptr);
 }
 

@@ -92,6 +92,31 @@ class PictureBytes {
   std::vector<uint8_t> fBytes;
 };
 
+// A picture of `strips` painted polygons (red, PaintPoly), each filling
+// its own strip of the frame's columns (the frame's width shared out
+// among them), of `points` points each (the last one the rest of `total`
+// when it is given): the strip's corners, then its top left corner and a
+// point of its bottom row in turn, so that every edge but the strip's top
+// and bottom crosses every row of the frame and each edge to the bottom
+// row is undone by the edge back up (even-odd: the strip is filled).
+inline std::vector<uint8_t> StripPolygons(const Rect& frame, int strips, int points, int total = 0) {
+  if (total == 0) total = strips * points;
+  PictureBytes p(frame);
+  p.Op(0x001A).Rgb(0xFF0000);
+  const int width = (frame.right - frame.left) / strips;
+  for (int k = 0; k < strips && total > 0; ++k) {
+    const int16_t left = int16_t(frame.left + k * width), right = int16_t(left + width);
+    const int16_t top = frame.top, bottom = frame.bottom;
+    std::vector<Point> poly = {Point{top, left}, Point{top, right}, Point{bottom, right}, Point{bottom, left}};
+    const int count = std::min(points, total);
+    for (int i = 0; int(poly.size()) < count; ++i)
+      poly.push_back(i % 2 ? Point{bottom, int16_t(left + i / 2 % width)} : Point{top, left});
+    total -= count;
+    p.Op(0x0071).Poly(poly);
+  }
+  return p.End();
+}
+
 // A picture of every kind of opcode the reader draws, 20 x 20: a clip, a
 // red painted rectangle, a line, text, an 8-bit packed image and a 32-bit
 // direct image of 4 x 4, a painted oval and opcodes that are skipped by

@@ -415,27 +415,28 @@ std::vector<uint8_t> RepeatedPolygon(int repeats, uint16_t op) {
 }  // namespace
 
 // A picture draws until its work passes the budget, and nothing after:
-// of a green band painted, 1,000,000 paints of the same rectangle below it
-// (2 MB, past the budget) and a red band painted at the bottom, the green
-// band is drawn and the red one is not; with 10 paints between, both are.
+// of a green band painted, 1,000,000 inversions of the black rectangle
+// below it (2 MB, past the budget) and a red band painted at the bottom,
+// the green band is drawn and the red one is not; with 10 inversions
+// between, both are.
 TEST_F(PictureTest, WorkStopsAtTheBudget) {
   const Rect frame{0, 0, 40, 40};
-  auto picture = [&](int paints) {
+  auto picture = [&](int inversions) {
     PictureBytes p(frame);
     p.Op(0x001A).Rgb(0x00FF00).Op(0x0031).R(Rect{0, 0, 10, 40});
     p.Op(0x001A).Rgb(0x000000).Op(0x0031).R(Rect{10, 0, 40, 40});
-    for (int i = 1; i < paints; ++i) p.Op(0x0039);
+    for (int i = 0; i < inversions; ++i) p.Op(0x003B);
     p.Op(0x001A).Rgb(0xFF0000).Op(0x0031).R(Rect{30, 0, 40, 40});
     return p.End();
   };
-  for (const auto& [paints, red] : {std::pair{1000000, false}, std::pair{10, true}}) {
-    PicOwner pic(picture(paints));
+  for (const auto& [inversions, red] : {std::pair{1000000, false}, std::pair{10, true}}) {
+    PicOwner pic(picture(inversions));
     TestWorld w(32, frame);
     DrawPicture(pic.h, &frame);
-    EXPECT_EQ(QDError(), noErr) << paints;
-    EXPECT_EQ(w.At(20, 5), 0x00FF00u) << paints;
-    EXPECT_EQ(w.At(20, 20), 0u) << paints;
-    EXPECT_EQ(w.At(20, 35), red ? 0xFF0000u : 0u) << paints;
+    EXPECT_EQ(QDError(), noErr) << inversions;
+    EXPECT_EQ(w.At(20, 5), 0x00FF00u) << inversions;
+    EXPECT_EQ(w.At(20, 20), 0u) << inversions;
+    EXPECT_EQ(w.At(20, 35), red ? 0xFF0000u : 0u) << inversions;
   }
 }
 
@@ -523,7 +524,7 @@ void CollectTold(const uint32_t*, const Rect& painted) {
 // unpacked a byte at a time; and a paint watcher was told of every shape
 // (as the Window Manager is, which gathers them into an ever more complex
 // area). A polygon of 16,381 points painted, then painted again by 30,000
-// same-polygon opcodes (126 KB), draws in about the time of 1,000 of its
+// same-polygon opcodes (126 KB), draws in about the time of 7,500 of its
 // paints within the budget (it was built for every opcode past the
 // budget). The pen, background and fill pixel patterns of 4096 x 4096
 // pixels draw in about the time their checking takes (their images were
@@ -596,7 +597,7 @@ TEST_F(PictureTest, WorkPastTheBudgetIsNotDone) {
          return p.End();
        }(),
        largest, true, true},
-      {"a polygon and 30,000 same-polygon paints", RepeatedPolygon(30000, 0x0079), RepeatedPolygon(999, 0x0079),
+      {"a polygon and 30,000 same-polygon paints", RepeatedPolygon(30000, 0x0079), RepeatedPolygon(7500, 0x0079),
        true},
       {"three pixel patterns of 4096 x 4096 pixels", patterned, patterned, false},
   };
@@ -620,4 +621,50 @@ TEST_F(PictureTest, WorkPastTheBudgetIsNotDone) {
   EXPECT_EQ(w.At(1, 0), 0xFFFFFFu);
   EXPECT_EQ(w.At(0, 1), 0xFFFFFFu);
   EXPECT_EQ(w.At(1, 1), 0u);
+}
+
+// A picture is handed over (NewAttachablePicture) only when, shown at its
+// frame, it draws whole within the drawing budget: 26 painted polygons of
+// 4,000 points, each filling its strip of columns (their edges cross every
+// row), are taken and drawn whole, every strip red (16 of the 26 strips
+// were drawn: a painted polygon was charged about four times its cost),
+// and so are 26 such polygons of 10,000 points and 262,144 points in 17
+// of them taken; a polygon painted again
+// by 30,000 same-polygon opcodes and 100,000 inversions of a 400 x 300
+// rectangle would pass it and are refused, as too large, not as damaged.
+TEST_F(PictureTest, APictureHandedOverDrawsWholeOrIsRefusedAsTooLarge) {
+  const Rect area{0, 0, 300, 400};
+  const struct {
+    const char* what;
+    std::vector<uint8_t> picture;
+    bool taken;
+    int strips;  // drawn: its strips, each red in its middle
+  } cases[] = {
+      {"26 polygons of 4,000 points", StripPolygons(Rect{0, 0, 250, 364}, 26, 4000), true, 26},
+      {"26 polygons of 10,000 points", StripPolygons(Rect{0, 0, 250, 364}, 26, 10000), true, 0},
+      {"262,144 points in 17 polygons", StripPolygons(Rect{0, 0, 250, 374}, 17, 15421, 262144), true, 0},
+      {"a polygon and 30,000 same-polygon paints", RepeatedPolygon(30000, 0x0079), false, 0},
+      {"100,000 inversions of 400 x 300", Repeated(area, [&](PictureBytes& p) { p.Op(0x0033).R(area); }, 99999, 0x003B),
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PicHandle taken = nullptr;
+    const OSErr err = NewAttachablePicture(c.picture.data(), c.picture.size(), false, &taken);
+    PicOwner pic(c.picture);
+    EXPECT_EQ(CheckPicture(pic.h), noErr);
+    if (!c.taken) {
+      EXPECT_EQ(err, pictTooLargeErr);
+      EXPECT_EQ(taken, nullptr);
+      continue;
+    }
+    ASSERT_EQ(err, noErr);
+    DisposeHandle(taken);
+    if (c.strips == 0) continue;
+    const Rect frame = GetPictureFrame(pic.h);
+    TestWorld w(32, frame);
+    DrawPicture(pic.h, &frame);
+    const int width = (frame.right - frame.left) / c.strips;
+    for (int k = 0; k < c.strips; ++k) EXPECT_EQ(w.At(k * width + width / 2, 125), 0xFF0000u) << "strip " << k;
+  }
 }

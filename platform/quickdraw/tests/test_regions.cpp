@@ -1,3 +1,4 @@
+#include "platform/quickdraw/Raster.h"
 #include "platform/quickdraw/Regions.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Memory.h"
@@ -331,4 +332,61 @@ TEST_F(RegionTest, OutOfMemoryLeavesDestination) {
   SetAllocationFailureCountdown(1);
   EXPECT_EQ(NewRgn(), nullptr);
   EXPECT_EQ(QDError(), memFullErr);
+}
+
+namespace {
+
+// The even-odd sweep worked out directly: each row's crossings computed in
+// floating point from the edge's ends and sorted by comparison.
+std::vector<pixman_box32_t> DirectEvenOddBoxes(std::vector<qdraw::Edge> edges, const pixman_box32_t& limit) {
+  std::erase_if(edges, [](const qdraw::Edge& e) { return e.y0 == e.y1; });
+  for (qdraw::Edge& e : edges)
+    if (e.y0 > e.y1) e = qdraw::Edge{e.x1, e.y1, e.x0, e.y0};
+  std::vector<pixman_box32_t> boxes;
+  for (int32_t y = limit.y1; y < limit.y2; ++y) {
+    std::vector<double> xs;
+    const double cy = y + 0.5;
+    for (const qdraw::Edge& e : edges)
+      if (e.y0 <= y && y < e.y1) xs.push_back(e.x0 + (cy - e.y0) * double(e.x1 - e.x0) / double(e.y1 - e.y0));
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      const double x1 = std::max<double>(std::ceil(xs[i] - 0.5), limit.x1);
+      const double x2 = std::min<double>(std::ceil(xs[i + 1] - 0.5), limit.x2);
+      if (x2 > x1) boxes.push_back(pixman_box32_t{int32_t(x1), y, int32_t(x2), y + 1});
+    }
+  }
+  return boxes;
+}
+
+}  // namespace
+
+// The sweep's pixels are exactly those of the direct sweep, for random
+// outlines of 3 to 400 edges (past the size sorted by bytes) with ends
+// near the limit, anywhere in the 16-bit plane, and on its edges, and for
+// zigzags whose edges all cross every row.
+TEST_F(RegionTest, EvenOddAreaIsTheDirectSweepsPixels) {
+  std::mt19937 rng(11);
+  const pixman_box32_t limits[] = {{-40, -30, 150, 120}, {0, 0, 7, 300}, {-32768, 10, 32767, 14}};
+  for (int n = 0; n < 600; ++n) {
+    const pixman_box32_t& limit = limits[n % 3];
+    const int corners = n % 4 == 0 ? std::uniform_int_distribution<int>(64, 400)(rng)
+                                   : std::uniform_int_distribution<int>(3, 40)(rng);
+    const int spread = n % 5 == 0 ? 32767 : 200;
+    std::uniform_int_distribution<int> coordinate(n % 7 == 0 ? -32768 : -spread / 4, n % 7 == 0 ? 32767 : spread);
+    std::vector<qdraw::Edge> edges;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int i = 0; i < corners; ++i)
+      points.emplace_back(coordinate(rng), n % 6 == 1 ? (i % 2 ? limit.y2 + 3 : limit.y1 - 2) : coordinate(rng));
+    for (size_t i = 0; i < points.size(); ++i) {
+      const auto& [x0, y0] = points[i];
+      const auto& [x1, y1] = points[(i + 1) % points.size()];
+      edges.push_back(qdraw::Edge{x0, y0, x1, y1});
+    }
+    qdraw::Area area;
+    ASSERT_TRUE(qdraw::EvenOddArea(edges, limit, &area.r));
+    qdraw::Area direct;
+    const std::vector<pixman_box32_t> boxes = DirectEvenOddBoxes(edges, limit);
+    ASSERT_TRUE(pixman_region32_init_rects(&direct.r, boxes.data(), int(boxes.size())));
+    ASSERT_TRUE(pixman_region32_equal(&area.r, &direct.r)) << "outline " << n << " of " << corners << " corners";
+  }
 }

@@ -131,6 +131,34 @@ TEST(InputGivenUnseen, KeysAndClicksGivenWhileTheProgramWaitedOnAnotherProgramAr
   EXPECT_EQ(Queued(), "3b@11 3r@6");
 }
 
+// A key pressed during the wait and held past it, as a held key repeats:
+// its press, its repeats in the queue and those that come later, and its
+// release are set aside, whatever the alert reads meanwhile, a new press
+// of it after the release is taken; another key's repeats are taken, and
+// a key pressed after the wait repeats as ever (the repeats of a Return
+// held through the wait answered the alert the wait ended in).
+TEST(InputGivenUnseen, AKeyHeldThroughTheWaitIsSetAsideWithItsRepeatsUntilItIsLetGo) {
+  SetInputSource(nullptr);
+  // Return (key code 36) and the space bar (49), by their codes.
+  const auto key = [](int16_t what, uint32_t when, char ch, uint32_t code) {
+    return EventRecord{what, uint32_t(uint8_t(ch)) | code << 8, when, Point{}, 0};
+  };
+  NoteWaitOnOtherProgram(100, 200);
+  for (const EventRecord& e : {key(keyDown, 150, '\r', 36), key(autoKey, 190, '\r', 36), key(autoKey, 230, '\r', 36),
+                               key(keyDown, 240, ' ', 49), key(autoKey, 250, ' ', 49)})
+    PostEventRecord(e);
+  EXPECT_EQ(SetAsideInputGivenUnseen(), 3);
+  EXPECT_EQ(Queued(), "3 @240 5@250");
+  KeyMap keys;
+  GetKeys(keys);
+  EXPECT_TRUE(keys[36 >> 3] & (1 << (36 & 7))) << "Return is held";
+  for (const EventRecord& e : {key(autoKey, 260, '\r', 36), key(autoKey, 270, '\r', 36), key(keyUp, 280, '\r', 36),
+                               key(autoKey, 285, '\r', 36), key(keyDown, 290, '\r', 36), key(autoKey, 300, '\r', 36)})
+    PostEventRecord(e);
+  EXPECT_EQ(Queued(), "5@285 3\r@290 5@300") << "a repeat once let go and a new press are taken";
+  ForgetWaitOnOtherProgram();
+}
+
 // Activates come before queued events, updates after them.
 class FakeWindows : public WindowEventSource {
  public:
