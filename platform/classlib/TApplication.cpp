@@ -512,7 +512,10 @@ bool FailureSaid(TApplication& application, Step&& step) {
 bool TApplication::RunOnce() {
   if (!fStarted) {
     fStarted = true;
-    fMenuBar.ShowInMenuBar();
+    // Memory refused to the menus shown or to the documents the start
+    // opens is said, and the program goes on (the menus are shown again
+    // when next set up).
+    FailureSaid(*this, [this] { fMenuBar.ShowInMenuBar(); });
     FailureSaid(*this, [this] { OpenStartupDocuments(); });
   }
   bool did = false;

@@ -22,33 +22,20 @@ std::atomic<bool> gCounting{false};
 std::atomic<int64_t> gNews{0};
 std::atomic<int64_t> gDeletes{0};
 
-void* Allocate(size_t n) {
+}  // namespace
+
+void* TestAllocate(size_t n) {
   if (gCounting.load(std::memory_order_relaxed)) gNews.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 
-void Release(void* p) {
+void TestRelease(void* p) noexcept {
   if (p && gCounting.load(std::memory_order_relaxed)) gDeletes.fetch_add(1, std::memory_order_relaxed);
   std::free(p);
 }
 
-}  // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
+#include "platform/toolbox/tests/ReplacedAllocator.h"
 
 namespace {
 
