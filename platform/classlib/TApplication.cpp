@@ -484,8 +484,9 @@ namespace {
 // alert and the loop goes on, the step's documents as they are. Memory
 // refused to the step (an allocation's std::bad_alloc, a region or a
 // surface the screen could not have) is -108, in words. Answers whether a
-// failure was said. When the alert itself cannot be had for lack of
-// memory, the beep says it.
+// failure was said. When the alert itself cannot be had, the beep says it;
+// where not even the beep can be had (no memory left at all), nothing is
+// said and the loop still goes on.
 template <class Step>
 bool FailureSaid(TApplication& application, Step&& step) {
   OSErr error = noErr;
@@ -499,10 +500,18 @@ bool FailureSaid(TApplication& application, Step&& step) {
   } catch (const std::bad_alloc&) {
     error = memFullErr;
   }
+  const auto beep = [] {
+    try {
+      SysBeep(0);
+    } catch (const std::bad_alloc&) {
+    }
+  };
   try {
     application.ShowError(error, message);
   } catch (const std::bad_alloc&) {
-    SysBeep(0);
+    beep();
+  } catch (const Failure&) {
+    beep();
   }
   return true;
 }
