@@ -58,7 +58,7 @@ class CTreeMemory final : public MemoryManager {
   // The library's way to learn that memory ran out is its
   // OutOfMemoryException (CallXMLLibrary turns it into memFullErr).
   void* allocate(XMLSize_t size) override {
-    if (fRefusalCountdown > 0 && --fRefusalCountdown == 0) throw OutOfMemoryException();
+    if (fRefusalArmed && fRefusalCountdown > 0 && --fRefusalCountdown == 0) throw OutOfMemoryException();
     std::vector<Header*>& kept = fKept[size];
     Header* block = nullptr;
     if (!kept.empty()) {
@@ -94,8 +94,11 @@ class CTreeMemory final : public MemoryManager {
   XMLSize_t fKeptBytes = 0;
 
  public:
-  // SetTreeAllocationRefusal's countdown; 0: none.
+  // SetTreeAllocationRefusal's countdown; 0: none. It counts the blocks
+  // of a tree being built once its document exists: the library's own
+  // making of a document that is refused memory leaves what it made.
   int32_t fRefusalCountdown = 0;
+  bool fRefusalArmed = false;
 };
 
 // Never destroyed: a tree released while the process ends still finds it.
@@ -334,6 +337,10 @@ DOMDocument* BuildConverterDocument(const CConvertibleDocument& source) {
   return CallXMLLibrary([&] {
     DOMDocument* document = NewConverterDocument();
     CUndoOnFailure release([document] { document->release(); });
+    struct Armed {
+      Armed() { TreeMemory().fRefusalArmed = true; }
+      ~Armed() { TreeMemory().fRefusalArmed = false; }
+    } armed;
     DOMElement* root = document->getDocumentElement();
     AddTextElement(document, root, u"VERSION", "1.0");
     DOMElement* parameters = AppendElement(document, root, u"PARAMETERS");

@@ -48,7 +48,8 @@ DOMDocument* NewConverterDocument();
 // library kXMLLibraryErr: CallXMLLibrary), with nothing of the tree kept.
 DOMDocument* BuildConverterDocument(const CConvertibleDocument& source);
 // Test hook: the n-th following allocation of a tree's memory (1 = the
-// next) is refused as when memory runs out; 0 turns it off.
+// first after its document is made) is refused as when memory runs out; 0
+// turns it off.
 void SetTreeAllocationRefusal(int32_t n);
 
 // The name of an assay kind ("TEST") and of a feature kind ("TYPE").

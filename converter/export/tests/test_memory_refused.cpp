@@ -87,7 +87,9 @@ struct MemoryRefused : StartedConverter {
   ConverterApplication server{frame, "/opt/ampliscribe/OVXToXML", "OVXToXML"};
 };
 
-// The XML tree refused memory at its first, its second and its last block:
+// The XML tree refused memory at its first and its last block once its
+// document is made (the library takes a sample's tree in a few large
+// blocks):
 // -108 in words, no output nor temporary file, on both roads; the server's
 // next Convert, and the next conversion, write the file a conversion with
 // memory writes.
@@ -107,8 +109,8 @@ TEST_F(MemoryRefused, TheTreeRefusedMemoryIsNotEnoughMemoryAndTheNextConversionW
     std::filesystem::remove(Output());
   }
   errors.Take();
-  ASSERT_GT(blocks, 2);
-  for (const int32_t n : {1, 2, blocks}) {
+  ASSERT_GE(blocks, 2);
+  for (const int32_t n : {1, blocks}) {
     SCOPED_TRACE("block " + std::to_string(n));
     SetTreeAllocationRefusal(n);
     EXPECT_EQ(RunHeadlessConvertCommand(input, Output(), errors.File()), memFullErr);
