@@ -21,7 +21,10 @@
 // above that of converting a design of 60 bases); the archive's, the
 // export's and the XML's bytes; the cache budget. A step that loses
 // anything (the reopened design's bases or frames, the XML's bases or
-// features) or fails fails the run, and the program ends with 1.
+// features) or fails fails the run, and the program ends with 1. With
+// --keep-exports DIR, each design's export file is copied into DIR as
+// `design-BASES.ovx` (the exports a conversion under a memory limit is
+// tried on: bench/convert_memory_limits.sh).
 //
 // BM_ArchiveWalk is a person's walk through an archive of designs of
 // 100,000 bases (500 of them) and of 1,000,000 bases (200): the program
@@ -37,7 +40,7 @@
 // and each walk runs in a process of its own (this program started again
 // with --walk), so that it starts as the program does.
 //
-//   bench_design_sizes [--largest] [benchmark options]
+//   bench_design_sizes [--largest] [--keep-exports DIR] [benchmark options]
 #include "bench/BenchFolder.h"
 #include "bench/GenBankFile.h"
 #include "bench/ProcessStatus.h"
@@ -82,6 +85,8 @@ namespace {
 constexpr int32_t kFrames = 32767;
 constexpr int32_t kFrameLength = 90;
 bool gFailed = false;
+// Where the exports are copied to (--keep-exports); empty: nowhere.
+std::filesystem::path gKeptExports;
 // --largest: each step is said as it ends, since a later step that fails
 // leaves the row without its counters.
 bool gSayEachStep = false;
@@ -259,6 +264,9 @@ std::string KeepDesign(benchmark::State& state, int32_t bases, const std::string
   if (!GetRecordedAlerts().empty() || !std::filesystem::exists(exported)) return "the export failed" + FirstAlert();
   record("export", ms, growth);
   state.counters["export_bytes"] = double(std::filesystem::file_size(exported));
+  if (!gKeptExports.empty())
+    std::filesystem::copy_file(exported, gKeptExports / ("design-" + std::to_string(bases) + ".ovx"),
+                               std::filesystem::copy_options::overwrite_existing);
   reopened->CloseAndFree();
   app.reset();
 
@@ -486,9 +494,17 @@ int main(int argc, char** argv) {
   // --walk HOME BASES DESIGNS FD: one walk (BM_ArchiveWalk's own process).
   if (argc == 6 && std::string(argv[1]) == "--walk")
     return Walk(argv[2], int32_t(std::atol(argv[3])), int32_t(std::atol(argv[4])), std::atoi(argv[5]));
-  // --largest runs the largest design the import takes in place of the
-  // usual rows.
+  // --keep-exports DIR keeps the exports in DIR; --largest runs the
+  // largest design the import takes in place of the usual rows.
   int32_t largest = 0;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--keep-exports") {
+      gKeptExports = std::filesystem::absolute(argv[i + 1]);
+      std::filesystem::create_directories(gKeptExports);
+      std::copy(argv + i + 2, argv + argc + 1, argv + i);
+      argc -= 2;
+      break;
+    }
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--largest") {
       std::copy(argv + i + 1, argv + argc + 1, argv + i);

@@ -1,5 +1,6 @@
 #include "converter/documents/ApplicationGlobals.h"
 
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Hooks.h"
 #include "platform/toolbox/Seams.h"
 
@@ -21,6 +22,14 @@ const SeamReset kDuplicateNameCountSeam(kDocumentSeams, [] { gDuplicateNameCount
 void SayOnStandardError(const std::string& line) {
   std::fprintf(stderr, "OVXToXML: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+bool HandlingAnotherProcessEvent() {
+  AppleEvent current;
+  if (AEGetTheCurrentEvent(&current) != noErr) return false;
+  AEEventSource source = kAEUnknownSource;
+  if (AEGetAttributePtr(&current, keyEventSourceAttr, typeSInt16, nullptr, &source, 2, nullptr) != noErr) return false;
+  return source == kAELocalProcess || source == kAERemoteProcess;
 }
 
 namespace {

@@ -87,6 +87,11 @@ extern std::string gServerPortName;
 // without the display, a script's author or a desktop's log reads what the
 // program met.
 void SayOnStandardError(const std::string& line);
+// Whether the Apple event being handled came from another process: a
+// script's, where the Sequence page's import and the menus send their
+// events to the program itself and a drop sends none. What it asks for is
+// said on standard error, where no alert waits for a person.
+bool HandlingAnotherProcessEvent();
 
 // Help on a topic, shown by the application (alert 1007 for every topic).
 void ShowProgramHelpTopic(int16_t topic);

@@ -108,21 +108,6 @@ void TDNAPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Par
 
 // ---- features left out ---------------------------------------------------------------
 
-namespace {
-
-// Whether the Apple event being handled came from another process: a
-// script's, where the Sequence page's import sends its events to the
-// program itself and a drop sends none.
-bool HandlingAnotherProcessEvent() {
-  AppleEvent current;
-  if (AEGetTheCurrentEvent(&current) != noErr) return false;
-  AEEventSource source = kAEUnknownSource;
-  if (AEGetAttributePtr(&current, keyEventSourceAttr, typeSInt16, nullptr, &source, 2, nullptr) != noErr) return false;
-  return source == kAELocalProcess || source == kAERemoteProcess;
-}
-
-}  // namespace
-
 std::string TDNAPCRDocument::FeaturesLeftOutWords(const MTempDataSource& source, ConstStr255Param name) {
   const int32_t held = source.GetFeatureCount(), read = source.GetFeatureItemsRead();
   if (read <= held) return {};

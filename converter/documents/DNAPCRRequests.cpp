@@ -3,6 +3,7 @@
 // "should calculate" when the sequence, features or parameters change.
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
@@ -74,6 +75,7 @@ CPrimerPair* TDNAPCRDocument::ReadPrimerPair(const AEDescList& list, int16_t ind
 
 void TDNAPCRDocument::InvalidateResults() {
   if (!fResults) return;
+  ClearSearchFailure();
   fResults->SetStatus(HasSequence() ? CStatus::eShouldCalculate : CStatus::eNotReady);
   if (fResults->GetPairCount() > 0) {
     fResults->SelectPair(0);
@@ -95,6 +97,11 @@ void TDNAPCRDocument::FeaturesChanged(TFeature* feature) {
 }
 
 void TDNAPCRDocument::GetReadyMessage(StringPtr message) const {
+  // Ready again after a search that could not finish: why it did not.
+  if (GetSearchFailure() != noErr) {
+    PStrFromBytes(message, SearchFailureWords(kSearchFailedStatusWords).substr(0, 255));
+    return;
+  }
   CopyCStringToPascal(fAutoFind ? "Ready to Calculate"
                                 : "Ready to Calculate.  To find primers, select 'Find Primers Now' under Options menu.",
                       message);

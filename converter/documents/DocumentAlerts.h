@@ -84,6 +84,20 @@ enum : int16_t {
   kTooManyColumnsWords = 2,
 };
 
+// A search the request queue could not finish: ^0 the words of list
+// kSearchFailedWordsID's first item, whose ^0 is the error's number, ^1
+// why (the memory or the engine item) and ^2 the design's title. Items 2
+// and 3 say it on the status line and on standard error.
+constexpr int16_t kSearchFailedAlert = 1048;
+constexpr int16_t kSearchFailedWordsID = 1048;
+enum : int16_t {
+  kSearchFailedAlertWords = 1,
+  kSearchFailedStatusWords = 2,
+  kSearchFailedScriptWords = 3,
+  kSearchOutOfMemoryWords = 4,
+  kSearchEngineFailedWords = 5,
+};
+
 // Results to store whose amplicon the archive holds already under a name
 // too long to take the number that tells them apart (the experiment-results
 // page): nothing is stored.

@@ -201,7 +201,15 @@ void TFloatingWndCmd::IFloatingWndCmd(int16_t id, bool show, bool forced) {
 void TFloatingWndCmd::DoIt() {
   if (fDone) return;
   FailNIL(gFloatingWndMgr);
-  if (fActive) gFloatingWndMgr->DoShow(fID, fShow, fForced);
+  try {
+    if (fActive) gFloatingWndMgr->DoShow(fID, fShow, fForced);
+  } catch (...) {
+    // A showing that failed (memory refused) frees this command: the
+    // window forgets it, and its next showing posts a new one.
+    TFloatingWndMgr::Entry& failed = gFloatingWndMgr->At(fID);
+    if (failed.pending == this) failed.pending = nullptr;
+    throw;
+  }
   TFloatingWndMgr::Entry& e = gFloatingWndMgr->At(fID);
   if (e.pending == this) {
     e.pending = nullptr;

@@ -1,14 +1,18 @@
 #include "converter/documents/OVDocument.h"
 
 #include "converter/archive/DatabaseDocument.h"
+#include "converter/documents/ApplicationGlobals.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/PPClientCommands.h"
 #include "converter/model/sequence/DNAObj.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/StandardFile.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -168,6 +172,27 @@ void TOVDocument::DropSearch() {
     Changed(kPairListsChange, this);
   }
   if (fBatch) fBatch->MemberSearchFailed(this);
+}
+
+void TOVDocument::SearchFailed(OSErr error) {
+  fSearchFailure = error != noErr ? error : OSErr(kAssertionFailed);
+  DropSearch();
+  Changed(kRemoteProgressChange, nullptr);
+  if (fSearchAskedByScript) {
+    SayOnStandardError(MacRomanToUTF8(SearchFailureWords(kSearchFailedScriptWords)));
+    return;
+  }
+  Str255 text;
+  PStrFromBytes(text, SearchFailureWords(kSearchFailedAlertWords).substr(0, 255));
+  ShowAlert(kSearchFailedAlert, text);
+}
+
+std::string TOVDocument::SearchFailureWords(int16_t item) const {
+  Str255 words, why, title;
+  GetIndString(words, kSearchFailedWordsID, item);
+  GetIndString(why, kSearchFailedWordsID, fSearchFailure == memFullErr ? kSearchOutOfMemoryWords : kSearchEngineFailedWords);
+  GetTitle(title);
+  return WithParams(PStrToString(words), {std::to_string(fSearchFailure), PStrToString(why), PStrToString(title)});
 }
 
 void TOVDocument::SetProgressText(ConstStr255Param text) { PStrCopy(fProgressText, text); }

@@ -165,6 +165,24 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // (2001 announced), so that the person can search again; its batch hears
   // that the search ended without an answer.
   void DropSearch();
+  // The queue could not finish the document's search (`error`: -108 when
+  // memory ran out, else its engine's failure): the search goes
+  // (DropSearch; nothing of it was kept), the status line says why until
+  // the next search or change (SearchFailureWords, 2022 announced), and
+  // whoever asked hears it: a person in the search-failed alert, a script
+  // on standard error (no alert waits for a person there).
+  void SearchFailed(OSErr error);
+  // The error of the last search that could not finish; noErr after a
+  // search sent since, or a change of the results.
+  OSErr GetSearchFailure() const { return fSearchFailure; }
+  void ClearSearchFailure() { fSearchFailure = noErr; }
+  // Whether the search being sent was asked for by a script
+  // (TFindPrimerPairCommand made while another process's event was
+  // handled).
+  void SetSearchAskedByScript(bool script) { fSearchAskedByScript = script ? 1 : 0; }
+  // Item `item` of the search-failed words (kSearchFailedWordsID) for
+  // GetSearchFailure: the alert's, the status line's or standard error's.
+  std::string SearchFailureWords(int16_t item) const;
 
   // Writes the primer table into a text file: asked for with a dialog, or,
   // without one, beside the sequence file under PrimerTextFileName.
@@ -216,6 +234,8 @@ class TOVDocument : public TDocument, public MOpenDocument {
   Str255 fProgressText = {0};
   TOVDocIdleBehavior* fIdleBehavior = nullptr;
   uint8_t fProgressPending = 0;
+  OSErr fSearchFailure = noErr;
+  uint8_t fSearchAskedByScript = 0;
 };
 
 // The idle behaviour of an assay document: every 30 ticks it has its

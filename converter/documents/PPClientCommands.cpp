@@ -1,5 +1,6 @@
 #include "converter/documents/PPClientCommands.h"
 
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/documents/RequestProtocol.h"
 #include "platform/classlib/TApplication.h"
@@ -62,6 +63,8 @@ void TPPClientCommand::HandleReply(const AppleEvent& reply) {
   const int32_t error = r.HasParameter(keyErrorNumber) ? r.ReadLong(keyErrorNumber) : 0;
   Str255 text = {0};
   if (r.HasParameter(keyErrorString)) r.ReadText(keyErrorString, text);
+  // A search the queue could not finish is said by its document.
+  if (error != 0 && LiveDocument() && TakeFailedSearch(r, OSErr(error))) return;
   if ((error != 0 || text[0] != 0) && gApplication && gReportAppleEventError)
     gReportAppleEventError(GetCommandNumber(), int16_t(error), PStrToString(text));
   if (error != 0) {
@@ -120,13 +123,25 @@ void TGetPrimersClientCommand::ProcessReply() {
 
 void TGetPrimersClientCommand::ProcessFailedReply() { LiveDocument()->DropFailedJob(GetRequest().ReadLong(keyJobID)); }
 
+bool TGetPrimersClientCommand::TakeFailedSearch(const TAppleEvent& reply, OSErr error) {
+  if (!reply.HasParameter(keySearchSerial)) return false;
+  TOVDocument* document = LiveDocument();
+  // The failure of a search the document has moved on from says nothing.
+  if (reply.ReadLong(keySearchSerial) != document->GetSearchSerial()) return true;
+  document->SearchFailed(error);
+  return true;
+}
+
 void TGetPrimersClientCommand::LetUnreadSearchGo(TOVDocument& document) { document.DropSearch(); }
 
 void TFindPrimerPairCommand::IFindPrimerPairCommand(TOVDocument* document) {
   fDocument = document;
+  fAskedByScript = HandlingAnotherProcessEvent();
   ICommand(kCommandNumber, document, false, false);
 }
 
 void TFindPrimerPairCommand::DoIt() {
-  if (fDocument) fDocument->FindPrimers();
+  if (!fDocument) return;
+  fDocument->SetSearchAskedByScript(fAskedByScript);
+  fDocument->FindPrimers();
 }

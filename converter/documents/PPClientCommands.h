@@ -3,8 +3,12 @@
 // document that asked (unless it has gone away meanwhile), and the command
 // that starts a search.
 //
-// A reply with an error number ('errn') other than 0 or an error text
-// ('errs') is reported through the application's Apple-event error report;
+// A primer answer whose error number ('errn') comes with the search's
+// serial ('SVER') is a search the queue could not finish: its document
+// says so (TOVDocument::SearchFailed), unless it has moved on to another
+// search. Any other reply with an error number other than 0 or an error
+// text ('errs') is reported through the application's Apple-event error
+// report;
 // with an error number the document is not told, except that a failed
 // progress request clears the document's pending flag so that it asks
 // again, and a refused search, or a failed request for a job's progress
@@ -48,6 +52,10 @@ class TPPClientCommand : public TClientCommand {
   // A reply whose error number is not 0 (the document gets no answer; the
   // kinds may tell it that its request failed).
   virtual void ProcessFailedReply() {}
+  // A reply whose error number `error` is not 0, first: true when it is the
+  // answer of a search that could not finish, which the document has taken
+  // (nothing else is reported).
+  virtual bool TakeFailedSearch(const TAppleEvent&, OSErr) { return false; }
   // ProcessReply failed: the document lets its search go (DropSearch), the
   // queue asked to cancel a job it may still run.
   virtual void LetUnreadSearchGo(TOVDocument& document);
@@ -96,11 +104,16 @@ class TGetPrimersClientCommand : public TPPClientCommand {
   void ProcessReply() override;
   // A failure for the document's job drops it.
   void ProcessFailedReply() override;
+  // The queue's answer that the search could not finish, for the
+  // document's search: its SearchFailed.
+  bool TakeFailedSearch(const TAppleEvent& reply, OSErr error) override;
   // The queue let the job go when it answered: nothing is cancelled.
   void LetUnreadSearchGo(TOVDocument& document) override;
 };
 
-// Command 8008: the document's FindPrimers.
+// Command 8008: the document's FindPrimers. Made while another process's
+// Apple event is handled (a script's), the search is the script's: its
+// failure is said on standard error, not in an alert.
 class TFindPrimerPairCommand : public TCommand {
   CL_DECLARE_CLASS(TFindPrimerPairCommand, TCommand)
 
@@ -112,4 +125,5 @@ class TFindPrimerPairCommand : public TCommand {
 
  private:
   TOVDocument* fDocument = nullptr;
+  bool fAskedByScript = false;
 };

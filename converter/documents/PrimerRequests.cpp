@@ -32,6 +32,7 @@ void SendFindRequest(TOVDocument& document, CPCRResults& results, AEEventID even
   // one, nor the progress of an earlier one. A request that cannot be made
   // lets the search go, ready to calculate, as a job the queue drops does.
   results.SetStatus(CStatus::eCalculating);
+  document.ClearSearchFailure();
   const Str255 noProgress = {0};
   document.SetProgressText(noProgress);
   CUndoOnFailure ready([&] { document.DropSearch(); });

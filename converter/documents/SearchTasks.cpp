@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace {
@@ -154,20 +156,46 @@ void TPPTask::ReturnProgress(const TAppleEvent& event, TAppleEvent& reply, bool 
 }
 
 void TPPTask::ReturnPrimers(const TAppleEvent& event, TAppleEvent& reply, bool direct) {
+  // A search that could not finish answers why, with its serial.
+  if (fState == kDone && fFailure != noErr) {
+    Answer(event, reply, direct, kReturnPrimersEvent, &TPPTask::WriteFailure);
+    return;
+  }
   // Before the task is done there is no list to answer from.
   if (fState != kDone || !fResults) RaiseFailure(errAEReplyNotArrived);
   Answer(event, reply, direct, kReturnPrimersEvent, &TPPTask::WriteReply);
 }
 
+void TPPTask::WriteFailure(TAppleEvent& answer) {
+  answer.WriteLong(keySearchSerial, fSearchSerial);
+  answer.WriteLong(keyErrorNumber, fFailure);
+}
+
 void* TPPTask::ThreadEntry(void* p) {
   auto* task = static_cast<TPPTask*>(p);
+  // A search that cannot finish (its engine's failure, memory refused to
+  // it here or in a thread that compares for it) keeps nothing of what it
+  // found, which would pass for the whole answer: the task ends with the
+  // failure as its answer, so that the design says why and can search
+  // again. A thread disposed of unwinds past these handlers.
   try {
     task->Run();
-  } catch (const Failure&) {
-    // The engine's failure ends the search with what it found.
+  } catch (const Failure& failure) {
+    task->Failed(failure.GetError());
+  } catch (const std::bad_alloc&) {
+    task->Failed(memFullErr);
+  } catch (const std::exception&) {
+    task->Failed(kAssertionFailed);
   }
   task->Finish();
   return nullptr;
+}
+
+void TPPTask::Failed(OSErr error) {
+  fFailure = error != noErr ? error : OSErr(kAssertionFailed);
+  fEngine.reset();
+  if (fResults) fResults->DeleteAll();
+  fResults.reset();
 }
 
 void TPPTask::Start() {

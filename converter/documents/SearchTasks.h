@@ -72,7 +72,9 @@ class TPPTask : public TObject {
   void ReadRequest(const TAppleEvent& event, TAppleEvent& reply, bool direct);
   void ReturnTaskID(const TAppleEvent& event, TAppleEvent& reply, bool direct);
   void ReturnProgress(const TAppleEvent& event, TAppleEvent& reply, bool direct);
-  // Fails (the job is not done) before the task has finished.
+  // Fails (the job is not done) before the task has finished. A search
+  // that could not finish answers its serial ('SVER') and its failure as
+  // the answer's error number ('errn'), and no pairs.
   void ReturnPrimers(const TAppleEvent& event, TAppleEvent& reply, bool direct);
 
   // State 1 and a new cooperative thread that runs Run, then Finish.
@@ -96,6 +98,8 @@ class TPPTask : public TObject {
   int32_t GetJobID() const { return fJobID; }
   int32_t GetSearchSerial() const { return fSearchSerial; }
   State GetState() const { return fState; }
+  // The error that ended the search before it finished; noErr otherwise.
+  OSErr GetFailure() const { return fFailure; }
   uint32_t GetTimeQueued() const { return fTimeQueued; }
   ThreadID GetThread() const { return fThread; }
   void GetUserName(StringPtr name) const;
@@ -117,6 +121,10 @@ class TPPTask : public TObject {
               void (TPPTask::*write)(TAppleEvent&));
   void WriteJobID(TAppleEvent& answer);
   void WriteProgress(TAppleEvent& answer);
+  void WriteFailure(TAppleEvent& answer);
+  // The search could not finish: the failure is kept (-32768 for one
+  // without an error), the engine and the pairs found go.
+  void Failed(OSErr error);
   // Makes the profiles of a description from the current engine.
   void MakeProfiles(TAmpliconDescription& description);
   // Frees the engine, the results and the descriptions.
@@ -130,6 +138,7 @@ class TPPTask : public TObject {
   Str255 fUserName = {0};
   Str255 fSequenceName = {0};
   State fState = kWaiting;
+  OSErr fFailure = noErr;
   uint32_t fTimeQueued = 0;
   ThreadID fThread = kNoThreadID;
   std::unique_ptr<CPrimerEngine> fEngine;

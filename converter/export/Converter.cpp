@@ -19,6 +19,12 @@ const char* const kConvertMessages[4] = {
     "Unknown error trying to open the file.",
 };
 
+// Result 3 of an opening that ran out of memory: the code clients know,
+// and on a line of its own why, so that nobody looks for a fault in the
+// file.
+const std::string kOpeningOutOfMemoryMessage = std::string(kConvertMessages[kArchiveNotOpened]) +
+                                               "\nThe file could not be opened: there is not enough memory (error -108).";
+
 const char* ConversionErrorMessage(int32_t code) {
   // What a person can act on, for the codes a conversion meets; the codes
   // themselves stay as they are.
@@ -38,6 +44,7 @@ const char* ConversionErrorMessage(int32_t code) {
       {tmfoErr, "too many files are open"},
       {ioErr, "the output could not be written (input/output error)"},
       {memFullErr, "there is not enough memory"},
+      {kXMLLibraryErr, "the XML library failed"},
   };
   for (const auto& m : kMessages) {
     if (m.code == code) return m.text;
@@ -139,20 +146,26 @@ int32_t OpenArchiveDocument(const FSSpec& spec, std::unique_ptr<CConvertibleDocu
   // A failure in making the file object reaches the caller.
   std::unique_ptr<TFile> file(application->MakeExportFile(spec));
   // The converter only reads the input.
+  // Memory that runs out while the file is checked or opened is said as
+  // such (result 3), never read as a fault of the file.
   try {
     application->CheckFileData(*file);
-  } catch (const Failure&) {
-    return answer(kArchiveNotAccepted);
+  } catch (const Failure& failure) {
+    return failure.GetError() == memFullErr ? answer(kArchiveNotOpened, kOpeningOutOfMemoryMessage)
+                                            : answer(kArchiveNotAccepted);
+  } catch (const std::bad_alloc&) {
+    return answer(kArchiveNotOpened, kOpeningOutOfMemoryMessage);
   }
   try {
     document = application->OpenStoredDocument(file.release());
   } catch (const CDesignCountFailure& failure) {
     // An archive of designs, or a file of none: not an export of one.
     return answer(kArchiveNotAccepted, DesignCountMessage(failure.GetDesignCount()));
-  } catch (const Failure&) {
-    return answer(kArchiveNotOpened);
+  } catch (const Failure& failure) {
+    return failure.GetError() == memFullErr ? answer(kArchiveNotOpened, kOpeningOutOfMemoryMessage)
+                                            : answer(kArchiveNotOpened);
   } catch (const std::bad_alloc&) {
-    return answer(kArchiveNotOpened);
+    return answer(kArchiveNotOpened, kOpeningOutOfMemoryMessage);
   }
   return document ? kArchiveOpened : answer(kArchiveNotOpened);
 }

@@ -9,7 +9,10 @@
 //      is followed by what it holds ("It holds 9 designs (an export holds
 //      one): export the design to convert with File > Export.")
 //   3  "Unknown error trying to open the file."  the document could not be
-//                                                opened or copied
+//                                                opened or copied; when
+//      memory ran out (while the file was checked too), a second line says
+//      so: "The file could not be opened: there is not enough memory
+//      (error -108)."
 //   a negative file-system error: the output could not be written (no
 //   file is left under its name); the message is the error's plain text
 //   (ConversionErrorMessage). Among them, before anything is written or
@@ -27,6 +30,8 @@
 // or a FIFO included, gives 1 at once.
 // A failure raised elsewhere (making the file object, building the tree)
 // reaches the caller as a Failure; its error becomes the caller's code.
+// The XML library's exceptions come as failures too: memFullErr for memory
+// it was refused, kXMLLibraryErr for the rest (CallXMLLibrary).
 //
 // The XML library is started on demand when no Initialize is in force, so
 // a conversion never uses a terminated library; every conversion that

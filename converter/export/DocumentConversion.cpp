@@ -5,11 +5,14 @@
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
+#include "converter/export/Converter.h"
 #include "converter/export/ProgramStartup.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
 
 #include <memory>
+#include <new>
+#include <string>
 
 CAssayDocumentSource::CAssayDocumentSource(TDNAPCRDocument* document)
     : fDocument(document), fAlleleSpecific(dynamic_cast<TAlleleSpecificPCRDocument*>(document)) {}
@@ -80,18 +83,24 @@ CHeadlessConverter::~CHeadlessConverter() {
 
 int32_t RunHeadlessConvertCommand(std::string_view inputPath, std::string_view outputPath, std::FILE* errors) {
   std::unique_ptr<CHeadlessConverter> converter;
+  auto couldNotStart = [errors](OSErr error, const std::string& where) {
+    // What failed and where, in the start's own words (the file, and why);
+    // memory that ran out is said as such.
+    const std::string why = where.empty() && error == memFullErr ? ConversionErrorMessage(error) : where;
+    if (!why.empty()) {
+      std::fprintf(errors, "The converter could not start (error %d): %s.\n", int(error), why.c_str());
+    } else {
+      std::fprintf(errors, "The converter could not start (error %d).\n", int(error));
+    }
+    return error ? int32_t(error) : -1;
+  };
   try {
     converter = std::make_unique<CHeadlessConverter>();
   } catch (const Failure& failure) {
-    // What failed and where, in the start's own words (the file, and why).
     const auto* start = dynamic_cast<const CStartupFailure*>(&failure);
-    if (start && !start->GetWhere().empty()) {
-      std::fprintf(errors, "The converter could not start (error %d): %s.\n", int(failure.GetError()),
-                   start->GetWhere().c_str());
-    } else {
-      std::fprintf(errors, "The converter could not start (error %d).\n", int(failure.GetError()));
-    }
-    return failure.GetError() ? failure.GetError() : -1;
+    return couldNotStart(failure.GetError(), start ? start->GetWhere() : std::string());
+  } catch (const std::bad_alloc&) {
+    return couldNotStart(memFullErr, {});
   }
   return RunConvertCommand(inputPath, outputPath, errors);
 }

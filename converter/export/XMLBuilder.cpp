@@ -12,6 +12,7 @@
 #include "converter/model/sequence/Feature.h"
 #include "converter/model/sequence/FeatureList.h"
 #include "platform/classlib/Owners.h"
+#include "platform/toolbox/Seams.h"
 
 #include <xercesc/dom/impl/DOMElementImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
@@ -54,7 +55,10 @@ class CTreeMemory final : public MemoryManager {
  public:
   MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
 
+  // The library's way to learn that memory ran out is its
+  // OutOfMemoryException (CallXMLLibrary turns it into memFullErr).
   void* allocate(XMLSize_t size) override {
+    if (fRefusalArmed && fRefusalCountdown > 0 && --fRefusalCountdown == 0) throw OutOfMemoryException();
     std::vector<Header*>& kept = fKept[size];
     Header* block = nullptr;
     if (!kept.empty()) {
@@ -88,6 +92,13 @@ class CTreeMemory final : public MemoryManager {
   static constexpr XMLSize_t kKeptBytes = AMPLI_TREE_MEMORY_KEPT;
   std::unordered_map<XMLSize_t, std::vector<Header*>> fKept;
   XMLSize_t fKeptBytes = 0;
+
+ public:
+  // SetTreeAllocationRefusal's countdown; 0: none. It counts the blocks
+  // of a tree being built once its document exists: the library's own
+  // making of a document that is refused memory leaves what it made.
+  int32_t fRefusalCountdown = 0;
+  bool fRefusalArmed = false;
 };
 
 // Never destroyed: a tree released while the process ends still finds it.
@@ -95,6 +106,9 @@ CTreeMemory& TreeMemory() {
   static CTreeMemory* memory = new CTreeMemory;
   return *memory;
 }
+
+// Seam: no allocation of a tree is refused.
+const SeamReset kTreeMemorySeam(kExportSeams, [] { TreeMemory().fRefusalCountdown = 0; });
 
 // The parameter table: 50 rows, each a name and where its value comes from.
 // A row is an integer unless `real` is set; `value` receives the document's
@@ -315,20 +329,30 @@ DOMDocument* NewConverterDocument() {
   return implementation->createDocument(nullptr, u"PCR_ELEMENT", nullptr, &TreeMemory());
 }
 
+void SetTreeAllocationRefusal(int32_t n) { TreeMemory().fRefusalCountdown = n > 0 ? n : 0; }
+
 DOMDocument* BuildConverterDocument(const CConvertibleDocument& source) {
-  DOMDocument* document = NewConverterDocument();
-  CUndoOnFailure release([document] { document->release(); });
-  DOMElement* root = document->getDocumentElement();
-  AddTextElement(document, root, u"VERSION", "1.0");
-  DOMElement* parameters = AppendElement(document, root, u"PARAMETERS");
-  DOMElement* results = AppendElement(document, root, u"RESULTS");
-  DOMElement* statistics = AppendElement(document, root, u"STATISTICS");
-  DOMElement* dnaList = AppendElement(document, root, u"DNA_LIST");
-  WriteParameters(source, document, parameters);
-  WriteResults(source, document, results);
-  WriteStatistics(source, document, statistics);
-  WriteDNAList(source, document, dnaList, parameters);
-  return document;
+  // Memory the library is refused while the tree grows is memFullErr; what
+  // was made of the tree goes back.
+  return CallXMLLibrary([&] {
+    DOMDocument* document = NewConverterDocument();
+    CUndoOnFailure release([document] { document->release(); });
+    struct Armed {
+      Armed() { TreeMemory().fRefusalArmed = true; }
+      ~Armed() { TreeMemory().fRefusalArmed = false; }
+    } armed;
+    DOMElement* root = document->getDocumentElement();
+    AddTextElement(document, root, u"VERSION", "1.0");
+    DOMElement* parameters = AppendElement(document, root, u"PARAMETERS");
+    DOMElement* results = AppendElement(document, root, u"RESULTS");
+    DOMElement* statistics = AppendElement(document, root, u"STATISTICS");
+    DOMElement* dnaList = AppendElement(document, root, u"DNA_LIST");
+    WriteParameters(source, document, parameters);
+    WriteResults(source, document, results);
+    WriteStatistics(source, document, statistics);
+    WriteDNAList(source, document, dnaList, parameters);
+    return document;
+  });
 }
 
 void WriteParameters(const CConvertibleDocument& source, DOMDocument* document, DOMElement* parameters) {

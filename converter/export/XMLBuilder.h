@@ -43,8 +43,14 @@ void AddStatistic(DOMDocument* document, DOMElement* parent, std::string_view na
 
 // A new tree whose document element is PCR_ELEMENT.
 DOMDocument* NewConverterDocument();
-// The whole tree of a document (ConvertFileToXML's steps 2 to 4).
+// The whole tree of a document (ConvertFileToXML's steps 2 to 4). Memory
+// refused to the tree raises memFullErr (another failure of the XML
+// library kXMLLibraryErr: CallXMLLibrary), with nothing of the tree kept.
 DOMDocument* BuildConverterDocument(const CConvertibleDocument& source);
+// Test hook: the n-th following allocation of a tree's memory (1 = the
+// first after its document is made) is refused as when memory runs out; 0
+// turns it off.
+void SetTreeAllocationRefusal(int32_t n);
 
 // The name of an assay kind ("TEST") and of a feature kind ("TYPE").
 const char* AssayKindName(int16_t kind);

@@ -4,6 +4,9 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/TextUtils.h"
 
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PanicHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLNetAccessor.hpp>
@@ -47,16 +50,37 @@ void EscapeText(const XMLCh* text, XMLSize_t length, std::u16string& out) {
   out.append(text + run, length - run);
 }
 
+// The library's word that it cannot go on becomes a failure, where its own
+// handler would print a reason and end the process with 255. Static data
+// of its start-up that could not be made is a lack of memory: the start
+// turns whatever making it raised (a refused allocation) into that word.
+class CPanicAsFailure final : public PanicHandler {
+ public:
+  void panic(const PanicReasons reason) override {
+    RaiseFailure(reason == Panic_AllStaticInitErr ? OSErr(memFullErr) : kXMLLibraryErr);
+  }
+};
+
 // The library's own start-up is costly (its transcoders, mutexes and
 // message tables): it is started once, on the first raise, and stopped when
 // the process ends. The use count decides whether the converter may use it.
+// A start that failed cannot be undone (the library counts it as made, and
+// stopping what it made halfway is not safe): every later raise answers
+// its failure.
 void StartLibrary() {
   static bool started = false;
+  static OSErr failedStart = noErr;
   if (started) return;
+  if (failedStart != noErr) RaiseFailure(failedStart);
+  static CPanicAsFailure panicHandler;
   try {
-    XMLPlatformUtils::Initialize();
-  } catch (const XMLException&) {
-    RaiseFailure(memFullErr);
+    CallXMLLibrary([] { XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, &panicHandler); });
+  } catch (const Failure& failure) {
+    failedStart = failure.GetError();
+    throw;
+  } catch (const std::bad_alloc&) {
+    failedStart = memFullErr;
+    throw;
   }
   // The converter reads and writes local files only: without a net
   // accessor the library refuses any URL an input might name.
@@ -67,6 +91,18 @@ void StartLibrary() {
 }
 
 }  // namespace
+
+void RaiseXMLLibraryException() {
+  try {
+    throw;
+  } catch (const OutOfMemoryException&) {
+    RaiseFailure(memFullErr);
+  } catch (const XMLException&) {
+    RaiseFailure(kXMLLibraryErr);
+  } catch (const DOMException&) {
+    RaiseFailure(kXMLLibraryErr);
+  }
+}
 
 void LowerConverterLibraryUse() {
   if (gLibraryUses > 0) --gLibraryUses;
@@ -120,9 +156,15 @@ bool IsConverterLibraryRunning() { return gLibraryUses > 0; }
 int16_t GetConverterLibraryUseCount() { return gLibraryUses; }
 
 OSErr FinishConversion(DOMDocument* document, const std::string& outputPath) {
+  // The tree belongs to the library's memory: it goes before the library,
+  // also when writing it fails.
+  struct TreeRelease {
+    DOMDocument* document;
+    ~TreeRelease() {
+      if (document) document->release();
+    }
+  } release{document};
   OSErr err = WriteDocumentFile(document, outputPath);
-  // The tree belongs to the library's memory: it goes before the library.
-  if (document) document->release();
   LowerConverterLibraryUse();
   return err;
 }
@@ -209,21 +251,27 @@ std::string PrintDocument(const DOMDocument* document) {
   DOMPrintFormatTarget target;
   std::string scratch;
   gPrinted.clear();
-  try {
+  // However printing ends, nothing of this tree's text stays behind.
+  struct PrintingState {
+    ~PrintingState() {
+      gFormatter = nullptr;
+      gTarget = nullptr;
+      gPrinted.clear();
+      // A large document's text is not kept for the next one.
+      if (gPrinted.capacity() > (size_t(4) << 20)) gPrinted.shrink_to_fit();
+    }
+  } state;
+  // A failure of the library while printing (memory refused, a character
+  // it could not write) fails the conversion: a file holding what was
+  // printed before it would pass for the whole document.
+  CallXMLLibrary([&] {
     XMLFormatter formatter(kUTF8, &target, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef);
     gFormatter = &formatter;
     gTarget = &target;
     PrintNode(scratch, document);
     scratch += '\n';
     FlushPrinted(formatter);
-  } catch (const XMLException&) {
-    // What was formatted before the library's failure is written.
-  }
-  gFormatter = nullptr;
-  gTarget = nullptr;
-  gPrinted.clear();
-  // A large document's text is not kept for the next one.
-  if (gPrinted.capacity() > (size_t(4) << 20)) gPrinted.shrink_to_fit();
+  });
   return target.TakeText();
 }
 

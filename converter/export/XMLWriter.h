@@ -27,6 +27,31 @@
 // Size of the converter's message buffers.
 constexpr size_t kConverterMessageSize = 260;
 
+// The error of a conversion the XML library could not make for a reason
+// other than memory: it could not start, or it reported an error while the
+// tree was made or printed. (An allocation the library was refused is
+// memFullErr.)
+constexpr OSErr kXMLLibraryErr = -20010;
+
+// Inside a handler: raises the exception being handled as a failure when it
+// is one of the XML library's: memFullErr for an allocation the library was
+// refused (its OutOfMemoryException), kXMLLibraryErr for its other
+// exceptions; any other exception goes on as it is.
+[[noreturn]] void RaiseXMLLibraryException();
+
+// Runs `work`, which calls the XML library; what the library throws comes
+// out as a failure (RaiseXMLLibraryException), so that no exception of the
+// library's kind passes into the program, whose handlers know failures and
+// std::bad_alloc.
+template <class Work>
+decltype(auto) CallXMLLibrary(Work&& work) {
+  try {
+    return std::forward<Work>(work)();
+  } catch (...) {
+    RaiseXMLLibraryException();
+  }
+}
+
 // Collects the formatted bytes in memory.
 class DOMPrintFormatTarget : public xercesc::XMLFormatTarget {
  public:
@@ -60,8 +85,8 @@ int16_t GetConverterLibraryUseCount();
 // Lowers the use count once (the library stops at 0); nothing at 0.
 void LowerConverterLibraryUse();
 
-// Writes the file, releases the document (before the library may stop)
-// and lowers the library's use count once. Answers WriteDocumentFile's
+// Writes the file, releases the document (before the library may stop,
+// also when writing raises) and lowers the library's use count once. Answers WriteDocumentFile's
 // result.
 OSErr FinishConversion(xercesc::DOMDocument* document, const std::string& outputPath);
 // Where a conversion's output goes.
@@ -100,7 +125,9 @@ OSErr ResolveOutputFile(const std::string& outputPath, ConversionOutput* output)
 // never replaced, so that nothing the file held before is lost, also when
 // the write fails.
 OSErr WriteDocumentFile(const xercesc::DOMDocument* document, const std::string& outputPath);
-// The document's bytes as WriteDocumentFile writes them.
+// The document's bytes as WriteDocumentFile writes them. A failure of the
+// XML library while printing raises (CallXMLLibrary), as does memory
+// refused to the text: nothing is written of a document printed in part.
 std::string PrintDocument(const xercesc::DOMDocument* document);
 
 // Prints one node into the text gathered for the formatter reachable

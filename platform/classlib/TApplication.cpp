@@ -478,55 +478,91 @@ bool TApplication::UpdateWindows() {
   return any;
 }
 
+namespace {
+
+// Runs one step of the loop; a failure it raises is said in the error
+// alert and the loop goes on, the step's documents as they are. Memory
+// refused to the step (an allocation's std::bad_alloc, a region or a
+// surface the screen could not have) is -108, in words. Answers whether a
+// failure was said. When the alert itself cannot be had, the beep says it;
+// where not even the beep can be had (no memory left at all), nothing is
+// said and the loop still goes on.
+template <class Step>
+bool FailureSaid(TApplication& application, Step&& step) {
+  OSErr error = noErr;
+  int32_t message = kNoMessage;
+  try {
+    step();
+    return false;
+  } catch (const Failure& failure) {
+    error = failure.GetError();
+    message = failure.GetMessage();
+  } catch (const std::bad_alloc&) {
+    error = memFullErr;
+  }
+  const auto beep = [] {
+    try {
+      SysBeep(0);
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  try {
+    application.ShowError(error, message);
+  } catch (const std::bad_alloc&) {
+    beep();
+  } catch (const Failure&) {
+    beep();
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TApplication::RunOnce() {
   if (!fStarted) {
     fStarted = true;
-    fMenuBar.ShowInMenuBar();
-    try {
-      OpenStartupDocuments();
-    } catch (const Failure& failure) {
-      ShowError(failure.GetError(), failure.GetMessage());
-    }
+    // Memory refused to the menus shown or to the documents the start
+    // opens is said, and the program goes on (the menus are shown again
+    // when next set up).
+    FailureSaid(*this, [this] { fMenuBar.ShowInMenuBar(); });
+    FailureSaid(*this, [this] { OpenStartupDocuments(); });
   }
   bool did = false;
-  for (;;) {
-    try {
-      if (RunPendingCommands() > 0) did = fHandledSincePresent = true;
-      break;
-    } catch (const Failure& failure) {
-      did = true;
-      ShowError(failure.GetError(), failure.GetMessage());
-    }
-  }
-  if (fDone) return did;
-  try {
-    // Apple events from other copies and queued replies come first.
-    if (AEProcessPendingEvents()) return fHandledSincePresent = true;
-    EventRecord event;
-    if (GetNextEvent(everyEvent, event)) {
-      fHandledSincePresent = true;
-      if (event.what == keyDown || event.what == keyUp || event.what == autoKey) FilterKeyEvent(event);
-      DispatchEvent(event);
-      return true;
-    }
-  } catch (const Failure& failure) {
-    ShowError(failure.GetError(), failure.GetMessage());
-    return true;
-  }
-  try {
-    // No event: what waits to be drawn is drawn (the update pass) and
-    // presented, then idle time. A frame its user resized is presented
-    // whole at its new size.
-    if (UpdateWindows()) did = fHandledSincePresent = true;
-    if (FollowFrameSize()) did = fHandledSincePresent = true;
-    PresentAfterUpdates();
-    if (IdleDueHandlers(TickCount()) > 0) did = fIdledSincePresent = true;
-  } catch (const Failure& failure) {
-    ShowError(failure.GetError(), failure.GetMessage());
+  // A failed command is said, and the commands after it run.
+  while (FailureSaid(*this, [&] {
+    if (RunPendingCommands() > 0) did = fHandledSincePresent = true;
+  }))
     did = true;
-  }
-  // No event: the cooperative threads (search tasks) run a slice each.
-  YieldToAnyThread();
+  if (fDone) return did;
+  bool handled = false;
+  if (FailureSaid(*this, [&] {
+        // Apple events from other copies and queued replies come first.
+        if (AEProcessPendingEvents()) {
+          handled = fHandledSincePresent = true;
+          return;
+        }
+        EventRecord event;
+        if (GetNextEvent(everyEvent, event)) {
+          handled = fHandledSincePresent = true;
+          if (event.what == keyDown || event.what == keyUp || event.what == autoKey) FilterKeyEvent(event);
+          DispatchEvent(event);
+        }
+      }) ||
+      handled)
+    return true;
+  if (FailureSaid(*this, [&] {
+        // No event: what waits to be drawn is drawn (the update pass) and
+        // presented, then idle time. A frame its user resized is presented
+        // whole at its new size.
+        if (UpdateWindows()) did = fHandledSincePresent = true;
+        if (FollowFrameSize()) did = fHandledSincePresent = true;
+        PresentAfterUpdates();
+        if (IdleDueHandlers(TickCount()) > 0) did = fIdledSincePresent = true;
+      }))
+    did = true;
+  // No event: the cooperative threads (search tasks) run a slice each; a
+  // failure one of them let escape is raised here and said.
+  if (FailureSaid(*this, [] { YieldToAnyThread(); })) did = true;
   return did;
 }
 
@@ -605,6 +641,9 @@ bool TApplication::MenuCommand(CommandNumber command) {
 
 void TApplication::ShowError(OSErr error, int32_t message) {
   if (error == noErr || error == userCanceledErr) return;
+  // Memory that ran out is said in words, also where the failure names no
+  // message of its own.
+  if (error == memFullErr && message == kNoMessage) message = kNotEnoughMemoryMessage;
   Str255 number;
   NumToString(error, number);
   Str255 text;

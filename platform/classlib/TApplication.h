@@ -31,7 +31,8 @@
 // until an event, a wait source's input (Events.h) or the next thing due
 // (TicksToWait): with nothing due the program does not wake at all.
 // A failure that reaches the loop is reported with the error alert
-// (ShowError) and the loop goes on. RunUntilIdle, for tests, makes passes
+// (ShowError) and the loop goes on; memory refused to a step of the loop
+// (std::bad_alloc) is such a failure, -108. RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it
 // stands (tests drive the clock through SetTickSource).
 #pragma once
@@ -64,6 +65,9 @@ using WindowPtr = WindowRecord*;
 // (kErrorOperation when the failure does not say).
 constexpr int16_t kErrorAlertID = 128;
 constexpr const char* kErrorOperation = "complete the operation";
+// The message of a failure of memory (memFullErr) that names none of its
+// own: item 15 of the program's list of error messages ('STR#' 130).
+constexpr int32_t kNotEnoughMemoryMessage = (130 << 16) | 15;
 
 // What an application holds of the class library's upper floors: the
 // clipboard (its manager, gClipboardMgr, answers the clipboard's menu

@@ -562,17 +562,26 @@ WindowPtr LocalToContent(RgnHandle rgn) {
   return w;
 }
 
+// Disposes of its region however the scope ends (a region refused memory
+// raises on the way).
+struct ScopedRgn {
+  RgnHandle rgn;
+  ~ScopedRgn() {
+    if (rgn) DisposeRgn(rgn);
+  }
+};
+
 void ChangeUpdate(RgnHandle local, bool add) {
-  RgnHandle rgn = NewRgn();
+  const ScopedRgn owned{NewRgn()};
+  RgnHandle rgn = owned.rgn;
   if (!rgn) return;
   CopyRgn(local, rgn);
   if (WindowPtr w = LocalToContent(rgn)) {
     const Rect content{0, 0, ContentSize(w).v, ContentSize(w).h};
-    RgnHandle inside = NewRgn();
-    if (inside) {
-      RectRgn(inside, &content);
-      SectRgn(rgn, inside, rgn);
-      DisposeRgn(inside);
+    const ScopedRgn inside{NewRgn()};
+    if (inside.rgn) {
+      RectRgn(inside.rgn, &content);
+      SectRgn(rgn, inside.rgn, rgn);
     }
     if (add) {
       UnionRgn(w->updateRgn, rgn, w->updateRgn);
@@ -580,15 +589,13 @@ void ChangeUpdate(RgnHandle local, bool add) {
     } else
       DiffRgn(w->updateRgn, rgn, w->updateRgn);
   }
-  DisposeRgn(rgn);
 }
 
 void ChangeUpdate(const Rect* r, bool add) {
-  RgnHandle rgn = NewRgn();
-  if (!rgn) return;
-  RectRgn(rgn, r);
-  ChangeUpdate(rgn, add);
-  DisposeRgn(rgn);
+  const ScopedRgn owned{NewRgn()};
+  if (!owned.rgn) return;
+  RectRgn(owned.rgn, r);
+  ChangeUpdate(owned.rgn, add);
 }
 }  // namespace
 

@@ -270,6 +270,7 @@ void SetGrowZone(GrowZoneProcPtr proc) { gGrowZone = proc; }
 GrowZoneProcPtr GetGrowZone() { return gGrowZone; }
 
 void SetAllocationFailureCountdown(int32_t n) { gFailCountdown = n; }
+int32_t GetAllocationFailureCountdown() { return gFailCountdown; }
 
 namespace {
 // Seams: the usual free-memory figure, no grow zone, no forced failure.

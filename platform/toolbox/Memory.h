@@ -65,3 +65,5 @@ GrowZoneProcPtr GetGrowZone();
 // Test hook: the n-th following allocation (1 = the next) fails as if the
 // heap were full; 0 turns it off.
 void SetAllocationFailureCountdown(int32_t n);
+// What is left of the countdown: 0 once the refusal came (or with none).
+int32_t GetAllocationFailureCountdown();

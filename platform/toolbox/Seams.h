@@ -24,6 +24,7 @@ enum SeamLayer : int {
   kDrawingSeams = 45,
   kEditorSeams = 50,
   kNotebookSeams = 55,
+  kExportSeams = 60,
 };
 
 class SeamReset {

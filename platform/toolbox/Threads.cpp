@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -41,6 +42,8 @@ struct Scheduler {
   std::vector<std::unique_ptr<Thread>> threads;  // in creation order
   int32_t limit = kDefaultThreadLimit;
   std::function<void()> hook;
+  // Failures thread entries let escape, for the application thread.
+  std::vector<std::exception_ptr> escaped;
 
   ~Scheduler();
 };
@@ -80,7 +83,8 @@ ThreadID NextAfter(ThreadID from) {
 }
 
 // Hands the baton to `to` and waits until it comes back; a thread marked
-// for disposal unwinds when it gets the baton.
+// for disposal unwinds when it gets the baton, and the application thread
+// raises the first failure a thread's entry let escape.
 void SwitchTo(std::unique_lock<std::mutex>& lock, ThreadID to) {
   const ThreadID me = tCurrent;
   if (to != me) {
@@ -89,6 +93,11 @@ void SwitchTo(std::unique_lock<std::mutex>& lock, ThreadID to) {
     S().cv.wait(lock, [me] { return S().running == me; });
   }
   if (Thread* t = Find(me); t && t->kill) throw ThreadUnwind{};
+  if (me == kApplicationThreadID && !S().escaped.empty()) {
+    const std::exception_ptr failure = S().escaped.front();
+    S().escaped.erase(S().escaped.begin());
+    std::rethrow_exception(failure);
+  }
 }
 
 void ThreadMain(Thread* t) {
@@ -97,14 +106,21 @@ void ThreadMain(Thread* t) {
     std::unique_lock<std::mutex> lock(S().mu);
     S().cv.wait(lock, [t] { return S().running == t->id; });
   }
+  std::exception_ptr escaped;
   if (!t->kill) {
     try {
       t->entry(t->param);
+    } catch (const ThreadUnwind&) {
+      // Disposed of: the stack has unwound, and the thread ends.
     } catch (...) {
-      // An unwind, or a failure that its entry let escape: the thread ends.
+      // A failure its entry let escape ends the thread, and is not lost:
+      // the application thread raises it when it next has the processor,
+      // where the program's failure handling says it.
+      escaped = std::current_exception();
     }
   }
   std::unique_lock<std::mutex> lock(S().mu);
+  if (escaped) S().escaped.push_back(escaped);
   t->finished = true;
   S().running = t->disposer != kNoThreadID ? t->disposer : NextAfter(t->id);
   S().cv.notify_all();
@@ -268,9 +284,12 @@ void SetThreadLimit(int32_t limit) {
 void SetYieldHook(std::function<void()> hook) { S().hook = std::move(hook); }
 
 namespace {
-// Seams: no yield hook, the usual thread limit.
+// Seams: no yield hook, the usual thread limit, no escaped failure
+// waiting.
 const SeamReset kThreadSeams(kToolboxSeams, [] {
   SetYieldHook(nullptr);
   SetThreadLimit(kDefaultThreadLimit);
+  std::unique_lock<std::mutex> lock(S().mu);
+  S().escaped.clear();
 });
 }  // namespace

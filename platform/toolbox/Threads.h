@@ -12,6 +12,10 @@
 // A thread that is disposed of while it waits at a yield unwinds its stack
 // (its destructors run) before DisposeThread returns; a stopped thread
 // stays parked at its yield until it is made ready again or disposed of.
+// An exception a thread's entry lets escape ends that thread and is raised
+// on the application thread when it next gets the processor back (from
+// its YieldToAnyThread or SetThreadState), where the program's failure
+// handling says it; it is never lost.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"

@@ -55,7 +55,8 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "The file cannot be imported: it may not be read (permission denied).",
                        "The search's answer could not be read; none of it was kept. The design is ready to calculate: "
                        "Find Primers Now searches again.",
-                       "The file ^0: export the design to open with File > Export."})},
+                       "The file ^0: export the design to open with File > Export.",
+                       "There was not enough memory for it. The program goes on, with its documents as they are."})},
       {kSTRL, kRefusalMessagesID, "refusals",
        MakeStringList({"The text is too large: a dropped or pasted text may hold at most 16 MiB (16,777,216 bytes). "
                        "None of it was taken.",

@@ -1,10 +1,12 @@
 // Cooperative threads: one runs at a time, switches only at yields, a
-// stopped thread waits, a disposed thread unwinds its stack.
+// stopped thread waits, a disposed thread unwinds its stack, a failure a
+// thread lets escape is raised on the application thread.
 #include "platform/toolbox/Threads.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,31 @@ TEST(Threads, AStoppedThreadWaitsAndADisposedOneUnwinds) {
   ASSERT_EQ(DisposeThread(t, nullptr, false), noErr);
   EXPECT_FALSE(unwound2);
   EXPECT_EQ(log.size(), 2u);
+}
+
+// A failure a thread's entry lets escape (memory refused to it, say) ends
+// that thread and is raised on the application thread at its next yield,
+// once; before, the thread's outer frame dropped it without a word. A
+// disposed thread's unwind is no failure.
+TEST(Threads, AFailureAThreadLetsEscapeIsRaisedOnTheApplicationThread) {
+  ThreadID t;
+  auto refused = [](void*) -> void* { throw std::bad_alloc(); };
+  ASSERT_EQ(NewThread(kCooperativeThread, refused, nullptr, 0, 0, nullptr, &t), noErr);
+  EXPECT_THROW(YieldToAnyThread(), std::bad_alloc);
+  ThreadState s;
+  EXPECT_EQ(GetThreadState(t, &s), threadNotFoundErr);  // it has ended
+  EXPECT_NO_THROW(YieldToAnyThread());
+  EXPECT_EQ(DisposeThread(t, nullptr, false), noErr);
+
+  std::vector<std::string> log;
+  int inside = 0;
+  bool unwound = false;
+  Worker w{"w", 1000, &log, &inside, &unwound};
+  ASSERT_EQ(NewThread(kCooperativeThread, Work, &w, 0, 0, nullptr, &t), noErr);
+  YieldToAnyThread();
+  ASSERT_EQ(DisposeThread(t, nullptr, false), noErr);
+  EXPECT_TRUE(unwound);
+  EXPECT_NO_THROW(YieldToAnyThread());
 }
 
 TEST(Threads, TheLimitAndBadArgumentsFail) {
