@@ -70,6 +70,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -714,6 +715,19 @@ void TAmpliScribeApplication::OpenStartupDocuments() {
       fFailedStart.emplace(failure, file ? ArchiveFailure(file->GetFile(), failure.GetError(), pastLimit)
                                          : std::string("the archive could not be opened"));
       SetDone(true);
+      return;
+    } catch (const std::bad_alloc&) {
+      // No memory for the archive is a failed start as well: the program
+      // ends and says so, where the loop would go on without its archive
+      // (and, with no memory left at all, without a word). The words are
+      // given up when even they cannot be had.
+      SetDone(true);
+      const Failure noMemory(memFullErr, kNoMessage);
+      try {
+        fFailedStart.emplace(noMemory, std::string("the archive could not be opened: there is not enough memory"));
+      } catch (const std::bad_alloc&) {
+        fFailedStart.emplace(noMemory, std::string());
+      }
       return;
     }
     if (IsDone()) return;
@@ -1566,7 +1580,9 @@ namespace {
 // entry readies itself for the alert first (FailedStartProc).
 void SayFailedStart(const CStartupFailure& failure) {
   if (FailedStartProc()) FailedStartProc()();
-  const std::string where = failure.GetWhere().empty() ? std::string("the start-up failed") : failure.GetWhere();
+  const std::string where = !failure.GetWhere().empty()              ? failure.GetWhere()
+                            : failure.GetError() == memFullErr ? std::string("there is not enough memory")
+                                                               : std::string("the start-up failed");
   SayOnStandardError(ErrorAlertText("start", failure.GetError(), kNoMessage) + ": " + where);
   std::string text = UTF8ToMacRoman(where) + ".";
   if (text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
@@ -1604,36 +1620,56 @@ TAmpliScribeApplication* StartAmpliScribeApplication(int8_t preferencePermission
 int32_t ApplicationMain() {
   TAmpliScribeApplication* application = nullptr;
   int32_t status = 0;
+  // The error being said, for the words that stand for it when there is
+  // no memory to say it.
+  OSErr saying = memFullErr;
   try {
-    application = StartAmpliScribeApplication();
-    if (HideMainWindowProc()) HideMainWindowProc()();
-    application->Run();
-    // The first pass of the loop opens the archive: a start that could not
-    // is a failed start as one whose initialisation failed.
-    if (const CStartupFailure* failed = application->GetFailedStart(); failed && failed->GetError() != noErr) {
-      status = kFailedRunStatus;
-      SayFailedStart(*failed);
-    }
-  } catch (const CStartupFailure& failure) {
-    if (failure.GetError() != noErr) {
-      status = kFailedRunStatus;
-      SayFailedStart(failure);
-    }
-  } catch (const Failure& failure) {
-    if (failure.GetError() != noErr) {
-      status = kFailedRunStatus;
-      const int32_t message = failure.GetMessage() ? failure.GetMessage() : kStartupFailedMessage;
-      SayOnStandardError(ErrorAlertText(kErrorOperation, failure.GetError(), message));
-      if (gApplication) {
-        gApplication->ShowError(failure.GetError(), message);
-      } else {
-        Str255 number;
-        NumToString(failure.GetError(), number);
-        Str255 operation;
-        PStrFromBytes(operation, "start");
-        ShowAlert(kErrorAlertID, number, nullptr, operation);
+    try {
+      application = StartAmpliScribeApplication();
+      if (HideMainWindowProc()) HideMainWindowProc()();
+      application->Run();
+      // The first pass of the loop opens the archive: a start that could
+      // not is a failed start as one whose initialisation failed.
+      if (const CStartupFailure* failed = application->GetFailedStart(); failed && failed->GetError() != noErr) {
+        status = kFailedRunStatus;
+        saying = failed->GetError();
+        SayFailedStart(*failed);
+      }
+    } catch (const CStartupFailure& failure) {
+      if (failure.GetError() != noErr) {
+        status = kFailedRunStatus;
+        saying = failure.GetError();
+        SayFailedStart(failure);
+      }
+    } catch (const Failure& failure) {
+      if (failure.GetError() != noErr) {
+        status = kFailedRunStatus;
+        saying = failure.GetError();
+        const int32_t message = failure.GetMessage() ? failure.GetMessage() : kStartupFailedMessage;
+        SayOnStandardError(ErrorAlertText(kErrorOperation, failure.GetError(), message));
+        if (gApplication) {
+          gApplication->ShowError(failure.GetError(), message);
+        } else {
+          Str255 number;
+          NumToString(failure.GetError(), number);
+          Str255 operation;
+          PStrFromBytes(operation, "start");
+          ShowAlert(kErrorAlertID, number, nullptr, operation);
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
+    // Memory refused to the start (the program's resources, its
+    // application object), or to the words of a failure: a fixed line says
+    // it, and the start has failed.
+    status = kFailedRunStatus;
+    char line[160];
+    if (saying == memFullErr)
+      std::snprintf(line, sizeof line, "could not start (error -108): there is not enough memory");
+    else
+      std::snprintf(line, sizeof line, "could not start (error %d), and there is not enough memory to say why",
+                    int(saying));
+    SayOnStandardErrorWithoutMemory(line);
   }
   delete application;
   return status;

@@ -4,7 +4,11 @@
 #include "platform/toolbox/Hooks.h"
 #include "platform/toolbox/Seams.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 AEAddressDesc gTargetAddress;
@@ -22,6 +26,14 @@ const SeamReset kDuplicateNameCountSeam(kDocumentSeams, [] { gDuplicateNameCount
 void SayOnStandardError(const std::string& line) {
   std::fprintf(stderr, "OVXToXML: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+void SayOnStandardErrorWithoutMemory(const char* line) noexcept {
+  std::fflush(stderr);
+  const iovec parts[3] = {{const_cast<char*>("OVXToXML: "), 10},
+                          {const_cast<char*>(line), std::strlen(line)},
+                          {const_cast<char*>("\n"), 1}};
+  (void)!::writev(STDERR_FILENO, parts, 3);
 }
 
 bool HandlingAnotherProcessEvent() {

@@ -87,6 +87,9 @@ extern std::string gServerPortName;
 // without the display, a script's author or a desktop's log reads what the
 // program met.
 void SayOnStandardError(const std::string& line);
+// The same line without allocating, for when memory has run out (saying
+// it the usual way would fail too).
+void SayOnStandardErrorWithoutMemory(const char* line) noexcept;
 // Whether the Apple event being handled came from another process: a
 // script's, where the Sequence page's import and the menus send their
 // events to the program itself and a drop sends none. What it asks for is

@@ -273,11 +273,24 @@ int32_t ConverterWinMain(std::string_view commandLine, int16_t showCommand, cons
   if (BringForwardRunningCopy(showCommand)) return 0;
   if (!RegisterWindowClasses()) return 0;
   int32_t status = 0;
-  if (SetUpRuntimeAndFrame(showCommand) != 0) {
-    if (services.showFrame) services.showFrame(*gMainWindow);
-    // The program runs on whether or not the server could be registered.
-    if (services.registerAutomationServer) (void)services.registerAutomationServer(*gMainWindow);
-    if (services.applicationMain) status = services.applicationMain();
+  try {
+    if (SetUpRuntimeAndFrame(showCommand) != 0) {
+      if (services.showFrame) services.showFrame(*gMainWindow);
+      // The program runs on whether or not the server could be registered.
+      if (services.registerAutomationServer) (void)services.registerAutomationServer(*gMainWindow);
+      if (services.applicationMain) status = services.applicationMain();
+    }
+  } catch (...) {
+    // A failure that leaves the start (memory refused to it) goes to the
+    // caller; the server and the frame are let go first, in order, as at
+    // any shut-down (what is left of them at the program's end would
+    // outlive the bus connection they belong to).
+    try {
+      ShutDown(services);
+    } catch (...) {
+      // The shut-down failed too: the start's failure is the one said.
+    }
+    throw;
   }
   ShutDown(services);
   return status;

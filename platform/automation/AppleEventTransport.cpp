@@ -3,6 +3,7 @@
 #include "platform/toolbox/TargetRecord.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/automation/BusErrors.h"
 #include "platform/classlib/base/Failure.h"
@@ -60,7 +61,12 @@ CAppleEventTransport::CAppleEventTransport(CBusConnection& bus) : fBus(bus) { AE
 
 CAppleEventTransport::~CAppleEventTransport() {
   AESetTransport(nullptr);
-  if (fObject) fObject->unregister();
+  try {
+    if (fObject) fObject->unregister();
+  } catch (const std::exception&) {
+    // Nothing left to take off a bus that has gone or a process out of
+    // memory: the object goes with the connection.
+  }
   if (!fServedName.empty()) fBus.ReleaseName(fServedName);
 }
 

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,9 @@ void CBusConnection::ReleaseName(const std::string& name) {
   } catch (const sdbus::Error&) {
     // Releasing a name is a last step on the way out (the name goes with the
     // connection anyway): a bus that has gone has nothing left to release.
+  } catch (const std::bad_alloc&) {
+    // No memory for the request (a start that ran out of it ends here): the
+    // name goes with the connection all the same.
   }
 }
 

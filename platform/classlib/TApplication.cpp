@@ -18,11 +18,16 @@
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <thread>
 
 TApplication* gApplication = nullptr;
 
@@ -483,12 +488,13 @@ namespace {
 // Runs one step of the loop; a failure it raises is said in the error
 // alert and the loop goes on, the step's documents as they are. Memory
 // refused to the step (an allocation's std::bad_alloc, a region or a
-// surface the screen could not have) is -108, in words. Answers whether a
-// failure was said. When the alert itself cannot be had, the beep says it;
-// where not even the beep can be had (no memory left at all), nothing is
-// said and the loop still goes on.
+// surface the screen could not have) is -108, in words. Answers whether the
+// step failed. When the alert itself cannot be had, the beep says it;
+// where not even the beep can be had (no memory left at all), a fixed line
+// on standard error, written without allocating, says it once until a pass
+// goes without a failure.
 template <class Step>
-bool FailureSaid(TApplication& application, Step&& step) {
+bool StepFailed(TApplication& application, bool& told, Step&& step) {
   OSErr error = noErr;
   int32_t message = kNoMessage;
   try {
@@ -500,18 +506,36 @@ bool FailureSaid(TApplication& application, Step&& step) {
   } catch (const std::bad_alloc&) {
     error = memFullErr;
   }
-  const auto beep = [] {
-    try {
-      SysBeep(0);
-    } catch (const std::bad_alloc&) {
-    }
-  };
   try {
     application.ShowError(error, message);
+    return true;
   } catch (const std::bad_alloc&) {
-    beep();
+    // No memory for the alert: the beep stands for it.
   } catch (const Failure&) {
-    beep();
+    // The alert could not be shown: the beep stands for it.
+  }
+  try {
+    SysBeep(0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    // Not even the beep: the line below says it.
+  } catch (const Failure&) {
+    // Not even the beep: the line below says it.
+  }
+  if (!told) {
+    told = true;
+    char line[256];
+    const int length =
+        error == memFullErr
+            ? std::snprintf(line, sizeof line,
+                            "%s: Could not complete the operation (-108). There was not enough memory for it. The "
+                            "program goes on, with its documents as they are.\n",
+                            program_invocation_short_name)
+            : std::snprintf(line, sizeof line,
+                            "%s: Could not complete the operation (%d), and there was not enough memory to say so in "
+                            "an alert. The program goes on, with its documents as they are.\n",
+                            program_invocation_short_name, int(error));
+    if (length > 0) (void)!::write(STDERR_FILENO, line, std::min<size_t>(size_t(length), sizeof line - 1));
   }
   return true;
 }
@@ -519,23 +543,29 @@ bool FailureSaid(TApplication& application, Step&& step) {
 }  // namespace
 
 bool TApplication::RunOnce() {
+  fPassFailed = false;
+  const auto failed = [this](auto&& step) {
+    const bool failure = StepFailed(*this, fUnsaidToldOnStandardError, step);
+    fPassFailed = fPassFailed || failure;
+    return failure;
+  };
   if (!fStarted) {
     fStarted = true;
     // Memory refused to the menus shown or to the documents the start
     // opens is said, and the program goes on (the menus are shown again
     // when next set up).
-    FailureSaid(*this, [this] { fMenuBar.ShowInMenuBar(); });
-    FailureSaid(*this, [this] { OpenStartupDocuments(); });
+    failed([this] { fMenuBar.ShowInMenuBar(); });
+    failed([this] { OpenStartupDocuments(); });
   }
   bool did = false;
   // A failed command is said, and the commands after it run.
-  while (FailureSaid(*this, [&] {
+  while (failed([&] {
     if (RunPendingCommands() > 0) did = fHandledSincePresent = true;
   }))
     did = true;
   if (fDone) return did;
   bool handled = false;
-  if (FailureSaid(*this, [&] {
+  if (failed([&] {
         // Apple events from other copies and queued replies come first.
         if (AEProcessPendingEvents()) {
           handled = fHandledSincePresent = true;
@@ -550,7 +580,7 @@ bool TApplication::RunOnce() {
       }) ||
       handled)
     return true;
-  if (FailureSaid(*this, [&] {
+  if (failed([&] {
         // No event: what waits to be drawn is drawn (the update pass) and
         // presented, then idle time. A frame its user resized is presented
         // whole at its new size.
@@ -562,7 +592,7 @@ bool TApplication::RunOnce() {
     did = true;
   // No event: the cooperative threads (search tasks) run a slice each; a
   // failure one of them let escape is raised here and said.
-  if (FailureSaid(*this, [] { YieldToAnyThread(); })) did = true;
+  if (failed([] { YieldToAnyThread(); })) did = true;
   return did;
 }
 
@@ -603,7 +633,22 @@ void TApplication::Run() {
   while (!fDone) {
     // A pass that ended the run (the first one's start-up documents may)
     // waits for nothing more.
-    if (RunOnce() || fDone) continue;
+    const bool did = RunOnce();
+    if (fDone) continue;
+    if (fPassFailed) {
+      // After a failure the next pass comes after a pause, a tick after the
+      // first failure, twice as long after each further one up to a
+      // second, so that a step that fails on every pass (memory that does
+      // not come back) does not take the processor; the pause does not
+      // end early for input, which may be what fails.
+      fFailedPasses = std::min<uint32_t>(fFailedPasses + 1, 7);
+      const uint32_t ticks = std::min<uint32_t>(1u << (fFailedPasses - 1), 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(ticks * 1000 / 60));
+      continue;
+    }
+    fFailedPasses = 0;
+    fUnsaidToldOnStandardError = false;
+    if (did) continue;
     const uint32_t ticks = TicksToWait(TickCount());
     if (ticks == 0) continue;
     WaitForDisplayEvent(ticks);

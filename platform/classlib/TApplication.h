@@ -32,7 +32,11 @@
 // (TicksToWait): with nothing due the program does not wake at all.
 // A failure that reaches the loop is reported with the error alert
 // (ShowError) and the loop goes on; memory refused to a step of the loop
-// (std::bad_alloc) is such a failure, -108. RunUntilIdle, for tests, makes passes
+// (std::bad_alloc) is such a failure, -108. Where not even the alert or the
+// beep can be had, a fixed line on standard error says it. After a pass
+// with a failure, Run pauses before the next (a tick, doubling up to a
+// second while the failures go on): a step that fails on every pass (no
+// memory left at all) is tried again without taking the processor. RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it
 // stands (tests drive the clock through SetTickSource).
 #pragma once
@@ -265,6 +269,13 @@ class TApplication : public TEventHandler, public MScriptableObject {
   std::vector<FSSpec> fStartupFiles;
   bool fDone = false;
   bool fStarted = false;
+  // Whether a step of the last pass failed; how many passes in a row had a
+  // failure (Run pauses after them, longer each time); whether a failure no
+  // alert could say has been told on standard error since the last pass
+  // without one.
+  bool fPassFailed = false;
+  uint32_t fFailedPasses = 0;
+  bool fUnsaidToldOnStandardError = false;
   // What ran since the screen was last presented, and when that was.
   bool fHandledSincePresent = true;
   bool fIdledSincePresent = false;

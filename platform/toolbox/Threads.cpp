@@ -69,14 +69,22 @@ bool Runnable(ThreadID id) {
 }
 
 // The next thread after `from` in the ring (main, then threads in creation
-// order) that can run; `from` itself when no other can.
+// order) that can run; `from` itself when no other can. The walk allocates
+// nothing, so that a yield still hands the processor on when the process
+// has no memory left (a thread that holds memory can then finish and give
+// it back).
 ThreadID NextAfter(ThreadID from) {
-  std::vector<ThreadID> ring{kApplicationThreadID};
-  for (auto& t : S().threads) ring.push_back(t->id);
-  auto at = std::find(ring.begin(), ring.end(), from);
-  size_t start = at == ring.end() ? 0 : size_t(at - ring.begin());
-  for (size_t k = 1; k <= ring.size(); ++k) {
-    ThreadID id = ring[(start + k) % ring.size()];
+  const auto& threads = S().threads;
+  const size_t count = threads.size() + 1;  // the application thread is place 0
+  auto idAt = [&threads](size_t place) { return place == 0 ? kApplicationThreadID : threads[place - 1]->id; };
+  size_t start = 0;
+  for (size_t place = 0; place < count; ++place)
+    if (idAt(place) == from) {
+      start = place;
+      break;
+    }
+  for (size_t k = 1; k <= count; ++k) {
+    const ThreadID id = idAt((start + k) % count);
     if (id != from && Runnable(id)) return id;
   }
   return from;
@@ -144,15 +152,21 @@ void Kill(std::unique_lock<std::mutex>& lock, Thread* t) {
 // Joins the OS threads of threads whose run has ended, so that their stacks
 // go back to the system; their records stay (an ID keeps answering until it
 // is disposed of). The finishing thread releases the lock as its last step,
-// so the joins run with the lock released.
+// so the joins run with the lock released; one at a time, so that the reap
+// allocates nothing.
 void ReapFinished(std::unique_lock<std::mutex>& lock) {
-  std::vector<std::thread> ended;
-  for (auto& t : S().threads)
-    if (t->finished && t->os.joinable()) ended.push_back(std::move(t->os));
-  if (ended.empty()) return;
-  lock.unlock();
-  for (std::thread& os : ended) os.join();
-  lock.lock();
+  for (;;) {
+    std::thread ended;
+    for (auto& t : S().threads)
+      if (t->finished && t->os.joinable()) {
+        ended = std::move(t->os);
+        break;
+      }
+    if (!ended.joinable()) return;
+    lock.unlock();
+    ended.join();
+    lock.lock();
+  }
 }
 
 Scheduler::~Scheduler() {

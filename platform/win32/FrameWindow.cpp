@@ -3,6 +3,8 @@
 #include "platform/display/Display.h"
 #include "platform/win32/Desktop.h"
 
+#include <new>
+
 namespace {
 
 FrameState DisplayState(FrameWindow::State state) {
@@ -123,10 +125,16 @@ void FrameWindow::TakeDisplayGeometry() {
 OSErr FrameWindow::Destroy() {
   TakeDisplayGeometry();
   fDestroyed = true;
-  fIni.SetInt("FRAME", "Maximized", fWasMaximized ? 1 : 0);
-  fIni.SetInt("FRAME", "left", fRect.left);
-  fIni.SetInt("FRAME", "top", fRect.top);
-  fIni.SetInt("FRAME", "right", fRect.right);
-  fIni.SetInt("FRAME", "bottom", fRect.bottom);
-  return fIni.Save();
+  // No memory for the settings (a start that ran out of it ends here): the
+  // file stays as it was, -108 for the owner to say.
+  try {
+    fIni.SetInt("FRAME", "Maximized", fWasMaximized ? 1 : 0);
+    fIni.SetInt("FRAME", "left", fRect.left);
+    fIni.SetInt("FRAME", "top", fRect.top);
+    fIni.SetInt("FRAME", "right", fRect.right);
+    fIni.SetInt("FRAME", "bottom", fRect.bottom);
+    return fIni.Save();
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
 }

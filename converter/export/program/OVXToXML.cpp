@@ -5,6 +5,8 @@
 // one archive document in this process and exits with the conversion's
 // code (0, 1, 2, 3, or a failure code, which the exit status shows modulo
 // 256), the message on standard error.
+#include "converter/documents/AmpliScribeApplication.h"
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/export/AutomationServer.h"
 #include "converter/export/Converter.h"
 #include "converter/export/DocumentConversion.h"
@@ -13,6 +15,8 @@
 #include "platform/win32/Desktop.h"
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -38,9 +42,17 @@ int main(int argc, char** argv) {
   WatchForEndRequest();
   // The desktop program: found by its clients on the session bus.
   InstallBusRunningCopyFinder();
-  std::unique_ptr<CConversionApplication> application = MakeProgramConversionApplication();
-  SetConversionApplication(application.get());
-  const int32_t code = ConverterWinMain(JoinCommandLine(argc, argv), SW_SHOWNORMAL, MakeConverterEntryServices());
-  SetConversionApplication(nullptr);
-  return int(code);
+  try {
+    std::unique_ptr<CConversionApplication> application = MakeProgramConversionApplication();
+    SetConversionApplication(application.get());
+    const int32_t code = ConverterWinMain(JoinCommandLine(argc, argv), SW_SHOWNORMAL, MakeConverterEntryServices());
+    SetConversionApplication(nullptr);
+    return int(code);
+  } catch (const std::bad_alloc&) {
+    // Memory refused to a step of the start outside the application's own
+    // (the frame, the bus, the entry's services): a failed start, said.
+    SetConversionApplication(nullptr);
+    SayOnStandardErrorWithoutMemory("could not start (error -108): there is not enough memory");
+    return int(kFailedRunStatus);
+  }
 }

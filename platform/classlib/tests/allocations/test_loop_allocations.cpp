@@ -6,14 +6,18 @@
 // one when the process has no more memory (std::bad_alloc).
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TEventHandler.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Threads.h"
 #include "platform/managers/Menus.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -101,6 +105,81 @@ TEST(LoopAllocations, TheFirstPassSaysMemoryRefusedAndTheProgramGoesOn) {
       EXPECT_GT(said, 0);
     }
   }
+}
+
+// No memory left at all once the program runs, as in a server started
+// with just enough memory for its start: a step fails on every pass (here
+// an idle step that allocates each time), and neither the alert nor the
+// beep can be had. The loop says it once on standard error, pauses between
+// passes (a tick after the first failure, twice as long after each further
+// one, up to a second) instead of taking the processor, and a cooperative
+// thread that is ready still gets its slice at each pass's yield (one that
+// holds memory can then finish and give it back). Before, the passes ran
+// back to back for good, and the yield itself was refused memory, so that
+// no thread ever ran.
+TEST(LoopAllocations, WithNoMemoryLeftTheLoopPausesAndItsThreadsStillRun) {
+  TApplication app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  // An idle step that allocates on every pass.
+  struct TAllocatingIdler : TEventHandler {
+    bool DoIdle(IdlePhase) override {
+      (void)std::make_unique<int>(1);
+      return true;
+    }
+  } idler;
+  idler.SetIdleFreq(0);
+  // The passes are counted at the application thread's yield, the last step
+  // of each; memory is refused from the first, and the run ends after 1.2 s.
+  using Clock = std::chrono::steady_clock;
+  static thread_local bool tWorker = false;
+  int passes = 0;
+  Clock::time_point from;
+  SetYieldHook([&] {
+    if (tWorker) return;
+    if (passes++ == 0) {
+      from = Clock::now();
+      gRefusing = true;
+    }
+    if (Clock::now() - from > std::chrono::milliseconds(1200)) app.SetDone(true);
+  });
+  struct Slices {
+    std::atomic<int> count{0};
+    std::atomic<bool> stop{false};
+  } slices;
+  ThreadID thread = kNoThreadID;
+  ASSERT_EQ(NewThread(
+                kCooperativeThread,
+                [](void* param) -> void* {
+                  auto* s = static_cast<Slices*>(param);
+                  tWorker = true;
+                  while (!s->stop) {
+                    ++s->count;
+                    YieldToAnyThread();
+                  }
+                  return nullptr;
+                },
+                &slices, 0, 0, nullptr, &thread),
+            noErr);
+  ClearRecordedAlerts();
+  testing::internal::CaptureStderr();
+  app.Run();
+  gRefusing = false;
+  SetYieldHook(nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  slices.stop = true;
+  YieldToAnyThread();
+  DisposeThread(thread, nullptr, false);
+
+  // About seven passes in the 1.2 s (pauses of 17, 33, 67, 133, 267, 533 ms
+  // and then a second); a loaded machine makes fewer, never more.
+  std::printf("[  FIGURE  ] %d passes and %d thread slices in 1.2 s with no memory left\n", passes,
+              slices.count.load());
+  EXPECT_GE(passes, 3);
+  EXPECT_LE(passes, 20);
+  EXPECT_GE(slices.count.load(), passes - 2);
+  const std::string line = "Could not complete the operation (-108). There was not enough memory for it.";
+  const size_t at = said.find(line);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said more than once: " << said;
 }
 
 }  // namespace
