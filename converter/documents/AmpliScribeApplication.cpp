@@ -736,6 +736,13 @@ void TAmpliScribeApplication::OpenStartupDocuments() {
   CNeoAppMA::OpenStartupDocuments();
 }
 
+void TAmpliScribeApplication::LoopCannotRun(OSErr error) {
+  SetDone(true);
+  // Without words of its own (which could not be had): the failed start
+  // says the error's.
+  if (!fFailedStart) fFailedStart.emplace(Failure(error, kNoMessage), std::string());
+}
+
 void TAmpliScribeApplication::CloseAtQuit() {
   if (gPreferenceDocument) gPreferenceDocument->Close();
   gPreferenceDocument = nullptr;

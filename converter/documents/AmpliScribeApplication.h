@@ -126,6 +126,10 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // at launch. An archive that cannot be opened ends the run: the
   // application is done and the failure kept (GetFailedStart).
   void OpenStartupDocuments() override;
+  // A loop that cannot make a single pass once the program has started (no
+  // memory left for it) serves nothing: the start has failed, and the
+  // program ends and says so (GetFailedStart).
+  void LoopCannotRun(OSErr error) override;
   void CloseAtQuit() override;
   // The inherited next event; with none, the request threads run.
   bool GetNextEvent(EventMask mask, EventRecord& event) override;

@@ -494,8 +494,7 @@ namespace {
 // on standard error, written without allocating, says it once until a pass
 // goes without a failure.
 template <class Step>
-bool StepFailed(TApplication& application, bool& told, Step&& step) {
-  OSErr error = noErr;
+bool StepFailed(TApplication& application, bool& told, OSErr& error, Step&& step) {
   int32_t message = kNoMessage;
   try {
     step();
@@ -545,7 +544,7 @@ bool StepFailed(TApplication& application, bool& told, Step&& step) {
 bool TApplication::RunOnce() {
   fPassFailed = false;
   const auto failed = [this](auto&& step) {
-    const bool failure = StepFailed(*this, fUnsaidToldOnStandardError, step);
+    const bool failure = StepFailed(*this, fUnsaidToldOnStandardError, fLastFailure, step);
     fPassFailed = fPassFailed || failure;
     return failure;
   };
@@ -593,6 +592,8 @@ bool TApplication::RunOnce() {
   // No event: the cooperative threads (search tasks) run a slice each; a
   // failure one of them let escape is raised here and said.
   if (failed([] { YieldToAnyThread(); })) did = true;
+  // A whole pass, to its last step, without a failure: the loop runs.
+  if (!fPassFailed) fCleanPassMade = true;
   return did;
 }
 
@@ -620,7 +621,11 @@ bool TApplication::RunUntilIdle() {
   return any;
 }
 
+void TApplication::LoopCannotRun(OSErr) {}
+
 void TApplication::Run() {
+  // The failed passes in a row after which the pause is longest (a second).
+  constexpr uint32_t kLongestFailurePause = 7;
   // The desktop's request to quit (its frame closed) is the quit command,
   // for as long as the loop runs.
   AEInstallEventHandler(kCoreEventClass, kAEQuitApplication, [this](const AppleEvent*, AppleEvent*) -> OSErr {
@@ -641,7 +646,11 @@ void TApplication::Run() {
       // second, so that a step that fails on every pass (memory that does
       // not come back) does not take the processor; the pause does not
       // end early for input, which may be what fails.
-      fFailedPasses = std::min<uint32_t>(fFailedPasses + 1, 7);
+      fFailedPasses = std::min<uint32_t>(fFailedPasses + 1, kLongestFailurePause);
+      if (!fCleanPassMade && fFailedPasses == kLongestFailurePause) {
+        LoopCannotRun(fLastFailure);
+        if (fDone) continue;
+      }
       const uint32_t ticks = std::min<uint32_t>(1u << (fFailedPasses - 1), 60);
       std::this_thread::sleep_for(std::chrono::milliseconds(ticks * 1000 / 60));
       continue;

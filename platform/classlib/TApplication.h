@@ -226,6 +226,12 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // ---- failures
   // The error alert for a failure; silent for 0 and userCanceledErr.
   virtual void ShowError(OSErr error, int32_t message);
+  // The loop has not made one pass without a failure since the program
+  // started, and the failures go on (seven passes in a row, about two
+  // seconds of pauses): nothing the program offers can run (no memory left
+  // once it has started, say). Called after each such pass with the last
+  // failure's error; the base goes on trying, a program may end its start.
+  virtual void LoopCannotRun(OSErr error);
   // The words of a failure's message as the error alert shows them: item
   // (low 16 bits) of string list (high 16 bits), or the message's number
   // when the list has no such item. An application fills in there what is
@@ -276,6 +282,10 @@ class TApplication : public TEventHandler, public MScriptableObject {
   bool fPassFailed = false;
   uint32_t fFailedPasses = 0;
   bool fUnsaidToldOnStandardError = false;
+  // Whether a whole pass (to its last step) has gone without a failure
+  // since the start; the last failure's error.
+  bool fCleanPassMade = false;
+  OSErr fLastFailure = noErr;
   // What ran since the screen was last presented, and when that was.
   bool fHandledSincePresent = true;
   bool fIdledSincePresent = false;

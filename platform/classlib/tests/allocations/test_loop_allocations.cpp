@@ -182,4 +182,41 @@ TEST(LoopAllocations, WithNoMemoryLeftTheLoopPausesAndItsThreadsStillRun) {
   EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said more than once: " << said;
 }
 
+// No memory left from the loop's very first pass, as in a program whose
+// start took all there was: not one pass runs without a failure. After
+// seven failed passes in a row (about a second of pauses) the application
+// is told that its loop cannot run, with the failure's error; the program
+// ends its start there. A loop that has made one pass without a failure is
+// never told (the test above).
+TEST(LoopAllocations, ALoopThatNeverMadeACleanPassIsToldItCannotRun) {
+  struct TTold : TApplication {
+    using TApplication::TApplication;
+    int told = 0;
+    OSErr error = noErr;
+    void LoopCannotRun(OSErr failure) override {
+      ++told;
+      error = failure;
+      SetDone(true);
+    }
+  } app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  struct TAllocatingIdler : TEventHandler {
+    bool DoIdle(IdlePhase) override {
+      gRefusing = true;  // from the first pass's idle step on
+      (void)std::make_unique<int>(1);
+      return true;
+    }
+  } idler;
+  idler.SetIdleFreq(0);
+  const auto from = std::chrono::steady_clock::now();
+  testing::internal::CaptureStderr();
+  app.Run();
+  gRefusing = false;
+  (void)testing::internal::GetCapturedStderr();
+  const auto took = std::chrono::steady_clock::now() - from;
+  EXPECT_EQ(app.told, 1);
+  EXPECT_EQ(app.error, memFullErr);
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::seconds(30));
+}
+
 }  // namespace
