@@ -36,7 +36,8 @@
 // beep can be had, a fixed line on standard error says it. After a pass
 // with a failure, Run pauses before the next (a tick, doubling up to a
 // second while the failures go on): a step that fails on every pass (no
-// memory left at all) is tried again without taking the processor. RunUntilIdle, for tests, makes passes
+// memory left at all) is tried again without taking the processor.
+// RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it
 // stands (tests drive the clock through SetTickSource).
 #pragma once
@@ -227,8 +228,8 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // The error alert for a failure; silent for 0 and userCanceledErr.
   virtual void ShowError(OSErr error, int32_t message);
   // The loop has not made one pass without a failure since the program
-  // started, and the failures go on (seven passes in a row, about two
-  // seconds of pauses): nothing the program offers can run (no memory left
+  // started, and the failures go on (seven passes in a row, about a second
+  // of pauses): nothing the program offers can run (no memory left
   // once it has started, say). Called after each such pass with the last
   // failure's error; the base goes on trying, a program may end its start.
   virtual void LoopCannotRun(OSErr error);
