@@ -1,11 +1,12 @@
 // The Sequence page in the started program: its fields follow the
 // document (the empty sequence, an insertion point, a selection), the
 // status line's text for each status, the name typed becomes the
-// sequence's, the ruler's markers set the line and block lengths, the
-// lock commits the undo history, leaving the page starts a search only
-// after changes, the annotation tools follow the page and its menu
-// command, the multiplex page lists its sequences and switches them, and
-// each template paints the kit's grey behind its views.
+// sequence's (at most the 254 characters a stored name holds), the ruler's
+// markers set the line and block lengths, the lock commits the undo
+// history, leaving the page starts a search only after changes, the
+// annotation tools follow the page and its menu command, the multiplex
+// page lists its sequences and switches them, and each template paints the
+// kit's grey behind its views.
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -143,6 +144,12 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   Page()->CommitSequenceName();
   Sequence().GetFileName(stored);
   EXPECT_EQ(PStrToString(stored), "pUC19");
+  // The field holds no more than a stored design's name: 254 characters.
+  ASSERT_TRUE(name->BecomeTarget());
+  name->GetFloatingEditor()->SetText(std::string(300, 'x'));
+  ASSERT_TRUE(Page()->BecomeTarget() || notebook->BecomeTarget());
+  Sequence().GetFileName(stored);
+  EXPECT_EQ(PStrToString(stored), std::string(254, 'x'));
 }
 
 // Every figure of the page shows whole with room beside it up to 99,999,999
