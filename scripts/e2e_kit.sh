@@ -44,11 +44,14 @@ need_tools() {
 # WORKDIR and a screen of SIZE (WIDTHxHEIGHT, 1280x1024 when not given),
 # sets `xserver` to its process id and exports DISPLAY once it answers. Its
 # keyboard repeats no key (-r): on a loaded machine xdotool was seen to hold
-# a key past the repeat delay, and the key came twice.
+# a key past the repeat delay, and the key came twice. The server takes the
+# first free display number, or AMPLI_XVFB_DISPLAY's when that is set (runs
+# that share a machine keep to numbers of their own).
 start_private_xvfb() {
   local workdir=$1 size=${2:-1280x1024} number
   mkfifo "$workdir/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -r 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+  Xvfb ${AMPLI_XVFB_DISPLAY:+":$AMPLI_XVFB_DISPLAY"} -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -r \
+    3>"$workdir/display" 2>"$workdir/xvfb.log" &
   xserver=$!
   read -r -t 10 number <"$workdir/display" || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
   export DISPLAY=:$number

@@ -165,7 +165,7 @@ void TAlleleSpecificPCRDocument::BuildConsensus(bool included, CDNAObj& out) con
 void TAlleleSpecificPCRDocument::ComputeConsensus() {
   FailNIL(fResults);
   BuildConsensus(true, *fResults);
-  fResults->SetFileName(fAlignmentName);
+  NameSequence(*fResults, fAlignmentName);
 }
 
 void TAlleleSpecificPCRDocument::ComputeExcludedConsensus() {

@@ -1,5 +1,6 @@
 #include "converter/documents/DNAPCRDocument.h"
 
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DocumentNotebook.h"
@@ -144,6 +145,13 @@ CStatus* TDNAPCRDocument::GetStatusObject() const { return fResults; }
 
 void TDNAPCRDocument::GetSequenceName(StringPtr name) const {
   if (fResults) fResults->GetFileName(name);
+}
+
+void TDNAPCRDocument::NameSequence(CDNAObj& sequence, ConstStr255Param name) {
+  Str255 kept;
+  PStrCopy(kept, name);
+  if (kept[0] > kLongestStoredString) kept[0] = uint8_t(kLongestStoredString);
+  sequence.SetFileName(kept);
 }
 
 Handle TDNAPCRDocument::ExportPrimerTable() {

@@ -183,9 +183,16 @@ class TDNAPCRDocument : public TOVDocument,
   // leaves that file as it was and comes as a CDatabaseFileFailure naming
   // it.
   void DoExport() override;
+  // The name of the design's export file (before ".ovx") and of the design
+  // it stores: the sequence's name, cut at a character's end to the
+  // longest start whose file name fits the file system's 255 bytes (UTF-8)
+  // and whose stored name fits a stored string, then " Primers". The
+  // sequence name's length is answered through `sequenceNameLength`.
+  std::string ExportedName(size_t* sequenceNameLength = nullptr) const;
   // File > Export: DoExport; a failure to write the export file is said in
   // alert kExportFailedAlert (the file, why, and that the earlier export of
-  // that name is kept) and goes no further.
+  // that name is kept) and goes no further. A sequence name cut for the
+  // file's name is said in alert kExportNameCutAlert, with the file.
   void ExportFromMenu();
   void ImportFromExportDocument(TExportDocument* exportDocument) override;
   // BringWindowToFront.
@@ -208,6 +215,10 @@ class TDNAPCRDocument : public TOVDocument,
   CPCRRXNParams* GetReactionParams() override { return this; }
   CDNAEditorParameters* GetEditorParams() override { return this; }
   void GetSequenceName(StringPtr name) const override;
+  // Names a design's sequence: a name longer than a stored design's string
+  // holds (254 characters) is cut to its first 254, so that every name a
+  // design holds is saved and exported as it shows.
+  static void NameSequence(CDNAObj& sequence, ConstStr255Param name);
   Handle ExportPrimerTable() override;
   // The record is about to be deleted (or the archive put back as its file
   // holds it): the document lets it go, dropping its reference too (the
@@ -572,6 +583,9 @@ class TDNAPCRDocument : public TOVDocument,
   void SendIfChanged(DescType property, int32_t value);
 
   CPCRDocData* fStoredRecord = nullptr;
+  // Where the last export that finished put its file (an empty path
+  // before one did).
+  FSSpec fExportedTo;
   Handle fResultsPicture = nullptr;
   CPCRResults* fResults = nullptr;
   int16_t fOpenCommand = 9996;

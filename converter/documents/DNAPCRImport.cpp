@@ -72,7 +72,7 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
     items.push_back(CDNAObj::CFeatureItem{kJunctionFeatureKind, junction, junction});
 
   CDNAObj& sequence = *fResults->GetSequenceObject();
-  sequence.SetFileName(name);
+  NameSequence(sequence, name);
   if (splice.HasCuts()) {
     std::vector<uint8_t> transcript(size_t(splice.GetTranscriptLength()));
     splice.CopyTranscript(source.GetBases(), transcript.data());

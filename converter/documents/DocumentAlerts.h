@@ -30,6 +30,10 @@ constexpr int16_t kReagentsExceedVolumeAlert = 1020;
 // File > Print said where the pages went: ^0 "page was" or "n pages
 // were", ^1 the folder that holds them.
 constexpr int16_t kPrintedPagesAlert = 1021;
+// File > Print could not write a page's file (or make the print's folder):
+// ^0 the file, ^1 the error's number, ^2 why (the words of list
+// kExportFailureWordsID, FileNotWrittenWords).
+constexpr int16_t kPrintFailedAlert = 1051;
 // An import that left feature items out, the design holding the first
 // 32,767 of them: ^0 the words of 'STR#' 1022 (item 1 when several were
 // left out, 2 when one was), whose ^0 is the features the design holds, ^1
@@ -58,11 +62,19 @@ constexpr int16_t kExportFailedAlert = 1040;
 // The words of that alert's ^2 (a 'STR#' list; resources/alerts.rtext
 // says what each item is for).
 constexpr int16_t kExportFailureWordsID = 1040;
+// File > Export wrote the design under a sequence name cut for the file's
+// name: ^0 the file, ^1 the sequence name's characters, ^2 those the name
+// kept.
+constexpr int16_t kExportNameCutAlert = 1049;
 // The words of a save into the archive that failed (a 'STR#' list: the
 // message of the failure, ArchiveChangeFailureMessage, in the items' order
 // of the archive's other such lists; resources/alerts.rtext says what each
 // item is for).
 constexpr int16_t kSaveFailureWordsID = 1041;
+// The message of a save refused because the design holds no bases (a
+// 'STR#' list of its own, item 1).
+constexpr int16_t kDesignNotStorableWordsID = 1052;
+constexpr int32_t kNoBasesToSaveMessage = (int32_t(kDesignNotStorableWordsID) << 16) | 1;
 // A stored design the archive's open could not read: ^0 the design's
 // name, ^1 why (an item of list kDesignNotOpenedWordsID).
 constexpr int16_t kDesignNotOpenedAlert = 1042;

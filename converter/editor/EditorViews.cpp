@@ -439,10 +439,23 @@ void TDNAEditor::RefreshHighlight() {
 }
 
 void TDNAEditor::RevealSelection(bool redraw) {
-  if (!fHighlightRegion || EmptyRgn(fHighlightRegion)) return;
-  const Rect box = fHighlightRegion->bounds;
-  const VRect r = QDToViewRect(box);
-  RevealRect(r, Point{int16_t(std::min<int32_t>(250, r.Height())), 0}, redraw);
+  // The selected bases' rectangles in the view's own coordinates, as the
+  // lines hold them now: the highlight region is in QuickDraw's 16 bits,
+  // relative to where the view was scrolled when it was made, and cannot
+  // say where bases lie far from there.
+  CDNAObj* sequence = GetSequence();
+  if (!fDrawObject || !sequence || sequence->GetSelectionStart() >= sequence->GetSelectionEnd()) return;
+  const std::vector<VRect> rects =
+      fDrawObject->SelectionRects(sequence, sequence->GetSelectionStart() + 1, sequence->GetSelectionEnd());
+  if (rects.empty()) return;
+  VRect box = rects.front();
+  for (const VRect& r : rects)
+    box = {std::min(box.top, r.top), std::min(box.left, r.left), std::max(box.bottom, r.bottom),
+           std::max(box.right, r.right)};
+  // The lines may have been laid out just now, taller than counted: the
+  // frame takes them first, so that the scroller can reach them.
+  FollowLaidOutHeight(redraw);
+  RevealRect(box, Point{int16_t(std::min<int32_t>(250, box.Height())), 0}, redraw);
 }
 
 void TDNAEditor::RevealCaret(bool redraw) {

@@ -176,8 +176,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // height.
   void LayOutWaitingLines();
   static constexpr int32_t kIdleLayoutLines = 2000;
-  // Scrolls so that the selection's region shows (at least 250 pixels of
-  // its height, or all of it).
+  // Scrolls so that the selected bases show (at least 250 pixels of their
+  // rectangles' height, or all of it), wherever in the view they lie;
+  // nothing for an insertion point.
   virtual void RevealSelection(bool redraw);
   // Scrolls so that the caret's line shows, when the selection is an
   // insertion point: after a key typed or an arrow. Only the lines up to

@@ -1,5 +1,6 @@
 #include "converter/notebook/SequencePage.h"
 
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -134,8 +135,8 @@ void TSequenceView::CommitSequenceName() {
   sequence->GetFileName(current);
   if (text.empty() || text == PStrToString(current)) return;
   Str255 name;
-  PStrFromBytes(name, text);  // cut to what a name holds
-  sequence->SetFileName(name);
+  PStrFromBytes(name, text);
+  TDNAPCRDocument::NameSequence(*sequence, name);
 }
 
 std::string TSequenceView::StatusTextFor(TDNAPCRDocument& document) {
@@ -363,6 +364,8 @@ void TMultiplexSequenceView::DoEvent(EventNumber eventNumber, TEventHandler* sou
 
 void TSeqNameEditText::DoPostCreate(TDocument* document) {
   T3DEditText::DoPostCreate(document);
+  // No more than a stored design's name holds: a key past it rings the bell.
+  SetMaxChars(kLongestStoredString);
   for (TView* v = GetSuperView(); v && !fPage; v = v->GetSuperView()) fPage = dynamic_cast<TSequenceView*>(v);
 }
 

@@ -2,7 +2,7 @@
 // attached record, Save As (32) asks for names and makes a new record, a
 // taken name is refused, a batch save names the record itself; the record
 // is re-indexed under a changed name, and a reset document lets its record
-// go for good; a reopened design has its search parameters back, and its
+// go for good; a design without bases is refused in words; a reopened design has its search parameters back, and its
 // kind's reaction defaults.
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
@@ -268,6 +268,38 @@ TEST_F(DNAPCRSaveTest, EmptyNamesAskAgainAndCancelSavesNothing) {
   ASSERT_EQ(GetRecordedAlerts().size(), 1u);
   EXPECT_EQ(GetRecordedAlerts()[0].id, 1012);
   EXPECT_EQ(document->GetStoredRecord(), nullptr);
+}
+
+// What a design holds is checked before a save writes anything: a design
+// without bases (its typed bases all deleted) is refused in words, never
+// with the stream's or the record's -32768, the archive as it was and no
+// names asked; a sequence name past the 254 characters a stored string
+// holds (none of the program's roads gives one) is stored cut to them.
+TEST_F(DNAPCRSaveTest, WhatADesignHoldsIsStoredOrRefusedInWords) {
+  RegisterProgramResources();
+  auto empty = NewScriptedDocument("emptied", 0);
+  empty->answers = {{"empty", "Bob"}};
+  empty->Changed(kFeaturesChange, nullptr);
+  pressSave(*empty, cSave);
+  EXPECT_TRUE(empty->shown.empty());
+  EXPECT_EQ(archive->CountDocuments(), 0);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1],
+            "The design was not saved: it holds no bases, and a design is stored with its sequence. It is still "
+            "open as it was.");
+  ClearRecordedAlerts();
+
+  auto named = NewScriptedDocument(std::string(255, 'n'));
+  named->answers = {{"long", "Bob"}};
+  named->Changed(kFeaturesChange, nullptr);
+  pressSave(*named, cSave);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  ASSERT_NE(named->GetStoredRecord(), nullptr);
+  Str255 stored;
+  named->GetStoredRecord()->GetDNAFileName(stored);
+  EXPECT_EQ(PStrToString(stored), std::string(254, 'n'));
+  EXPECT_EQ(namesInFile(), std::vector<std::string>{"long"});
 }
 
 TEST_F(DNAPCRSaveTest, ABatchSaveNamesTheRecordItself) {

@@ -1,11 +1,13 @@
 // The Sequence page in the started program: its fields follow the
 // document (the empty sequence, an insertion point, a selection), the
 // status line's text for each status, the name typed becomes the
-// sequence's, the ruler's markers set the line and block lengths, the
-// lock commits the undo history, leaving the page starts a search only
-// after changes, the annotation tools follow the page and its menu
-// command, the multiplex page lists its sequences and switches them, and
-// each template paints the kit's grey behind its views.
+// sequence's (at most the 254 characters a stored name holds), the ruler's
+// markers set the line and block lengths, the lock commits the undo
+// history, leaving the page starts a search only after changes, the
+// annotation tools follow the page and its menu command, what Find and the
+// other tools select comes into view, the multiplex page lists its
+// sequences and switches them, and each template paints the kit's grey
+// behind its views.
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -143,6 +145,12 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   Page()->CommitSequenceName();
   Sequence().GetFileName(stored);
   EXPECT_EQ(PStrToString(stored), "pUC19");
+  // The field holds no more than a stored design's name: 254 characters.
+  ASSERT_TRUE(name->BecomeTarget());
+  name->GetFloatingEditor()->SetText(std::string(300, 'x'));
+  ASSERT_TRUE(Page()->BecomeTarget() || notebook->BecomeTarget());
+  Sequence().GetFileName(stored);
+  EXPECT_EQ(PStrToString(stored), std::string(254, 'x'));
 }
 
 // Every figure of the page shows whole with room beside it up to 99,999,999
@@ -823,6 +831,91 @@ TEST_F(SequencePageView, TheSelectionFieldsFollowWhatFindAndTheTargetSearchSelec
     EXPECT_EQ(Shown("SELS"), c.first) << c.command;
     EXPECT_EQ(Shown("SELE"), c.last) << c.command;
   }
+}
+
+// What Find, the target's repeat search and a pair chosen select is
+// brought into view, however far down a long design it lies: the editor
+// taller than 16-bit coordinates reach (150,000 bases are 3,000 lines of 14
+// pixels, 1,000,000 are 20,000) scrolls to the found bases' line. The
+// sequences are seeded random bases (a linear congruential generator's top
+// two bits), so that what is searched for lies only where it was put.
+TEST_F(SequencePageView, WhatFindAndTheOtherToolsSelectComesIntoView) {
+  Make(TDNAPCRDocument::kNewCommand);
+  TDNAEditor* editor = Page()->GetEditView();
+  auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  std::string bases;
+  auto design = [&](int32_t n) {
+    bases.assign(size_t(n), 'A');
+    uint32_t seed = 12345;
+    for (char& b : bases) {
+      seed = seed * 1103515245u + 12345u;
+      b = "ACGT"[seed >> 30];
+    }
+  };
+  auto load = [&] {
+    document->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+    document->Changed(kResultsInvalidatedChange, document.get());
+    Select(0, 0);
+    scroller->ScrollTo({0, 0}, true);
+    ASSERT_TRUE(editor->BecomeTarget());
+  };
+  // The first selected base's line lies whole within what the scroller
+  // shows.
+  auto selectionShown = [&] {
+    const int32_t s = Sequence().GetSelectionStart() + 1;
+    const std::vector<VRect> line = editor->GetDrawObject()->SelectionRects(&Sequence(), s, s);
+    const int32_t top = scroller->GetTranslation().v;
+    return line.size() == 1 && line[0].top >= top && line[0].bottom <= top + scroller->GetExtent().Height();
+  };
+  auto find = [&](int32_t at, int32_t length, CommandNumber command) {
+    ScriptModalDialog([sequence = bases.substr(size_t(at - 1), size_t(length))](TWindow& window) -> IDType {
+      TView* view = window.FindSubView(kDialogViewID);
+      if (!view) return kCancelItem;
+      static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(sequence, false);
+      if (auto* label = dynamic_cast<TEditText*>(view->FindSubView(Id("LABL")))) label->SetText("found", false);
+      if (auto* repeats = dynamic_cast<TNumberText*>(view->FindSubView(Id("NMBR")))) repeats->SetValue(1, false);
+      return kOKItem;
+    });
+    EXPECT_TRUE(app->MenuCommand(command));
+    app->RunPendingCommands();
+    notebook->GetWindow()->UpdateNow();
+  };
+
+  design(150'000);
+  load();
+  for (const int32_t at : {10'001, 100'001, 149'975}) {
+    SCOPED_TRACE(at);
+    find(at, 25, kFindPatternCommand);
+    EXPECT_EQ(Shown("SELS"), std::to_string(at));
+    EXPECT_TRUE(selectionShown()) << scroller->GetTranslation().v;
+  }
+  // Back near the top: the view follows up as well.
+  Select(0, 0);
+  find(2'001, 25, kFindPatternCommand);
+  EXPECT_EQ(Shown("SELS"), "2001");
+  EXPECT_TRUE(selectionShown());
+
+  // The target's repeat search: a motif repeated once, far down.
+  find(120'001, 12, kTargetRepeatCommand);
+  EXPECT_EQ(Shown("SELS"), "120001");
+  EXPECT_TRUE(selectionShown());
+
+  // A pair chosen elsewhere (the primer table) selects its amplicon; the
+  // page shows it when it is shown again.
+  notebook->ShowPage(1);
+  Sequence().SetSelection(130'000, 130'200);
+  document->PairSelectionChanged();
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("SELS"), "130001");
+  EXPECT_TRUE(selectionShown());
+
+  design(1'000'000);
+  load();
+  find(500'001, 25, kFindPatternCommand);
+  EXPECT_EQ(Shown("SELS"), "500001");
+  EXPECT_TRUE(selectionShown()) << scroller->GetTranslation().v;
 }
 
 // A person renames a site on the page where it is drawn: a click on its
