@@ -501,6 +501,23 @@ choose_menu_item() {
   xdotool mouseup 1
 }
 
+# Makes a new multiplex design (the K-th) with New > Multiplex PCR in the
+# frame `id` under the window manager, and sets `at` to its window's offset
+# from the first place (its title bar along v 30), 0, 16 or 32 pixels: the
+# place a new window takes depends on those closed before it.
+new_multiplex_design() {
+  local end=$((SECONDS + 30)) k
+  choose_menu_item 115 130 99 250 "New > Multiplex PCR"
+  while :; do
+    photograph "$work/new-$1.png" || true
+    for k in 0 1 2; do
+      [ "$(pixel_at "$work/new-$1.png" 300 $((30 + 16 * k)))" = 000080 ] && { at=$((16 * k)); return 0; }
+    done
+    [ $SECONDS -lt $end ] || fail "the new design $1 was not drawn"
+    sleep 0.2
+  done
+}
+
 # Clicks the entry field at H, V of the frame `id`, selects its text and
 # types TEXT over it key by key.
 type_over() {

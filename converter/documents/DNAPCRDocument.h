@@ -208,7 +208,19 @@ class TDNAPCRDocument : public TOVDocument,
   void SetBatch(MBatchOwner* batch) override;
   bool HasSequence() const override;
   CPrimerPairsData* GetPrimerPairsData() const override;
+  // The design's first sequence (the results): the one the archive, the
+  // export and scripts take.
   CDNAObj* GetSequence() const override;
+  // The sequence the Sequence page, its editor and the maps show, which
+  // what is typed, pasted, marked or found there changes: the one sequence
+  // of every kind but multiplex, whose pop-up chooses among its sequences.
+  CDNAObj* GetShownSequence() const { return GetSequenceAt(GetShownSequenceIndex()); }
+  // The index of the shown sequence among the design's (0 but in a
+  // multiplex design), and the sequence at an index (null where the design
+  // holds none): an edit keeps the index of the sequence it changed, so
+  // that its Undo and Redo go to that sequence.
+  virtual int16_t GetShownSequenceIndex() const { return 0; }
+  virtual CDNAObj* GetSequenceAt(int16_t index) const;
   CStatus* GetStatusObject() const override;
   CPCRResults* GetPCRResults() const override { return fResults; }
   CPCRParams* GetSearchParams() override { return this; }
@@ -421,6 +433,7 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool GetNamedAreaRect(ConstStr255Param name, Rect& rect) const;
 
   // Sequence and selection.
+  // The shown sequence has bases and annotations (Clear Annotations).
   virtual bool HasAnnotations() const;
   virtual bool IsSequenceEmpty() const;
   virtual void SetShowOptimalPairs(bool flag);
@@ -428,8 +441,9 @@ class TDNAPCRDocument : public TOVDocument,
   // setting it already has nothing.
   virtual void SetShowTmProfile(bool flag);
   virtual void SetShowGCProfile(bool flag);
-  // The sequence takes the feature (and owns it) or gives it up (the
-  // caller owns it again); then FeaturesChanged with it.
+  // The sequence the feature was made on (the design's first when it has
+  // none) takes the feature back (and owns it) or gives it up (the caller
+  // owns it again); then FeaturesChanged with it.
   virtual void AddFeature(TFeature* feature);
   virtual void RemoveFeature(TFeature* feature);
   virtual void SelectionChanged() { Changed(kSequenceSelectionChange, this); }

@@ -18,6 +18,7 @@
 #include "converter/model/search/PrimerPairRecord.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TAppleEvent.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Resources.h"
@@ -71,8 +72,14 @@ int16_t TMultiplexPCRDocument::GetSequenceCount() const { return int16_t(Multipl
 int16_t TMultiplexPCRDocument::GetCurrentSequence() const { return MultiplexResults().GetCurrentSequence(); }
 
 void TMultiplexPCRDocument::SetCurrentSequence(int16_t index) {
+  if (gApplication) gApplication->CommitLastCommand(this);
   MultiplexResults().SetCurrentSequence(index);
   Changed(kResultsInvalidatedChange, this);
+}
+
+CDNAObj* TMultiplexPCRDocument::GetSequenceAt(int16_t index) const {
+  const auto* results = dynamic_cast<const CMultiplexPCRResults*>(fResults);
+  return results && index >= 0 && index < results->GetSequenceCount() ? &results->GetSequenceAt(index) : nullptr;
 }
 
 void TMultiplexPCRDocument::GetSequenceName(int16_t index, StringPtr name) const {

@@ -51,10 +51,16 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // Sequences, through the results' list.
   int16_t GetSequenceCount() const;
   int16_t GetCurrentSequence() const;
-  // Stores the index, then announces change 2000.
+  // Commits the last command of the document (no Undo reaches across to a
+  // sequence no longer shown, and a typing run ends), stores the index,
+  // then announces change 2000: the Sequence page, its editor and the maps
+  // show that sequence.
   void SetCurrentSequence(int16_t index);
   void GetSequenceName(int16_t index, StringPtr name) const;
   using TDNAPCRDocument::GetSequenceName;
+  // The current sequence is the one shown.
+  int16_t GetShownSequenceIndex() const override { return GetCurrentSequence(); }
+  CDNAObj* GetSequenceAt(int16_t index) const override;
 
   bool MakeUntitledName(StringPtr title) override;
   // 16 minus the sequence count.

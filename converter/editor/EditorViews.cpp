@@ -1,6 +1,7 @@
 #include "converter/editor/EditorViews.h"
 
 #include "converter/documents/DNAEditorParameters.h"
+#include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/editor/DNAEditorDrawObj.h"
@@ -264,8 +265,8 @@ void TDNAEditor::SetDrawObject(CDNAEditorDrawObj* drawObject) {
 }
 
 CDNAObj* TDNAEditor::GetSequence() const {
-  auto* document = dynamic_cast<TOVDocument*>(GetDocument());
-  return document ? document->GetPCRResults() : nullptr;
+  const TDNAPCRDocument* document = GetDesignDocument();
+  return document ? document->GetShownSequence() : nullptr;
 }
 
 CDNAEditorParameters* TDNAEditor::GetParams() const {
@@ -284,6 +285,7 @@ void TDNAEditor::DoPostCreate(TDocument* document) {
   // Told of the document's changes (the dependency ends with either).
   if (document) document->AddDependent(this);
   NewHighlightRegion();
+  fShown = GetSequence();
   SetDrawObject(MakeDrawObject());
   // The page is built before its editor (a page shown again, a document
   // opened with its sequence): the frame and the scroller's room are set
@@ -388,6 +390,13 @@ void TDNAEditor::Draw(const VRect& area) {
 }
 
 void TDNAEditor::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
+  if (changedObject == GetDocument() && change == kResultsInvalidatedChange && GetSequence() != fShown) {
+    // Another sequence is shown: what the keys or a rename were doing on
+    // the one before ends there.
+    fShown = GetSequence();
+    EndFeatureRename();
+    EndTyping();
+  }
   if (changedObject == GetDocument() &&
       (change == kResultsInvalidatedChange || change == kSelectedPairChange || change == kFeaturesChange ||
        change == kEditorLayoutChange))

@@ -92,7 +92,7 @@ TView* TSequenceView::GetFirstTargetView() {
 
 void TSequenceView::UpdateLockAndEditor(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (fEditor && fEditor->GetDrawObject()) fEditor->RelayoutAndReveal();
   if (fLock && sequence) SetField(fLock, Decimal(sequence->IsLocked() ? kLockedIcon : kUnlockedIcon), redraw);
   AskForCursorAgain();
@@ -100,7 +100,7 @@ void TSequenceView::UpdateLockAndEditor(bool redraw) {
 
 void TSequenceView::UpdateFields(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (!sequence) return;
   const int32_t n = sequence->GetLength();
   SetDimmed(fOpen, n > 0, redraw);
@@ -113,7 +113,7 @@ void TSequenceView::UpdateFields(bool redraw) {
 
 void TSequenceView::UpdateSelectionFields(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (!sequence) return;
   if (sequence->GetLength() < 1) {
     SetField(fSelectionStart, "", redraw);
@@ -127,7 +127,7 @@ void TSequenceView::UpdateSelectionFields(bool redraw) {
 
 void TSequenceView::CommitSequenceName() {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   auto* field = dynamic_cast<TEditText*>(fName);
   if (!sequence || !field) return;
   const std::string text = field->GetEditText();
@@ -280,7 +280,7 @@ void TSequenceView::DoEvent(EventNumber eventNumber, TEventHandler* source, cons
       }
     }
     if (eventNumber == kSequenceLockEvent && source == fLock) {
-      if (CDNAObj* sequence = doc->GetSequence()) sequence->ToggleLocked();
+      if (CDNAObj* sequence = doc->GetShownSequence()) sequence->ToggleLocked();
       // No Undo crosses the change of lock.
       if (gApplication) gApplication->CommitLastCommand();
       if (gApplication) gApplication->SetupTheMenus();
@@ -325,11 +325,14 @@ void TMultiplexSequenceView::DoPostCreate(TDocument* document) {
 
 void TMultiplexSequenceView::UpdateFields(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (!sequence) return;
   SetDimmed(fOpen, doc->GetMaxImportFiles() <= 0, redraw);
   FillSequencePopup(redraw);
   SetField(fLength, Decimal(sequence->GetLength()), redraw);
+  // Each sequence has a selection of its own: another one shown brings its
+  // own.
+  UpdateSelectionFields(redraw);
   UpdateLockAndEditor(redraw);
 }
 
