@@ -254,6 +254,11 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
       {"an export that failed", kExportFailedAlert, {path, "-32768", exportWords}},
       {"a design not opened", kDesignNotOpenedAlert, {stored, LongestWords(kDesignNotOpenedWordsID, {most, most})}},
       {"an alignment refused", kAlignmentRefusedAlert, {file, LongestWords(kAlignmentRefusedWordsID, {most, most, most})}},
+      {"sequences or records left out", kSequencesLeftOutAlert,
+       {LongestWords(kSequencesLeftOutWordsID, {most, most, file, most})}},
+      {"a multiplex file refused whole", kErrorAlertID,
+       {"-32768", LongestWords(130, {most}) + " " + LongestWords(kImportWordsID, {most, most, file}),
+        "import the file " + file}},
   };
   DrawnAlertPresenter presenter;
   SetAlertPresenter(&presenter);
