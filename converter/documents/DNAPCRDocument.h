@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+class CDNAObj;
 class CDrawObject;
 class CNeoPersist;
 class COVDocData;
@@ -239,8 +240,17 @@ class TDNAPCRDocument : public TOVDocument,
   // Posts a search when automatic search is on, the document is in no
   // batch, not busy, not closing and its status is 2.
   void StartSearchIfReady() override;
-  // Clears the results and sends the find request (status 3).
+  // Clears the results and sends the find request (status 3); nothing is
+  // searched while a target or excluded region is turned round or has no
+  // place yet (RegionsOutOfPlaceWords): the words go to the alert for a
+  // person, to standard error where a script asked for the search.
   void FindPrimers() override;
+  // The words that refuse a search while a target the search takes (one
+  // cleared to start -1 is none) or an excluded region of a searched
+  // sequence is turned round (its start after its stop) or has no place yet
+  // (an end below 1: made by a script without one, or given one end
+  // alone), naming the first such region; empty when there is none.
+  std::string RegionsOutOfPlaceWords() const;
   virtual AEEventID GetFindEventID() const;
   // The three sequence lists, one item each.
   virtual void WriteFindRequest(TAppleEvent& request);
@@ -606,6 +616,8 @@ class TDNAPCRDocument : public TOVDocument,
   // user cancels. The names come back as the user left them.
   virtual bool PoseNamesDialog(StringPtr documentName, StringPtr userName);
 
+  // The sequences a search request carries (the results' own here).
+  virtual std::vector<const CDNAObj*> GetSearchedSequences() const;
   // The value a long property reads now; false for a property without one.
   bool ReadLongProperty(DescType property, int32_t& value) const;
   void SendIfChanged(DescType property, int32_t value);

@@ -119,6 +119,18 @@ enum : int16_t {
   kSearchEngineFailedWords = 5,
 };
 
+// A search not started while a target or excluded region is turned round
+// or has no place yet: ^0 the words of list kSearchRefusedWordsID (item 1
+// or 2; resources/alerts.rtext says what each item and parameter is for).
+constexpr int16_t kSearchRefusedAlert = 1049;
+constexpr int16_t kSearchRefusedWordsID = 1049;
+enum : int16_t {
+  kRegionTurnedRoundWords = 1,
+  kRegionWithoutPlaceWords = 2,
+  kTargetRegionWords = 3,
+  kExcludedRegionWords = 4,
+};
+
 // Results to store whose amplicon the archive holds already under a name
 // too long to take the number that tells them apart (the experiment-results
 // page): nothing is stored.

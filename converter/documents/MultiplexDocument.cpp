@@ -241,6 +241,12 @@ void TMultiplexPCRDocument::GetExportName(StringPtr name) const { MakeExportName
 // ---------------------------------------------------------------------------
 // Requests and replies.
 
+std::vector<const CDNAObj*> TMultiplexPCRDocument::GetSearchedSequences() const {
+  std::vector<const CDNAObj*> sequences;
+  for (int16_t i = 0; i < GetSequenceCount(); ++i) sequences.push_back(&MultiplexResults().GetSequenceAt(i));
+  return sequences;
+}
+
 AEEventID TMultiplexPCRDocument::GetFindEventID() const { return kFindMultiplexEvent; }
 
 void TMultiplexPCRDocument::WriteFindRequest(TAppleEvent& request) {

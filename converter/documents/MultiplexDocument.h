@@ -103,6 +103,8 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   static std::string RecordsLeftOutWords(int32_t records, ConstStr255Param fileName);
 
   // Requests and replies.
+  // Every sequence of the document.
+  std::vector<const CDNAObj*> GetSearchedSequences() const override;
   AEEventID GetFindEventID() const override;
   // One item in each of the three lists per amplicon request of every
   // sequence; the amplicon count becomes the number of items.

@@ -259,6 +259,7 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
       {"a multiplex file refused whole", kErrorAlertID,
        {"-32768", LongestWords(130, {most}) + " " + LongestWords(kImportWordsID, {most, most, file}),
         "import the file " + file}},
+      {"a search refused", kSearchRefusedAlert, {LongestWords(kSearchRefusedWordsID, {"excluded region", most, most, most, title})}},
   };
   DrawnAlertPresenter presenter;
   SetAlertPresenter(&presenter);
