@@ -103,6 +103,7 @@ constexpr int16_t kAlignmentRefusedWordsID = 1043;
 enum : int16_t {
   kLongSequenceNameWords = 1,
   kTooManyColumnsWords = 2,
+  kNoAlignmentFormWords = 3,
 };
 
 // A search the request queue could not finish: ^0 the words of list
