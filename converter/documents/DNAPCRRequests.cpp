@@ -34,7 +34,8 @@ std::string RegionOutOfPlaceWords(const TFeature& region, int16_t what, ConstStr
   const int32_t start = region.GetStart(), stop = region.GetStop();
   if (start >= 1 && start <= stop) return {};
   Str255 words, kind;
-  GetIndString(words, kSearchRefusedWordsID, start >= 1 && stop >= 1 ? kRegionTurnedRoundWords : kRegionWithoutPlaceWords);
+  const bool placed = start >= 1 && stop >= 1;
+  GetIndString(words, kSearchRefusedWordsID, placed ? kRegionTurnedRoundWords : kRegionWithoutPlaceWords);
   GetIndString(kind, kSearchRefusedWordsID, what);
   return WithParams(PStrToString(words), {PStrToString(kind), GroupedDigits(start), GroupedDigits(stop),
                                           std::to_string(region.GetId()), PStrToString(title)});

@@ -170,7 +170,8 @@ bool TMultiplexPCRDocument::TakeImportedFile(const CImportedSequence& imported, 
       LoadFromDataSource(*entries[k].source, entries[k].name, [this] { Revert(); });
     } catch (const Failure& failure) {
       if (entries.size() < 2) throw;
-      throw CImportRefusal(failure, ImportWords(kNoSequenceTakenWords, {GroupedDigits(took.held), GroupedDigits(int32_t(k) + 1),
+      throw CImportRefusal(failure, ImportWords(kNoSequenceTakenWords, {GroupedDigits(took.held),
+                                                                        GroupedDigits(int32_t(k) + 1),
                                                                         PStrToString(entries[k].name)}));
     }
     ++took.took;

@@ -532,7 +532,9 @@ TEST_F(DNAPCRScripting, ASearchRefusesATargetOrRegionOutOfPlaceInWordsNamingIt) 
       if (doc->GetSequence()->GetFeatureAt(i)->GetKind() == kind) return i;
     return 0;
   };
-  const auto idOf = [&](uint32_t kind) { return std::to_string(doc->GetSequence()->GetFeatureAt(indexOf(kind))->GetId()); };
+  const auto idOf = [&](uint32_t kind) {
+    return std::to_string(doc->GetSequence()->GetFeatureAt(indexOf(kind))->GetId());
+  };
   // What one Find Primers says: the alert's words, none when it searched.
   const auto find = [&] {
     ClearRecordedAlerts();

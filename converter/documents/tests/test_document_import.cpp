@@ -705,7 +705,8 @@ TEST_F(MultiplexImport, ChosenFilesAddTheirEntriesInTheirOrderUpToSixteen) {
 // and coding regions over the stretches given.
 std::string GenBankRecord(const std::string& bases, const std::vector<std::pair<int32_t, int32_t>>& introns = {},
                           const std::vector<std::pair<int32_t, int32_t>>& regions = {}) {
-  std::string text = "LOCUS       x  " + std::to_string(bases.size()) + " bp    DNA\nFEATURES             Location/Qualifiers\n";
+  std::string text = "LOCUS       x  " + std::to_string(bases.size()) +
+                     " bp    DNA\nFEATURES             Location/Qualifiers\n";
   for (const auto& [first, last] : introns)
     text += "     intron          " + std::to_string(first) + ".." + std::to_string(last) + "\n";
   for (const auto& [first, last] : regions)
@@ -797,7 +798,8 @@ TEST_F(DocumentImport, AFileRefusedAfterItWasReadLeavesTheDesignAsItWas) {
 // bases says so.
 TEST_F(DocumentImport, AFileWhoseFirstEntryIsEmptySaysSo) {
   const FSSpec good = Write("good.fa", ">kept,\nACGTACGTACGTACGTACGT\n");
-  const FSSpec firstEmpty = Write("first-empty.fa", ">empty\n>b\n" + DesignTemplate(50) + "\n>c\n" + DesignTemplate(51) + "\n");
+  const FSSpec firstEmpty =
+      Write("first-empty.fa", ">empty\n>b\n" + DesignTemplate(50) + "\n>c\n" + DesignTemplate(51) + "\n");
   const FSSpec allEmpty = Write("all-empty.fa", ">x,\n>y,\n>z,\n");
   struct Case {
     FSSpec file;

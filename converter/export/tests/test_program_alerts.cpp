@@ -259,7 +259,8 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
       {"a multiplex file refused whole", kErrorAlertID,
        {"-32768", LongestWords(130, {most}) + " " + LongestWords(kImportWordsID, {most, most, file}),
         "import the file " + file}},
-      {"a search refused", kSearchRefusedAlert, {LongestWords(kSearchRefusedWordsID, {"excluded region", most, most, most, title})}},
+      {"a search refused", kSearchRefusedAlert,
+       {LongestWords(kSearchRefusedWordsID, {"excluded region", most, most, most, title})}},
       {"a chooser's file refused for its name", kMultiFileAlertID,
        {std::string(kUnsupportedExtensionText) + " " + LongestWords(kMultiFileWordsID, {".dna, .txt, .nr1 or .nrv"})}},
   };
