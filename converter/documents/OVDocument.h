@@ -180,6 +180,7 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // (TFindPrimerPairCommand made while another process's event was
   // handled).
   void SetSearchAskedByScript(bool script) { fSearchAskedByScript = script ? 1 : 0; }
+  bool IsSearchAskedByScript() const { return fSearchAskedByScript != 0; }
   // Item `item` of the search-failed words (kSearchFailedWordsID) for
   // GetSearchFailure: the alert's, the status line's or standard error's.
   std::string SearchFailureWords(int16_t item) const;

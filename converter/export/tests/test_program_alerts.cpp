@@ -254,6 +254,15 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
       {"an export that failed", kExportFailedAlert, {path, "-32768", exportWords}},
       {"a design not opened", kDesignNotOpenedAlert, {stored, LongestWords(kDesignNotOpenedWordsID, {most, most})}},
       {"an alignment refused", kAlignmentRefusedAlert, {file, LongestWords(kAlignmentRefusedWordsID, {most, most, most})}},
+      {"sequences or records left out", kSequencesLeftOutAlert,
+       {LongestWords(kSequencesLeftOutWordsID, {most, most, file, most})}},
+      {"a multiplex file refused whole", kErrorAlertID,
+       {"-32768", LongestWords(130, {most}) + " " + LongestWords(kImportWordsID, {most, most, file}),
+        "import the file " + file}},
+      {"a search refused", kSearchRefusedAlert,
+       {LongestWords(kSearchRefusedWordsID, {"excluded region", most, most, most, title})}},
+      {"a chooser's file refused for its name", kMultiFileAlertID,
+       {std::string(kUnsupportedExtensionText) + " " + LongestWords(kMultiFileWordsID, {".dna, .txt, .nr1 or .nrv"})}},
   };
   DrawnAlertPresenter presenter;
   SetAlertPresenter(&presenter);
