@@ -22,14 +22,17 @@
 #     the store fails again and the window shows again, said; the limit
 #     lifted, SIGTERM (a desktop ending its session) asks about delta as
 #     Control+Q does; Return saves it and the program ends with 0, the
-#     archive holding delta.
+#     archive holding delta;
+#  07 started again, epsilon.fasta left not stored the same way: a
+#     client's Quit over the bus asks about it; Return saves it and the
+#     program ends with 0, the archive holding epsilon.
 # The pictures batch-quit-NN-*.png are probed; a person looked at each once
 # (the alerts "Could not store “alpha.fasta”, a member of the batch (-36).
 # The design was not saved: the archive would pass the file-size limit set
 # for the program. …" over alpha's design and the like for beta and gamma;
 # "Save the changes to “alpha.fasta” before closing?" over the batch
 # window; the failed store named again after Save; the question about
-# delta after SIGTERM).
+# delta after SIGTERM, about epsilon after the client's Quit).
 # Usage (under dbus-run-session):
 #   batch_quit_x11.sh OVXToXML xframe scripts-folder xdragsource TMPDIR [SCREENSHOT-FOLDER]
 # Exit 77 (skipped) when Xvfb, openbox, xdotool, import or prlimit is
@@ -46,7 +49,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 archive=$XDG_CONFIG_HOME/XMLToOVX/REZezazad.pcr
 
 files=$work/files
-for name in alpha beta gamma delta; do write_design_sequence "$files/$name.fasta" "$name"; done
+for name in alpha beta gamma delta epsilon; do write_design_sequence "$files/$name.fasta" "$name"; done
 
 start_private_xvfb "$work"
 start_window_manager
@@ -130,19 +133,36 @@ for name in alpha gamma; do
 done
 [ "$(held "beta.fasta Primers Batch")" = 0 ] || fail "the archive holds beta, not saved at the quit"
 
-# 06: started again: delta's store fails as Go runs it and again when its
-# window is closed; SIGTERM asks about it; Save stores it.
-start_program_shown "$program" "$xframe" "$scripts"
-choose_menu_item 115 130 187 250 "New Batch"
-shoot_until "$work/empty-again.png" "the second batch window did not open" "300,50=$navy" "300,200=FFFFFF"
-drag_onto "$xdrag" accept "" --files "$files/delta.fasta" -- 300,200
-expect "$finished" accept "the drop of delta"
-shoot_until "$work/delta.png" "delta's row was not drawn" "300,$((87 + 7))=$black"
-size=$(stat -c %s "$archive")
-prlimit --pid "$server" --fsize="$size": || fail "the program's file-size limit could not be lowered again"
-xdotool mousemove --window "$id" 369 378 click 1
-answered "$work/delta-not-stored.png" "the failed store of delta" "$error_shown" Return
-wait_for_document_property delta.fasta seql 600 "delta's design after its failed store"
+# Starts the program again and leaves NAME a member not stored: a new
+# batch of NAME.fasta run under the lowered limit, its failed store
+# answered; the limit is lifted again.
+member_not_stored() {
+  start_program_shown "$program" "$xframe" "$scripts"
+  choose_menu_item 115 130 187 250 "New Batch"
+  shoot_until "$work/empty-again.png" "the batch window did not open again" "300,50=$navy" "300,200=FFFFFF"
+  drag_onto "$xdrag" accept "" --files "$files/$1.fasta" -- 300,200
+  expect "$finished" accept "the drop of $1"
+  shoot_until "$work/$1.png" "$1's row was not drawn" "300,$((87 + 7))=$black"
+  size=$(stat -c %s "$archive")
+  prlimit --pid "$server" --fsize="$size": || fail "the program's file-size limit could not be lowered again"
+  xdotool mousemove --window "$id" 369 378 click 1
+  answered "$work/$1-not-stored.png" "the failed store of $1" "$error_shown" Return
+  wait_for_document_property "$1.fasta" seql 600 "$1's design after its failed store"
+}
+# Answers the question up (Return: Save), waits for the program's end and
+# checks that the archive holds NAME; HOW names the end in failures.
+saved_at_the_end() {
+  press_last_key Return
+  wait_for_end "$server" 30 "the program still runs 30 s after the question of $2 was answered"
+  server=""
+  expect "$code" 0 "the exit status after $2"
+  # The stored name: the export name and " Primers Batch", cut to 25.
+  [ "$(held "$1.fasta Primers")" -gt 0 ] || fail "the archive does not hold $1, saved at $2"
+}
+
+# 06: delta's store fails as Go runs it and again when its window is
+# closed; the limit lifted, SIGTERM asks about it; Save stores it.
+member_not_stored delta
 xdotool key --window "$id" ctrl+w
 answered "$shots/batch-quit-06-closed-not-stored.png" "the failed store of delta as its window closed" \
   "$error_shown" Return
@@ -150,9 +170,14 @@ shoot_until "$work/delta-shown.png" "delta's design was not shown again" "400,30
 prlimit --pid "$server" --fsize=unlimited: || fail "the program's file-size limit could not be lifted again"
 kill -TERM "$server"
 shoot_until "$shots/batch-quit-06-sigterm-asked.png" "SIGTERM did not ask about delta" "$question_shown"
-press_last_key Return
-wait_for_end "$server" 30 "the program still runs 30 s after the question SIGTERM asked was answered"
-server=""
-expect "$code" 0 "the exit status after SIGTERM"
-[ "$(held "delta.fasta Primers Batch")" -gt 0 ] || fail "the archive does not hold delta, saved at SIGTERM"
-echo "batch quit x11: the members not stored were asked about at Control+Q and SIGTERM, their failed stores named"
+saved_at_the_end delta SIGTERM
+
+# 07: a client's Quit over the bus asks about epsilon, not stored, as
+# SIGTERM does; Save stores it.
+member_not_stored epsilon
+prlimit --pid "$server" --fsize=unlimited: || fail "the program's file-size limit could not be lifted again"
+expect "$(/usr/bin/python3 "$scripts/ovx_client.py" call Quit)" 0 "the client's Quit"
+shoot_until "$shots/batch-quit-07-client-quit-asked.png" "the client's Quit did not ask about epsilon" \
+  "$question_shown"
+saved_at_the_end epsilon "the client's Quit"
+echo "batch quit x11: the members not stored were asked about at Control+Q, SIGTERM and a client's Quit, their failed stores named"
