@@ -237,10 +237,7 @@ void TDocumentFuture::Store() {
   }
 }
 
-bool TDocumentFuture::NeedsStoring() const {
-  if (!fDocument || !fDocument->HasSequence()) return false;
-  return fDocument->IsChanged() || (fRecordID == -1 && IsDone());
-}
+bool TDocumentFuture::NeedsStoring() const { return fDocument && fDocument->IsChanged(); }
 
 void TDocumentFuture::DropDesign() {
   TDNAPCRDocument* document = fDocument;

@@ -125,8 +125,9 @@ class TDocumentFuture : public TObject {
   // Stores the member in the archive, its document left open; a failure
   // names the member (COperationFailure).
   void Store();
-  // The member's design holds what is stored nowhere: it was searched, or
-  // changed since it was made, read or stored.
+  // The member's design holds what is stored nowhere: it changed since it
+  // was made from its file, read or stored (a search changes it; a design
+  // of no bases never counts as changed).
   bool NeedsStoring() const;
   // Shows the member's window (made the first time).
   void Show();

@@ -503,23 +503,18 @@ bool StepFailed(TApplication& application, bool& told, OSErr& error, Step&& step
   } catch (const Failure& failure) {
     error = failure.GetError();
     message = failure.GetMessage();
-    // What could not be done, when the failure says it (the words are
-    // left out when there is no memory to keep them).
-    if (const auto* named = dynamic_cast<const COperationFailure*>(&failure)) {
-      try {
-        operation = named->GetOperation();
-      } catch (const std::bad_alloc&) {
-        operation.clear();
-      }
+    // What could not be done (the alert's default words where there is no
+    // memory to keep the failure's own).
+    try {
+      operation = OperationOf(failure);
+    } catch (const std::bad_alloc&) {
+      operation.clear();
     }
   } catch (const std::bad_alloc&) {
     error = memFullErr;
   }
   try {
-    if (operation.empty())
-      application.ShowError(error, message);
-    else
-      application.ShowError(error, message, operation);
+    application.ShowError(error, message, operation.empty() ? std::string(kErrorOperation) : operation);
     return true;
   } catch (const std::bad_alloc&) {
     // No memory for the alert: the beep stands for it.

@@ -245,9 +245,6 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // `operation` is what could not be done.
   void ShowError(OSErr error, int32_t message) { ShowError(error, message, kErrorOperation); }
   virtual void ShowError(OSErr error, int32_t message, const std::string& operation);
-  void ShowFailure(const Failure& failure) {
-    ShowError(failure.GetError(), failure.GetMessage(), OperationOf(failure));
-  }
   // The loop has not made one pass without a failure since the program
   // started, and the failures go on (seven passes in a row, about a second
   // of pauses): nothing the program offers can run (no memory left

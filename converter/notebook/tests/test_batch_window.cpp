@@ -213,7 +213,7 @@ struct BatchOfTheProgram : StartedProgram {
     try {
       window->HandleMenuCommand(cClose);
     } catch (const Failure& failure) {
-      app->ShowFailure(failure);
+      app->ShowError(failure.GetError(), failure.GetMessage(), OperationOf(failure));
     }
     app->RunUntilIdle();
   }
@@ -544,7 +544,7 @@ TEST_F(BatchOfTheProgram, AMemberThatCannotBeStoredShowsItsWindowAgainAndSaysWhy
     try {
       app->MenuCommand(cClose);
     } catch (const Failure& failure) {
-      app->ShowFailure(failure);
+      app->ShowError(failure.GetError(), failure.GetMessage(), OperationOf(failure));
     }
     app->RunUntilIdle();
   };
