@@ -314,11 +314,12 @@ write_huge_fasta() {
   truncate -s 2G "$1"
 }
 
-# Writes the design sequence to FILE (FASTA): 600 bases drawn from a
-# 72-base unit by a linear congruential generator (seed 12345), on which
-# the engine finds pairs under the DNA PCR defaults.
+# Writes the design sequence to FILE (FASTA, its entry named NAME, by
+# default "design"): 600 bases drawn from a 72-base unit by a linear
+# congruential generator (seed 12345), on which the engine finds pairs
+# under the DNA PCR defaults.
 write_design_sequence() {
-  /usr/bin/python3 - "$1" <<'PY'
+  /usr/bin/python3 - "$1" "${2:-design}" <<'PY'
 import sys
 unit = "ATGGCTAGCTTCGACGTAGCTAGGCATCGATCGGATCCTAGCATGCATCGTACGATCGTAGCTTGACCTAGG"
 seed, bases = 12345, []
@@ -327,7 +328,7 @@ while len(bases) < 600:
     bases.append(unit[(seed >> 16) % len(unit)])
 text = "".join(bases)
 with open(sys.argv[1], "w") as f:
-    f.write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+    f.write(">" + sys.argv[2] + "\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
 PY
 }
 

@@ -302,9 +302,14 @@ bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
 
 bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   if (!gDatabaseDocument) return false;
-  // A stored design holds its bases: one without is refused in words
+  // A stored design holds its bases and names its sequence (the archive
+  // refuses a record without either): what the design lacks is said
   // before anything is asked or written.
-  if (!fResults || fResults->GetLength() < 1) RaiseFailure(paramErr, kNoBasesToSaveMessage);
+  FailNIL(fResults);
+  Str255 sequenceName;
+  fResults->GetFileName(sequenceName);
+  if (fResults->GetLength() <= 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceWords);
+  if (sequenceName[0] == 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceNameWords);
   // An archive still owed the rollback of an earlier failed change (one
   // that could not be opened again then) is put back now, before the names
   // are checked against it.

@@ -330,7 +330,10 @@ class TDNAPCRDocument : public TOVDocument,
   // was, in its file and in memory, and the document holding the record it
   // held before (TOVDatabaseDocument::ChangeAndCommit); the failure goes on
   // with its error and an item of list kSaveFailureWordsID saying why and
-  // that the design is still open as it was.
+  // that the design is still open as it was. A design that holds no bases,
+  // or whose sequence has no name, is refused before anything is asked or
+  // written (paramErr, with words saying which): a stored design needs
+  // both.
   virtual bool SaveToArchive(int32_t command);
   // The names dialog of a new archive record; false when cancelled.
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);

@@ -92,10 +92,11 @@ constexpr int16_t kExportNameCutAlert = 1049;
 // of the archive's other such lists; resources/alerts.rtext says what each
 // item is for).
 constexpr int16_t kSaveFailureWordsID = 1041;
-// The message of a save refused because the design holds no bases (a
-// 'STR#' list of its own, item 1).
-constexpr int16_t kDesignNotStorableWordsID = 1052;
-constexpr int32_t kNoBasesToSaveMessage = (int32_t(kDesignNotStorableWordsID) << 16) | 1;
+// Its items that say what the design lacks (after the archive's six).
+enum : int16_t {
+  kSaveNoSequenceNameWords = 7,
+  kSaveNoSequenceWords = 8,
+};
 // A stored design the archive's open could not read: ^0 the design's
 // name, ^1 why (an item of list kDesignNotOpenedWordsID).
 constexpr int16_t kDesignNotOpenedAlert = 1042;

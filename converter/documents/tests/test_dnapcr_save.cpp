@@ -286,8 +286,8 @@ TEST_F(DNAPCRSaveTest, WhatADesignHoldsIsStoredOrRefusedInWords) {
   ASSERT_EQ(GetRecordedAlerts().size(), 1u);
   EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
   EXPECT_EQ(GetRecordedAlerts()[0].params[1],
-            "The design was not saved: it holds no bases, and a design is stored with its sequence. It is still "
-            "open as it was.");
+            "The design was not saved: it holds no bases, which a stored design needs. It is still open as it was, "
+            "and the archive is as before.");
   ClearRecordedAlerts();
 
   auto named = NewScriptedDocument(std::string(255, 'n'));
@@ -308,6 +308,50 @@ TEST_F(DNAPCRSaveTest, ABatchSaveNamesTheRecordItself) {
   EXPECT_TRUE(document->shown.empty());
   // "a very long sequence" + " Primers" + " Batch", cut to 25.
   EXPECT_EQ(storedNames(), std::vector<std::string>{"a very long sequence Prim"});
+}
+
+// A design whose sequence has no name, or that holds no bases, cannot be
+// stored: each save (a batch's, Save As) refuses it before anything is
+// asked or written, its words saying what the design lacks, where the
+// archive's own check refused it with the failed-assertion code and words
+// that blamed the archive. The design and the archive stay as they were.
+TEST_F(DNAPCRSaveTest, ADesignLackingANameOrBasesIsRefusedInWordsBeforeAnythingIsWritten) {
+  RegisterProgramResources();
+  const struct {
+    const char* what;
+    std::string name;
+    int32_t length;
+    std::string words;
+  } cases[] = {
+      {"no name", "", 200,
+       "The design was not saved: its sequence has no name, which a stored design needs. It is still open as it "
+       "was, and the archive is as before."},
+      {"no bases", "gene", 0,
+       "The design was not saved: it holds no bases, which a stored design needs. It is still open as it was, and "
+       "the archive is as before."},
+  };
+  for (const auto& c : cases) {
+    for (const int32_t command : {kRecordForBatch, kRecordForSaveAs}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", command " << command);
+      auto document = NewScriptedDocument(c.name, c.length);
+      document->answers = {{"stored", "Bob"}};
+      ClearRecordedAlerts();
+      try {
+        document->SaveToArchive(command);
+        ADD_FAILURE() << "stored";
+      } catch (const Failure& failure) {
+        app.ShowError(failure.GetError(), failure.GetMessage());
+      }
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
+      EXPECT_EQ(GetRecordedAlerts()[0].params[1], c.words);
+      EXPECT_TRUE(document->shown.empty());  // no names dialog
+      EXPECT_EQ(document->GetStoredRecord(), nullptr);
+      EXPECT_EQ(document->GetPCRResults()->GetLength(), c.length);
+      EXPECT_EQ(archive->CountDocuments(), 0);
+      EXPECT_TRUE(namesInFile().empty());
+    }
+  }
 }
 
 TEST_F(DNAPCRSaveTest, AResetDocumentLetsItsRecordGoAndSavesANewOne) {

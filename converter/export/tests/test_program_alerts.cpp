@@ -205,10 +205,10 @@ std::string LongestWords(int16_t listID, std::initializer_list<std::string_view>
 }
 
 // What the error alert says could not be done for a batch member whose
-// file could not be imported.
-std::string MemberNotImported() {
+// file could not be imported, or that could not be stored.
+std::string MemberOperation(int16_t item) {
   Str255 words;
-  GetIndString(words, kBatchMessagesID, kMemberNotImportedOperation);
+  GetIndString(words, kBatchMessagesID, item);
   return PStrToString(words);
 }
 
@@ -241,7 +241,9 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
        {"-1302", LongestWords(kDropWordsID, {file, most, most}), LongestWords(kDropWordsID, {file, most, most})}},
       {"a file of no bases", kErrorAlertID, {"it did not contain a sequence", "", "import the file " + file}},
       {"a batch member not imported", kErrorAlertID,
-       {"-32768", LongestWords(130, {most}), WithParams(MemberNotImported(), {file})}},
+       {"-32768", LongestWords(130, {most}), WithParams(MemberOperation(kMemberNotImportedOperation), {file})}},
+      {"a batch member not stored", kErrorAlertID,
+       {"-32768", LongestWords(kSaveFailureWordsID), WithParams(MemberOperation(kMemberNotStoredOperation), {file})}},
       {"the save question", kSaveChangesAlertID, {title}},
       {"a pattern not found", kNotFoundAlert, {std::string(255, 'A')}},
       {"results stored", kResultsStoredAlert, {title, stored + " (2147483647-2147483647)"}},
