@@ -922,6 +922,10 @@ TEST_F(SequencePageView, WhatFindAndTheOtherToolsSelectComesIntoView) {
   document->PairSelectionChanged();
   notebook->ShowPage(0);
   app->RunPendingCommands();
+  // Showing the page again made its views anew.
+  editor = Page()->GetEditView();
+  scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
   EXPECT_EQ(Shown("SELS"), "130001");
   EXPECT_TRUE(selectionShown());
 
