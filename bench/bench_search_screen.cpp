@@ -21,8 +21,9 @@
 // Counters: click_median_ms, click_slowest_ms (of the 60 clicks),
 // key_median_ms, key_slowest_ms (of the 30 keys); search_wall_s and
 // search_cpu_s (a whole search's wall and processor time, the median of
-// those that ended while the row ran; a search that ends is started again
-// untimed), searches_ended; span_s and span_cpu_s (the row's own wall and
+// those that ended while the row ran; a search that ends is started again,
+// untimed, before the next click or key, so that each is given while one
+// runs), searches_ended; span_s and span_cpu_s (the row's own wall and
 // processor time: a 1 Mb search does not end in a row, which stops it
 // after its 30 rounds, some minutes); threads (the compare threads of the
 // search); load_processes; load1 (the machine's load average at the end).
@@ -169,21 +170,26 @@ void ScreenDuringASearch(benchmark::State& state, Row row) {
   const double rowCpuStart = ProcessSeconds();
   if (searched && !startSearch()) state.SkipWithError("Find Primers Now was refused");
   int round = 0;
+  // Every click and key is given while a search runs: one that ended
+  // during the pause before it is counted and started again (untimed).
+  const auto keepSearching = [&] {
+    if (!searched || !SearchShownDone(searched)) return true;
+    searchWalls.push_back(Millis(Clock::now() - searchStart) / 1000);
+    searchCpus.push_back(ProcessSeconds() - searchCpuStart);
+    if (startSearch()) return true;
+    state.SkipWithError("Find Primers Now was refused");
+    return false;
+  };
   for (auto _ : state) {
-    if (searched && SearchShownDone(searched)) {
-      searchWalls.push_back(Millis(Clock::now() - searchStart) / 1000);
-      searchCpus.push_back(ProcessSeconds() - searchCpuStart);
-      if (!startSearch()) {
-        state.SkipWithError("Find Primers Now was refused");
-        break;
-      }
-    }
     Pause(app, 100 + double(random() % 200));
+    if (!keepSearching()) break;
     clicks.push_back(front.Click(1));
     Pause(app, 100 + double(random() % 200));
+    if (!keepSearching()) break;
     clicks.push_back(front.Click(0));
     front.TypeInTheEditor();
     Pause(app, 100 + double(random() % 200));
+    if (!keepSearching()) break;
     keys.push_back(front.Key(uint8_t("ACGT"[round++ % 4])));
   }
   const double span = Millis(Clock::now() - rowStart) / 1000;
