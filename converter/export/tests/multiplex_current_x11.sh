@@ -91,7 +91,9 @@ alert_shown=("316,240=$grey" "701,240=$shadow")
 length_field() { echo "74x16+$((389 + at))+$((74 + at))"; }
 selection_end() { echo "74x16+$((647 + at))+$((74 + at))"; }
 popup_crop() { echo "170x16+$((144 + at))+$((73 + at))"; }
-editor_crop() { echo "700x370+$((57 + at))+$((144 + at))"; }
+# The editor's bases, right of the insertion point's blinking caret (h 58)
+# that a selection of no bases before base 1 shows.
+editor_crop() { echo "698x370+$((59 + at))+$((144 + at))"; }
 column() { echo $((($1 - 1) + ($1 - 1) / 10)); }
 # The h of base D (from 1) of its line, OFFSET pixels into its cell; the
 # middle v of line K (from 1).
