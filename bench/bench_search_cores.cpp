@@ -7,10 +7,16 @@
 //   (maximum consecutive match 16, 3'-end consecutive match 12), and 1 Mb
 //   with the loosened limits; each target is the 200 bases from the middle
 //   on (50001-50200 at 100 kb); and a TaqMan design of 100 kb, loosened,
-//   whose probes' compares are judged ahead. Each with one compare thread and with the
-//   program's own count (one per processor it may run on), on an idle
-//   machine and on a loaded one: one `yes >/dev/null` per processor the
-//   program may run on. Name: BM_ControlR/<size>_<limits>/<threads>/<load>.
+//   whose probes' compares are judged ahead; and 5 kb, 10 kb and 20 kb
+//   with the factory limits, ten runs each with 40 kb, where the threads
+//   begin to pay. Each with one compare thread and with the program's own
+//   count (one per processor it may run on), on an idle machine and under
+//   the two loads of MachineLoad.h (busy: one `yes >/dev/null` per
+//   processor the program may run on; shortjobs: as many shells starting
+//   short processes one after another). Name:
+//   BM_ControlR/<size>_<limits>/<one|program>/<idle|busy|shortjobs>.
+//   Below the size where the threads pay the program searches on one
+//   thread; --spread_any_size spreads every size over the program's count.
 //   The 1 Mb search on one thread takes some 13 minutes: it runs only when
 //   a filter names it (--benchmark_filter=1Mb_loose/one).
 // - The first key after a click in a second design (1 Mb with 10,000
@@ -25,9 +31,11 @@
 //   when each shows its final text, beside the first alone.
 // - A 1 Mb design, loosened, closed while its reverse scan runs
 //   (BM_CloseDuringASearch): the time until no compare thread is left.
-// Counters of control-R: wall_s (control-R to the final text), cpu_s (the
-// process's processor time meanwhile), cores_used (their ratio), threads
-// (the compare threads the search used), busy (the yes processes), pairs,
+// Counters of control-R: wall_s (control-R to the final text, the median of
+// the runs; wall_min_s and wall_max_s their spread), cpu_s (the process's
+// processor time meanwhile; cpu_min_s, cpu_max_s), cores_used (their
+// ratio), threads (the compare threads the search used), load_processes
+// (the load's processes), pairs,
 // longest_slice_ms (the longest stretch the search held the processor
 // between two yields; the program's slice is 10 ticks, 167 ms),
 // slices_over_250ms (how many of them lasted longer than 250 ms),
@@ -37,6 +45,7 @@
 // The benchmarks run one after another in one program, so that a loaded
 // row's yes processes are gone before the next row starts.
 #include "bench/EditorPage.h"
+#include "bench/MachineLoad.h"
 #include "bench/ProgramBench.h"
 #include "bench/SearchRun.h"
 #include "converter/documents/AmpliScribeApplication.h"
@@ -62,21 +71,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -85,51 +85,6 @@ using Clock = std::chrono::steady_clock;
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 TAmpliScribeApplication* Program() { return BenchProgram("search-cores"); }
-
-// The machine's load average over the last minute: the machine is shared,
-// and its load says what an "idle" row met.
-double LoadAverage() {
-  double load[1] = {0};
-  return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-// The processor time of the whole process (every thread), in seconds.
-double ProcessSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// One `yes >/dev/null` per processor the program may run on, for as long
-// as the load lives.
-class Load {
- public:
-  explicit Load(bool on) {
-    if (!on) return;
-    const int count = CountUsableProcessors();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char yes[] = "yes";
-    char* argv[] = {yes, nullptr};
-    for (int i = 0; i < count; ++i) {
-      pid_t pid = 0;
-      if (posix_spawnp(&pid, "yes", &actions, nullptr, argv, environ) == 0) fPids.push_back(pid);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Load() {
-    for (const pid_t pid : fPids) kill(pid, SIGTERM);
-    for (const pid_t pid : fPids) waitpid(pid, nullptr, 0);
-  }
-  Load(const Load&) = delete;
-  Load& operator=(const Load&) = delete;
-  int Count() const { return int(fPids.size()); }
-
- private:
-  std::vector<pid_t> fPids;
-};
 
 // The longest stretch a search's thread held the processor: from the main
 // thread's yield (the search takes the processor) to the search thread's
@@ -190,15 +145,21 @@ struct ControlRRow {
   bool loose;
   int32_t kind;
   bool oneThread;
-  bool loaded;
+  MachineLoad::Kind load;
 };
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
 
 void ControlR(benchmark::State& state, ControlRRow row) {
   TAmpliScribeApplication* app = Program();
   if (row.oneThread) SetUsableProcessorsSource([] { return 1; });
   TDNAPCRDocument* document = SearchDesign(row.size, row.loose, row.kind);
-  const Load load(row.loaded);
-  double wall = 0, cpu = 0, longest = 0, loadBefore = 0;
+  const MachineLoad load(row.load);
+  std::vector<double> walls, cpus;
+  double longest = 0, loadBefore = 0;
   int32_t threads = 0, pairs = 0, longSlices = 0;
   for (auto _ : state) {
     loadBefore = LoadAverage();
@@ -214,18 +175,23 @@ void ControlR(benchmark::State& state, ControlRRow row) {
       reached = RunUntilFinalStatus(app, document, 20);
       threads = std::max(threads, ThreadsOfTheSearch());
     }
-    wall = Millis(Clock::now() - before) / 1000;
-    cpu = ProcessSeconds() - cpuBefore;
-    longest = slices.Longest();
-    longSlices = slices.LongOnes();
+    walls.push_back(Millis(Clock::now() - before) / 1000);
+    cpus.push_back(ProcessSeconds() - cpuBefore);
+    longest = std::max(longest, slices.Longest());
+    longSlices += slices.LongOnes();
     pairs = document->GetPCRResults()->GetPairCount();
     if (!ReadyForAnotherSearch(state, app, document, reached)) break;
   }
+  const double wall = Median(walls), cpu = Median(cpus);
   state.counters["wall_s"] = wall;
+  state.counters["wall_min_s"] = walls.empty() ? 0 : *std::min_element(walls.begin(), walls.end());
+  state.counters["wall_max_s"] = walls.empty() ? 0 : *std::max_element(walls.begin(), walls.end());
   state.counters["cpu_s"] = cpu;
+  state.counters["cpu_min_s"] = cpus.empty() ? 0 : *std::min_element(cpus.begin(), cpus.end());
+  state.counters["cpu_max_s"] = cpus.empty() ? 0 : *std::max_element(cpus.begin(), cpus.end());
   state.counters["cores_used"] = wall > 0 ? cpu / wall : 0;
   state.counters["threads"] = threads;
-  state.counters["busy"] = load.Count();
+  state.counters["load_processes"] = load.Count();
   state.counters["pairs"] = pairs;
   state.counters["slices_over_250ms"] = longSlices;
   state.counters["longest_slice_ms"] = longest;
@@ -243,10 +209,15 @@ void RegisterControlR(bool oneMegabaseOnOneThread) {
     int iterations;
     int32_t kind = TDNAPCRDocument::kNewCommand;
   } designs[] = {
-      {"40kb_factory", 40'000, false, 3},
+      // The small sizes, ten runs a case, tell where the threads begin to
+      // pay (medians beside the runs' spread).
+      {"5kb_factory", 5'000, false, 10},
+      {"10kb_factory", 10'000, false, 10},
+      {"20kb_factory", 20'000, false, 10},
+      {"40kb_factory", 40'000, false, 10},
       {"40kb_loose", 40'000, true, 3},
       {"100kb_factory", 100'000, false, 3},
-      {"100kb_loose", 100'000, true, 1},
+      {"100kb_loose", 100'000, true, 3},
       {"1Mb_loose", 1'000'000, true, 1},
       // The TaqMan kind judges its probes' compares ahead on the threads.
       {"100kb_loose_taqman", 100'000, true, 1, TTaqManDocument::kNewCommand},
@@ -254,10 +225,10 @@ void RegisterControlR(bool oneMegabaseOnOneThread) {
   for (const auto& design : designs) {
     for (const bool oneThread : {true, false}) {
       if (oneThread && design.size >= 1'000'000 && !oneMegabaseOnOneThread) continue;
-      for (const bool loaded : {false, true}) {
-        const std::string name = std::string("BM_ControlR/") + design.name + (oneThread ? "/one" : "/program") +
-                                 (loaded ? "/loaded" : "/idle");
-        const ControlRRow row{design.size, design.loose, design.kind, oneThread, loaded};
+      for (const MachineLoad::Kind load : {MachineLoad::kNone, MachineLoad::kBusy, MachineLoad::kShortJobs}) {
+        const std::string name = std::string("BM_ControlR/") + design.name + (oneThread ? "/one/" : "/program/") +
+                                 MachineLoad::Name(load);
+        const ControlRRow row{design.size, design.loose, design.kind, oneThread, load};
         benchmark::RegisterBenchmark(name.c_str(), [row](benchmark::State& state) { ControlR(state, row); })
             ->Iterations(design.iterations)
             ->Unit(benchmark::kSecond)
@@ -435,11 +406,20 @@ void FirstKeyDuringASearch(benchmark::State& state, bool searching, bool oneThre
 
 int main(int argc, char** argv) {
   // The 1 Mb search on one thread is registered only when a filter names it.
+  // --spread_any_size: the program's count of compare threads at every
+  // size, below the size where the threads begin to pay too (to measure
+  // where that is).
   bool oneMegabaseOnOneThread = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.starts_with("--benchmark_filter=") && arg.find("1Mb_loose/one") != std::string::npos)
       oneMegabaseOnOneThread = true;
+    if (arg == "--spread_any_size") {
+      CPrimerEngine::SetThreadsPayFrom(0);
+      std::remove(argv + i, argv + argc, argv[i]);
+      --argc;
+      --i;
+    }
   }
   RegisterControlR(oneMegabaseOnOneThread);
   benchmark::RegisterBenchmark("BM_FirstKeyDuringASearch/none",

@@ -44,11 +44,14 @@ need_tools() {
 # WORKDIR and a screen of SIZE (WIDTHxHEIGHT, 1280x1024 when not given),
 # sets `xserver` to its process id and exports DISPLAY once it answers. Its
 # keyboard repeats no key (-r): on a loaded machine xdotool was seen to hold
-# a key past the repeat delay, and the key came twice.
+# a key past the repeat delay, and the key came twice. The server takes the
+# first free display number, or AMPLI_XVFB_DISPLAY's when that is set (runs
+# that share a machine keep to numbers of their own).
 start_private_xvfb() {
   local workdir=$1 size=${2:-1280x1024} number
   mkfifo "$workdir/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -r 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+  Xvfb ${AMPLI_XVFB_DISPLAY:+":$AMPLI_XVFB_DISPLAY"} -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -r \
+    3>"$workdir/display" 2>"$workdir/xvfb.log" &
   xserver=$!
   read -r -t 10 number <"$workdir/display" || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
   export DISPLAY=:$number
@@ -311,11 +314,12 @@ write_huge_fasta() {
   truncate -s 2G "$1"
 }
 
-# Writes the design sequence to FILE (FASTA): 600 bases drawn from a
-# 72-base unit by a linear congruential generator (seed 12345), on which
-# the engine finds pairs under the DNA PCR defaults.
+# Writes the design sequence to FILE (FASTA, its entry named NAME, by
+# default "design"): 600 bases drawn from a 72-base unit by a linear
+# congruential generator (seed 12345), on which the engine finds pairs
+# under the DNA PCR defaults.
 write_design_sequence() {
-  /usr/bin/python3 - "$1" <<'PY'
+  /usr/bin/python3 - "$1" "${2:-design}" <<'PY'
 import sys
 unit = "ATGGCTAGCTTCGACGTAGCTAGGCATCGATCGGATCCTAGCATGCATCGTACGATCGTAGCTTGACCTAGG"
 seed, bases = 12345, []
@@ -324,7 +328,7 @@ while len(bases) < 600:
     bases.append(unit[(seed >> 16) % len(unit)])
 text = "".join(bases)
 with open(sys.argv[1], "w") as f:
-    f.write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+    f.write(">" + sys.argv[2] + "\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
 PY
 }
 
@@ -496,6 +500,23 @@ choose_menu_item() {
   xdotool mousemove --window "$id" "$h" "$v"
   shoot_until "$picture" "$name was not lit" "$probe_h,$v=000080"
   xdotool mouseup 1
+}
+
+# Makes a new multiplex design (the K-th) with New > Multiplex PCR in the
+# frame `id` under the window manager, and sets `at` to its window's offset
+# from the first place (its title bar along v 30), 0, 16 or 32 pixels: the
+# place a new window takes depends on those closed before it.
+new_multiplex_design() {
+  local end=$((SECONDS + 30)) k
+  choose_menu_item 115 130 99 250 "New > Multiplex PCR"
+  while :; do
+    photograph "$work/new-$1.png" || true
+    for k in 0 1 2; do
+      [ "$(pixel_at "$work/new-$1.png" 300 $((30 + 16 * k)))" = 000080 ] && { at=$((16 * k)); return 0; }
+    done
+    [ $SECONDS -lt $end ] || fail "the new design $1 was not drawn"
+    sleep 0.2
+  done
 }
 
 # Clicks the entry field at H, V of the frame `id`, selects its text and

@@ -1,6 +1,7 @@
 #include "converter/archive/DatabaseDocument.h"
 
 #include "converter/archive/ArchiveIndexes.h"
+#include "converter/archive/StoredFields.h"
 #include "converter/objectdb/NeoClass.h"
 #include "converter/objectdb/NeoDatabase.h"
 #include "converter/objectdb/NeoIterator.h"
@@ -65,6 +66,23 @@ std::string SafeFileName(ConstStr255Param name, const std::string& extension) {
     text = MacRomanToUTF8(base);
   }
   return text + extension;
+}
+
+std::string FitNameBeforeSuffix(std::string_view name, std::string_view suffix, const std::string& extension) {
+  // What a character takes in the file's name: its bytes in UTF-8 (a '/'
+  // or control character made '-' takes one, as it did).
+  const auto fileBytes = [](char c) { return uint8_t(c) < 0x80 ? size_t(1) : MacRomanToUTF8(std::string(1, c)).size(); };
+  const auto less = [](size_t room, size_t taken) { return room > taken ? room - taken : 0; };
+  size_t fileRoom = less(kMaxFileNameBytes, extension.size());
+  for (const char c : suffix) fileRoom = less(fileRoom, fileBytes(c));
+  const size_t storedRoom = less(size_t(kLongestStoredString), suffix.size());
+  size_t kept = 0;
+  for (; kept < name.size() && kept < storedRoom; ++kept) {
+    const size_t bytes = fileBytes(name[kept]);
+    if (bytes > fileRoom) break;
+    fileRoom -= bytes;
+  }
+  return std::string(name.substr(0, kept));
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CNeoDatabase;
 class CNeoIndexIterator;
@@ -48,6 +49,12 @@ std::string DatabaseFileExtension(OSType fileType);
 // system's limit of 255 bytes. "." and ".." are refused (-37, bad name).
 // Answers the name with the extension, as the file system's (UTF-8) text.
 std::string SafeFileName(ConstStr255Param name, const std::string& extension);
+// The longest start of `name` (Mac Roman, one byte a character, so that any
+// cut falls between two characters) that, followed by `suffix`, gives a
+// file name (SafeFileName) that with `extension` fits the file system's 255
+// bytes as UTF-8 and a stored string's 254 characters: the name the export
+// of a design named `name` takes before its " Primers" and ".ovx".
+std::string FitNameBeforeSuffix(std::string_view name, std::string_view suffix, const std::string& extension);
 
 // Services of the application that the database documents use.
 class TOVDatabaseHost {

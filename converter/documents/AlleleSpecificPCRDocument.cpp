@@ -165,7 +165,7 @@ void TAlleleSpecificPCRDocument::BuildConsensus(bool included, CDNAObj& out) con
 void TAlleleSpecificPCRDocument::ComputeConsensus() {
   FailNIL(fResults);
   BuildConsensus(true, *fResults);
-  fResults->SetFileName(fAlignmentName);
+  NameSequence(*fResults, fAlignmentName);
 }
 
 void TAlleleSpecificPCRDocument::ComputeExcludedConsensus() {
@@ -258,7 +258,9 @@ void TAlleleSpecificPCRDocument::ReadAlignmentFile(AliasHandle alias) {
   preflight->ITempAlignmentDocument(makeFile(), nullptr);
   const int16_t format = preflight->DecideFormat();
   preflight.reset();
-  if (format == kAlignmentUnknown) RaiseFailure(kBadAlignmentErr);
+  // Refused with the code a caller reads and words that say what the
+  // readers look for.
+  if (format == kAlignmentUnknown) RaiseAlignmentRefusal(kNoAlignmentFormWords, {std::to_string(kBadAlignmentErr)});
 
   Owned<TTempAlignmentDocument> reader;
   if (format == kAlignmentStrandscope)

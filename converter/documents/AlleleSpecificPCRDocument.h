@@ -88,10 +88,11 @@ class TAlleleSpecificPCRDocument : public TDNAPCRDocument, public MAlignmentTarg
   // with the file's name and why; other failures go on.
   void ChooseAlignmentFile();
   // Reads the alignment file the alias names: the preflight reader decides
-  // the format (none: -20006), the format's reader hands over the
-  // sequences, all of them included. A failed import leaves the document
-  // as it was; an alignment longer than a design holds, or a sequence name
-  // longer than a name holds, is refused with CAlignmentRefusal (-20006).
+  // the format, the format's reader hands over the sequences, all of them
+  // included. A failed import leaves the document as it was; a file of no
+  // form the readers know, an alignment longer than a design holds, or a
+  // sequence name longer than a name holds, is refused with
+  // CAlignmentRefusal (-20006), in words that say why.
   void ImportAlignmentFile(AliasHandle alias);
 
   void SetAlignmentName(ConstStr255Param name);

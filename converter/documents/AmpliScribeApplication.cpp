@@ -436,7 +436,7 @@ FSSpec MovePreferenceFileAside(const FSSpec& spec) {
 // The error alert's words on one line: what could not be done, the error's
 // number, and the failure's message when it has one.
 std::string ErrorAlertText(const std::string& operation, OSErr error, int32_t message) {
-  std::string text = "could not " + operation + " (error " + std::to_string(error) + ")";
+  std::string text = "could not " + MacRomanToUTF8(operation) + " (error " + std::to_string(error) + ")";
   Str255 words;
   words[0] = 0;
   if (message) GetIndString(words, int16_t(message >> 16), int16_t(message & 0xFFFF));
@@ -1552,7 +1552,7 @@ void TAmpliScribeQuitCommand::DoIt() {
     TQuitCommand::DoIt();
   } catch (const Failure& failure) {
     if (fScripted) throw;
-    if (failure.GetError() != userCanceledErr) SayQuitFailure(failure.GetError(), failure.GetMessage());
+    if (failure.GetError() != userCanceledErr) SayQuitFailure(failure.GetError(), failure.GetMessage(), OperationOf(failure));
     // A person's quit stops where a document did not close (its question
     // cancelled, its save not made, a failure): the program goes on with
     // the documents still open, as they were. With no document window left
@@ -1567,15 +1567,16 @@ void TAmpliScribeQuitCommand::DoIt() {
   if (!gApplication->IsDone() || !FrameSettingsWriter()) return;
   if (const OSErr error = FrameSettingsWriter()(); error != noErr) {
     if (fScripted) RaiseFailure(error, kFrameSettingsNotSavedMessage);
-    SayQuitFailure(error, kFrameSettingsNotSavedMessage);
+    SayQuitFailure(error, kFrameSettingsNotSavedMessage, kErrorOperation);
   }
 }
 
-void TAmpliScribeQuitCommand::SayQuitFailure(OSErr error, int32_t message) {
+void TAmpliScribeQuitCommand::SayQuitFailure(OSErr error, int32_t message, const std::string& operation) {
   // Nobody at the display sees the alert: standard error says what failed
-  // (a preference file or the frame's settings file not written, say).
-  if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(kErrorOperation, error, message));
-  ShowAlertInFrame([&] { gApplication->ShowError(error, message); });
+  // (a preference file or the frame's settings file not written, a
+  // member of a batch not stored, say).
+  if (!GetAlertPresenter()) SayOnStandardError(ErrorAlertText(operation, error, message));
+  ShowAlertInFrame([&] { gApplication->ShowError(error, message, operation); });
 }
 
 // ---- the entry ----------------------------------------------------------------------

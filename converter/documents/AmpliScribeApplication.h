@@ -322,7 +322,7 @@ class TAmpliScribeQuitCommand : public TQuitCommand {
 
  private:
   // The error alert with a person at the display, else standard error.
-  static void SayQuitFailure(OSErr error, int32_t message);
+  static void SayQuitFailure(OSErr error, int32_t message, const std::string& operation);
 };
 
 // Steps 1 to 5 of ApplicationMain: the application made and initialised

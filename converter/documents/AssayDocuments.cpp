@@ -316,7 +316,8 @@ CPenaltyParams TRTPCRDocument::GetPenaltySet() const {
   return PreferredPenaltySet(kPrefRTPCR);
 }
 
-void TRTPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {
+void TRTPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name,
+                                        const std::function<void()>& makeRoom) {
   // The introns are taken out of the source's list (by ascending stop) and
   // cut out of the entry's bases, each at the place the file gives it in
   // the entry: a GenBank or EMBL reader gives every intron in the file's
@@ -324,7 +325,7 @@ void TRTPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Para
   // would lie after the earlier cuts.
   std::vector<CImportIntron> introns;
   for (CImportIntron intron; source.TakeFirstIntron(intron);) introns.push_back(intron);
-  LoadCheckedSource(source, name, introns);
+  LoadCheckedSource(source, name, introns, makeRoom);
   Changed(kFeaturesChange, this);
 }
 

@@ -189,8 +189,10 @@ class TRTPCRDocument : public TDNAPCRDocument {
   CPenaltyParams GetPenaltySet() const override;
   int16_t GetDefaultBufferPreset() const override { return 3; }
   // The base's import, with every intron of the source cut out of the
-  // sequence and marked by a junction before the repeat motif is sought.
-  void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) override;
+  // sequence and marked by a junction before the repeat motif is sought;
+  // introns that leave no base refuse the source before `makeRoom`.
+  void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name,
+                          const std::function<void()>& makeRoom = nullptr) override;
 };
 
 class TNestedPCRDocument : public TDNAPCRDocument {

@@ -57,6 +57,21 @@ constexpr int16_t kTextBufferCapacity = 1000;
 
 void SetText(StringPtr out, const std::string& text) { PStrFromBytes(out, text); }
 
+// The name of entry `number` of a file of several that names it not: the
+// file's name, cut so that the number follows it whole in a name's 255
+// characters (a Mac Roman character is one byte).
+std::string EntryName(ConstStr255Param fileName, int32_t number) {
+  const std::string suffix = " " + std::to_string(number);
+  return PStrToString(fileName).substr(0, 255 - suffix.size()) + suffix;
+}
+
+// A member's design holds only what its file does, ready to be searched.
+void ReadyToSearch(TDNAPCRDocument& document) {
+  if (CStatus* status = document.GetStatusObject())
+    if (document.HasSequence() && status->GetStatus() == CStatus::eNotReady)
+      status->SetStatus(CStatus::eShouldCalculate);
+}
+
 // Appends bytes to a handle; a failure raises the Memory Manager's error.
 void AppendToHandle(Handle h, const void* bytes, size_t count) {
   const Size old = GetHandleSize(h);
@@ -147,20 +162,27 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
   // standard error.
   TDNAPCRDocument::SayFeaturesLeftOut(*imported.source, spec.name);
   document->SetTitle(imported.title);
-  // A sequence read is ready to be searched.
-  if (CStatus* status = document->GetStatusObject())
-    if (document->HasSequence() && status->GetStatus() == CStatus::eNotReady)
-      status->SetStatus(CStatus::eShouldCalculate);
-  // The document takes the alias over.
-  document->SetSequenceFileAlias(fAlias);
-  fAlias = nullptr;
+  ReadyToSearch(*document.Get());
+  // The document keeps a copy of the alias: the member keeps its own, to
+  // be made again from its file should its design be dropped.
+  Handle copy = fAlias;
+  FailOSErr(HandToHand(&copy));
+  document->SetSequenceFileAlias(copy);
   fDocument = document.HandOn();
   fNotStarted = false;
-  if (gImportFiles && gImportFiles->GetSize() > 0) MakeExtraMembers();
+  // The further entries of its file become members the first time it is
+  // read, not again when it is read anew (its design was dropped).
+  if (gImportFiles && gImportFiles->GetSize() > 0) {
+    if (fEntriesMade)
+      EmptyFurtherEntries();
+    else
+      MakeExtraMembers(spec.name);
+    fEntriesMade = true;
+  }
   return fDocument;
 }
 
-void TDocumentFuture::MakeExtraMembers() {
+void TDocumentFuture::MakeExtraMembers(ConstStr255Param fileName) {
   // The entries are freed whatever happens to the members made of them.
   CScopeExit empty([] { EmptyFurtherEntries(); });
   TBatchPCRDocument::CMemberChanges changes(*fBatch);
@@ -173,13 +195,15 @@ void TDocumentFuture::MakeExtraMembers() {
     member->fDocument = document;
     document->SetBatch(fBatch);
     document->AddDependent(fBatch);
+    // A stored design names its sequence: an entry of no name (a FASTA
+    // title line without a comma) is named by its file and its number in
+    // the file (the list holds the entries after the first).
     Str255 name;
     source->GetSequenceName(name);
+    if (name[0] == 0) PStrFromBytes(name, EntryName(fileName, int32_t(i) + 1));
     document->LoadFromDataSource(*source, name);
     document->SetTitle(name);
-    if (CStatus* status = document->GetStatusObject())
-      if (document->HasSequence() && status->GetStatus() == CStatus::eNotReady)
-        status->SetStatus(CStatus::eShouldCalculate);
+    ReadyToSearch(*document);
   }
 }
 
@@ -188,19 +212,51 @@ CNeoPersist* TDocumentFuture::GetRecord() const {
   return gDatabaseDocument->FindDocument(NeoID(fRecordID));
 }
 
-void TDocumentFuture::Finish() {
-  // Storing needs the archive: without one the member stays as it is.
-  if (!gDatabaseDocument) RaiseFailure(kBatchNeedsArchiveErr, kBatchNeedsArchiveMessage);
-  TDNAPCRDocument* document = GetDocument();
-  if (fRecordID == -1) {
-    document->SaveToArchive(kRecordForBatch);
-    document->GetRecordFor(kRecordForSave);
-    fRecordID = document->GetArchiveRecordID();
-  } else if (document->GetChangeCount() > 0) {
-    document->SaveToArchive(kRecordForBatch);
+void TDocumentFuture::Store() {
+  try {
+    // Storing needs the archive: without one the member stays as it is.
+    if (!gDatabaseDocument) RaiseFailure(kBatchNeedsArchiveErr, kBatchNeedsArchiveMessage);
+    TDNAPCRDocument* document = GetDocument();
+    // A design of no bases (its file held none) has nothing to store.
+    if (!document->HasSequence()) return;
+    if (fRecordID == -1) {
+      document->SaveToArchive(kRecordForBatch);
+      document->GetRecordFor(kRecordForSave);
+      fRecordID = document->GetArchiveRecordID();
+    } else if (document->GetChangeCount() > 0) {
+      document->SaveToArchive(kRecordForBatch);
+    }
+    fStatus = StatusValue();
+  } catch (const COperationFailure&) {
+    throw;
+  } catch (const Failure& failure) {
+    // The alert says which member was not stored.
+    Str255 operation;
+    GetIndString(operation, kBatchMessagesID, kMemberNotStoredOperation);
+    throw COperationFailure(failure, WithParams(PStrToString(operation), {NameInWords()}));
   }
-  fStatus = StatusValue();
-  if (fWindowShown) return;
+}
+
+bool TDocumentFuture::NeedsStoring() const { return fDocument && fDocument->IsChanged(); }
+
+void TDocumentFuture::DropDesign() {
+  TDNAPCRDocument* document = fDocument;
+  if (!document) return;
+  fDocument = nullptr;
+  fWindowShown = false;
+  fNotStarted = false;
+  document->SetBatch(nullptr);
+  document->RemoveDependent(fBatch);
+  // Its windows go with it, and a search under way is let go.
+  document->CloseAndFree();
+}
+
+void TDocumentFuture::Finish() {
+  Store();
+  TDNAPCRDocument* document = fDocument;
+  // A design the person opened stays open, and so does one of no bases,
+  // which nothing stores (its row says it holds no sequence).
+  if (fWindowShown || !document->HasSequence()) return;
   if (CPCRDocData* record = document->GetStoredRecord()) record->SetOpenDocument(nullptr);
   document->SetBatch(nullptr);
   document->RemoveDependent(fBatch);
@@ -265,6 +321,16 @@ void TDocumentFuture::GetName(StringPtr name) const {
     return;
   }
   SetText(name, "???");
+}
+
+std::string TDocumentFuture::NameInWords() const {
+  try {
+    Str255 name;
+    GetName(name);
+    return PStrToString(name);
+  } catch (const Failure&) {
+    return "???";
+  }
 }
 
 void TDocumentFuture::GetKindName(StringPtr name) const {
@@ -754,6 +820,79 @@ void TBatchPCRDocument::FinishMemberOf(TOVDocument* document) {
   }
 }
 
+TCommand* TBatchPCRDocument::MakeCloseCommand(CommandNumber command) {
+  auto* close = new TBatchCloseCommand;
+  close->IBatchCloseCommand(command, this, nullptr);
+  return close;
+}
+
+TCommand* TBatchPCRDocument::MakeMemberCloseCommand(TOVDocument* member, CommandNumber command) {
+  auto* close = new TBatchCloseCommand;
+  close->IBatchCloseCommand(command, this, member);
+  return close;
+}
+
+bool TBatchPCRDocument::AskAboutMember(TDocumentFuture& member, bool endRequested) {
+  TDNAPCRDocument* design = member.GetOpenDocument();
+  if (!design) return true;
+  // What its window holds and gives only when left (a typed field) is
+  // the design's before it is asked about.
+  if (endRequested) design->GiveUpRefusedEdits();
+  if (!design->CommitWindowEdits()) RaiseFailure(userCanceledErr);
+  if (!member.NeedsStoring()) return true;
+  Str255 title;
+  design->GetTitle(title);
+  switch (ShowAlert(kSaveChangesAlertID, title)) {
+    case kSaveChangesSave:
+      member.Store();
+      return true;
+    case kSaveChangesDiscard:
+      DropMemberDesign(&member);
+      return false;
+    default:
+      RaiseFailure(userCanceledErr);
+  }
+}
+
+void TBatchPCRDocument::AskAboutMembersNotStored(bool endRequested) {
+  // Over a copy: a member dropped with its design may leave the list.
+  const std::vector<TDocumentFuture*> members = fMembers;
+  for (TDocumentFuture* member : members) AskAboutMember(*member, endRequested);
+}
+
+void TBatchPCRDocument::CloseMember(TOVDocument* design, bool askToSave, bool endRequested) {
+  const auto found =
+      std::find_if(fMembers.begin(), fMembers.end(), [design](TDocumentFuture* m) { return m->HasDocument(design); });
+  if (found == fMembers.end()) return;
+  if (askToSave && !AskAboutMember(**found, endRequested)) return;
+  // Hidden as its own window's close hides it: the design stays open in
+  // the batch, and its row shows it again.
+  for (int32_t i = 0; i < design->CountWindows(); ++i) design->WindowAt(i)->Show(false, true);
+}
+
+void TBatchPCRDocument::DropMemberDesign(TDocumentFuture* member) {
+  if (member == fRunningMember) {
+    // Its search goes with the design, and the run stops: it would start
+    // the same member again.
+    fRunningMember = nullptr;
+    fRunningDocument = nullptr;
+    fRunning = false;
+  }
+  member->DropDesign();
+  if (!member->GetAlias() && member->GetRecordID() == -1) {
+    // Made from an entry of a file: nothing is left to make it again. The
+    // last command, which may hold it (a deletion undone), is committed
+    // first.
+    if (gApplication) gApplication->CommitLastCommand(this);
+    RemoveMember(member);
+    delete member;
+  }
+  if (fBatchView) {
+    fBatchView->UpdateButtons();
+    fBatchView->UpdateRunButton();
+  }
+}
+
 int32_t TBatchPCRDocument::TargetRepeatInAll(ConstStr255Param motif, int16_t count, bool fromStart) {
   int32_t found = 0;
   const std::vector<TDocumentFuture*> members = fMembers;
@@ -812,7 +951,23 @@ int32_t TBatchPCRDocument::FindAndExcludeInAll(const std::vector<std::vector<uin
   return changed;
 }
 
-// ---- delete and drop ------------------------------------------------------------------------
+// ---- close, delete and drop ------------------------------------------------------------------
+
+void TBatchCloseCommand::IBatchCloseCommand(CommandNumber number, TBatchPCRDocument* batch, TOVDocument* member) {
+  ICloseDocCommand(number, member ? static_cast<TDocument*>(member) : batch);
+  fBatch = batch;
+  fMember = member;
+}
+
+void TBatchCloseCommand::DoIt() {
+  FailNIL(fBatch);
+  if (fMember) {
+    fBatch->CloseMember(fMember, fAskToSave, fEndRequested);
+    return;
+  }
+  if (fAskToSave) fBatch->AskAboutMembersNotStored(fEndRequested);
+  TCloseDocCommand::DoIt();
+}
 
 TBatchDeleteCommand::~TBatchDeleteCommand() {
   // A deletion never undone frees its member with the command.

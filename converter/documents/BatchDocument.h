@@ -25,7 +25,17 @@
 //
 // Finishing stores the member in the archive: without an open archive it
 // fails with kBatchNeedsArchiveErr (the member stays open, nothing is
-// lost) instead of storing into nothing.
+// lost) instead of storing into nothing. A store that fails names the
+// member in the error alert.
+//
+// A member's design that holds what is stored nowhere (searched, or
+// changed since it was stored) is asked about as any changed design is
+// when the batch closes and when the program quits (the quit reaches the
+// member's window, or the batch's): Save stores it as the batch does,
+// Don't Save drops the design (the member goes back to its file or its
+// record; one made from an entry of a file, which has neither, leaves the
+// batch), Cancel keeps it, the batch and the program. Closing the
+// member's own window stores it, as finishing does.
 #pragma once
 
 #include "converter/documents/OVDocument.h"
@@ -61,8 +71,9 @@ constexpr OSErr kBatchNeedsArchiveErr = fnfErr;
 constexpr int16_t kBatchMessagesID = 1014;
 constexpr int32_t kBatchNeedsArchiveMessage = (int32_t(kBatchMessagesID) << 16) | 1;
 // What the error alert says could not be done when a member's file could
-// not be imported: ^0 the file's name.
+// not be imported, or a member could not be stored: ^0 the member's name.
 constexpr int16_t kMemberNotImportedOperation = 2;
+constexpr int16_t kMemberNotStoredOperation = 3;
 
 // Commands of the batch.
 constexpr CommandNumber kTargetRepeatInAllCommand = 4003;
@@ -108,14 +119,24 @@ class TDocumentFuture : public TObject {
   TDNAPCRDocument* GetDocument();
   bool HasDocument(const TOVDocument* document) const;
   // Stores the member in the archive and closes its document unless the
-  // user opened its window.
+  // user opened its window. A failure names the member
+  // (COperationFailure).
   void Finish();
+  // Stores the member in the archive, its document left open; a failure
+  // names the member (COperationFailure).
+  void Store();
+  // The member's design holds what is stored nowhere: it changed since it
+  // was made from its file, read or stored (a search changes it; a design
+  // of no bases never counts as changed).
+  bool NeedsStoring() const;
   // Shows the member's window (made the first time).
   void Show();
 
   // Without a document or record, the name of the member's file, as its
   // alias recorded it: the file need not be there any more.
   void GetName(StringPtr name) const;
+  // The name for an alert's words ("???" when even that cannot be had).
+  std::string NameInWords() const;
   void GetKindName(StringPtr name) const;
   // The status's text; "No Sequence" for a member whose document holds no
   // bases (its file held none), "Not Ready" for one the run could not
@@ -144,8 +165,15 @@ class TDocumentFuture : public TObject {
   friend class TBatchPCRDocument;
   int32_t StatusValue() const;
   TDNAPCRDocument* MakeDocument(CommandNumber command);
-  void MakeExtraMembers();
+  // A member for each further entry of the file of this name, named by its
+  // entry or else by the file and the entry's number.
+  void MakeExtraMembers(ConstStr255Param fileName);
+  // Closes the design without storing it: the member goes back to its file
+  // or its record.
+  void DropDesign();
 
+  // Kept while the document is open (the document holds a copy), so that
+  // a member whose design is dropped is made again from its file.
   AliasHandle fAlias = nullptr;
   TDNAPCRDocument* fDocument = nullptr;
   int16_t fKind = 1;
@@ -157,6 +185,8 @@ class TDocumentFuture : public TObject {
   // its search ended without an answer): it waits no more until its
   // document is made anew or the person changes it.
   bool fNotStarted = false;
+  // The further entries of its file were made members.
+  bool fEntriesMade = false;
 };
 
 // The batch view's side (the batch window, made from view resource 3000 by
@@ -194,8 +224,19 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   // passed and the run goes on (through a posted change 2010, as after an
   // answer).
   void MemberSearchFailed(TOVDocument* member) override;
-  // Closing a batch never asks to save.
+  // Closing a batch never asks to save the batch; it asks about each member
+  // that holds what is stored nowhere (TBatchCloseCommand).
   int32_t GetChangeCount() const override { return 0; }
+  TCommand* MakeCloseCommand(CommandNumber command) override;
+  TCommand* MakeMemberCloseCommand(TOVDocument* member, CommandNumber command) override;
+  // Each member that holds what is stored nowhere, in the batch's order, is
+  // asked about (AskAboutMember).
+  void AskAboutMembersNotStored(bool endRequested);
+  // The close of a member's design, as the quit or a script closes it:
+  // asked about when `askToSave` (AskAboutMember); then its windows are
+  // hidden as its own window's close hides them, the design kept in the
+  // batch, unless it was dropped.
+  void CloseMember(TOVDocument* design, bool askToSave, bool endRequested);
 
   // ---- members (rows are 1-based positions)
   void AddMember(TDocumentFuture* member);
@@ -283,6 +324,16 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   };
   // The error alert naming the member's file and why.
   static void SayNotImported(const CNotImported& failure);
+  // The save-changes question about a member whose design holds what is
+  // stored nowhere (nothing is asked about any other), its title named:
+  // Save stores it (a failure goes on, naming it), Don't Save drops its
+  // design, Cancel raises userCanceledErr. At the system's request to end
+  // (`endRequested`) a value its window refuses is given up first. Answers
+  // false when the design was dropped.
+  bool AskAboutMember(TDocumentFuture& member, bool endRequested);
+  // Closes the member's design unstored (TDocumentFuture::DropDesign); a
+  // member with neither file nor record leaves the batch.
+  void DropMemberDesign(TDocumentFuture* member);
   std::vector<TDocumentFuture*> fMembers;
   MBatchView* fBatchView = nullptr;
   int32_t fHeldChanges = 0;
@@ -292,6 +343,24 @@ class TBatchPCRDocument : public TOVDocument, public MBatchOwner {
   TDNAPCRDocument* fRunningDocument = nullptr;
   TDocumentFuture* fRunningMember = nullptr;
   TBatchPreferenceDocument* fPreferences = nullptr;
+};
+
+// The close of a batch (no member given) or of a member's design: with
+// fAskToSave (a person's close, a quit that asks) the members holding what
+// is stored nowhere are asked about first (TBatchPCRDocument), then the
+// batch closes as a document does; a member's design closes as
+// TBatchPCRDocument::CloseMember says.
+class TBatchCloseCommand : public TCloseDocCommand {
+  CL_DECLARE_CLASS(TBatchCloseCommand, TCloseDocCommand)
+
+ public:
+  TBatchCloseCommand() = default;
+  void IBatchCloseCommand(CommandNumber number, TBatchPCRDocument* batch, TOVDocument* member);
+  void DoIt() override;
+
+ private:
+  TBatchPCRDocument* fBatch = nullptr;
+  TOVDocument* fMember = nullptr;
 };
 
 // Deletes the member of a row; undo puts it back at the end of the list.

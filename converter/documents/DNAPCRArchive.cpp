@@ -29,11 +29,14 @@
 #include "platform/toolbox/TextUtils.h"
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
 constexpr size_t kExportNameLimit = 20;
 constexpr size_t kBatchNameLimit = 25;
+// What an export's name adds to the sequence's name.
+constexpr std::string_view kExportSuffix = " Primers";
 
 // Makes a database document's database current for its lifetime, then the
 // archive's (when there is an archive document).
@@ -260,6 +263,10 @@ void TDNAPCRDocument::WriteRecord(CPCRDocData* record) {
   record->StampModificationDate();
   Str255 text;
   fResults->GetFileName(text);
+  // A stored string holds 254 characters: the design's names are kept to
+  // that (NameSequence); a longer one reaching here is cut, never refused
+  // by the stream.
+  if (text[0] > kLongestStoredString) text[0] = uint8_t(kLongestStoredString);
   record->SetDNAFileName(text);
   record->SetLength(fResults->GetLength());
   record->SetDocStatus(int16_t(fResults->GetStatus()));
@@ -295,6 +302,14 @@ bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
 
 bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   if (!gDatabaseDocument) return false;
+  // A stored design holds its bases and names its sequence (the archive
+  // refuses a record without either): what the design lacks is said
+  // before anything is asked or written.
+  FailNIL(fResults);
+  Str255 sequenceName;
+  fResults->GetFileName(sequenceName);
+  if (fResults->GetLength() <= 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceWords);
+  if (sequenceName[0] == 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceNameWords);
   // An archive still owed the rollback of an earlier failed change (one
   // that could not be opened again then) is put back now, before the names
   // are checked against it.
@@ -385,11 +400,19 @@ bool TDNAPCRDocument::AskArchiveNames(StringPtr documentName, StringPtr userName
   }
 }
 
-void TDNAPCRDocument::DoExport() {
+std::string TDNAPCRDocument::ExportedName(size_t* sequenceNameLength) const {
   Str255 sequenceName = {0};
   GetSequenceName(sequenceName);
-  std::string exportName = Text(sequenceName) + " Primers";
-  PStrFromBytes(gExportFileName, exportName);
+  const std::string whole = Text(sequenceName);
+  if (sequenceNameLength) *sequenceNameLength = whole.size();
+  return FitNameBeforeSuffix(whole, kExportSuffix, DatabaseFileExtension(kExportFileType)) + std::string(kExportSuffix);
+}
+
+void TDNAPCRDocument::DoExport() {
+  // The file's name and the stored design's: the sequence's name, cut
+  // where a name that long would not fit the file system's 255 bytes or a
+  // stored string, then " Primers" (kept whole).
+  PStrFromBytes(gExportFileName, ExportedName(nullptr));
   // The new file is written beside the file of its name and replaces it
   // when the export document closes. A failure of making it names the file.
   auto* exportDocument = dynamic_cast<TOVDatabaseParent*>(MakeDocumentForCommand(kNewExportCommand, nullptr));
@@ -399,6 +422,7 @@ void TDNAPCRDocument::DoExport() {
   CObjectOwner<TOVDatabaseParent> owner(exportDocument);
   CUndoOnFailure abandon([exportDocument] { exportDocument->Abandon(); });
   const FSSpec place = exportDocument->GetFilePlace();
+  fExportedTo = FSSpec{};
   try {
     ArchiveDatabaseScope scope(exportDocument);
     {
@@ -413,6 +437,7 @@ void TDNAPCRDocument::DoExport() {
     }
     exportDocument->CommitChanges();
     exportDocument->Close();
+    fExportedTo = place;
   } catch (const Failure& failure) {
     // Once the new file stands in its place the export is done: what failed
     // after it (the preference flag) is said as it is.
@@ -423,41 +448,7 @@ void TDNAPCRDocument::DoExport() {
 
 namespace {
 
-// The words of the export's failure (list kExportFailureWordsID).
-enum ExportFailureWords : int16_t {
-  kDiskFullWords = 1,
-  kReadOnlyFolderWords = 2,
-  kFolderRefusesWords = 3,
-  kFolderInPlaceWords = 4,
-  kNodeInPlaceWords = 5,
-  kNoFolderWords = 6,
-  kNoMemoryWords = 7,
-  kNotWrittenWords = 8,
-  kEarlierKeptWords = 9,
-  kSizeLimitWords = 10,
-};
-
-// Why an export file could not be written, as far as the error, what
-// stands in the file's place and whether the file-size limit refused a
-// write on the way tell (the error's number says the rest).
-ExportFailureWords ExportFailureWhy(const FSSpec& place, OSErr error, bool sizeLimitRefused) {
-  switch (error) {
-    case dskFulErr: return kDiskFullWords;
-    case wPrErr: return kReadOnlyFolderWords;
-    case permErr: return kFolderRefusesWords;
-    case notAFileErr: {
-      bool isFolder = false;
-      return FSpGetCatInfo(&place, &isFolder) == noErr && isFolder ? kFolderInPlaceWords : kNodeInPlaceWords;
-    }
-    case fnfErr:
-    case dirNFErr: return kNoFolderWords;
-    case memFullErr: return kNoMemoryWords;
-    case ioErr: return sizeLimitRefused ? kSizeLimitWords : kNotWrittenWords;
-    default: return kNotWrittenWords;
-  }
-}
-
-std::string ExportWords(ExportFailureWords item) {
+std::string ExportWords(FileNotWrittenItem item) {
   Str255 words;
   GetIndString(words, kExportFailureWordsID, item);
   return PStrToString(words);
@@ -469,13 +460,18 @@ void TDNAPCRDocument::ExportFromMenu() {
   const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
   try {
     DoExport();
+    // A name cut to fit is said, with the file it gave.
+    size_t whole = 0;
+    const std::string name = ExportedName(&whole);
+    const size_t kept = name.size() - kExportSuffix.size();
+    if (kept < whole && !fExportedTo.path.empty())
+      ShowAlert(kExportNameCutAlert,
+                {UTF8ToMacRoman(fExportedTo.path), GroupedDigits(int64_t(whole)), GroupedDigits(int64_t(kept))});
   } catch (const CDatabaseFileFailure& failure) {
     // Said here, with the file: nothing of a failed export reaches its
     // place, so a file standing there is the earlier export, as it was.
     const FSSpec& place = failure.GetFile();
-    EnsureProgramResource(FourCharCode("STR#"), kExportFailureWordsID);
-    std::string why = ExportWords(
-        ExportFailureWhy(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals));
+    std::string why = FileNotWrittenWords(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals);
     if (FSpCheckRegularFile(&place) == noErr) why += " " + ExportWords(kEarlierKeptWords);
     // The file's whole path: a long one is never cut.
     ShowAlert(kExportFailedAlert, {UTF8ToMacRoman(place.path), std::to_string(failure.GetError()), why});

@@ -88,12 +88,17 @@ void TDropIconCommand::UndoIt() { fDocument->ImportSequenceFile(nullptr); }
 void TClearAnnotationsCommand::IClearAnnotationsCommand(TDNAPCRDocument* document) {
   ICommand(kCommandNumber, document, true, true);
   fDocument = document;
-  FailNIL(document->GetSequence());
-  document->GetSequence()->SaveFeatureState();
+  fSequenceIndex = document->GetShownSequenceIndex();
+  FailNIL(Sequence());
+  Sequence()->SaveFeatureState();
 }
 
+CDNAObj* TClearAnnotationsCommand::Sequence() const { return fDocument->GetSequenceAt(fSequenceIndex); }
+
 void TClearAnnotationsCommand::DoIt() {
-  fConstrained = fDocument->GetSequence()->ClearAnnotations() ? 1 : 0;
+  CDNAObj* sequence = Sequence();
+  if (!sequence) return;
+  fConstrained = sequence->ClearAnnotations() ? 1 : 0;
   Announce();
 }
 
@@ -102,7 +107,9 @@ void TClearAnnotationsCommand::UndoIt() { Swap(); }
 void TClearAnnotationsCommand::RedoIt() { Swap(); }
 
 void TClearAnnotationsCommand::Swap() {
-  fDocument->GetSequence()->SwapFeatureState();
+  CDNAObj* sequence = Sequence();
+  if (!sequence) return;
+  sequence->SwapFeatureState();
   Announce();
 }
 

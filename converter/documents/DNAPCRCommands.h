@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CDNAObj;
 class TOVDocument;
 class TDNAPCRDocument;
 class TView;
@@ -98,8 +99,9 @@ class TDropIconCommand : public TCommand {
   DragRef fDrag = nullptr;
 };
 
-// Clears the annotations of a design document's sequence (command 4500,
-// undoable, a change). Made, it keeps the sequence's features as they are
+// Clears the annotations of the sequence a design document shows (command
+// 4500, undoable, a change); its undo and redo go to that sequence. Made,
+// it keeps the sequence's features as they are
 // (the sequence's snapshot); DoIt takes every annotation away and
 // remembers whether one of them constrained the search; undo and redo
 // exchange the features with the snapshot. Each step announces the
@@ -121,7 +123,10 @@ class TClearAnnotationsCommand : public TCommand {
  private:
   void Swap();
   void Announce();
+  // The sequence cleared (null when the design holds it no more).
+  CDNAObj* Sequence() const;
   TDNAPCRDocument* fDocument = nullptr;
+  int16_t fSequenceIndex = 0;
   uint8_t fConstrained = 0;
 };
 

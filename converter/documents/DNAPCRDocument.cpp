@@ -1,5 +1,6 @@
 #include "converter/documents/DNAPCRDocument.h"
 
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/DocumentNotebook.h"
@@ -7,6 +8,7 @@
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/results/PrimerPairsData.h"
 #include "converter/model/search/PrimerPair.h"
+#include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
@@ -140,10 +142,19 @@ CPrimerPairsData* TDNAPCRDocument::GetPrimerPairsData() const { return fResults 
 
 CDNAObj* TDNAPCRDocument::GetSequence() const { return fResults; }
 
+CDNAObj* TDNAPCRDocument::GetSequenceAt(int16_t index) const { return index == 0 ? fResults : nullptr; }
+
 CStatus* TDNAPCRDocument::GetStatusObject() const { return fResults; }
 
 void TDNAPCRDocument::GetSequenceName(StringPtr name) const {
   if (fResults) fResults->GetFileName(name);
+}
+
+void TDNAPCRDocument::NameSequence(CDNAObj& sequence, ConstStr255Param name) {
+  Str255 kept;
+  PStrCopy(kept, name);
+  if (kept[0] > kLongestStoredString) kept[0] = uint8_t(kLongestStoredString);
+  sequence.SetFileName(kept);
 }
 
 Handle TDNAPCRDocument::ExportPrimerTable() {
@@ -193,7 +204,10 @@ std::vector<int16_t> TDNAPCRDocument::GetNotebookPages() const {
   return {3002, 3004, 3007, 3005, 3008, 3009, 3006, 3001};
 }
 
-bool TDNAPCRDocument::HasAnnotations() const { return HasSequence() && fResults->CountAnnotations() > 0; }
+bool TDNAPCRDocument::HasAnnotations() const {
+  const CDNAObj* shown = GetShownSequence();
+  return shown && shown->GetLength() > 0 && shown->CountAnnotations() > 0;
+}
 
 bool TDNAPCRDocument::IsSequenceEmpty() const { return !fResults || fResults->GetLength() == 0; }
 
@@ -203,15 +217,26 @@ void TDNAPCRDocument::SetShowOptimalPairs(bool flag) {
   Changed(kPairListsChange, this);
 }
 
+namespace {
+
+// The sequence a feature was made on: in a design of several sequences it
+// goes back to that one, whichever is shown.
+CDNAObj* OwnerOf(TFeature* feature, CDNAObj* first) {
+  FailNIL(feature);
+  CDNAObj* owner = feature->GetOwner() ? feature->GetOwner() : first;
+  FailNIL(owner);
+  return owner;
+}
+
+}  // namespace
+
 void TDNAPCRDocument::AddFeature(TFeature* feature) {
-  FailNIL(fResults);
-  fResults->AddFeature(feature);
+  OwnerOf(feature, fResults)->AddFeature(feature);
   FeaturesChanged(feature);
 }
 
 void TDNAPCRDocument::RemoveFeature(TFeature* feature) {
-  FailNIL(fResults);
-  fResults->RemoveFeature(feature);
+  OwnerOf(feature, fResults)->RemoveFeature(feature);
   FeaturesChanged(feature);
 }
 

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+class CDNAObj;
 class CDrawObject;
 class CNeoPersist;
 class COVDocData;
@@ -46,6 +47,7 @@ class CPrimerPair;
 class CTextBuffer;
 class MTempDataSource;
 struct CImportIntron;
+struct CImportedSequence;
 
 // Purposes of GetRecordFor: 30 reuses the attached record; 20, 32 and 11000
 // make a new record and attach it; 10201 makes one that stays unattached.
@@ -109,6 +111,21 @@ class CStoredDesignFailure : public Failure {
  private:
   std::string fDesign;
   std::string fWhy;
+};
+
+// An import's failure that has more to say than its own words: `note` (in
+// the program's text) follows them where the import tells why the file was
+// not taken (a multiplex design that took none of a file's sequences says
+// which of them was refused). Its error and message are those of the
+// failure it was made from, so that a script hears the same code.
+class CImportRefusal : public Failure {
+ public:
+  CImportRefusal(const Failure& failure, std::string note)
+      : Failure(failure.GetError(), failure.GetMessage()), fNote(std::move(note)) {}
+  const std::string& GetNote() const { return fNote; }
+
+ private:
+  std::string fNote;
 };
 
 // Raises CStoredDesignFailure with `error` for the design of the record:
@@ -183,9 +200,16 @@ class TDNAPCRDocument : public TOVDocument,
   // leaves that file as it was and comes as a CDatabaseFileFailure naming
   // it.
   void DoExport() override;
+  // The name of the design's export file (before ".ovx") and of the design
+  // it stores: the sequence's name, cut at a character's end to the
+  // longest start whose file name fits the file system's 255 bytes (UTF-8)
+  // and whose stored name fits a stored string, then " Primers". The
+  // sequence name's length is answered through `sequenceNameLength`.
+  std::string ExportedName(size_t* sequenceNameLength = nullptr) const;
   // File > Export: DoExport; a failure to write the export file is said in
   // alert kExportFailedAlert (the file, why, and that the earlier export of
-  // that name is kept) and goes no further.
+  // that name is kept) and goes no further. A sequence name cut for the
+  // file's name is said in alert kExportNameCutAlert, with the file.
   void ExportFromMenu();
   void ImportFromExportDocument(TExportDocument* exportDocument) override;
   // BringWindowToFront.
@@ -201,13 +225,29 @@ class TDNAPCRDocument : public TOVDocument,
   void SetBatch(MBatchOwner* batch) override;
   bool HasSequence() const override;
   CPrimerPairsData* GetPrimerPairsData() const override;
+  // The design's first sequence (the results): the one the archive, the
+  // export and scripts take.
   CDNAObj* GetSequence() const override;
+  // The sequence the Sequence page, its editor and the maps show, which
+  // what is typed, pasted, marked or found there changes: the one sequence
+  // of every kind but multiplex, whose pop-up chooses among its sequences.
+  CDNAObj* GetShownSequence() const { return GetSequenceAt(GetShownSequenceIndex()); }
+  // The index of the shown sequence among the design's (0 but in a
+  // multiplex design), and the sequence at an index (null where the design
+  // holds none): an edit keeps the index of the sequence it changed, so
+  // that its Undo and Redo go to that sequence.
+  virtual int16_t GetShownSequenceIndex() const { return 0; }
+  virtual CDNAObj* GetSequenceAt(int16_t index) const;
   CStatus* GetStatusObject() const override;
   CPCRResults* GetPCRResults() const override { return fResults; }
   CPCRParams* GetSearchParams() override { return this; }
   CPCRRXNParams* GetReactionParams() override { return this; }
   CDNAEditorParameters* GetEditorParams() override { return this; }
   void GetSequenceName(StringPtr name) const override;
+  // Names a design's sequence: a name longer than a stored design's string
+  // holds (254 characters) is cut to its first 254, so that every name a
+  // design holds is saved and exported as it shows.
+  static void NameSequence(CDNAObj& sequence, ConstStr255Param name);
   Handle ExportPrimerTable() override;
   // The record is about to be deleted (or the archive put back as its file
   // holds it): the document lets it go, dropping its reference too (the
@@ -223,8 +263,17 @@ class TDNAPCRDocument : public TOVDocument,
   // Posts a search when automatic search is on, the document is in no
   // batch, not busy, not closing and its status is 2.
   void StartSearchIfReady() override;
-  // Clears the results and sends the find request (status 3).
+  // Clears the results and sends the find request (status 3); nothing is
+  // searched while a target or excluded region is turned round or has no
+  // place yet (RegionsOutOfPlaceWords): the words go to the alert for a
+  // person, to standard error where a script asked for the search.
   void FindPrimers() override;
+  // The words that refuse a search while a target the search takes (one
+  // cleared to start -1 is none) or an excluded region of a searched
+  // sequence is turned round (its start after its stop) or has no place yet
+  // (an end below 1: made by a script without one, or given one end
+  // alone), naming the first such region; empty when there is none.
+  std::string RegionsOutOfPlaceWords() const;
   virtual AEEventID GetFindEventID() const;
   // The three sequence lists, one item each.
   virtual void WriteFindRequest(TAppleEvent& request);
@@ -281,7 +330,10 @@ class TDNAPCRDocument : public TOVDocument,
   // was, in its file and in memory, and the document holding the record it
   // held before (TOVDatabaseDocument::ChangeAndCommit); the failure goes on
   // with its error and an item of list kSaveFailureWordsID saying why and
-  // that the design is still open as it was.
+  // that the design is still open as it was. A design that holds no bases,
+  // or whose sequence has no name, is refused before anything is asked or
+  // written (paramErr, with words saying which): a stored design needs
+  // both.
   virtual bool SaveToArchive(int32_t command);
   // The names dialog of a new archive record; false when cancelled.
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);
@@ -296,8 +348,11 @@ class TDNAPCRDocument : public TOVDocument,
   // import data source: 20 bytes a base plus 140000 must be free (else
   // -108), then the name, the bases, the feature items, a target over the
   // first place where the repeat motif occurs 8 times; the sequence is
-  // locked.
-  virtual void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name);
+  // locked. `makeRoom` (an import's Revert) runs once every part of the
+  // source was checked and before anything changes, so that a source
+  // refused leaves the document as it was.
+  virtual void LoadFromDataSource(MTempDataSource& source, ConstStr255Param name,
+                                  const std::function<void()>& makeRoom = nullptr);
   // Fails with -108 when the free memory (FreeMem) is below 20 bytes a base
   // plus 140000 for a sequence of `bases` bases, the failure saying that
   // the file is too large to import (kFileTooLargeToImportMessage).
@@ -322,28 +377,46 @@ class TDNAPCRDocument : public TOVDocument,
   // whoever made the import: as ^0 of alert `alertID` to the person,
   // standard error for a script (as TellFeaturesLeftOut).
   static void TellImportWords(int16_t alertID, const std::string& words);
+  // Item `item` of the import's words (kImportWordsID), its ^N replaced by
+  // params[N], in the program's text.
+  static std::string ImportWords(int16_t item, std::initializer_list<std::string_view> params = {});
   // Imports the file the alias names: its format found and read by the
-  // import readers, the document reset and filled (LoadFromDataSource),
-  // the results invalidated and a search started when one is due. The
-  // memory a sequence needs is checked before the document is reset, so a
-  // refused import leaves the previous sequence in place. A file without
-  // bases, and every failure, is told in the error alert 128, which names
-  // the file ("import the file <name>") and says why; the document keeps
-  // what it had (the alias of a file that was read is kept even when it
-  // held no bases). A script's import (made while an Apple event of another
-  // process is handled) puts up no alert: a failure goes on to the caller
-  // in the same words, naming the file by its path (a CFailureInWords,
-  // which the script hears as its answer's error and text at once), and a
-  // file without bases is said on standard error. An entry of more
-  // feature items than the design takes is told once it is loaded
-  // (TellFeaturesLeftOut) after the results were invalidated, so that the
-  // window behind the alert shows the sequence. `taken` is called as soon
-  // as the document holds the file's sequence, before anything the import
-  // says after that (a drop settles there). Without an alias the sequence
-  // is only unlocked and the results invalidated. Answers the error of a
-  // failure it showed (the Sequence page's set of 'seqf' answers it, as the
-  // alert tells the person), else noErr.
+  // import readers, the file taken (TakeImportedFile: the document reset
+  // and filled through LoadFromDataSource), the results invalidated and a
+  // search started when one is due. A file is taken whole or not at all:
+  // every part of what the document takes (bases, features, introns, the
+  // memory they need) is checked before the document is reset, so that a
+  // refused import leaves the document as it was, its sequence, features
+  // and alias. A file that gives the design no bases, and every failure,
+  // is told in the error alert 128, which names the file ("import the
+  // file <name>") and says why; the document keeps what it had (the alias
+  // of a file that was read is kept when it held no bases). A script's
+  // import (made while an Apple event of another process is handled) puts
+  // up no alert: a failure goes on to the caller in the same words, naming
+  // the file by its path (a CFailureInWords, which the script hears as its
+  // answer's error and text at once), and a file without bases is said on
+  // standard error. What the design left out of a file it took is told
+  // once it is loaded (TellImportLeftOut) after the results were
+  // invalidated, so that the window behind the alert shows the sequence.
+  // `taken` is called as soon as the document holds the file, before
+  // anything the import says after that (a drop settles there). Without an
+  // alias the sequence is only unlocked and the results invalidated.
+  // Answers the error of a failure it showed (the Sequence page's set of
+  // 'seqf' answers it, as the alert tells the person), else noErr.
   virtual OSErr ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken = nullptr);
+  // Takes what the import read of the file named `fileName` (its first
+  // entry's data source, the further entries on gImportFiles): here the
+  // first entry, through LoadFromDataSource with Revert making room once
+  // the entry was checked, and answers true. Answers false, the document
+  // as it was, when the file gives the design no bases; `whyNone` then says
+  // why in the error alert's words (the first entry empty while a later
+  // one holds bases, or none holding any). A refusal fails with the
+  // document as it was.
+  virtual bool TakeImportedFile(const CImportedSequence& imported, ConstStr255Param fileName, std::string& whyNone);
+  // Tells whoever made the import what the design left out of the file it
+  // took: here an entry's features beyond those a design holds
+  // (TellFeaturesLeftOut).
+  virtual void TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName);
   // The file chooser for several sequence files: one 'seqf' set-data event
   // of this document per chosen file, the document busy meanwhile.
   virtual void ChooseSequenceFiles();
@@ -410,6 +483,7 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool GetNamedAreaRect(ConstStr255Param name, Rect& rect) const;
 
   // Sequence and selection.
+  // The shown sequence has bases and annotations (Clear Annotations).
   virtual bool HasAnnotations() const;
   virtual bool IsSequenceEmpty() const;
   virtual void SetShowOptimalPairs(bool flag);
@@ -417,8 +491,9 @@ class TDNAPCRDocument : public TOVDocument,
   // setting it already has nothing.
   virtual void SetShowTmProfile(bool flag);
   virtual void SetShowGCProfile(bool flag);
-  // The sequence takes the feature (and owns it) or gives it up (the
-  // caller owns it again); then FeaturesChanged with it.
+  // The sequence the feature was made on (the design's first when it has
+  // none) takes the feature back (and owns it) or gives it up (the caller
+  // owns it again); then FeaturesChanged with it.
   virtual void AddFeature(TFeature* feature);
   virtual void RemoveFeature(TFeature* feature);
   virtual void SelectionChanged() { Changed(kSequenceSelectionChange, this); }
@@ -546,12 +621,14 @@ class TDNAPCRDocument : public TOVDocument,
   void AdoptResults(CPCRResults* results);
   // The import every kind runs: the bases, the memory, the feature items
   // and `introns` (each at its place in the entry, against the entry's own
-  // length) are checked before anything changes; then the name, the bases
+  // length) are checked before anything changes; then `makeRoom` (when
+  // given), the name, the bases
   // with every intron cut out (CIntronSplice: overlapping or touching
   // introns are one cut), the feature items at their places in what is
   // left, a junction where two exons meet, the target over the repeat
   // motif, and the lock.
-  void LoadCheckedSource(MTempDataSource& source, ConstStr255Param name, const std::vector<CImportIntron>& introns);
+  void LoadCheckedSource(MTempDataSource& source, ConstStr255Param name, const std::vector<CImportIntron>& introns,
+                         const std::function<void()>& makeRoom);
   // Posts a command that sets the change count to 0 once it runs.
   void PostZeroChangeCount();
   // Attaches the record and reads it; a record that fails its reading or
@@ -567,11 +644,16 @@ class TDNAPCRDocument : public TOVDocument,
   // user cancels. The names come back as the user left them.
   virtual bool PoseNamesDialog(StringPtr documentName, StringPtr userName);
 
+  // The sequences a search request carries (the results' own here).
+  virtual std::vector<const CDNAObj*> GetSearchedSequences() const;
   // The value a long property reads now; false for a property without one.
   bool ReadLongProperty(DescType property, int32_t& value) const;
   void SendIfChanged(DescType property, int32_t value);
 
   CPCRDocData* fStoredRecord = nullptr;
+  // Where the last export that finished put its file (an empty path
+  // before one did).
+  FSSpec fExportedTo;
   Handle fResultsPicture = nullptr;
   CPCRResults* fResults = nullptr;
   int16_t fOpenCommand = 9996;

@@ -5,6 +5,7 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentAlerts.h"
 #include "converter/import/FileTypes.h"
+#include "converter/import/ImportFiles.h"
 #include "converter/import/ImportDataSource.h"
 #include "converter/import/IntronSplice.h"
 #include "converter/import/SequenceImport.h"
@@ -13,6 +14,7 @@
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/Scripting.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/base/Lists.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Alerts.h"
@@ -41,7 +43,8 @@ constexpr uint8_t kMaxBaseCode = 15;
 }  // namespace
 
 void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Param name,
-                                        const std::vector<CImportIntron>& introns) {
+                                        const std::vector<CImportIntron>& introns,
+                                        const std::function<void()>& makeRoom) {
   FailNIL(fResults);
   // Every part of the source is checked before anything changes, so that a
   // refused import leaves the document as it was.
@@ -71,8 +74,9 @@ void TDNAPCRDocument::LoadCheckedSource(MTempDataSource& source, ConstStr255Para
   for (const int32_t junction : splice.Junctions())
     items.push_back(CDNAObj::CFeatureItem{kJunctionFeatureKind, junction, junction});
 
+  if (makeRoom) makeRoom();
   CDNAObj& sequence = *fResults->GetSequenceObject();
-  sequence.SetFileName(name);
+  NameSequence(sequence, name);
   if (splice.HasCuts()) {
     std::vector<uint8_t> transcript(size_t(splice.GetTranscriptLength()));
     splice.CopyTranscript(source.GetBases(), transcript.data());
@@ -102,8 +106,9 @@ int32_t TDNAPCRDocument::ImportableBaseCount() {
   return int32_t(std::max<int64_t>(0, (int64_t(FreeMem()) - kImportReserve) / kImportBytesPerBase));
 }
 
-void TDNAPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name) {
-  LoadCheckedSource(source, name, {});
+void TDNAPCRDocument::LoadFromDataSource(MTempDataSource& source, ConstStr255Param name,
+                                         const std::function<void()>& makeRoom) {
+  LoadCheckedSource(source, name, {}, makeRoom);
 }
 
 // ---- features left out ---------------------------------------------------------------
@@ -151,14 +156,13 @@ enum : int16_t {
 };
 
 std::string ImportWords(int16_t item, std::initializer_list<std::string_view> params = {}) {
-  Str255 words;
-  GetIndString(words, kImportWordsID, item);
-  return WithParams(PStrToString(words), params);
+  return TDNAPCRDocument::ImportWords(item, params);
 }
 
-// Why the import of the file at `path` (in the file system's text) failed:
-// the failure's message when it has one, else the words of its code.
-std::string WhyImportFailed(const Failure& failure, const std::string& path) {
+// Why the import of the file at `path` (in the file system's text) failed,
+// in the failure's own words: its message when it has one, else the words
+// of its code.
+std::string WhyFailed(const Failure& failure, const std::string& path) {
   if (failure.GetMessage() != kNoMessage && gApplication) {
     Str255 text;
     gApplication->GetErrorMessageText(failure.GetMessage(), text);
@@ -176,6 +180,14 @@ std::string WhyImportFailed(const Failure& failure, const std::string& path) {
     case paramErr: return ImportWords(kFileDamagedWords);
     default: return ImportWords(kFileNotReadWords);
   }
+}
+
+// Why the import failed: the failure's words, then what a refusal of an
+// import adds to them.
+std::string WhyImportFailed(const Failure& failure, const std::string& path) {
+  std::string why = WhyFailed(failure, path);
+  if (const auto* refusal = dynamic_cast<const CImportRefusal*>(&failure)) why += " " + refusal->GetNote();
+  return why;
 }
 
 // The path of the file an alias names, in the file system's text; empty
@@ -223,6 +235,35 @@ AliasHandle CopyAlias(AliasHandle alias) {
 
 }  // namespace
 
+std::string TDNAPCRDocument::ImportWords(int16_t item, std::initializer_list<std::string_view> params) {
+  Str255 words;
+  GetIndString(words, kImportWordsID, item);
+  return WithParams(PStrToString(words), params);
+}
+
+bool TDNAPCRDocument::TakeImportedFile(const CImportedSequence& imported, ConstStr255Param, std::string& whyNone) {
+  MTempDataSource& source = *imported.source;
+  if (source.GetBaseCount() < 1) {
+    // A file of several entries whose first is empty holds a sequence: the
+    // words say which one the design looked at.
+    bool later = false;
+    for (ArrayIndex i = 1; gImportFiles && i <= gImportFiles->GetSize() && !later; ++i) {
+      const auto* entry = dynamic_cast<MTempDataSource*>(static_cast<TObject*>(gImportFiles->At(i)));
+      later = entry && entry->GetBaseCount() > 0;
+    }
+    whyNone = later ? ImportWords(kFirstEntryEmptyWords) : "it did not contain a sequence";
+    return false;
+  }
+  // The entry is checked whole before Revert empties the document: a file
+  // refused costs nothing of the sequence the document holds.
+  LoadFromDataSource(source, imported.title, [this] { Revert(); });
+  return true;
+}
+
+void TDNAPCRDocument::TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName) {
+  TellFeaturesLeftOut(*imported.source, fileName);
+}
+
 OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken) {
   try {
     EmptyFurtherEntries();
@@ -235,27 +276,30 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
       bool changed = false;
       FailOSErr(ResolveAlias(nullptr, alias, &spec, &changed));
       imported = ::ImportSequenceFile(spec);
-      CHandleOwner kept(CopyAlias(alias));
-      if (AliasHandle previous = GetSequenceFileAlias()) DisposeHandle(previous);
-      SetSequenceFileAlias(kept.HandOn());
-      MTempDataSource& source = *imported.source;
-      if (source.GetBaseCount() < 1) {
-        // The alert's ^0 says why, and its ^1 nothing.
-        TellImportNotDone(alias, noErr, "it did not contain a sequence");
-      } else {
-        // Checked before the reset: a sequence that cannot be loaded must
-        // not cost the one the document holds.
-        CheckImportMemory(source.GetBaseCount());
-        Revert();
-        LoadFromDataSource(source, imported.title);
-        loaded = true;
+      // The alias names the file read; a file refused gives the document
+      // back the alias it had.
+      const AliasHandle previous = GetSequenceFileAlias();
+      SetSequenceFileAlias(CopyAlias(alias));
+      std::string whyNone;
+      {
+        CUndoOnFailure keepPrevious([&] {
+          DisposeHandle(GetSequenceFileAlias());
+          SetSequenceFileAlias(previous);
+        });
+        loaded = TakeImportedFile(imported, spec.name, whyNone);
+      }
+      if (previous) DisposeHandle(previous);
+      if (loaded) {
         if (taken) taken();
+      } else {
+        // The alert's ^0 says why, and its ^1 nothing.
+        TellImportNotDone(alias, noErr, whyNone);
       }
     }
     InvalidateResults();
     // Told once the views were told of the new sequence: the window behind
     // the alert shows what the document took.
-    if (loaded) TellFeaturesLeftOut(*imported.source, spec.name);
+    if (loaded) TellImportLeftOut(imported, spec.name);
     StartSearchIfReady();
   } catch (const Failure& failure) {
     if (failure.GetError() != userCanceledErr)

@@ -480,21 +480,23 @@ OSErr TDNAPCRDocument::CreateElement(const AppleEvent& event, AppleEvent&) {
   TFeature* feature = made.Get();
   // The event's properties give the feature its name and place (an item
   // that cannot be read is skipped) before it is bound. A place given that
-  // does not lie on the sequence is refused in words, and so is a target
-  // or excluded region that lies off it (one given no place lies at 0,
-  // where it would only steer the search to find nothing); the sequence is
-  // then as it was, its target and its count of features too. A mark or
-  // frame made without a place stays at 0, for the script to place.
+  // does not lie on the sequence is refused in words, and so is one given
+  // whole and turned round (its start after its stop); the sequence is
+  // then as it was, its target and its count of features too. A feature
+  // made without a place (or given one end) lies at 0 for the script to
+  // place, each end checked as it is given; a search meanwhile refuses a
+  // target or excluded region so placed (FindPrimers).
   try {
     AEDesc properties;
-    bool placed = false;
+    bool startGiven = false, stopGiven = false;
     if (AEGetParamDesc(&event, keyAEPropData, typeAERecord, &properties) == noErr) {
       for (const AEKeyDesc& item : properties.items) {
         (void)feature->SetProperty(item.descContent, item.descKey);
-        placed = placed || item.descKey == kFeatureStartProperty || item.descKey == kFeatureStopProperty;
+        startGiven = startGiven || item.descKey == kFeatureStartProperty;
+        stopGiven = stopGiven || item.descKey == kFeatureStopProperty;
       }
     }
-    if (placed || feature->AffectsSearch()) feature->CheckOnSequence(sequence);
+    feature->CheckOnSequence(sequence, startGiven, stopGiven);
   } catch (const Failure&) {
     sequence.SetSelectedFeature(selected);
     throw;

@@ -30,6 +30,10 @@ constexpr int16_t kReagentsExceedVolumeAlert = 1020;
 // File > Print said where the pages went: ^0 "page was" or "n pages
 // were", ^1 the folder that holds them.
 constexpr int16_t kPrintedPagesAlert = 1021;
+// File > Print could not write a page's file (or make the print's folder):
+// ^0 the file, ^1 the error's number, ^2 why (the words of list
+// kExportFailureWordsID, FileNotWrittenWords).
+constexpr int16_t kPrintFailedAlert = 1051;
 // An import that left feature items out, the design holding the first
 // 32,767 of them: ^0 the words of 'STR#' 1022 (item 1 when several were
 // left out, 2 when one was), whose ^0 is the features the design holds, ^1
@@ -41,6 +45,18 @@ constexpr int16_t kFeaturesLeftOutWordsID = 1022;
 // list; resources/alerts.rtext says what each item is for): the error
 // alert's operation that names the file, a script's words, and why.
 constexpr int16_t kImportWordsID = 1050;
+// Items of that list that say why a file gave a design nothing, said in
+// the error alert's brackets: a first entry without bases while a later one
+// holds some, in a design that takes a file's first entry; ^0 entries none
+// of which holds bases. And what a multiplex design says after the why of
+// a file of several sequences one of which was refused: ^0 the file's
+// sequences, ^1 the number of the one refused (the first is 1), ^2 its
+// name.
+enum : int16_t {
+  kFirstEntryEmptyWords = 9,
+  kNoEntryHoldsBasesWords = 10,
+  kNoSequenceTakenWords = 11,
+};
 // The message of an import refused because the file's introns cover every
 // base of its entry (an item of that list).
 constexpr int32_t kIntronsCoverEveryBaseMessage = (int32_t(kImportWordsID) << 16) | 7;
@@ -51,6 +67,15 @@ constexpr int32_t kIntronsCoverEveryBaseMessage = (int32_t(kImportWordsID) << 16
 // those left out.
 constexpr int16_t kSequencesLeftOutAlert = 1023;
 constexpr int16_t kSequencesLeftOutWordsID = 1023;
+// Its items: the sequences left out (several, one), and the records of a
+// GenBank or EMBL file after its first, which a design does not read
+// (several, one), with the same ^0 to ^3.
+enum : int16_t {
+  kSequencesLeftOutWords = 1,
+  kLastSequenceLeftOutWords = 2,
+  kRecordsLeftOutWords = 3,
+  kLastRecordLeftOutWords = 4,
+};
 // File > Export could not write the design's export file: ^0 the file, ^1
 // the error's number, ^2 why, and that the earlier export of that name is
 // kept when one stands there (the words of list kExportFailureWordsID).
@@ -58,11 +83,20 @@ constexpr int16_t kExportFailedAlert = 1040;
 // The words of that alert's ^2 (a 'STR#' list; resources/alerts.rtext
 // says what each item is for).
 constexpr int16_t kExportFailureWordsID = 1040;
+// File > Export wrote the design under a sequence name cut for the file's
+// name: ^0 the file, ^1 the sequence name's characters, ^2 those the name
+// kept.
+constexpr int16_t kExportNameCutAlert = 1049;
 // The words of a save into the archive that failed (a 'STR#' list: the
 // message of the failure, ArchiveChangeFailureMessage, in the items' order
 // of the archive's other such lists; resources/alerts.rtext says what each
 // item is for).
 constexpr int16_t kSaveFailureWordsID = 1041;
+// Its items that say what the design lacks (after the archive's six).
+enum : int16_t {
+  kSaveNoSequenceNameWords = 7,
+  kSaveNoSequenceWords = 8,
+};
 // A stored design the archive's open could not read: ^0 the design's
 // name, ^1 why (an item of list kDesignNotOpenedWordsID).
 constexpr int16_t kDesignNotOpenedAlert = 1042;
@@ -82,6 +116,7 @@ constexpr int16_t kAlignmentRefusedWordsID = 1043;
 enum : int16_t {
   kLongSequenceNameWords = 1,
   kTooManyColumnsWords = 2,
+  kNoAlignmentFormWords = 3,
 };
 
 // A search the request queue could not finish: ^0 the words of list
@@ -96,6 +131,18 @@ enum : int16_t {
   kSearchFailedScriptWords = 3,
   kSearchOutOfMemoryWords = 4,
   kSearchEngineFailedWords = 5,
+};
+
+// A search not started while a target or excluded region is turned round
+// or has no place yet: ^0 the words of list kSearchRefusedWordsID (item 1
+// or 2; resources/alerts.rtext says what each item and parameter is for).
+constexpr int16_t kSearchRefusedAlert = 1053;
+constexpr int16_t kSearchRefusedWordsID = 1053;
+enum : int16_t {
+  kRegionTurnedRoundWords = 1,
+  kRegionWithoutPlaceWords = 2,
+  kTargetRegionWords = 3,
+  kExcludedRegionWords = 4,
 };
 
 // Results to store whose amplicon the archive holds already under a name

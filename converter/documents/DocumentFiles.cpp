@@ -1,10 +1,13 @@
 #include "converter/documents/DocumentFiles.h"
 
+#include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/objectdb/NeoJournal.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
@@ -143,4 +146,29 @@ bool ReplaceCounterMarker(StringPtr title, int16_t& counter) {
   PStrFromBytes(title, text);
   ++counter;
   return true;
+}
+
+FileNotWrittenItem FileNotWrittenWhy(const FSSpec& place, OSErr error, bool sizeLimitRefused) {
+  switch (error) {
+    case dskFulErr: return kDiskFullWords;
+    case wPrErr: return kReadOnlyFolderWords;
+    case permErr: return kFolderRefusesWords;
+    case notAFileErr: {
+      bool isFolder = false;
+      return FSpGetCatInfo(&place, &isFolder) == noErr && isFolder ? kFolderInPlaceWords : kNodeInPlaceWords;
+    }
+    case fnfErr:
+    case dirNFErr: return kNoFolderWords;
+    case memFullErr: return kNoMemoryWords;
+    case bdNamErr: return kNameTooLongWords;
+    case ioErr: return sizeLimitRefused ? kSizeLimitWords : kNotWrittenWords;
+    default: return kNotWrittenWords;
+  }
+}
+
+std::string FileNotWrittenWords(const FSSpec& place, OSErr error, bool sizeLimitRefused) {
+  EnsureProgramResource(FourCharCode("STR#"), kExportFailureWordsID);
+  Str255 words;
+  GetIndString(words, kExportFailureWordsID, FileNotWrittenWhy(place, error, sizeLimitRefused));
+  return PStrToString(words);
 }

@@ -12,6 +12,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -83,3 +84,26 @@ bool IsArchiveHeader(const uint8_t (&header)[16], int32_t fileLength);
 // Replaces the first "<<<>>>" of the title by the decimal counter; when it
 // was there, the counter grows by 1. Answers whether it was there.
 bool ReplaceCounterMarker(StringPtr title, int16_t& counter);
+
+// The words of a file that could not be written (list kExportFailureWordsID
+// of DocumentAlerts.h, whose items these are), as the export's and the
+// print's alerts say why.
+enum FileNotWrittenItem : int16_t {
+  kDiskFullWords = 1,
+  kReadOnlyFolderWords = 2,
+  kFolderRefusesWords = 3,
+  kFolderInPlaceWords = 4,
+  kNodeInPlaceWords = 5,
+  kNoFolderWords = 6,
+  kNoMemoryWords = 7,
+  kNotWrittenWords = 8,
+  kEarlierKeptWords = 9,
+  kSizeLimitWords = 10,
+  kNameTooLongWords = 11,
+};
+// Why the file at `place` could not be written, as far as the error, what
+// stands in the file's place and whether the file-size limit refused a
+// write on the way tell (the error's number says the rest): the item's
+// words.
+FileNotWrittenItem FileNotWrittenWhy(const FSSpec& place, OSErr error, bool sizeLimitRefused);
+std::string FileNotWrittenWords(const FSSpec& place, OSErr error, bool sizeLimitRefused);

@@ -1,6 +1,7 @@
 #include "converter/documents/FloatingWindows.h"
 
 #include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/DocumentFiles.h"
 #include "converter/documents/ProgramResources.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Dialogs.h"
@@ -11,6 +12,7 @@
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
@@ -287,7 +289,17 @@ bool TKTWStdPrintHandler::DoMenuCommand(CommandNumber command) {
     return true;
   }
   if (command != cPrint && command != cPrintOne) return TStdPrintHandler::DoMenuCommand(command);
-  Print();
+  const uint32_t sizeLimitRefusals = FileSizeLimitRefusals();
+  try {
+    Print();
+  } catch (const CPrintFileFailure& failure) {
+    // Said with the file (or folder) that could not be written, and why.
+    const FSSpec place = MakeFSSpec(failure.GetPath());
+    ShowAlert(kPrintFailedAlert,
+              {UTF8ToMacRoman(failure.GetPath()), std::to_string(failure.GetError()),
+               FileNotWrittenWords(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals)});
+    return true;
+  }
   const std::vector<std::string>& pages = GetPrintedPages();
   if (pages.empty()) return true;
   const std::string& first = pages.front();

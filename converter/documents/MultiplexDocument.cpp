@@ -11,6 +11,7 @@
 #include "converter/documents/RequestProtocol.h"
 #include "converter/import/ImportDataSource.h"
 #include "converter/import/ImportFiles.h"
+#include "converter/import/TempDNADocument.h"
 #include "converter/import/SequenceImport.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PrimerPairsData.h"
@@ -18,6 +19,7 @@
 #include "converter/model/search/PrimerPairRecord.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TAppleEvent.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Resources.h"
@@ -71,8 +73,14 @@ int16_t TMultiplexPCRDocument::GetSequenceCount() const { return int16_t(Multipl
 int16_t TMultiplexPCRDocument::GetCurrentSequence() const { return MultiplexResults().GetCurrentSequence(); }
 
 void TMultiplexPCRDocument::SetCurrentSequence(int16_t index) {
+  if (gApplication) gApplication->CommitLastCommand(this);
   MultiplexResults().SetCurrentSequence(index);
   Changed(kResultsInvalidatedChange, this);
+}
+
+CDNAObj* TMultiplexPCRDocument::GetSequenceAt(int16_t index) const {
+  const auto* results = dynamic_cast<const CMultiplexPCRResults*>(fResults);
+  return results && index >= 0 && index < results->GetSequenceCount() ? &results->GetSequenceAt(index) : nullptr;
 }
 
 void TMultiplexPCRDocument::GetSequenceName(int16_t index, StringPtr name) const {
@@ -107,49 +115,100 @@ void TMultiplexPCRDocument::ResetDocument() {
 OSErr TMultiplexPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken) {
   // The entries are freed whatever happens to the sequences made of them.
   CScopeExit empty([] { EmptyFurtherEntries(); });
-  Str255 fileName = {0};
-  CEntriesTaken entries;
-  // Taken inside the base's import, once the document holds the file's
-  // first sequence: a failure is shown and answered as the import's own,
-  // and the views are told of every new sequence before anything is said.
-  const OSErr error = TDNAPCRDocument::ImportSequenceFile(alias, [&] {
-    if (taken) taken();
-    FSSpec spec;
-    bool changed = false;
-    FailOSErr(ResolveAlias(nullptr, alias, &spec, &changed));
-    PStrCopy(fileName, spec.name);
-    entries = TakeFurtherEntries(fileName);
-  });
-  if (error == noErr)
-    TellImportWords(kSequencesLeftOutAlert, SequencesLeftOutWords(1 + entries.took, 1 + entries.held, fileName));
-  return error;
+  fEntriesTaken = {};
+  return TDNAPCRDocument::ImportSequenceFile(alias, taken);
 }
 
-TMultiplexPCRDocument::CEntriesTaken TMultiplexPCRDocument::TakeFurtherEntries(ConstStr255Param fileName) {
-  CEntriesTaken entries;
+bool TMultiplexPCRDocument::TakeImportedFile(const CImportedSequence& imported, ConstStr255Param fileName,
+                                             std::string& whyNone) {
+  // The file's entries that hold bases, in its order, each with the name
+  // its sequence takes: the first entry the title of the document read (its
+  // name, else the file's), a further entry its own name, else the file's.
+  struct CEntry {
+    MTempDataSource* source;
+    Str255 name;
+  };
+  std::vector<CEntry> entries;
+  int32_t read = 1;
+  if (imported.source->GetBaseCount() > 0) {
+    entries.push_back({imported.source, {0}});
+    PStrCopy(entries.back().name, imported.title);
+  }
   for (ArrayIndex i = 1; gImportFiles && i <= gImportFiles->GetSize(); ++i) {
     auto* source = dynamic_cast<MTempDataSource*>(static_cast<TObject*>(gImportFiles->At(i)));
-    if (!source || source->GetBaseCount() < 1) continue;
-    ++entries.held;
-    if (GetSequenceCount() >= kMaxSequences) continue;
-    Str255 name;
-    source->GetSequenceName(name);
-    if (name[0] == 0) PStrCopy(name, fileName);
-    // Checked before Revert adds the sequence, as the first entry is.
-    CheckImportMemory(source->GetBaseCount());
-    Revert();
-    LoadFromDataSource(*source, name);
-    ++entries.took;
+    if (!source) continue;
+    ++read;
+    if (source->GetBaseCount() < 1) continue;
+    entries.push_back({source, {0}});
+    source->GetSequenceName(entries.back().name);
+    if (entries.back().name[0] == 0) PStrCopy(entries.back().name, fileName);
   }
-  return entries;
+  if (entries.empty()) {
+    whyNone = read > 1 ? ImportWords(kNoEntryHoldsBasesWords, {GroupedDigits(read)}) : "it did not contain a sequence";
+    return false;
+  }
+
+  // The file is taken whole or not at all: a sequence refused takes the
+  // ones made before it away again, and the first sequence's bases with
+  // them when the design had none.
+  const int32_t before = GetSequenceCount();
+  const int16_t current = GetCurrentSequence();
+  const bool wasEmpty = fResults->GetLength() == 0;
+  Str255 firstName;
+  fResults->GetFileName(firstName);
+  CUndoOnFailure restore([&] {
+    MultiplexResults().DropSequencesFrom(before);
+    if (wasEmpty) {
+      ResetDocument();
+      fResults->SetFileName(firstName);
+    } else {
+      MultiplexResults().SetCurrentSequence(current);
+    }
+    Changed(kResultsInvalidatedChange, this);
+  });
+  CEntriesTaken took;
+  took.held = int32_t(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    // A design that holds 16 still takes a file's first sequence (a drop
+    // on it), and none after it.
+    if (k > 0 && GetSequenceCount() >= kMaxSequences) continue;
+    try {
+      // Revert makes room once the entry was checked whole.
+      LoadFromDataSource(*entries[k].source, entries[k].name, [this] { Revert(); });
+    } catch (const Failure& failure) {
+      if (entries.size() < 2) throw;
+      throw CImportRefusal(failure, ImportWords(kNoSequenceTakenWords, {GroupedDigits(took.held),
+                                                                        GroupedDigits(int32_t(k) + 1),
+                                                                        PStrToString(entries[k].name)}));
+    }
+    ++took.took;
+  }
+  fEntriesTaken = took;
+  return true;
+}
+
+void TMultiplexPCRDocument::TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName) {
+  TDNAPCRDocument::TellImportLeftOut(imported, fileName);
+  TellImportWords(kSequencesLeftOutAlert, SequencesLeftOutWords(fEntriesTaken.took, fEntriesTaken.held, fileName));
+  // A GenBank or EMBL file gives its first record alone.
+  if (const auto* read = dynamic_cast<const TTempDNADocument*>(imported.document.get()))
+    TellImportWords(kSequencesLeftOutAlert, RecordsLeftOutWords(read->GetRecordCount(), fileName));
 }
 
 std::string TMultiplexPCRDocument::SequencesLeftOutWords(int32_t took, int32_t held, ConstStr255Param fileName) {
   if (took >= held) return {};
   Str255 words;
-  GetIndString(words, kSequencesLeftOutWordsID, held - took == 1 ? 2 : 1);
+  GetIndString(words, kSequencesLeftOutWordsID, held - took == 1 ? kLastSequenceLeftOutWords : kSequencesLeftOutWords);
   return WithParams(PStrToString(words),
                     {GroupedDigits(took), GroupedDigits(held), PStrToString(fileName), GroupedDigits(held - took)});
+}
+
+std::string TMultiplexPCRDocument::RecordsLeftOutWords(int32_t records, ConstStr255Param fileName) {
+  if (records < 2) return {};
+  Str255 words;
+  GetIndString(words, kSequencesLeftOutWordsID, records == 2 ? kLastRecordLeftOutWords : kRecordsLeftOutWords);
+  return WithParams(PStrToString(words),
+                    {"1", GroupedDigits(records), PStrToString(fileName), GroupedDigits(records - 1)});
 }
 
 // ---------------------------------------------------------------------------
@@ -189,6 +248,12 @@ void TMultiplexPCRDocument::GetExportName(StringPtr name) const { MakeExportName
 
 // ---------------------------------------------------------------------------
 // Requests and replies.
+
+std::vector<const CDNAObj*> TMultiplexPCRDocument::GetSearchedSequences() const {
+  std::vector<const CDNAObj*> sequences;
+  for (int16_t i = 0; i < GetSequenceCount(); ++i) sequences.push_back(&MultiplexResults().GetSequenceAt(i));
+  return sequences;
+}
 
 AEEventID TMultiplexPCRDocument::GetFindEventID() const { return kFindMultiplexEvent; }
 

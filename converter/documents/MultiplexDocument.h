@@ -51,10 +51,16 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // Sequences, through the results' list.
   int16_t GetSequenceCount() const;
   int16_t GetCurrentSequence() const;
-  // Stores the index, then announces change 2000.
+  // Commits the last command of the document (no Undo reaches across to a
+  // sequence no longer shown, and a typing run ends), stores the index,
+  // then announces change 2000: the Sequence page, its editor and the maps
+  // show that sequence.
   void SetCurrentSequence(int16_t index);
   void GetSequenceName(int16_t index, StringPtr name) const;
   using TDNAPCRDocument::GetSequenceName;
+  // The current sequence is the one shown.
+  int16_t GetShownSequenceIndex() const override { return GetCurrentSequence(); }
+  CDNAObj* GetSequenceAt(int16_t index) const override;
 
   bool MakeUntitledName(StringPtr title) override;
   // 16 minus the sequence count.
@@ -75,22 +81,36 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // The results with every sequence but the first dropped, then the base's
   // reset.
   void ResetDocument() override;
-  // A file of several entries gives the document one sequence an entry: the
-  // base's import takes the first (Revert makes room for it), then, once
-  // the document holds it, the file's further entries follow in their order
-  // (Revert, then LoadFromDataSource with the entry's name, the file's name
-  // for an entry without one) while the document holds fewer than 16
-  // sequences; an entry without bases makes none. The entries beyond are
-  // told as left out (kSequencesLeftOutAlert, through TellImportWords) once
-  // the views were told of the new sequences. The list of further entries
-  // is emptied and its entries freed whatever happens.
+  // A file of several entries gives the document one sequence an entry
+  // that holds bases, in the file's order (an entry without bases, first or
+  // later, makes none), while the document holds fewer than 16 sequences;
+  // the first of them is taken even by a document that holds 16 (a drop).
+  // The file is taken whole or not at all: every sequence is checked before
+  // Revert makes room for it, and one refused takes the sequences made
+  // before it away again, the document as it was, the failure going on
+  // with words that say the design took none and which one was refused
+  // (CImportRefusal). The list of further entries is emptied and its
+  // entries freed whatever happens.
   OSErr ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken = nullptr) override;
+  // The sequences of the file as above; no entry with bases answers false,
+  // saying so when the file holds several.
+  bool TakeImportedFile(const CImportedSequence& imported, ConstStr255Param fileName, std::string& whyNone) override;
+  // The base's words, then the sequences left out once the document holds
+  // 16 and the records of a GenBank or EMBL file after its first, which the
+  // reader does not read (kSequencesLeftOutAlert, through TellImportWords).
+  void TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName) override;
   // The words that say how many of a file's `held` sequences the document
   // took and that the rest were left out ('STR#' 1023), in the program's
   // text; empty when none was left out.
   static std::string SequencesLeftOutWords(int32_t took, int32_t held, ConstStr255Param fileName);
+  // The words that say the document took the first of a GenBank or EMBL
+  // file's `records` and left the others out ('STR#' 1023); empty for a
+  // file of one record.
+  static std::string RecordsLeftOutWords(int32_t records, ConstStr255Param fileName);
 
   // Requests and replies.
+  // Every sequence of the document.
+  std::vector<const CDNAObj*> GetSearchedSequences() const override;
   AEEventID GetFindEventID() const override;
   // One item in each of the three lists per amplicon request of every
   // sequence; the amplicon count becomes the number of items.
@@ -130,15 +150,14 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
 
  private:
   void SetDefaultSettings();
-  // The further entries of a file that hold bases, and how many of them
-  // became sequences.
+  // The entries of a file that hold bases, and how many of them became
+  // sequences.
   struct CEntriesTaken {
     int32_t held = 0;
     int32_t took = 0;
   };
-  // Takes the further entries of the file named `fileName` (see
-  // ImportSequenceFile).
-  CEntriesTaken TakeFurtherEntries(ConstStr255Param fileName);
+  // What the last import took of its file.
+  CEntriesTaken fEntriesTaken;
 
   int16_t fThreePrimeEndPreference = kDefaultThreePrimeEndPreference;
   int32_t fMinAmpliconSpacing = kDefaultMinAmpliconSpacing;

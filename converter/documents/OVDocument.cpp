@@ -141,6 +141,12 @@ void TOVDocument::CloseWindow(TWindow* window) {
   fBatch->MemberWindowClosed(this);
 }
 
+TCommand* TOVDocument::MakeCloseCommand(CommandNumber command) {
+  if (fBatch)
+    if (TCommand* close = fBatch->MakeMemberCloseCommand(this, command)) return close;
+  return Inherited::MakeCloseCommand(command);
+}
+
 void TOVDocument::RequestProgress() {
   if (fJobID < 1 || fProgressPending) return;
   fProgressPending = 1;

@@ -54,12 +54,14 @@ constexpr int32_t kNoIgnoredChange = int32_t(FourCharCode("????"));
 
 // The batch document's side of membership: told when a member's window
 // closes, and when a member's search ended without an answer (it could not
-// be sent, the queue refused it or dropped its job).
+// be sent, the queue refused it or dropped its job); it makes the close
+// command of a member's design (nil: the design's own).
 class MBatchOwner {
  public:
   virtual ~MBatchOwner() = default;
   virtual void MemberWindowClosed(TOVDocument* member) = 0;
   virtual void MemberSearchFailed(TOVDocument*) {}
+  virtual TCommand* MakeMemberCloseCommand(TOVDocument*, CommandNumber) { return nullptr; }
 };
 
 // The file name of a primer table saved beside the sequence file: the
@@ -112,6 +114,9 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // goes on to be said. Other documents' windows close as the class
   // library closes them.
   void CloseWindow(TWindow* window) override;
+  // A batch member's design closes as its batch says (the quit's close,
+  // a script's); any other as a document does.
+  TCommand* MakeCloseCommand(CommandNumber command) override;
 
   // Hooks the kinds fill.
   virtual void DoExport() {}
@@ -180,6 +185,7 @@ class TOVDocument : public TDocument, public MOpenDocument {
   // (TFindPrimerPairCommand made while another process's event was
   // handled).
   void SetSearchAskedByScript(bool script) { fSearchAskedByScript = script ? 1 : 0; }
+  bool IsSearchAskedByScript() const { return fSearchAskedByScript != 0; }
   // Item `item` of the search-failed words (kSearchFailedWordsID) for
   // GetSearchFailure: the alert's, the status line's or standard error's.
   std::string SearchFailureWords(int16_t item) const;

@@ -227,6 +227,8 @@ void PollDocumentsAtOnce() {
 }  // namespace
 
 void TPPTask::Finish() {
+  if (fEngine) fCompareThreadsUsed = fEngine->GetCompareThreadsUsed();
+  fEngine.reset();
   fState = kDone;
   Changed(kTaskStateChange, this);
   // The document that asked (in this copy) hears of it at once.
@@ -242,6 +244,10 @@ void TPPTask::Cancel() {
   fThread = kNoThreadID;
   fEngine.reset();
   if (fQueue) fQueue->RemoveTask(this);
+}
+
+int32_t TPPTask::GetCompareThreadsUsed() const {
+  return fEngine && fEngine->HasTables() ? fEngine->GetCompareThreadsUsed() : fCompareThreadsUsed;
 }
 
 void TPPTask::GetUserName(StringPtr name) const { PStrCopy(name, fUserName); }

@@ -79,6 +79,8 @@ class TPPTask : public TObject {
 
   // State 1 and a new cooperative thread that runs Run, then Finish.
   void Start();
+  // State 2; the engine goes (with its tables and compare threads), the
+  // pairs and profiles stay for the answer.
   void Finish();
   // Ends the search at once (its thread, which waits at a yield, is
   // disposed of, and the engine is freed with its compare threads), then
@@ -106,8 +108,13 @@ class TPPTask : public TObject {
   void GetSequenceName(StringPtr name) const;
   const CPrimerPairList* GetResults() const { return fResults.get(); }
   // The engine of the search (the last amplicon's for a multiplex search);
-  // none before the thread makes it.
+  // none before the thread makes it, nor once the search has ended: a
+  // finished search keeps no tables and no compare thread while its task
+  // waits to be freed.
   const CPrimerEngine* GetEngine() const { return fEngine.get(); }
+  // The compare threads the search used (its last engine's), also once
+  // the engine is gone; 0 before an engine has scanned.
+  int32_t GetCompareThreadsUsed() const;
   int32_t GetDescriptionCount() const { return int32_t(fDescriptions.size()); }
   TAmpliconDescription& DescriptionAt(int32_t i) { return *fDescriptions.at(size_t(i)); }
   const CPCRParamRecord* GetParams() const { return fParams.get(); }
@@ -142,6 +149,7 @@ class TPPTask : public TObject {
   uint32_t fTimeQueued = 0;
   ThreadID fThread = kNoThreadID;
   std::unique_ptr<CPrimerEngine> fEngine;
+  int32_t fCompareThreadsUsed = 0;  // of the engine freed at the end
   std::unique_ptr<CPrimerPairList> fResults;
   std::vector<std::unique_ptr<TAmpliconDescription>> fDescriptions;
 

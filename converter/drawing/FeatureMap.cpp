@@ -94,14 +94,17 @@ int32_t BaseAtH(double p, int32_t h) { return p > 0 ? RoundToLong(double(h - kMa
 
 using namespace feature_map;
 
-CFeatureMapDrawObj::CFeatureMapDrawObj(TView* view, CPCRResults* sequence, const CPCRParams* params)
-    : CDrawObject(view), fSequence(sequence), fParams(params) {}
+CFeatureMapDrawObj::CFeatureMapDrawObj(TView* view, CPCRResults* results, const CPCRParams* params)
+    : CDrawObject(view), fResults(results), fParams(params) {}
+
+CDNAObj* CFeatureMapDrawObj::Shown() const { return fResults ? fResults->GetSequenceObject() : nullptr; }
 
 void CFeatureMapDrawObj::SetSize(const VPoint& size) {
   fMargin = kMargin;
   fWidth = size.h - 2 * fMargin;
   fHeight = size.v;
-  fPixelsPerBase = PixelsPerBase(fWidth, fSequence ? fSequence->GetLength() : 0);
+  const CDNAObj* shown = Shown();
+  fPixelsPerBase = PixelsPerBase(fWidth, shown ? shown->GetLength() : 0);
   fTickStep = TickStep(fPixelsPerBase);
 }
 
@@ -113,8 +116,9 @@ void CFeatureMapDrawObj::Draw(const VRect& area) {
   SetPenSize(2);
   MoveTo(fMargin, H - 15);
   LineTo(fMargin + fWidth - 1, H - 15);
-  const bool empty = !fSequence || fSequence->GetLength() <= 0;
-  if (!empty) fSequence->ResetFeatureRows();
+  CDNAObj* shown = Shown();
+  const bool empty = !shown || shown->GetLength() <= 0;
+  if (!empty) shown->ResetFeatureRows();
   SetPenSize(1);
   MoveTo(fMargin, H - 19);
   LineTo(fMargin, H - 11);
@@ -127,16 +131,16 @@ void CFeatureMapDrawObj::Draw(const VRect& area) {
   // when a pair is selected) stays where it was listed: only from the
   // point where the starts run in order to the list's end does the first
   // feature right of the area end the walk.
-  const int32_t count = fSequence->GetFeatureCount();
-  const int32_t ordered = OrderedFrom(*fSequence);
+  const int32_t count = shown->GetFeatureCount();
+  const int32_t ordered = OrderedFrom(*shown);
   for (int32_t i = 1; i <= count; ++i) {
-    const TFeature* feature = fSequence->GetFeatureAt(i);
+    const TFeature* feature = shown->GetFeatureAt(i);
     if (!feature) continue;
     const int32_t x1 = MapX(fMargin, fPixelsPerBase, feature->GetStart());
     const bool right = x1 - kFeatureReach > area.right;
     if (right && i >= ordered) break;
     if (right || MapX(fMargin, fPixelsPerBase, feature->GetStop()) + kFeatureReach < area.left) {
-      if (dynamic_cast<const TSiteFeature*>(feature)) fSequence->PlaceMapLabel(x1, StringWidth(feature->GetNameRef()));
+      if (dynamic_cast<const TSiteFeature*>(feature)) shown->PlaceMapLabel(x1, StringWidth(feature->GetNameRef()));
       continue;
     }
     DrawFeatureOnMap(*feature, *this, fMargin, fPixelsPerBase);
@@ -159,7 +163,7 @@ void CFeatureMapDrawObj::DrawRuler(const VRect& area) {
     return int32_t(StringWidth(label));
   };
   for (const RulerMark& mark :
-       RulerMarks(fSequence->GetLength(), fPixelsPerBase, fTickStep, area.left, area.right, width)) {
+       RulerMarks(Shown()->GetLength(), fPixelsPerBase, fTickStep, area.left, area.right, width)) {
     MoveTo(mark.x, 0);
     LineTo(mark.x, 5);
     Str255 label;
@@ -170,11 +174,12 @@ void CFeatureMapDrawObj::DrawRuler(const VRect& area) {
 }
 
 void CFeatureMapDrawObj::DrawCurve(const VRect& area, bool tm) {
-  const bool shown = tm ? fSequence->GetShowTmProfile() : fSequence->GetShowGCProfile();
-  if (!shown || !fSequence->IsDoneCalculating() || !fParams) return;
-  const auto value = [&](int32_t base) {
-    return tm ? fSequence->GetTmProfileValue(base) : fSequence->GetGCProfileValue(base);
-  };
+  // The switches and the search's status are the results'; the curves the
+  // sequence's shown.
+  const bool on = tm ? fResults->GetShowTmProfile() : fResults->GetShowGCProfile();
+  if (!on || !fResults->IsDoneCalculating() || !fParams) return;
+  const CDNAObj& shown = *Shown();
+  const auto value = [&](int32_t base) { return tm ? shown.GetTmProfileValue(base) : shown.GetGCProfileValue(base); };
   SetForeColor(tm ? kTmCurveColor : kGCCurveColor);
   UseGrayPattern();
   for (int32_t limit : tm ? std::array<int32_t, 2>{fParams->GetMinPrimerTm(), fParams->GetMaxPrimerTm()}
@@ -185,7 +190,7 @@ void CFeatureMapDrawObj::DrawCurve(const VRect& area, bool tm) {
   }
   if (tm || !IsPrinting()) UseBlackPattern();
   const int32_t first = std::max(2, area.left - fMargin), last = std::min(fWidth, area.right - fMargin);
-  const int32_t length = fSequence->GetLength(), cut = length - fParams->GetOptimalPrimerLength();
+  const int32_t length = shown.GetLength(), cut = length - fParams->GetOptimalPrimerLength();
   const auto baseAt = [&](int32_t i) { return std::max(1, RoundToLong(double(i) / fPixelsPerBase)); };
   MoveTo(fMargin, ProfileV(fHeight, value(baseAt(std::max(1, first - 1)))));
   for (int32_t i = first; i < last; ++i) {
@@ -199,8 +204,9 @@ void CFeatureMapDrawObj::DrawCurve(const VRect& area, bool tm) {
 }
 
 void CFeatureMapDrawObj::SelectPairAtPoint(const VPoint& point) {
-  if (!fSequence || fSequence->GetLength() <= 0 || fPixelsPerBase <= 0) return;
-  fSequence->SelectPairAtPosition(BaseAtH(fPixelsPerBase, point.h));
+  const CDNAObj* shown = Shown();
+  if (!shown || shown->GetLength() <= 0 || fPixelsPerBase <= 0) return;
+  fResults->SelectPairAtPosition(BaseAtH(fPixelsPerBase, point.h));
 }
 
 void CFeatureMapDrawObj::UpdateSelectionHighlight() {
@@ -212,8 +218,8 @@ void CFeatureMapDrawObj::UpdateSelectionHighlight() {
 
 void CFeatureMapDrawObj::ComputeSelection() {
   fSelection = VRect{};
-  if (fSequence && fSequence->GetSelectedPairIndex() >= 1 && fPixelsPerBase > 0)
-    fSelection = SelectionBand(fPixelsPerBase, fSequence->GetSelectionStart(), fSequence->GetSelectionEnd());
+  if (fResults && fResults->GetSelectedPairIndex() >= 1 && fPixelsPerBase > 0)
+    fSelection = SelectionBand(fPixelsPerBase, Shown()->GetSelectionStart(), Shown()->GetSelectionEnd());
 }
 
 void CFeatureMapDrawObj::ChangeHighlight(uint8_t fromState, uint8_t toState) {

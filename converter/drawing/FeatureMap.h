@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+class CDNAObj;
 class CPCRParams;
 class CPCRResults;
 
@@ -54,9 +55,12 @@ int32_t BaseAtH(double pixelsPerBase, int32_t h);
 
 }  // namespace feature_map
 
+// It draws the sequence the results show (GetSequenceObject: a multiplex
+// design's current one), read afresh at every step, with the results' own
+// curve switches and search status.
 class CFeatureMapDrawObj : public CDrawObject {
  public:
-  CFeatureMapDrawObj(TView* view, CPCRResults* sequence, const CPCRParams* params);
+  CFeatureMapDrawObj(TView* view, CPCRResults* results, const CPCRParams* params);
 
   // The view's new size (vertical, horizontal).
   void SetSize(const VPoint& size);
@@ -85,12 +89,14 @@ class CFeatureMapDrawObj : public CDrawObject {
   // One profile curve with its two dotted limits.
   void DrawCurve(const VRect& area, bool tm);
   void InvertSelection();
+  // The sequence drawn (null without results).
+  CDNAObj* Shown() const;
 
   int32_t fHeight = 0;
   int32_t fWidth = 0;
   int32_t fMargin = feature_map::kMargin;
   double fPixelsPerBase = 0.0;
-  CPCRResults* fSequence;
+  CPCRResults* fResults;
   const CPCRParams* fParams;
   VRect fSelection;
   int32_t fTickStep = 1000;

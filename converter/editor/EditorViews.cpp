@@ -1,6 +1,7 @@
 #include "converter/editor/EditorViews.h"
 
 #include "converter/documents/DNAEditorParameters.h"
+#include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/OVDocument.h"
 #include "converter/editor/DNAEditorDrawObj.h"
@@ -264,8 +265,8 @@ void TDNAEditor::SetDrawObject(CDNAEditorDrawObj* drawObject) {
 }
 
 CDNAObj* TDNAEditor::GetSequence() const {
-  auto* document = dynamic_cast<TOVDocument*>(GetDocument());
-  return document ? document->GetPCRResults() : nullptr;
+  const TDNAPCRDocument* document = GetDesignDocument();
+  return document ? document->GetShownSequence() : nullptr;
 }
 
 CDNAEditorParameters* TDNAEditor::GetParams() const {
@@ -284,6 +285,7 @@ void TDNAEditor::DoPostCreate(TDocument* document) {
   // Told of the document's changes (the dependency ends with either).
   if (document) document->AddDependent(this);
   NewHighlightRegion();
+  fShown = GetSequence();
   SetDrawObject(MakeDrawObject());
   // The page is built before its editor (a page shown again, a document
   // opened with its sequence): the frame and the scroller's room are set
@@ -388,6 +390,13 @@ void TDNAEditor::Draw(const VRect& area) {
 }
 
 void TDNAEditor::DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) {
+  if (changedObject == GetDocument() && change == kResultsInvalidatedChange && GetSequence() != fShown) {
+    // Another sequence is shown: what the keys or a rename were doing on
+    // the one before ends there.
+    fShown = GetSequence();
+    EndFeatureRename();
+    EndTyping();
+  }
   if (changedObject == GetDocument() &&
       (change == kResultsInvalidatedChange || change == kSelectedPairChange || change == kFeaturesChange ||
        change == kEditorLayoutChange))
@@ -439,10 +448,23 @@ void TDNAEditor::RefreshHighlight() {
 }
 
 void TDNAEditor::RevealSelection(bool redraw) {
-  if (!fHighlightRegion || EmptyRgn(fHighlightRegion)) return;
-  const Rect box = fHighlightRegion->bounds;
-  const VRect r = QDToViewRect(box);
-  RevealRect(r, Point{int16_t(std::min<int32_t>(250, r.Height())), 0}, redraw);
+  // The selected bases' rectangles in the view's own coordinates, as the
+  // lines hold them now: the highlight region is in QuickDraw's 16 bits,
+  // relative to where the view was scrolled when it was made, and cannot
+  // say where bases lie far from there.
+  CDNAObj* sequence = GetSequence();
+  if (!fDrawObject || !sequence || sequence->GetSelectionStart() >= sequence->GetSelectionEnd()) return;
+  const std::vector<VRect> rects =
+      fDrawObject->SelectionRects(sequence, sequence->GetSelectionStart() + 1, sequence->GetSelectionEnd());
+  if (rects.empty()) return;
+  VRect box = rects.front();
+  for (const VRect& r : rects)
+    box = {std::min(box.top, r.top), std::min(box.left, r.left), std::max(box.bottom, r.bottom),
+           std::max(box.right, r.right)};
+  // The lines may have been laid out just now, taller than counted: the
+  // frame takes them first, so that the scroller can reach them.
+  FollowLaidOutHeight(redraw);
+  RevealRect(box, Point{int16_t(std::min<int32_t>(250, box.Height())), 0}, redraw);
 }
 
 void TDNAEditor::RevealCaret(bool redraw) {

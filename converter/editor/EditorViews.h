@@ -13,8 +13,8 @@
 //                           owner edits
 //
 // The editor keeps almost no state of its own: the bases, the selection and
-// the features live in the document's sequence (GetPCRResults), the look in
-// the document's CDNAEditorParameters (GetEditorParams).
+// the features live in the sequence the document shows (GetShownSequence),
+// the look in the document's CDNAEditorParameters (GetEditorParams).
 //
 // Highlight states: 1 off, 2 dim (the window is not active: the selection
 // is outlined 2 pixels wide), 4 on (inverted).
@@ -161,7 +161,8 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void Draw(const VRect& area) override;
   // The document's sequence, features or layout changed (results
   // invalidated 2000, pair 2003, features 2004, layout 2016): laid out and
-  // drawn again.
+  // drawn again. Where 2000 brings another sequence to show, the typing run
+  // and a rename in place end first.
   void DoUpdate(ChangeID change, TObject* changedObject, TObject* changedBy) override;
   // The highlight follows the window's activation (on or dim).
   void Activate(bool entering) override;
@@ -176,8 +177,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // height.
   void LayOutWaitingLines();
   static constexpr int32_t kIdleLayoutLines = 2000;
-  // Scrolls so that the selection's region shows (at least 250 pixels of
-  // its height, or all of it).
+  // Scrolls so that the selected bases show (at least 250 pixels of their
+  // rectangles' height, or all of it), wherever in the view they lie;
+  // nothing for an insertion point.
   virtual void RevealSelection(bool redraw);
   // Scrolls so that the caret's line shows, when the selection is an
   // insertion point: after a key typed or an arrow. Only the lines up to
@@ -235,7 +237,8 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
 
   int32_t PositionAt(const VPoint& p) const;
   CDNAEditorDrawObj* GetDrawObject() const { return fDrawObject; }
-  // The document's sequence and display settings (null without them).
+  // The sequence the document shows (in a multiplex design the one its
+  // pop-up names) and the display settings (null without them).
   CDNAObj* GetSequence() const;
   CDNAEditorParameters* GetParams() const;
   // The highlight state the view draws in now.
@@ -332,6 +335,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // document announces the change with this view as the changed object.
   void ShowSelection(int32_t a, int32_t b);
   CDNAEditorDrawObj* fDrawObject = nullptr;
+  // The sequence shown when the editor last heard of the document's
+  // sequences.
+  const CDNAObj* fShown = nullptr;
   RgnHandle fHighlightRegion = nullptr;
   // Where view point (0, 0) lay in QuickDraw coordinates when the
   // highlight region was made.

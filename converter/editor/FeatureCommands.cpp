@@ -22,6 +22,31 @@ TDNAPCRDocument* DocumentOf(TDNAEditor* editor) {
   return document;
 }
 
+// Saves the features of the sequence the editor's document shows, as a
+// command is made, and answers that sequence's index.
+int16_t SaveShownFeatures(TDNAEditor* editor) {
+  TDNAPCRDocument* document = DocumentOf(editor);
+  FailNIL(document->GetShownSequence());
+  document->GetShownSequence()->SaveFeatureState();
+  return document->GetShownSequenceIndex();
+}
+
+// The length of the sequence the feature lies on.
+int32_t LengthUnder(const TFeature& feature, TDNAPCRDocument* document) {
+  const CDNAObj* sequence = feature.GetOwner() ? feature.GetOwner() : document->GetShownSequence();
+  return sequence ? sequence->GetLength() : 0;
+}
+
+// Undo and Redo of the commands that exchange the features of the sequence
+// at `index` (nothing once the design holds it no more).
+void SwapFeaturesOf(TDNAEditor* editor, int16_t index) {
+  TDNAPCRDocument* document = DocumentOf(editor);
+  CDNAObj* sequence = document->GetSequenceAt(index);
+  if (!sequence) return;
+  sequence->SwapFeatureState();
+  document->FeaturesChanged(nullptr);
+}
+
 int32_t MaxPrimerLengthOf(TDNAPCRDocument* document) {
   CPCRParams* params = document->GetSearchParams();
   return params ? params->GetMaxPrimerLength() : 0;
@@ -81,10 +106,9 @@ void TCreateSiteFeatureCommand::RedoIt() {
 // ---- the required ends and the junction ------------------------------------------------
 
 void TCreateForwardEndFeatureCommand::ICreateForwardEndFeatureCommand(TDNAEditor* editor) {
-  TDNAPCRDocument* document = DocumentOf(editor);
-  ICommand(kNewFeatureCommand, document, true, true);
+  ICommand(kNewFeatureCommand, DocumentOf(editor), true, true);
   fEditor = editor;
-  document->GetPCRResults()->SaveFeatureState();
+  fSequenceIndex = SaveShownFeatures(editor);
 }
 
 void TCreateForwardEndFeatureCommand::MakeFeature(CDNAObj* sequence) {
@@ -102,15 +126,13 @@ void TCreateReverseEndFeatureCommand::MakeFeature(CDNAObj* sequence) {
 void TCreateJunctionCommand::MakeFeature(CDNAObj*) { fEditor->CreateFeatureFromSelection(); }
 
 void TCreateForwardEndFeatureCommand::DoIt() {
-  MakeFeature(DocumentOf(fEditor)->GetPCRResults());
+  CDNAObj* sequence = DocumentOf(fEditor)->GetSequenceAt(fSequenceIndex);
+  if (!sequence) return;
+  MakeFeature(sequence);
   RefreshFeatureWindows(2);
 }
 
-void TCreateForwardEndFeatureCommand::UndoIt() {
-  TDNAPCRDocument* document = DocumentOf(fEditor);
-  document->GetPCRResults()->SwapFeatureState();
-  document->FeaturesChanged(nullptr);
-}
+void TCreateForwardEndFeatureCommand::UndoIt() { SwapFeaturesOf(fEditor, fSequenceIndex); }
 
 void TCreateForwardEndFeatureCommand::RedoIt() { UndoIt(); }
 
@@ -170,7 +192,7 @@ void TCreateGreenFeatureTracker::ICreateGreenFeatureTracker(TDNAEditor* editor, 
   TDNAPCRDocument* document = DocumentOf(editor);
   ITracker(kNewFeatureCommand, document, true, true, document, editor, ScrollerOf(editor), point);
   fEditor = editor;
-  document->GetPCRResults()->SaveFeatureState();
+  fSequenceIndex = SaveShownFeatures(editor);
 }
 
 TTracker* TCreateGreenFeatureTracker::TrackMouse(TrackPhase phase, VPoint& anchor, VPoint& previous, VPoint& next,
@@ -197,7 +219,8 @@ void TCreateReverseFeatureTracker::MakeFeature(CDNAObj* sequence, int32_t s, int
 
 void TCreateGreenFeatureTracker::DoIt() {
   TDNAPCRDocument* document = DocumentOf(fEditor);
-  CDNAObj* sequence = document->GetPCRResults();
+  CDNAObj* sequence = document->GetSequenceAt(fSequenceIndex);
+  if (!sequence) return;
   const int32_t s = sequence->GetSelectionStart(), e = sequence->GetSelectionEnd();
   if (e < s + 1) return;
   MakeFeature(sequence, s, e);
@@ -205,11 +228,7 @@ void TCreateGreenFeatureTracker::DoIt() {
   RefreshFeatureWindows(2);
 }
 
-void TCreateGreenFeatureTracker::UndoIt() {
-  TDNAPCRDocument* document = DocumentOf(fEditor);
-  document->GetPCRResults()->SwapFeatureState();
-  document->FeaturesChanged(nullptr);
-}
+void TCreateGreenFeatureTracker::UndoIt() { SwapFeaturesOf(fEditor, fSequenceIndex); }
 
 void TCreateGreenFeatureTracker::RedoIt() { UndoIt(); }
 
@@ -320,7 +339,7 @@ void TFeatureBeginDragger::DoIt() {
   if (!fMoveWhole && IsRequiredRegion()) fNewPosition = std::max(fOldStop - MaxPrimerLength(), fNewPosition);
   TDNAPCRDocument* document = DocumentOf(fEditor);
   int32_t start = fNewPosition + 1, stop = fMoveWhole ? fNewOtherPosition + 1 : fOldStop;
-  KeepOnBases(*fFeature, document->GetPCRResults()->GetLength(), fMoveWhole, start, stop);
+  KeepOnBases(*fFeature, LengthUnder(*fFeature, document), fMoveWhole, start, stop);
   fFeature->ChangeStart(start);
   fFeature->ChangeStop(stop);
   document->FeaturesChanged(fFeature);
@@ -335,7 +354,7 @@ void TFeatureEndDragger::DoIt() {
   if (!fMoveWhole && IsRequiredRegion()) fNewPosition = std::min(fOldStart + MaxPrimerLength() - 2, fNewPosition);
   TDNAPCRDocument* document = DocumentOf(fEditor);
   int32_t start = fMoveWhole ? fNewOtherPosition + 1 : fOldStart, stop = fNewPosition + 1;
-  KeepOnBases(*fFeature, document->GetPCRResults()->GetLength(), fMoveWhole, start, stop);
+  KeepOnBases(*fFeature, LengthUnder(*fFeature, document), fMoveWhole, start, stop);
   fFeature->ChangeStop(stop);
   fFeature->ChangeStart(start);
   document->FeaturesChanged(fFeature);

@@ -3,9 +3,11 @@
 // tool, the in-place rename, and the mouse trackers that create a feature
 // over the bases passed or move a feature's begin or end.
 //
-// Two undo schemes: the sequence's features are saved when the command is
-// made and exchanged with the current ones on Undo and Redo; or the one
-// feature concerned is taken out of the sequence and put back. A feature
+// Two undo schemes: the features of the sequence the document shows are
+// saved when the command is made and exchanged with the current ones on
+// Undo and Redo (the command keeps that sequence's index, so that Undo and
+// Redo go to it whatever is shown then); or the one feature concerned is
+// taken out of the sequence it was made on and put back. A feature
 // has exactly one owner at any time: the sequence while it is in the
 // sequence, the command while it is out (a command freed while its
 // feature is out frees the feature).
@@ -68,6 +70,7 @@ class TCreateForwardEndFeatureCommand : public TCommand {
  protected:
   virtual void MakeFeature(CDNAObj* sequence);
   TDNAEditor* fEditor = nullptr;
+  int16_t fSequenceIndex = 0;
 };
 
 // The required reverse end tool: bases s + 1 and s + 2.
@@ -154,6 +157,7 @@ class TCreateGreenFeatureTracker : public TTracker {
   // The maximum primer length of the document's search settings.
   int32_t MaxPrimerLength() const;
   TDNAEditor* fEditor = nullptr;
+  int16_t fSequenceIndex = 0;
 };
 
 // The required forward region tool: at most the maximum primer length of

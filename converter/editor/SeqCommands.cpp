@@ -56,6 +56,7 @@ TScroller* ScrollerOf(TView* view) { return view ? dynamic_cast<TScroller*>(view
 void TSeqCommand::ISeqCommand(CommandNumber number, TDNAPCRDocument* document, bool canUndo, bool causesChange) {
   FailNIL(document);
   ICommand(number, document, canUndo, causesChange);
+  fSequenceIndex = document->GetShownSequenceIndex();
   CDNAObj* sequence = GetSequence();
   FailNIL(sequence);
   fOldStart = sequence->GetSelectionStart();
@@ -67,7 +68,7 @@ void TSeqCommand::ISeqCommand(CommandNumber number, TDNAPCRDocument* document, b
 
 TDNAPCRDocument* TSeqCommand::GetSeqDocument() const { return static_cast<TDNAPCRDocument*>(GetContext()); }
 
-CDNAObj* TSeqCommand::GetSequence() const { return GetSeqDocument()->GetPCRResults(); }
+CDNAObj* TSeqCommand::GetSequence() const { return GetSeqDocument()->GetSequenceAt(fSequenceIndex); }
 
 bool TSeqCommand::IsNonChanging() const {
   return GetCommandNumber() == kCopyCommand || GetCommandNumber() == cDragMoved;
@@ -86,6 +87,7 @@ void TSeqCommand::Announce() {
 
 void TSeqCommand::RemoveAndInsert() {
   CDNAObj* sequence = GetSequence();
+  if (!sequence) return;
   if (!IsNonChanging()) {
     sequence->DeleteSelection();
     sequence->SetInsertionPoint(fOldStart);
@@ -98,9 +100,10 @@ void TSeqCommand::RemoveAndInsert() {
 }
 
 void TSeqCommand::DoIt() {
+  CDNAObj* sequence = GetSequence();
+  if (!sequence) return;
   RemoveAndInsert();
   if (IsNonChanging()) return;
-  CDNAObj* sequence = GetSequence();
   sequence->AdjustFeaturesForDeletion(fOldStart, fOldEnd);
   sequence->AdjustFeaturesForInsertion(fInsertPosition, fNewCount);
   Announce();
@@ -108,6 +111,7 @@ void TSeqCommand::DoIt() {
 
 void TSeqCommand::UndoIt() {
   CDNAObj* sequence = GetSequence();
+  if (!sequence) return;
   if (fNewCount > 0) {
     sequence->SetSelection(fInsertPosition, fInsertPosition + fNewCount);
     sequence->DeleteSelection();
@@ -124,8 +128,8 @@ void TSeqCommand::UndoIt() {
 }
 
 void TSeqCommand::RedoIt() {
-  if (IsNonChanging()) return;
   CDNAObj* sequence = GetSequence();
+  if (IsNonChanging() || !sequence) return;
   sequence->SetSelection(fOldStart, fOldEnd);
   RemoveAndInsert();
   sequence->SwapFeatureState();
@@ -214,6 +218,7 @@ TSeqTypingCommand::~TSeqTypingCommand() {
 
 void TSeqTypingCommand::DoIt() {
   CDNAObj* sequence = GetSequence();
+  if (!sequence) return;
   sequence->DeleteSelection();
   sequence->SetInsertionPoint(fOldStart);
   if (fOldEnd > fOldStart) sequence->AdjustFeaturesForDeletion(fOldStart, fOldEnd);
@@ -222,6 +227,7 @@ void TSeqTypingCommand::DoIt() {
 
 void TSeqTypingCommand::AddKey(uint8_t key) {
   CDNAObj* sequence = GetSequence();
+  if (!sequence) return;
   const uint8_t code = GetIUPACIndex(key);
   const int32_t s = sequence->GetSelectionStart();
   if (code != kNotIUPAC) {

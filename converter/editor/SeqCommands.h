@@ -1,7 +1,9 @@
 // The sequence editor's edits of the bases, as undoable commands of the
 // class library, and the tracker of a plain selection.
 //
-// Every edit follows one scheme: a command remembers the selection (old
+// Every edit follows one scheme: a command remembers the sequence the
+// document shows (its index: Do, Undo and Redo go to that sequence, and do
+// nothing once the design holds it no more), the selection (old
 // start, old end) and a copy of the selected codes when it is made, and
 // knows the new codes it inserts at its insert position. Do removes the
 // selection and inserts the new codes (selecting them); Undo removes the
@@ -53,6 +55,8 @@ class TSeqCommand : public TCommand {
   void RedoIt() override;
 
   TDNAPCRDocument* GetSeqDocument() const;
+  // The sequence the command changes (null when the design holds it no
+  // more).
   CDNAObj* GetSequence() const;
   int32_t GetOldStart() const { return fOldStart; }
   int32_t GetOldEnd() const { return fOldEnd; }
@@ -73,6 +77,7 @@ class TSeqCommand : public TCommand {
   // The old codes as upper-case letters, or as the reverse complement.
   std::string OldLetters(bool reverseComplement) const;
 
+  int16_t fSequenceIndex = 0;
   int32_t fOldStart = 0;
   int32_t fOldEnd = 0;
   std::unique_ptr<uint8_t[]> fOldBases;

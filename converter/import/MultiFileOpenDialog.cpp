@@ -9,6 +9,7 @@
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/FileAccess.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -110,6 +111,30 @@ void ShowMessage(const char* text) {
   Str255 param;
   PStrFromBytes(param, text);
   ShowAlert(kMultiFileAlertID, param);
+}
+
+// The warning of a file refused for its name: the dialog's sentence, then
+// the program's words (kMultiFileWordsID) naming the extensions the list
+// takes, in the case a person writes them, and what to do with a sequence
+// file of another name. The sentence alone where the program has no such
+// words.
+std::string UnsupportedExtensionWords() {
+  std::vector<std::string> extensions;
+  for (const std::string& extension : State().extensions) {
+    std::string lower = extension;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (std::find(extensions.begin(), extensions.end(), lower) == extensions.end()) extensions.push_back(lower);
+  }
+  Str255 words = {0};
+  if (!extensions.empty()) GetIndString(words, kMultiFileWordsID, kOtherExtensionsWords);
+  if (words[0] == 0) return kUnsupportedExtensionText;
+  std::string named;
+  for (size_t i = 0; i < extensions.size(); ++i) {
+    if (i > 0) named += i + 1 == extensions.size() ? " or " : ", ";
+    named += extensions[i];
+  }
+  return std::string(kUnsupportedExtensionText) + " " + WithParams(PStrToString(words), {named});
 }
 
 constexpr int16_t kChosenRowHeight = 16;
@@ -436,7 +461,7 @@ class CShowing {
     if (!Room(title)) return;
     if (!ExtensionAccepted(path)) {
       if (state.warningArmed) {
-        ShowMessage(kUnsupportedExtensionText);
+        ShowAlert(kMultiFileAlertID, {UnsupportedExtensionWords()});
         state.warningArmed = false;
       }
       return;

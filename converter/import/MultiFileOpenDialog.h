@@ -44,6 +44,12 @@ constexpr char kTooManyFilesText[] =
 constexpr char kOpenDialogErrorText[] = "An error occurred in the Open dialog and it had to be closed.";
 constexpr char kUnsupportedExtensionText[] =
     "Only files with a supported file extension can be added; all other files will be ignored.";
+// The program's words that follow that sentence (a 'STR#' list in its
+// resources): which extensions the list takes (^0, written out from the
+// extension table) and that a sequence file of another name can be
+// dropped where the files are wanted.
+constexpr int16_t kMultiFileWordsID = 1051;
+enum : int16_t { kOtherExtensionsWords = 1 };
 
 struct CMultiFileAction {
   enum Kind { kAddSelection, kDrop, kRemoveSelected, kClear, kAddAll, kConfirm, kCancel, kFail };

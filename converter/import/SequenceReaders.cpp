@@ -191,7 +191,8 @@ void ReadStarSeqEntry(CImportContents& contents, MImportEntry& entry) {
 
 }  // namespace
 
-void ReadGenBankOrEMBL(CImportContents& contents, MImportEntry& document, const char* endMarker) {
+int32_t ReadGenBankOrEMBL(CImportContents& contents, MImportEntry& document, const char* endMarker,
+                          const char* recordStart) {
   bool markerSeen = false;
   Str255 line;
   while (!contents.AtEnd()) {
@@ -214,6 +215,13 @@ void ReadGenBankOrEMBL(CImportContents& contents, MImportEntry& document, const 
   if (markerSeen) RunBaseFilter(contents, false, document);
   DropPlaceHoldersOutside(document.GetFeatureList(), document.GetBaseCount());
   DropPlaceHoldersOutside(document.GetIntronList(), document.GetBaseCount());
+  int32_t records = 1;
+  const std::string_view start(recordStart);
+  while (!contents.AtEnd()) {
+    contents.ReadLine(line);
+    if (Text(line).substr(0, start.size()) == start && records < INT32_MAX) ++records;
+  }
+  return records;
 }
 
 void ReadGCG(CImportContents& contents, MImportEntry& document) {

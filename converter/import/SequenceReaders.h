@@ -17,8 +17,9 @@
 // frames (feature list), intron lines introns. The bases come from the
 // line after the marker; without the marker there are none. After the
 // bases, placeholders outside 1..length or with start > stop are dropped.
-// Only the first record is read (the filter stops at "//"); the entry name
-// is not read.
+// Only the first record is read (the filter stops at "//"); the lines after
+// it are only counted, each one that begins with "LOCUS" (GenBank) or "ID"
+// and three blanks (EMBL) as one record more. The entry name is not read.
 //
 // GCG (3): the bases start after the first ".." that ends a line (only
 // blanks after it) on a line holding "Check:". Without such a line, after
@@ -76,7 +77,11 @@ class TFile;
 class TList;
 class MImportEntry;
 
-void ReadGenBankOrEMBL(CImportContents& contents, MImportEntry& document, const char* endMarker);
+// Answers the records the file holds: the first, which it reads, and each
+// line after its bases that begins with `recordStart` (a record's first
+// line).
+int32_t ReadGenBankOrEMBL(CImportContents& contents, MImportEntry& document, const char* endMarker,
+                          const char* recordStart);
 void ReadGCG(CImportContents& contents, MImportEntry& document);
 void ReadIG(CImportContents& contents, MImportEntry& document, TList& furtherEntries);
 void ReadFASTA(CImportContents& contents, MImportEntry& document, TList& furtherEntries);
@@ -89,6 +94,9 @@ void ReadFeatureResources(const FSSpec& spec, MTempDataSource& source);
 constexpr ResType kFeatureResourceType = FourCharCode("FT2 ");
 constexpr int32_t kFeatureRecordSize = 30;
 
-// End markers of the GenBank and EMBL headers.
+// End markers of the GenBank and EMBL headers, and the start of a record's
+// first line.
 constexpr const char kGenBankEndMarker[] = "ORIGIN";
 constexpr const char kEMBLEndMarker[] = "SQ   Sequence";
+constexpr const char kGenBankRecordStart[] = "LOCUS";
+constexpr const char kEMBLRecordStart[] = "ID   ";

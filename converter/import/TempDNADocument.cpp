@@ -103,8 +103,10 @@ void TTempDNADocument::DoRead(TFile* file, bool) {
   switch (code) {
     case kGCGFormat: ReadGCG(contents, *this); break;
     case kIGFormat: ReadIG(contents, *this, FurtherEntryList()); break;
-    case kEMBLFormat: ReadGenBankOrEMBL(contents, *this, kEMBLEndMarker); break;
-    case kGenBankFormat: ReadGenBankOrEMBL(contents, *this, kGenBankEndMarker); break;
+    case kEMBLFormat: fRecordCount = ReadGenBankOrEMBL(contents, *this, kEMBLEndMarker, kEMBLRecordStart); break;
+    case kGenBankFormat:
+      fRecordCount = ReadGenBankOrEMBL(contents, *this, kGenBankEndMarker, kGenBankRecordStart);
+      break;
     case kStarSeqFormat: ReadStarSeq(contents, *this, FurtherEntryList()); break;
     case kFASTAFormat: ReadFASTA(contents, *this, FurtherEntryList()); break;
     default: ReadPlainText(contents, *this); break;

@@ -40,6 +40,9 @@ class TTempDNADocument : public TFileBasedDocument, public MImportEntry {
 
   int16_t GetFormatCode() const { return fFormatCode; }
   bool GetIGFlag() const { return fIGFlag != 0; }
+  // The records of the GenBank or EMBL file read, of which the document
+  // holds the first; 1 for a file of any other format.
+  int32_t GetRecordCount() const { return fRecordCount; }
 
   // The entry as the readers fill it.
   void NameDocument(ConstStr255Param name) override { SetTitle(name); }
@@ -49,6 +52,7 @@ class TTempDNADocument : public TFileBasedDocument, public MImportEntry {
  private:
   uint8_t fIGFlag = 0;
   int16_t fFormatCode = kDetectFormatCode;
+  int32_t fRecordCount = 1;
 };
 
 // A further entry of a file of several entries: what its reader took out of

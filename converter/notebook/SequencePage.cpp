@@ -1,5 +1,6 @@
 #include "converter/notebook/SequencePage.h"
 
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -91,7 +92,7 @@ TView* TSequenceView::GetFirstTargetView() {
 
 void TSequenceView::UpdateLockAndEditor(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (fEditor && fEditor->GetDrawObject()) fEditor->RelayoutAndReveal();
   if (fLock && sequence) SetField(fLock, Decimal(sequence->IsLocked() ? kLockedIcon : kUnlockedIcon), redraw);
   AskForCursorAgain();
@@ -99,7 +100,7 @@ void TSequenceView::UpdateLockAndEditor(bool redraw) {
 
 void TSequenceView::UpdateFields(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (!sequence) return;
   const int32_t n = sequence->GetLength();
   SetDimmed(fOpen, n > 0, redraw);
@@ -112,7 +113,7 @@ void TSequenceView::UpdateFields(bool redraw) {
 
 void TSequenceView::UpdateSelectionFields(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (!sequence) return;
   if (sequence->GetLength() < 1) {
     SetField(fSelectionStart, "", redraw);
@@ -126,7 +127,7 @@ void TSequenceView::UpdateSelectionFields(bool redraw) {
 
 void TSequenceView::CommitSequenceName() {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   auto* field = dynamic_cast<TEditText*>(fName);
   if (!sequence || !field) return;
   const std::string text = field->GetEditText();
@@ -134,8 +135,8 @@ void TSequenceView::CommitSequenceName() {
   sequence->GetFileName(current);
   if (text.empty() || text == PStrToString(current)) return;
   Str255 name;
-  PStrFromBytes(name, text);  // cut to what a name holds
-  sequence->SetFileName(name);
+  PStrFromBytes(name, text);
+  TDNAPCRDocument::NameSequence(*sequence, name);
 }
 
 std::string TSequenceView::StatusTextFor(TDNAPCRDocument& document) {
@@ -279,7 +280,7 @@ void TSequenceView::DoEvent(EventNumber eventNumber, TEventHandler* source, cons
       }
     }
     if (eventNumber == kSequenceLockEvent && source == fLock) {
-      if (CDNAObj* sequence = doc->GetSequence()) sequence->ToggleLocked();
+      if (CDNAObj* sequence = doc->GetShownSequence()) sequence->ToggleLocked();
       // No Undo crosses the change of lock.
       if (gApplication) gApplication->CommitLastCommand();
       if (gApplication) gApplication->SetupTheMenus();
@@ -324,11 +325,14 @@ void TMultiplexSequenceView::DoPostCreate(TDocument* document) {
 
 void TMultiplexSequenceView::UpdateFields(bool redraw) {
   TDNAPCRDocument* doc = Document();
-  CDNAObj* sequence = doc ? doc->GetSequence() : nullptr;
+  CDNAObj* sequence = doc ? doc->GetShownSequence() : nullptr;
   if (!sequence) return;
   SetDimmed(fOpen, doc->GetMaxImportFiles() <= 0, redraw);
   FillSequencePopup(redraw);
   SetField(fLength, Decimal(sequence->GetLength()), redraw);
+  // Each sequence has a selection of its own: another one shown brings its
+  // own.
+  UpdateSelectionFields(redraw);
   UpdateLockAndEditor(redraw);
 }
 
@@ -363,6 +367,8 @@ void TMultiplexSequenceView::DoEvent(EventNumber eventNumber, TEventHandler* sou
 
 void TSeqNameEditText::DoPostCreate(TDocument* document) {
   T3DEditText::DoPostCreate(document);
+  // No more than a stored design's name holds: a key past it rings the bell.
+  SetMaxChars(kLongestStoredString);
   for (TView* v = GetSuperView(); v && !fPage; v = v->GetSuperView()) fPage = dynamic_cast<TSequenceView*>(v);
 }
 

@@ -8,8 +8,11 @@
 // annotation tools window while it is active and starts the automatic
 // search when it is left after changes.
 //
-// The multiplex variant lists the document's sequences in the pop-up
-// 'FILE' and switches between them; it has no name field of its own.
+// Every field, the lock and the editor show the sequence the document shows
+// (GetShownSequence). The multiplex variant lists the document's sequences
+// in the pop-up 'FILE' and switches between them: its length, selection,
+// lock and editor follow the choice at once; it has no name field of its
+// own.
 #pragma once
 
 #include "converter/notebook/NamedControls.h"
@@ -100,6 +103,9 @@ class TMultiplexSequenceView : public TSequenceView {
  public:
   TMultiplexSequenceView() = default;
   void DoPostCreate(TDocument* document) override;
+  // Import dimmed when the document takes no more files, the pop-up, the
+  // length and the selection of the sequence shown, the editor and the
+  // lock's icon (no name).
   void UpdateFields(bool redraw) override;
   // One item per sequence name, the current sequence chosen.
   void FillSequencePopup(bool redraw);

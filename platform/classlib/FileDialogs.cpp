@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TScroller.h"
 #include "platform/managers/Screen.h"
@@ -10,9 +11,11 @@
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/FileAccess.h"
 #include "platform/toolbox/FileTypeTable.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,7 +32,19 @@ constexpr int16_t kScrollBarWidth = 16;
 constexpr int16_t kListRows = 10;
 // Two clicks on one entry this close (ticks) are a double click.
 constexpr uint32_t kDoubleClickTicks = 30;
-constexpr int32_t kMaxNameChars = 255;
+// The name field takes what a field may hold, so that a path past the
+// system's limit is said in words rather than cut.
+constexpr int32_t kMaxNameChars = kTEMaxLength;
+// The longest path and name the file system takes, in bytes (PATH_MAX
+// counts the closing zero).
+constexpr size_t kMaxPathBytes = PATH_MAX - 1;
+constexpr size_t kMaxNameBytes = NAME_MAX;
+
+std::string DialogWords(int16_t item, std::initializer_list<std::string_view> params) {
+  Str255 words;
+  GetIndString(words, kFileDialogWordsID, item);
+  return WithParams(PStrToString(words), params);
+}
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
@@ -212,6 +227,20 @@ Rect FileDialogFrame(int16_t height) {
   return {int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
 }
 
+std::optional<std::string> PathTooLongWords(const std::string& path) {
+  if (path.size() > kMaxPathBytes)
+    return DialogWords(2, {GroupedDigits(int64_t(path.size())), GroupedDigits(int64_t(kMaxPathBytes))});
+  for (size_t start = 0; start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end - start > kMaxNameBytes)
+      return DialogWords(3, {path.substr(start, end - start), GroupedDigits(int64_t(end - start)),
+                             GroupedDigits(int64_t(kMaxNameBytes))});
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 std::string ResolveTypedPath(const std::string& folder, const std::string& typed) {
   fs::path path = !typed.empty() && typed[0] == '/' ? fs::path(typed) : fs::path(folder) / typed;
   std::string out = path.lexically_normal().string();
@@ -312,6 +341,11 @@ void TFileDialogView::OpenNamed() {
   }
   if (typed.empty()) return;
   const std::string path = ResolveTypedPath(fFolder, typed);
+  if (const std::optional<std::string> why = PathTooLongWords(path)) {
+    // Nothing could be there: the person is told why, in words.
+    ShowAlert(kErrorAlertID, {std::to_string(bdNamErr), *why, DialogWords(1, {})});
+    return;
+  }
   if (IsFolder(path)) {
     ShowFolder(path);
     return;

@@ -4,9 +4,11 @@
 // first, marked with a final '/', then the files the request offers), a
 // name field and its buttons. A click on an entry puts its name in the
 // field, a double click opens it; the name field takes a name in the
-// folder or a whole path. Opening a folder shows that folder; opening a
-// file chooses it (a file to open must exist; a file to save needs an
-// existing folder). The standard-file folder follows the dialog: it
+// folder or a whole path, as long as the system takes (PATH_MAX: 4,095
+// bytes, each name in it at most 255), and says in words (the error alert)
+// when what it was given is longer. Opening a folder shows that folder;
+// opening a file chooses it (a file to open must exist; a file to save
+// needs an existing folder). The standard-file folder follows the dialog: it
 // starts there and is left at the folder of what was chosen, or where the
 // person was when cancelling.
 //
@@ -19,6 +21,7 @@
 #include "platform/classlib/TGridView.h"
 #include "platform/toolbox/StandardFile.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,16 @@ class TEditText;
 class TStaticText;
 class TButton;
 class TFileDialogView;
+
+// The words of a typed path the dialog cannot take, in the class library's
+// error alert ("Could not ^2 (^0). ^1", kErrorAlertID): a 'STR#' list of
+// the program's resources, item 1 what could not be done, 2 a path longer
+// than the system takes (^0 its bytes, ^1 the most), 3 a name in it longer
+// than a file's name may be (^0 the name, ^1 its bytes, ^2 the most).
+constexpr int16_t kFileDialogWordsID = 352;
+// Why a path (the file system's bytes) cannot name a file: its words
+// (items 2 and 3 of kFileDialogWordsID); nothing when it can.
+std::optional<std::string> PathTooLongWords(const std::string& path);
 
 // Identifiers of the standard items (the open or save button is kOKItem,
 // the cancel button kCancelItem).

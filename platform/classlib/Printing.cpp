@@ -6,6 +6,7 @@
 #include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/PngOutput.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -50,11 +51,22 @@ std::string TemporaryFolder() {
   return ec ? std::string("/tmp") : temp.string();
 }
 
+// The most bytes a file's name holds.
+constexpr size_t kMaxFileNameBytes = 255;
+
+// The error of a file call that failed with `error` (errno).
+OSErr FileError(int error) {
+  return error == ELOOP || error == ENXIO || error == EISDIR ? OSErr(notAFileErr) : OSErrFromErrno(error);
+}
+
 std::string PrivateDestination() {
   std::string& folder = PrivateFolder();
   if (PrivateFolderStands()) return folder;
   std::string pattern = (std::filesystem::path(TemporaryFolder()) / "ampliscribe-print-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) FailOSErr(ioErr);
+  if (!::mkdtemp(pattern.data())) {
+    const int error = errno;
+    throw CPrintFileFailure(Failure(FileError(error), kNoMessage), pattern);
+  }
   folder = pattern;
   return folder;
 }
@@ -65,7 +77,7 @@ std::string PrivateDestination() {
 void WritePage(int folder, const std::string& leaf, const PixMap& page) {
   const int fd =
       ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) FailOSErr(errno == ELOOP || errno == ENXIO || errno == EISDIR ? OSErr(notAFileErr) : OSErr(ioErr));
+  if (fd < 0) FailOSErr(FileError(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
     ::close(fd);
@@ -76,16 +88,24 @@ void WritePage(int folder, const std::string& leaf, const PixMap& page) {
     ::close(fd);
     FailOSErr(ioErr);
   }
-  const OSErr written = WritePixMapPNG(page, file);
+  // A write the file system refused (a full disk, the file-size limit)
+  // says why through errno.
+  errno = 0;
+  OSErr written = WritePixMapPNG(page, file);
+  if (written == ioErr && errno != 0) written = FileError(errno);
   const bool closed = std::fclose(file) == 0;
-  FailOSErr(written != noErr ? written : closed ? OSErr(noErr) : OSErr(ioErr));
+  const int closeError = closed ? 0 : errno;
+  FailOSErr(written != noErr ? written : closed ? OSErr(noErr) : FileError(closeError));
 }
 
 // An open folder, closed when the scope ends.
 class FolderOwner {
  public:
   explicit FolderOwner(const std::string& path) : fFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fFd < 0) FailOSErr(errno == ENOENT ? OSErr(fnfErr) : errno == ENOTDIR ? OSErr(dirNFErr) : OSErr(ioErr));
+    if (fFd < 0) {
+      const int error = errno;
+      throw CPrintFileFailure(Failure(FileError(error), kNoMessage), path);
+    }
   }
   ~FolderOwner() { ::close(fFd); }
   FolderOwner(const FolderOwner&) = delete;
@@ -228,6 +248,15 @@ std::vector<int32_t> TStdPrintHandler::Breaks(bool vertical, int32_t end) {
   return breaks;
 }
 
+std::string PageFileName(const std::string& job, int32_t page) {
+  const std::string suffix = "-page-" + std::to_string(page) + ".png";
+  size_t kept = std::min(job.size(), kMaxFileNameBytes - std::min(kMaxFileNameBytes, suffix.size()));
+  // Back to the start of a character: never inside a UTF-8 sequence.
+  if (kept < job.size())
+    while (kept > 0 && (uint8_t(job[kept]) & 0xC0) == 0x80) --kept;
+  return job.substr(0, kept) + suffix;
+}
+
 std::string TStdPrintHandler::JobName() const {
   Str255 title;
   title[0] = 0;
@@ -294,8 +323,12 @@ void TStdPrintHandler::Print() {
     }
     SetGWorld(page.Get(), nullptr);
     SetOrigin(fPaperRect.left, fPaperRect.top);
-    const std::string leaf = job + "-page-" + std::to_string(fCurrentPage) + ".png";
-    WritePage(opened.Get(), leaf, page.Get()->portBits);
+    const std::string leaf = PageFileName(job, fCurrentPage);
+    try {
+      WritePage(opened.Get(), leaf, page.Get()->portBits);
+    } catch (const Failure& failure) {
+      throw CPrintFileFailure(failure, folder + "/" + leaf);
+    }
     fPrintedPages.push_back(folder + "/" + leaf);
   }
 }

@@ -8,20 +8,43 @@
 // "<job>-page-<n>.png" in the print destination folder, where <job> is the
 // document's title (else the printed window's, else "Untitled") with every
 // character that could leave the folder ('/', and '.' at its start) made
-// '_'. The print port also records the texts the header draws (with their
-// font and box). While a job runs, PrintingBusy() says so: views draw
-// their plain variants then.
+// '_', cut at a character's end where the file's name would pass the 255
+// bytes (UTF-8) a name holds: the page's number and ".png" stay whole. A
+// folder or page file that could not be written fails as a
+// CPrintFileFailure naming it. The print port also records the texts the
+// header draws (with their font and box). While a job runs, PrintingBusy()
+// says so: views draw their plain variants then.
 #pragma once
 
 #include "platform/classlib/TEventHandler.h"
+#include "platform/classlib/base/Failure.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDocument;
 class TView;
+
+// A print that could not make its folder or write a page's file: the
+// failure (the file system's error as a Mac error) and the path of what
+// could not be written (the file system's text).
+class CPrintFileFailure : public Failure {
+ public:
+  CPrintFileFailure(const Failure& failure, std::string path)
+      : Failure(failure.GetError(), failure.GetMessage()), fPath(std::move(path)) {}
+  const std::string& GetPath() const { return fPath; }
+
+ private:
+  std::string fPath;
+};
+
+// The name of a job's page file: "<job>-page-<page>.png", the job's name
+// cut at the end of a UTF-8 character so that the whole name holds at most
+// 255 bytes.
+std::string PageFileName(const std::string& job, int32_t page);
 
 enum TextJustification : int16_t { teJustLeft = 0, teJustCenter = 1, teJustRight = -1 };
 

@@ -496,17 +496,25 @@ namespace {
 template <class Step>
 bool StepFailed(TApplication& application, bool& told, OSErr& error, Step&& step) {
   int32_t message = kNoMessage;
+  std::string operation;
   try {
     step();
     return false;
   } catch (const Failure& failure) {
     error = failure.GetError();
     message = failure.GetMessage();
+    // What could not be done (the alert's default words where there is no
+    // memory to keep the failure's own).
+    try {
+      operation = OperationOf(failure);
+    } catch (const std::bad_alloc&) {
+      operation.clear();
+    }
   } catch (const std::bad_alloc&) {
     error = memFullErr;
   }
   try {
-    application.ShowError(error, message);
+    application.ShowError(error, message, operation.empty() ? std::string(kErrorOperation) : operation);
     return true;
   } catch (const std::bad_alloc&) {
     // No memory for the alert: the beep stands for it.
@@ -693,7 +701,12 @@ bool TApplication::MenuCommand(CommandNumber command) {
 
 // ---- failures --------------------------------------------------------------
 
-void TApplication::ShowError(OSErr error, int32_t message) {
+std::string OperationOf(const Failure& failure) {
+  if (const auto* named = dynamic_cast<const COperationFailure*>(&failure)) return named->GetOperation();
+  return kErrorOperation;
+}
+
+void TApplication::ShowError(OSErr error, int32_t message, const std::string& operationText) {
   if (error == noErr || error == userCanceledErr) return;
   // Memory that ran out is said in words, also where the failure names no
   // message of its own.
@@ -703,9 +716,8 @@ void TApplication::ShowError(OSErr error, int32_t message) {
   Str255 text;
   text[0] = 0;
   if (message) GetErrorMessageText(message, text);
-  Str255 operation;
-  PStrFromBytes(operation, kErrorOperation);
-  ShowAlert(kErrorAlertID, number, message ? text : nullptr, operation);
+  // What could not be done whole, however long (a file's name in it).
+  ShowAlert(kErrorAlertID, {PStrToString(number), message ? PStrToString(text) : std::string(), operationText});
 }
 
 void TApplication::GetErrorMessageText(int32_t message, StringPtr text) const {

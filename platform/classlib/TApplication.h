@@ -42,6 +42,7 @@
 // stands (tests drive the clock through SetTickSource).
 #pragma once
 
+#include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/Scripting.h"
@@ -53,6 +54,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TCommand;
@@ -70,6 +72,20 @@ using WindowPtr = WindowRecord*;
 // (kErrorOperation when the failure does not say).
 constexpr int16_t kErrorAlertID = 128;
 constexpr const char* kErrorOperation = "complete the operation";
+// A failure that says what could not be done, the error alert's ^2 (in the
+// program's text, Mac Roman) in place of kErrorOperation; its error and
+// message are the failure's own, for whoever catches it.
+class COperationFailure : public Failure {
+ public:
+  COperationFailure(const Failure& failure, std::string operation)
+      : Failure(failure.GetError(), failure.GetMessage()), fOperation(std::move(operation)) {}
+  const std::string& GetOperation() const { return fOperation; }
+
+ private:
+  std::string fOperation;
+};
+// What the error alert says could not be done for the failure.
+std::string OperationOf(const Failure& failure);
 // The message of a failure of memory (memFullErr) that names none of its
 // own: item 15 of the program's list of error messages ('STR#' 130).
 constexpr int32_t kNotEnoughMemoryMessage = (130 << 16) | 15;
@@ -226,7 +242,9 @@ class TApplication : public TEventHandler, public MScriptableObject {
 
   // ---- failures
   // The error alert for a failure; silent for 0 and userCanceledErr.
-  virtual void ShowError(OSErr error, int32_t message);
+  // `operation` is what could not be done.
+  void ShowError(OSErr error, int32_t message) { ShowError(error, message, kErrorOperation); }
+  virtual void ShowError(OSErr error, int32_t message, const std::string& operation);
   // The loop has not made one pass without a failure since the program
   // started, and the failures go on (seven passes in a row, about a second
   // of pauses): nothing the program offers can run (no memory left

@@ -172,6 +172,8 @@ OSErr AdoptOpenFile(int fd, bool writable, int16_t* refNum) {
 
 }  // namespace
 
+OSErr OSErrFromErrno(int error) { return FromErrno(error); }
+
 OSErr FSMakeFSSpec(const std::string& path, FSSpec* spec) {
   if (!spec || path.empty()) return paramErr;
   spec->path = path;

@@ -180,6 +180,11 @@ void IgnoreFileSizeLimitSignal();
 // before and after an operation learns that the operation's -36 came from
 // the limit.
 uint32_t FileSizeLimitRefusals();
+// The Mac error of a file call that failed with `error` (an errno value),
+// as this file layer gives it: fnfErr, dirNFErr, dskFulErr, permErr, wPrErr,
+// bdNamErr (a name or path too long), memFullErr, ioErr (the file-size
+// limit's refusal counted, as above) ...
+OSErr OSErrFromErrno(int error);
 // Whether a descriptor of this process is open (and not merely held by
 // HoldClosedStandardDescriptors).
 bool FSIsDescriptorOpen(int descriptor);

@@ -17,6 +17,7 @@ enum SeamLayer : int {
   kManagerSeams = 3,
   kClassLibSeams = 4,
   kServiceSeams = 5,  // the Windows services and the bus
+  kModelSeams = 10,
   kObjectDBSeams = 20,
   kArchiveSeams = 30,
   kImportSeams = 35,

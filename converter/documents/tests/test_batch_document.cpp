@@ -31,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -424,6 +425,32 @@ TEST_F(BatchTest, AMemberWhoseFileHoldsNoSequenceSaysSo) {
   for (int32_t row = 1; row <= 3; ++row) {
     EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, row), statuses[row - 1]) << row;
     EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberPrimersText, *batch, row) == " - ", row != 2) << row;
+  }
+}
+
+// The tools run over every member (Target Repeat in All, Find and Exclude
+// Similar in All) finish each: one whose file holds no bases has nothing
+// to store and stays as it is, saying so, where its store failed with the
+// failed-assertion code and ended the tool before the members after it;
+// the others are stored.
+TEST_F(BatchTest, TheToolsOverEveryMemberPassAMemberOfNoBases) {
+  std::ofstream(dir.File("empty.txt")) << "";
+  const std::function<void()> tools[] = {
+      [&] {
+        Str255 motif;
+        PStrFromBytes(motif, "TTTTTTTTTTTTTTTT");
+        EXPECT_EQ(batch->TargetRepeatInAll(motif, 4, true), 0);
+      },
+      [&] { EXPECT_EQ(batch->FindAndExcludeInAll({std::vector<uint8_t>(40, 8)}, 20, 0.95), 0); },
+  };
+  for (size_t i = 0; i < std::size(tools); ++i) {
+    SCOPED_TRACE(i);
+    batch->AddMembersForFiles({MakeFSSpec(dir.File("empty.txt")), SequenceFile("a" + std::to_string(i), {"alpha"})});
+    const int32_t empty = batch->CountMembers() - 1;
+    EXPECT_NO_THROW(tools[i]());
+    EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, empty), "No Sequence");
+    EXPECT_EQ(batch->GetMemberAt(empty)->GetRecordID(), -1);
+    EXPECT_NE(batch->GetMemberAt(empty + 1)->GetRecordID(), -1);
   }
 }
 

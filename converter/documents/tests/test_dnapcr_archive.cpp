@@ -1,7 +1,8 @@
 // The DNA PCR document's exchange with archive records: export files
 // written by DoExport pass the archive check and import into an equal
 // document; File > Export replaces the earlier export, and a failure keeps
-// it and says so; the import of a stored document (pairs, selection,
+// it and says so; every sequence name exports under a name that fits, a
+// cut one said; the import of a stored document (pairs, selection,
 // status, parameters, title, change count) and its refusal of pairs
 // outside the sequence.
 #include "converter/documents/DocumentFiles.h"
@@ -226,6 +227,70 @@ TEST_F(DNAPCRArchiveTest, FileExportReplacesTheEarlierExportAndAFailureKeepsItAn
   ClearRecordedAlerts();
 }
 
+
+// Every sequence name a design may hold exports. The file's name is the
+// name then " Primers.ovx", the name cut at a character's end where the
+// file's name would pass the file system's 255 bytes (in UTF-8: an e acute
+// of Mac Roman takes 2, a trade mark sign 3); the stored design is named
+// the same, without ".ovx", and reads back. A cut name is said, with the
+// file and both lengths.
+TEST_F(DNAPCRArchiveTest, EveryNameADesignHoldsExportsUnderANameThatFits) {
+  std::unique_ptr<TDNAPCRDocument> original(DocumentWithPairs(300, {{10, 29, 200, 219, true}}, 1));
+  const std::string acute = "\x8E", trademark = "\xAA";
+  struct Case {
+    std::string name;
+    std::string kept;
+  } cases[] = {
+      {std::string(243, 'n'), std::string(243, 'n')},
+      {std::string(244, 'n'), std::string(243, 'n')},
+      {std::string(247, 'n'), std::string(243, 'n')},
+      {std::string(250, 'n'), std::string(243, 'n')},
+      {std::string(254, 'n'), std::string(243, 'n')},
+      {std::string(255, 'n'), std::string(243, 'n')},
+      {"a/b" + std::string(250, 'c'), "a/b" + std::string(240, 'c')},
+      {std::string(130, '\x8E'), std::string(121, '\x8E')},
+      {"x" + std::string(100, '\xAA'), "x" + std::string(80, '\xAA')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    ClearRecordedAlerts();
+    Str255 name;
+    PStrFromBytes(name, c.name);
+    original->GetPCRResults()->SetFileName(name);
+    Str255 stored;
+    PStrFromBytes(stored, c.kept + " Primers");
+    const std::string file = SafeFileName(stored, ".ovx");
+    ASSERT_LE(file.size(), 255u);
+    const std::string path = host.fFolder + "/" + file;
+    EXPECT_NO_THROW(original->DoMenuCommand(kExportCommand));
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    if (c.kept.size() == c.name.size()) {
+      EXPECT_TRUE(GetRecordedAlerts().empty());
+    } else {
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].id, kExportNameCutAlert);
+      const RecordedAlert& alert = GetRecordedAlerts()[0];
+      EXPECT_EQ(alert.params[0], UTF8ToMacRoman(path));
+      EXPECT_EQ(alert.params[1], std::to_string(c.name.size()));
+      EXPECT_EQ(alert.params[2], std::to_string(c.kept.size()));
+    }
+    // The stored design: its name, and the sequence's whole (a stored
+    // string holds 254 characters).
+    std::unique_ptr<TExportDocument> exportDocument(
+        TExportDocument::MakeExportDocument(MakeFileFor(path, kExportFileType), true));
+    exportDocument->SetSelectedRow(1);
+    auto* record = dynamic_cast<CPCRDocData*>(exportDocument->GetSelectedDocument());
+    ASSERT_NE(record, nullptr);
+    Str255 text;
+    record->GetDocumentName(text);
+    EXPECT_EQ(PStrToString(text), c.kept + " Primers");
+    record->GetDNAFileName(text);
+    EXPECT_EQ(PStrToString(text), c.name.substr(0, 254));
+    exportDocument->Close();
+    std::filesystem::remove(path);
+  }
+  ClearRecordedAlerts();
+}
 
 // An export that fails with no earlier export in its place says why
 // without claiming one is kept: a full disk leaves nothing in the folder,

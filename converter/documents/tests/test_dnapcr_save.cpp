@@ -2,7 +2,7 @@
 // attached record, Save As (32) asks for names and makes a new record, a
 // taken name is refused, a batch save names the record itself; the record
 // is re-indexed under a changed name, and a reset document lets its record
-// go for good; a reopened design has its search parameters back, and its
+// go for good; a design without bases is refused in words; a reopened design has its search parameters back, and its
 // kind's reaction defaults.
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
@@ -270,12 +270,88 @@ TEST_F(DNAPCRSaveTest, EmptyNamesAskAgainAndCancelSavesNothing) {
   EXPECT_EQ(document->GetStoredRecord(), nullptr);
 }
 
+// What a design holds is checked before a save writes anything: a design
+// without bases (its typed bases all deleted) is refused in words, never
+// with the stream's or the record's -32768, the archive as it was and no
+// names asked; a sequence name past the 254 characters a stored string
+// holds (none of the program's roads gives one) is stored cut to them.
+TEST_F(DNAPCRSaveTest, WhatADesignHoldsIsStoredOrRefusedInWords) {
+  RegisterProgramResources();
+  auto empty = NewScriptedDocument("emptied", 0);
+  empty->answers = {{"empty", "Bob"}};
+  empty->Changed(kFeaturesChange, nullptr);
+  pressSave(*empty, cSave);
+  EXPECT_TRUE(empty->shown.empty());
+  EXPECT_EQ(archive->CountDocuments(), 0);
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1],
+            "The design was not saved: it holds no bases, which a stored design needs. It is still open as it was, "
+            "and the archive is as before.");
+  ClearRecordedAlerts();
+
+  auto named = NewScriptedDocument(std::string(255, 'n'));
+  named->answers = {{"long", "Bob"}};
+  named->Changed(kFeaturesChange, nullptr);
+  pressSave(*named, cSave);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  ASSERT_NE(named->GetStoredRecord(), nullptr);
+  Str255 stored;
+  named->GetStoredRecord()->GetDNAFileName(stored);
+  EXPECT_EQ(PStrToString(stored), std::string(254, 'n'));
+  EXPECT_EQ(namesInFile(), std::vector<std::string>{"long"});
+}
+
 TEST_F(DNAPCRSaveTest, ABatchSaveNamesTheRecordItself) {
   auto document = NewScriptedDocument("a very long sequence name indeed");
   document->SaveToArchive(11000);
   EXPECT_TRUE(document->shown.empty());
   // "a very long sequence" + " Primers" + " Batch", cut to 25.
   EXPECT_EQ(storedNames(), std::vector<std::string>{"a very long sequence Prim"});
+}
+
+// A design whose sequence has no name, or that holds no bases, cannot be
+// stored: each save (a batch's, Save As) refuses it before anything is
+// asked or written, its words saying what the design lacks, where the
+// archive's own check refused it with the failed-assertion code and words
+// that blamed the archive. The design and the archive stay as they were.
+TEST_F(DNAPCRSaveTest, ADesignLackingANameOrBasesIsRefusedInWordsBeforeAnythingIsWritten) {
+  RegisterProgramResources();
+  const struct {
+    const char* what;
+    std::string name;
+    int32_t length;
+    std::string words;
+  } cases[] = {
+      {"no name", "", 200,
+       "The design was not saved: its sequence has no name, which a stored design needs. It is still open as it "
+       "was, and the archive is as before."},
+      {"no bases", "gene", 0,
+       "The design was not saved: it holds no bases, which a stored design needs. It is still open as it was, and "
+       "the archive is as before."},
+  };
+  for (const auto& c : cases) {
+    for (const int32_t command : {kRecordForBatch, kRecordForSaveAs}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", command " << command);
+      auto document = NewScriptedDocument(c.name, c.length);
+      document->answers = {{"stored", "Bob"}};
+      ClearRecordedAlerts();
+      try {
+        document->SaveToArchive(command);
+        ADD_FAILURE() << "stored";
+      } catch (const Failure& failure) {
+        app.ShowError(failure.GetError(), failure.GetMessage());
+      }
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-50");
+      EXPECT_EQ(GetRecordedAlerts()[0].params[1], c.words);
+      EXPECT_TRUE(document->shown.empty());  // no names dialog
+      EXPECT_EQ(document->GetStoredRecord(), nullptr);
+      EXPECT_EQ(document->GetPCRResults()->GetLength(), c.length);
+      EXPECT_EQ(archive->CountDocuments(), 0);
+      EXPECT_TRUE(namesInFile().empty());
+    }
+  }
 }
 
 TEST_F(DNAPCRSaveTest, AResetDocumentLetsItsRecordGoAndSavesANewOne) {

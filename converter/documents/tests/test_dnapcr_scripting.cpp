@@ -5,12 +5,15 @@
 // command.
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
+#include "converter/documents/DocumentAlerts.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Scripting.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/TextUtils.h"
 
@@ -372,10 +375,12 @@ TEST_F(DNAPCRScripting, CreateElementMakesFeaturesOfTheNamedKind) {
 }
 
 // A place a script gives a feature (made, or its start or stop set) must
-// lie on the sequence, and so must a target or excluded region it makes: a
-// place below 1 or past the last base is refused with paramErr and words
-// that say where it lies, and nothing changes (a made feature is not kept;
-// the design's target stays its target, with its amplicon request).
+// lie on the sequence: a place below 1 or past the last base is refused
+// with paramErr and words that say where it lies, and so is a place given
+// whole in one event and turned round (its start after its stop); nothing
+// then changes (a made feature is not kept; the design's target stays its
+// target, with its amplicon request). A feature made without a place, or
+// given one end, is taken, lying at 0 for the script to place.
 TEST_F(DNAPCRScripting, APlaceOffTheSequenceIsRefusedWhereItIsGiven) {
   const std::string bases = DesignTemplate(200);
   doc->GetPCRResults()->SetSequenceText(bases.data(), 200);
@@ -406,13 +411,19 @@ TEST_F(DNAPCRScripting, APlaceOffTheSequenceIsRefusedWhereItIsGiven) {
       {"ignore", {{kFeatureStartProperty, 0}, {kFeatureStopProperty, 10}}, before.c_str()},
       {"ignore", {{kFeatureStartProperty, -5}, {kFeatureStopProperty, 10}},
        "The place -5 lies before the first base of the sequence."},
-      {"required", {}, before.c_str()},  // a target given no place lies at 0
-      {"ignore", {}, before.c_str()},
-      {"orf", {{kFeatureStartProperty, 10}}, before.c_str()},
+      {"required", {{kFeatureStartProperty, 150}, {kFeatureStopProperty, 101}},
+       "The place 150..101 is turned round: its start lies after its stop."},
+      {"ignore", {{kFeatureStopProperty, 10}, {kFeatureStartProperty, 20}},
+       "The place 20..10 is turned round: its start lies after its stop."},
+      {"underline", {{kFeatureStartProperty, 30}, {kFeatureStopProperty, 29}},
+       "The place 30..29 is turned round: its start lies after its stop."},
       {"site", {{kFeatureStartProperty, 200}}, nullptr},  // a site at the last base
       {"ignore", {{kFeatureStartProperty, 1}, {kFeatureStopProperty, 200}}, nullptr},
+      {"ignore", {{kFeatureStartProperty, 7}, {kFeatureStopProperty, 7}}, nullptr},
       {"site", {}, nullptr},  // a mark made without a place, for the script to place
       {"orf", {}, nullptr},
+      {"orf", {{kFeatureStartProperty, 10}}, nullptr},  // its stop to come
+      {"ignore", {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << (c.words ? c.words : "taken"));
@@ -463,6 +474,112 @@ TEST_F(DNAPCRScripting, APlaceOffTheSequenceIsRefusedWhereItIsGiven) {
   EXPECT_EQ(set(kFeatureStartProperty, 1), noErr);
   sequence.GetTargetRange(start, stop, 1);
   EXPECT_EQ(std::make_pair(start, stop), std::make_pair(1, 200));
+  // An end set on its own is taken even where it turns the place round for
+  // a while (the target moved end by end).
+  EXPECT_EQ(set(kFeatureStartProperty, 190), noErr);
+  EXPECT_EQ(set(kFeatureStopProperty, 20), noErr);
+  sequence.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(std::make_pair(start, stop), std::make_pair(190, 20));
+  EXPECT_EQ(set(kFeatureStartProperty, 10), noErr);
+  sequence.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(std::make_pair(start, stop), std::make_pair(10, 20));
+
+  // A target made without a place is taken: it lies at 0..0, the design's
+  // target, until the script places it, each end checked as it is given.
+  const int32_t features = doc->CountElements(kFeatureClass);
+  EXPECT_EQ(make("required", {}), noErr);
+  EXPECT_EQ(doc->CountElements(kFeatureClass), features + 1);
+  sequence.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(std::make_pair(start, stop), std::make_pair(0, 0));
+  EXPECT_EQ(sequence.CountAmpliconRequests(), 1);
+  CreateIndexSpecifier(self, kFeatureClass, features + 1, &target);
+  for (int32_t i = 1; i <= doc->CountElements(kFeatureClass); ++i) {
+    const TFeature* f = sequence.GetFeatureAt(i);
+    if (f->GetKind() == kTargetFeatureKind && f->GetStart() == 0) CreateIndexSpecifier(self, kFeatureClass, i, &target);
+  }
+  EXPECT_EQ(set(kFeatureStopProperty, 201), paramErr);
+  EXPECT_EQ(set(kFeatureStartProperty, 41), noErr);
+  EXPECT_EQ(set(kFeatureStopProperty, 80), noErr);
+  sequence.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(std::make_pair(start, stop), std::make_pair(41, 80));
+}
+
+// A search never takes a target or excluded region turned round or without
+// a place: Find Primers says which, naming it, in the alert for the person
+// and on standard error where a script asked for the search, and searches
+// nothing until it is put right.
+TEST_F(DNAPCRScripting, ASearchRefusesATargetOrRegionOutOfPlaceInWordsNamingIt) {
+  RegisterProgramResources();
+  const std::string bases = DesignTemplate(200);
+  doc->GetPCRResults()->SetSequenceText(bases.data(), 200);
+  doc->GetPCRResults()->SetStatus(CStatus::eShouldCalculate);
+  AEDesc self = doc->GetObjectSpecifier();
+  const auto make = [&](const char* kind) {
+    AEDesc properties;
+    AECreateList(nullptr, 0, true, &properties);
+    return Send(kAECoreSuite, kAECreateElement,
+                {{keyAEObjectClass, TypeDesc(kFeatureClass)}, {keyAEInsertHere, self}, {keyAEPropData, properties},
+                 {keyAEData, TextDesc(kind)}});
+  };
+  const auto set = [&](int32_t index, DescType property, int32_t value) {
+    AEDesc feature, where;
+    CreateIndexSpecifier(self, kFeatureClass, index, &feature);
+    CreatePropertySpecifier(feature, property, &where);
+    return Send(kAECoreSuite, kAESetData, {{keyDirectObject, where}, {keyAEData, LongDesc(value)}});
+  };
+  const auto indexOf = [&](uint32_t kind) {
+    for (int32_t i = 1; i <= doc->CountElements(kFeatureClass); ++i)
+      if (doc->GetSequence()->GetFeatureAt(i)->GetKind() == kind) return i;
+    return 0;
+  };
+  const auto idOf = [&](uint32_t kind) {
+    return std::to_string(doc->GetSequence()->GetFeatureAt(indexOf(kind))->GetId());
+  };
+  // What one Find Primers says: the alert's words, none when it searched.
+  const auto find = [&] {
+    ClearRecordedAlerts();
+    doc->FindPrimers();
+    const auto& told = GetRecordedAlerts();
+    if (told.empty()) return std::string("searched");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].id, kSearchRefusedAlert);
+    EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eShouldCalculate) << "nothing was searched";
+    return MacRomanToUTF8(told[0].params[0]);
+  };
+
+  ASSERT_EQ(make("required"), noErr);
+  const std::string target = idOf(kTargetFeatureKind);
+  EXPECT_EQ(find(), "“Design 1” was not searched: its target (Feature-" + target +
+                        ") has no place on the sequence yet, lying at 0..0. Give it its start and stop, then search "
+                        "again.");
+  ASSERT_EQ(set(indexOf(kTargetFeatureKind), kFeatureStartProperty, 150), noErr);
+  EXPECT_EQ(find(), "“Design 1” was not searched: its target (Feature-" + target +
+                        ") has no place on the sequence yet, lying at 150..0. Give it its start and stop, then search "
+                        "again.");
+  ASSERT_EQ(set(indexOf(kTargetFeatureKind), kFeatureStopProperty, 101), noErr);
+  EXPECT_EQ(find(), "“Design 1” was not searched: its target at 150..101 (Feature-" + target +
+                        ") is turned round, its start after its stop. Give it a start before its stop, then search "
+                        "again.");
+  // Where a script asked for the search, the words go to standard error.
+  doc->SetSearchAskedByScript(true);
+  ClearRecordedAlerts();
+  testing::internal::CaptureStderr();
+  doc->FindPrimers();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "OVXToXML: “Design 1” was not searched: its target at 150..101 (Feature-" + target +
+                ") is turned round, its start after its stop. Give it a start before its stop, then search again.\n");
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  doc->SetSearchAskedByScript(false);
+  ASSERT_EQ(set(indexOf(kTargetFeatureKind), kFeatureStartProperty, 60), noErr);
+
+  ASSERT_EQ(make("ignore"), noErr);
+  EXPECT_EQ(find(), "“Design 1” was not searched: its excluded region (Feature-" + idOf(kIgnoreFeatureKind) +
+                        ") has no place on the sequence yet, lying at 0..0. Give it its start and stop, then search "
+                        "again.");
+  ASSERT_EQ(set(indexOf(kIgnoreFeatureKind), kFeatureStartProperty, 10), noErr);
+  ASSERT_EQ(set(indexOf(kIgnoreFeatureKind), kFeatureStopProperty, 20), noErr);
+  EXPECT_EQ(find(), "searched");
+  EXPECT_EQ(doc->GetPCRResults()->GetStatus(), CStatus::eCalculating);
 }
 
 }  // namespace

@@ -701,4 +701,252 @@ TEST_F(MultiplexImport, ChosenFilesAddTheirEntriesInTheirOrderUpToSixteen) {
   EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
+// A GenBank text of one record: `bases`, the introns given (first, last)
+// and coding regions over the stretches given.
+std::string GenBankRecord(const std::string& bases, const std::vector<std::pair<int32_t, int32_t>>& introns = {},
+                          const std::vector<std::pair<int32_t, int32_t>>& regions = {}) {
+  std::string text = "LOCUS       x  " + std::to_string(bases.size()) +
+                     " bp    DNA\nFEATURES             Location/Qualifiers\n";
+  for (const auto& [first, last] : introns)
+    text += "     intron          " + std::to_string(first) + ".." + std::to_string(last) + "\n";
+  for (const auto& [first, last] : regions)
+    text += "     CDS             " + std::to_string(first) + ".." + std::to_string(last) + "\n";
+  text += "ORIGIN\n";
+  for (size_t i = 0; i < bases.size(); i += 60) text += "        1 " + bases.substr(i, 60) + "\n";
+  return text + "//\n";
+}
+
+// (kind, start, stop) of every feature of a sequence.
+std::vector<std::tuple<uint32_t, int32_t, int32_t>> FeaturesOf(const CDNAObj& sequence) {
+  std::vector<std::tuple<uint32_t, int32_t, int32_t>> out;
+  for (int32_t i = 1; i <= sequence.GetFeatureCount(); ++i) {
+    const TFeature* f = sequence.GetFeatureAt(i);
+    out.emplace_back(f->GetKind(), f->GetStart(), f->GetStop());
+  }
+  return out;
+}
+
+// A file refused after it was read (introns that leave no base, a sequence
+// beyond the memory free) leaves the design as it was, its bases, features,
+// name, lock and alias, whether a script set it (answered with the code and
+// words) or a person chose it (the error alert).
+TEST_F(DocumentImport, AFileRefusedAfterItWasReadLeavesTheDesignAsItWas) {
+  std::unique_ptr<TRTPCRDocument> rt(new TRTPCRDocument);
+  rt->IRTPCRDocument();
+  const std::string bases = DesignTemplate(2000);
+  const FSSpec ok = Write("ok.gb", GenBankRecord(bases, {}, {{101, 400}}));
+  const std::string covering = "The file's introns cover every one of its bases: no transcript is left.";
+  struct Case {
+    const char* what;
+    FSSpec file;
+    int32_t freeMem;
+    OSErr error;
+    std::string why;  // none: not looked at
+  } cases[] = {
+      {"an intron over every base", Write("covered.gb", GenBankRecord(bases, {{1, 2000}})), kPlentyOfMemory, paramErr,
+       covering},
+      {"two introns over every base", Write("halves.gb", GenBankRecord(bases, {{1, 1000}, {1001, 2000}})),
+       kPlentyOfMemory, paramErr, covering},
+      // 10,000 bases need 340,000 bytes.
+      {"a sequence beyond the free memory", Write("large.gb", GenBankRecord(DesignTemplate(10000))), 339999,
+       memFullErr, ""},
+  };
+  CDNAObj& sequence = *rt->GetPCRResults()->GetSequenceObject();
+  for (const Case& c : cases) {
+    for (const bool script : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (script ? " set by a script" : " chosen"));
+      SetFreeMemFigure(kPlentyOfMemory);
+      ASSERT_EQ(ScriptFromAnotherProcess(ok, nullptr, rt.get()), noErr);
+      const std::string before = Bases(sequence);
+      const auto features = FeaturesOf(sequence);
+      std::string alias;
+      GetAliasPath(rt->GetSequenceFileAlias(), &alias);
+      ASSERT_EQ(before.size(), 2000u);
+      SetFreeMemFigure(c.freeMem);
+      ClearRecordedAlerts();
+      if (script) {
+        std::string words;
+        EXPECT_EQ(ScriptFromAnotherProcess(c.file, &words, rt.get()), c.error);
+        if (!c.why.empty()) {
+          EXPECT_EQ(words, "Could not import the file " + c.file.path + " (" + std::to_string(c.error) + "). " + c.why);
+        }
+        EXPECT_TRUE(GetRecordedAlerts().empty());
+      } else {
+        Choose({c.file}, rt.get());
+        ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+        EXPECT_EQ(GetRecordedAlerts()[0].params[0], std::to_string(c.error));
+        if (!c.why.empty()) {
+          EXPECT_EQ(GetRecordedAlerts()[0].params[1], c.why);
+        }
+      }
+      EXPECT_EQ(Bases(sequence), before);
+      EXPECT_EQ(FeaturesOf(sequence), features);
+      EXPECT_TRUE(sequence.IsLocked());
+      Str255 name;
+      sequence.GetFileName(name);
+      EXPECT_EQ(PStrToString(name), "ok.gb");
+      std::string kept;
+      GetAliasPath(rt->GetSequenceFileAlias(), &kept);
+      EXPECT_EQ(kept, alias);
+    }
+  }
+}
+
+// Entries without bases give a design nothing, and the words say which:
+// a design of one sequence takes a file's first entry, and says that it is
+// empty when a later one holds bases; a file none of whose entries holds
+// bases says so.
+TEST_F(DocumentImport, AFileWhoseFirstEntryIsEmptySaysSo) {
+  const FSSpec good = Write("good.fa", ">kept,\nACGTACGTACGTACGTACGT\n");
+  const FSSpec firstEmpty =
+      Write("first-empty.fa", ">empty\n>b\n" + DesignTemplate(50) + "\n>c\n" + DesignTemplate(51) + "\n");
+  const FSSpec allEmpty = Write("all-empty.fa", ">x,\n>y,\n>z,\n");
+  struct Case {
+    FSSpec file;
+    const char* why;
+  } cases[] = {
+      {firstEmpty, "its first entry holds no bases, and this design takes a file's first entry alone"},
+      {allEmpty, "it did not contain a sequence"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Choose({good});
+    ClearRecordedAlerts();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScriptFromAnotherProcess(c.file), noErr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "OVXToXML: Could not import the file " + c.file.path + " (" + c.why + ").\n");
+    Choose({c.file});
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.why);
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
+  }
+}
+
+// A file of several sequences one of which is refused (beyond the memory
+// free) gives a multiplex design none of them, by each road, whether the
+// design was empty or held a sequence: its sequences as they were, no empty
+// one left behind; the words say that none was taken and which one was
+// refused.
+TEST_F(MultiplexImport, AFileWithARefusedSequenceIsTakenWholeOrNotAtAll) {
+  enum Road { kScript, kDrop, kChooser };
+  const char* const kRoads[] = {"script", "drop", "chooser"};
+  const FSSpec three = Write("three.fa", ">small,\n" + DesignTemplate(100) + "\n>big,\n" + DesignTemplate(10000) +
+                                             "\n>after,\n" + DesignTemplate(200) + "\n");
+  const FSSpec one = Write("one.fa", ">one,\n" + DesignTemplate(60) + "\n");
+  const std::string note = "The design took none of the file's 3 sequences: its sequence 2, “big”, was refused.";
+  for (const bool empty : {true, false}) {
+    for (const Road road : {kScript, kDrop, kChooser}) {
+      SCOPED_TRACE(std::string(kRoads[road]) + (empty ? ", an empty design" : ", a design of one sequence"));
+      delete multiplex;
+      multiplex = new TMultiplexPCRDocument;
+      multiplex->IMultiplexPCRDocument();
+      SetFreeMemFigure(kPlentyOfMemory);
+      if (!empty) {
+        ASSERT_EQ(ScriptFromAnotherProcess(one, nullptr, multiplex), noErr);
+      }
+      const auto before = Sequences();
+      // 10,000 bases need 340,000 bytes, 200 bases 144,000.
+      SetFreeMemFigure(300000);
+      ClearRecordedAlerts();
+      if (road == kScript) {
+        std::string words;
+        EXPECT_EQ(ScriptFromAnotherProcess(three, &words, multiplex), memFullErr);
+        EXPECT_TRUE(words.ends_with(" " + UTF8ToMacRoman(note))) << words;
+        EXPECT_TRUE(words.starts_with("Could not import the file " + three.path + " (-108). ")) << words;
+        EXPECT_TRUE(GetRecordedAlerts().empty());
+      } else {
+        if (road == kDrop) {
+          DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(three, FourCharCode("TEXT")))}});
+          ASSERT_TRUE(multiplex->CanAcceptDrag(drop.drag));
+          app.PerformCommand(multiplex->DoMakeDropCommand(351, drop.drag));
+        } else {
+          Choose({three}, multiplex);
+        }
+        ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+        const RecordedAlert& told = GetRecordedAlerts()[0];
+        EXPECT_EQ(told.id, kErrorAlertID);
+        EXPECT_EQ(told.params[0], "-108");
+        EXPECT_TRUE(told.params[1].ends_with(" " + UTF8ToMacRoman(note))) << told.params[1];
+        EXPECT_EQ(told.params[2], "import the file three.fa");
+      }
+      EXPECT_EQ(Sequences(), before);
+      EXPECT_EQ(multiplex->GetCurrentSequence(), 0);
+      EXPECT_EQ(multiplex->GetPCRResults()->GetLength(), empty ? 0 : 60);
+      EXPECT_TRUE(gImportFiles->IsEmpty());
+    }
+  }
+  // With room for it, the same file is taken whole.
+  SetFreeMemFigure(kPlentyOfMemory);
+  EXPECT_EQ(ScriptFromAnotherProcess(three, nullptr, multiplex), noErr);
+  EXPECT_EQ(Sequences(), (std::vector<std::pair<std::string, int32_t>>{
+                             {"one", 60}, {"small", 100}, {"big", 10000}, {"after", 200}}));
+}
+
+// In a multiplex design an entry without bases is passed over wherever it
+// stands, the first too; a file none of whose entries holds bases says so.
+TEST_F(MultiplexImport, EntriesWithoutBasesArePassedOverWhereverTheyStand) {
+  const FSSpec firstEmpty = Write("first-empty.fa", ">empty\n>b,x\n" + DesignTemplate(50) + "\n>c,x\n" +
+                                                        DesignTemplate(51) + "\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptFromAnotherProcess(firstEmpty, nullptr, multiplex), noErr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Sequences(), (std::vector<std::pair<std::string, int32_t>>{{"b", 50}, {"c", 51}}));
+
+  delete multiplex;
+  multiplex = new TMultiplexPCRDocument;
+  multiplex->IMultiplexPCRDocument();
+  const FSSpec allEmpty = Write("all-empty.fa", ">x,\n>y,\n>z,\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptFromAnotherProcess(allEmpty, nullptr, multiplex), noErr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "OVXToXML: Could not import the file " + allEmpty.path + " (none of its 3 entries holds bases).\n");
+  EXPECT_EQ(multiplex->GetSequenceCount(), 1);
+  EXPECT_EQ(multiplex->GetPCRResults()->GetLength(), 0);
+  EXPECT_TRUE(gImportFiles->IsEmpty());
+}
+
+// A GenBank or EMBL file of several records gives a multiplex design its
+// first record, as the reader reads one record a file, and the design says
+// that it took the first record and left the others out: in the alert for
+// the person who dropped it, on standard error for a script. A design of
+// one sequence takes a file's first entry without a word, as ever.
+TEST_F(MultiplexImport, AGenBankFileOfSeveralRecordsSaysTheDesignTookItsFirst) {
+  const std::string records3 = GenBankRecord(DesignTemplate(70)) + GenBankRecord(DesignTemplate(80)) +
+                               GenBankRecord(DesignTemplate(90));
+  const FSSpec three = Write("records.gb", records3);
+  const FSSpec two = Write("two.gb", GenBankRecord(DesignTemplate(70)) + GenBankRecord(DesignTemplate(80)));
+  const FSSpec single = Write("single.gb", GenBankRecord(DesignTemplate(70)));
+  const std::string threeWords = "The design took the first record of 3 of “records.gb”, the only one it reads of a "
+                                 "GenBank or EMBL file; the other 2 were left out.";
+  DragOwner drop({{std::make_pair(kFlavorTypeHFS, FileFlavor(three, FourCharCode("TEXT")))}});
+  ClearRecordedAlerts();
+  app.PerformCommand(multiplex->DoMakeDropCommand(351, drop.drag));
+  EXPECT_EQ(Sequences(), (std::vector<std::pair<std::string, int32_t>>{{"records.gb", 70}}));
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kSequencesLeftOutAlert);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], UTF8ToMacRoman(threeWords));
+
+  const struct {
+    FSSpec file;
+    std::string said;
+  } rows[] = {
+      {three, "OVXToXML: " + threeWords + "\n"},
+      {two, "OVXToXML: The design took the first record of 2 of “two.gb”, the only one it reads of a GenBank or EMBL "
+            "file; the last one was left out.\n"},
+      {single, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file.path);
+    ClearRecordedAlerts();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScriptFromAnotherProcess(row.file, nullptr, multiplex), noErr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.said);
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScriptFromAnotherProcess(row.file), noErr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a design of one sequence";
+  }
+}
+
 }  // namespace

@@ -307,6 +307,63 @@ TEST(PrintHandler, PrintingNamesThePagesFolder) {
   ClearRecordedAlerts();
 }
 
+// A design of any title prints: each page's file is named by the title cut
+// at a character's end so that "<title>-page-<n>.png" holds the 255 bytes
+// a file's name may (the title's characters in UTF-8: an e acute of Mac
+// Roman takes 2), its page number whole. A page that still cannot be
+// written (a folder standing at its name) is said with the file and why.
+TEST(PrintHandler, PagesOfALongTitlePrintAndAFailureNamesItsFile) {
+  PrintBench bench(12);
+  TempDir scratch;
+  const std::string folder = scratch.File("printed");
+  SetPrintDestination(folder);
+  const auto acutes = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "\xC3\xA9";
+    return text;
+  };
+  const struct {
+    std::string title;
+    std::string first, twelfth;  // the files' names before "-page-<n>.png" (UTF-8)
+  } cases[] = {
+      {std::string(243, 't'), std::string(243, 't'), std::string(243, 't')},
+      {std::string(244, 't'), std::string(244, 't'), std::string(243, 't')},
+      {std::string(255, 't'), std::string(244, 't'), std::string(243, 't')},
+      {std::string(200, '\x8E'), acutes(122), acutes(121)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title.size());
+    Str255 title;
+    PStrFromBytes(title, c.title);
+    bench.doc->SetTitle(title);
+    ClearRecordedAlerts();
+    EXPECT_TRUE(bench.view->HandleMenuCommand(cPrint));
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kPrintedPagesAlert);
+    const std::vector<std::string>& pages = bench.handler->GetPrintedPages();
+    ASSERT_EQ(pages.size(), 12u);
+    EXPECT_EQ(pages.front(), folder + "/" + c.first + "-page-1.png");
+    EXPECT_EQ(pages.back(), folder + "/" + c.twelfth + "-page-12.png");
+    for (const std::string& page : pages) EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+  }
+  // A folder where the first page's file goes: nothing printed, and said.
+  const std::string blocked = folder + "/" + PageFileName(std::string(250, 't'), 1);
+  ASSERT_EQ(blocked, folder + "/" + std::string(244, 't') + "-page-1.png");
+  std::filesystem::remove(blocked);
+  std::filesystem::create_directory(blocked);
+  Str255 title;
+  PStrFromBytes(title, std::string(250, 't'));
+  bench.doc->SetTitle(title);
+  ClearRecordedAlerts();
+  EXPECT_TRUE(bench.view->HandleMenuCommand(cPrint));
+  ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_EQ(GetRecordedAlerts()[0].id, kPrintFailedAlert);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[0], blocked);
+  EXPECT_EQ(GetRecordedAlerts()[0].params[1], std::to_string(notAFileErr));
+  EXPECT_EQ(GetRecordedAlerts()[0].params[2], "A folder stands in its place.");
+  ClearRecordedAlerts();
+}
+
 // File > Page Setup shows what printing uses: the paper and its margins,
 // and where the pages go (the folder named, the program's own once made,
 // else where the first print makes it, which the asking does not make);

@@ -12,6 +12,7 @@
 #include "converter/documents/tests/RequestTestKit.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportDataSource.h"
+#include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/search/HelperTeam.h"
 #include "converter/model/search/PrimerEngine.h"
 #include "converter/model/sequence/Feature.h"
@@ -23,8 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -136,22 +143,25 @@ Searched SearchBoundTo(int processors, const Kind& kind, const TempDir& dir) {
   if (bench.fQueue->GetTaskCount() != 1) return searched;
   const TPPTask* task = bench.fQueue->TaskAt(1);
   EXPECT_TRUE(bench.DriveUntil({document.get()}, [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
-  // The answered task waits to be freed until the next request: its engine
-  // and the engine's threads are still there.
+  // The answered task waits to be freed until the next request, its
+  // engine and the engine's compare threads already gone.
   EXPECT_EQ(task->GetState(), TPPTask::kDone);
+  EXPECT_EQ(task->GetEngine(), nullptr);
   if (task->GetResults()) searched.records = RecordsOf(*task->GetResults());
   for (int32_t i = 0; i < task->GetDescriptionCount(); ++i) {
     std::vector<uint8_t> block(CSearchStatistics::kSize);
     const_cast<TPPTask*>(task)->DescriptionAt(i).fStatistics.ToBlock(block.data());
     searched.statistics.push_back(block);
   }
-  if (task->GetEngine()) searched.threadsUsed = task->GetEngine()->GetCompareThreadsUsed();
+  searched.threadsUsed = task->GetCompareThreadsUsed();
   searched.compareThreadsRunning = CompareThreadsRunning();
   return searched;
 }
 
 TEST(SearchThreads, EachKindComparesOnTheProcessorsItMayUseAndFindsWhatOneThreadFinds) {
   InstallFileTypeTable();
+  // Templates this small search on one thread in the program: spread here.
+  CPrimerEngine::SetThreadsPayFrom(0);
   TempDir dir;
   const Kind kinds[] = {
       {"DNA PCR", TDNAPCRDocument::kNewCommand, 1500, true},
@@ -172,7 +182,7 @@ TEST(SearchThreads, EachKindComparesOnTheProcessorsItMayUseAndFindsWhatOneThread
     EXPECT_EQ(one.threadsUsed, 1);
     EXPECT_EQ(one.compareThreadsRunning, 0);
     EXPECT_EQ(two.threadsUsed, 2);
-    EXPECT_EQ(two.compareThreadsRunning, 1);  // beside the search's own thread
+    EXPECT_EQ(two.compareThreadsRunning, 0);  // gone with the finished search's engine
     EXPECT_FALSE(one.records.empty());
     EXPECT_EQ(two.records, one.records);
     EXPECT_EQ(two.statistics, one.statistics);
@@ -193,6 +203,7 @@ TEST(SearchThreads, ClosingTheDesignOrSearchingAgainEndsTheSearchAndItsThreads) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RequestBench bench;
+    CPrimerEngine::SetThreadsPayFrom(0);
     TDNAPCRDocument* document = NewDNAPCRDocument();
     NameTemplateWithSite(*document->GetPCRResults(), DesignTemplate(20000));
     document->FindPrimers();
@@ -221,6 +232,121 @@ TEST(SearchThreads, ClosingTheDesignOrSearchingAgainEndsTheSearchAndItsThreads) 
     EXPECT_EQ(bench.fQueue->FindTask(job), nullptr);
     EXPECT_EQ(bench.fQueue->GetTaskCount(), c.close ? 0 : 1);  // the new search only
     if (document) document->CloseAndFree();
+    bench.fApp.RunPendingCommands();
+  }
+}
+
+// While the compare threads are held back in the middle of their runs, the
+// search's thread still gives the program its turn at the end of every
+// slice: the program's passes come back again and again, the search
+// standing as it stood. Once they are let go the search ends with the pairs
+// of the search on one thread, to the byte. A watchdog lets them go after
+// a while, so that a search that keeps the program's turn fails the test
+// instead of hanging it.
+TEST(SearchThreads, TheProgramHasItsTurnWhileTheCompareThreadsAreHeldBack) {
+  const AffinityScope bound(2);
+  if (bound.Count() < 2) GTEST_SKIP() << "the test may run on one processor only";
+  RequestBench bench;
+  // 20,000 random bases with a target at the middle, the limits of the
+  // whole-template compares loosened so that pairs are found.
+  std::mt19937 random(20000);
+  std::string bases(20000, 'A');
+  for (char& c : bases) c = "ACGT"[random() % 4];
+  CMemoryDataSource source("held template", bases);
+  source.AddFeature(kTargetFeatureKind, 9970, 10030);
+  const std::unique_ptr<TDNAPCRDocument> design(NewDNAPCRDocument());
+  TDNAPCRDocument* document = design.get();
+  Load(*document, source);
+  document->GetParamRecord()->fMaxConsecutiveMatch = 16;
+  document->GetParamRecord()->fMax3PrimeConsecutiveMatch = 12;
+  CPCRResults& results = *document->GetPCRResults();
+  // The same search on one thread first.
+  std::vector<std::vector<uint8_t>> oneThread;
+  {
+    const AffinityScope one(1);
+    document->FindPrimers();
+    bench.fApp.RunPendingCommands();
+    ASSERT_EQ(bench.fQueue->GetTaskCount(), 1);
+    const TPPTask* task = bench.fQueue->TaskAt(1);
+    ASSERT_TRUE(bench.DriveUntil({document}, [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
+    ASSERT_EQ(task->GetCompareThreadsUsed(), 1);
+    ASSERT_TRUE(task->GetResults());
+    oneThread = RecordsOf(*task->GetResults());
+  }
+  results.SetStatus(CStatus::eShouldCalculate);
+
+  CHelperTeam::HoldHelpers(true);
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool testEnded = false;
+  std::atomic<bool> watchdogLetGo{false};
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return testEnded; })) {
+      watchdogLetGo = true;
+      CHelperTeam::HoldHelpers(false);
+    }
+  });
+  const auto endWatchdog = [&] {
+    {
+      std::lock_guard lock(mutex);
+      testEnded = true;
+    }
+    ended.notify_all();
+    if (watchdog.joinable()) watchdog.join();
+  };
+
+  document->FindPrimers();
+  bench.fApp.RunPendingCommands();
+  ASSERT_EQ(bench.fQueue->GetTaskCount(), 1);
+  const TPPTask* task = bench.fQueue->TaskAt(1);
+  // A compare thread stops at the hold in the middle of a run that the
+  // search's thread must take in before it can go on.
+  const bool held = bench.DriveUntil({document}, [&] { return CHelperTeam::HeldCount() > 0 || watchdogLetGo; });
+  EXPECT_TRUE(held && !watchdogLetGo);
+  // Passes of the program's loop: each one's yield to the search comes back
+  // once the search's slice is over (ten of them, within seconds however
+  // loaded the machine).
+  int passes = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (passes < 10 && std::chrono::steady_clock::now() < until && !watchdogLetGo) {
+    bench.Pass({document});
+    ++passes;
+  }
+  EXPECT_FALSE(watchdogLetGo) << "the search's thread kept the program's turn until the watchdog let the helpers go";
+  EXPECT_EQ(passes, 10);
+  EXPECT_EQ(task->GetState(), TPPTask::kRunning);
+  EXPECT_NE(results.GetStatus(), CStatus::eDoneCalculating);
+
+  CHelperTeam::HoldHelpers(false);
+  endWatchdog();
+  ASSERT_TRUE(bench.DriveUntil({document}, [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
+  EXPECT_EQ(task->GetCompareThreadsUsed(), 2);
+  EXPECT_FALSE(oneThread.empty());
+  ASSERT_TRUE(task->GetResults());
+  EXPECT_EQ(RecordsOf(*task->GetResults()), oneThread);
+  EXPECT_EQ(CompareThreadsRunning(), 0);
+}
+
+// Below the size where the threads pay, a search of the program runs on
+// its own thread whatever the processors it may use; from that size on it
+// spreads.
+TEST(SearchThreads, ASmallTemplateSearchesOnItsOwnThread) {
+  const AffinityScope bound(2);
+  if (bound.Count() < 2) GTEST_SKIP() << "the test may run on one processor only";
+  for (const int32_t length : {CPrimerEngine::kThreadsPayFrom - 1, CPrimerEngine::kThreadsPayFrom}) {
+    SCOPED_TRACE(length);
+    RequestBench bench;
+    TDNAPCRDocument* document = NewDNAPCRDocument();
+    CPCRResults& results = *document->GetPCRResults();
+    NameTemplateWithSite(results, DesignTemplate(length));
+    document->FindPrimers();
+    bench.fApp.RunPendingCommands();
+    ASSERT_EQ(bench.fQueue->GetTaskCount(), 1);
+    const TPPTask* task = bench.fQueue->TaskAt(1);
+    ASSERT_TRUE(bench.DriveUntil({document}, [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
+    EXPECT_EQ(task->GetCompareThreadsUsed(), length < CPrimerEngine::kThreadsPayFrom ? 1 : 2);
+    document->CloseAndFree();
     bench.fApp.RunPendingCommands();
   }
 }

@@ -44,10 +44,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 archive=$XDG_CONFIG_HOME/XMLToOVX/REZezazad.pcr
 
 files=$work/files
-for name in alpha beta gamma delta; do
-  write_design_sequence "$files/$name.fasta"
-  sed -i "1s/.*/>$name/" "$files/$name.fasta"
-done
+for name in alpha beta gamma delta; do write_design_sequence "$files/$name.fasta" "$name"; done
 
 start_private_xvfb "$work"
 start_window_manager

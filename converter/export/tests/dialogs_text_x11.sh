@@ -12,6 +12,11 @@
 #     two lines;
 #  04 a new Multiplex PCR design's Params page: "Max. Tm difference of
 #     sets" clear of its field, the 3' end pop-up's item whole;
+#  06 that design's Import DNA File, a ".fasta" file's path typed in the
+#     several-files chooser and Add: the alert keeps its sentence and says
+#     which extensions the list takes (.dna, .txt, .nr1 or .nrv) and that a
+#     sequence file of another name can be dropped where it is wanted, on
+#     seven lines (dialogs-06-extensions.png, looked at);
 #  05 the typed design saved into the archive under a name of 254
 #     characters, as long as the archive stores, the keys past it refused
 #     with the bell (dialogs-05-long-name.png); Control+O: the archive's
@@ -111,6 +116,34 @@ shoot_until "$shots/dialogs-04-multiplex-params.png" "the Multiplex Params page 
   "$(($(notebook_tab 1) + 16)),$((notebook_line + 16))!$black" "593,414=$black" "591,414=C0C0C0" "590,414=C0C0C0"
 [ "$(black_in "$shots/dialogs-04-multiplex-params.png" 8x12+729+356)" -gt 0 ] ||
   fail "the 3' end pop-up does not show the end of its choice"
+
+# The Multiplex design's Sequence tab and its Import DNA File button (at
+# 139, 123 of the frame) pose the several-files chooser (440 x 430,
+# centred: its name field at 200, 234 and its Add button at 375, 66 of its
+# corner, Cancel at 375, 403); a FASTA file's path typed and Add clicked:
+# the alert (380 x 120 at 318, 180, grown down for its words, each line 15
+# pixels from v 195) keeps its sentence and says on five lines more which
+# extensions the list takes and where a file of another name goes.
+printf '>chosen,x\nACGTACGTACGTACGTACGTACGTACGTACGT\n' >"$work/in/chosen.fasta"
+xdotool mousemove --window "$id" $(($(notebook_tab 0) + 16)) $((54 + 16)) click 1
+shoot_until "$work/multiplex-sequence.png" "the Multiplex design's Sequence page was not drawn" \
+  "$(($(notebook_tab 0) + 16)),$((notebook_line + 16))!$black"
+xdotool mousemove --window "$id" 139 123 click 1
+shoot_until "$work/chooser.png" "the several-files chooser did not show" "$((mleft + 200)),$((mtop - 10))=$navy"
+xdotool mousemove --window "$id" $((mleft + 200)) $((mtop + 234)) click 1
+xdotool type --window "$id" --delay 10 "$work/in/chosen.fasta"
+xdotool mousemove --window "$id" $((mleft + 375)) $((mtop + 66)) click 1
+seven_lines() {
+  local line
+  for line in 0 1 2 3 4 5 6; do [ "$(black_in "$1" 330x10+338+$((198 + 15 * line)))" -gt 20 ] || return 1; done
+}
+shoot_until_drawn "$shots/dialogs-06-extensions.png" "the chooser's refusal did not show" seven_lines \
+  "316,240=C0C0C0" "701,240=404040"
+seven_lines "$shots/dialogs-06-extensions.png" || fail "the refusal does not say on seven lines which extensions the list takes"
+xdotool key --window "$id" Return
+shoot_until "$work/refusal-answered.png" "the chooser's refusal did not go" "316,240!C0C0C0"
+xdotool mousemove --window "$id" $((mleft + 375)) $((mtop + 403)) click 1
+shoot_until "$work/chooser-closed.png" "the several-files chooser did not close" "$((mleft + 200)),$((mtop - 10))!$navy"
 
 # The design of typed bases saved into the archive, dated now: its window
 # brought forward by a click on its title bar (along v 30), Control+S, and

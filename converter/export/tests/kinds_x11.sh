@@ -13,7 +13,11 @@
 #     looked at: "The design "allele1 ASP" could not be opened: its stored
 #     alignment (0 columns) does not match its stored sequence (20,000
 #     bases)."); Return answers it and nothing opens.
-#  03 The new design's Import Alignment File takes an alignment of four
+#  03 The new design's Import Alignment File refuses an alignment of four
+#     sequences of 30,000 bases whose title lines hold no comma: the alert
+#     names the file, keeps the code -20006 and says what the design reads
+#     (kinds-03-no-form.png, looked at); Return answers it, the design
+#     still empty. Then it takes an alignment of four
 #     sequences; Control+R, every sequence included: the search ends and
 #     the status line no longer reads "Ready to Calculate ..." but what it
 #     found (kinds-03-found.png, looked at: "A total of 200 primer pairs
@@ -56,6 +60,19 @@ alleles = [("allele1", bases), ("allele2", changed(120, "G")), ("other1", change
 with open(sys.argv[2], "w") as f:
     for name, text in alleles:
         f.write(">" + name + ",x\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+PY
+# An alignment of four sequences of 30,000 bases whose title lines (">al1"
+# to ">al4") hold no comma: no form the design reads.
+/usr/bin/python3 - "$work/plain.fasta" <<'PY'
+import random, sys
+rng = random.Random(20006)
+bases = [rng.choice("ACGT") for _ in range(30000)]
+with open(sys.argv[1], "w") as f:
+    for k in range(1, 5):
+        allele = bases[:]
+        allele[100 * k] = "A" if allele[100 * k] != "A" else "C"
+        text = "".join(allele)
+        f.write(">al%d\n" % k + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
 PY
 
 start_private_xvfb "$work"
@@ -134,6 +151,20 @@ shoot_until "$work/asp-front.png" "the allele-specific design did not come forwa
 # Control+R with every sequence included (the DNA PCR search of the
 # consensus), then, other2 excluded by its box (65, 200), Options > Find
 # Primers Now.
+# The alert of an alignment refused (80..540 x 80..250 of the frame, grown
+# down for its words): its grey body where the design's page is white, its
+# words on five lines.
+five_lines() {
+  local line
+  for line in 92 107 122 137 152; do [ "$(black_in "$1" 400x10+100+$line)" -gt 40 ] || return 1; done
+}
+choose_in_dialog 148 83 plain.fasta
+shoot_until_drawn "$shots/kinds-03-no-form.png" "the refused alignment's alert did not show" five_lines \
+  "100,230=C0C0C0" "490,229!$white"
+five_lines "$shots/kinds-03-no-form.png" || fail "the alert does not say on five lines which file and what the design reads"
+xdotool key --window "$id" Return
+shoot_until "$work/refused-answered.png" "the refused alignment's alert did not go" "100,230!C0C0C0"
+expect "$(document_property "Allele Specific PCR #1" seql)" 0 "the allele-specific design's bases after the refusal"
 choose_in_dialog 148 83 alleles.phylip
 wait_for_document_property "Allele Specific PCR #1" seql 600 "the imported alignment's consensus"
 shoot_until_settled "$work/ready.png" "the imported alignment was not drawn" $status_line

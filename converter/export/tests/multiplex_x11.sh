@@ -113,21 +113,6 @@ popup_lists() {
   done
   xdotool mousemove --window "$id" 600 300 mouseup 1
 }
-# Makes a new design (the K-th) with New > Multiplex PCR and sets `at` to
-# its window's offset from the first place, 0, 16 or 32 pixels (the place
-# a new window takes depends on those closed before it).
-new_multiplex_design() {
-  local end=$((SECONDS + 30)) k
-  choose_menu_item 115 130 99 250 "New > Multiplex PCR"
-  while :; do
-    photograph "$work/new-$1.png" || true
-    for k in 0 1 2; do
-      [ "$(pixel_at "$work/new-$1.png" 300 $((30 + 16 * k)))" = $navy ] && { at=$((16 * k)); return 0; }
-    done
-    [ $SECONDS -lt $end ] || fail "the new design $1 was not drawn"
-    sleep 0.2
-  done
-}
 archive_bytes() { stat -c %s "$folder/REZezazad.pcr" 2>/dev/null || echo 0; }
 
 # 01: four.fasta dropped on a new design: four sequences.

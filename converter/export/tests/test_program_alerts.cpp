@@ -205,10 +205,10 @@ std::string LongestWords(int16_t listID, std::initializer_list<std::string_view>
 }
 
 // What the error alert says could not be done for a batch member whose
-// file could not be imported.
-std::string MemberNotImported() {
+// file could not be imported, or that could not be stored.
+std::string MemberOperation(int16_t item) {
   Str255 words;
-  GetIndString(words, kBatchMessagesID, kMemberNotImportedOperation);
+  GetIndString(words, kBatchMessagesID, item);
   return PStrToString(words);
 }
 
@@ -241,7 +241,9 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
        {"-1302", LongestWords(kDropWordsID, {file, most, most}), LongestWords(kDropWordsID, {file, most, most})}},
       {"a file of no bases", kErrorAlertID, {"it did not contain a sequence", "", "import the file " + file}},
       {"a batch member not imported", kErrorAlertID,
-       {"-32768", LongestWords(130, {most}), WithParams(MemberNotImported(), {file})}},
+       {"-32768", LongestWords(130, {most}), WithParams(MemberOperation(kMemberNotImportedOperation), {file})}},
+      {"a batch member not stored", kErrorAlertID,
+       {"-32768", LongestWords(kSaveFailureWordsID), WithParams(MemberOperation(kMemberNotStoredOperation), {file})}},
       {"the save question", kSaveChangesAlertID, {title}},
       {"a pattern not found", kNotFoundAlert, {std::string(255, 'A')}},
       {"results stored", kResultsStoredAlert, {title, stored + " (2147483647-2147483647)"}},
@@ -254,6 +256,15 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
       {"an export that failed", kExportFailedAlert, {path, "-32768", exportWords}},
       {"a design not opened", kDesignNotOpenedAlert, {stored, LongestWords(kDesignNotOpenedWordsID, {most, most})}},
       {"an alignment refused", kAlignmentRefusedAlert, {file, LongestWords(kAlignmentRefusedWordsID, {most, most, most})}},
+      {"sequences or records left out", kSequencesLeftOutAlert,
+       {LongestWords(kSequencesLeftOutWordsID, {most, most, file, most})}},
+      {"a multiplex file refused whole", kErrorAlertID,
+       {"-32768", LongestWords(130, {most}) + " " + LongestWords(kImportWordsID, {most, most, file}),
+        "import the file " + file}},
+      {"a search refused", kSearchRefusedAlert,
+       {LongestWords(kSearchRefusedWordsID, {"excluded region", most, most, most, title})}},
+      {"a chooser's file refused for its name", kMultiFileAlertID,
+       {std::string(kUnsupportedExtensionText) + " " + LongestWords(kMultiFileWordsID, {".dna, .txt, .nr1 or .nrv"})}},
   };
   DrawnAlertPresenter presenter;
   SetAlertPresenter(&presenter);

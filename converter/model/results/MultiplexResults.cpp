@@ -24,6 +24,14 @@ void CDNAObjList::Append(CDNAObj* sequence) {
   fItems.push_back(sequence);
 }
 
+void CDNAObjList::DropFrom(int32_t count) {
+  const size_t keep = size_t(std::max(count, 1));
+  while (fItems.size() > keep) {
+    delete fItems.back();
+    fItems.pop_back();
+  }
+}
+
 CDNAObj* CDNAObjList::GetAt(int32_t i) const {
   return i >= 0 && i < GetCount() ? fItems[size_t(i)] : nullptr;
 }
@@ -79,6 +87,12 @@ CDNAObj* CMultiplexPCRResults::AddSequence() {
   fSequences->Append(sequence.get());
   fCurrentSequence = int16_t(fSequences->GetCount() - 1);
   return sequence.release();
+}
+
+void CMultiplexPCRResults::DropSequencesFrom(int32_t count) {
+  if (!fSequences) return;
+  fSequences->DropFrom(count);
+  fCurrentSequence = int16_t(std::min<int32_t>(fCurrentSequence, fSequences->GetCount() - 1));
 }
 
 CDNAObj& CMultiplexPCRResults::GetSequenceAt(int32_t index) const {

@@ -31,6 +31,8 @@ class CDNAObjList {
 
   // A full list grows by 50 first; entries from index 1 on are owned.
   void Append(CDNAObj* sequence);
+  // Frees the entries from index `count` on (never entry 0).
+  void DropFrom(int32_t count);
   // Null outside 0 .. count - 1.
   CDNAObj* GetAt(int32_t i) const;
   int32_t GetCount() const { return int32_t(fItems.size()); }
@@ -98,6 +100,9 @@ class CMultiplexPCRResults : public CPCRResults {
   // Sequences.
   // A new empty sequence (up to 1000 targets), appended and made current.
   CDNAObj* AddSequence();
+  // Frees the sequences from index `count` on (the first stays, whatever
+  // `count` is); the current one, when it went, becomes the last left.
+  void DropSequencesFrom(int32_t count);
   int32_t GetSequenceCount() const { return fSequences ? fSequences->GetCount() : 0; }
   // The sequence at the 0-based index; an index outside the list raises
   // paramErr.

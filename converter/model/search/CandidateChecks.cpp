@@ -462,7 +462,10 @@ void CPrimerTests::JudgeAheadItems(ShiftMarks& marks, CompareWork& work, const s
   const size_t count = items.size();
   const size_t run = fAhead.run;
   for (size_t first = fAhead.next.fetch_add(run); first < count; first = fAhead.next.fetch_add(run)) {
-    if (between) between();
+    if (between)
+      between();
+    else
+      CHelperTeam::HoldPoint();
     const size_t last = std::min(count, first + run);
     for (size_t i = first; i < last; ++i) {
       AheadItem& item = items[i];
@@ -503,14 +506,15 @@ bool CPrimerTests::HasCompareToJudgeAhead(int32_t s, int32_t e) const {
 }
 
 void CPrimerTests::RunOnHelpers(size_t helpers, const std::function<void(size_t)>& job,
-                                const std::function<void()>& own) {
+                                const std::function<void()>& own, const std::function<void()>& between,
+                                const std::function<void()>& end) {
   CL_ASSERT(!fAhead.inFlight && !fHelpersStarted);
   if (helpers == 0) {
     own();
     return;
   }
   MakeTeam(helpers);
-  fTeam->Run(helpers, job, own);
+  fTeam->Run(helpers, job, own, between, end);
 }
 
 void CPrimerTests::FinishComparesAhead(const std::function<void()>& between) {
@@ -526,8 +530,10 @@ void CPrimerTests::FinishComparesAhead(const std::function<void()>& between) {
       throw;
     }
   };
+  // While the helpers judge on, this thread waits a piece at a time and
+  // runs `between` after each; when that fails, no thread takes more.
   if (fAhead.helpers > 0) {
-    fTeam->Finish(own);
+    fTeam->Finish(own, between, [this] { fAhead.next.store(fAhead.items.size()); });
   } else {
     own();
   }

@@ -80,8 +80,9 @@ class CPrimerTests {
   // share, waits for the helpers and keeps the outcomes (nothing when no
   // judgement is in flight). While one is in flight the engine may run the
   // chains of stretches with other starts. Finish calls between() (when
-  // given) before each run of its own share, so that the engine's thread
-  // gives up the processor on time; a failure it raises ends the judgement
+  // given) before each run of its own share and after each piece of its
+  // wait for the helpers, so that the engine's thread gives up the
+  // processor on time; a failure it raises ends the judgement
   // for all, which then stays in flight until AbandonComparesAhead.
   void StartComparesAhead(std::span<const std::pair<int32_t, int32_t>> stretches, int32_t threads);
   void FinishComparesAhead(const std::function<void()>& between = nullptr);
@@ -97,9 +98,12 @@ class CPrimerTests {
   // judged ahead and one that its chain would ask for is not known yet.
   bool HasCompareToJudgeAhead(int32_t s, int32_t e) const;
   // Runs job(h) on helpers 0 .. helpers - 1 of the tests' helper team and
-  // own() on the calling thread; returns when all are done. Not while a
+  // own() on the calling thread; returns when all are done, running
+  // between() (when given) every CHelperTeam::kWaitPiece while it waits,
+  // and end() when between() fails (see CHelperTeam::Wait). Not while a
   // judgement is in flight.
-  void RunOnHelpers(size_t helpers, const std::function<void(size_t)>& job, const std::function<void()>& own);
+  void RunOnHelpers(size_t helpers, const std::function<void(size_t)>& job, const std::function<void()>& own,
+                    const std::function<void()>& between = nullptr, const std::function<void()>& end = nullptr);
   // Only the statistics the tests count into (the helpers never read them).
   void SetStatistics(CSearchStatistics* statistics) { fStatistics = statistics; }
 

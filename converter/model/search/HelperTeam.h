@@ -11,10 +11,18 @@
 // done, as is a failure of the caller's own share. A team whose threads
 // cannot all be started works with those that could (Size), the caller's
 // thread taking what they leave.
+//
+// The caller is a search's cooperative thread, which holds the program's
+// turn while it runs: it never waits for the helpers longer than a piece
+// of kWaitPiece without running its `between` (the search's time-slice
+// check, which gives the program its turn when the slice is over), so that
+// helpers a loaded machine has descheduled never hold the screen.
 #pragma once
 
 #include "platform/toolbox/Threads.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -55,11 +63,16 @@ class CHelperTeam {
   size_t Size() const { return fThreads.size(); }
   size_t Asked() const { return fAsked; }
 
+  // The longest the caller waits for the helpers before it runs its
+  // `between` again.
+  static constexpr std::chrono::milliseconds kWaitPiece{4};
+
   // Runs job(h) on helpers 0 .. helpers - 1 (at most Size()) and own() on
-  // the calling thread; returns when every one has returned.
-  void Run(size_t helpers, const std::function<void(size_t)>& job, const std::function<void()>& own) {
+  // the calling thread; returns when every one has returned (see Finish).
+  void Run(size_t helpers, const std::function<void(size_t)>& job, const std::function<void()>& own,
+           const std::function<void()>& between = nullptr, const std::function<void()>& end = nullptr) {
     Start(helpers, job);
-    Finish(own);
+    Finish(own, between, end);
   }
 
   // Hands job(h) to helpers 0 .. helpers - 1 and returns at once, so that
@@ -77,27 +90,64 @@ class CHelperTeam {
     }
     fWake.notify_all();
   }
-  void Finish(const std::function<void()>& own) {
+  // Does the caller's share, then waits for the helpers' (Wait with
+  // between and end). A failure of the caller's share is raised first,
+  // then one of between, then the helpers' first.
+  void Finish(const std::function<void()>& own, const std::function<void()>& between = nullptr,
+              const std::function<void()>& end = nullptr) {
     std::exception_ptr ownFailure;
     try {
       own();
     } catch (...) {
       ownFailure = std::current_exception();
     }
-    const std::exception_ptr failure = Wait();
+    const std::exception_ptr failure = ownFailure ? Wait() : Wait(between, end);
     if (ownFailure) std::rethrow_exception(ownFailure);
     if (failure) std::rethrow_exception(failure);
   }
   // Waits for the helpers' shares of the step (at once when none is under
   // way) and answers the first failure among them, taken from the team
-  // (null when none failed).
-  std::exception_ptr Wait() {
-    std::unique_lock lock(fMutex);
-    fDone.wait(lock, [this] { return fPending == 0; });
-    fJob = nullptr;
-    std::exception_ptr failure = fFailure;
-    fFailure = nullptr;
-    return failure;
+  // (null when none failed). With between, the wait goes in pieces of
+  // kWaitPiece and between() runs after each piece the helpers have not
+  // finished in. When between() fails (the search's thread is stopped or
+  // disposed of at its yield), end() tells the jobs to take no more work,
+  // the shares under way are waited for, and between's failure is raised.
+  std::exception_ptr Wait(const std::function<void()>& between = nullptr,
+                          const std::function<void()>& end = nullptr) {
+    for (;;) {
+      {
+        std::unique_lock lock(fMutex);
+        const auto done = [this] { return fPending == 0; };
+        if (!between) {
+          fDone.wait(lock, done);
+        } else if (!fDone.wait_for(lock, kWaitPiece, done)) {
+          lock.unlock();
+          try {
+            between();
+          } catch (...) {
+            if (end) end();
+            (void)Wait();
+            throw;
+          }
+          continue;
+        }
+        fJob = nullptr;
+        std::exception_ptr failure = fFailure;
+        fFailure = nullptr;
+        return failure;
+      }
+    }
+  }
+
+  // A hold on every team's helpers, for tests: while held, a helper stops
+  // at its next HoldPoint until the hold is let go (the caller's thread,
+  // which is no compute thread, never stops there). Jobs call HoldPoint
+  // between their units of work. Let go at every seam reset.
+  static void HoldHelpers(bool held);
+  // The helpers stopped at the hold now.
+  static int HeldCount();
+  static void HoldPoint() {
+    if (sHeld.load(std::memory_order_acquire)) WaitWhileHeld();
   }
 
  private:
@@ -136,4 +186,7 @@ class CHelperTeam {
   std::exception_ptr fFailure;  // the step's first failure on a helper
   size_t fAsked = 0;
   std::vector<std::jthread> fThreads;  // last: joined before the rest goes
+
+  static void WaitWhileHeld();
+  static std::atomic<bool> sHeld;
 };

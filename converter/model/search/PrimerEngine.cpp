@@ -13,6 +13,7 @@
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Processors.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
@@ -20,13 +21,25 @@
 #include <algorithm>
 #include <atomic>
 #include <array>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 int32_t gEngineTimeSlice = 10;
+
+namespace {
+
+int32_t gThreadsPayFrom = CPrimerEngine::kThreadsPayFrom;
+const SeamReset kThreadsPayFromSeam(kModelSeams, [] { gThreadsPayFrom = CPrimerEngine::kThreadsPayFrom; });
+
+}  // namespace
+
+int32_t CPrimerEngine::ThreadsPayFrom() { return gThreadsPayFrom; }
+void CPrimerEngine::SetThreadsPayFrom(int32_t length) { gThreadsPayFrom = length; }
 
 int32_t ProgressPercent(int32_t value, int32_t max) {
   if (max <= 0) return 0;
@@ -111,7 +124,9 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fFourMerIndex = std::make_unique<CFourMerIndex>(*this);
   fTests = std::make_unique<CPrimerTests>(fTables, *fFourMerIndex);
   fTests->SetSearch(params, regions, statistics);
-  fCompareThreadsUsed = fCompareThreads > 0 ? fCompareThreads : UsableProcessors();
+  fCompareThreadsUsed = fCompareThreads > 0          ? fCompareThreads
+                        : GetLength() < ThreadsPayFrom() ? 1
+                                                         : UsableProcessors();
 }
 
 std::vector<std::pair<int32_t, int32_t>> CPrimerEngine::StretchesReachingCompares(int32_t from, int32_t to,
@@ -333,25 +348,54 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   // runs under way would still find is taken in by nobody, so they end at
   // their next start.
   std::atomic<bool> ending{false};
+  // A run done is told here too, so that this thread can wait for one a
+  // piece at a time.
+  std::mutex doneMutex;
+  std::condition_variable runDone;
   // Runs are not begun further ahead of this thread than this, so that what
   // waits to be taken in stays small, and a stop wastes little, also while
   // this thread yields to others.
   const int64_t ahead = 4 * int64_t(helpers + 1);
 
   // Runs the chains of one run with a lane; a failure ends the run and is
-  // kept for its start.
-  const auto scanRun = [&](CPrimerTests& lane, int64_t r) {
+  // kept for its start. between() runs before each start: on this thread
+  // it takes in what is done and gives up the processor on time (outside
+  // the handler, so that a stop or a disposal at the yield unwinds the
+  // scan); a helper stops there only while tests hold it back.
+  const auto scanRun = [&](CPrimerTests& lane, int64_t r, const std::function<void()>& between) {
     ScanRun& run = runs[size_t(r)];
     CSearchStatistics counted;
     lane.SetStatistics(&counted);
+    struct Unlane {
+      CPrimerTests& lane;
+      ~Unlane() { lane.SetStatistics(nullptr); }
+    } const unlane{lane};
     const int64_t runFrom = from + r * kStartsScannedTogether;
     const int64_t runTo = std::min(to, runFrom + kStartsScannedTogether - 1);
+    // Kept, with what the failing start found and counted, and raised on
+    // the engine's thread in start order.
+    const auto fail = [&] {
+      run.failure = std::current_exception();
+      if (run.foundEnds.size() < run.foundEnds.capacity() && run.tails.size() < run.tails.capacity()) {
+        run.foundEnds.push_back(uint32_t(run.found.size()));
+        run.tails.push_back(counted);
+      }
+      stop.store(true);
+    };
     try {
       // Room for every start first, so that a failure can always list the
       // start it failed at.
       run.foundEnds.reserve(size_t(runTo - runFrom + 1));
       run.tails.reserve(size_t(runTo - runFrom + 1));
-      for (int64_t s = runFrom; s <= runTo && !ending.load(std::memory_order_relaxed); ++s) {
+    } catch (...) {
+      fail();
+    }
+    for (int64_t s = runFrom; !run.failure && s <= runTo && !ending.load(std::memory_order_relaxed); ++s) {
+      if (between)
+        between();
+      else
+        CHelperTeam::HoldPoint();
+      try {
         TestLengthsAt(lane, int32_t(s), true, forward, [&](int32_t start, int32_t stop, double gc, double tm) {
           run.found.push_back({start, stop, gc, tm, counted});
           counted = CSearchStatistics();
@@ -359,25 +403,20 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
         run.foundEnds.push_back(uint32_t(run.found.size()));
         run.tails.push_back(counted);
         counted = CSearchStatistics();
+      } catch (...) {
+        fail();
       }
-    } catch (...) {
-      // Kept, with what the failing start found and counted, and raised on
-      // the engine's thread in start order.
-      run.failure = std::current_exception();
-      if (run.foundEnds.size() < run.foundEnds.capacity() && run.tails.size() < run.tails.capacity()) {
-        run.foundEnds.push_back(uint32_t(run.found.size()));
-        run.tails.push_back(counted);
-      }
-      stop.store(true);
     }
-    lane.SetStatistics(nullptr);
-    run.done.store(true, std::memory_order_release);
-    run.done.notify_one();
+    {
+      std::lock_guard lock(doneMutex);
+      run.done.store(true, std::memory_order_release);
+    }
+    runDone.notify_all();
   };
   // Scans the next run in start order; whether there was one. A helper
   // that is too far ahead waits for this thread to take runs in; this
   // thread does not.
-  const auto scanNext = [&](CPrimerTests& lane, bool waitWhenAhead) {
+  const auto scanNext = [&](CPrimerTests& lane, bool waitWhenAhead, const std::function<void()>& between) {
     for (;;) {
       const int64_t done = taken.load();
       if (stop.load()) return false;  // read after taken: a stop moves taken on
@@ -387,13 +426,13 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
         if (!waitWhenAhead) return false;
         taken.wait(done);
       } else if (next.compare_exchange_weak(r, r + 1)) {
-        scanRun(lane, r);
+        scanRun(lane, r, between);
         return true;
       }
     }
   };
   const std::function<void(size_t)> helperJob = [&](size_t h) {
-    while (scanNext(fTests->GetLane(h), true)) {
+    while (scanNext(fTests->GetLane(h), true, nullptr)) {
     }
   };
   // Ends the runs not begun and waits for the helpers, however the scan
@@ -417,34 +456,57 @@ void CPrimerEngine::ScanStartsSpread(int64_t first, int64_t last, bool forward) 
   fTests->StartOnHelpers(helpers, helperJob);
   const HelpersScope scope{*fTests, stop, ending, taken};
   CPrimerTests& ownLane = fTests->GetLane(helpers);
-  for (int64_t r = 0; r < runCount; ++r) {
-    ScanRun& run = runs[size_t(r)];
-    // While the run is under way elsewhere this thread scans later runs.
-    while (!run.done.load(std::memory_order_acquire)) {
-      if (!scanNext(ownLane, false)) run.done.wait(false, std::memory_order_acquire);
-    }
-    const int64_t runFrom = from + r * kStartsScannedTogether;
-    uint32_t f = 0;
-    for (size_t i = 0; i < run.tails.size(); ++i) {
-      const int64_t s = runFrom + int64_t(i);
-      YieldTimeSlice();
-      fProgressValue = ClampToLong(s - first);
-      for (; f < run.foundEnds[i]; ++f) {
-        const ScanRun::Found& found = run.found[f];
-        AddCounters(*fStatistics, found.counted);
-        if (forward)
-          AddForwardCandidate(found.s, found.e, found.gc, found.tm);
-        else
-          AddReverseCandidate(found.s, found.e, found.gc, found.tm);
+
+  // Takes in the runs done, in start order: start by start it yields on
+  // time, sets the progress, adds the counters and appends the candidates,
+  // as the scan on one thread does.
+  int64_t r = 0;  // the next run to take in
+  const auto takeInDone = [&] {
+    for (; r < runCount && runs[size_t(r)].done.load(std::memory_order_acquire); ++r) {
+      ScanRun& run = runs[size_t(r)];
+      const int64_t runFrom = from + r * kStartsScannedTogether;
+      uint32_t f = 0;
+      for (size_t i = 0; i < run.tails.size(); ++i) {
+        const int64_t s = runFrom + int64_t(i);
+        YieldTimeSlice();
+        fProgressValue = ClampToLong(s - first);
+        for (; f < run.foundEnds[i]; ++f) {
+          const ScanRun::Found& found = run.found[f];
+          AddCounters(*fStatistics, found.counted);
+          if (forward)
+            AddForwardCandidate(found.s, found.e, found.gc, found.tm);
+          else
+            AddReverseCandidate(found.s, found.e, found.gc, found.tm);
+        }
+        AddCounters(*fStatistics, run.tails[i]);
       }
-      AddCounters(*fStatistics, run.tails[i]);
+      if (run.failure) std::rethrow_exception(run.failure);
+      run.found = {};
+      run.foundEnds = {};
+      run.tails = {};
+      taken.store(r + 1);
+      taken.notify_all();
     }
-    if (run.failure) std::rethrow_exception(run.failure);
-    run.found = {};
-    run.foundEnds = {};
-    run.tails = {};
-    taken.store(r + 1);
-    taken.notify_all();
+  };
+  // This thread scans runs too, start by start with its take-in and its
+  // yield between; when the run it must take in next is under way
+  // elsewhere and no other may be begun, it waits for it a piece at a
+  // time, giving up the processor whenever its slice is over, so that the
+  // program's loop has its turn however long the helpers take.
+  const std::function<void()> betweenOwnStarts = [&] {
+    takeInDone();
+    YieldTimeSlice();
+  };
+  for (;;) {
+    takeInDone();
+    if (r >= runCount) break;
+    if (scanNext(ownLane, false, betweenOwnStarts)) continue;
+    {
+      std::unique_lock lock(doneMutex);
+      runDone.wait_for(lock, CHelperTeam::kWaitPiece,
+                       [&] { return runs[size_t(r)].done.load(std::memory_order_acquire); });
+    }
+    YieldTimeSlice();
   }
 }
 
@@ -674,7 +736,10 @@ void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts,
     const auto walk = [&](size_t h) {
       Share& share = shares[h];
       for (int32_t first = next.fetch_add(kRun); first < blockEnd; first = next.fetch_add(kRun)) {
-        if (h == 0) YieldTimeSlice();
+        if (h == 0)
+          YieldTimeSlice();
+        else
+          CHelperTeam::HoldPoint();
         for (int32_t i = first; i < std::min(blockEnd, first + kRun); ++i) {
           CPrimerCandidate* forward = fForwardCandidates->GetAt(i);
           Walked& w = walked[size_t(i - blockStart)];
@@ -698,7 +763,11 @@ void CPrimerEngine::MatchForwardsSpread(const std::vector<ReverseStart>& starts,
         throw;
       }
     };
-    fTests->RunOnHelpers(helpers, [&](size_t h) { walkOrEnd(h + 1); }, [&] { walkOrEnd(0); });
+    // While the helpers finish their runs this thread waits a piece at a
+    // time and yields on time between the pieces.
+    fTests->RunOnHelpers(
+        helpers, [&](size_t h) { walkOrEnd(h + 1); }, [&] { walkOrEnd(0); }, [this] { YieldTimeSlice(); },
+        [&] { next.store(blockEnd); });
     // The pairs are kept in the one-thread order; a pair that would not stay
     // is not scored again.
     for (int32_t i = blockStart; i < blockEnd; ++i) {

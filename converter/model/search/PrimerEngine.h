@@ -76,7 +76,14 @@ class CPrimerEngine : public CDNA {
   // process may run on (UsableProcessors: its affinity and its control
   // groups' CPU limit, never the machine's count), read as each search
   // begins. The results are the same whatever the number.
+  // A template shorter than ThreadsPayFrom() bases searches on the
+  // engine's own thread with kUsableProcessors: there the hand-offs
+  // between threads cost more than the threads save, above all on a
+  // loaded machine. Tests lower it to see small searches spread.
   static constexpr int32_t kUsableProcessors = 0;
+  static constexpr int32_t kThreadsPayFrom = 20'000;
+  static int32_t ThreadsPayFrom();
+  static void SetThreadsPayFrom(int32_t length);
   void SetCompareThreads(int32_t threads) { fCompareThreads = threads; }
   // The threads the last scan used.
   int32_t GetCompareThreadsUsed() const { return fCompareThreadsUsed; }

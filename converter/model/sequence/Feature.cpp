@@ -181,9 +181,15 @@ void CheckPlace(int32_t p, int32_t length) {
 
 }  // namespace
 
-void TFeature::CheckOnSequence(const CDNAObj& sequence) const {
-  CheckPlace(fStart, sequence.GetLength());
-  if (fKind != kSiteFeatureKind && fKind != kJunctionFeatureKind) CheckPlace(fStop, sequence.GetLength());
+void TFeature::CheckOnSequence(const CDNAObj& sequence, bool startGiven, bool stopGiven) const {
+  const bool stretch = fKind != kSiteFeatureKind && fKind != kJunctionFeatureKind;
+  if (startGiven) CheckPlace(fStart, sequence.GetLength());
+  if (!stretch) return;
+  if (stopGiven) CheckPlace(fStop, sequence.GetLength());
+  if (startGiven && stopGiven && fStart > fStop)
+    RaiseFailureInWords(paramErr, kValueTooLarge,
+                        "The place " + GroupedDigits(fStart) + ".." + GroupedDigits(fStop) +
+                            " is turned round: its start lies after its stop.");
 }
 
 OSErr TFeature::SetProperty(const AEDesc& value, DescType property) {

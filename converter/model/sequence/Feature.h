@@ -178,10 +178,14 @@ class TFeature : public TObject, public MScriptableObject {
   // kValueTooSmall or kValueTooLarge, in words that say where the place
   // lies (CFailureInWords).
   OSErr SetProperty(const AEDesc& value, DescType property) override;
-  // Refuses, as SetProperty does a place given off the sequence, a feature
-  // that does not lie on `sequence`: its start, and but for a mark (a site,
-  // a junction: the place at start) its stop, in 1 .. the length.
-  void CheckOnSequence(const CDNAObj& sequence) const;
+  // Refuses, as SetProperty does a place given off the sequence, the ends
+  // of the feature that were given when they do not lie on `sequence`: its
+  // start, and but for a mark (a site, a junction: the place at start) its
+  // stop, in 1 .. the length; with both given, a place turned round (its
+  // start after its stop) is refused too (paramErr, kValueTooLarge, in
+  // words). An end not given is not looked at: a feature made without a
+  // place lies at 0 until a script gives it one.
+  void CheckOnSequence(const CDNAObj& sequence, bool startGiven, bool stopGiven) const;
 
  protected:
   // The deletion rule of the marks (sites, junctions): a mark after the

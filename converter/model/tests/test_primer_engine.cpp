@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -445,8 +446,10 @@ TEST(PrimerEngine, ASearchKeepsTheThreePrimeSwitchItBeganWith) {
 }
 
 // A scan stopped at a yield, or failing as a candidate is made, leaves the
-// lists, counters and progress that the scan on one thread leaves, and no
-// helper still running.
+// lists, counters and progress that the scan on one thread leaves at the
+// yield with the same progress (a spread scan's thread yields also while it
+// waits for its helpers and between the starts it scans itself, so its
+// yields are not the one thread's by number), and no helper still running.
 TEST(PrimerEngine, ScanEndedMidwayLeavesTheOneThreadState) {
   struct State {
     std::vector<std::string> forward, reverse;
@@ -471,8 +474,11 @@ TEST(PrimerEngine, ScanEndedMidwayLeavesTheOneThreadState) {
   p.fMaxPrimerTm = 70;
   const CPenaltyParams w = DNAPCRWeights();
   const CSearchRegions r;
-  // Both scans run through about 290 yields each (one start in ten yields).
-  const auto ended = [&](int32_t threads, int32_t stopAtYield, int32_t failAt) {
+  // The scans stopped at the first yield where stop(title, progress)
+  // holds, or failing at candidate failAt; every yield the time slice
+  // allows comes when each tick is read once (slice ticks apart).
+  using Stop = std::function<bool(const std::string&, int32_t)>;
+  const auto ended = [&](int32_t threads, const Stop& stop, int32_t failAt, int32_t slice) {
     FailingEngine engine(codes.data(), int32_t(t.size()));
     engine.SetCompareThreads(threads);
     CPrimerPairList pairs(10);
@@ -480,10 +486,14 @@ TEST(PrimerEngine, ScanEndedMidwayLeavesTheOneThreadState) {
     engine.Begin(&w, &p, &r, &pairs, &state.statistics);
     engine.failAt = failAt;
     uint32_t now = 1;
-    int32_t yields = 0;
+    const int32_t kept = gEngineTimeSlice;
+    gEngineTimeSlice = slice;
     SetTickSource([&now] { return now++; });
     SetYieldHook([&] {
-      if (++yields == stopAtYield) RaiseFailure(userCanceledErr);
+      Str255 title;
+      int32_t value = 0, max = 0;
+      engine.GetProgress(value, max, title);
+      if (stop && stop(PStrToString(title), value)) RaiseFailure(userCanceledErr);
     });
     try {
       engine.FindForwardCandidates();
@@ -493,6 +503,7 @@ TEST(PrimerEngine, ScanEndedMidwayLeavesTheOneThreadState) {
     }
     SetYieldHook(nullptr);
     SetTickSource(nullptr);
+    gEngineTimeSlice = kept;
     Str255 title;
     int32_t max = 0;
     engine.GetProgress(state.progress, max, title);
@@ -504,24 +515,37 @@ TEST(PrimerEngine, ScanEndedMidwayLeavesTheOneThreadState) {
   };
   struct Case {
     const char* name;
-    int32_t stopAtYield, failAt;
+    const char* stopTitle;  // stopped in this scan ...
+    int32_t stopProgress;   // ... at this progress or later
+    int32_t failAt;
     OSErr error;
     const char* title;
   };
   const Case cases[] = {
-      {"stopped early in the forward scan", 3, 0, userCanceledErr, "Finding Forward Primers"},
-      {"stopped in the forward scan", 150, 0, userCanceledErr, "Finding Forward Primers"},
-      {"stopped in the reverse scan", 450, 0, userCanceledErr, "Finding Reverse Primers"},
-      {"failing at the first candidate", 0, 1, memFullErr, "Finding Forward Primers"},
-      {"failing at a candidate in a late run", 0, 400, memFullErr, "Finding Forward Primers"},
+      {"stopped early in the forward scan", "Finding Forward Primers", 20, 0, userCanceledErr,
+       "Finding Forward Primers"},
+      {"stopped in the forward scan", "Finding Forward Primers", 1400, 0, userCanceledErr, "Finding Forward Primers"},
+      {"stopped in the reverse scan", "Finding Reverse Primers", 1400, 0, userCanceledErr, "Finding Reverse Primers"},
+      {"failing at the first candidate", nullptr, 0, 1, memFullErr, "Finding Forward Primers"},
+      {"failing at a candidate in a late run", nullptr, 0, 400, memFullErr, "Finding Forward Primers"},
   };
   for (const Case& c : cases) {
-    const State one = ended(1, c.stopAtYield, c.failAt);
-    EXPECT_EQ(one.error, c.error) << c.name;
-    EXPECT_EQ(one.title, c.title) << c.name;
-    EXPECT_GT(one.statistics.fPrimersTested, 0) << c.name;
-    for (const int32_t threads : {2, 8}) {
-      const State many = ended(threads, c.stopAtYield, c.failAt);
+    const Stop stop = c.stopTitle ? Stop([&c](const std::string& title, int32_t progress) {
+      return title == c.stopTitle && progress >= c.stopProgress;
+    })
+                                  : Stop();
+    for (const int32_t threads : {1, 2, 8}) {
+      const State many = ended(threads, stop, c.failAt, 10);
+      EXPECT_EQ(many.error, c.error) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.title, c.title) << c.name << ", " << threads << " threads";
+      EXPECT_GT(many.statistics.fPrimersTested, 0) << c.name << ", " << threads << " threads";
+      // One thread yielding at every start, stopped where the scan above
+      // stood (a progress past the first two starts names one yield).
+      const Stop there = c.stopTitle ? Stop([&many](const std::string& title, int32_t progress) {
+        return title == many.title && progress == many.progress;
+      })
+                                     : Stop();
+      const State one = ended(1, there, c.failAt, 0);
       EXPECT_EQ(many.forward, one.forward) << c.name << ", " << threads << " threads";
       EXPECT_EQ(many.reverse, one.reverse) << c.name << ", " << threads << " threads";
       EXPECT_EQ(many.statistics, one.statistics) << c.name << ", " << threads << " threads";

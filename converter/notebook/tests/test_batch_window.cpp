@@ -82,6 +82,9 @@ std::vector<std::string> DropAlert(const std::string& error, const std::string& 
   return {std::to_string(kErrorAlertID), error, words, what};
 }
 std::string Quoted(const std::string& name) { return "\xD2" + name + "\xD3"; }
+// What the error alert says could not be done when a member's store
+// failed.
+std::string NotStored(const std::string& member) { return "store " + Quoted(member) + ", a member of the batch"; }
 
 // A FASTA file of a few bases.
 std::string WriteFasta(const std::string& path) {
@@ -144,6 +147,11 @@ struct BatchOfTheProgram : StartedProgram {
     batch->GetMemberName(row, name);
     return PStrToString(name);
   }
+  std::string Status(int32_t row) const {
+    Str255 status;
+    batch->GetMemberStatusText(row, status);
+    return PStrToString(status);
+  }
   // A click on a row of the table (in the table's coordinates, 20 pixels
   // in), at a time in ticks.
   void Click(int32_t row, uint32_t when) {
@@ -172,6 +180,65 @@ struct BatchOfTheProgram : StartedProgram {
     EXPECT_EQ(go->GetText(), "Go");
     EXPECT_TRUE(go->IsDimmed());
   }
+  // Go on a full disk with a.fasta and b.fasta: both are searched and
+  // neither is stored, their designs shown; then the batch is brought
+  // forward, as a person does to read its rows. No alert or dialog is left
+  // recorded.
+  void LeaveTwoMembersNotStored() {
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(Drop({WriteFasta(config.File("a.fasta")), WriteFasta(config.File("b.fasta"))}));
+    {
+      FullDisk full;
+      GoToTheEnd();
+    }
+    ASSERT_EQ(GetRecordedAlerts().size(), 2u);
+    ASSERT_TRUE(ShownNotStored(1));
+    ASSERT_TRUE(ShownNotStored(2));
+    window->Select();
+    app->RunUntilIdle();
+    ASSERT_EQ(app->FrontWindow(), window);
+    ClearRecordedAlerts();
+    ClearRecordedDialogs();
+  }
+  // Whether the member of the row has its design open and shown, not
+  // stored.
+  bool ShownNotStored(int32_t row) const {
+    TDocumentFuture* member = batch->GetMemberAt(row);
+    TDNAPCRDocument* design = member ? member->GetOpenDocument() : nullptr;
+    return design && design->CountWindows() == 1 && design->WindowAt(0)->IsShown() && member->GetRecordID() == -1;
+  }
+  // The person closes the batch's window (its close box), as the program's
+  // loop runs it: a failure is said, a cancel is not.
+  void CloseTheBatch() {
+    try {
+      window->HandleMenuCommand(cClose);
+    } catch (const Failure& failure) {
+      app->ShowError(failure.GetError(), failure.GetMessage(), OperationOf(failure));
+    }
+    app->RunUntilIdle();
+  }
+  bool BatchOpen() const {
+    for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i)
+      if (app->DocumentAt(i) == batch) return true;
+    return false;
+  }
+  // The names of the sequences the program's archive holds, read by the
+  // program started again, in alphabetical order.
+  std::vector<std::string> StoredSequences() {
+    delete app;
+    app = StartAmpliScribeApplication();
+    app->OpenStartupDocuments();
+    std::vector<std::string> names;
+    Str255 name;
+    for (int32_t row = 1; gDatabaseDocument && row <= gDatabaseDocument->CountDocuments(); ++row) {
+      gDatabaseDocument->GetRowDNAFileName(row, name);
+      names.push_back(PStrToString(name));
+    }
+    batch = nullptr;
+    window = nullptr;
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   // Whether the row lies inside what the table's scroller shows.
   bool Shows(int32_t row) const {
     const int32_t top = (row - 1) * kRow, shown = rows->GetTranslation().v;
@@ -187,6 +254,14 @@ struct BatchOfTheProgram : StartedProgram {
 };
 
 struct TheProgram : StartedProgram {};
+
+// The titles the save-changes questions named, in the order asked.
+std::vector<std::string> Questions() {
+  std::vector<std::string> titles;
+  for (const RecordedAlert& alert : GetRecordedAlerts())
+    if (alert.id == kSaveChangesAlertID) titles.push_back(alert.params[0]);
+  return titles;
+}
 
 }  // namespace
 
@@ -469,7 +544,7 @@ TEST_F(BatchOfTheProgram, AMemberThatCannotBeStoredShowsItsWindowAgainAndSaysWhy
     try {
       app->MenuCommand(cClose);
     } catch (const Failure& failure) {
-      app->ShowError(failure.GetError(), failure.GetMessage());
+      app->ShowError(failure.GetError(), failure.GetMessage(), OperationOf(failure));
     }
     app->RunUntilIdle();
   };
@@ -481,7 +556,7 @@ TEST_F(BatchOfTheProgram, AMemberThatCannotBeStoredShowsItsWindowAgainAndSaysWhy
   EXPECT_EQ(TheAlert(), (std::vector<std::string>{std::to_string(kErrorAlertID), "-34",
                                                   "The design was not saved: the disk is full. It is still open as "
                                                   "it was, and the archive is as before.",
-                                                  "complete the operation"}));
+                                                  NotStored("a.fasta")}));
   EXPECT_TRUE(shown->IsShown());
   EXPECT_EQ(app->FrontWindow(), shown);
   EXPECT_EQ(member->GetOpenDocument(), design);
@@ -512,11 +587,14 @@ TEST_F(BatchOfTheProgram, GoOnAFullDiskSaysEachMemberNotStoredAndRunsToTheEnd) {
   ExpectTheRunEnded();
   const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
   ASSERT_EQ(alerts.size(), 2u);
-  for (const RecordedAlert& alert : alerts) {
+  for (size_t i = 0; i < alerts.size(); ++i) {
+    const RecordedAlert& alert = alerts[i];
     EXPECT_EQ(alert.id, kErrorAlertID);
     EXPECT_EQ(alert.params[0], "-34");
     EXPECT_EQ(alert.params[1],
               "The design was not saved: the disk is full. It is still open as it was, and the archive is as before.");
+    // Each names the member whose store failed.
+    EXPECT_EQ(alert.params[2], NotStored(i == 0 ? "a.fasta" : "b.fasta"));
   }
   for (int32_t row = 1; row <= 2; ++row) {
     SCOPED_TRACE(row);
@@ -531,6 +609,176 @@ TEST_F(BatchOfTheProgram, GoOnAFullDiskSaysEachMemberNotStoredAndRunsToTheEnd) {
     EXPECT_EQ(PStrToString(status), "Done");
   }
   EXPECT_EQ(gDatabaseDocument->CountDocuments(), 0);
+}
+
+// Control+Q with two members searched and not stored, the batch in front,
+// asks about each as about any changed design, naming it, where it closed
+// the batch and dropped both unasked: Cancel keeps both, the batch and
+// the program. b's design brought forward from its row, Save on the still
+// full disk says the store failed, naming b, and keeps the program with
+// both. Don't Save for b (in front) and Save for a, the disk with room,
+// end the program with a stored as the batch stores its members (no
+// names dialog) and b not.
+TEST_F(BatchOfTheProgram, QuitAsksAboutEachMemberNotStored) {
+  LeaveTwoMembersNotStored();
+  ScriptAlertAnswer(kSaveChangesCancel);
+  app->HandleMenuCommand(cQuit);
+  app->RunUntilIdle();
+  EXPECT_EQ(Questions(), std::vector<std::string>{"a.fasta"});
+  ASSERT_FALSE(app->IsDone());
+  ASSERT_TRUE(BatchOpen());
+  EXPECT_TRUE(ShownNotStored(1));
+  EXPECT_TRUE(ShownNotStored(2));
+
+  batch->ShowMemberAt(2);
+  app->RunUntilIdle();
+  ASSERT_EQ(app->FrontWindow()->GetDocument(), batch->GetMemberAt(2)->GetOpenDocument());
+  ClearRecordedAlerts();
+  {
+    FullDisk full;
+    ScriptAlertAnswer(kSaveChangesSave);
+    app->HandleMenuCommand(cQuit);
+    app->RunUntilIdle();
+  }
+  const std::vector<RecordedAlert>& alerts = GetRecordedAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(Questions(), std::vector<std::string>{"b.fasta"});
+  EXPECT_EQ(alerts[1].id, kErrorAlertID);
+  EXPECT_EQ(alerts[1].params[0], "-34");
+  EXPECT_EQ(alerts[1].params[2], NotStored("b.fasta"));
+  EXPECT_TRUE(GetRecordedDialogs().empty());
+  EXPECT_FALSE(app->IsDone());
+  EXPECT_TRUE(ShownNotStored(1));
+  EXPECT_TRUE(ShownNotStored(2));
+
+  ClearRecordedAlerts();
+  ScriptAlertAnswer(kSaveChangesDiscard);
+  ScriptAlertAnswer(kSaveChangesSave);
+  app->HandleMenuCommand(cQuit);
+  app->RunUntilIdle();
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"b.fasta", "a.fasta"}));
+  EXPECT_EQ(GetRecordedAlerts().size(), 2u);  // nothing else: no failure
+  EXPECT_TRUE(GetRecordedDialogs().empty());
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_EQ(StoredSequences(), std::vector<std::string>{"a.fasta"});
+}
+
+// The system's request to end (SIGTERM, a client's Quit), the batch in
+// front, asks about each member not stored as Control+Q does, then ends
+// the program whatever the answers: a stored, the question about b
+// cancelled.
+TEST_F(BatchOfTheProgram, TheRequestToEndAsksAboutTheMembersNotStored) {
+  LeaveTwoMembersNotStored();
+  ScriptAlertAnswer(kSaveChangesSave);
+  ScriptAlertAnswer(kSaveChangesCancel);
+  app->PostEndRequest();
+  app->RunUntilIdle();
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"a.fasta", "b.fasta"}));
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_EQ(StoredSequences(), std::vector<std::string>{"a.fasta"});
+}
+
+// The batch's window closed asks about each member not stored, in the
+// batch's order, and about no other (c.fasta, opened from its row and not
+// searched, holds nothing its file does not): Don't Save drops a's design,
+// which reads "Waiting" again from its file; Cancel keeps the batch open
+// with b's design. Closed again, Save stores b and the batch closes, the
+// program going on.
+TEST_F(BatchOfTheProgram, ClosingTheBatchAsksAboutEachMemberNotStored) {
+  LeaveTwoMembersNotStored();
+  ASSERT_TRUE(Drop({WriteFasta(config.File("c.fasta"))}));
+  batch->ShowMemberAt(3);
+  app->RunUntilIdle();
+  ASSERT_NE(batch->GetMemberAt(3)->GetOpenDocument(), nullptr);
+  ScriptAlertAnswer(kSaveChangesDiscard);
+  ScriptAlertAnswer(kSaveChangesCancel);
+  CloseTheBatch();
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"a.fasta", "b.fasta"}));
+  EXPECT_EQ(GetRecordedAlerts().size(), 2u);
+  ASSERT_TRUE(BatchOpen());
+  EXPECT_EQ(batch->GetMemberAt(1)->GetOpenDocument(), nullptr);
+  EXPECT_EQ(Status(1), "Waiting");
+  EXPECT_EQ(Name(1), "a.fasta");
+  EXPECT_TRUE(ShownNotStored(2));
+  EXPECT_NE(batch->GetMemberAt(3)->GetOpenDocument(), nullptr);
+
+  ClearRecordedAlerts();
+  ScriptAlertAnswer(kSaveChangesSave);
+  CloseTheBatch();
+  EXPECT_EQ(Questions(), std::vector<std::string>{"b.fasta"});
+  EXPECT_EQ(GetRecordedAlerts().size(), 1u);
+  EXPECT_FALSE(BatchOpen());
+  EXPECT_FALSE(app->IsDone());
+  ASSERT_NE(gDatabaseDocument, nullptr);
+  ASSERT_EQ(gDatabaseDocument->CountDocuments(), 1);
+  Str255 name;
+  gDatabaseDocument->GetRowDocumentName(1, name);
+  EXPECT_EQ(PStrToString(name), "b.fasta Primers Batch");
+}
+
+// Don't Save for members made from a file of several entries, as the
+// batch's window closes: the first goes back to its file ("Waiting"), one
+// made from a further entry, which nothing can make again, leaves the
+// batch; Cancel for the third keeps the batch with its design. Go then
+// reads the file anew for the first member alone, adding no member.
+TEST_F(BatchOfTheProgram, DroppedMembersOfAFileOfSeveralGoBackToTheFileOrLeave) {
+  ASSERT_NE(batch, nullptr);
+  const std::string file = config.File("three.fasta");
+  std::ofstream(file) << ">e1\nACGTTGCAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTA\n"
+                      << ">e2\nTTGCAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTAACG\n"
+                      << ">e3\nGCAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTAACGTT\n";
+  ASSERT_TRUE(Drop({file}));
+  {
+    FullDisk full;
+    GoToTheEnd();
+  }
+  ASSERT_EQ(batch->CountMembers(), 3);
+  for (int32_t row = 1; row <= 3; ++row) ASSERT_TRUE(ShownNotStored(row)) << row;
+  ClearRecordedAlerts();
+  ScriptAlertAnswer(kSaveChangesDiscard);
+  ScriptAlertAnswer(kSaveChangesDiscard);
+  ScriptAlertAnswer(kSaveChangesCancel);
+  CloseTheBatch();
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"three.fasta", "three.fasta 2", "three.fasta 3"}));
+  ASSERT_TRUE(BatchOpen());
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(Name(1), "three.fasta");
+  EXPECT_EQ(Status(1), "Waiting");
+  EXPECT_EQ(Name(2), "three.fasta 3");
+  EXPECT_TRUE(ShownNotStored(2));
+
+  GoToTheEnd();
+  EXPECT_EQ(TheAlert(), std::vector<std::string>{"none"});
+  ASSERT_EQ(batch->CountMembers(), 2);
+  EXPECT_EQ(Status(1), "Done");
+  EXPECT_NE(batch->GetMemberAt(1)->GetRecordID(), -1);
+}
+
+// A FASTA file of several entries dropped on the batch, Go: each entry
+// becomes a member that is searched and stored, nothing said. An entry
+// whose title line holds no comma has no name: its member is named by the
+// file and the entry's number, the first by the file alone, as a design
+// importing it is; an entry with a name is named by it.
+TEST_F(BatchOfTheProgram, EveryEntryOfAFileOfSeveralIsAMemberThatIsStored) {
+  ASSERT_NE(batch, nullptr);
+  const std::string file = config.File("four.fasta");
+  std::ofstream(file) << ">four_e1\nACGTTGCAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTA\n"
+                      << ">four_e2\nTTGCAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTAACG\n"
+                      << ">third, named\nGCAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTAACGTT\n"
+                      << ">four_e4\nAAGCTTAGGCCTAACGTTGCAAGCTTAGGCCTAACGTTGC\n";
+  ASSERT_TRUE(Drop({file}));
+  GoToTheEnd();
+  ExpectTheRunEnded();
+  EXPECT_EQ(TheAlert(), std::vector<std::string>{"none"});
+  const std::vector<std::string> names = {"four.fasta", "four.fasta 2", "third", "four.fasta 4"};
+  ASSERT_EQ(batch->CountMembers(), 4);
+  for (int32_t row = 1; row <= 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Name(row), names[size_t(row - 1)]);
+    EXPECT_EQ(Status(row), "Done");
+    EXPECT_NE(batch->GetMemberAt(row)->GetRecordID(), -1);
+  }
+  EXPECT_EQ(StoredSequences(), (std::vector<std::string>{"four.fasta", "four.fasta 2", "four.fasta 4", "third"}));
 }
 
 // Go reaches members whose files cannot be imported any more: b.fasta was

@@ -3,7 +3,9 @@
 // kind, the zoom (buttons and menu), the status texts and the check boxes.
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/MultiplexDocument.h"
+#include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PCRResults.h"
+#include "converter/model/sequence/Feature.h"
 #include "converter/model/tests/KindResultsKit.h"
 #include "converter/notebook/IconButtons.h"
 #include "converter/notebook/MapViews.h"
@@ -234,6 +236,58 @@ TEST_F(MapPage, ChoosingTheShownSequenceAgainChangesNothing) {
   design->RemoveDependent(&changes);
   EXPECT_EQ(std::count(changes.seen.begin(), changes.seen.end(), kResultsInvalidatedChange), 0);
   EXPECT_EQ(design->GetCurrentSequence(), 0);
+}
+
+// A multiplex design's feature map draws the sequence its pop-up names,
+// and a choice in the pop-up draws another at once: the map spans that
+// sequence's bases, its target is drawn, and another sequence's is not.
+TEST_F(MapPage, TheMultiplexFeatureMapDrawsTheSequenceItsPopUpNames) {
+  Open(kNewMultiplex);
+  auto* design = dynamic_cast<TMultiplexPCRDocument*>(document);
+  ASSERT_NE(design, nullptr);
+  auto* popup = dynamic_cast<TPopup*>(Sub("FILE"));
+  ASSERT_NE(popup, nullptr);
+  TFeatureMapView* features = page->GetFeatureMap();
+  const int32_t width = features->GetDrawObject()->GetWidth();
+  // The first sequence as many bases as the map is wide, the second twice
+  // as many with a target over its second quarter, the third half as many.
+  CMultiplexPCRResults& results = design->MultiplexResults();
+  const std::string bases(size_t(2 * width), 'A');
+  results.SetSequenceText(bases.data(), width);
+  CDNAObj* second = results.AddSequence();
+  second->SetSequenceText(bases.data(), 2 * width);
+  second->SetTarget(width / 2, width);
+  results.AddSequence()->SetSequenceText(bases.data(), width / 2);
+  design->SetCurrentSequence(0);
+  const RGBColor& green = second->GetRequestAt(1)->GetTarget()->GetColor();
+  const uint32_t targetColour = uint32_t(green.red >> 8) << 16 | uint32_t(green.green >> 8) << 8 | (green.blue >> 8);
+  TWindow* window = page->GetWindow();
+  // The pixels of the target's colour on the map, left and right of its
+  // middle.
+  const auto targetPixels = [&](int32_t from, int32_t to) {
+    window->UpdateNow();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    const VPoint o = features->GetOffsetInWindow();
+    int32_t n = 0;
+    for (int32_t v = 0; v < features->GetFrame().Height(); ++v)
+      for (int32_t h = from; h < to; ++h)
+        n += (pm.baseAddr[size_t(o.v + v) * size_t(pm.rowWords) + size_t(o.h + h)] & 0xFFFFFF) == targetColour;
+    return n;
+  };
+  const struct {
+    int16_t item;
+    double pixelsPerBase;
+    bool target;
+  } choices[] = {{2, 0.5, true}, {3, 2.0, false}, {2, 0.5, true}, {1, 1.0, false}};
+  for (const auto& c : choices) {
+    popup->SetCurrentItem(c.item, false);
+    page->DoEvent(mPopupHit, popup, nullptr);
+    EXPECT_EQ(design->GetCurrentSequence(), c.item - 1);
+    EXPECT_DOUBLE_EQ(features->GetDrawObject()->GetPixelsPerBase(), c.pixelsPerBase) << c.item;
+    // The target spans the map's second quarter.
+    EXPECT_EQ(targetPixels(width / 4 + 8, width / 2 - 8) > 0, c.target) << c.item;
+    EXPECT_EQ(targetPixels(width / 2 + 16, width), 0) << c.item;
+  }
 }
 
 // A click on the feature map over another pair selects it and tells the

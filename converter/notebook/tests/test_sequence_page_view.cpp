@@ -1,17 +1,21 @@
 // The Sequence page in the started program: its fields follow the
 // document (the empty sequence, an insertion point, a selection), the
 // status line's text for each status, the name typed becomes the
-// sequence's, the ruler's markers set the line and block lengths, the
-// lock commits the undo history, leaving the page starts a search only
-// after changes, the annotation tools follow the page and its menu
-// command, the multiplex page lists its sequences and switches them, and
-// each template paints the kit's grey behind its views.
+// sequence's (at most the 254 characters a stored name holds), the ruler's
+// markers set the line and block lengths, the lock commits the undo
+// history, leaving the page starts a search only after changes, the
+// annotation tools follow the page and its menu command, what Find and the
+// other tools select comes into view, the multiplex page lists its
+// sequences and switches them, and each template paints the kit's grey
+// behind its views.
+#include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAEditorParameters.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/documents/MultiplexDocument.h"
+#include "converter/documents/RequestProtocol.h"
 #include "converter/documents/ToolDialogs.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/drawing/ThreeDLook.h"
@@ -22,6 +26,7 @@
 #include "converter/editor/ToolPanel.h"
 #include "converter/editor/MarginRuler.h"
 #include "converter/model/base/TextHelpers.h"
+#include "converter/model/params/SearchRegions.h"
 #include "converter/model/results/MultiplexResults.h"
 #include "converter/model/results/PCRResults.h"
 #include "converter/model/sequence/DNAObj.h"
@@ -33,21 +38,26 @@
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/TDialogView.h"
 #include "platform/classlib/Menus.h"
+#include "platform/classlib/TAppleEvent.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/TScroller.h"
+#include "platform/classlib/tests/ScriptEvents.h"
 #include "platform/display/Display.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/TextEdit.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
+#include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +65,15 @@
 namespace {
 
 constexpr IDType Id(const char (&code)[5]) { return FourCharCode(code); }
+
+// The press of the key of character `c`, without modifiers.
+EventRecord KeyDown(char c) {
+  EventRecord key;
+  key.what = keyDown;
+  key.message = uint8_t(c);
+  key.modifiers = 0;
+  return key;
+}
 
 struct SequencePageView : StartedProgram {
   std::unique_ptr<TDNAPCRDocument> document;
@@ -143,6 +162,12 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   Page()->CommitSequenceName();
   Sequence().GetFileName(stored);
   EXPECT_EQ(PStrToString(stored), "pUC19");
+  // The field holds no more than a stored design's name: 254 characters.
+  ASSERT_TRUE(name->BecomeTarget());
+  name->GetFloatingEditor()->SetText(std::string(300, 'x'));
+  ASSERT_TRUE(Page()->BecomeTarget() || notebook->BecomeTarget());
+  Sequence().GetFileName(stored);
+  EXPECT_EQ(PStrToString(stored), std::string(254, 'x'));
 }
 
 // Every figure of the page shows whole with room beside it up to 99,999,999
@@ -528,10 +553,7 @@ TEST_F(SequencePageView, TheLockCommitsTheUndoHistory) {
   EXPECT_EQ(Shown("LOCK"), "4000");
   EXPECT_NE(document->GetPCRResults()->GetStatus(), CStatus::eDoneCalculating);
   for (CommandNumber command : {cCut, cClear, cPaste}) EXPECT_FALSE(GetMenuBar().IsEnabled(command)) << command;
-  EventRecord key;
-  key.what = keyDown;
-  key.message = 'A';
-  editor->DoKeyEvent(key);
+  editor->DoKeyEvent(KeyDown('A'));
   app->RunPendingCommands();
   EXPECT_EQ(Sequence().GetLength(), 60);
   lock->DoHit();
@@ -825,6 +847,95 @@ TEST_F(SequencePageView, TheSelectionFieldsFollowWhatFindAndTheTargetSearchSelec
   }
 }
 
+// What Find, the target's repeat search and a pair chosen select is
+// brought into view, however far down a long design it lies: the editor
+// taller than 16-bit coordinates reach (150,000 bases are 3,000 lines of 14
+// pixels, 1,000,000 are 20,000) scrolls to the found bases' line. The
+// sequences are seeded random bases (a linear congruential generator's top
+// two bits), so that what is searched for lies only where it was put.
+TEST_F(SequencePageView, WhatFindAndTheOtherToolsSelectComesIntoView) {
+  Make(TDNAPCRDocument::kNewCommand);
+  TDNAEditor* editor = Page()->GetEditView();
+  auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  std::string bases;
+  auto design = [&](int32_t n) {
+    bases.assign(size_t(n), 'A');
+    uint32_t seed = 12345;
+    for (char& b : bases) {
+      seed = seed * 1103515245u + 12345u;
+      b = "ACGT"[seed >> 30];
+    }
+  };
+  auto load = [&] {
+    document->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+    document->Changed(kResultsInvalidatedChange, document.get());
+    Select(0, 0);
+    scroller->ScrollTo({0, 0}, true);
+    ASSERT_TRUE(editor->BecomeTarget());
+  };
+  // The first selected base's line lies whole within what the scroller
+  // shows.
+  auto selectionShown = [&] {
+    const int32_t s = Sequence().GetSelectionStart() + 1;
+    const std::vector<VRect> line = editor->GetDrawObject()->SelectionRects(&Sequence(), s, s);
+    const int32_t top = scroller->GetTranslation().v;
+    return line.size() == 1 && line[0].top >= top && line[0].bottom <= top + scroller->GetExtent().Height();
+  };
+  auto find = [&](int32_t at, int32_t length, CommandNumber command) {
+    ScriptModalDialog([sequence = bases.substr(size_t(at - 1), size_t(length))](TWindow& window) -> IDType {
+      TView* view = window.FindSubView(kDialogViewID);
+      if (!view) return kCancelItem;
+      static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(sequence, false);
+      if (auto* label = dynamic_cast<TEditText*>(view->FindSubView(Id("LABL")))) label->SetText("found", false);
+      if (auto* repeats = dynamic_cast<TNumberText*>(view->FindSubView(Id("NMBR")))) repeats->SetValue(1, false);
+      return kOKItem;
+    });
+    EXPECT_TRUE(app->MenuCommand(command));
+    app->RunPendingCommands();
+    notebook->GetWindow()->UpdateNow();
+  };
+
+  design(150'000);
+  load();
+  for (const int32_t at : {10'001, 100'001, 149'975}) {
+    SCOPED_TRACE(at);
+    find(at, 25, kFindPatternCommand);
+    EXPECT_EQ(Shown("SELS"), std::to_string(at));
+    EXPECT_TRUE(selectionShown()) << scroller->GetTranslation().v;
+  }
+  // Back near the top: the view follows up as well.
+  Select(0, 0);
+  find(2'001, 25, kFindPatternCommand);
+  EXPECT_EQ(Shown("SELS"), "2001");
+  EXPECT_TRUE(selectionShown());
+
+  // The target's repeat search: a motif repeated once, far down.
+  find(120'001, 12, kTargetRepeatCommand);
+  EXPECT_EQ(Shown("SELS"), "120001");
+  EXPECT_TRUE(selectionShown());
+
+  // A pair chosen elsewhere (the primer table) selects its amplicon; the
+  // page shows it when it is shown again.
+  notebook->ShowPage(1);
+  Sequence().SetSelection(130'000, 130'200);
+  document->PairSelectionChanged();
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  // Showing the page again made its views anew.
+  editor = Page()->GetEditView();
+  scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_EQ(Shown("SELS"), "130001");
+  EXPECT_TRUE(selectionShown());
+
+  design(1'000'000);
+  load();
+  find(500'001, 25, kFindPatternCommand);
+  EXPECT_EQ(Shown("SELS"), "500001");
+  EXPECT_TRUE(selectionShown()) << scroller->GetTranslation().v;
+}
+
 // A person renames a site on the page where it is drawn: a click on its
 // name opens the field over it with the name selected, the keys go to the
 // field through the event loop, a click on the bases ends the rename as one
@@ -890,13 +1001,7 @@ TEST_F(SequencePageView, ASiteRenamedInPlaceByMouseAndKeysIsOneUndoableStep) {
     ASSERT_TRUE(editor->IsFloatEditing());
     EXPECT_EQ(Sequence().GetSelectionStart(), 30);
     EXPECT_EQ(Sequence().GetSelectionEnd(), 30);
-    for (const char c : keys) {
-      EventRecord key;
-      key.what = keyDown;
-      key.message = uint8_t(c);
-      key.modifiers = 0;
-      PostEventRecord(key);
-    }
+    for (const char c : keys) PostEventRecord(KeyDown(c));
     app->RunUntilIdle();
   };
   // The keys, then a click on the bases unless the keys ended the rename
@@ -978,11 +1083,7 @@ TEST_F(SequencePageView, LeavingThePageFinishesTheEditorsTypingAndRename) {
   TDNAEditor* editor = Page()->GetEditView();
   ASSERT_TRUE(editor->BecomeTarget());
   Select(10, 10);
-  EventRecord key;
-  key.what = keyDown;
-  key.message = 'g';
-  key.modifiers = 0;
-  editor->HandleKeyEvent(key);
+  editor->HandleKeyEvent(KeyDown('g'));
   app->RunPendingCommands();
   ASSERT_NE(editor->GetTypingCommand(), nullptr);
   notebook->ShowPage(4);
@@ -1052,4 +1153,190 @@ TEST_F(SequencePageView, TheMultiplexPageListsItsSequencesAndSwitches) {
   EXPECT_EQ(Page()->FindSubView(Id("NAME")), nullptr);
 }
 
+
+// The letters of the lines the page's editor lays out, upper case, without
+// the blanks between blocks.
+std::string EditorLetters(const TDNAEditor& editor) {
+  std::string letters;
+  for (const CDNALine* line = editor.GetDrawObject()->GetFirstLine(); line; line = line->GetNext())
+    for (const char c : line->LineText(false, false))
+      if (c != ' ') letters += char(std::toupper(static_cast<unsigned char>(c)));
+  return letters;
+}
+
+// A multiplex design given a file of three entries by a script ('seqf')
+// shows its current sequence on the Sequence page: the last one taken is
+// named in the pop-up, and the length, the selection, the lock and the
+// editor's letters are its. Choosing another in the pop-up brings that one
+// at once. What a person does on the page then goes to it: the lock, a key
+// (and its Undo), a target and an excluded region drawn with the editor's
+// tools (and an Undo), Find; the first and the third sequence stay as they
+// were, and the search request holds the target and the excluded region on
+// the second sequence.
+TEST_F(SequencePageView, AMultiplexPageShowsAndEditsTheSequenceItsPopUpNames) {
+  Make(TMultiplexPCRDocument::kNewCommand);
+  auto* multiplex = dynamic_cast<TMultiplexPCRDocument*>(document.get());
+  ASSERT_NE(multiplex, nullptr);
+  auto repeat = [](const std::string& unit, size_t n) {
+    std::string text;
+    while (text.size() < n) text += unit;
+    return text.substr(0, n);
+  };
+  // Three kinds of letters; the second sequence holds TTTTCCCC once, at
+  // bases 41-48.
+  const std::string bases[3] = {repeat("ACGTTGCA", 60), repeat("GA", 40) + "TTTTCCCC" + repeat("GA", 52),
+                                repeat("CATG", 140)};
+  const std::string path = config.File("three.fasta");
+  std::ofstream(path) << ">first, a\n" << bases[0] << "\n>second, b\n" << bases[1] << "\n>third, c\n" << bases[2] << "\n";
+  FSSpec file;
+  ASSERT_EQ(FSMakeFSSpec(path, &file), noErr);
+  AliasHandle alias = nullptr;
+  ASSERT_EQ(NewAlias(nullptr, &file, &alias), noErr);
+  AEDesc property, value;
+  CreatePropertySpecifier(document->GetObjectSpecifier(), FourCharCode("seqf"), &property);
+  AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
+  DisposeHandle(alias);
+  AppleEvent reply;
+  ASSERT_EQ(SendToSelf(kAECoreSuite, kAESetData, {{keyDirectObject, property}, {keyAEData, value}}, reply), noErr);
+  app->RunPendingCommands();
+
+  auto& results = multiplex->MultiplexResults();
+  ASSERT_EQ(multiplex->GetSequenceCount(), 3);
+  auto letters = [&](int16_t i) {
+    const int32_t n = results.GetSequenceLength(i);
+    std::string text(size_t(n) + 1, '\0');  // and the text's end
+    results.GetSequenceAt(i).GetBasesText(n, 1, 0, text.data());
+    text.resize(size_t(n));
+    return text;
+  };
+  TDNAEditor* editor = Page()->GetEditView();
+  auto* files = dynamic_cast<TPopup*>(Page()->FindSubView(Id("FILE")));
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->GetItems(), (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(files->GetCurrentItem(), 3);
+  EXPECT_EQ(Shown("LENG"), "140");
+  EXPECT_EQ(EditorLetters(*editor), bases[2]);
+
+  // Each sequence keeps its own selection; the second one's is shown with
+  // it.
+  results.GetSequenceAt(1).SetSelection(10, 20);
+  files->SetCurrentItem(2, false);
+  files->DoHit();
+  EXPECT_EQ(multiplex->GetCurrentSequence(), 1);
+  EXPECT_EQ(Shown("LENG"), "100");
+  EXPECT_EQ(Shown("SELS"), "11");
+  EXPECT_EQ(Shown("SELE"), "20");
+  EXPECT_EQ(EditorLetters(*editor), bases[1]);
+
+  // The lock: the import locked every sequence; the page unlocks the
+  // second one alone.
+  EXPECT_EQ(Shown("LOCK"), "4000");
+  auto* lock = dynamic_cast<TControl*>(Page()->FindSubView(Id("LOCK")));
+  ASSERT_NE(lock, nullptr);
+  lock->DoHit();
+  EXPECT_EQ(Shown("LOCK"), "4001");
+  EXPECT_FALSE(results.GetSequenceAt(1).IsLocked());
+  EXPECT_TRUE(results.GetSequenceAt(0).IsLocked());
+
+  // A key typed after base 100 lengthens the second sequence, and Undo
+  // shortens it again.
+  ASSERT_TRUE(editor->BecomeTarget());
+  results.GetSequenceAt(1).SetSelection(100, 100);
+  multiplex->SelectionChanged();
+  editor->HandleKeyEvent(KeyDown('g'));
+  app->RunPendingCommands();
+  EXPECT_EQ(letters(1), bases[1] + "G");
+  EXPECT_EQ(Shown("LENG"), "101");
+  app->HandleMenuCommand(cUndo);
+  app->RunPendingCommands();
+  EXPECT_EQ(letters(1), bases[1]);
+  EXPECT_EQ(Shown("LENG"), "100");
+
+  // A target over bases 41-60 and an excluded region over 71-80, each
+  // dragged with its tool over the second sequence's letters; the excluded
+  // region made twice, the first one taken back by Undo.
+  TWindow* window = document->WindowAt(0);
+  auto global = [&](int32_t base) {
+    const VRect r = editor->GetDrawObject()->SelectionRects(&results.GetSequenceAt(1), base, base).at(0);
+    const VPoint o = editor->GetOffsetInWindow();
+    const VRect& f = window->GetFrame();
+    return Point{int16_t(f.top + o.v + (r.top + r.bottom) / 2), int16_t(f.left + o.h + r.left + 1)};
+  };
+  auto drag = [&](int32_t tool, int32_t first, int32_t last) {
+    editor->SetCurrentTool(tool);
+    EventRecord e{};
+    e.what = mouseDown;
+    e.where = global(first);
+    PostEventRecord(e);
+    e.what = mouseUp;
+    e.where = global(last);
+    e.where.h = int16_t(e.where.h + 5);
+    PostEventRecord(e);
+    app->RunUntilIdle();
+  };
+  drag(9, 71, 80);
+  app->HandleMenuCommand(cUndo);
+  app->RunPendingCommands();
+  drag(8, 41, 60);
+  drag(9, 71, 80);
+  auto ignored = [&](int16_t i) {
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    const CDNAObj& sequence = results.GetSequenceAt(i);
+    for (int32_t k = 1; k <= sequence.GetFeatureCount(); ++k)
+      if (sequence.GetFeatureAt(k)->GetKind() == kIgnoreFeatureKind)
+        ranges.emplace_back(sequence.GetFeatureAt(k)->GetStart(), sequence.GetFeatureAt(k)->GetStop());
+    return ranges;
+  };
+  int32_t start = 0, stop = 0;
+  results.GetSequenceAt(1).GetTargetRange(start, stop, 1);
+  EXPECT_EQ(start, 41);
+  EXPECT_EQ(stop, 60);
+  EXPECT_EQ(ignored(1), (std::vector<std::pair<int32_t, int32_t>>{{71, 80}}));
+  for (const int16_t other : {0, 2}) {
+    EXPECT_EQ(results.GetSequenceAt(other).CountAmpliconRequests(), 0) << other;
+    EXPECT_TRUE(ignored(other).empty()) << other;
+  }
+
+  // Find from the editor, from the first base, selects on the second
+  // sequence, and the fields say where.
+  results.GetSequenceAt(1).SetSelection(0, 0);
+  multiplex->SelectionChanged();
+  ScriptModalDialog([](TWindow& dialog) -> IDType {
+    TView* view = dialog.FindSubView(kDialogViewID);
+    if (!view) return kCancelItem;
+    static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText("TTTTCCCC", false);
+    static_cast<TEditText*>(view->FindSubView(Id("LABL")))->SetText("hit", false);
+    return kOKItem;
+  });
+  EXPECT_TRUE(app->MenuCommand(kFindPatternCommand));
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("SELS"), "41");
+  EXPECT_EQ(Shown("SELE"), "48");
+
+  // Choosing the first sequence shows it whole again.
+  files->SetCurrentItem(1, false);
+  files->DoHit();
+  EXPECT_EQ(Shown("LENG"), "60");
+  EXPECT_EQ(EditorLetters(*editor), bases[0]);
+  EXPECT_EQ(letters(0), bases[0]);
+  EXPECT_EQ(letters(2), bases[2]);
+
+  // The search request: one amplicon a sequence, the second one's over the
+  // target with the excluded region left out.
+  TAppleEvent request;
+  request.IAppleEvent(kPCRSEventClass, kFindMultiplexEvent, gTargetAddress, kAEQueueReply, kRequestTimeout);
+  multiplex->WriteFindRequest(request);
+  const AEDescList regions = request.ReadList(keyRegionsList);
+  ASSERT_EQ(CountListItems(regions), 3);
+  for (int32_t k = 1; k <= 3; ++k) {
+    uint8_t block[CSearchRegions::kSize];
+    ReadListBlock(regions, k, typeSearchRegions, block, CSearchRegions::kSize);
+    CSearchRegions r;
+    r.SetFromBlock(block, CSearchRegions::kSize);
+    EXPECT_EQ(r.fSequenceIndex, k - 1);
+    EXPECT_EQ(r.fTargetStart, k == 2 ? 41 : -1) << k;
+    EXPECT_EQ(r.fTargetStop, k == 2 ? 60 : -1) << k;
+    EXPECT_EQ(r.GetIgnoreRangeCount(), k == 2 ? 1 : 0) << k;
+  }
+}
 }  // namespace

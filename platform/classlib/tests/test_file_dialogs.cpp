@@ -1,6 +1,7 @@
 // The file dialogs drawn for a person at the display: the program's
 // start-up installs them only then, the name field takes a name in the
-// folder or a whole path, a folder opens in place, and the standard-file
+// folder or a whole path (as long as the system takes one, a longer one
+// refused in words), a folder opens in place, and the standard-file
 // folder follows the dialog.
 #include "platform/classlib/FileDialogs.h"
 #include "platform/classlib/Controls.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -145,6 +147,55 @@ TEST_F(DrawnFileDialog, TypedNamesOpenFilesAndFolders) {
   const std::vector<FSSpec> saved = RunFileDialog(save);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].path, folder + "/suggested.txt");
+}
+
+// The name field takes a whole path as long as the system takes one: a
+// file of a 250-character name two folders down, its path typed whole
+// (well past 255 characters), opens. A path with a name past a name's
+// limit (255 bytes) is no file there: the error alert says so in words
+// (bad name, -37), not a beep, and the dialog waits for another; so is a
+// path past the system's limit (4,095 bytes; judged here from the path
+// alone, not typed key by key).
+TEST_F(DrawnFileDialog, TheNameFieldTakesAWholePathUpToTheSystemsLimit) {
+  const std::string deep = folder + "/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(deep);
+  const std::string file = deep + "/" + std::string(244, 'f') + ".fasta";
+  std::ofstream(file) << ">f\nACGT\n";
+  ASSERT_TRUE(std::filesystem::is_regular_file(file));
+  ASSERT_GT(file.size(), 500u);
+  const struct {
+    std::string keys;
+    bool chosen;
+    int refusals;  // error alerts
+  } cases[] = {
+      {file + "\r", true, 0},
+      {folder + "/" + std::string(256, 'n') + "\r\x1b", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    SetStandardFileFolder(folder);
+    ClearRecordedAlerts();
+    Type(c.keys);
+    const std::vector<FSSpec> chosen = RunFileDialog(FileDialogRequest{});
+    EXPECT_EQ(chosen.size(), c.chosen ? 1u : 0u);
+    if (c.chosen && !chosen.empty()) {
+      EXPECT_EQ(chosen[0].path, file);
+    }
+    EXPECT_EQ(Beeps(), 0);
+    int refusals = 0;
+    for (const RecordedAlert& alert : GetRecordedAlerts()) {
+      if (alert.kind == RecordedAlert::kBeep) continue;
+      ++refusals;
+      EXPECT_EQ(alert.id, kErrorAlertID);
+      EXPECT_EQ(alert.params[0], "-37");
+    }
+    EXPECT_EQ(refusals, c.refusals);
+    EXPECT_FALSE(EventAvail(everyEvent, nullptr));
+  }
+  EXPECT_FALSE(PathTooLongWords(file));
+  const std::string longest(PATH_MAX - 1, '/'), tooLong = longest + "p";
+  EXPECT_FALSE(PathTooLongWords(longest));
+  EXPECT_TRUE(PathTooLongWords(tooLong));
 }
 
 // A double click on an entry opens it: the folder 'sub/' (the first entry,
