@@ -743,6 +743,12 @@ void TAmpliScribeApplication::LoopCannotRun(OSErr error) {
   if (!fFailedStart) fFailedStart.emplace(Failure(error, kNoMessage), std::string());
 }
 
+void TAmpliScribeApplication::LoopCannotGoOn(OSErr error) {
+  if (const DisplayBackEnd* display = CurrentDisplay(); display && display->Interactive()) return;
+  fCannotGoOn = error;
+  SetDone(true);
+}
+
 void TAmpliScribeApplication::CloseAtQuit() {
   if (gPreferenceDocument) gPreferenceDocument->Close();
   gPreferenceDocument = nullptr;
@@ -1642,6 +1648,13 @@ int32_t ApplicationMain() {
         status = kFailedRunStatus;
         saying = failed->GetError();
         SayFailedStart(*failed);
+      } else if (const OSErr error = application->GetCannotGoOn(); error != noErr) {
+        // Said without allocating: what failed every pass may be memory.
+        status = kFailedRunStatus;
+        char line[160];
+        std::snprintf(line, sizeof line, "could not go on (error %d)%s", int(error),
+                      error == memFullErr ? ": there is not enough memory" : "");
+        SayOnStandardErrorWithoutMemory(line);
       }
     } catch (const CStartupFailure& failure) {
       if (failure.GetError() != noErr) {

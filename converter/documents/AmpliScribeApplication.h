@@ -130,6 +130,13 @@ class TAmpliScribeApplication : public CNeoAppMA {
   // memory left for it) serves nothing: the start has failed, and the
   // program ends and says so (GetFailedStart).
   void LoopCannotRun(OSErr error) override;
+  // A loop whose every pass fails again once the program ran (memory that
+  // ran out and does not come back) ends the program where nobody is at
+  // the display: no client's call can be answered any more. With a person
+  // at it the program waits for memory to come back.
+  void LoopCannotGoOn(OSErr error) override;
+  // The error of a loop that could not go on (noErr: none).
+  OSErr GetCannotGoOn() const { return fCannotGoOn; }
   void CloseAtQuit() override;
   // The inherited next event; with none, the request threads run.
   bool GetNextEvent(EventMask mask, EventRecord& event) override;
@@ -269,6 +276,7 @@ class TAmpliScribeApplication : public CNeoAppMA {
   std::vector<std::string> fStartupLog;
   std::string fStartupFailure;
   std::optional<CStartupFailure> fFailedStart;
+  OSErr fCannotGoOn = noErr;
   int8_t fPreferencePermission = fsRdWrPerm;
   // The designs of the last file refused as no export (message 130/14).
   int32_t fRefusedDesignCount = 0;

@@ -173,23 +173,36 @@ class BusTrafficHandler : public WaitSource {
       (void)ProcessAutomationTraffic(0, &handled);
       return handled;
     }
-    const bool reachable = ProcessAutomationTraffic(0, &handled);
+    bool reachable = true;
+    try {
+      reachable = ProcessAutomationTraffic(0, &handled);
+    } catch (...) {
+      // The traffic failed (memory refused to it, which may go on at every
+      // turn): a request to end is not kept waiting behind it.
+      if (IsEndRequested() && !fQuitting) return Quit();
+      throw;
+    }
     // SIGTERM quits as Quit does, between calls: a conversion under way has
     // finished (its output whole), and the shut-down releases the name. A
     // bus that has gone away quits the same way: no client can reach the
     // server any more, and it would otherwise wait for nobody.
     if (!reachable && !fQuitting)
       std::fprintf(stderr, "OVXToXML: the session bus has gone away; no client can reach the converter, so it quits\n");
-    if ((IsEndRequested() || !reachable) && !fQuitting) {
-      fQuitting = true;
-      gServer.object.reset();
-      (void)GuardedQuit();
-      return true;
-    }
+    if ((IsEndRequested() || !reachable) && !fQuitting) return Quit();
     return handled;
   }
 
  private:
+  // The quit, once: the object leaves the bus at once. A quit that cannot
+  // be made or run (no memory for it) ends the loop all the same
+  // (TApplication::PostEndRequest).
+  bool Quit() {
+    fQuitting = true;
+    gServer.object.reset();
+    (void)GuardedQuit();
+    return true;
+  }
+
   bool fQuitting = false;
   bool fFailedStart = false;
 };
@@ -394,6 +407,8 @@ EntryServices MakeConverterEntryServices() {
     SetFrameSettingsWriter([] { return SaveMainWindowSettings(); });
     OfferProgramViewClasses();
     WatchForEndRequest();
+    // The request ends the loop also while its passes fail.
+    TApplication::SetEndRequestProbe(IsEndRequested);
     BusTrafficHandler traffic;
     std::optional<CopyRequestService> copies(std::in_place);
     // A start that failed takes no requests of other copies, and offers

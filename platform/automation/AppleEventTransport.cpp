@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "platform/automation/BusErrors.h"
 #include "platform/classlib/base/Failure.h"
@@ -83,28 +84,35 @@ std::string CAppleEventTransport::Serve(const std::string& copyName) {
   if (!fObject) {
     fObject = sdbus::createObject(fBus.Raw(), kAppleEventPath);
     fObject->registerMethod(kAppleEventInterface, kDeliver, "ay", "ay", [](sdbus::MethodCall call) {
-      if (!IsSameUserCall(call)) throw sdbus::Error(kAccessDenied, "another user");
-      std::vector<uint8_t> bytes;
-      call >> bytes;
-      AppleEvent event;
-      if (AEUnflattenDesc(bytes, &event) != noErr || event.descriptorType != typeAppleEvent)
-        throw FailureError(errAENotAEDesc, 0);
-      AEReplyRoute route;
-      if (!call.doesntExpectReply())
-        route = [call](const AppleEvent& reply) {
-          // A requester that has gone (or timed out) meanwhile gets nothing.
-          try {
-            auto r = call.createReply();
-            r << AEFlattenDesc(reply);
-            r.send();
-          } catch (const sdbus::Error&) {
-            // The requester is gone or no longer waits: its reply has no one
-            // to reach, and the request itself was served.
-          }
-        };
-      AEReceiveEvent(std::move(event), std::move(route));
+      // Memory refused to the delivery is -108 to the sender: nothing but the
+      // bus library's own errors may leave the handler (its callers in the
+      // bus library would be unwound half-way and stay broken).
+      try {
+        if (!IsSameUserCall(call)) throw sdbus::Error(kAccessDenied, "another user");
+        std::vector<uint8_t> bytes;
+        call >> bytes;
+        AppleEvent event;
+        if (AEUnflattenDesc(bytes, &event) != noErr || event.descriptorType != typeAppleEvent)
+          throw FailureError(errAENotAEDesc, 0);
+        AEReplyRoute route;
+        if (!call.doesntExpectReply())
+          route = [call](const AppleEvent& reply) {
+            // A requester that has gone (or timed out) meanwhile gets nothing.
+            try {
+              auto r = call.createReply();
+              r << AEFlattenDesc(reply);
+              r.send();
+            } catch (const sdbus::Error&) {
+              // The requester is gone or no longer waits: its reply has no one
+              // to reach, and the request itself was served.
+            }
+          };
+        AEReceiveEvent(std::move(event), std::move(route));
+      } catch (const std::bad_alloc&) {
+        throw FailureError(memFullErr, 0);
+      }
     });
-    fObject->finishRegistration();
+    fBus.Publish(*fObject);
   }
   const std::string name = kCopyNamePrefix + copyName;
   fBus.RequestName(name);

@@ -7,6 +7,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 namespace automation_detail {
@@ -141,13 +142,18 @@ void CheckCaller(const sdbus::Message* call) {
   if (!call || !IsSameUserCall(*call)) throw sdbus::Error(kAccessDenied, "another user");
 }
 
-// Runs a piece of a handler, turning our failures into bus errors.
+// Runs a piece of a handler, turning our failures into bus errors. Memory
+// refused to it is -108 to the caller: nothing but the bus library's own
+// errors may leave a handler, whose callers in the bus library would be
+// unwound half-way and stay broken.
 template <typename F>
 auto Guarded(F&& f) {
   try {
     return f();
   } catch (const Failure& failure) {
     throw FailureError(failure.GetError(), failure.GetMessage());
+  } catch (const std::bad_alloc&) {
+    throw FailureError(memFullErr, 0);
   }
 }
 
@@ -155,6 +161,7 @@ auto Guarded(F&& f) {
 
 CAutomationObject::CAutomationObject(CBusConnection& bus, std::string objectPath, std::string interfaceName)
     : fInterface(std::move(interfaceName)),
+      fBus(&bus),
       fConnection(&bus.Raw()),
       fObject(sdbus::createObject(bus.Raw(), std::move(objectPath))) {}
 
@@ -164,14 +171,16 @@ void CAutomationObject::AddMethod(const std::string& name, const CAutomationPara
                                   Method method) {
   fObject->registerMethod(fInterface, name, Signature(in), Names(in), Signature(out), Names(out),
                           [in, out, method = std::move(method)](sdbus::MethodCall call) {
-                            CheckCaller(&call);
-                            CAutomationValues args;
-                            for (const CAutomationParam& p : in) args.push_back(Read(call, p.type));
-                            CAutomationValues results = Guarded([&] { return method(args); });
-                            if (results.size() != out.size()) throw FailureError(errAEWrongDataType, 0);
-                            auto reply = call.createReply();
-                            for (size_t i = 0; i < out.size(); ++i) Write(reply, out[i].type, results[i]);
-                            reply.send();
+                            Guarded([&] {
+                              CheckCaller(&call);
+                              CAutomationValues args;
+                              for (const CAutomationParam& p : in) args.push_back(Read(call, p.type));
+                              CAutomationValues results = method(args);
+                              if (results.size() != out.size()) throw FailureError(errAEWrongDataType, 0);
+                              auto reply = call.createReply();
+                              for (size_t i = 0; i < out.size(); ++i) Write(reply, out[i].type, results[i]);
+                              reply.send();
+                            });
                           });
 }
 
@@ -180,8 +189,10 @@ void CAutomationObject::AddProperty(const std::string& name, const std::string& 
   // Properties check their caller's user as methods do. A getter sees only
   // the reply, which is addressed to the caller; a setter sees the call.
   auto get = [type, getter = std::move(getter), connection = fConnection](sdbus::PropertyGetReply& reply) {
-    if (!IsSameUserName(*connection, reply.getDestination())) throw sdbus::Error(kAccessDenied, "another user");
-    Write(reply, type, Guarded([&] { return getter(); }));
+    Guarded([&] {
+      if (!IsSameUserName(*connection, reply.getDestination())) throw sdbus::Error(kAccessDenied, "another user");
+      Write(reply, type, getter());
+    });
   };
   if (!setter) {
     fObject->registerProperty(fInterface, name, type, std::move(get));
@@ -189,16 +200,14 @@ void CAutomationObject::AddProperty(const std::string& name, const std::string& 
   }
   fObject->registerProperty(fInterface, name, type, std::move(get),
                             [type, setter = std::move(setter)](sdbus::PropertySetCall& call) {
-                              CheckCaller(&call);
-                              const CAutomationValue v = Read(call, type);
                               Guarded([&] {
-                                setter(v);
-                                return 0;
+                                CheckCaller(&call);
+                                setter(Read(call, type));
                               });
                             });
 }
 
-void CAutomationObject::Publish() { fObject->finishRegistration(); }
+void CAutomationObject::Publish() { fBus->Publish(*fObject); }
 
 CAutomationClient::CAutomationClient(CBusConnection& bus, std::string destination, std::string objectPath,
                                      std::string interfaceName)

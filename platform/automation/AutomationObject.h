@@ -65,6 +65,7 @@ class CAutomationObject {
 
  private:
   std::string fInterface;
+  CBusConnection* fBus;
   sdbus::IConnection* fConnection;
   std::unique_ptr<sdbus::IObject> fObject;
 };

@@ -16,9 +16,30 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace {
+// The bus library's error for memory it was refused.
+constexpr const char* kNoMemoryError = "org.freedesktop.DBus.Error.NoMemory";
+}  // namespace
+
 CBusConnection::CBusConnection(std::unique_ptr<sdbus::IConnection> connection) : fConnection(std::move(connection)) {}
 
-CBusConnection::~CBusConnection() = default;
+CBusConnection::~CBusConnection() {
+  if (fKeptAtEnd) (void)fConnection.release();
+}
+
+void CBusConnection::Publish(sdbus::IObject& object) {
+  try {
+    object.finishRegistration();
+  } catch (const sdbus::Error& error) {
+    fKeptAtEnd = true;
+    // The bus library refused memory: memory refused, as anywhere.
+    if (error.getName() == kNoMemoryError) throw std::bad_alloc();
+    throw;
+  } catch (...) {
+    fKeptAtEnd = true;
+    throw;
+  }
+}
 
 std::unique_ptr<CBusConnection> CBusConnection::OpenSession() {
   try {
@@ -79,9 +100,12 @@ bool CBusConnection::ProcessPending() {
   if (fLost) return any;
   try {
     while (fConnection->processPendingRequest()) any = true;
-  } catch (const sdbus::Error&) {
-    // The bus library fails processing only when the connection can no
-    // longer be used (the daemon ended, the socket was cut).
+  } catch (const sdbus::Error& error) {
+    // No memory to read or handle a message leaves the connection as it
+    // was: memory refused, which the loop says, and the next turn reads on.
+    if (error.getName() == kNoMemoryError) throw std::bad_alloc();
+    // Otherwise the bus library fails processing only when the connection
+    // can no longer be used (the daemon ended, the socket was cut).
     fLost = true;
   }
   return any;

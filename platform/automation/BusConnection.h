@@ -16,6 +16,7 @@
 
 namespace sdbus {
 class IConnection;
+class IObject;
 class Message;
 }
 
@@ -46,6 +47,8 @@ class CBusConnection {
   // Handles every message that has arrived; answers whether there was one.
   // A bus that has gone away (its daemon ended, the connection cut) makes
   // the connection lost: nothing arrives any more, and nothing is raised.
+  // Memory refused to the bus library's reading is std::bad_alloc, the
+  // connection as it was.
   bool ProcessPending();
   // Waits at most timeoutMs for traffic, then handles what has arrived;
   // returns at once on a lost connection.
@@ -60,11 +63,20 @@ class CBusConnection {
   int WaitTimeoutMs();
 
   sdbus::IConnection& Raw() { return *fConnection; }
+  // Publishes `object` (its methods and properties made reachable); the
+  // bus library's refusal of memory is std::bad_alloc. A publication that
+  // fails (memory refused to it) may leave the bus
+  // library's record of the object's path behind, which the library's
+  // freeing of the connection takes for a fault of its own and ends the
+  // process on: such a connection is kept, not freed, when it goes (the
+  // system closes it with the process).
+  void Publish(sdbus::IObject& object);
 
  private:
   explicit CBusConnection(std::unique_ptr<sdbus::IConnection> connection);
   std::unique_ptr<sdbus::IConnection> fConnection;
   bool fLost = false;
+  bool fKeptAtEnd = false;
 };
 
 // Whether a method call came from a process of this user.

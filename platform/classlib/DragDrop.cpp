@@ -627,9 +627,11 @@ class CForeignDrops : public ForeignDropReceiver {
     return taken;
   }
   // A text the display refused whole (too large, not given whole) says
-  // why in the error alert, after its source heard the refusal.
+  // why in the error alert, after its source heard the refusal; so do
+  // files the program had not the memory to take.
   void DropRefused(bool isText, TransferRefusal why) override {
-    if (isText && gApplication) gApplication->ShowError(RefusalError(why), RefusalMessage(why));
+    if ((isText || why == TransferRefusal::kNoMemory) && gApplication)
+      gApplication->ShowError(RefusalError(why), RefusalMessage(why));
   }
   void Forget() {
     if (fDrag) DisposeDrag(fDrag);

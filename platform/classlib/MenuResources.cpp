@@ -11,9 +11,12 @@
 
 namespace {
 
-// The bytes of a resource, copied; resNotFound when it is missing.
+// The bytes of a resource, copied; resNotFound when it is missing, -108
+// when memory was refused to its handle or its bytes (no missing or
+// damaged resource, whatever the handle holds then).
 std::vector<uint8_t> ResourceBytes(ResType type, int16_t id) {
   Handle h = GetResource(type, id);
+  if (ResError() == memFullErr) RaiseFailure(memFullErr);
   if (!h || !*h) RaiseFailure(resNotFound);
   const auto* p = reinterpret_cast<const uint8_t*>(*h);
   return std::vector<uint8_t>(p, p + GetHandleSize(h));

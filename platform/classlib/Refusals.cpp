@@ -8,6 +8,7 @@ OSErr RefusalError(TransferRefusal why) {
     case TransferRefusal::kTooLarge: return memFullErr;
     case TransferRefusal::kNotWhole: return ioErr;
     case TransferRefusal::kGone: return procNotFound;
+    case TransferRefusal::kNoMemory: return memFullErr;
     case TransferRefusal::kNone: break;
   }
   return noErr;

@@ -14,6 +14,7 @@
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Resources.h"
+#include "platform/toolbox/Seams.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
@@ -269,6 +270,7 @@ TCommand* TApplication::MakeQuitCommand(CommandNumber command) {
 }
 
 void TApplication::PostEndRequest() {
+  fEndRequestPosted = true;
   TCommand* quit = MakeQuitCommand(cQuit);
   FailNIL(quit);
   if (quit->IsMemberClass(TQuitCommand::kClassName)) static_cast<TQuitCommand*>(quit)->fEndRequested = true;
@@ -630,6 +632,14 @@ bool TApplication::RunUntilIdle() {
 }
 
 void TApplication::LoopCannotRun(OSErr) {}
+void TApplication::LoopCannotGoOn(OSErr) {}
+
+namespace {
+bool (*gEndRequestProbe)() = nullptr;
+const SeamReset kEndRequestProbeSeam(kClassLibSeams, [] { gEndRequestProbe = nullptr; });
+}  // namespace
+
+void TApplication::SetEndRequestProbe(bool (*probe)()) { gEndRequestProbe = probe; }
 
 void TApplication::Run() {
   // The failed passes in a row after which the pause is longest (a second).
@@ -643,10 +653,16 @@ void TApplication::Run() {
   struct QuitHandlerOwner {
     ~QuitHandlerOwner() { AERemoveEventHandler(kCoreEventClass, kAEQuitApplication); }
   } quitHandler;
+  // The failed passes in a row after which the system's request to end
+  // ends the loop without its quit.
+  constexpr uint32_t kEndWithoutQuitAfter = 3;
   while (!fDone) {
     // A pass that ended the run (the first one's start-up documents may)
     // waits for nothing more.
     const bool did = RunOnce();
+    // The end request's quit failed (or could not be made): it ends the
+    // loop all the same.
+    if (fEndRequestPosted && fCommands.empty()) fDone = true;
     if (fDone) continue;
     if (fPassFailed) {
       // After a failure the next pass comes after a pause, a tick after the
@@ -655,8 +671,15 @@ void TApplication::Run() {
       // not come back) does not take the processor; the pause does not
       // end early for input, which may be what fails.
       fFailedPasses = std::min<uint32_t>(fFailedPasses + 1, kLongestFailurePause);
-      if (!fCleanPassMade && fFailedPasses == kLongestFailurePause) {
-        LoopCannotRun(fLastFailure);
+      if (fFailedPasses >= kEndWithoutQuitAfter && gEndRequestProbe && gEndRequestProbe()) {
+        fDone = true;
+        continue;
+      }
+      if (fFailedPasses == kLongestFailurePause) {
+        if (fCleanPassMade)
+          LoopCannotGoOn(fLastFailure);
+        else
+          LoopCannotRun(fLastFailure);
         if (fDone) continue;
       }
       const uint32_t ticks = std::min<uint32_t>(1u << (fFailedPasses - 1), 60);

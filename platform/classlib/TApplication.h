@@ -36,7 +36,8 @@
 // beep can be had, a fixed line on standard error says it. After a pass
 // with a failure, Run pauses before the next (a tick, doubling up to a
 // second while the failures go on): a step that fails on every pass (no
-// memory left at all) is tried again without taking the processor.
+// memory left at all) is tried again without taking the processor, and the
+// system's request to end still ends the loop (SetEndRequestProbe).
 // RunUntilIdle, for tests, makes passes
 // until no command, event or due idle step is left, with the clock as it
 // stands (tests drive the clock through SetTickSource).
@@ -206,7 +207,9 @@ class TApplication : public TEventHandler, public MScriptableObject {
   virtual TCommand* MakeQuitCommand(CommandNumber command);
   // The system asks the program to end (SIGTERM, a client's Quit): posts
   // the quit command marked as an end request, which ends the program
-  // after its questions whatever they were answered.
+  // after its questions whatever they were answered. A quit that cannot be
+  // made or fails (memory refused to it) ends the loop all the same, once
+  // no posted command is left.
   void PostEndRequest();
 
   // ---- the event loop
@@ -251,6 +254,18 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // once it has started, say). Called after each such pass with the last
   // failure's error; the base goes on trying, a program may end its start.
   virtual void LoopCannotRun(OSErr error);
+  // The same of a loop that has made passes without a failure before:
+  // every pass fails again, seven in a row and on (memory that ran out
+  // once the program ran, and does not come back). The base goes on
+  // trying; a program that nobody can answer any more may end.
+  virtual void LoopCannotGoOn(OSErr error);
+  // The system's request to end the program (SIGTERM), as the program's
+  // start-up watches for it: asked, without allocating, after each pass
+  // that failed. While the passes fail, the quit that whoever watches for
+  // the request posts may never run (its own steps refused memory): once
+  // the request is there and three passes in a row have failed, the loop
+  // ends without it. Null (the start): none is watched.
+  static void SetEndRequestProbe(bool (*probe)());
   // The words of a failure's message as the error alert shows them: item
   // (low 16 bits) of string list (high 16 bits), or the message's number
   // when the list has no such item. An application fills in there what is
@@ -304,6 +319,9 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // Whether a whole pass (to its last step) has gone without a failure
   // since the start; the last failure's error.
   bool fCleanPassMade = false;
+  // The system's request to end was posted (PostEndRequest): a loop whose
+  // quit failed or never ran still ends.
+  bool fEndRequestPosted = false;
   OSErr fLastFailure = noErr;
   // What ran since the screen was last presented, and when that was.
   bool fHandledSincePresent = true;

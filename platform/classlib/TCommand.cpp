@@ -5,6 +5,7 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 
+#include <new>
 #include <vector>
 
 void TCommand::ICommand(CommandNumber number, TEventHandler* context, bool canUndo, bool causesChange) {
@@ -112,6 +113,12 @@ void TQuitCommand::DoIt() {
       gApplication->PerformCommand(close);
     }
   } catch (const Failure&) {
+    if (!fEndRequested) throw;
+    gApplication->SetDone(true);
+    return;
+  } catch (const std::bad_alloc&) {
+    // No memory to close a document: the system's request to end ends the
+    // program all the same.
     if (!fEndRequested) throw;
     gApplication->SetDone(true);
     return;

@@ -5,7 +5,13 @@
 #include <algorithm>
 
 TScroller::~TScroller() {
-  for (TScrollBar* bar : std::vector<TScrollBar*>(fBars)) bar->RemoveScroller(this);
+  // Without a copy of the list (a destructor may run with no memory left):
+  // each bar lets go of the scroller, which takes it off the list.
+  while (!fBars.empty()) {
+    TScrollBar* bar = fBars.back();
+    bar->RemoveScroller(this);
+    std::erase(fBars, bar);
+  }
   for (Tie& tie : fTies) std::erase(tie.other->fFollowing, this);
   for (TScroller* leader : fFollowing) {
     std::erase_if(leader->fTies, [&](const Tie& tie) { return tie.other == this; });

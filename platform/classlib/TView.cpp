@@ -163,7 +163,10 @@ void TView::AdjustFrame(bool invalidate) {
 }
 
 void TView::Close() {
-  for (TView* v : std::vector<TView*>(fSubViews)) v->Close();
+  // Last to first, without a copy of the list: a close (the program's end
+  // among them) needs no memory.
+  for (size_t i = fSubViews.size(); i > 0; --i)
+    if (i <= fSubViews.size()) fSubViews[i - 1]->Close();
 }
 
 void TView::FrameChanged(const VRect& oldFrame, const VRect& newFrame, bool invalidate) {

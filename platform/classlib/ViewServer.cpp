@@ -133,6 +133,8 @@ void Adorn(TView* view, const ViewDescription& v) {
 
 TView* DoCreateViews(TDocument* document, TView* superView, int16_t viewID) {
   Handle h = GetResource(kViewResourceType, viewID);
+  // Memory refused to the description's handle or bytes is no missing view.
+  if (ResError() == memFullErr) RaiseFailure(memFullErr);
   if (!h) RaiseFailure(kViewClassUnknown);
   std::vector<ViewDescription> views =
       ReadViewResource(reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSize(h)));

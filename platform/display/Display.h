@@ -77,6 +77,8 @@ enum class TransferRefusal : uint8_t {
               // refused
   kGone,      // its program went away (or gave up what it offered) before
               // it gave the data whole
+  kNoMemory,  // no memory to take them: a transfer the program may ask for
+              // again once memory comes back
 };
 
 // What the clipboard holds: text, picture data, or both; or the text

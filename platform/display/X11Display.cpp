@@ -24,7 +24,9 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,6 +43,10 @@ constexpr auto kSelectionWait = std::chrono::seconds(1);
 constexpr auto kTransferWait = std::chrono::seconds(3);
 // The most forms read of a clipboard owner's TARGETS.
 constexpr long kMaxOfferedForms = 1024;
+// The most bytes one read of a selection's value asks for: a larger value
+// is read in pieces of this size, so that what the X library allocates to
+// read one (its reply and its copy of it) stays well inside its reserve.
+constexpr long kReadPieceBytes = 64 * 1024;
 // Requests from the server that fail (a window gone before the answer to
 // it) are nothing the program has to stop for.
 int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
@@ -103,11 +109,58 @@ class BrokenPipesIgnored {
   static inline bool sIgnored = false;
 };
 
+// Address space set aside for the X library. What the library reads from
+// the server (events, replies, the value of another program's selection)
+// it allocates, and an allocation of its that is refused closes the
+// connection for good: the program would end as if the display were
+// lost. The reserve is held while the program's own work runs, so that
+// memory running out refuses the program's allocation first (std::bad_alloc,
+// said as -108, and the program goes on); it is let go for the library's
+// reads (ReserveLent) and taken back after them. It is a mapping never
+// touched: it takes address space (what a limit such as `ulimit -v`
+// counts), no memory.
+class LibraryReserve {
+ public:
+  static constexpr size_t kBytes = size_t(1) << 20;
+  LibraryReserve() { (void)Take(); }
+  ~LibraryReserve() { Release(); }
+  LibraryReserve(const LibraryReserve&) = delete;
+  LibraryReserve& operator=(const LibraryReserve&) = delete;
+  // Whether it is held: taken now, or before.
+  bool Take() {
+    if (fBlock) return true;
+    void* block = ::mmap(nullptr, kBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    fBlock = block == MAP_FAILED ? nullptr : block;
+    return fBlock != nullptr;
+  }
+  void Release() {
+    if (fBlock) ::munmap(fBlock, kBytes);
+    fBlock = nullptr;
+  }
+
+ private:
+  void* fBlock = nullptr;
+};
+
+// The reserve let go for the X library's reads in the object's scope, and
+// taken back at its end where it can be (else at the next one's end).
+class ReserveLent {
+ public:
+  explicit ReserveLent(LibraryReserve& reserve) : fReserve(reserve) { fReserve.Release(); }
+  ~ReserveLent() { (void)fReserve.Take(); }
+  ReserveLent(const ReserveLent&) = delete;
+  ReserveLent& operator=(const ReserveLent&) = delete;
+
+ private:
+  LibraryReserve& fReserve;
+};
+
 }  // namespace
 
 struct X11Display::Connection {
   // A member: it goes after the destructor's body has closed the connection.
   BrokenPipesIgnored brokenPipes;
+  LibraryReserve reserve;
   ::Display* display = nullptr;
   int screen = 0;
   Visual* visual = nullptr;
@@ -359,6 +412,7 @@ struct X11Display::Connection {
       mayRead = false;
       lastRead = MonotonicTicks();
       ++reads;
+      const ReserveLent lent(reserve);
       pending = XPending(display);
     } else {
       pending = XEventsQueued(display, QueuedAlready);
@@ -412,8 +466,12 @@ struct X11Display::Connection {
   bool AwaitEvent(int type, XEvent& e, std::chrono::steady_clock::time_point deadline, Wanted&& wanted, Over&& over) {
     constexpr auto kLookEvery = std::chrono::milliseconds(50);
     auto nextLook = std::chrono::steady_clock::now() + kLookEvery;
+    const auto next = [&] {
+      const ReserveLent lent(reserve);
+      return XCheckTypedWindowEvent(display, window, type, &e);
+    };
     for (;;) {
-      while (XCheckTypedWindowEvent(display, window, type, &e))
+      while (next())
         if (wanted(e)) return true;
       const auto now = std::chrono::steady_clock::now();
       if (now >= nextLook) {
@@ -427,37 +485,108 @@ struct X11Display::Connection {
     }
   }
 
+  // A read of the transfer property: `length` 32-bit units from `offset`,
+  // the property deleted once a read takes it to its end; the library's
+  // reserve is lent to the read.
+  struct PropertyRead {
+    int status = Success;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    std::unique_ptr<unsigned char, int (*)(void*)> data{nullptr, XFree};
+  };
+  PropertyRead ReadTransferProperty(long offset, long length) {
+    PropertyRead read;
+    unsigned char* data = nullptr;
+    {
+      const ReserveLent lent(reserve);
+      read.status = XGetWindowProperty(display, window, atom.transfer, offset, length, True, AnyPropertyType,
+                                       &read.type, &read.format, &read.count, &read.after, &data);
+    }
+    read.data.reset(data);
+    return read;
+  }
+
   // One value of the transfer property, taken off the window (deleted).
   struct Value {
     bool there = false;  // the window had the property
-    bool whole = true;   // ... of at most kMaxSelectionBytes, else refused
+    // kNone: read; else why it was not taken: kTooLarge, more bytes than
+    // the caller takes; kNotWhole, changed or gone while it was read in
+    // pieces; kNoMemory, no memory to hold it (or to read it and keep the
+    // library's reserve).
+    TransferRefusal refused = TransferRefusal::kNone;
     Atom type = None;
     int format = 0;
-    std::string bytes;       // its 8-bit items, when whole
+    size_t bytes = 0;         // its 8-bit items, appended to the caller's text
     unsigned long first = 0;  // its first 32-bit item (an INCR marker's count)
   };
-  // A value over the limit is refused whole, never cut to it; the server
-  // deletes a property only when its reader took it to the end, so such a
-  // value is deleted here.
-  Value TakeValue() {
+  // Reads the value in pieces of kReadPieceBytes, each with the library's
+  // reserve lent to it and taken back before the program's own allocation
+  // of the bytes, and appends its 8-bit items to `text` (a value of
+  // another format is not kept, but for its first item). A value of more
+  // than `most` bytes is refused whole, never cut to it; so is one the
+  // program has not the memory to hold, `text` then as it was. The server
+  // deletes a property only once a read took it to its end, so a value
+  // refused or not wanted to its end is deleted here.
+  Value TakeValue(std::string& text, size_t most) {
     Value value;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, atom.transfer, 0, kMaxSelectionBytes / 4, True, AnyPropertyType,
-                           &value.type, &value.format, &count, &after, &data) != Success)
-      return value;
-    value.there = value.type != None;
-    value.whole = after == 0;
-    if (data && value.whole && value.format == 8) value.bytes.assign(reinterpret_cast<const char*>(data), count);
-    // Xlib hands 32-bit items as longs.
-    if (data && value.format == 32 && count > 0)
-      value.first = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
-    if (data) XFree(data);
-    if (!value.whole) {
+    const size_t from = text.size();
+    size_t total = 0;
+    long offset = 0;  // in 32-bit units
+    const auto refuse = [&](TransferRefusal why) {
+      value.refused = why;
+      value.bytes = 0;
+      text.resize(from);
       XDeleteProperty(display, window, atom.transfer);
       XFlush(display);
+      return value;
+    };
+    for (;;) {
+      // Without its reserve the library's read could be refused memory,
+      // which would end the program.
+      if (!reserve.Take()) return refuse(TransferRefusal::kNoMemory);
+      const PropertyRead read = ReadTransferProperty(offset, kReadPieceBytes / 4);
+      const unsigned char* data = read.data.get();
+      const Atom type = read.type;
+      const int status = read.status, format = read.format;
+      const unsigned long count = read.count, after = read.after;
+      // The library could not copy the piece: the connection is sound.
+      if (status == BadAlloc) return refuse(TransferRefusal::kNoMemory);
+      if (status != Success) return offset == 0 ? value : refuse(TransferRefusal::kNotWhole);
+      if (offset == 0) {
+        value.there = type != None;
+        value.type = type;
+        value.format = format;
+        if (!value.there) return value;
+        // Xlib hands 32-bit items as longs.
+        if (data && format == 32 && count > 0)
+          value.first = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
+        if (format != 8) {
+          if (after > 0) {
+            XDeleteProperty(display, window, atom.transfer);
+            XFlush(display);
+          }
+          return value;
+        }
+        total = size_t(count) + size_t(after);
+        if (total > most) return refuse(TransferRefusal::kTooLarge);
+      } else if (type != value.type || format != value.format ||
+                 value.bytes + size_t(count) + size_t(after) != total) {
+        return refuse(TransferRefusal::kNotWhole);
+      }
+      // A piece that is not the last is a whole number of 32-bit units.
+      if (after > 0 && (count == 0 || count % 4 != 0)) return refuse(TransferRefusal::kNotWhole);
+      try {
+        if (offset == 0) text.reserve(from + total);
+        if (data) text.append(reinterpret_cast<const char*>(data), count);
+      } catch (const std::bad_alloc&) {
+        return refuse(TransferRefusal::kNoMemory);
+      }
+      value.bytes += size_t(count);
+      // The last piece's read deleted the property.
+      if (after == 0) return value;
+      offset += long(count / 4);
     }
-    return value;
   }
 
   // The tick a key or a click whose server time is `time` was made at, by
@@ -527,7 +656,10 @@ struct X11Display::Connection {
   //    even before the request; seen at once, not at the end of the wait;
   //  - kNotWhole: no answer within kSelectionWait, not the last byte within
   //    kTransferWait, a value gone when it is read, or pieces that do not
-  //    make the whole (below).
+  //    make the whole (below);
+  //  - kNoMemory: no memory to hold the bytes, or to read them and keep
+  //    the X library's reserve (LibraryReserve); the connection stays
+  //    sound and the bytes read so far are given back.
   // A large one comes in pieces (the incremental transfer, INCR): the owner
   // first gives the property the type INCR, 32-bit, whose value is at most
   // the bytes to come, and each deletion of the property asks for the next
@@ -557,7 +689,7 @@ struct X11Display::Connection {
     };
     const auto refuse = [&](TransferRefusal reason) {
       why = reason;
-      bytes.clear();
+      std::string().swap(bytes);  // its memory given back
       return false;
     };
     // A wait that ended without what it waited for: the owner went, or
@@ -569,30 +701,32 @@ struct X11Display::Connection {
     // What the owner's writing of the property announced is news no more.
     while (XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
     }
-    Value value = TakeValue();
-    if (!value.whole) return refuse(TransferRefusal::kTooLarge);
+    Value value = TakeValue(bytes, size_t(kMaxSelectionBytes));
+    if (value.refused != TransferRefusal::kNone) return refuse(value.refused);
     if (!value.there) return refuse(TransferRefusal::kNotWhole);
     if (value.type != atom.incr) {
       if (value.format != 8) return false;
       type = value.type;
-      bytes = std::move(value.bytes);
       return true;
     }
     if (value.format != 32) return refuse(TransferRefusal::kNotWhole);
     const unsigned long announced = value.first;
     if (announced > static_cast<unsigned long>(kMaxSelectionBytes)) return refuse(TransferRefusal::kTooLarge);
+    try {
+      bytes.reserve(announced);
+    } catch (const std::bad_alloc&) {
+      return refuse(TransferRefusal::kNoMemory);
+    }
     // Taking the INCR marker off asked for the first piece.
     const auto newValue = [this](const XEvent& n) {
       return n.xproperty.atom == atom.transfer && n.xproperty.state == PropertyNewValue;
     };
     for (;;) {
       if (!AwaitEvent(PropertyNotify, e, end, newValue, ownerLeft)) return cut();
-      Value piece = TakeValue();
-      if (!piece.whole) return refuse(TransferRefusal::kTooLarge);
+      const Value piece = TakeValue(bytes, size_t(kMaxSelectionBytes) - bytes.size());
+      if (piece.refused != TransferRefusal::kNone) return refuse(piece.refused);
       if (!piece.there || piece.type != target || piece.format != 8) return refuse(TransferRefusal::kNotWhole);
-      if (piece.bytes.empty()) break;
-      if (bytes.size() + piece.bytes.size() > size_t(kMaxSelectionBytes)) return refuse(TransferRefusal::kTooLarge);
-      bytes += piece.bytes;
+      if (piece.bytes == 0) break;
     }
     if (bytes.size() < announced) return refuse(TransferRefusal::kNotWhole);
     type = target;
@@ -607,7 +741,14 @@ struct X11Display::Connection {
     std::string bytes;
     if (!Transfer(atom.clipboard, owner, target, lastTime, type, bytes, why)) return false;
     if (type != atom.utf8 && type != XA_STRING) return false;
-    text = x11::ImportText(type == XA_STRING ? x11::Latin1ToUTF8(bytes) : bytes);
+    try {
+      text = x11::ImportText(type == XA_STRING ? x11::Latin1ToUTF8(bytes) : bytes);
+    } catch (const std::bad_alloc&) {
+      // No memory for the program's form of the text: refused whole too.
+      std::string().swap(text);
+      why = TransferRefusal::kNoMemory;
+      return false;
+    }
     return true;
   }
 
@@ -627,20 +768,15 @@ struct X11Display::Connection {
                     [] { return false; }) ||
         e.xselection.property == None)
       return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(display, window, atom.transfer, 0, kMaxOfferedForms, True, AnyPropertyType,
-                                         &type, &format, &count, &after, &data) == Success;
+    const PropertyRead read = ReadTransferProperty(0, kMaxOfferedForms);
     // Xlib hands 32-bit items as longs; owners of the old conventions give
     // the list the type TARGETS.
-    const bool atoms = read && data && format == 32 && (type == XA_ATOM || type == atom.targets);
+    const bool atoms = read.status == Success && read.data && read.format == 32 &&
+                       (read.type == XA_ATOM || read.type == atom.targets);
     if (atoms) {
-      const auto* items = reinterpret_cast<const unsigned long*>(data);
-      forms.assign(items, items + count);
+      const auto* items = reinterpret_cast<const unsigned long*>(read.data.get());
+      forms.assign(items, items + read.count);
     }
-    if (data) XFree(data);
     XDeleteProperty(display, window, atom.transfer);
     return atoms;
   }
@@ -782,7 +918,12 @@ void X11Display::WaitForEvent(uint32_t ticks) {
   // next event. The look before the wait moves it into Xlib's queue (a
   // read that does not block), and the wait ends at once. The wait handles
   // no event itself, so nothing it sends reads more after that look.
-  if (!fX->events.empty() || XEventsQueued(fX->display, QueuedAfterReading) > 0 || fX->drops->HasWork()) return;
+  if (!fX->events.empty()) return;
+  {
+    const ReserveLent lent(fX->reserve);
+    if (XEventsQueued(fX->display, QueuedAfterReading) > 0) return;
+  }
+  if (fX->drops->HasWork()) return;
   const int descriptor = ConnectionNumber(fX->display);
   WaitForDescriptors(descriptor, ticks);
   // The library held nothing when the wait began, and only the socket can

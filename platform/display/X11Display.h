@@ -28,7 +28,14 @@
 //    count its changes of hands (ClipboardChangeCount), so that a text read
 //    stands until another program copies. Text is Mac Roman with CR line
 //    breaks inside and UTF-8 (STRING: Latin-1) with LF outside; a picture
-//    stays inside the program.
+//    stays inside the program. Another program's data (a paste's text, a
+//    drag's) are read in pieces of 64 KiB; data the program has not the
+//    memory to take are refused whole (kNoMemory), the connection sound.
+//  - A reserve of address space (1 MiB, never touched) is held for the X
+//    library and let go only for its reads of the server (events, replies,
+//    the pieces of a transfer): memory that runs out refuses the program's
+//    own allocation first, never the library's, which would close the
+//    connection for good.
 //  - The bell is the X server's bell (XBell) at the base volume; other
 //    clients hear of it through the X Keyboard extension's bell notices.
 //  - Cursors: 16 x 16 in their own colours through the Render extension;

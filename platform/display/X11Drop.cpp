@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -248,12 +249,20 @@ bool XdndTarget::Read(Time time) {
     if (drag.refused == TransferRefusal::kNone) drag.refused = TransferRefusal::kNotWhole;
     return false;
   }
-  if (drag.form == fAtom.uriList) {
-    drag.usable = ParseFileUriList(bytes, fHostName, drag.data.files);
-  } else {
-    drag.data.isText = true;
-    drag.data.text = x11::ImportText(drag.form == fAtom.plain ? x11::Latin1ToUTF8(bytes) : bytes);
-    drag.usable = true;
+  try {
+    if (drag.form == fAtom.uriList) {
+      drag.usable = ParseFileUriList(bytes, fHostName, drag.data.files);
+    } else {
+      drag.data.isText = true;
+      drag.data.text = x11::ImportText(drag.form == fAtom.plain ? x11::Latin1ToUTF8(bytes) : bytes);
+      drag.usable = true;
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory for the program's form of the data: refused whole, and
+    // what was made of them given back.
+    drag.data = ForeignDrag{drag.data.isText, {}, {}};
+    drag.refused = TransferRefusal::kNoMemory;
+    drag.usable = false;
   }
   return drag.usable;
 }

@@ -78,10 +78,15 @@ void FollowDisplay(bool read) {
     Recount();
   }
   if (!read || !s.unread) return;
-  s.unread = false;
   ClipboardContents now = display->GetClipboard();
-  if (!now.text.empty()) s.items.push_back({kText, std::vector<uint8_t>(now.text.begin(), now.text.end())});
-  if (!now.picture.empty()) s.items.push_back({kPict, std::move(now.picture)});
+  std::vector<Item> items;
+  if (!now.text.empty()) items.push_back({kText, std::vector<uint8_t>(now.text.begin(), now.text.end())});
+  if (!now.picture.empty()) items.push_back({kPict, std::move(now.picture)});
+  // Read once for each change, but for a text refused for want of memory
+  // (or the scrap's copy of what was read, refused the same way): the next
+  // paste asks for it again.
+  s.unread = now.refused == TransferRefusal::kNoMemory;
+  s.items = std::move(items);
   s.refused = now.refused;
   Recount();
 }

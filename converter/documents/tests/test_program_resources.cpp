@@ -62,7 +62,9 @@ TEST(ProgramResources, HoldTheBytesTheProgramBuiltInCode) {
                        "None of it was taken.",
                        "The text did not arrive whole from the program that gave it. None of it was taken.",
                        "The program that offered the text went away before it gave the text whole. None of it was "
-                       "taken."})},
+                       "taken.",
+                       "There was not enough memory to take what the other program gave. None of it was taken; the "
+                       "program goes on, with its documents as they are."})},
       {kViewResourceType, kDocumentWindowViewID, "document window",
        MakeViewResource({{0, "TNoteBookWindow", kNoIdentifier, Rect{40, 40, 560, 760}, false, ""},
                          {1, "TNotebookView", kNotebookID, Rect{0, 0, 504, 720}, true, "", kSizeFixed, kSizeFixed,

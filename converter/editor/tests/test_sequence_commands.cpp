@@ -153,7 +153,8 @@ TEST_F(EditingTest, PasteAndDropKeepOnlyTheLettersAndReadUAsT) {
 }
 
 // Control+V of another program's text that was refused whole (over
-// 16 MiB, not given whole, or its program gone before it gave it whole)
+// 16 MiB, not given whole, its program gone before it gave it whole, or no
+// memory to take it)
 // changes nothing and says why in the error alert, in the program's words;
 // Paste stays offered, and each paste says so again.
 TEST_F(EditingTest, APasteOfATextRefusedWholeSaysWhyAndChangesNothing) {
@@ -174,6 +175,9 @@ TEST_F(EditingTest, APasteOfATextRefusedWholeSaysWhyAndChangesNothing) {
        "The text did not arrive whole from the program that gave it. None of it was taken."},
       {TransferRefusal::kGone, "-600",
        "The program that offered the text went away before it gave the text whole. None of it was taken."},
+      {TransferRefusal::kNoMemory, "-108",
+       "There was not enough memory to take what the other program gave. None of it was taken; the program goes on, "
+       "with its documents as they are."},
   };
   for (const auto& c : cases) {
     CurrentDisplay()->SetClipboard(ClipboardContents{"", {}, c.why});

@@ -67,7 +67,8 @@ TEST(Clipboard, ChangesFromOutsideAreHeardOnRegainingControl) {
 }
 
 // A paste of another program's text that was refused whole (too large,
-// not given whole, its program gone before it gave it whole) fails with
+// not given whole, its program gone before it gave it whole, no memory to
+// take it) fails with
 // the words of why, and the Edit menu still offers it, so that each paste
 // says so; the clipboard window shows nothing of it.
 TEST(Clipboard, APasteOfATextRefusedWholeFailsSayingWhy) {
@@ -80,6 +81,7 @@ TEST(Clipboard, APasteOfATextRefusedWholeFailsSayingWhy) {
       {TransferRefusal::kTooLarge, memFullErr, 1},
       {TransferRefusal::kNotWhole, ioErr, 2},
       {TransferRefusal::kGone, procNotFound, 3},
+      {TransferRefusal::kNoMemory, memFullErr, 4},
   };
   for (const auto& [why, error, item] : cases) {
     CurrentDisplay()->SetClipboard(ClipboardContents{"", {}, why});

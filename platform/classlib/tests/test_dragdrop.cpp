@@ -510,7 +510,8 @@ TEST_F(DragFixture, AnAlertDuringADropComesAfterTheSourceHeardTheAnswer) {
 
 // A text the display refused whole for its data (too large, not given
 // whole) says why in one error alert, after its source heard the refusal;
-// a refused list of files says nothing here.
+// a refused list of files says nothing here, but for one the program had
+// not the memory to take.
 TEST_F(DragFixture, ATextRefusedWholeSaysWhyAfterItsSourceHeardTheRefusal) {
   auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
   TAnswerNotingPresenter presenter;
@@ -518,14 +519,17 @@ TEST_F(DragFixture, ATextRefusedWholeSaysWhyAfterItsSourceHeardTheRefusal) {
   display->PostDropRefused(true, TransferRefusal::kTooLarge);
   display->PostDropRefused(true, TransferRefusal::kNotWhole);
   display->PostDropRefused(false, TransferRefusal::kNotWhole);
+  display->PostDropRefused(false, TransferRefusal::kNoMemory);
   PumpDisplayEvents();
-  EXPECT_EQ(display->DragAnswers(), (std::vector<bool>{false, false, false}));
-  EXPECT_EQ(presenter.answersAtAlert, (std::vector<std::vector<bool>>{{false}, {false, false}}));
+  EXPECT_EQ(display->DragAnswers(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(presenter.answersAtAlert,
+            (std::vector<std::vector<bool>>{{false}, {false, false}, {false, false, false, false}}));
   const auto alert = [](OSErr error, TransferRefusal why) {
     return std::to_string(kErrorAlertID) + " " + std::to_string(error) + " " + std::to_string(RefusalMessage(why));
   };
   EXPECT_EQ(presenter.alerts, (std::vector<std::string>{alert(memFullErr, TransferRefusal::kTooLarge),
-                                                          alert(ioErr, TransferRefusal::kNotWhole)}));
+                                                          alert(ioErr, TransferRefusal::kNotWhole),
+                                                          alert(memFullErr, TransferRefusal::kNoMemory)}));
 }
 
 // A view that goes away while another program's drag is over it (the

@@ -35,6 +35,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -809,6 +810,128 @@ TEST_F(X11DisplayTest, APasteOverTheLimitGivesNoText) {
     EXPECT_EQ(other.Answered(), 1) << bytes;
     EXPECT_EQ(pasted.text.size(), bytes == kLimit ? bytes : 0) << bytes;
     EXPECT_EQ(PropertyType(fWindow, transfer), Atom(None)) << bytes;
+  }
+}
+
+// The address space the process uses now, in bytes (VmSize).
+size_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return size_t(std::strtoull(line.c_str() + 7, nullptr, 10)) * 1024;
+  return 0;
+}
+
+// The process's memory taken up to its address-space limit, but for a
+// free stretch of `spare` bytes: blocks of shrinking sizes are allocated
+// until none more is had (the free room inside the heap taken too), with
+// a block of `spare` bytes held aside first and freed last. Freed again
+// with the object.
+class TMemoryTakenButSpare {
+ public:
+  explicit TMemoryTakenButSpare(size_t spare) {
+    fHeld.reserve(size_t(1) << 16);
+    void* aside = std::malloc(spare);
+    for (const size_t block : {size_t(1) << 20, size_t(64) << 10, size_t(4) << 10, size_t(256), size_t(32)})
+      while (fHeld.size() < fHeld.capacity())
+        if (void* taken = std::malloc(block))
+          fHeld.push_back(taken);
+        else
+          break;
+    std::free(aside);
+  }
+  ~TMemoryTakenButSpare() {
+    for (void* taken : fHeld) std::free(taken);
+  }
+  TMemoryTakenButSpare(const TMemoryTakenButSpare&) = delete;
+  TMemoryTakenButSpare& operator=(const TMemoryTakenButSpare&) = delete;
+
+ private:
+  std::vector<void*> fHeld;
+};
+
+// The child's part of the test below: a frame of its own on `server`, the
+// paste with `spare` bytes left under a lowered limit, then with the
+// memory back.
+int PasteShortOfMemory(const std::string& server, const std::string& text, size_t spare, bool inPieces) {
+  std::string problem;
+  std::unique_ptr<X11Display> display = X11Display::Open(server.c_str(), "Short", problem);
+  if (!display) return 2;
+  display->Sync();
+  rlimit was{};
+  ::getrlimit(RLIMIT_AS, &was);
+  const rlimit lowered{AddressSpaceInUse() + (size_t(16) << 20), was.rlim_max};
+  ::setrlimit(RLIMIT_AS, &lowered);
+  ClipboardContents refused;
+  bool sound = false;
+  {
+    const TMemoryTakenButSpare taken(spare);
+    refused = display->GetClipboard();
+    display->Sync();
+    sound = display->FrameSize() == Point{768, 1024};
+  }
+  ::setrlimit(RLIMIT_AS, &was);
+  if (refused.refused != TransferRefusal::kNoMemory || !refused.text.empty()) {
+    std::fprintf(stderr, "refused %d, %zu bytes\n", int(refused.refused), refused.text.size());
+    return 3;
+  }
+  if (!sound) return 4;
+  // The owner of pieces waits 5 s for the pieces nobody takes before it
+  // answers again.
+  if (inPieces) return 0;
+  return display->GetClipboard().text.size() == text.size() ? 0 : 5;
+}
+
+// Another program's text of 1,000,000 bytes, given in one property or in
+// pieces of 100,000, that the program has not the memory to take: its
+// address space limited (as `prlimit --as` limits a running program) and
+// taken up but for 512 KB or 1,536 KB. The paste is refused whole for
+// want of memory, and the connection is sound (a round trip, the frame's
+// size); with the memory given back and the limit lifted, the same paste
+// takes the text given in one property whole. Before, the X library was refused the memory to
+// read the text and the program ended as if the display were lost (status
+// 1), or the program's own refusal went unsaid (an uncaught
+// std::bad_alloc), or the text was said not to have arrived whole. Each
+// case runs in a child process with a connection of its own (a limit
+// holds the whole process). A limit of address space cannot hold a
+// program built with AddressSanitizer, whose shadow memory reserves
+// terabytes.
+TEST_F(X11DisplayTest, ATextTheProgramHasNotTheMemoryToTakeIsRefusedAndTheDisplayGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot hold a program built with AddressSanitizer";
+#endif
+  const std::string text(1000000, 'c');
+  for (const size_t spare : {size_t(512) << 10, size_t(1536) << 10}) {
+    for (const size_t piece : {size_t(0), size_t(100000)}) {
+      const std::string what = std::to_string(spare >> 10) + " KB spare, " +
+                               (piece ? "in pieces of " + std::to_string(piece) : std::string("in one property"));
+      TThreadedOwner owner(gServer->Name(), [&](XdndSource& source) {
+        if (piece)
+          source.SetPieces(piece, 0);
+        else
+          source.SetWhole(true);
+        source.OwnClipboard(XdndSource::ClipboardTextOffer(text));
+      });
+      std::fflush(nullptr);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        // 0: refused for want of memory, the display sound, then taken;
+        // 1: ended as the display's loss; 2: no display; 3: not refused so;
+        // 4: the display not sound after it; 5: not taken once memory came
+        // back; 6: a failure let through.
+        try {
+          ::_exit(PasteShortOfMemory(gServer->Name(), text, spare, piece != 0));
+        } catch (...) {
+          ::_exit(6);
+        }
+      }
+      ASSERT_GT(child, 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      owner.End();
+      ASSERT_TRUE(WIFEXITED(status)) << what << ": signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+    }
   }
 }
 

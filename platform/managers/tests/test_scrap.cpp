@@ -156,6 +156,43 @@ TEST(Scrap, AnotherProgramsClipboardIsReadOnceForEachChangeOfHands) {
   EXPECT_EQ(display.GetClipboard().text, "GG");
 }
 
+// A display whose clipboard's text is refused for want of memory until a
+// test gives the memory back, the clipboard not changing hands meanwhile.
+class TShortOfMemoryDisplay : public TCountingDisplay {
+ public:
+  ClipboardContents GetClipboard() const override {
+    const ClipboardContents read = TCountingDisplay::GetClipboard();
+    if (memoryBack) return read;
+    return ClipboardContents{"", {}, TransferRefusal::kNoMemory};
+  }
+  bool memoryBack = false;
+};
+
+// A text the program had not the memory to take is no refusal for good:
+// each paste asks for it again (the Edit menu offering it meanwhile), and
+// once memory came back the text comes and is read no more until the
+// clipboard changes hands.
+TEST(Scrap, ATextRefusedForWantOfMemoryIsAskedForAgainByTheNextPaste) {
+  auto made = std::make_unique<TShortOfMemoryDisplay>();
+  TShortOfMemoryDisplay& display = *made;
+  InstallDisplay(std::move(made));
+  display.SetClipboard(ClipboardContents{"ACGT", {}});
+  int32_t n = 0;
+  for (int paste = 1; paste <= 2; ++paste) {
+    EXPECT_TRUE(ScrapOffers(kText));
+    Read(kText, &n);
+    EXPECT_EQ(n, noTypeErr);
+    EXPECT_EQ(ScrapTextRefusal(), TransferRefusal::kNoMemory);
+    EXPECT_EQ(display.reads, paste);
+  }
+  display.memoryBack = true;
+  for (int paste = 0; paste < 2; ++paste) {
+    EXPECT_EQ(Read(kText, &n), (std::vector<uint8_t>{'A', 'C', 'G', 'T'}));
+    EXPECT_EQ(ScrapTextRefusal(), TransferRefusal::kNone);
+  }
+  EXPECT_EQ(display.reads, 3);
+}
+
 // A display whose clipboard's owner goes away with the end of each read
 // of its text, as a program that dies while it gives it: the clipboard
 // then holds nothing, and its count has moved.

@@ -187,7 +187,7 @@ TEST(LoopAllocations, WithNoMemoryLeftTheLoopPausesAndItsThreadsStillRun) {
 // seven failed passes in a row (about a second of pauses) the application
 // is told that its loop cannot run, with the failure's error; the program
 // ends its start there. A loop that has made one pass without a failure is
-// never told (the test above).
+// not told this (the test below).
 TEST(LoopAllocations, ALoopThatNeverMadeACleanPassIsToldItCannotRun) {
   struct TTold : TApplication {
     using TApplication::TApplication;
@@ -217,6 +217,78 @@ TEST(LoopAllocations, ALoopThatNeverMadeACleanPassIsToldItCannotRun) {
   EXPECT_EQ(app.error, memFullErr);
   EXPECT_GE(took, std::chrono::milliseconds(900));
   EXPECT_LT(took, std::chrono::seconds(30));
+}
+
+// Every pass fails once memory has run out for good (an idle step that
+// allocates at each pass, refused from the first pass on, or from the
+// second so that one pass ran whole). A loop that ran whole once is told
+// after seven failed passes that it cannot go on, with the failure's
+// error. The system's request to end, as the start's probe sees it, ends
+// the loop after three failed passes, and an end request whose quit could
+// not be made ends it at once: neither tells the application anything, and
+// neither waits for a pass that never comes.
+TEST(LoopAllocations, ALoopWhosePassesAllFailEndsOnTheEndRequestOrIsTold) {
+  enum class Told { nothing, cannotRun, cannotGoOn };
+  struct Case {
+    const char* name;
+    bool wholePassFirst;
+    bool endProbed;
+    bool quitRefused;
+    Told told;
+  };
+  const Case cases[] = {
+      {"a whole pass, then none", true, false, false, Told::cannotGoOn},
+      {"no whole pass, the end requested", false, true, false, Told::nothing},
+      {"a whole pass, then the end requested", true, true, false, Told::nothing},
+      {"a whole pass, then an end request refused its quit", true, false, true, Told::nothing},
+  };
+  static std::atomic<bool> sEndProbed{false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct TTold : TApplication {
+      using TApplication::TApplication;
+      Told told = Told::nothing;
+      OSErr error = noErr;
+      void LoopCannotRun(OSErr failure) override { Tell(Told::cannotRun, failure); }
+      void LoopCannotGoOn(OSErr failure) override { Tell(Told::cannotGoOn, failure); }
+      void Tell(Told what, OSErr failure) {
+        told = what;
+        error = failure;
+        SetDone(true);
+      }
+    } app{FourCharCode("Ampl"), FourCharCode("TEXT")};
+    struct TAllocatingIdler : TEventHandler {
+      TApplication* app = nullptr;
+      const Case* c = nullptr;
+      int turns = 0;
+      bool DoIdle(IdlePhase) override {
+        if (turns++ > 0 || !c->wholePassFirst) gRefusing = true;
+        if (gRefusing && c->quitRefused) {
+          try {
+            app->PostEndRequest();
+          } catch (const std::bad_alloc&) {
+          }
+        }
+        (void)std::make_unique<int>(1);
+        return true;
+      }
+    } idler;
+    idler.app = &app;
+    idler.c = &c;
+    idler.SetIdleFreq(0);
+    sEndProbed = c.endProbed;
+    TApplication::SetEndRequestProbe([] { return sEndProbed.load(); });
+    const auto from = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    app.Run();
+    gRefusing = false;
+    (void)testing::internal::GetCapturedStderr();
+    TApplication::SetEndRequestProbe(nullptr);
+    const auto took = std::chrono::steady_clock::now() - from;
+    EXPECT_EQ(app.told, c.told);
+    EXPECT_EQ(app.error, c.told == Told::nothing ? noErr : memFullErr);
+    EXPECT_LT(took, std::chrono::seconds(30));
+  }
 }
 
 }  // namespace
