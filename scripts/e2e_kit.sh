@@ -137,6 +137,13 @@ start_work() {
   server="" xserver="" daemon="" wm=""
   trap 'end_work $?' EXIT
 }
+# Whether a run of `program` started with LD_DEBUG=files and
+# LD_DEBUG_OUTPUT=$work/loader got as far as its own initialisation: the
+# system's libraries' initialisers run first, and one that does not check
+# its allocations may crash when memory is short (the loader's log tells
+# those runs; with a shell that set a limit first, the log is the shell's,
+# then the program's that replaced it).
+program_initialised() { grep -qF "initialize program: $program" "$work"/loader.* 2>/dev/null; }
 # Ends the processes of start_work and removes the folder `work` when the
 # script ends with STATUS 0 or 77 (skipped). A failed run's folder stays,
 # named on standard error: its pictures and the program's files and logs

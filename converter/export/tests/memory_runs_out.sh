@@ -42,11 +42,6 @@ start_frozen_at() {
   server=$!
 }
 
-# Whether the run's program got as far as its own initialisation: the
-# system's libraries' initialisers run first, and one that does not check
-# its allocations may crash (the loader's log tells those runs).
-program_initialised() { grep -qF "initialize program: $program" "$work"/loader.* 2>/dev/null; }
-
 # Fails unless the program ended with 1 and said that memory ran out.
 expect_words() {
   grep -q "^OVXToXML: could not \(start\|go on\) (error -108)" "$work/stderr.txt" ||

@@ -45,10 +45,6 @@ start_under() {
   server=$!
 }
 
-# Whether the run's program got as far as its own initialisation (the log
-# is the shell's that set the limit, then the program's that replaced it).
-program_initialised() { grep -qF "initialize program: $program" "$work"/loader.* 2>/dev/null; }
-
 # One run under LIMIT: sets `what` to "loader", "ended" or "serves", or fails.
 run_under() {
   local limit=$1
