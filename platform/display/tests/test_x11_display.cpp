@@ -831,7 +831,9 @@ class TMemoryTakenButSpare {
  public:
   explicit TMemoryTakenButSpare(size_t spare) {
     fHeld.reserve(size_t(1) << 16);
-    void* aside = std::malloc(spare);
+    // Held through a volatile so that an optimising build keeps the
+    // allocation (a malloc freed unused may be left out altogether).
+    void* volatile aside = std::malloc(spare);
     for (const size_t block : {size_t(1) << 20, size_t(64) << 10, size_t(4) << 10, size_t(256), size_t(32)})
       while (fHeld.size() < fHeld.capacity())
         if (void* taken = std::malloc(block))
