@@ -3,15 +3,24 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
 
+# Waits until COND (a shell condition, evaluated anew at each try) holds,
+# trying every 0.1 s, for at most SECONDS; answers whether it held. The
+# bound is of time, not of tries: on a loaded machine each try takes
+# longer, and the wait is bounded all the same.
+wait_until() {
+  local wait_end=$((SECONDS + $1))
+  while :; do
+    eval "$2" && return 0
+    [ $SECONDS -lt $wait_end ] || return 1
+    sleep 0.1
+  done
+}
+
 # Waits at most SECONDS for the child PID to end and sets `code` to its exit
 # status; fails with MESSAGE when it still runs.
 wait_for_end() {
   local pid=$1 seconds=$2 message=$3
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$message"
+  wait_until "$seconds" "! kill -0 $pid 2>/dev/null" || fail "$message"
   set +e
   wait "$pid"
   code=$?
@@ -56,7 +65,7 @@ start_private_xvfb() {
   read -r -t 10 number <"$workdir/display" || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
   export DISPLAY=:$number
   # The number is told before the server answers: wait until it does.
-  for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+  wait_until 30 'xdotool getmouselocation >/dev/null 2>&1' || fail "Xvfb :$number does not answer"
 }
 
 # Starts the window manager openbox on the display of start_private_xvfb,
@@ -198,7 +207,7 @@ start_driver_scene() {
   shift 4
   "$driver" "$scene" "$@" >"$workdir/$scene.out" 2>"$workdir/$scene.err" &
   server=$!
-  for _ in $(seq 200); do grep -q ready "$workdir/$scene.out" 2>/dev/null && break; sleep 0.1; done
+  wait_until 40 'grep -q ready "$workdir/$scene.out" 2>/dev/null' || true
   grep -q ready "$workdir/$scene.out" || fail "$scene: the window did not show: $(cat "$workdir/$scene.err")"
   read -r id width height _ < <("$xframe" find AmpliscribeWindows viewable 5000) || fail "$scene: the frame did not show"
   sleep 1
