@@ -348,6 +348,24 @@ with open(sys.argv[1], "w") as f:
 PY
 }
 
+# Writes into FILE a FASTA alignment of four alleles of the design sequence
+# in DESIGN (written by write_design_sequence), each title line holding a
+# comma: allele1 the sequence itself, allele2, other1 and other2 each one
+# base other at 121, 301 and 451.
+write_design_alleles() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+bases = "".join(line.strip() for line in open(sys.argv[1]) if not line.startswith(">"))
+def changed(at, letter):
+    return bases[:at] + (letter if bases[at] != letter else "C") + bases[at + 1:]
+alleles = [("allele1", bases), ("allele2", changed(120, "G")), ("other1", changed(300, "T")),
+           ("other2", changed(450, "A"))]
+with open(sys.argv[2], "w") as f:
+    for name, text in alleles:
+        f.write(">" + name + ",x\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+PY
+}
+
 # Presses KEY in the window `id` where the program may end on the key's
 # press: xdotool then stops at the release, which finds no window, and the
 # key stays held down on the X server, repeated (after 660 ms) into the

@@ -27,6 +27,9 @@ constexpr int16_t kDuplicateNameAlert = 1016;
 // Make Protocol with reagents beyond the reaction volume: ^0 by how many
 // ul (the protocol page).
 constexpr int16_t kReagentsExceedVolumeAlert = 1020;
+// Make Protocol with a reagent the protocol pipettes whose final is above
+// 0 and whose stock is 0: ^0 the reagent's name (the protocol page).
+constexpr int16_t kStockMissingAlert = 1062;
 // File > Print said where the pages went: ^0 "page was" or "n pages
 // were", ^1 the folder that holds them.
 constexpr int16_t kPrintedPagesAlert = 1021;

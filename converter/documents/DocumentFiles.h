@@ -65,7 +65,9 @@ std::string_view SingleFileFilterList();
 std::string_view MultiFileFilterList();
 
 // The alignment dialog's file filter: true hides the file. Layout files
-// show; text files show when their name, A-Z lowered, holds ".phylip".
+// and text files show, a file's type being the one rule's (FileTypeOf):
+// the FASTA alignments the sequence import's dialog lists as text, and
+// the ".phylip" files, which the file-type table takes as text.
 bool AlignmentFileFilter(OSType type, ConstStr255Param name);
 
 // Case- and diacritic-sensitive order of two length-prefixed strings:

@@ -338,6 +338,28 @@ TEST(AssayDocumentReports, EachKindsReportMatchesItsGoldenTextAndAnEmptyOneIsALi
   }
 }
 
+// A sequence name too long for its count line's 255 characters is cut
+// with an ellipsis (0xC9) as the line's last character, which the batch's
+// Summary shows; a name that just fits is whole.
+TEST(AssayDocumentReports, ANameCutInTheCountLineEndsWithAnEllipsis) {
+  const std::string words = "0 PCR Primer Pairs found for the sequence ";
+  const struct {
+    size_t length;
+    std::string line;
+  } cases[] = {{213, words + std::string(213, 'n')}, {214, words + std::string(212, 'n') + "\xC9"},
+               {250, words + std::string(212, 'n') + "\xC9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::unique_ptr<TDNAPCRDocument> document = DesignedKind(kDNAPCR);
+    Str255 name;
+    PStrFromBytes(name, std::string(c.length, 'n'));
+    document->GetPCRResults()->SetFileName(name);
+    const std::string report = c.line + "\r\r";
+    ASSERT_EQ(c.line.size(), 255u);
+    EXPECT_EQ(Report(*document), std::vector<uint8_t>(report.begin(), report.end()));
+  }
+}
+
 TEST(AssayDocumentSearches, EachKindsSearchThroughTheQueueEqualsADirectRunOfItsEngine) {
   RequestBench bench;
   for (const AssayKind& kind : kKinds) {

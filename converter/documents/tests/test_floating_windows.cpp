@@ -13,6 +13,7 @@
 #include "platform/classlib/base/Failure.h"
 #include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
@@ -20,10 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -361,6 +366,61 @@ TEST(PrintHandler, PagesOfALongTitlePrintAndAFailureNamesItsFile) {
   EXPECT_EQ(GetRecordedAlerts()[0].params[0], blocked);
   EXPECT_EQ(GetRecordedAlerts()[0].params[1], std::to_string(notAFileErr));
   EXPECT_EQ(GetRecordedAlerts()[0].params[2], "A folder stands in its place.");
+  ClearRecordedAlerts();
+}
+
+// A page the file-size limit cuts (1,000 bytes) leaves no file: the print
+// is said with the page's file and why, and the folder holds no part of
+// it; the pages of an earlier print of the same name stay byte for byte.
+TEST(PrintHandler, APageNotWrittenWholeLeavesNoFile) {
+  PrintBench bench(2);
+  TempDir scratch;
+  const std::string folder = scratch.File("printed");
+  SetPrintDestination(folder);
+  Str255 title;
+  PStrFromBytes(title, "Cut");
+  bench.doc->SetTitle(title);
+  // Each file of the folder: its name, size and a hash of its bytes.
+  const auto contents = [&] {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+      files.push_back(entry.path().filename().string() + " " + std::to_string(bytes.size()) + " " +
+                      std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  // The program's entry ignores the limit's signal: a write past it fails.
+  IgnoreFileSizeLimitSignal();
+  const auto printUnderTheLimit = [&] {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit limit{1000, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ClearRecordedAlerts();
+    const bool handled = bench.view->HandleMenuCommand(cPrint);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kPrintFailedAlert);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], folder + "/Cut-page-1.png");
+    EXPECT_EQ(GetRecordedAlerts()[0].params[1], std::to_string(ioErr));
+    EXPECT_EQ(GetRecordedAlerts()[0].params[2], "The file would pass the file-size limit set for the program.");
+  };
+  std::filesystem::create_directories(folder);
+  printUnderTheLimit();
+  EXPECT_TRUE(contents().empty());
+
+  ClearRecordedAlerts();
+  EXPECT_TRUE(bench.view->HandleMenuCommand(cPrint));
+  const auto printed = contents();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0].rfind("Cut-page-1.png ", 0), 0u);
+  EXPECT_GT(std::stoul(printed[0].substr(15)), 1000u);
+  printUnderTheLimit();
+  EXPECT_EQ(contents(), printed);
   ClearRecordedAlerts();
 }
 

@@ -1339,4 +1339,39 @@ TEST_F(SequencePageView, AMultiplexPageShowsAndEditsTheSequenceItsPopUpNames) {
     EXPECT_EQ(r.GetIgnoreRangeCount(), k == 2 ? 1 : 0) << k;
   }
 }
+// An RT-PCR design's search that found nothing says so on the status line,
+// which at the window's default width passes the bar: its end is cut with
+// an ellipsis (drawn as the cut text that fits), where the bar's edge used
+// to cut its last character without a mark.
+TEST_F(SequencePageView, AStatusPastItsBarEndsWithAnEllipsis) {
+  Make(TRTPCRDocument::kNewCommand);
+  SetBases(60);
+  TWindow* window = document->WindowAt(0);
+  TView* bar = window->FindSubView(kStatusBarID);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetFrame().Width(), 744);  // the window's default width
+  // The bar's pixels as the window draws it (the bar lies in the window).
+  const auto drawn = [&] {
+    window->UpdateNow();
+    const VRect r = bar->GetFrame();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    std::vector<uint32_t> pixels;
+    for (int32_t v = r.top; v < r.bottom; ++v)
+      for (int32_t h = r.left; h < r.right; ++h)
+        pixels.push_back(pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)]);
+    return pixels;
+  };
+  document->GetPCRResults()->SetStatus(CStatus::eDoneCalculating);
+  document->Changed(kRemoteProgressChange, document.get());
+  ASSERT_EQ(Status(),
+            "No Acceptable Primer Pairs Found.  To determine why the search failed, use the 'Interim Results' window.");
+  const std::vector<uint32_t> status = drawn();
+  ASSERT_FALSE(status.empty());
+  Str255 cut;
+  PStrFromBytes(cut, "No Acceptable Primer Pairs Found.  To determine why the search failed, use the 'Interim Results' "
+                     "windo\xC9");
+  notebook->SetStatusText(cut);
+  EXPECT_EQ(drawn(), status);
+}
+
 }  // namespace
