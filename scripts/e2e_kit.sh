@@ -795,3 +795,14 @@ drag_onto() {
   wait "$pid" || true
   finished=$(sed -n 's/^finished \([a-z]*\) .*/\1/p' "$out")
 }
+
+# Writes FILE: a FASTA text of one entry, "design", of BASES bases drawn
+# from ACGT with Python's random generator of the fixed SEED, 60 a line.
+write_random_design() {
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
+import random, sys
+rng = random.Random(int(sys.argv[3]))
+text = "".join(rng.choice("ACGT") for _ in range(int(sys.argv[2])))
+open(sys.argv[1], "w").write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+PY
+}
