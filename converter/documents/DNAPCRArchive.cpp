@@ -10,6 +10,7 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/archive/ExportDocument.h"
 #include "converter/archive/ResultRecords.h"
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/ArchiveNamesDialog.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentAlerts.h"
@@ -27,6 +28,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
 
 #include <memory>
 #include <string_view>
@@ -56,6 +58,27 @@ std::string Text(ConstStr255Param s) { return PStrToString(s); }
 
 // A design-document record: class 21 or one of its subclasses.
 CPCRDocData* AsDesignRecord(CNeoPersist* record) { return dynamic_cast<CPCRDocData*>(record); }
+
+// The words of a save and of an export refused for what keeps the design
+// from being stored: items of kSaveFailureWordsID and kExportFailureWordsID.
+struct UnstorableWords {
+  TDNAPCRDocument::EUnstorable why;
+  int16_t save;
+  int16_t exported;
+};
+using Why = TDNAPCRDocument::EUnstorable;
+constexpr UnstorableWords kUnstorableWords[] = {
+    {Why::kNoSequenceName, kSaveNoSequenceNameWords, kExportNoSequenceNameWords},
+    {Why::kNoBases, kSaveNoSequenceWords, kExportNoSequenceWords},
+    {Why::kClockBefore1991, kSaveClockWords, kExportClockWords},
+    {Why::kKindSettings, kSaveKindSettingsWords, kExportKindSettingsWords},
+};
+
+const UnstorableWords* WordsFor(Why why) {
+  for (const UnstorableWords& words : kUnstorableWords)
+    if (words.why == why) return &words;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -300,16 +323,27 @@ bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
   }
 }
 
-bool TDNAPCRDocument::SaveToArchive(int32_t command) {
-  if (!gDatabaseDocument) return false;
-  // A stored design holds its bases and names its sequence (the archive
-  // refuses a record without either): what the design lacks is said
-  // before anything is asked or written.
+TDNAPCRDocument::EUnstorable TDNAPCRDocument::WhyUnstorable() const {
   FailNIL(fResults);
+  if (fResults->GetLength() <= 0) return EUnstorable::kNoBases;
   Str255 sequenceName;
   fResults->GetFileName(sequenceName);
-  if (fResults->GetLength() <= 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceWords);
-  if (sequenceName[0] == 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceNameWords);
+  if (sequenceName[0] == 0) return EUnstorable::kNoSequenceName;
+  // The record takes its dates from the clock, and the archive's check of
+  // every record it opens refuses one of 1990 or before: such a date is
+  // never stored, nor another in its place.
+  uint32_t now = 0;
+  GetDateTime(&now);
+  if (!IsYearAfter1990(now)) return EUnstorable::kClockBefore1991;
+  return EUnstorable::kNone;
+}
+
+bool TDNAPCRDocument::SaveToArchive(int32_t command) {
+  if (!gDatabaseDocument) return false;
+  // What the archive's check would refuse is said before anything is
+  // asked or written.
+  if (const UnstorableWords* words = WordsFor(WhyUnstorable()))
+    RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | words->save);
   // An archive still owed the rollback of an earlier failed change (one
   // that could not be opened again then) is put back now, before the names
   // are checked against it.
@@ -424,6 +458,10 @@ void TDNAPCRDocument::DoExport() {
   const FSSpec place = exportDocument->GetFilePlace();
   fExportedTo = FSSpec{};
   try {
+    // What the record's check would refuse is said, nothing of the design
+    // written.
+    if (const UnstorableWords* words = WordsFor(WhyUnstorable()))
+      RaiseFailure(paramErr, (int32_t(kExportFailureWordsID) << 16) | words->exported);
     ArchiveDatabaseScope scope(exportDocument);
     {
       CRecordRef<CPCRDocData> record(GetRecordFor(kRecordForExport));
@@ -471,7 +509,10 @@ void TDNAPCRDocument::ExportFromMenu() {
     // Said here, with the file: nothing of a failed export reaches its
     // place, so a file standing there is the earlier export, as it was.
     const FSSpec& place = failure.GetFile();
-    std::string why = FileNotWrittenWords(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals);
+    // A design refused before it was written carries its own words.
+    std::string why = failure.GetMessage() >> 16 == kExportFailureWordsID
+                          ? ExportWords(FileNotWrittenItem(failure.GetMessage() & 0xFFFF))
+                          : FileNotWrittenWords(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals);
     if (FSpCheckRegularFile(&place) == noErr) why += " " + ExportWords(kEarlierKeptWords);
     // The file's whole path: a long one is never cut.
     ShowAlert(kExportFailedAlert, {UTF8ToMacRoman(place.path), std::to_string(failure.GetError()), why});

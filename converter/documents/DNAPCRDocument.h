@@ -198,7 +198,9 @@ class TDNAPCRDocument : public TOVDocument,
   // named by its sequence and " Primers" beside the preference file, which
   // replaces a file of that name once written whole; a failure before then
   // leaves that file as it was and comes as a CDatabaseFileFailure naming
-  // it.
+  // it. A design that cannot be stored as it stands (WhyUnstorable) is
+  // refused so before its record is written, with paramErr and an item of
+  // list kExportFailureWordsID saying why.
   void DoExport() override;
   // The name of the design's export file (before ".ovx") and of the design
   // it stores: the sequence's name, cut at a character's end to the
@@ -330,11 +332,16 @@ class TDNAPCRDocument : public TOVDocument,
   // was, in its file and in memory, and the document holding the record it
   // held before (TOVDatabaseDocument::ChangeAndCommit); the failure goes on
   // with its error and an item of list kSaveFailureWordsID saying why and
-  // that the design is still open as it was. A design that holds no bases,
-  // or whose sequence has no name, is refused before anything is asked or
-  // written (paramErr, with words saying which): a stored design needs
-  // both.
+  // that the design is still open as it was. A design that cannot be
+  // stored as it stands (WhyUnstorable) is refused before anything is
+  // asked or written (paramErr, with words saying why).
   virtual bool SaveToArchive(int32_t command);
+  // What keeps the design from being stored as it stands, in the archive or
+  // an export file, whose record's check would refuse it: a stored design
+  // holds bases and names its sequence, its dates (the clock's) are later
+  // than 1990, and a kind's own settings lie in its record's ranges.
+  enum class EUnstorable { kNone, kNoSequenceName, kNoBases, kClockBefore1991, kKindSettings };
+  virtual EUnstorable WhyUnstorable() const;
   // The names dialog of a new archive record; false when cancelled.
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);
   int32_t GetArchiveRecordID() const;

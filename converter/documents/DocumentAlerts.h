@@ -95,10 +95,22 @@ constexpr int16_t kExportNameCutAlert = 1049;
 // of the archive's other such lists; resources/alerts.rtext says what each
 // item is for).
 constexpr int16_t kSaveFailureWordsID = 1041;
-// Its items that say what the design lacks (after the archive's six).
+// Its items that say what the design lacks (after the archive's six), or
+// what it holds that a stored design cannot: a date the clock gives before
+// 1991, a multiplex setting outside the record's ranges.
 enum : int16_t {
   kSaveNoSequenceNameWords = 7,
   kSaveNoSequenceWords = 8,
+  kSaveClockWords = 9,
+  kSaveKindSettingsWords = 10,
+};
+// Items of the archive's list kResultsNotStoredWordsID (after the
+// archive's six) that say what results to store lack or hold that stored
+// results cannot: a sequence name, a user name, a date after 1990.
+enum : int16_t {
+  kResultsNoSequenceNameWords = 7,
+  kResultsNoUserWords = 8,
+  kResultsClockWords = 9,
 };
 // A stored design the archive's open could not read: ^0 the design's
 // name, ^1 why (an item of list kDesignNotOpenedWordsID).

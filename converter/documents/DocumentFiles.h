@@ -102,6 +102,13 @@ enum FileNotWrittenItem : int16_t {
   kEarlierKeptWords = 9,
   kSizeLimitWords = 10,
   kNameTooLongWords = 11,
+  // An export refused before anything is written: the design names no
+  // sequence, holds no bases, the clock gives a date before 1991, a
+  // multiplex setting lies outside what a stored design holds.
+  kExportNoSequenceNameWords = 12,
+  kExportNoSequenceWords = 13,
+  kExportClockWords = 14,
+  kExportKindSettingsWords = 15,
 };
 // Why the file at `place` could not be written, as far as the error, what
 // stands in the file's place and whether the file-size limit refused a

@@ -346,6 +346,14 @@ void TMultiplexPCRDocument::WriteKindExtras(CPCRDocData* record) {
   stored.SetNumSequences(GetSequenceCount());
 }
 
+TDNAPCRDocument::EUnstorable TMultiplexPCRDocument::WhyUnstorable() const {
+  const EUnstorable why = TDNAPCRDocument::WhyUnstorable();
+  if (why != EUnstorable::kNone) return why;
+  if (!CMultiplexPCRDBData::HoldsSettings(fThreePrimeEndPreference, fMinAmpliconSpacing, fMaxTmDiffBetweenSets))
+    return EUnstorable::kKindSettings;
+  return EUnstorable::kNone;
+}
+
 void TMultiplexPCRDocument::CheckPrimersAgainstSequence(CPCRDocData* record) {
   CMultiplexPCRDBData& stored = MultiplexRecord(record);
   const int32_t count = std::min(stored.GetNumPrimerPairs(), fResults->GetPairCount());

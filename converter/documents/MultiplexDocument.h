@@ -131,6 +131,9 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // The settings and the amplicon count first, then the base's reading.
   void ReadFromRecord(CPCRDocData* record) override;
   void WriteKindExtras(CPCRDocData* record) override;
+  // The base's reasons, then the three settings outside the ranges the
+  // record holds.
+  EUnstorable WhyUnstorable() const override;
   // Each stored set's first pair against the stored length of its
   // sequence (-20006 when it lies beyond).
   void CheckPrimersAgainstSequence(CPCRDocData* record) override;

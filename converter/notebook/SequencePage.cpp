@@ -133,7 +133,14 @@ void TSequenceView::CommitSequenceName() {
   const std::string text = field->GetEditText();
   Str255 current;
   sequence->GetFileName(current);
-  if (text.empty() || text == PStrToString(current)) return;
+  if (text.empty()) {
+    // A sequence keeps its name: the emptied field shows it again at once
+    // (its editor too, while one is open), never nothing over a design
+    // stored under that name.
+    if (!PStrToString(current).empty()) field->SetText(PStrToString(current), true);
+    return;
+  }
+  if (text == PStrToString(current)) return;
   Str255 name;
   PStrFromBytes(name, text);
   TDNAPCRDocument::NameSequence(*sequence, name);

@@ -1,13 +1,15 @@
 // The Sequence page in the started program: its fields follow the
 // document (the empty sequence, an insertion point, a selection), the
 // status line's text for each status, the name typed becomes the
-// sequence's (at most the 254 characters a stored name holds), the ruler's
+// sequence's (at most the 254 characters a stored name holds; an emptied
+// field shows the kept name again at once), the ruler's
 // markers set the line and block lengths, the lock commits the undo
 // history, leaving the page starts a search only after changes, the
 // annotation tools follow the page and its menu command, what Find and the
 // other tools select comes into view, the multiplex page lists its
 // sequences and switches them, and each template paints the kit's grey
 // behind its views.
+#include "converter/archive/DocRecords.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAEditorParameters.h"
@@ -57,6 +59,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -168,6 +171,53 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   ASSERT_TRUE(Page()->BecomeTarget() || notebook->BecomeTarget());
   Sequence().GetFileName(stored);
   EXPECT_EQ(PStrToString(stored), std::string(254, 'x'));
+}
+
+// A stored design's Name field emptied as a person empties it (every
+// character selected, Delete) is not taken, and shows the name the design
+// keeps again at once: at Control+S, which stores the design under that
+// name, and as the field is left, where it showed nothing until the page
+// was drawn again.
+TEST_F(SequencePageView, AnEmptiedNameShowsTheNameKeptAgainAtOnce) {
+  app->OpenStartupDocuments();
+  Make(TDNAPCRDocument::kNewCommand);
+  SetBases(120);
+  Str255 gene;
+  PStrFromBytes(gene, "gene");
+  Sequence().SetFileName(gene);
+  document->SaveToArchive(kRecordForBatch);
+  app->RunUntilIdle();
+  auto* name = dynamic_cast<TEditText*>(Page()->FindSubView(Id("NAME")));
+  ASSERT_NE(name, nullptr);
+  auto press = [&](char c, uint16_t modifiers) {
+    PostEventRecord(EventRecord{keyDown, uint8_t(c), 0, {}, modifiers});
+    app->RunUntilIdle();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+  } ways[] = {
+      {"Control+S", [&] { press('s', cmdKey); }},
+      {"Tab", [&] { press('\t', 0); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE(name->IsTarget() || name->BecomeTarget());
+    ASSERT_NE(name->GetFloatingEditor(), nullptr);
+    name->GetFloatingEditor()->SetSelection(0, 32767, false);
+    press(8, 0);  // Delete
+    ASSERT_EQ(name->GetEditText(), "");
+    ClearRecordedAlerts();
+    way.leave();
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    EXPECT_EQ(name->GetEditText(), "gene");
+    Str255 kept;
+    Sequence().GetFileName(kept);
+    EXPECT_EQ(PStrToString(kept), "gene");
+    ASSERT_NE(document->GetStoredRecord(), nullptr);
+    document->GetStoredRecord()->GetDNAFileName(kept);
+    EXPECT_EQ(PStrToString(kept), "gene");
+  }
 }
 
 // Every figure of the page shows whole with room beside it up to 99,999,999
