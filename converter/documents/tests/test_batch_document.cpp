@@ -454,6 +454,24 @@ TEST_F(BatchTest, TheToolsOverEveryMemberPassAMemberOfNoBases) {
   }
 }
 
+// A member of a long name orders each of its oligos by its position: the
+// name is cut, never the "-<position><suffix>" after it.
+TEST_F(BatchTest, TheOrderOfAMemberOfALongNameKeepsEachOligosPosition) {
+  const std::string name = std::string(244, 'w') + ".fasta";
+  std::ofstream(dir.File(name), std::ios::binary) << ">\n" + DesignTemplate(2000).substr(0, 300) + "\n";
+  batch->AddMembersForFiles({MakeFSSpec(dir.File(name))});
+  batch->ToggleRunning();
+  for (app.RunUntilIdle(); batch->IsRunning(); app.RunUntilIdle()) TTestDesignDocument::finds.back()->Answer();
+  batch->MakeBatchOrder();
+  const std::string order(*gOrderText, size_t(GetHandleSize(gOrderText)));
+  app.RunUntilIdle();
+  // The template's best pair (as alpha's of ThreeMembersRunOneAfterAnother).
+  const std::string kept = name.substr(0, 255 - 11 - 4);
+  EXPECT_NE(order.find("\rName:      " + kept + "-54F\rSequence:  "), std::string::npos) << order;
+  EXPECT_NE(order.find("\rName:      " + kept.substr(0, kept.size() - 1) + "-104R\rSequence:  "), std::string::npos)
+      << order;
+}
+
 // A member's file is imported with nobody asked: an entry of more features
 // than a design holds (the first 32,767 kept) is said on standard error in
 // the words the design's alert has, with no alert.
