@@ -1,6 +1,7 @@
 // The batch: members made from files on demand, searched one after another,
 // finished into the archive, listed with their texts, deleted and dropped
 // with undo, and summarised into text documents.
+#include "converter/archive/DocRecords.h"
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/ApplicationGlobals.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -451,6 +453,49 @@ TEST_F(BatchTest, TheToolsOverEveryMemberPassAMemberOfNoBases) {
     EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberStatusText, *batch, empty), "No Sequence");
     EXPECT_EQ(batch->GetMemberAt(empty)->GetRecordID(), -1);
     EXPECT_NE(batch->GetMemberAt(empty + 1)->GetRecordID(), -1);
+  }
+}
+
+// Members whose names share their first 20 characters, or whose entries
+// have no name (each then named by its file), are stored under names of
+// their own: the export name and " Batch" cut to 25, its end replaced by
+// " #2", " #3", ... where a stored design has the name already, case
+// ignored as a person's save is checked; so are the members of a file run
+// a second time.
+TEST_F(BatchTest, MembersOfNamesAlikeAreStoredUnderNamesOfTheirOwn) {
+  const std::string cohort = "patient_cohort_2026.fasta";
+  std::string unnamed;
+  for (int entry = 0; entry < 4; ++entry)
+    unnamed += ">\n" + DesignTemplate(2000).substr(size_t(300 * entry), 300) + "\n";
+  std::ofstream(dir.File(cohort), std::ios::binary) << unnamed;
+  const std::vector<std::string> stored[] = {
+      {"patient_cohort_2026. Prim", "patient_cohort_2026. P #2", "patient_cohort_2026. P #3",
+       "patient_cohort_2026. P #4"},
+      {"gapdh_promoter_regio Prim", "GAPDH_PROMOTER_REGIO P #2"},
+      {"patient_cohort_2026. P #5", "patient_cohort_2026. P #6", "patient_cohort_2026. P #7",
+       "patient_cohort_2026. P #8"},
+  };
+  const FSSpec files[] = {MakeFSSpec(dir.File(cohort)),
+                          SequenceFile("gapdh.fa", {"gapdh_promoter_region_A", "GAPDH_PROMOTER_REGION_B"}),
+                          MakeFSSpec(dir.File(cohort))};
+  std::vector<std::string> expected;
+  for (size_t run = 0; run < std::size(files); ++run) {
+    SCOPED_TRACE(run);
+    batch->AddMembersForFiles({files[run]});
+    batch->ToggleRunning();
+    for (app.RunUntilIdle(); batch->IsRunning(); app.RunUntilIdle()) TTestDesignDocument::finds.back()->Answer();
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    expected.insert(expected.end(), stored[run].begin(), stored[run].end());
+    std::vector<std::string> names;
+    for (int32_t row = 1; auto* record = dynamic_cast<COVDocData*>(archive->GetNthDocument(row)); ++row) {
+      Str255 name;
+      record->GetDocumentName(name);
+      names.push_back(PStrToString(name));
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
   }
 }
 
