@@ -517,6 +517,28 @@ TEST_F(BatchTest, TheOrderOfAMemberOfALongNameKeepsEachOligosPosition) {
       << order;
 }
 
+// A member's name in UTF-8 (its entry's, or its file's for an entry of no
+// name) is the program's characters, a character the program lacks a "?",
+// which standard error says of each such member, where nobody is asked.
+TEST_F(BatchTest, MembersNamesInUTF8AreTheProgramsCharacters) {
+  const std::string file = "\xCE\xB1\xC3\xA9.fasta";  // alpha, e acute
+  std::ofstream(dir.File(file), std::ios::binary)
+      << ">caf\xC3\xA9,x\n" << DesignTemplate(900).substr(0, 300) << "\n>\n" << DesignTemplate(900).substr(300, 300)
+      << "\n>\xCE\xB2-globin,x\n" << DesignTemplate(900).substr(600, 300) << "\n";
+  batch->AddMembersForFiles({MakeFSSpec(dir.File(file))});
+  testing::internal::CaptureStderr();
+  ASSERT_NE(batch->GetMemberAt(1)->GetDocument(), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const char* names[] = {"caf\x8E", "?\x8E.fasta 2", "?-globin"};
+  ASSERT_EQ(batch->CountMembers(), 3);
+  for (int32_t row = 1; row <= 3; ++row) EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, row), names[row - 1]);
+  const std::string words = "\u201d read from \u201c?\u00e9.fasta\u201d holds \u201c?\u201d for each character this "
+                            "program cannot hold.\n";
+  EXPECT_EQ(said, "OVXToXML: The sequence name \u201c?\u00e9.fasta 2" + words +
+                      "OVXToXML: The sequence name \u201c?-globin" + words);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
 // A member's file is imported with nobody asked: an entry of more features
 // than a design holds (the first 32,767 kept) is said on standard error in
 // the words the design's alert has, with no alert.
