@@ -30,7 +30,10 @@
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -312,15 +315,57 @@ void TDNAPCRDocument::WriteRecord(CPCRDocData* record) {
   WriteKindExtras(record);
 }
 
-bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
+namespace {
+
+// Walks the names of the archive's stored designs until `stop` answers true
+// for one; answers whether it did.
+bool AnyStoredName(const std::function<bool(ConstStr255Param)>& stop) {
   if (!gDatabaseDocument) return false;
   Str255 stored;
   for (int32_t row = 1;; ++row) {
     auto* record = dynamic_cast<COVDocData*>(gDatabaseDocument->GetNthDocument(row));
     if (!record) return false;
     record->GetDocumentName(stored);
-    if (EqualString(stored, name, false, true)) return true;
+    if (stop(stored)) return true;
   }
+}
+
+// Names ordered as a person's save compares them: case ignored, diacritics
+// not.
+struct CStoredNameOrder {
+  bool operator()(const std::string& a, const std::string& b) const {
+    Str255 x, y;
+    PStrFromBytes(x, a);
+    PStrFromBytes(y, b);
+    return RelString(x, y, false, true) < 0;
+  }
+};
+
+// The name of a new batch member's record: the export name and " Batch",
+// cut to the batch's 25 characters; when a stored design has that name
+// already, its end is replaced by " #2", " #3", ... (the lowest number that
+// gives a name of no stored design), so that the members of a file whose
+// entries share a name, or of a file run twice, can be told apart. One walk
+// over the archive, then each name tried in log time.
+std::string FreeBatchName(ConstStr255Param exportName) {
+  const std::string name = (Text(exportName) + " Batch").substr(0, kBatchNameLimit);
+  std::set<std::string, CStoredNameOrder> taken;
+  AnyStoredName([&taken](ConstStr255Param stored) {
+    taken.insert(Text(stored));
+    return false;
+  });
+  if (!taken.contains(name)) return name;
+  for (int32_t number = 2;; ++number) {
+    const std::string end = " #" + std::to_string(number);
+    std::string numbered = name.substr(0, kBatchNameLimit - end.size()) + end;
+    if (!taken.contains(numbered)) return numbered;
+  }
+}
+
+}  // namespace
+
+bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
+  return AnyStoredName([name](ConstStr255Param stored) { return EqualString(stored, name, false, true); });
 }
 
 TDNAPCRDocument::EUnstorable TDNAPCRDocument::WhyUnstorable() const {
@@ -358,8 +403,7 @@ bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   if (command == kRecordForBatch) {
     ok = true;
     isNew = fStoredRecord == nullptr;
-    std::string text = Text(name) + " Batch";
-    PStrFromBytes(name, text.substr(0, kBatchNameLimit));
+    if (isNew) PStrFromBytes(name, FreeBatchName(name));
     purpose = kRecordForSave;
   } else if (command == kRecordForSave && fStoredRecord) {
     ok = true;

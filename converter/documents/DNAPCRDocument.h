@@ -380,6 +380,11 @@ class TDNAPCRDocument : public TOVDocument,
   // Sequence page's import, a drop), standard error for a script (the
   // import made while an Apple event of another process is handled).
   static void TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name);
+  // The words of an import whose names held characters the program's
+  // character set lacks, each now '?' ('STR#' 1058): `count` such names
+  // read from the file named `fileName`, ^0 `name` when there is one; empty
+  // for none.
+  static std::string NamesChangedWords(int32_t count, ConstStr255Param name, ConstStr255Param fileName);
   // Tells an import's words (in the program's text; nothing when empty) to
   // whoever made the import: as ^0 of alert `alertID` to the person,
   // standard error for a script (as TellFeaturesLeftOut).
@@ -422,8 +427,13 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool TakeImportedFile(const CImportedSequence& imported, ConstStr255Param fileName, std::string& whyNone);
   // Tells whoever made the import what the design left out of the file it
   // took: here an entry's features beyond those a design holds
-  // (TellFeaturesLeftOut).
+  // (TellFeaturesLeftOut), then the names it took that lost characters
+  // (TellNamesChanged).
   virtual void TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName);
+  // Tells whoever made the import (alert 1058, as TellImportWords) that a
+  // name the design took of the file lost characters the program's
+  // character set lacks: here the sequence's name, the import's title.
+  virtual void TellNamesChanged(const CImportedSequence& imported, ConstStr255Param fileName);
   // The file chooser for several sequence files: one 'seqf' set-data event
   // of this document per chosen file, the document busy meanwhile.
   virtual void ChooseSequenceFiles();

@@ -44,6 +44,12 @@ constexpr int16_t kPrintFailedAlert = 1051;
 // (DNAPCRDocument.h, FeaturesLeftOutWords).
 constexpr int16_t kFeaturesLeftOutAlert = 1022;
 constexpr int16_t kFeaturesLeftOutWordsID = 1022;
+// An import whose names held characters the program's character set
+// lacks, each now '?': ^0 the words of 'STR#' 1058 (item 1 of one name, ^0
+// the name and ^1 the file's name; item 2 of several, ^0 how many and ^1
+// the file's name).
+constexpr int16_t kNamesChangedAlert = 1058;
+constexpr int16_t kNamesChangedWordsID = 1058;
 // The words of a sequence file's import that could not be done (a 'STR#'
 // list; resources/alerts.rtext says what each item is for): the error
 // alert's operation that names the file, a script's words, and why.

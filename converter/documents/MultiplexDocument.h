@@ -99,6 +99,8 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // 16 and the records of a GenBank or EMBL file after its first, which the
   // reader does not read (kSequencesLeftOutAlert, through TellImportWords).
   void TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName) override;
+  // The names of the sequences taken that lost characters, however many.
+  void TellNamesChanged(const CImportedSequence& imported, ConstStr255Param fileName) override;
   // The words that say how many of a file's `held` sequences the document
   // took and that the rest were left out ('STR#' 1023), in the program's
   // text; empty when none was left out.
@@ -158,6 +160,9 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   struct CEntriesTaken {
     int32_t held = 0;
     int32_t took = 0;
+    // The names taken that lost characters, and the first of them.
+    int32_t namesLost = 0;
+    Str255 lostName = {0};
   };
   // What the last import took of its file.
   CEntriesTaken fEntriesTaken;
