@@ -806,3 +806,51 @@ text = "".join(rng.choice("ACGT") for _ in range(int(sys.argv[2])))
 open(sys.argv[1], "w").write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
 PY
 }
+
+# The batch's runs under openbox: the batch's window at 60, 60 of the frame
+# (its title bar along v 50), its rows from v 87, 16 pixels high, Go at
+# 338..400 x 368..388; the error alert in the shared layout (alert_crop),
+# its OK button's heavy outline at 605, 276 (batch_error_shown); the
+# save-changes question in its place, its Don't Save button's left edge
+# along h 338, v 266..285 (batch_question_shown), where the error alert is
+# blank.
+batch_error_shown="605,276=000000" batch_question_shown="338,275=000000"
+
+# Photographs the frame `id` into FILE until the alert PROBE says is up,
+# answers it with KEY and waits until the alert's place shows something
+# else: the alert gone, or the next one (naming another member) in its
+# place; WHAT names it in failures.
+answered() {
+  local file=$1 what=$2 probe=$3 key=$4
+  shoot_until "$file" "$what did not show" "$probe"
+  xdotool key --window "$id" "$key"
+  shoot_until_changed "$work/answered.png" "$what did not go" "$alert_crop" "$(signature "$file" "$alert_crop")"
+}
+
+# Leaves members of a new batch not stored in the program `server` (its
+# frame `id`): New > Batch, the FASTA files FILE... dropped on it with the
+# drag source XDRAG, the rows photographed into MEMBERS until the last is
+# drawn; the program's file-size limit lowered to the size of its archive
+# ARCHIVE (prlimit, as a quota does) and Go: each member is searched and its
+# store fails, said in the error alert naming it, photographed into
+# PREFIX-NAME-not-stored.png and answered with Return; each design stays
+# open, its bases read by script. The limit stays lowered.
+batch_members_not_stored() {
+  local xdrag=$1 archive=$2 members=$3 prefix=$4 file size
+  shift 4
+  choose_menu_item 115 130 187 250 "New Batch"
+  shoot_until "$work/empty-batch.png" "the batch window did not open" "300,50=000080" "300,200=FFFFFF"
+  drag_onto "$xdrag" accept "" --files "$@" -- 300,200
+  expect "$finished" accept "the drop of $*"
+  shoot_until "$members" "the members were not drawn" "300,$((87 + 16 * ($# - 1) + 7))=000000"
+  size=$(stat -c %s "$archive")
+  prlimit --pid "$server" --fsize="$size": || fail "the program's file-size limit could not be lowered"
+  xdotool mousemove --window "$id" 369 378 click 1
+  for file in "$@"; do
+    answered "$prefix-$(basename "$file" .fasta)-not-stored.png" "the failed store of $(basename "$file")" \
+      "$batch_error_shown" Return
+  done
+  for file in "$@"; do
+    wait_for_document_property "$(basename "$file")" seql 600 "$(basename "$file")'s design after its failed store"
+  done
+}

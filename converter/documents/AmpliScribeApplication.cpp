@@ -1561,11 +1561,18 @@ void TAmpliScribeQuitCommand::DoIt() {
     if (failure.GetError() != userCanceledErr) SayQuitFailure(failure.GetError(), failure.GetMessage(), OperationOf(failure));
     // A person's quit stops where a document did not close (its question
     // cancelled, its save not made, a failure): the program goes on with
-    // the documents still open, as they were. With no document window left
-    // (a failure after the last one closed, the preference file's flag not
-    // written) nothing is left to go on with, and the program ends; the
-    // system's request to end ends it all the same.
-    if (fEndRequested || !FrontShownWindow(false)) gApplication->SetDone(true);
+    // the documents still open, as they were. So does the system's request
+    // to end when the person at the display stopped it; with nobody there,
+    // or memory gone, it ends the program all the same. With no document
+    // window left (a failure after the last one closed, the preference
+    // file's flag not written) nothing is left to go on with, and the
+    // program ends.
+    const bool stopped = !fEndRequested || EndRequestStopsAt(failure.GetError());
+    if (!stopped || !FrontShownWindow(false)) {
+      gApplication->SetDone(true);
+    } else if (fEndRequested) {
+      gApplication->EndRequestStopped();
+    }
   }
   // 4. The program ends: the frame window's settings file is written now,
   // while a failure can still be said (the file is replaced whole or not

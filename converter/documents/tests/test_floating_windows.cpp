@@ -17,6 +17,7 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
+#include "platform/toolbox/tests/PersonAtDisplay.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -564,13 +566,29 @@ TEST_F(QuitFixture, ClosesDocumentsFrontToBackThenQuits) {
   EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
+// The roads of a quit: Control+Q, and the system's request to end
+// (SIGTERM, a client's Quit) with a person at the display or with nobody
+// there (the answers then come unasked: here a scripted Cancel).
+struct QuitRoad {
+  const char* name;
+  bool endRequest;
+  bool person;
+  bool ends;  // after a Cancel or a failed close
+};
+constexpr QuitRoad kQuitRoads[] = {
+    {"Control+Q", false, false, false},
+    {"request to end, a person at the display", true, true, false},
+    {"request to end, nobody at the display", true, false, true},
+};
+
 // Cancel in the save question stops a person's quit: the documents from
 // the cancelled one back stay open, and so does the floating palette in
-// front of them. The system's request to end (SIGTERM, a client's Quit)
-// ends the program all the same.
-TEST_F(QuitFixture, ACancelStopsAPersonsQuitButNotTheSystemsRequestToEnd) {
-  for (const bool endRequest : {false, true}) {
-    SCOPED_TRACE(endRequest ? "end request" : "person's quit");
+// front of them. So it stops the system's request to end when a person at
+// the display answered it (who watches for requests is told); with nobody
+// there the request ends the program all the same.
+TEST_F(QuitFixture, ACancelStopsTheQuitOfAPersonAtTheDisplay) {
+  for (const QuitRoad& road : kQuitRoads) {
+    SCOPED_TRACE(road.name);
     gClosed.clear();
     ClearRecordedAlerts();
     app->SetDone(false);
@@ -581,17 +599,31 @@ TEST_F(QuitFixture, ACancelStopsAPersonsQuitButNotTheSystemsRequestToEnd) {
     auto* palette = new TFloatWindow;
     palette->IWindow(nullptr, "palette", {});
     palette->Open();
-    ScriptAlertAnswer(kSaveChangesCancel);
-    if (endRequest) {
+    int told = 0;
+    TApplication::SetEndRequestStoppedProc([&told] { ++told; });
+    std::optional<PersonAtDisplay> person;
+    if (road.person) {
+      person.emplace(std::vector<int16_t>{kSaveChangesCancel});
+    } else {
+      ScriptAlertAnswer(kSaveChangesCancel);
+    }
+    if (road.endRequest) {
       app->PostEndRequest();
     } else {
       app->HandleMenuCommand(cQuit);
     }
     app->RunUntilIdle();
-    EXPECT_EQ(app->IsDone(), endRequest);
+    EXPECT_EQ(app->IsDone(), road.ends);
+    EXPECT_EQ(told, road.endRequest && !road.ends ? 1 : 0);
     EXPECT_EQ(gClosed, std::vector<std::string>{"front"});
-    ASSERT_EQ(GetRecordedAlerts().size(), 1u);  // the save question, no error alert
-    EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+    // The save question, no error alert.
+    if (road.person) {
+      ASSERT_EQ(person->shown.size(), 1u);
+      EXPECT_EQ(person->shown[0].id, kSaveChangesAlertID);
+    } else {
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+    }
     std::vector<std::string> open;
     for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i)
       if (auto* named = dynamic_cast<TNamedDocument*>(app->DocumentAt(i))) open.push_back(named->name);
@@ -603,6 +635,7 @@ TEST_F(QuitFixture, ACancelStopsAPersonsQuitButNotTheSystemsRequestToEnd) {
     if (paletteOpen) palette->Close();
     for (TNamedDocument* document : {back, changed}) document->CloseAndFree();
   }
+  TApplication::SetEndRequestStoppedProc(nullptr);
 }
 
 TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {
@@ -620,17 +653,22 @@ TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {
   EXPECT_EQ(gClosed, std::vector<std::string>{"changed"});
   EXPECT_TRUE(GetRecordedAlerts().empty());
   // The same failure with the flag clear: the error alert; a person's quit
-  // stops there, the system's request to end ends the program.
-  for (const bool endRequest : {false, true}) {
+  // stops there, and so does the system's request to end that a person at
+  // the display saw fail; with nobody there it ends the program.
+  for (const QuitRoad& road : kQuitRoads) {
+    SCOPED_TRACE(road.name);
     ClearRecordedAlerts();
+    std::optional<PersonAtDisplay> person;
+    if (road.person) person.emplace();
     auto* interactive = new TAmpliScribeQuitCommand;
     interactive->IQuitCommand(cQuit, false);
-    interactive->fEndRequested = endRequest;
+    interactive->fEndRequested = road.endRequest;
     app->PerformCommand(interactive);
-    EXPECT_EQ(app->IsDone(), endRequest);
-    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-    EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
-    EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-36");
+    EXPECT_EQ(app->IsDone(), road.ends);
+    const std::vector<RecordedAlert>& recorded = GetRecordedAlerts();
+    ASSERT_EQ(road.person ? person->shown.size() : recorded.size(), 1u);
+    EXPECT_EQ(road.person ? person->shown[0].id : recorded[0].id, kErrorAlertID);
+    EXPECT_EQ(road.person ? person->shown[0].param0 : recorded[0].params[0], "-36");
   }
 }
 
