@@ -384,8 +384,11 @@ void TDNAEditor::Draw(const VRect& area) {
   EraseBesideFloatView(area);
   // The highlight region is in the QuickDraw coordinates the view draws
   // in, which move with the scroll position where the view is taller than
-  // 16 bits hold.
-  if (ViewToQDPt(VPoint{}) != fRegionOrigin) UpdateHighlightRegion();
+  // 16 bits hold: the region is made again whenever the view point at
+  // QuickDraw's (0, 0) moved, told in 32 bits (the view's (0, 0) in
+  // QuickDraw coordinates stops at -32768 once the view is scrolled that
+  // far).
+  if (QDToViewPt(Point{}) != fRegionOrigin) UpdateHighlightRegion();
   ChangeHighlight(CDrawObject::kHighlightOff, GetHighlightState());
 }
 
@@ -421,7 +424,7 @@ void TDNAEditor::UpdateHighlightRegion() {
   }
   fDrawObject->GetSelectionRegion(sequence, sequence->GetSelectionStart() + 1, sequence->GetSelectionEnd(),
                                   fHighlightRegion);
-  fRegionOrigin = ViewToQDPt(VPoint{});
+  fRegionOrigin = QDToViewPt(Point{});
 }
 
 void TDNAEditor::Relayout() { Relayout(false); }

@@ -339,9 +339,9 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // sequences.
   const CDNAObj* fShown = nullptr;
   RgnHandle fHighlightRegion = nullptr;
-  // Where view point (0, 0) lay in QuickDraw coordinates when the
-  // highlight region was made.
-  Point fRegionOrigin = {};
+  // The view point at QuickDraw's (0, 0) when the highlight region was
+  // made.
+  VPoint fRegionOrigin = {};
   uint32_t fNextBlink = 0;
   uint8_t fDragOver = 0;
   TFeature* fRenamingFeature = nullptr;
