@@ -5,10 +5,10 @@
 // markers set the line and block lengths, the lock commits the undo
 // history, leaving the page starts a search only after changes, the
 // annotation tools follow the page and its menu command, what Find and the
-// other tools select comes into view and its highlight moves with the
-// text, the multiplex page lists its
-// sequences and switches them, and each template paints the kit's grey
-// behind its views.
+// other tools select comes into view (clear of the floating windows) and
+// its highlight moves with the text, the multiplex page lists its sequences
+// and switches them, and each template paints the kit's grey behind its
+// views.
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAEditorParameters.h"
@@ -47,7 +47,9 @@
 #include "platform/classlib/tests/ScriptEvents.h"
 #include "platform/display/Display.h"
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/Screen.h"
 #include "platform/managers/TextEdit.h"
+#include "platform/managers/Windows.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Aliases.h"
@@ -79,6 +81,11 @@ EventRecord KeyDown(char c) {
 struct SequencePageView : StartedProgram {
   std::unique_ptr<TDNAPCRDocument> document;
   TDocumentNotebook* notebook = nullptr;
+
+  SequencePageView() = default;
+  // `beforeStart` runs first (a screen of another size, say).
+  template <class Step>
+  explicit SequencePageView(Step beforeStart) : StartedProgram(beforeStart) {}
 
   void Make(int32_t kindCommand) {
     document.reset(dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(kindCommand, nullptr)));
@@ -172,6 +179,19 @@ struct SequencePageView : StartedProgram {
   // Search for the `length` bases of `bases` from `at` (1-based).
   void FindBases(const std::string& bases, int32_t at, int32_t length, CommandNumber command) {
     Search(bases.substr(size_t(at - 1), size_t(length)), command);
+  }
+  // Find as a person at the display uses it: its dialog drawn in front of
+  // the design's window, the `length` bases of `bases` from `at` (1-based)
+  // typed into it and Return; then the loop's events (the design's window
+  // active again) and the window updated.
+  void FindByKeys(const std::string& bases, int32_t at, int32_t length) {
+    auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
+    display->SetInteractive(true);
+    for (const char c : bases.substr(size_t(at - 1), size_t(length)) + "\r") PostEventRecord(KeyDown(c));
+    EXPECT_TRUE(app->MenuCommand(kFindPatternCommand));
+    display->SetInteractive(false);
+    app->RunUntilIdle();
+    notebook->GetWindow()->UpdateNow();
   }
 };
 
@@ -1393,5 +1413,68 @@ TEST_F(SequencePageView, AMultiplexPageShowsAndEditsTheSequenceItsPopUpNames) {
     EXPECT_EQ(r.fTargetStop, k == 2 ? 60 : -1) << k;
     EXPECT_EQ(r.GetIgnoreRangeCount(), k == 2 ? 1 : 0) << k;
   }
+}
+
+// A frame 35 pixels shorter than the default: the second design window,
+// staggered 16 pixels below the first, reaches down behind the Primer Data
+// window, which covers the bottom of its editor.
+struct SequencePageInShortFrame : SequencePageView {
+  SequencePageInShortFrame() : SequencePageView([] { SetScreenSize(1016, 676); }) {}
+};
+
+// What Find, the target's repeat search and a pair chosen select comes into
+// view above the floating window that covers the editor's bottom: the
+// last line too (the editor scrolls past it as far as needed), and a match
+// already clear of the window is not moved.
+TEST_F(SequencePageInShortFrame, WhatIsFoundComesIntoViewClearOfTheFloatingWindows) {
+  app->OpenNew(TDNAPCRDocument::kNewCommand);
+  app->RunPendingCommands();
+  Make(TDNAPCRDocument::kNewCommand);
+  Page()->Activate(true);
+  app->RunPendingCommands();
+  const int16_t data = document->GetPrimerDataWindowID();
+  ASSERT_TRUE(gFloatingWndMgr->IsShown(data));
+  // The rows of the editor's scroller above the data window.
+  const Rect content = WindowContentRect(notebook->GetWindow()->GetWindowRecord());
+  const int32_t clear = WindowStructureRect(gFloatingWndMgr->GetEntry(data).window->GetWindowRecord()).top -
+                        (content.top + EditorScroller()->GetOffsetInWindow().v);
+  ASSERT_GT(clear, 100);
+  ASSERT_LT(clear, EditorScroller()->GetExtent().Height());
+
+  const std::string bases = SeededBases(150'000);
+  Load(bases);
+  // Each search from the top, nothing selected.
+  auto fromTop = [&] {
+    Select(0, 0);
+    EditorScroller()->ScrollTo({0, 0}, true);
+  };
+  for (const int32_t at : {10'001, 140'001, 149'951}) {
+    SCOPED_TRACE(at);
+    fromTop();
+    FindByKeys(bases, at, 25);
+    EXPECT_EQ(Shown("SELS"), std::to_string(at));
+    EXPECT_TRUE(SelectionShownWithin(clear)) << EditorScroller()->GetTranslation().v;
+  }
+  // A match three lines above, in sight: the text stays where it is.
+  fromTop();
+  FindByKeys(bases, 140'001, 25);
+  const int32_t shown = EditorScroller()->GetTranslation().v;
+  Select(0, 0);
+  FindByKeys(bases, 139'851, 25);
+  EXPECT_EQ(Shown("SELS"), "139851");
+  EXPECT_EQ(EditorScroller()->GetTranslation().v, shown);
+
+  fromTop();
+  FindBases(bases, 120'001, 12, kTargetRepeatCommand);
+  EXPECT_EQ(Shown("SELS"), "120001");
+  EXPECT_TRUE(SelectionShownWithin(clear));
+
+  notebook->ShowPage(1);
+  Sequence().SetSelection(149'700, 149'900);
+  document->PairSelectionChanged();
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("SELS"), "149701");
+  EXPECT_TRUE(SelectionShownWithin(clear));
 }
 }  // namespace
