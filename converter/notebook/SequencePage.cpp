@@ -241,17 +241,18 @@ void TSequenceView::Activate(bool activating) {
     gFloatingWndMgr->ShowFloatingWindow(fFloatingWindowID, activating, false);
     if (fEditor) gFloatingWndMgr->Register(fFloatingWindowID, fEditor, activating);
   }
-  if (activating) {
-    if (fEditor && fEditor->GetDrawObject()) fEditor->RevealSelection(true);
-  } else {
+  if (!activating) {
     CommitSequenceName();
     StartSearchIfDirty();
   }
-  if (!doc) return;
-  doc->ShowPrimerDataWindow(activating);
-  doc->ShowInterimResultsWindow(activating);
-  doc->ShowSecondaryStructureWindow(activating);
-  UpdateStatusText();
+  if (doc) {
+    doc->ShowPrimerDataWindow(activating);
+    doc->ShowInterimResultsWindow(activating);
+    doc->ShowSecondaryStructureWindow(activating);
+  }
+  // The selection shows clear of the floating windows just asked for.
+  if (activating && fEditor && fEditor->GetDrawObject()) fEditor->RevealSelection(true);
+  if (doc) UpdateStatusText();
 }
 
 void TSequenceView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {
