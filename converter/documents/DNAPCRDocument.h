@@ -128,6 +128,12 @@ class CImportRefusal : public Failure {
   std::string fNote;
 };
 
+// The error a script's import hears for a file that gave the design no
+// bases (an entry without bases, or none that holds any): the program's
+// error of a refused file (0xB1DA), so that the script knows nothing was
+// taken.
+constexpr OSErr kNoBasesImportedErr = -20006;
+
 // Raises CStoredDesignFailure with `error` for the design of the record:
 // `why` is item `item` of the words of the stored designs
 // (kDesignNotOpenedWordsID), its ^N replaced by params[N].
@@ -394,10 +400,12 @@ class TDNAPCRDocument : public TOVDocument,
   // import (made while an Apple event of another process is handled) puts
   // up no alert: a failure goes on to the caller in the same words, naming
   // the file by its path (a CFailureInWords, which the script hears as its
-  // answer's error and text at once), and a file without bases is said on
-  // standard error. What the design left out of a file it took is told
-  // once it is loaded (TellImportLeftOut) after the results were
-  // invalidated, so that the window behind the alert shows the sequence.
+  // answer's error and text at once), and so does a file that gave the
+  // design no bases, with kNoBasesImportedErr, once the results were
+  // invalidated as for the person. What the design left out of a file it
+  // took is told once it is loaded (TellImportLeftOut) after the results
+  // were invalidated, so that the window behind the alert shows the
+  // sequence.
   // `taken` is called as soon as the document holds the file, before
   // anything the import says after that (a drop settles there). Without an
   // alias the sequence is only unlocked and the results invalidated.
