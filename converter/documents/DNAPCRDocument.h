@@ -314,7 +314,11 @@ class TDNAPCRDocument : public TOVDocument,
   // ignored change, change count 0, next search serial.
   virtual void ResetDocument();
   virtual std::vector<int16_t> GetNotebookPages() const;
-  virtual void Revert() { ResetDocument(); }
+  // Makes room for a file's sequence (the import, once the file was
+  // checked): the design starts anew (ResetDocument), its last command
+  // committed first, as choosing another sequence does, so that no Undo or
+  // Redo of an edit reaches the sequence of the file.
+  virtual void Revert();
 
   // Archive exchange.
   // Copies the archive's selected record and attaches it.

@@ -1,6 +1,7 @@
 #include "platform/classlib/TApplication.h"
 
 #include "platform/classlib/base/Failure.h"
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/base/TFile.h"
@@ -29,6 +30,7 @@
 #include <iterator>
 #include <new>
 #include <thread>
+#include <utility>
 
 TApplication* gApplication = nullptr;
 
@@ -209,6 +211,7 @@ void TApplication::PostCommand(TCommand* command) {
 void TApplication::PerformCommand(TCommand* command) {
   FailNIL(command);
   try {
+    CScopeExit done([this, outer = std::exchange(fRunningCommand, command)] { fRunningCommand = outer; });
     command->Perform();
   } catch (...) {
     command->Free();
@@ -228,7 +231,7 @@ void TApplication::PerformCommand(TCommand* command) {
 }
 
 void TApplication::CommitLastCommand(TDocument* document) {
-  if (!fLastCommand) return;
+  if (!fLastCommand || fLastCommand == fRunningCommand) return;
   if (document && fLastCommand->GetChangedDocument() != document && fLastCommand->GetContext() != document) return;
   TCommand* last = fLastCommand;
   fLastCommand = nullptr;
@@ -778,10 +781,13 @@ bool TApplication::DoMenuCommand(CommandNumber command) {
       return true;
     case cUndo:
       if (!fLastCommand) return false;
-      if (fLastCommand->IsDone()) {
-        fLastCommand->Undo();
-      } else {
-        fLastCommand->Redo();
+      {
+        CScopeExit done([this, outer = std::exchange(fRunningCommand, fLastCommand)] { fRunningCommand = outer; });
+        if (fLastCommand->IsDone()) {
+          fLastCommand->Undo();
+        } else {
+          fLastCommand->Redo();
+        }
       }
       return true;
     case cShowClipboard:

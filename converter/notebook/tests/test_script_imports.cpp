@@ -1,6 +1,14 @@
 // Sequence files set by a script of another process ('seqf'), in the
-// started program: what the script hears of a file that gives a design of
-// any kind no bases, the error and the words the person's alert says.
+// started program. What a design's Undo reaches once such a file made it
+// anew: its last command was committed first, so that Edit offers no Undo
+// of an edit of the sequences it held and Control+Z leaves the file's bases
+// and features as they came. A multiplex design whose first sequence was
+// emptied (by Cut) is made anew by the file, its other sequences with it; a
+// design of one sequence is made anew by every file, after each kind of
+// edit made on the Sequence page. A file dropped on a design emptied by Cut
+// takes the same road, and the drop's own Undo and Redo go on. And what the
+// script hears of a file that gives a design of any kind no bases: the
+// error and the words the person's alert says.
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRCommands.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -162,6 +170,145 @@ struct ScriptImport : StartedProgram {
     return out;
   }
 };
+
+// The person's steps: New > Multiplex PCR, a file of three entries by a
+// script; the first entry emptied (Select All, Cut); the second chosen and
+// a target drawn on it with the Tools palette's tool. Then a script's file
+// of three entries whose second holds a target makes the design anew: Edit
+// offers no Undo, and Control+Z leaves the new second entry its target.
+TEST_F(ScriptImport, AMultiplexDesignMadeAnewByAFileOffersNoUndoOfItsOldSequences) {
+  New(TMultiplexPCRDocument::kNewCommand);
+  auto& multiplex = dynamic_cast<TMultiplexPCRDocument&>(*design);
+  const std::string three =
+      Write("three.fasta", ">first, a\n" + Bases("AC", 60) + "\n>second, b\n" + Bases("GT", 100) + "\n>third, c\n" +
+                               Bases("ACGT", 140) + "\n");
+  const std::string second = Bases("TTAGC", 30) + "[" + Bases("GGCCA", 20) + "]" + Bases("CATTG", 50);
+  const std::string targeted = Write("targeted.fasta", ">one, x\n" + Bases("AAC", 80) + "\n>two, y\n" + second +
+                                                           "\n>three, z\n" + Bases("TGCA", 90) + "\n");
+  ASSERT_EQ(Script(three), noErr);
+  ASSERT_EQ(multiplex.GetSequenceCount(), 3);
+
+  Choose(1);
+  Unlock();
+  Command(kSelectAllCommand);
+  Command(kCutCommand);
+  ASSERT_EQ(Shown().GetLength(), 0);
+  Choose(2);
+  DrawTarget(21, 40);
+  ASSERT_EQ(On(Shown()), (Features{{kTargetFeatureKind, 21, 40}}));
+  ASSERT_EQ(UndoItem(), "Undo New Feature");
+
+  ASSERT_EQ(Script(targeted), noErr);
+  ASSERT_EQ(multiplex.GetSequenceCount(), 3);
+  const CDNAObj& two = multiplex.MultiplexResults().GetSequenceAt(1);
+  ASSERT_EQ(On(two), (Features{{kTargetFeatureKind, 31, 50}}));
+  EXPECT_EQ(UndoItem(), "Undo");
+  Press('z', cmdKey);
+  EXPECT_EQ(On(two), (Features{{kTargetFeatureKind, 31, 50}}));
+  EXPECT_EQ(Letters(two), Bases("TTAGC", 30) + Bases("GGCCA", 20) + Bases("CATTG", 50));
+  EXPECT_EQ(UndoItem(), "Undo");
+}
+
+// A design of one sequence, after each kind of edit on its Sequence page,
+// given another file by a script: no Undo is offered, and Control+Z leaves
+// the file's bases and target.
+TEST_F(ScriptImport, EveryEditOfADesignOfOneSequenceEndsWhereAFileMakesItAnew) {
+  const std::string first = Write("first.fasta", ">first\n" + Bases("ACGGT", 120) + "\n");
+  const std::string fileBases = Bases("TTGCA", 40) + Bases("CAGTC", 20) + Bases("AGTTC", 40);
+  const std::string next = Write("next.fasta", ">next\n" + Bases("TTGCA", 40) + "[" + Bases("CAGTC", 20) + "]" +
+                                                   Bases("AGTTC", 40) + "\n");
+  const Features nextTarget = {{kTargetFeatureKind, 41, 60}};
+  struct Edit {
+    const char* what;
+    const char* undo;  // the Edit menu's Undo item after it
+    std::function<void()> make;
+  } edits[] = {
+      {"typing", "Undo Typing", [&] {
+         Select(10, 10);
+         ASSERT_TRUE(Editor()->BecomeTarget());
+         for (const char c : std::string("gattaca")) Press(c);
+       }},
+      {"paste", "Undo Paste", [&] {
+         Select(0, 30);
+         Command(kCopyCommand);
+         Select(60, 60);
+         Command(kPasteCommand);
+       }},
+      {"the whole sequence cut", "Undo Cut", [&] {
+         Command(kSelectAllCommand);
+         Command(kCutCommand);
+       }},
+      {"a target drawn", "Undo New Feature", [&] { DrawTarget(81, 100); }},
+      {"a target erased", "Undo Delete Feature", [&] {
+         DrawTarget(81, 100);
+         Erase(kTargetFeatureKind);
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    New(TDNAPCRDocument::kNewCommand);
+    ASSERT_EQ(Script(first), noErr);
+    Unlock();
+    edit.make();
+    ASSERT_EQ(UndoItem(), edit.undo);
+
+    ASSERT_EQ(Script(next), noErr);
+    EXPECT_EQ(UndoItem(), "Undo");
+    Press('z', cmdKey);
+    EXPECT_EQ(Letters(Shown()), fileBases);
+    EXPECT_EQ(On(Shown()), nextTarget);
+    design->Close();
+    app->RunUntilIdle();
+  }
+}
+
+// A file dropped on a design emptied by Cut: the drop commits the Cut, and
+// its own Undo and Redo go on (the Redo takes the file again, the drop
+// still the command Edit offers).
+TEST_F(ScriptImport, AFileDroppedOnADesignEmptiedByCutTakesTheSameRoad) {
+  const std::string first = Write("first.fasta", ">first\n" + Bases("ACGGT", 120) + "\n");
+  const std::string next = Write("next.fasta", ">next\n" + Bases("TTGCA", 40) + "[" + Bases("CAGTC", 20) + "]\n");
+  New(TDNAPCRDocument::kNewCommand);
+  ASSERT_EQ(Script(first), noErr);
+  Unlock();
+  Command(kSelectAllCommand);
+  Command(kCutCommand);
+  ASSERT_EQ(Shown().GetLength(), 0);
+
+  FSSpec file;
+  ASSERT_EQ(FSMakeFSSpec(next, &file), noErr);
+  HFSFlavor flavor;
+  flavor.fileType = FourCharCode("TEXT");
+  flavor.fileCreator = FourCharCode("ttxt");
+  flavor.fileSpec = file;
+  const std::vector<uint8_t> bytes = FlattenHFSFlavor(flavor);
+  DragRef drag = nullptr;
+  NewDrag(&drag);
+  CScopeExit dispose([drag] { DisposeDrag(drag); });
+  AddDragItemFlavor(drag, 1, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
+  ASSERT_TRUE(design->CanAcceptDrag(drag));
+  app->PerformCommand(design->DoMakeDropCommand(351, drag));
+  app->RunUntilIdle();
+  const Features target = {{kTargetFeatureKind, 41, 60}};
+  ASSERT_EQ(Letters(Shown()), Bases("TTGCA", 40) + Bases("CAGTC", 20));
+  ASSERT_EQ(On(Shown()), target);
+  const std::string dropUndo = UndoItem();
+  EXPECT_NE(dropUndo, "Undo Cut");
+  ASSERT_NE(app->GetLastCommand(), nullptr);
+  EXPECT_EQ(app->GetLastCommand()->GetCommandNumber(), TDropIconCommand::kCommandNumber);
+  // Undo unlocks the file's bases and leaves them; Redo takes the file
+  // again.
+  Press('z', cmdKey);
+  EXPECT_FALSE(Shown().IsLocked());
+  EXPECT_EQ(Letters(Shown()), Bases("TTGCA", 40) + Bases("CAGTC", 20));
+  Press('z', cmdKey);
+  EXPECT_TRUE(Shown().IsLocked());
+  EXPECT_EQ(Letters(Shown()), Bases("TTGCA", 40) + Bases("CAGTC", 20));
+  EXPECT_EQ(On(Shown()), target);
+  EXPECT_EQ(UndoItem(), dropUndo);
+  ASSERT_NE(app->GetLastCommand(), nullptr);
+  EXPECT_EQ(app->GetLastCommand()->GetCommandNumber(), TDropIconCommand::kCommandNumber);
+}
 
 // A file that gives a design no bases, set by a script on a design of
 // each kind that holds a sequence: the answer carries -20006 and the words
