@@ -262,19 +262,14 @@ TEST_F(ScriptImport, EveryEditOfADesignOfOneSequenceEndsWhereAFileMakesItAnew) {
   }
 }
 
-// A file dropped on a design emptied by Cut: the drop commits the Cut, and
-// its own Undo and Redo go on (the Redo takes the file again, the drop
-// still the command Edit offers).
+// A file dropped on a design emptied by Cut, with automatic search off and
+// on: the drop commits the Cut, and its own Undo and Redo go on (the Redo
+// takes the file again, the drop still the command Edit offers).
 TEST_F(ScriptImport, AFileDroppedOnADesignEmptiedByCutTakesTheSameRoad) {
   const std::string first = Write("first.fasta", ">first\n" + Bases("ACGGT", 120) + "\n");
   const std::string next = Write("next.fasta", ">next\n" + Bases("TTGCA", 40) + "[" + Bases("CAGTC", 20) + "]\n");
-  New(TDNAPCRDocument::kNewCommand);
-  ASSERT_EQ(Script(first), noErr);
-  Unlock();
-  Command(kSelectAllCommand);
-  Command(kCutCommand);
-  ASSERT_EQ(Shown().GetLength(), 0);
-
+  const std::string nextBases = Bases("TTGCA", 40) + Bases("CAGTC", 20);
+  const Features target = {{kTargetFeatureKind, 41, 60}};
   FSSpec file;
   ASSERT_EQ(FSMakeFSSpec(next, &file), noErr);
   HFSFlavor flavor;
@@ -282,32 +277,46 @@ TEST_F(ScriptImport, AFileDroppedOnADesignEmptiedByCutTakesTheSameRoad) {
   flavor.fileCreator = FourCharCode("ttxt");
   flavor.fileSpec = file;
   const std::vector<uint8_t> bytes = FlattenHFSFlavor(flavor);
-  DragRef drag = nullptr;
-  NewDrag(&drag);
-  CScopeExit dispose([drag] { DisposeDrag(drag); });
-  AddDragItemFlavor(drag, 1, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
-  ASSERT_TRUE(design->CanAcceptDrag(drag));
-  app->PerformCommand(design->DoMakeDropCommand(351, drag));
-  app->RunUntilIdle();
-  const Features target = {{kTargetFeatureKind, 41, 60}};
-  ASSERT_EQ(Letters(Shown()), Bases("TTGCA", 40) + Bases("CAGTC", 20));
-  ASSERT_EQ(On(Shown()), target);
-  const std::string dropUndo = UndoItem();
-  EXPECT_NE(dropUndo, "Undo Cut");
-  ASSERT_NE(app->GetLastCommand(), nullptr);
-  EXPECT_EQ(app->GetLastCommand()->GetCommandNumber(), TDropIconCommand::kCommandNumber);
-  // Undo unlocks the file's bases and leaves them; Redo takes the file
-  // again.
-  Press('z', cmdKey);
-  EXPECT_FALSE(Shown().IsLocked());
-  EXPECT_EQ(Letters(Shown()), Bases("TTGCA", 40) + Bases("CAGTC", 20));
-  Press('z', cmdKey);
-  EXPECT_TRUE(Shown().IsLocked());
-  EXPECT_EQ(Letters(Shown()), Bases("TTGCA", 40) + Bases("CAGTC", 20));
-  EXPECT_EQ(On(Shown()), target);
-  EXPECT_EQ(UndoItem(), dropUndo);
-  ASSERT_NE(app->GetLastCommand(), nullptr);
-  EXPECT_EQ(app->GetLastCommand()->GetCommandNumber(), TDropIconCommand::kCommandNumber);
+  // With automatic search on, the search the file starts commits the last
+  // command as well.
+  for (const bool autoFind : {false, true}) {
+    SCOPED_TRACE(autoFind ? "automatic search on" : "automatic search off");
+    New(TDNAPCRDocument::kNewCommand);
+    design->SetAutoFind(autoFind);
+    ASSERT_EQ(Script(first), noErr);
+    Unlock();
+    Command(kSelectAllCommand);
+    Command(kCutCommand);
+    ASSERT_EQ(Shown().GetLength(), 0);
+
+    DragRef drag = nullptr;
+    NewDrag(&drag);
+    CScopeExit dispose([drag] { DisposeDrag(drag); });
+    AddDragItemFlavor(drag, 1, kFlavorTypeHFS, bytes.data(), Size(bytes.size()), 0);
+    ASSERT_TRUE(design->CanAcceptDrag(drag));
+    app->PerformCommand(design->DoMakeDropCommand(351, drag));
+    app->RunUntilIdle();
+    ASSERT_EQ(Letters(Shown()), nextBases);
+    ASSERT_EQ(On(Shown()), target);
+    const std::string dropUndo = UndoItem();
+    EXPECT_NE(dropUndo, "Undo Cut");
+    ASSERT_NE(app->GetLastCommand(), nullptr);
+    EXPECT_EQ(app->GetLastCommand()->GetCommandNumber(), TDropIconCommand::kCommandNumber);
+    // Undo unlocks the file's bases and leaves them; Redo takes the file
+    // again.
+    Press('z', cmdKey);
+    EXPECT_FALSE(Shown().IsLocked());
+    EXPECT_EQ(Letters(Shown()), nextBases);
+    Press('z', cmdKey);
+    EXPECT_TRUE(Shown().IsLocked());
+    EXPECT_EQ(Letters(Shown()), nextBases);
+    EXPECT_EQ(On(Shown()), target);
+    EXPECT_EQ(UndoItem(), dropUndo);
+    ASSERT_NE(app->GetLastCommand(), nullptr);
+    EXPECT_EQ(app->GetLastCommand()->GetCommandNumber(), TDropIconCommand::kCommandNumber);
+    design->Close();
+    app->RunUntilIdle();
+  }
 }
 
 // A file that gives a design no bases, set by a script on a design of
