@@ -3,15 +3,24 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
 
+# Waits until COND (a shell condition, evaluated anew at each try) holds,
+# trying every 0.1 s, for at most SECONDS; answers whether it held. The
+# bound is of time, not of tries: on a loaded machine each try takes
+# longer, and the wait is bounded all the same.
+wait_until() {
+  local wait_end=$((SECONDS + $1))
+  while :; do
+    eval "$2" && return 0
+    [ $SECONDS -lt $wait_end ] || return 1
+    sleep 0.1
+  done
+}
+
 # Waits at most SECONDS for the child PID to end and sets `code` to its exit
 # status; fails with MESSAGE when it still runs.
 wait_for_end() {
   local pid=$1 seconds=$2 message=$3
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$message"
+  wait_until "$seconds" "! kill -0 $pid 2>/dev/null" || fail "$message"
   set +e
   wait "$pid"
   code=$?
@@ -56,7 +65,7 @@ start_private_xvfb() {
   read -r -t 10 number <"$workdir/display" || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
   export DISPLAY=:$number
   # The number is told before the server answers: wait until it does.
-  for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+  wait_until 30 'xdotool getmouselocation >/dev/null 2>&1' || fail "Xvfb :$number does not answer"
 }
 
 # Starts the window manager openbox on the display of start_private_xvfb,
@@ -198,7 +207,7 @@ start_driver_scene() {
   shift 4
   "$driver" "$scene" "$@" >"$workdir/$scene.out" 2>"$workdir/$scene.err" &
   server=$!
-  for _ in $(seq 200); do grep -q ready "$workdir/$scene.out" 2>/dev/null && break; sleep 0.1; done
+  wait_until 40 'grep -q ready "$workdir/$scene.out" 2>/dev/null' || true
   grep -q ready "$workdir/$scene.out" || fail "$scene: the window did not show: $(cat "$workdir/$scene.err")"
   read -r id width height _ < <("$xframe" find AmpliscribeWindows viewable 5000) || fail "$scene: the frame did not show"
   sleep 1
@@ -336,6 +345,24 @@ while len(bases) < 600:
 text = "".join(bases)
 with open(sys.argv[1], "w") as f:
     f.write(">" + sys.argv[2] + "\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+PY
+}
+
+# Writes into FILE a FASTA alignment of four alleles of the design sequence
+# in DESIGN (written by write_design_sequence), each title line holding a
+# comma: allele1 the sequence itself, allele2, other1 and other2 each one
+# base other at 121, 301 and 451.
+write_design_alleles() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+bases = "".join(line.strip() for line in open(sys.argv[1]) if not line.startswith(">"))
+def changed(at, letter):
+    return bases[:at] + (letter if bases[at] != letter else "C") + bases[at + 1:]
+alleles = [("allele1", bases), ("allele2", changed(120, "G")), ("other1", changed(300, "T")),
+           ("other2", changed(450, "A"))]
+with open(sys.argv[2], "w") as f:
+    for name, text in alleles:
+        f.write(">" + name + ",x\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
 PY
 }
 
@@ -821,4 +848,63 @@ drag_onto() {
   exec 7>&-
   wait "$pid" || true
   finished=$(sed -n 's/^finished \([a-z]*\) .*/\1/p' "$out")
+}
+
+# Writes FILE: a FASTA text of one entry, "design", of BASES bases drawn
+# from ACGT with Python's random generator of the fixed SEED, 60 a line.
+write_random_design() {
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
+import random, sys
+rng = random.Random(int(sys.argv[3]))
+text = "".join(rng.choice("ACGT") for _ in range(int(sys.argv[2])))
+open(sys.argv[1], "w").write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+PY
+}
+
+# The batch's runs under openbox: the batch's window at 60, 60 of the frame
+# (its title bar along v 50), its rows from v 87, 16 pixels high, Go at
+# 338..400 x 368..388; the error alert in the shared layout (alert_crop),
+# its OK button's heavy outline at 605, 276 (batch_error_shown); the
+# save-changes question in its place, its Don't Save button's left edge
+# along h 338, v 266..285 (batch_question_shown), where the error alert is
+# blank.
+batch_error_shown="605,276=000000" batch_question_shown="338,275=000000"
+
+# Photographs the frame `id` into FILE until the alert PROBE says is up,
+# answers it with KEY and waits until the alert's place shows something
+# else: the alert gone, or the next one (naming another member) in its
+# place; WHAT names it in failures.
+answered() {
+  local file=$1 what=$2 probe=$3 key=$4
+  shoot_until "$file" "$what did not show" "$probe"
+  xdotool key --window "$id" "$key"
+  shoot_until_changed "$work/answered.png" "$what did not go" "$alert_crop" "$(signature "$file" "$alert_crop")"
+}
+
+# Leaves members of a new batch not stored in the program `server` (its
+# frame `id`): New > Batch, the FASTA files FILE... dropped on it with the
+# drag source XDRAG, the rows photographed into MEMBERS until the last is
+# drawn; the program's file-size limit lowered to the size of its archive
+# ARCHIVE (prlimit, as a quota does) and Go: each member is searched and its
+# store fails, said in the error alert naming it, photographed into
+# PREFIX-NAME-not-stored.png and answered with Return; each design stays
+# open, its bases read by script. The limit stays lowered.
+batch_members_not_stored() {
+  local xdrag=$1 archive=$2 members=$3 prefix=$4 file size
+  shift 4
+  choose_menu_item 115 130 187 250 "New Batch"
+  shoot_until "$work/empty-batch.png" "the batch window did not open" "300,50=000080" "300,200=FFFFFF"
+  drag_onto "$xdrag" accept "" --files "$@" -- 300,200
+  expect "$finished" accept "the drop of $*"
+  shoot_until "$members" "the members were not drawn" "300,$((87 + 16 * ($# - 1) + 7))=000000"
+  size=$(stat -c %s "$archive")
+  prlimit --pid "$server" --fsize="$size": || fail "the program's file-size limit could not be lowered"
+  xdotool mousemove --window "$id" 369 378 click 1
+  for file in "$@"; do
+    answered "$prefix-$(basename "$file" .fasta)-not-stored.png" "the failed store of $(basename "$file")" \
+      "$batch_error_shown" Return
+  done
+  for file in "$@"; do
+    wait_for_document_property "$(basename "$file")" seql 600 "$(basename "$file")'s design after its failed store"
+  done
 }

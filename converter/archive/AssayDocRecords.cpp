@@ -162,10 +162,10 @@ void CMultiplexPCRDBData::writeObject(CNeoStream& stream, NeoTag tag) {
 }
 
 NeoID CMultiplexPCRDBData::verify(uint32_t size) {
-  RecordCheck(fThreePrimeEndPreference >= 1 && fThreePrimeEndPreference <= 4,
+  RecordCheck(HoldsThreePrimeEndPreference(fThreePrimeEndPreference),
               "fThreePrimeEndPreference >= 1 && fThreePrimeEndPreference <= 4");
-  RecordCheck(fMinAmpliconSpacing > 0, "fMinAmpliconSpacing > 0");
-  RecordCheck(fMaxTmDiffBetweenSets >= 0 && fMaxTmDiffBetweenSets <= 100,
+  RecordCheck(HoldsMinAmpliconSpacing(fMinAmpliconSpacing), "fMinAmpliconSpacing > 0");
+  RecordCheck(HoldsMaxTmDiffBetweenSets(fMaxTmDiffBetweenSets),
               "fMaxTmDiffBetweenSets >= 0 && fMaxTmDiffBetweenSets <= 100");
   RecordCheck(fNumAmplicons >= 0, "fNumAmplicons >= 0");
   RecordCheck(fNumSequences >= 0, "fNumSequences >= 0");

@@ -154,6 +154,17 @@ class CMultiplexPCRDBData : public CPCRDocData {
   // Element i (0-based) of the lengths blob; -39 beyond it.
   virtual int32_t GetSequenceLength(int32_t i);
 
+  // The values of the three settings the record holds (its check refuses
+  // any other): the 3' end choice 1 to 4, a spacing of 1 or more, a Tm
+  // difference between sets of 0 to 100.
+  static bool HoldsThreePrimeEndPreference(int32_t value) { return value >= 1 && value <= 4; }
+  static bool HoldsMinAmpliconSpacing(int32_t value) { return value > 0; }
+  static bool HoldsMaxTmDiffBetweenSets(int32_t value) { return value >= 0 && value <= 100; }
+  static bool HoldsSettings(int32_t threePrimeEnd, int32_t spacing, int32_t tmDiff) {
+    return HoldsThreePrimeEndPreference(threePrimeEnd) && HoldsMinAmpliconSpacing(spacing) &&
+           HoldsMaxTmDiffBetweenSets(tmDiff);
+  }
+
   void SetThreePrimeEndPreference(int16_t value) { fThreePrimeEndPreference = value; }
   int16_t GetThreePrimeEndPreference() const { return fThreePrimeEndPreference; }
   void SetMinAmpliconSpacing(int32_t value) { fMinAmpliconSpacing = value; }

@@ -363,7 +363,12 @@ int16_t TOVDatabaseParent::GetSelectedDocumentType() {
 
 CNeoPersist* TOVDatabaseParent::GetNthDocument(int32_t n) {
   if (!fDocumentIterator) return nullptr;
-  if (fIteratorPosition == -1) {
+  if (fIteratorPosition == -1 || (n - 1 != fIteratorPosition && !fDocumentIterator->isValid())) {
+    // Not started, or moved off the last row (a walk that asked for the row
+    // after it), where it stands on nothing to move back from: the walk
+    // starts again at the first row.
+    ReleaseCurrentRecord();
+    if (fIteratorPosition != -1) fDocumentIterator->reset();
     fIteratorPosition = 0;
     fCurrentRecord = fDocumentIterator->currentObject();
   }

@@ -4,6 +4,7 @@
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/ProgramResources.h"
 #include "converter/import/FileTypes.h"
+#include "converter/import/ImportNames.h"
 #include "converter/import/SequenceImport.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
@@ -230,19 +231,29 @@ void HandOver(std::unique_ptr<TAlignedDNAObject>& sequence, MAlignmentTarget& ta
 
 bool IsNameByte(uint8_t c) { return c >= 32 && c <= 217; }
 
+// Names the sequence by a name of a text file (ImportNames.h), noting it
+// when it lost a character the program's character set lacks.
+void SetImportedName(TAlignedDNAObject& sequence, std::string_view bytes, CLostNames& lost) {
+  const CImportedName name(bytes);
+  sequence.SetName(name.Get());
+  if (!name.Lost()) return;
+  if (lost.count++ == 0) PStrCopy(lost.first, name.Get());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // FASTA-style
 
-void ReadFastaAlignment(TStream& stream, MAlignmentTarget& target) {
+CLostNames ReadFastaAlignment(TStream& stream, MAlignmentTarget& target) {
+  CLostNames namesLost;
   std::string line;
   // The line read last and the sequence its header began, counted from 1,
   // so that a refusal can say where it stands.
   int32_t lineNumber = 0;
   int32_t sequenceNumber = 0;
   do {
-    if (!DataRemains(stream)) return;
+    if (!DataRemains(stream)) return namesLost;
     ReadLine(stream, line);
     ++lineNumber;
   } while (!StartsWith(line, '>'));
@@ -257,12 +268,10 @@ void ReadFastaAlignment(TStream& stream, MAlignmentTarget& target) {
       // cut.
       const size_t comma = line.find(',', 1);
       const std::string_view name = std::string_view(line).substr(1, comma == std::string::npos ? 0 : comma - 1);
-      if (name.size() > 255)
+      if (const size_t characters = CountNameCharacters(name); characters > 255)
         RaiseAlignmentRefusal(kLongSequenceNameWords, {GroupedDigits(lineNumber), GroupedDigits(sequenceNumber),
-                                                       GroupedDigits(int64_t(name.size()))});
-      Str255 pascalName;
-      PStrFromBytes(pascalName, name);
-      current->SetName(pascalName);
+                                                       GroupedDigits(int64_t(characters))});
+      SetImportedName(*current, name, namesLost);
     } else {
       AppendBases(current->GetSequence(), line);
     }
@@ -271,13 +280,15 @@ void ReadFastaAlignment(TStream& stream, MAlignmentTarget& target) {
     ++lineNumber;
   }
   HandOver(current, target);
+  return namesLost;
 }
 
 // ---------------------------------------------------------------------------
 // PHYLIP
 
-void ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target) {
+CLostNames ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target) {
   constexpr size_t kNameWidth = 10;
+  CLostNames namesLost;
   std::string line;
   ReadLine(stream, line);
   const int32_t count = ParsePhylipHeader(line);
@@ -288,10 +299,10 @@ void ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target) {
     do ReadLine(stream, line);
     while (line.size() < kNameWidth);
     auto sequence = NewAlignedSequence();
-    Str255 name;
-    PStrFromBytes(name, std::string_view(line).substr(0, kNameWidth));
-    sequence->SetName(name);
-    AppendBases(sequence->GetSequence(), std::string_view(line).substr(kNameWidth));
+    // The name's ten columns are ten characters, in UTF-8 too.
+    const size_t nameBytes = BytesOfFirstCharacters(line, kNameWidth);
+    SetImportedName(*sequence, std::string_view(line).substr(0, nameBytes), namesLost);
+    AppendBases(sequence->GetSequence(), std::string_view(line).substr(nameBytes));
     inFileOrder.push_back(sequence.get());
     target.AddAlignedSequence(sequence.release());
   }
@@ -304,6 +315,7 @@ void ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target) {
     }
     if (DataRemains(stream)) ReadLine(stream, line);
   }
+  return namesLost;
 }
 
 // ---------------------------------------------------------------------------
@@ -512,7 +524,7 @@ struct CHandleHolder {
   }
 };
 
-void FileName(TFile* file, StringPtr name) { PStrCopy(name, file->GetFileSpec().name); }
+void FileName(TFile* file, StringPtr name) { PStrCopy(name, ImportedFileName(file->GetFileSpec()).Get()); }
 
 }  // namespace
 
@@ -540,7 +552,7 @@ Handle TTempAlignmentDocument::ReadWholeFile(TFile* file, int32_t extra) {
 
 void TTempAlignmentDocument::ReadAlignment(TStream& stream) {
   FailNIL(fTargetDocument);
-  ReadFastaAlignment(stream, *fTargetDocument);
+  fNamesLost = ReadFastaAlignment(stream, *fTargetDocument);
 }
 
 void TTempAlignmentDocument::DoRead(TFile* file, bool) {
@@ -551,7 +563,7 @@ void TTempAlignmentDocument::DoRead(TFile* file, bool) {
 
 void TPhylipTempAlignmentDocument::ReadAlignment(TStream& stream) {
   FailNIL(fTargetDocument);
-  ReadPhylipAlignment(stream, *fTargetDocument);
+  fNamesLost = ReadPhylipAlignment(stream, *fTargetDocument);
 }
 
 void TStrandscopeTempAlignmentDocument::DoRead(TFile* file, bool) {

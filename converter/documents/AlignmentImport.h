@@ -8,9 +8,12 @@
 //   format 1  the layout file of the Strandscope program (type 'LAyO'):
 //             binary, the sequences are picked by markers
 //
-// Text is Mac Roman; a text line ends at a carriage return, a line feed or
-// the pair CR LF, so files with any of the three line ends read the same; a
-// last line without a line end is read as well. A line is read whole,
+// A name is read as UTF-8 when its bytes are UTF-8, else as Mac Roman (the
+// text of a Macintosh program; converter/import's ImportNames.h); a PHYLIP
+// name's ten columns are ten characters. A text line ends at a carriage
+// return, a line feed or the pair CR LF, so files with any of the three
+// line ends read the same; a last line without a line end is read as
+// well. A line is read whole,
 // whatever its length (a sequence written on one line keeps every base);
 // a sequence name longer than the 255 characters a name holds refuses the
 // file (CAlignmentRefusal) rather than being cut. Binary numbers are
@@ -150,9 +153,16 @@ class MAlignmentTarget {
 };
 
 // The readers' work over a stream of the whole file, apart from the file
-// objects. Each raises the failures named in the class comments below.
-void ReadFastaAlignment(TStream& stream, MAlignmentTarget& target);
-void ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target);
+// objects. Each raises the failures named in the class comments below. The
+// two text readers take their names as converter/import's ImportNames.h
+// says (UTF-8 into the program's text) and answer those of them that lost
+// a character the program's character set lacks.
+struct CLostNames {
+  int32_t count = 0;
+  Str255 first = {0};  // the first of them, as the program holds it
+};
+CLostNames ReadFastaAlignment(TStream& stream, MAlignmentTarget& target);
+CLostNames ReadPhylipAlignment(TStream& stream, MAlignmentTarget& target);
 // The stream must end with the end marker (AppendLayoutEndMarker).
 void ReadStrandscopeAlignment(TStream& stream, MAlignmentTarget& target);
 // Writes the end marker "-->[" as a length-prefixed string after the data.
@@ -186,6 +196,9 @@ class TTempAlignmentDocument : public TFileBasedDocument {
   // the import's words (permErr, kUnreadableFileMessage).
   void ReadAlignmentFile();
   MAlignmentTarget* GetTargetDocument() const { return fTargetDocument; }
+  // The names read that lost a character the program's character set
+  // lacks (each now '?').
+  const CLostNames& GetNamesLost() const { return fNamesLost; }
 
  protected:
   // The whole data fork in a new handle, `extra` bytes larger than the
@@ -194,6 +207,7 @@ class TTempAlignmentDocument : public TFileBasedDocument {
   virtual void ReadAlignment(TStream& stream);
 
   MAlignmentTarget* fTargetDocument = nullptr;
+  CLostNames fNamesLost;
 };
 
 class TPreflightTempAlignmentDocument : public TTempAlignmentDocument {

@@ -8,6 +8,7 @@
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
 #include "converter/documents/RequestProtocol.h"
+#include "converter/import/ImportNames.h"
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/results/ASPResults.h"
 #include "converter/model/search/PrimerPair.h"
@@ -228,7 +229,7 @@ void TAlleleSpecificPCRDocument::ChooseAlignmentFile() {
     FSSpec spec;
     bool wasChanged = false;
     Str255 file = {0}, why;
-    if (ResolveAlias(nullptr, alias, &spec, &wasChanged) == noErr) PStrCopy(file, spec.name);
+    if (ResolveAlias(nullptr, alias, &spec, &wasChanged) == noErr) PStrCopy(file, ImportedFileName(spec).Get());
     PStrFromBytes(why, refusal.GetWhy());
     ShowAlert(kAlignmentRefusedAlert, file, why);
   }
@@ -245,7 +246,7 @@ AliasHandle TAlleleSpecificPCRDocument::PoseAlignmentFileDialog() {
   return alias;
 }
 
-void TAlleleSpecificPCRDocument::ReadAlignmentFile(AliasHandle alias) {
+CLostNames TAlleleSpecificPCRDocument::ReadAlignmentFile(AliasHandle alias) {
   FSSpec spec;
   bool wasChanged = false;
   FailOSErr(ResolveAlias(nullptr, alias, &spec, &wasChanged));
@@ -274,6 +275,7 @@ void TAlleleSpecificPCRDocument::ReadAlignmentFile(AliasHandle alias) {
   Str255 title;
   reader->GetTitle(title);
   SetAlignmentName(title);
+  return reader->GetNamesLost();
 }
 
 void TAlleleSpecificPCRDocument::ImportAlignmentFile(AliasHandle alias) {
@@ -291,6 +293,7 @@ void TAlleleSpecificPCRDocument::ImportAlignmentFile(AliasHandle alias) {
   for (int32_t i = 1; i <= GetAlignedSequenceCount(); ++i) before.push_back(fAlignment->At(i));
   Str255 name;
   PStrCopy(name, fAlignmentName);
+  CLostNames lost;
   {
     CUndoOnFailure restore([&] {
       for (int32_t i = GetAlignedSequenceCount(); i >= 1; --i) {
@@ -301,7 +304,7 @@ void TAlleleSpecificPCRDocument::ImportAlignmentFile(AliasHandle alias) {
       }
       PStrCopy(fAlignmentName, name);
     });
-    ReadAlignmentFile(alias);
+    lost = ReadAlignmentFile(alias);
     if (GetAlignedSequenceCount() > 0 &&
         fAlignment->SequenceAt(1)->GetLength() > CASPCRResults::kMaxAlignedLength)
       RaiseAlignmentRefusal(kTooManyColumnsWords, {GroupedDigits(fAlignment->SequenceAt(1)->GetLength())});
@@ -322,6 +325,7 @@ void TAlleleSpecificPCRDocument::ImportAlignmentFile(AliasHandle alias) {
   Changed(kAlignmentChange, this);
   fResults->SetStatus(CStatus::eShouldCalculate);
   StartSearchIfReady();
+  TellImportWords(kNamesChangedAlert, NamesChangedWords(lost.count, lost.first, fAlignmentName));
 }
 
 // ---------------------------------------------------------------------------

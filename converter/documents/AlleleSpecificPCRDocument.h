@@ -92,7 +92,9 @@ class TAlleleSpecificPCRDocument : public TDNAPCRDocument, public MAlignmentTarg
   // included. A failed import leaves the document as it was; a file of no
   // form the readers know, an alignment longer than a design holds, or a
   // sequence name longer than a name holds, is refused with
-  // CAlignmentRefusal (-20006), in words that say why.
+  // CAlignmentRefusal (-20006), in words that say why. Names that lost a
+  // character the program's character set lacks are told once the
+  // alignment is in (alert 1058, TellImportWords).
   void ImportAlignmentFile(AliasHandle alias);
 
   void SetAlignmentName(ConstStr255Param name);
@@ -183,8 +185,9 @@ class TAlleleSpecificPCRDocument : public TDNAPCRDocument, public MAlignmentTarg
   // Differences against the excluded consensus when both counters are at
   // least 1, otherwise none.
   void ComputeAlleleDifferences();
-  // Reads the format's reader over a file resolved from the alias.
-  void ReadAlignmentFile(AliasHandle alias);
+  // Reads the format's reader over a file resolved from the alias; answers
+  // the names it read that lost characters.
+  CLostNames ReadAlignmentFile(AliasHandle alias);
   // After an import or a read: consensus locked and recomputed.
   void AlignmentLoaded();
 

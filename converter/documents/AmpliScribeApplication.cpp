@@ -1525,8 +1525,30 @@ TWindow* FrontShownWindow(bool floating) {
 
 }  // namespace
 
+namespace {
+
+// The alert prelude the quit replaced, run after its own.
+AlertPrelude gPreludeBeforeQuit = nullptr;
+
+// Before each question of a quit: a frame that a client hid (Initialize
+// and Convert hide it) or minimised comes forward, since a question in it
+// would wait unseen and the program with it, answering nobody. It stays
+// forward: what the person kept is shown when the quit stops.
+void FrameForwardForTheQuitsQuestion() {
+  if (gPreludeBeforeQuit) gPreludeBeforeQuit();
+  DisplayBackEnd* display = CurrentDisplay();
+  if (!display || !GetAlertPresenter()) return;
+  const FrameState state = display->GetFrameState();
+  if (state == FrameState::kHidden || state == FrameState::kMinimized) display->SetFrameState(FrameState::kNormal);
+}
+
+}  // namespace
+
 void TAmpliScribeQuitCommand::DoIt() {
   FailNIL(gApplication);
+  const AlertPrelude before = SetAlertPrelude(&FrameForwardForTheQuitsQuestion);
+  if (before != &FrameForwardForTheQuitsQuestion) gPreludeBeforeQuit = before;
+  CScopeExit preludeBack([before] { SetAlertPrelude(before); });
   try {
     // 1. Windows front to back. The floating windows belong to no document
     // and close last, so that a quit stopped on the way leaves them to the
@@ -1561,11 +1583,18 @@ void TAmpliScribeQuitCommand::DoIt() {
     if (failure.GetError() != userCanceledErr) SayQuitFailure(failure.GetError(), failure.GetMessage(), OperationOf(failure));
     // A person's quit stops where a document did not close (its question
     // cancelled, its save not made, a failure): the program goes on with
-    // the documents still open, as they were. With no document window left
-    // (a failure after the last one closed, the preference file's flag not
-    // written) nothing is left to go on with, and the program ends; the
-    // system's request to end ends it all the same.
-    if (fEndRequested || !FrontShownWindow(false)) gApplication->SetDone(true);
+    // the documents still open, as they were. So does the system's request
+    // to end when the person at the display stopped it; with nobody there,
+    // or memory gone, it ends the program all the same. With no document
+    // window left (a failure after the last one closed, the preference
+    // file's flag not written) nothing is left to go on with, and the
+    // program ends.
+    const bool stopped = !fEndRequested || EndRequestStopsAt(failure.GetError());
+    if (!stopped || !FrontShownWindow(false)) {
+      gApplication->SetDone(true);
+    } else if (fEndRequested) {
+      gApplication->EndRequestStopped();
+    }
   }
   // 4. The program ends: the frame window's settings file is written now,
   // while a failure can still be said (the file is replaced whole or not

@@ -314,8 +314,11 @@ void InstallApplicationEventTable();
 // said on standard error when nobody is at the display to see it, and the
 // quit stops there, the program going on with the documents still open;
 // with no document window left (the preference file's flag not written at
-// the archive's close, kept as it was), or with fEndRequested set (the system's
-// request to end), the program then ends all the same. The system's request
+// the archive's close, kept as it was) the program then ends all the same.
+// With fEndRequested set (the system's request to end: SIGTERM, a client's
+// Quit) the quit stops so only where the person at the display stopped it
+// (EndRequestStopsAt: a question cancelled, a save not made), the program
+// then serving as before the request; otherwise it ends. The system's request
 // does not stop at a value that a field refuses, which is not the person's
 // work: its closes give such a value up (TCloseDocCommand::fEndRequested)
 // and go on to their questions. A quit that ends the program then writes

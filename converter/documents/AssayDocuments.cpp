@@ -123,6 +123,7 @@ CPrimerPair* TTaqManDocument::ReadPrimerPair(const AEDescList& list, int16_t ind
 void TTaqManDocument::WriteKindRequestExtras(TAppleEvent& request) {
   request.WriteLong(keyProbeTmOffset, int32_t(fProbeTmOffset * 100.0 + 0.5));
   request.WriteBoolean(keyNoProbeG, fNoFiveG != 0);
+  request.WriteBoolean(keyThreePrimeGCLimit, fThreePrimeGCLimit != 0);
 }
 
 CPCRDocData* TTaqManDocument::DoMakeDocRecord() { return MakeRecord(&CTaqManDBData::ITaqManDBData); }
@@ -147,7 +148,6 @@ bool TTaqManDocument::DoMenuCommand(CommandNumber command) {
   if (command != kFindNowCommand) return Inherited::DoMenuCommand(command);
   // The search takes the values typed on the page shown.
   if (!CommitWindowEdits()) return true;
-  SetPrimer3PrimeGCLimit(fThreePrimeGCLimit);
   SetFourthSwitch();
   auto* find = new TFindPrimerPairCommand;
   find->IFindPrimerPairCommand(this);

@@ -49,7 +49,9 @@ class TTaqManDocument : public TDNAPCRDocument {
   std::vector<int16_t> GetNotebookPages() const override;
   AEEventID GetFindEventID() const override;
   CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index) override;
-  // 'TAQT': the probe Tm offset x 100, rounded half up; 'TAQF': no 5' G.
+  // 'TAQT': the probe Tm offset x 100, rounded half up; 'TAQF': no 5' G;
+  // 'TAQG': the 3'-end G/C limit, which the search takes from here alone
+  // (however it was started).
   void WriteKindRequestExtras(TAppleEvent& request) override;
   CPCRDocData* DoMakeDocRecord() override;
   CResultsData* DoMakeResultsRecord() override;
@@ -60,8 +62,8 @@ class TTaqManDocument : public TDNAPCRDocument {
   void WriteResultsReport(CTextBuffer& buffer) override;
   // 2024 toggles the 3'-end G/C limit, the kind's change its fourth flag.
   void Changed(int32_t change, TObject* changedObject) override;
-  // 8201: the program's 3'-end G/C switch and the kind's switch from the
-  // document's flags, then a find; any other command goes to the base.
+  // 8201: the kind's switch from the document's fourth flag, then a find;
+  // any other command goes to the base.
   bool DoMenuCommand(CommandNumber command) override;
   // 8201 reads "Find Primers/Probes Now"; 32 (save as) is enabled once the
   // results are anything but not ready.

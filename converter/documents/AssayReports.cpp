@@ -1,8 +1,9 @@
 // The results reports of the design documents: the best pair or set of the
 // shown list, in Macintosh text (0xA1 is the degree sign, 0xA8 the
-// registered sign). Each line is built as a length-prefixed string, so its
-// text is cut at 255 characters; the line ends follow the text and are
-// never cut away.
+// registered sign). Each line is built as a length-prefixed string, so a
+// longer text (a sequence's long name) is cut to 255 characters, the last
+// of them an ellipsis (0xC9) that shows the cut; the line ends follow the
+// text and are never cut away.
 //
 //   kind              line end  count line                                             Tm indent
 //   DNA PCR, RT-PCR   CR        n " PCR Primer Pairs found for the sequence " name           20
@@ -30,16 +31,18 @@ constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr size_t kLineLimit = 255;
 const std::string kDegree = "\xA1";
+const std::string kEllipsis = "\xC9";
 const std::string kIndent(5, ' ');
 
 class ReportWriter {
  public:
   ReportWriter(CTextBuffer& buffer, char lineEnd) : fBuffer(buffer), fLineEnd(lineEnd) {}
 
-  // The text cut at 255 characters, then `ends` line ends.
+  // The text (cut to 255 characters, an ellipsis last), then `ends` line
+  // ends.
   void Line(const std::string& text, int ends = 1) {
     Str255 line = {0};
-    PStrFromBytes(line, text.substr(0, kLineLimit));
+    PStrFromBytes(line, text.size() <= kLineLimit ? text : text.substr(0, kLineLimit - 1) + kEllipsis);
     fBuffer.AppendPString(line);
     for (int i = 0; i < ends; ++i) fBuffer.AppendChar(fLineEnd);
   }

@@ -65,6 +65,12 @@ std::string EntryName(ConstStr255Param fileName, int32_t number) {
   return PStrToString(fileName).substr(0, 255 - suffix.size()) + suffix;
 }
 
+// Says on standard error, where nobody is asked, that a member's name lost
+// characters the program's character set lacks.
+void SayNameChanged(bool lost, ConstStr255Param name, ConstStr255Param fileName) {
+  if (lost) SayOnStandardError(MacRomanToUTF8(TDNAPCRDocument::NamesChangedWords(1, name, fileName)));
+}
+
 // A member's design holds only what its file does, ready to be searched.
 void ReadyToSearch(TDNAPCRDocument& document) {
   if (CStatus* status = document.GetStatusObject())
@@ -158,9 +164,10 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
   CImportedSequence imported = ImportSequenceFile(spec);
   FailNIL(imported.source);
   document->LoadFromDataSource(*imported.source, imported.title);
-  // Nobody is asked at each member's file: what it left out goes to
-  // standard error.
-  TDNAPCRDocument::SayFeaturesLeftOut(*imported.source, spec.name);
+  // Nobody is asked at each member's file: what it left out, and a name
+  // that lost characters, go to standard error.
+  TDNAPCRDocument::SayFeaturesLeftOut(*imported.source, imported.fileName);
+  SayNameChanged(imported.titleLost, imported.title, imported.fileName);
   document->SetTitle(imported.title);
   ReadyToSearch(*document.Get());
   // The document keeps a copy of the alias: the member keeps its own, to
@@ -176,13 +183,13 @@ TDNAPCRDocument* TDocumentFuture::GetDocument() {
     if (fEntriesMade)
       EmptyFurtherEntries();
     else
-      MakeExtraMembers(spec.name);
+      MakeExtraMembers(imported);
     fEntriesMade = true;
   }
   return fDocument;
 }
 
-void TDocumentFuture::MakeExtraMembers(ConstStr255Param fileName) {
+void TDocumentFuture::MakeExtraMembers(const CImportedSequence& file) {
   // The entries are freed whatever happens to the members made of them.
   CScopeExit empty([] { EmptyFurtherEntries(); });
   TBatchPCRDocument::CMemberChanges changes(*fBatch);
@@ -200,7 +207,9 @@ void TDocumentFuture::MakeExtraMembers(ConstStr255Param fileName) {
     // the file (the list holds the entries after the first).
     Str255 name;
     source->GetSequenceName(name);
-    if (name[0] == 0) PStrFromBytes(name, EntryName(fileName, int32_t(i) + 1));
+    const bool named = name[0] > 0;
+    if (!named) PStrFromBytes(name, EntryName(file.fileName, int32_t(i) + 1));
+    SayNameChanged(named ? source->EntryNameLost() : file.fileNameLost, name, file.fileName);
     document->LoadFromDataSource(*source, name);
     document->SetTitle(name);
     ReadyToSearch(*document);

@@ -50,6 +50,7 @@
 #include <vector>
 
 class CNeoPersist;
+struct CImportedSequence;
 class TBatchPCRDocument;
 class TBatchPreferenceDocument;
 class TDNAPCRDocument;
@@ -165,9 +166,9 @@ class TDocumentFuture : public TObject {
   friend class TBatchPCRDocument;
   int32_t StatusValue() const;
   TDNAPCRDocument* MakeDocument(CommandNumber command);
-  // A member for each further entry of the file of this name, named by its
-  // entry or else by the file and the entry's number.
-  void MakeExtraMembers(ConstStr255Param fileName);
+  // A member for each further entry of the file read, named by its entry
+  // or else by the file and the entry's number.
+  void MakeExtraMembers(const CImportedSequence& file);
   // Closes the design without storing it: the member goes back to its file
   // or its record.
   void DropDesign();

@@ -10,6 +10,7 @@
 #include "converter/archive/DocRecords.h"
 #include "converter/archive/ExportDocument.h"
 #include "converter/archive/ResultRecords.h"
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/ArchiveNamesDialog.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentAlerts.h"
@@ -27,8 +28,12 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
+#include "platform/toolbox/Time.h"
 
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -56,6 +61,27 @@ std::string Text(ConstStr255Param s) { return PStrToString(s); }
 
 // A design-document record: class 21 or one of its subclasses.
 CPCRDocData* AsDesignRecord(CNeoPersist* record) { return dynamic_cast<CPCRDocData*>(record); }
+
+// The words of a save and of an export refused for what keeps the design
+// from being stored: items of kSaveFailureWordsID and kExportFailureWordsID.
+struct UnstorableWords {
+  TDNAPCRDocument::EUnstorable why;
+  int16_t save;
+  int16_t exported;
+};
+using Why = TDNAPCRDocument::EUnstorable;
+constexpr UnstorableWords kUnstorableWords[] = {
+    {Why::kNoSequenceName, kSaveNoSequenceNameWords, kExportNoSequenceNameWords},
+    {Why::kNoBases, kSaveNoSequenceWords, kExportNoSequenceWords},
+    {Why::kClockBefore1991, kSaveClockWords, kExportClockWords},
+    {Why::kKindSettings, kSaveKindSettingsWords, kExportKindSettingsWords},
+};
+
+const UnstorableWords* WordsFor(Why why) {
+  for (const UnstorableWords& words : kUnstorableWords)
+    if (words.why == why) return &words;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -289,27 +315,80 @@ void TDNAPCRDocument::WriteRecord(CPCRDocData* record) {
   WriteKindExtras(record);
 }
 
-bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
+namespace {
+
+// Walks the names of the archive's stored designs until `stop` answers true
+// for one; answers whether it did.
+bool AnyStoredName(const std::function<bool(ConstStr255Param)>& stop) {
   if (!gDatabaseDocument) return false;
   Str255 stored;
   for (int32_t row = 1;; ++row) {
     auto* record = dynamic_cast<COVDocData*>(gDatabaseDocument->GetNthDocument(row));
     if (!record) return false;
     record->GetDocumentName(stored);
-    if (EqualString(stored, name, false, true)) return true;
+    if (stop(stored)) return true;
   }
+}
+
+// Names ordered as a person's save compares them: case ignored, diacritics
+// not.
+struct CStoredNameOrder {
+  bool operator()(const std::string& a, const std::string& b) const {
+    Str255 x, y;
+    PStrFromBytes(x, a);
+    PStrFromBytes(y, b);
+    return RelString(x, y, false, true) < 0;
+  }
+};
+
+// The name of a new batch member's record: the export name and " Batch",
+// cut to the batch's 25 characters; when a stored design has that name
+// already, its end is replaced by " #2", " #3", ... (the lowest number that
+// gives a name of no stored design), so that the members of a file whose
+// entries share a name, or of a file run twice, can be told apart. One walk
+// over the archive, then each name tried in log time.
+std::string FreeBatchName(ConstStr255Param exportName) {
+  const std::string name = (Text(exportName) + " Batch").substr(0, kBatchNameLimit);
+  std::set<std::string, CStoredNameOrder> taken;
+  AnyStoredName([&taken](ConstStr255Param stored) {
+    taken.insert(Text(stored));
+    return false;
+  });
+  if (!taken.contains(name)) return name;
+  for (int32_t number = 2;; ++number) {
+    const std::string end = " #" + std::to_string(number);
+    std::string numbered = name.substr(0, kBatchNameLimit - end.size()) + end;
+    if (!taken.contains(numbered)) return numbered;
+  }
+}
+
+}  // namespace
+
+bool TDNAPCRDocument::NameIsTaken(ConstStr255Param name) const {
+  return AnyStoredName([name](ConstStr255Param stored) { return EqualString(stored, name, false, true); });
+}
+
+TDNAPCRDocument::EUnstorable TDNAPCRDocument::WhyUnstorable() const {
+  FailNIL(fResults);
+  if (fResults->GetLength() <= 0) return EUnstorable::kNoBases;
+  Str255 sequenceName;
+  fResults->GetFileName(sequenceName);
+  if (sequenceName[0] == 0) return EUnstorable::kNoSequenceName;
+  // The record takes its dates from the clock, and the archive's check of
+  // every record it opens refuses one of 1990 or before: such a date is
+  // never stored, nor another in its place.
+  uint32_t now = 0;
+  GetDateTime(&now);
+  if (!IsYearAfter1990(now)) return EUnstorable::kClockBefore1991;
+  return EUnstorable::kNone;
 }
 
 bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   if (!gDatabaseDocument) return false;
-  // A stored design holds its bases and names its sequence (the archive
-  // refuses a record without either): what the design lacks is said
-  // before anything is asked or written.
-  FailNIL(fResults);
-  Str255 sequenceName;
-  fResults->GetFileName(sequenceName);
-  if (fResults->GetLength() <= 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceWords);
-  if (sequenceName[0] == 0) RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | kSaveNoSequenceNameWords);
+  // What the archive's check would refuse is said before anything is
+  // asked or written.
+  if (const UnstorableWords* words = WordsFor(WhyUnstorable()))
+    RaiseFailure(paramErr, (int32_t(kSaveFailureWordsID) << 16) | words->save);
   // An archive still owed the rollback of an earlier failed change (one
   // that could not be opened again then) is put back now, before the names
   // are checked against it.
@@ -324,8 +403,7 @@ bool TDNAPCRDocument::SaveToArchive(int32_t command) {
   if (command == kRecordForBatch) {
     ok = true;
     isNew = fStoredRecord == nullptr;
-    std::string text = Text(name) + " Batch";
-    PStrFromBytes(name, text.substr(0, kBatchNameLimit));
+    if (isNew) PStrFromBytes(name, FreeBatchName(name));
     purpose = kRecordForSave;
   } else if (command == kRecordForSave && fStoredRecord) {
     ok = true;
@@ -424,6 +502,10 @@ void TDNAPCRDocument::DoExport() {
   const FSSpec place = exportDocument->GetFilePlace();
   fExportedTo = FSSpec{};
   try {
+    // What the record's check would refuse is said, nothing of the design
+    // written.
+    if (const UnstorableWords* words = WordsFor(WhyUnstorable()))
+      RaiseFailure(paramErr, (int32_t(kExportFailureWordsID) << 16) | words->exported);
     ArchiveDatabaseScope scope(exportDocument);
     {
       CRecordRef<CPCRDocData> record(GetRecordFor(kRecordForExport));
@@ -471,7 +553,10 @@ void TDNAPCRDocument::ExportFromMenu() {
     // Said here, with the file: nothing of a failed export reaches its
     // place, so a file standing there is the earlier export, as it was.
     const FSSpec& place = failure.GetFile();
-    std::string why = FileNotWrittenWords(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals);
+    // A design refused before it was written carries its own words.
+    std::string why = failure.GetMessage() >> 16 == kExportFailureWordsID
+                          ? ExportWords(FileNotWrittenItem(failure.GetMessage() & 0xFFFF))
+                          : FileNotWrittenWords(place, failure.GetError(), FileSizeLimitRefusals() != sizeLimitRefusals);
     if (FSpCheckRegularFile(&place) == noErr) why += " " + ExportWords(kEarlierKeptWords);
     // The file's whole path: a long one is never cut.
     ShowAlert(kExportFailedAlert, {UTF8ToMacRoman(place.path), std::to_string(failure.GetError()), why});

@@ -204,7 +204,9 @@ class TDNAPCRDocument : public TOVDocument,
   // named by its sequence and " Primers" beside the preference file, which
   // replaces a file of that name once written whole; a failure before then
   // leaves that file as it was and comes as a CDatabaseFileFailure naming
-  // it.
+  // it. A design that cannot be stored as it stands (WhyUnstorable) is
+  // refused so before its record is written, with paramErr and an item of
+  // list kExportFailureWordsID saying why.
   void DoExport() override;
   // The name of the design's export file (before ".ovx") and of the design
   // it stores: the sequence's name, cut at a character's end to the
@@ -340,11 +342,16 @@ class TDNAPCRDocument : public TOVDocument,
   // was, in its file and in memory, and the document holding the record it
   // held before (TOVDatabaseDocument::ChangeAndCommit); the failure goes on
   // with its error and an item of list kSaveFailureWordsID saying why and
-  // that the design is still open as it was. A design that holds no bases,
-  // or whose sequence has no name, is refused before anything is asked or
-  // written (paramErr, with words saying which): a stored design needs
-  // both.
+  // that the design is still open as it was. A design that cannot be
+  // stored as it stands (WhyUnstorable) is refused before anything is
+  // asked or written (paramErr, with words saying why).
   virtual bool SaveToArchive(int32_t command);
+  // What keeps the design from being stored as it stands, in the archive or
+  // an export file, whose record's check would refuse it: a stored design
+  // holds bases and names its sequence, its dates (the clock's) are later
+  // than 1990, and a kind's own settings lie in its record's ranges.
+  enum class EUnstorable { kNone, kNoSequenceName, kNoBases, kClockBefore1991, kKindSettings };
+  virtual EUnstorable WhyUnstorable() const;
   // The names dialog of a new archive record; false when cancelled.
   virtual bool AskArchiveNames(StringPtr documentName, StringPtr userName);
   int32_t GetArchiveRecordID() const;
@@ -383,6 +390,11 @@ class TDNAPCRDocument : public TOVDocument,
   // Sequence page's import, a drop), standard error for a script (the
   // import made while an Apple event of another process is handled).
   static void TellFeaturesLeftOut(const MTempDataSource& source, ConstStr255Param name);
+  // The words of an import whose names held characters the program's
+  // character set lacks, each now '?' ('STR#' 1058): `count` such names
+  // read from the file named `fileName`, ^0 `name` when there is one; empty
+  // for none.
+  static std::string NamesChangedWords(int32_t count, ConstStr255Param name, ConstStr255Param fileName);
   // Tells an import's words (in the program's text; nothing when empty) to
   // whoever made the import: as ^0 of alert `alertID` to the person,
   // standard error for a script (as TellFeaturesLeftOut).
@@ -427,8 +439,13 @@ class TDNAPCRDocument : public TOVDocument,
   virtual bool TakeImportedFile(const CImportedSequence& imported, ConstStr255Param fileName, std::string& whyNone);
   // Tells whoever made the import what the design left out of the file it
   // took: here an entry's features beyond those a design holds
-  // (TellFeaturesLeftOut).
+  // (TellFeaturesLeftOut), then the names it took that lost characters
+  // (TellNamesChanged).
   virtual void TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName);
+  // Tells whoever made the import (alert 1058, as TellImportWords) that a
+  // name the design took of the file lost characters the program's
+  // character set lacks: here the sequence's name, the import's title.
+  virtual void TellNamesChanged(const CImportedSequence& imported, ConstStr255Param fileName);
   // The file chooser for several sequence files: one 'seqf' set-data event
   // of this document per chosen file, the document busy meanwhile.
   virtual void ChooseSequenceFiles();

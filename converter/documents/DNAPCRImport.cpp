@@ -140,6 +140,20 @@ void TDNAPCRDocument::TellFeaturesLeftOut(const MTempDataSource& source, ConstSt
   TellImportWords(kFeaturesLeftOutAlert, FeaturesLeftOutWords(source, name));
 }
 
+// ---- names changed -----------------------------------------------------------------
+
+std::string TDNAPCRDocument::NamesChangedWords(int32_t count, ConstStr255Param name, ConstStr255Param fileName) {
+  if (count < 1) return {};
+  Str255 words;
+  GetIndString(words, kNamesChangedWordsID, count == 1 ? 1 : 2);
+  return WithParams(PStrToString(words),
+                    {count == 1 ? PStrToString(name) : GroupedDigits(count), PStrToString(fileName)});
+}
+
+void TDNAPCRDocument::TellNamesChanged(const CImportedSequence& imported, ConstStr255Param fileName) {
+  TellImportWords(kNamesChangedAlert, NamesChangedWords(imported.titleLost ? 1 : 0, imported.title, fileName));
+}
+
 // ---- importing a file ------------------------------------------------------------------
 
 namespace {
@@ -260,6 +274,7 @@ bool TDNAPCRDocument::TakeImportedFile(const CImportedSequence& imported, ConstS
 
 void TDNAPCRDocument::TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName) {
   TellFeaturesLeftOut(*imported.source, fileName);
+  TellNamesChanged(imported, fileName);
 }
 
 OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken) {
@@ -285,7 +300,7 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
           DisposeHandle(GetSequenceFileAlias());
           SetSequenceFileAlias(previous);
         });
-        loaded = TakeImportedFile(imported, spec.name, whyNone);
+        loaded = TakeImportedFile(imported, imported.fileName, whyNone);
       }
       if (previous) DisposeHandle(previous);
       if (loaded) {
@@ -298,7 +313,7 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
     InvalidateResults();
     // Told once the views were told of the new sequence: the window behind
     // the alert shows what the document took.
-    if (loaded) TellImportLeftOut(imported, spec.name);
+    if (loaded) TellImportLeftOut(imported, imported.fileName);
     StartSearchIfReady();
   } catch (const Failure& failure) {
     if (failure.GetError() != userCanceledErr)

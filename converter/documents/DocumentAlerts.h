@@ -27,6 +27,9 @@ constexpr int16_t kDuplicateNameAlert = 1016;
 // Make Protocol with reagents beyond the reaction volume: ^0 by how many
 // ul (the protocol page).
 constexpr int16_t kReagentsExceedVolumeAlert = 1020;
+// Make Protocol with a reagent the protocol pipettes whose final is above
+// 0 and whose stock is 0: ^0 the reagent's name (the protocol page).
+constexpr int16_t kStockMissingAlert = 1062;
 // File > Print said where the pages went: ^0 "page was" or "n pages
 // were", ^1 the folder that holds them.
 constexpr int16_t kPrintedPagesAlert = 1021;
@@ -41,6 +44,12 @@ constexpr int16_t kPrintFailedAlert = 1051;
 // (DNAPCRDocument.h, FeaturesLeftOutWords).
 constexpr int16_t kFeaturesLeftOutAlert = 1022;
 constexpr int16_t kFeaturesLeftOutWordsID = 1022;
+// An import whose names held characters the program's character set
+// lacks, each now '?': ^0 the words of 'STR#' 1058 (item 1 of one name, ^0
+// the name and ^1 the file's name; item 2 of several, ^0 how many and ^1
+// the file's name).
+constexpr int16_t kNamesChangedAlert = 1058;
+constexpr int16_t kNamesChangedWordsID = 1058;
 // The words of a sequence file's import that could not be done (a 'STR#'
 // list; resources/alerts.rtext says what each item is for): the error
 // alert's operation that names the file, a script's words, and why.
@@ -92,10 +101,22 @@ constexpr int16_t kExportNameCutAlert = 1049;
 // of the archive's other such lists; resources/alerts.rtext says what each
 // item is for).
 constexpr int16_t kSaveFailureWordsID = 1041;
-// Its items that say what the design lacks (after the archive's six).
+// Its items that say what the design lacks (after the archive's six), or
+// what it holds that a stored design cannot: a date the clock gives before
+// 1991, a multiplex setting outside the record's ranges.
 enum : int16_t {
   kSaveNoSequenceNameWords = 7,
   kSaveNoSequenceWords = 8,
+  kSaveClockWords = 9,
+  kSaveKindSettingsWords = 10,
+};
+// Items of the archive's list kResultsNotStoredWordsID (after the
+// archive's six) that say what results to store lack or hold that stored
+// results cannot: a sequence name, a user name, a date after 1990.
+enum : int16_t {
+  kResultsNoSequenceNameWords = 7,
+  kResultsNoUserWords = 8,
+  kResultsClockWords = 9,
 };
 // A stored design the archive's open could not read: ^0 the design's
 // name, ^1 why (an item of list kDesignNotOpenedWordsID).

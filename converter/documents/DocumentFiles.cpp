@@ -10,12 +10,9 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // The database header's bounds: the fourth long of a file the program
 // accepts is at most 7 MB.
@@ -82,12 +79,8 @@ std::string_view MultiFileFilterList() {
   return std::string_view(kList, sizeof kList);
 }
 
-bool AlignmentFileFilter(OSType type, ConstStr255Param name) {
-  if (type == kLayoutFileType) return false;
-  if (type != kTextFileType) return true;
-  std::string lowered(reinterpret_cast<const char*>(name + 1), name[0]);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
-  return lowered.find(".phylip") == std::string::npos;
+bool AlignmentFileFilter(OSType type, ConstStr255Param) {
+  return type != kLayoutFileType && type != kTextFileType;
 }
 
 int16_t PStringCompare(ConstStr255Param a, ConstStr255Param b) { return RelString(a, b, true, true); }

@@ -65,7 +65,9 @@ std::string_view SingleFileFilterList();
 std::string_view MultiFileFilterList();
 
 // The alignment dialog's file filter: true hides the file. Layout files
-// show; text files show when their name, A-Z lowered, holds ".phylip".
+// and text files show, a file's type being the one rule's (FileTypeOf):
+// the FASTA alignments the sequence import's dialog lists as text, and
+// the ".phylip" files, which the file-type table takes as text.
 bool AlignmentFileFilter(OSType type, ConstStr255Param name);
 
 // Case- and diacritic-sensitive order of two length-prefixed strings:
@@ -100,6 +102,13 @@ enum FileNotWrittenItem : int16_t {
   kEarlierKeptWords = 9,
   kSizeLimitWords = 10,
   kNameTooLongWords = 11,
+  // An export refused before anything is written: the design names no
+  // sequence, holds no bases, the clock gives a date before 1991, a
+  // multiplex setting lies outside what a stored design holds.
+  kExportNoSequenceNameWords = 12,
+  kExportNoSequenceWords = 13,
+  kExportClockWords = 14,
+  kExportKindSettingsWords = 15,
 };
 // Why the file at `place` could not be written, as far as the error, what
 // stands in the file's place and whether the file-size limit refused a

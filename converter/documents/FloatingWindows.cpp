@@ -113,6 +113,16 @@ bool TFloatingWndMgr::IsShown(int16_t id) const {
   return e.window && e.window->IsShown();
 }
 
+bool TFloatingWndMgr::WillBeShown(int16_t id) const {
+  const Entry& e = GetEntry(id);
+  if (!e.window) return false;
+  // As DoShow will carry the request out: an automatic one leaves a window
+  // the user closed as it is.
+  if (const TFloatingWndCmd* pending = e.pending; pending && pending->fActive && (pending->fForced || !e.hiddenByUser))
+    return pending->fShow;
+  return e.window->IsShown();
+}
+
 void TFloatingWndMgr::MarkClosedByUser(int16_t id) { At(id).hiddenByUser = true; }
 
 void TFloatingWndMgr::Register(int16_t id, TObject* item, bool registering) {

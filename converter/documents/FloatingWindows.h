@@ -56,6 +56,9 @@ class TFloatingWndMgr : public TObject {
   void SetModal(bool modal);
   bool IsModal() const { return fModal; }
   bool IsShown(int16_t id) const;
+  // Whether the entry's window shows once the request waiting for it (if
+  // any) is carried out.
+  bool WillBeShown(int16_t id) const;
   void MarkClosedByUser(int16_t id);
   // Hands the item to the entry's content view when it is a floating view.
   void Register(int16_t id, TObject* item, bool registering);

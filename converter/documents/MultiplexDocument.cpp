@@ -127,11 +127,12 @@ bool TMultiplexPCRDocument::TakeImportedFile(const CImportedSequence& imported, 
   struct CEntry {
     MTempDataSource* source;
     Str255 name;
+    bool lost;  // the name lost characters (ImportNames.h)
   };
   std::vector<CEntry> entries;
   int32_t read = 1;
   if (imported.source->GetBaseCount() > 0) {
-    entries.push_back({imported.source, {0}});
+    entries.push_back({imported.source, {0}, imported.titleLost});
     PStrCopy(entries.back().name, imported.title);
   }
   for (ArrayIndex i = 1; gImportFiles && i <= gImportFiles->GetSize(); ++i) {
@@ -139,9 +140,12 @@ bool TMultiplexPCRDocument::TakeImportedFile(const CImportedSequence& imported, 
     if (!source) continue;
     ++read;
     if (source->GetBaseCount() < 1) continue;
-    entries.push_back({source, {0}});
+    entries.push_back({source, {0}, source->EntryNameLost()});
     source->GetSequenceName(entries.back().name);
-    if (entries.back().name[0] == 0) PStrCopy(entries.back().name, fileName);
+    if (entries.back().name[0] == 0) {
+      PStrCopy(entries.back().name, fileName);
+      entries.back().lost = imported.fileNameLost;
+    }
   }
   if (entries.empty()) {
     whyNone = read > 1 ? ImportWords(kNoEntryHoldsBasesWords, {GroupedDigits(read)}) : "it did not contain a sequence";
@@ -182,6 +186,7 @@ bool TMultiplexPCRDocument::TakeImportedFile(const CImportedSequence& imported, 
                                                                         PStrToString(entries[k].name)}));
     }
     ++took.took;
+    if (entries[k].lost && took.namesLost++ == 0) PStrCopy(took.lostName, entries[k].name);
   }
   fEntriesTaken = took;
   return true;
@@ -193,6 +198,11 @@ void TMultiplexPCRDocument::TellImportLeftOut(const CImportedSequence& imported,
   // A GenBank or EMBL file gives its first record alone.
   if (const auto* read = dynamic_cast<const TTempDNADocument*>(imported.document.get()))
     TellImportWords(kSequencesLeftOutAlert, RecordsLeftOutWords(read->GetRecordCount(), fileName));
+}
+
+void TMultiplexPCRDocument::TellNamesChanged(const CImportedSequence&, ConstStr255Param fileName) {
+  TellImportWords(kNamesChangedAlert,
+                  NamesChangedWords(fEntriesTaken.namesLost, fEntriesTaken.lostName, fileName));
 }
 
 std::string TMultiplexPCRDocument::SequencesLeftOutWords(int32_t took, int32_t held, ConstStr255Param fileName) {
@@ -344,6 +354,14 @@ void TMultiplexPCRDocument::WriteKindExtras(CPCRDocData* record) {
   stored.SetMaxTmDiffBetweenSets(fMaxTmDiffBetweenSets);
   stored.SetNumAmplicons(MultiplexResults().GetNumAmplicons());
   stored.SetNumSequences(GetSequenceCount());
+}
+
+TDNAPCRDocument::EUnstorable TMultiplexPCRDocument::WhyUnstorable() const {
+  const EUnstorable why = TDNAPCRDocument::WhyUnstorable();
+  if (why != EUnstorable::kNone) return why;
+  if (!CMultiplexPCRDBData::HoldsSettings(fThreePrimeEndPreference, fMinAmpliconSpacing, fMaxTmDiffBetweenSets))
+    return EUnstorable::kKindSettings;
+  return EUnstorable::kNone;
 }
 
 void TMultiplexPCRDocument::CheckPrimersAgainstSequence(CPCRDocData* record) {

@@ -101,6 +101,8 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // 16 and the records of a GenBank or EMBL file after its first, which the
   // reader does not read (kSequencesLeftOutAlert, through TellImportWords).
   void TellImportLeftOut(const CImportedSequence& imported, ConstStr255Param fileName) override;
+  // The names of the sequences taken that lost characters, however many.
+  void TellNamesChanged(const CImportedSequence& imported, ConstStr255Param fileName) override;
   // The words that say how many of a file's `held` sequences the document
   // took and that the rest were left out ('STR#' 1023), in the program's
   // text; empty when none was left out.
@@ -133,6 +135,9 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   // The settings and the amplicon count first, then the base's reading.
   void ReadFromRecord(CPCRDocData* record) override;
   void WriteKindExtras(CPCRDocData* record) override;
+  // The base's reasons, then the three settings outside the ranges the
+  // record holds.
+  EUnstorable WhyUnstorable() const override;
   // Each stored set's first pair against the stored length of its
   // sequence (-20006 when it lies beyond).
   void CheckPrimersAgainstSequence(CPCRDocData* record) override;
@@ -157,6 +162,9 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   struct CEntriesTaken {
     int32_t held = 0;
     int32_t took = 0;
+    // The names taken that lost characters, and the first of them.
+    int32_t namesLost = 0;
+    Str255 lostName = {0};
   };
   // What the last import took of its file.
   CEntriesTaken fEntriesTaken;

@@ -1,5 +1,6 @@
 #include "converter/documents/PreferenceDocument.h"
 
+#include "converter/archive/AssayDocRecords.h"
 #include "converter/documents/ApplicationGlobals.h"
 
 #include "platform/classlib/Owners.h"
@@ -229,9 +230,15 @@ void TOVPreferenceDocument::ReadResources() {
     });
   }
   ReadResource(kMultiplexExtraType, kPreferenceResID, [&](TStream& s) {
-    fThreePrimeEndChoice = s.ReadInteger();
-    fMinAmpliconSpacing = s.ReadLong();
-    fMaxTmDiffBetweenSets = s.ReadInteger();
+    const int16_t threePrimeEnd = s.ReadInteger();
+    const int32_t spacing = s.ReadLong();
+    const int16_t tmDiff = s.ReadInteger();
+    // Settings a stored multiplex design cannot hold never reach a design
+    // (its Params page's defaults), as parameter sets the pages refuse.
+    if (!CMultiplexPCRDBData::HoldsSettings(threePrimeEnd, spacing, tmDiff)) RaiseFailure(mapReadErr);
+    fThreePrimeEndChoice = threePrimeEnd;
+    fMinAmpliconSpacing = spacing;
+    fMaxTmDiffBetweenSets = tmDiff;
   });
   ReadResource(kASPExtraType, kPreferenceResID, [&](TStream& s) { fASPExtra = s.ReadLong(); });
   ReadResource(kTaqManExtraType, kPreferenceResID, [&](TStream& s) {

@@ -31,6 +31,12 @@
 //   'DNA '  item i of 'SLis', exactly item i of 'SLLs' bytes
 //   'PrPr'  a pair or set record of the kind, host order
 //   'ShAr'  16-bit values, host order; 'BoAr' bytes
+// A TaqMan or TaqMan MGB request carries the design's own 3'-end G/C limit
+// as the Boolean 'TAQG' beside 'TAQT' and 'TAQF', so that its search
+// applies the limit of that design alone, whichever copy runs it. A request
+// without it (of a copy that does not send it) is searched with the limit
+// on, as every TaqMan design has it until a person turns it off; every
+// other kind searches without the limit.
 #pragma once
 
 #include "converter/documents/ApplicationGlobals.h"
@@ -68,6 +74,7 @@ inline constexpr AEKeyword keyPenaltySet = FourCharCode("PS  ");
 inline constexpr AEKeyword keyBatchJob = FourCharCode("BJOB");
 inline constexpr AEKeyword keyProbeTmOffset = FourCharCode("TAQT");
 inline constexpr AEKeyword keyNoProbeG = FourCharCode("TAQF");
+inline constexpr AEKeyword keyThreePrimeGCLimit = FourCharCode("TAQG");
 inline constexpr AEKeyword keyGapMap = FourCharCode("INDL");
 inline constexpr AEKeyword keyDifferenceMask = FourCharCode("SCRN");
 inline constexpr AEKeyword keyMaxResults = FourCharCode("MAXR");

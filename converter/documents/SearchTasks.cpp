@@ -326,14 +326,20 @@ void TPPTask::WritePair(AEDescList& list, int32_t n) {
 void TTaqManTask::ReadKindParameters(const TAppleEvent& event) {
   fProbeTmOffset = event.ReadLong(keyProbeTmOffset) / 100.0;
   fNoProbeG = event.ReadBoolean(keyNoProbeG);
+  fThreePrimeGCLimit = !event.HasParameter(keyThreePrimeGCLimit) || event.ReadBoolean(keyThreePrimeGCLimit);
+}
+
+CPrimerEngine* TTaqManTask::WithSettings(CPrimerEngine* engine) const {
+  engine->SetThreePrimeGCLimit(fThreePrimeGCLimit);
+  return engine;
 }
 
 CPrimerEngine* TTaqManTask::DoMakeEngine(const uint8_t* codes, int32_t length) {
-  return new CTaqManPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG);
+  return WithSettings(new CTaqManPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG));
 }
 
 CPrimerEngine* TTaqManMGBTask::DoMakeEngine(const uint8_t* codes, int32_t length) {
-  return new CTaqManMGBPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG);
+  return WithSettings(new CTaqManMGBPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG));
 }
 
 CPrimerEngine* TNestedPCRTask::DoMakeEngine(const uint8_t* codes, int32_t length) {

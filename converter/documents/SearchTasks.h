@@ -4,7 +4,7 @@
 // every engine time slice), reports progress and writes the primer answer.
 //
 //   TPPTask                 CPrimerEngine             56-byte pair records
-//    ├ TTaqManTask          CTaqManPrimerEngine       72  ('TAQT', 'TAQF')
+//    ├ TTaqManTask          CTaqManPrimerEngine       72  ('TAQT', 'TAQF', 'TAQG')
 //    │  └ TTaqManMGBTask    CTaqManMGBPrimerEngine    72
 //    ├ TNestedPCRTask       CNestedPrimerEngine      112
 //    ├ TRTPCRTask           CRTPrimerEngine           56
@@ -166,10 +166,16 @@ class TTaqManTask : public TPPTask {
   CPrimerEngine* DoMakeEngine(const uint8_t* codes, int32_t length) override;
   double GetProbeTmOffset() const { return fProbeTmOffset; }
   bool GetNoProbeG() const { return fNoProbeG; }
+  bool GetThreePrimeGCLimit() const { return fThreePrimeGCLimit; }
 
  protected:
+  // The engine of the kind with the request's settings.
+  CPrimerEngine* WithSettings(CPrimerEngine* engine) const;
+
   double fProbeTmOffset = 0;
   bool fNoProbeG = false;
+  // The design's 3'-end G/C limit ('TAQG'; on when the request has none).
+  bool fThreePrimeGCLimit = true;
 };
 
 class TTaqManMGBTask : public TTaqManTask {

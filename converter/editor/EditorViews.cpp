@@ -14,6 +14,7 @@
 #include "platform/classlib/TScroller.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/managers/Cursors.h"
+#include "platform/managers/Windows.h"
 #include "platform/quickdraw/Icons.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/quickdraw/Regions.h"
@@ -27,6 +28,7 @@
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,45 @@ constexpr int16_t kFloatTextStyleID = 2001;
 constexpr ResType kTextStyleType = FourCharCode("TxSt");
 
 TFloatTEView* gSharedFloatView = nullptr;
+
+// The tallest band of rows [first, second) of `scroller`'s extent that no
+// floating window lies over along the columns [left, right) of it (the
+// palettes and data windows float in front of every document window);
+// the whole extent when none does, nothing when they cover all of it. A
+// window counts as the floating-window manager will show it: the page's
+// windows, hidden while a dialog was in front, are asked back when its
+// window is active again, and shown a moment later.
+std::pair<int32_t, int32_t> BandClearOfFloatingWindows(const TView& scroller, int32_t left, int32_t right) {
+  const VRect extent = scroller.GetExtent();
+  const TWindow* window = scroller.GetWindow();
+  WindowPtr mine = window ? window->PeekWindowRecord() : nullptr;
+  if (!mine || !gFloatingWndMgr) return {extent.top, extent.bottom};
+  // The scroller's (0, 0) on the screen.
+  const Rect content = WindowContentRect(mine);
+  const VPoint at = scroller.GetOffsetInWindow();
+  const int32_t top = content.top + at.v, start = content.left + at.h;
+  std::vector<std::pair<int32_t, int32_t>> covered;
+  for (int16_t id = 0; id < kFloatingWindowCount; ++id) {
+    const TWindow* floating = gFloatingWndMgr->GetEntry(id).window;
+    WindowPtr record = floating ? floating->PeekWindowRecord() : nullptr;
+    if (!record || record == mine || !gFloatingWndMgr->WillBeShown(id)) continue;
+    const Rect r = WindowStructureRect(record);
+    if (r.right - start <= left || r.left - start >= right) continue;
+    covered.emplace_back(r.top - top, r.bottom - top);
+  }
+  std::sort(covered.begin(), covered.end());
+  std::pair<int32_t, int32_t> best{0, 0};
+  int32_t from = extent.top;
+  auto gap = [&](int32_t to) {
+    if (to - from > best.second - best.first) best = {from, to};
+  };
+  for (const auto& [a, b] : covered) {
+    gap(std::min(a, extent.bottom));
+    from = std::max(from, b);
+  }
+  gap(extent.bottom);
+  return best;
+}
 
 // The shared field goes with the program's state before start-up (made
 // again by the next start-up).
@@ -324,8 +365,8 @@ void TDNAEditor::ComputeSize(bool redraw) {
   // A scroller around the editor scrolls over the whole text.
   if (auto* scroller = dynamic_cast<TScroller*>(GetSuperView())) {
     const VRect shown = scroller->GetExtent(), frame = GetFrame();
-    scroller->SetScrollLimits({std::max(0, frame.bottom - shown.Height()), std::max(0, frame.right - shown.Width())},
-                              redraw);
+    scroller->SetScrollLimits(
+        {std::max(0, frame.bottom + fRevealRoom - shown.Height()), std::max(0, frame.right - shown.Width())}, redraw);
   }
 }
 
@@ -384,8 +425,11 @@ void TDNAEditor::Draw(const VRect& area) {
   EraseBesideFloatView(area);
   // The highlight region is in the QuickDraw coordinates the view draws
   // in, which move with the scroll position where the view is taller than
-  // 16 bits hold.
-  if (ViewToQDPt(VPoint{}) != fRegionOrigin) UpdateHighlightRegion();
+  // 16 bits hold: the region is made again whenever the view point at
+  // QuickDraw's (0, 0) moved, told in 32 bits (the view's (0, 0) in
+  // QuickDraw coordinates stops at -32768 once the view is scrolled that
+  // far).
+  if (QDToViewPt(Point{}) != fRegionOrigin) UpdateHighlightRegion();
   ChangeHighlight(CDrawObject::kHighlightOff, GetHighlightState());
 }
 
@@ -421,7 +465,7 @@ void TDNAEditor::UpdateHighlightRegion() {
   }
   fDrawObject->GetSelectionRegion(sequence, sequence->GetSelectionStart() + 1, sequence->GetSelectionEnd(),
                                   fHighlightRegion);
-  fRegionOrigin = ViewToQDPt(VPoint{});
+  fRegionOrigin = QDToViewPt(Point{});
 }
 
 void TDNAEditor::Relayout() { Relayout(false); }
@@ -464,7 +508,36 @@ void TDNAEditor::RevealSelection(bool redraw) {
   // The lines may have been laid out just now, taller than counted: the
   // frame takes them first, so that the scroller can reach them.
   FollowLaidOutHeight(redraw);
-  RevealRect(box, Point{int16_t(std::min<int32_t>(250, box.Height())), 0}, redraw);
+  const Point minToSee{int16_t(std::min<int32_t>(250, box.Height())), 0};
+  RevealClearOfFloatingWindows(box, minToSee.v, redraw);
+  RevealRect(box, minToSee, redraw);
+}
+
+void TDNAEditor::RevealClearOfFloatingWindows(const VRect& box, int32_t minToSee, bool redraw) {
+  auto* scroller = dynamic_cast<TScroller*>(GetSuperView());
+  if (!scroller) return;
+  // The box in the scroller's contents, and the rows of the scroller's
+  // extent it is to show in.
+  const VRect frame = GetFrame();
+  const VPoint t = scroller->GetTranslation();
+  const VRect r = box.Offset(frame.top, frame.left);
+  const auto [lo, hi] = BandClearOfFloatingWindows(*scroller, r.left - t.h, r.right - t.h);
+  if (hi <= lo) return;
+  const int32_t n = std::min({minToSee, r.Height(), hi - lo});
+  int32_t to = t.v;
+  if (r.top + n > t.v + hi)
+    to = r.top + n - hi;
+  else if (r.top < t.v + lo)
+    to = std::max(0, r.top - lo);
+  // Below the last line the scroller reaches as far as a window over the
+  // scroller's bottom needs (and no further than the view is scrolled
+  // already): the last lines can come out from under it.
+  const int32_t room = std::max(0, to - std::max(0, frame.bottom - scroller->GetExtent().Height()));
+  if (room != fRevealRoom) {
+    fRevealRoom = room;
+    ComputeSize(redraw);
+  }
+  scroller->ScrollTo({to, scroller->GetTranslation().h}, redraw);
 }
 
 void TDNAEditor::RevealCaret(bool redraw) {

@@ -178,9 +178,15 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void LayOutWaitingLines();
   static constexpr int32_t kIdleLayoutLines = 2000;
   // Scrolls so that the selected bases show (at least 250 pixels of their
-  // rectangles' height, or all of it), wherever in the view they lie;
-  // nothing for an insertion point.
+  // rectangles' height, or all of it), wherever in the view they lie and
+  // clear of the floating windows in front of the view; nothing for an
+  // insertion point.
   virtual void RevealSelection(bool redraw);
+  // Scrolls the scroller around the view so that the first `minToSee`
+  // rows of `box` (all of it when shorter) lie in the part of the
+  // scroller that no floating window covers over the box's columns; a box
+  // there already stays where it is.
+  void RevealClearOfFloatingWindows(const VRect& box, int32_t minToSee, bool redraw);
   // Scrolls so that the caret's line shows, when the selection is an
   // insertion point: after a key typed or an arrow. Only the lines up to
   // the caret's are laid out for it.
@@ -203,7 +209,7 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   void HideCaret();
   // The view's size follows the laid-out text (the class library's
   // AdjustFrame with CalcMinFrame); the scroller around it scrolls over all
-  // of it.
+  // of it, and as far below it as the last reveal needed.
   virtual void ComputeSize(bool redraw);
   // In a scroller that grew or shrank (with its page), the editor takes
   // the scroller's width by its size rules and its size again
@@ -339,9 +345,12 @@ class TDNAEditor : public TFloatOwnerView, public MDragDropView {
   // sequences.
   const CDNAObj* fShown = nullptr;
   RgnHandle fHighlightRegion = nullptr;
-  // Where view point (0, 0) lay in QuickDraw coordinates when the
-  // highlight region was made.
-  Point fRegionOrigin = {};
+  // The view point at QuickDraw's (0, 0) when the highlight region was
+  // made.
+  VPoint fRegionOrigin = {};
+  // How far below the last line the scroller may go, so that the last
+  // lines can be shown above a floating window over the scroller's bottom.
+  int32_t fRevealRoom = 0;
   uint32_t fNextBlink = 0;
   uint8_t fDragOver = 0;
   TFeature* fRenamingFeature = nullptr;

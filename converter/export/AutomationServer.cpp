@@ -22,14 +22,14 @@
 
 namespace {
 
-// Server state: the object and its bus form. `releasePending` is set by
-// Quit: the object leaves the bus once Quit's answer has gone out. The name
-// is owned from its claim (at the single-instance check, or at
-// registration) until the server is revoked.
+// Server state: the object and its bus form. The object serves until the
+// program ends: a quit (a client's Quit, SIGTERM) is certain only once its
+// questions are answered, and one the person at the display cancels leaves
+// the program serving as before. The name is owned from its claim (at the
+// single-instance check, or at registration) until the server is revoked.
 struct ServerState {
   std::unique_ptr<ConverterApplication> application;
   std::unique_ptr<CAutomationObject> object;
-  bool releasePending = false;
 };
 ServerState gServer;
 std::unique_ptr<CBusConnection> gBus;
@@ -102,8 +102,7 @@ std::unique_ptr<CAutomationObject> PublishConverterObject(CBusConnection& bus, C
                       return CAutomationValues{code, message};
                     });
   object->AddMethod("Quit", {}, result, [&app](const CAutomationValues&) {
-    // The answer goes out first; the object leaves the bus afterwards.
-    gServer.releasePending = true;
+    // Answered at once: the quit's questions come after, in the loop.
     return CAutomationValues{app.Quit()};
   });
   object->AddMethod("Raise", {}, result, [&app](const CAutomationValues&) {
@@ -184,26 +183,36 @@ class BusTrafficHandler : public WaitSource {
     }
     // SIGTERM quits as Quit does, between calls: a conversion under way has
     // finished (its output whole), and the shut-down releases the name. A
-    // bus that has gone away quits the same way: no client can reach the
-    // server any more, and it would otherwise wait for nobody.
-    if (!reachable && !fQuitting)
+    // bus that has gone away quits the same way, once: no client can reach
+    // the server any more, and it would otherwise wait for nobody.
+    if (!reachable && !fBusLostQuit) {
       std::fprintf(stderr, "OVXToXML: the session bus has gone away; no client can reach the converter, so it quits\n");
-    if ((IsEndRequested() || !reachable) && !fQuitting) return Quit();
+      fBusLostQuit = true;
+      if (!fQuitting) return Quit();
+    }
+    if (IsEndRequested() && !fQuitting) return Quit();
     return handled;
   }
 
+  // The quit was cancelled by the person at the display: the bus is
+  // served again (unless it has gone away), and the next SIGTERM asks anew.
+  void QuitStopped() {
+    ForgetEndRequest();
+    fQuitting = fBusLostQuit;
+  }
+
  private:
-  // The quit, once: the object leaves the bus at once. A quit that cannot
-  // be made or run (no memory for it) ends the loop all the same
-  // (TApplication::PostEndRequest).
+  // The quit, once: the bus waits until its questions are answered. A quit
+  // that cannot be made or run (no memory for it) ends the loop all the
+  // same (TApplication::PostEndRequest).
   bool Quit() {
     fQuitting = true;
-    gServer.object.reset();
     (void)GuardedQuit();
     return true;
   }
 
   bool fQuitting = false;
+  bool fBusLostQuit = false;
   bool fFailedStart = false;
 };
 
@@ -380,12 +389,6 @@ bool ProcessAutomationTraffic(int timeoutMs, bool* handled) {
   if (!gBus) return true;
   const bool any = timeoutMs > 0 ? gBus->WaitAndProcess(timeoutMs) : gBus->ProcessPending();
   if (handled) *handled = any;
-  if (gServer.releasePending) {
-    // Quit has answered: the object leaves the bus; the name goes at
-    // shut-down.
-    gServer.releasePending = false;
-    gServer.object.reset();
-  }
   return !gBus->IsLost();
 }
 
@@ -410,6 +413,8 @@ EntryServices MakeConverterEntryServices() {
     // The request ends the loop also while its passes fail.
     TApplication::SetEndRequestProbe(IsEndRequested);
     BusTrafficHandler traffic;
+    TApplication::SetEndRequestStoppedProc([&traffic] { traffic.QuitStopped(); });
+    CScopeExit forgetStopped([] { TApplication::SetEndRequestStoppedProc(nullptr); });
     std::optional<CopyRequestService> copies(std::in_place);
     // A start that failed takes no requests of other copies, and offers
     // only Raise while its alert waits.

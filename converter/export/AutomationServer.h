@@ -26,8 +26,10 @@
 // the error of a failure caught in the call, a 16-bit number
 // sign-extended, with Convert's message the error's plain text ("the
 // output is not a regular file", ConversionErrorMessage), the same the
-// command line shows. Quit's answer is sent before the object leaves the bus; the
-// quit command then runs in the event loop.
+// command line shows. Quit answers 0 at once (the quit was asked for); the
+// quit command then runs in the event loop, its questions asked, and the
+// object serves until the program ends: a quit the person at the display
+// cancels leaves it serving as before.
 #pragma once
 
 #include "converter/export/ProgramEntry.h"
@@ -47,8 +49,8 @@ constexpr const char* kConverterInterface = "org.ampliscribe.OVXToXML.ConverterA
 // operation runs; without one the program beeps and answers -1. A caught
 // failure answers its error (GuardedConvert's message its plain text).
 // GuardedQuit posts the quit command (36) as the system's request to end
-// (the program ends after its questions, whatever the answers) and answers
-// 0, or -1 without an application (no beep).
+// (the program ends after its questions unless the person at the display
+// cancels one) and answers 0, or -1 without an application (no beep).
 int32_t GuardedQuit();
 int32_t GuardedInitializeConverter(char* message);
 int32_t GuardedFinishConverter(char* message);
@@ -97,11 +99,10 @@ void RevokeAutomationServer();
 ConverterApplication* GetConverterApplication();
 
 // Handles the bus traffic that has arrived, waiting at most timeoutMs for
-// some (0: not at all); then drops the object when Quit asked for it. The
-// program's event loop calls it when its wait saw traffic (the connection
-// is one of its wait sources). Answers false once the bus has gone away (no
-// client can reach the server any more); *handled tells whether any
-// message was handled.
+// some (0: not at all). The program's event loop calls it when its wait
+// saw traffic (the connection is one of its wait sources). Answers false
+// once the bus has gone away (no client can reach the server any more);
+// *handled tells whether any message was handled.
 bool ProcessAutomationTraffic(int timeoutMs, bool* handled = nullptr);
 
 // The program's start-up services: the frame as a window when DISPLAY

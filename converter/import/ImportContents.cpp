@@ -51,20 +51,27 @@ std::span<const uint8_t> CImportContents::Available() {
 }
 
 void CImportContents::ReadLine(StringPtr line) {
-  line[0] = 0;
+  bool cut = false;
+  line[0] = uint8_t(ReadLine(line + 1, 255, cut));
+}
+
+size_t CImportContents::ReadLine(uint8_t* out, size_t capacity, bool& cut) {
+  size_t kept = 0;
+  cut = false;
   for (;;) {
     const std::span<const uint8_t> bytes = Available();
-    if (bytes.empty()) return;
+    if (bytes.empty()) return kept;
     size_t used = 0;
     while (used < bytes.size() && bytes[used] != kCR && bytes[used] != kLF) ++used;
-    const size_t keep = std::min<size_t>(used, size_t(255 - line[0]));
-    std::copy_n(bytes.data(), keep, line + 1 + line[0]);
-    line[0] = uint8_t(line[0] + keep);
+    const size_t keep = std::min(used, capacity - kept);
+    std::copy_n(bytes.data(), keep, out + kept);
+    kept += keep;
+    cut = cut || keep < used;
     Advance(int32_t(used));
     if (used < bytes.size()) {
       // The line end: CR, LF, or CR LF as one.
       if (Next() == kCR && Peek() == kLF) Advance(1);
-      return;
+      return kept;
     }
   }
 }

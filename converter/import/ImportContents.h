@@ -18,6 +18,7 @@
 
 #include "platform/toolbox/MacTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -55,6 +56,9 @@ class CImportContents {
   void Advance(int32_t count) { fPosition += count; }
 
   void ReadLine(StringPtr line);
+  // The line's first `capacity` bytes into `out` (the rest up to the line
+  // end skipped, `cut` then set); answers how many it holds.
+  size_t ReadLine(uint8_t* out, size_t capacity, bool& cut);
   // Moves past the rest of the current line and its line end.
   void SkipLine();
   // Whether a byte other than blank, tab, CR and LF follows the position

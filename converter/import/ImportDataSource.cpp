@@ -118,7 +118,10 @@ void MTempDataSource::SetTargetMotif(ConstStr255Param motif) {
   fTargetMotif.Set(motif);
 }
 
-void MTempDataSource::SetEntryName(ConstStr255Param name) { fEntryName.Set(name); }
+void MTempDataSource::SetEntryName(ConstStr255Param name, bool lost) {
+  fEntryName.Set(name);
+  fNameLost = lost ? 1 : 0;
+}
 
 void MTempDataSource::CopySequenceFrom(const MTempDataSource& source) {
   const int32_t length = source.GetBaseCount();
@@ -129,7 +132,7 @@ void MTempDataSource::CopySequenceFrom(const MTempDataSource& source) {
   SetBases(block, length);
   Str255 name;
   source.GetSequenceName(name);
-  SetEntryName(name);
+  SetEntryName(name, source.EntryNameLost());
 }
 
 // ---- the in-memory data source -------------------------------------------------

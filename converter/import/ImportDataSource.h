@@ -13,6 +13,8 @@
 //   target motif   at most 255 characters
 //   entry name     the name the file gives the entry, at most 255
 //                  characters (empty when the format gives none)
+//   name lost      1 when a character of the entry's name was one the
+//                  program's character set lacks, now '?' (ImportNames.h)
 // A new data source has every field empty; destruction frees the block and
 // both lists with their placeholders. The two strings are kept in blocks of
 // their own length (none while empty), so that a file of many entries holds
@@ -102,7 +104,9 @@ class MTempDataSource {
   void AddPlaceHolder(int32_t kind, int32_t start, int32_t stop);
   void AddIntronPlaceHolder(int32_t start, int32_t stop);
   void SetTargetMotif(ConstStr255Param motif);
-  void SetEntryName(ConstStr255Param name);
+  // `lost`: a character of the name as the file holds it became '?'.
+  void SetEntryName(ConstStr255Param name, bool lost = false);
+  bool EntryNameLost() const { return fNameLost != 0; }
   // Copies the length, the bases (into a block of exactly that size) and
   // the entry name of another data source; features, introns and the
   // target are not copied.
@@ -120,6 +124,7 @@ class MTempDataSource {
   CShortPString fEntryName;
   int32_t fLength = 0;
   uint8_t fTargetFlag = 0;
+  uint8_t fNameLost = 0;
 };
 
 class CMemoryDataSource : public MTempDataSource {

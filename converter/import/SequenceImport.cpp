@@ -3,10 +3,12 @@
 #include "converter/import/FeaturePlaceHolder.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFiles.h"
+#include "converter/import/ImportNames.h"
 #include "converter/import/TraceDocuments.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/classlib/base/TFile.h"
+#include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
 
@@ -106,6 +108,12 @@ CImportedSequence ImportSequenceFile(const FSSpec& spec) {
       result.document.reset(document.release());
     }
     result.document->GetTitle(result.title);
+    const CImportedName fileName = ImportedFileName(spec);
+    PStrCopy(result.fileName, fileName.Get());
+    result.fileNameLost = fileName.Lost();
+    Str255 entryName;
+    result.source->GetSequenceName(entryName);
+    result.titleLost = entryName[0] > 0 ? result.source->EntryNameLost() : result.fileNameLost;
     emptyOnFailure.Done();
     return result;
   });

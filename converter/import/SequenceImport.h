@@ -61,6 +61,14 @@ struct CImportedSequence {
   MTempDataSource* source = nullptr;
   int16_t formatCode = 0;
   Str255 title = {0};
+  // A character of the title as the file held it (the first entry's name,
+  // or the file's name) was one the program's character set lacks, now '?'
+  // (ImportNames.h).
+  bool titleLost = false;
+  // The file's name as the program holds it, and whether it lost a
+  // character so.
+  Str255 fileName = {0};
+  bool fileNameLost = false;
 };
 
 CImportedSequence ImportSequenceFile(const FSSpec& spec);

@@ -4,6 +4,7 @@
 #include "converter/import/ImportContents.h"
 #include "converter/import/ImportEntry.h"
 #include "converter/import/ImportFormats.h"
+#include "converter/import/ImportNames.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/Lists.h"
 #include "platform/classlib/base/TFile.h"
@@ -101,6 +102,27 @@ bool ReadLocation(ConstStr255Param line, size_t k, int32_t& start, int32_t& stop
 
 // ---- entries of the multi-entry formats ----------------------------------------------
 
+// A line that names an entry, as its file holds it: its first bytes, as
+// many as 255 characters of any kind may take (ImportNames.h).
+class CNameLine {
+ public:
+  explicit CNameLine(CImportContents& contents) : fCount(contents.ReadLine(fBytes, sizeof fBytes, fCut)) {}
+  // The bytes kept, without a character cut short where the line was cut.
+  std::string_view Text() const {
+    const std::string_view kept(reinterpret_cast<const char*>(fBytes), fCount);
+    return fCut ? WithoutCutCharacter(kept) : kept;
+  }
+  // The bytes of the line's first n characters.
+  size_t FirstCharacters(size_t n) const { return BytesOfFirstCharacters(Text(), n); }
+
+ private:
+  uint8_t fBytes[kMostNameLineBytes];
+  bool fCut = false;
+  size_t fCount;
+};
+
+void NameEntry(MImportEntry& entry, const CImportedName& name) { entry.SetEntryName(name.Get(), name.Lost()); }
+
 // The further entries one read adds to the list; when the read fails, its
 // own entries are taken off the list again and freed.
 class CFurtherEntries {
@@ -146,36 +168,39 @@ void ReadEntries(CImportContents& contents, MImportEntry& document, TList& furth
 }
 
 void ReadIGEntry(CImportContents& contents, MImportEntry& entry) {
-  Str255 line;
+  // The comment lines, then the name line (read whole, as a name).
+  std::optional<CNameLine> line;
   do {
-    contents.ReadLine(line);
-  } while (StartsWith(line, ';'));
-  entry.SetEntryName(line);
+    line.emplace(contents);
+  } while (line->Text().starts_with(';'));
+  NameEntry(entry, CImportedName(line->Text()));
   RunBaseFilter(contents, true, entry);
   // The rest of the terminator's line is no part of the entry.
   if (!contents.AtEnd()) contents.SkipLine();
 }
 
 void ReadFASTAEntry(CImportContents& contents, MImportEntry& entry) {
-  Str255 line;
-  contents.ReadLine(line);
-  if (StartsWith(line, '>')) {
-    const size_t comma = Find(line, ",");
-    Str255 name = {0};
-    if (comma > 0) SubLine(line, 2, comma - 1, name);
-    entry.SetEntryName(name);
+  const CNameLine line(contents);
+  const std::string_view text = line.Text();
+  if (text.starts_with('>')) {
+    // From the second character up to the first ',' among the line's first
+    // 255 characters; none without one.
+    const size_t comma = text.find(',');
+    const std::string_view name = comma == std::string_view::npos ? "" : text.substr(1, comma - 1);
+    NameEntry(entry, CountNameCharacters(name) + 2 <= 255 ? CImportedName(name) : CImportedName());
   }
   RunBaseFilter(contents, false, entry);
 }
 
 void ReadStarSeqEntry(CImportContents& contents, MImportEntry& entry) {
+  // "*seq: " among the line's first 255 characters names the entry from
+  // its seventh character.
+  const CNameLine nameLine(contents);
+  const std::string_view text = nameLine.Text();
+  const std::string_view kept = text.substr(0, nameLine.FirstCharacters(255));
+  if (kept.find("*seq: ") != std::string_view::npos)
+    NameEntry(entry, CImportedName(kept.substr(nameLine.FirstCharacters(6))));
   Str255 line;
-  contents.ReadLine(line);
-  if (Find(line, "*seq: ") > 0) {
-    Str255 name;
-    SubLine(line, 7, line[0], name);
-    entry.SetEntryName(name);
-  }
   const int32_t remembered = contents.GetPosition();
   contents.ReadLine(line);
   if (!StartsWith(line, '*')) {

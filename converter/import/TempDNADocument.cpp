@@ -3,6 +3,7 @@
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportContents.h"
 #include "converter/import/ImportFiles.h"
+#include "converter/import/ImportNames.h"
 #include "converter/import/SequenceReaders.h"
 #include "converter/import/TraceDocuments.h"
 #include "platform/classlib/TApplication.h"
@@ -63,7 +64,7 @@ MImportEntry& AppendFurtherEntry(TList& list, bool igFlag) {
 void TTempDNADocument::ITempDNADocument(TFile* file, int16_t formatCode) {
   if (file) {
     IFileBasedDocument(file, kImportDocumentType, kImportDocumentType);
-    SetTitle(file->GetFileSpec().name);
+    SetTitle(ImportedFileName(file->GetFileSpec()).Get());
   } else {
     SetScrapType(kImportDocumentType);
   }

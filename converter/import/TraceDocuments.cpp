@@ -3,6 +3,7 @@
 #include "converter/import/BaseFilter.h"
 #include "converter/import/FileTypes.h"
 #include "converter/import/ImportFormats.h"
+#include "converter/import/ImportNames.h"
 #include "converter/import/TraceFeatures.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/base/Failure.h"
@@ -296,7 +297,7 @@ void TNRVFDocument::AfterCopyingEntries(int32_t) {}
 
 void TTempNRVFDocument::ITempNRVFDocument(TFile* file, int16_t formatCode) {
   IFileBasedDocument(file, kNRV1FileType, kNRV1FileType);
-  if (file) SetTitle(file->GetFileSpec().name);
+  if (file) SetTitle(ImportedFileName(file->GetFileSpec()).Get());
   // The importer only reads.
   SetOpenPermission(fsRdPerm);
   GetFeatureList();

@@ -13,6 +13,7 @@
 #include "converter/notebook/ToolDialogViews.h"
 #include "converter/notebook/UnsavableWindow.h"
 #include "converter/notebook/Validation.h"
+#include "platform/classlib/Controls.h"
 #include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
@@ -83,6 +84,8 @@ void TNotebookView::DoPostCreate(TDocument* document) {
   fPageContainer = FindSubView(kPageContainerID);
   if (TWindow* window = GetWindow()) {
     fStatusBar = window->FindSubView(kStatusBarID);
+    // A status past the bar's width ends with a mark where it is cut.
+    if (auto* bar = dynamic_cast<TStaticText*>(fStatusBar)) bar->fEndMark = true;
     if (auto* ovWindow = dynamic_cast<TOVWindow*>(window)) {
       Rect limits = ovWindow->GetResizeLimits();
       limits.top = 190;

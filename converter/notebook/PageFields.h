@@ -17,6 +17,10 @@ struct FieldRange {
 };
 // Gives the page's fields of those identifiers their ranges.
 void SetFieldRanges(TView* page, std::span<const FieldRange> ranges);
+// The multiplex settings' fields, on the Params page and in the
+// preferences alike, take what a stored multiplex design holds: a spacing
+// of 1 to 100000 bases, a Tm difference of sets of 0 to 100 degrees.
+inline constexpr FieldRange kMultiplexSettingRanges[] = {{"SPAC", 1, 100000}, {"DIF2", 0, 100}};
 
 // The status line of the pages: where to go next, or that a sequence is
 // needed first.

@@ -4,6 +4,7 @@
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/FloatingWindows.h"
 #include "converter/notebook/FieldText.h"
+#include "converter/notebook/PageFields.h"
 #include "converter/notebook/SelectionFields.h"
 #include "converter/notebook/Validation.h"
 #include "platform/classlib/Dialogs.h"
@@ -158,6 +159,11 @@ TView* TPCRPreferencesViewGrandParent::GetFirstField() {
 void TPCRPreferencesViewGrandParent::Activate(bool entering) {
   if (!entering && fOwner && fOwner->fCommitOnDeactivate) StoreFields();
   TValidatingView::Activate(entering);
+}
+
+void TMultiplexPreferencesView::DoPostCreate(TDocument* document) {
+  Inherited::DoPostCreate(document);
+  SetFieldRanges(this, kMultiplexSettingRanges);
 }
 
 // ---- the dialog view ------------------------------------------------------------------

@@ -86,6 +86,9 @@ class TMultiplexPreferencesView : public TDNAPCRPreferencesView {
 
  public:
   TMultiplexPreferencesView() = default;
+  // The multiplex settings' fields take what a stored design holds, as on
+  // a multiplex design's Params page (kMultiplexSettingRanges).
+  void DoPostCreate(TDocument* document) override;
 };
 
 class TAlleleSpecificPreferencesView : public TDNAPCRPreferencesView {

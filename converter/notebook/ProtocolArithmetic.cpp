@@ -198,6 +198,41 @@ std::array<std::string, 13> ShownVolumes(const CProtocolWorksheet& sheet) {
   return texts;
 }
 
+ReagentSet ProtocolReagents(int16_t item) {
+  switch (item) {
+    case 1:
+      return kEveryReagent;
+    case 2:
+      return kEveryReagent & ~(1u << kMgCl2);
+    case 3:
+      return kEveryReagent & ~(1u << kPolymerase);
+    default:
+      return 0;
+  }
+}
+
+ReagentSet CycleSequencingReagents() {
+  return 1u << kForwardPrimer | 1u << kTemplate | 1u << kUserReagent1 | 1u << kUserReagent2;
+}
+
+ProtocolReagent FirstStockMissing(const CProtocolWorksheet& sheet, ReagentSet among) {
+  for (int i = 0; i < kProtocolReagentCount; ++i)
+    if ((among >> i & 1) != 0 && sheet.IsStockMissing(ProtocolReagent(i))) return ProtocolReagent(i);
+  return kProtocolReagentCount;
+}
+
+std::string ReagentName(const CProtocolWorksheet& sheet, ProtocolReagent r) {
+  static constexpr const char* kNames[kProtocolReagentCount] = {
+      "dATP", "dCTP", "dGTP", "dTTP", "Forward primer", "Reverse primer", "Polymerase", "MgCl2", "Template",
+      "User reagent 1", "User reagent 2"};
+  if (r == kUserReagent1 || r == kUserReagent2) {
+    Str255 name;
+    sheet.GetUserName(r == kUserReagent1 ? 1 : 2, name);
+    if (name[0] > 0) return PStrToString(name);
+  }
+  return kNames[r];
+}
+
 std::string ReagentExcess(const CProtocolWorksheet& sheet) {
   const float water = sheet.GetSlot(CProtocolWorksheet::kWaterSlot);
   if (!(water < 0)) return "";

@@ -71,6 +71,9 @@ class CProtocolWorksheet {
   // blank, takes no water and is left out of the protocols.
   bool IsBlank(ProtocolReagent r) const { return fSlots[StockSlot(r)] == 0; }
   bool IsBufferBlank() const { return fSlots[kBufferStockSlot] == 0; }
+  // A reagent asked for (a final above 0) whose stock is 0: its volume
+  // cannot be known, so the water would take its share.
+  bool IsStockMissing(ProtocolReagent r) const { return IsBlank(r) && fSlots[FinalSlot(r)] > 0; }
 
   // which: 1 or 2.
   void GetUserName(int which, Str255 out) const;
@@ -92,6 +95,24 @@ void CalculateVolumes(CProtocolWorksheet& sheet, const ProtocolFieldValues& fiel
 // PRI5 PRI3 TAQP MGCL TEMP USR1 USR2 DH2O, as the real fields show them;
 // empty for a reagent without stock.
 std::array<std::string, 13> ShownVolumes(const CProtocolWorksheet& sheet);
+
+// A set of reagents, one bit (1 << reagent) each.
+using ReagentSet = uint32_t;
+constexpr ReagentSet kEveryReagent = (1u << kProtocolReagentCount) - 1;
+// The reagents the protocol of the protocol pop-up's item pipettes (none
+// for an item outside 1 to 3): the magnesium titration takes its MgCl2 from
+// its own tubes, the polymerase titration its polymerase from its own
+// dilutions.
+ReagentSet ProtocolReagents(int16_t item);
+// Those of the cycle-sequencing protocol: the sequencing primer, the
+// template and the user reagents.
+ReagentSet CycleSequencingReagents();
+// The first reagent of `among` whose stock is missing; kProtocolReagentCount
+// when none is.
+ProtocolReagent FirstStockMissing(const CProtocolWorksheet& sheet, ReagentSet among = kEveryReagent);
+// A reagent's name as its row on the page shows it (Macintosh text): a user
+// reagent's own name, or "User reagent 1" (2) while it has none.
+std::string ReagentName(const CProtocolWorksheet& sheet, ProtocolReagent r);
 
 // How far the reagents exceed the reaction volume, in ul, as the water
 // field shows the magnitude of its negative volume ("122.7" for -122.7);

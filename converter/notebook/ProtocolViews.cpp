@@ -141,6 +141,8 @@ void TProtocolView::DoPostCreate(TDocument* document) {
   SetPopupItems(this, Id("POP2"), kUnitItems);
   if (TView* help = FindSubView(Id("HELP"))) help->Show(false, false);
   SetFieldRanges(this, kWholeNumberRanges);
+  // A user reagent's long name leaves a mark where its words are cut.
+  if (auto* words = FindSubViewAs<TStaticText>(Id("OVER"))) words->fEndMark = true;
   LoadFields(false);
   CalculateVolumes(false);
   ShowPageStatus(dynamic_cast<TDNAPCRDocument*>(GetDocument()));
@@ -198,13 +200,29 @@ void TProtocolView::CalculateVolumes(bool redraw) {
   ::CalculateVolumes(*fWorksheet, ReadFieldValues(), name1, name2, GetPageKind());
   const std::array<std::string, 13> texts = ShownVolumes(*fWorksheet);
   for (size_t i = 0; i < texts.size(); ++i) ShowText(this, kVolumeFields[i], texts[i], redraw);
+  // Under the water: a reagent asked for without a stock, whose volume
+  // the water still holds, else by how much the reagents exceed the
+  // reaction volume.
+  std::string words;
+  const ProtocolReagent missing = FirstStockMissing(*fWorksheet);
   const std::string excess = ReagentExcess(*fWorksheet);
-  ShowText(this, Id("OVER"), excess.empty() ? excess : "Reagents exceed the reaction volume by " + excess + " ul",
-           redraw);
+  if (missing != kProtocolReagentCount)
+    words = ReagentName(*fWorksheet, missing) + " has no stock: its volume is missing, so the water is too high";
+  else if (!excess.empty())
+    words = "Reagents exceed the reaction volume by " + excess + " ul";
+  ShowText(this, Id("OVER"), words, redraw);
 }
 
-bool TProtocolView::ReagentsFitTheVolume() {
-  const std::string excess = fWorksheet ? ReagentExcess(*fWorksheet) : std::string();
+bool TProtocolView::ReagentsFitTheVolume(ReagentSet pipetted) {
+  if (!fWorksheet) return false;
+  const ProtocolReagent missing = FirstStockMissing(*fWorksheet, pipetted);
+  if (missing != kProtocolReagentCount) {
+    Str255 name;
+    PStrFromBytes(name, ReagentName(*fWorksheet, missing));
+    ShowAlert(kStockMissingAlert, name);
+    return false;
+  }
+  const std::string excess = ReagentExcess(*fWorksheet);
   if (excess.empty()) return true;
   Str255 amount;
   PStrFromBytes(amount, excess);
@@ -308,9 +326,10 @@ void TProtocolView::OpenProtocolText(const CTextBuffer& text) {
 }
 
 void TProtocolView::MakeProtocol() {
-  if (!fWorksheet || !ReagentsFitTheVolume()) return;
+  const int16_t item = PopupItem(this, Id("PPOP"));
+  if (!ReagentsFitTheVolume(ProtocolReagents(item))) return;
   CTextBuffer text(1000);
-  WriteProtocol(*fWorksheet, PopupItem(this, Id("PPOP")), text);
+  WriteProtocol(*fWorksheet, item, text);
   OpenProtocolText(text);
 }
 
@@ -340,7 +359,7 @@ void TCycleSequencingProtocolView::DoChoice(TView* origin, EventNumber eventNumb
 }
 
 void TCycleSequencingProtocolView::MakeProtocol() {
-  if (!GetWorksheet() || !ReagentsFitTheVolume()) return;
+  if (!ReagentsFitTheVolume(CycleSequencingReagents())) return;
   CTextBuffer text(1000);
   WriteCycleSequencingProtocol(*GetWorksheet(), text);
   OpenProtocolText(text);

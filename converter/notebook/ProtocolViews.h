@@ -21,7 +21,7 @@
 // 'cus1'/'cus2' (user reagent names), 'POP1'/'POP2' (their units, repeated
 // by the texts 'pop1'/'pop2'), 'MAKE', 'HELP', and 'OVER', the words under
 // a negative water volume saying by how much the reagents exceed the
-// reaction volume. The arithmetic and the texts are those of
+// reaction volume, or which reagent asked for has no stock. The arithmetic and the texts are those of
 // ProtocolArithmetic.h.
 #pragma once
 
@@ -78,10 +78,11 @@ class TProtocolView : public TNotebookBaseView, public MCommitsTypedValues {
   CPCRRXNParams* ReactionRecord() const;
   // Hands a written text to the next plain-text document.
   void OpenProtocolText(const CTextBuffer& text);
-  // Whether the reagents of the last calculation fit the reaction volume;
-  // when they exceed it, the alert names by how many ul and the page
-  // writes no protocol.
-  bool ReagentsFitTheVolume();
+  // Whether the last calculation can be written as a protocol that
+  // pipettes `pipetted`: when one of them is asked for without a stock, the
+  // alert names it; when the reagents exceed the reaction volume, the alert
+  // names by how many ul; either way the page writes no protocol.
+  bool ReagentsFitTheVolume(ReagentSet pipetted);
 
  private:
   std::unique_ptr<CProtocolWorksheet> fWorksheet;

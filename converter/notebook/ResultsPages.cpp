@@ -2,6 +2,7 @@
 
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/ResultRecords.h"
+#include "converter/archive/StoredFields.h"
 #include "converter/documents/AlignmentImport.h"
 #include "converter/documents/AmpliScribeApplication.h"
 #include "converter/documents/DNAPCRDocument.h"
@@ -218,6 +219,19 @@ void TGrandParentResultsView::SaveResultsRecord() {
     ShowAlert(kNoArchiveRecordAlert);
     return;
   }
+  // What stored results need and the page may lack is said before anything
+  // is written: the sequence and user names, which the page stores as
+  // typed, and a date after 1990 (the clock's as the page was shown; the
+  // archive's check of every record it opens refuses an earlier one).
+  auto* date = FindSubViewAs<TDateStaticText>(Id("DATE"));
+  int16_t lacking = 0;
+  if (TextOf(Id("NAME")).empty())
+    lacking = kResultsNoSequenceNameWords;
+  else if (TextOf(Id("USER")).empty())
+    lacking = kResultsNoUserWords;
+  else if (!IsYearAfter1990(date ? date->GetDate() : 0))
+    lacking = kResultsClockWords;
+  if (lacking) RaiseFailure(paramErr, (int32_t(kResultsNotStoredWordsID) << 16) | lacking);
   TOVDatabaseDocument* archive = gDatabaseDocument;
   // A store that fails leaves nothing of the results in the archive, in its
   // file or in memory, for a later commit to store, and says why.
@@ -233,7 +247,7 @@ void TGrandParentResultsView::SaveResultsRecord() {
     Pascal(user, TextOf(Id("USER")));
     rec.SetSequenceName(name);
     rec.SetUserName(user);
-    if (auto* date = FindSubViewAs<TDateStaticText>(Id("DATE"))) rec.SetDate(date->GetDate());
+    if (date) rec.SetDate(date->GetDate());
     FillResultsRecord(rec);
     auto real = [this](IDType id) -> double {
       auto* field = FindSubViewAs<TFloatNumberText>(id);

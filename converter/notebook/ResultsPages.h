@@ -65,7 +65,10 @@ class TGrandParentResultsView : public TNotebookBaseView, public MPictureOwner, 
   void StoreAmount(IDType id, void (TDNAPCRDocument::*set)(int16_t));
   void CommitTypedValues() override { StorePageToDocument(); }
   // Stores a results record; alert 1014 when the document has no archive
-  // record (nothing stored), alert 1006 once stored.
+  // record (nothing stored), alert 1006 once stored. Results without a
+  // sequence or user name, or dated before 1991, are refused before
+  // anything is written (paramErr, with an item of list
+  // kResultsNotStoredWordsID saying why).
   void SaveResultsRecord();
   virtual void FillResultsRecord(CResultsData&) {}
   virtual void LoadKindFields(bool) {}

@@ -24,15 +24,15 @@ constexpr IDType kMoreID = 0x4D4F5245;      // 'MORE'
 constexpr IDType kHelpID = 0x48454C50;      // 'HELP'
 constexpr IDType kThreePrimeEndID = 0x4C415354;  // 'LAST'
 
-// The ranges of the number fields; the page's own check orders the
-// minimum, optimum and maximum fields.
+// The ranges of the number fields (the multiplex settings' are
+// kMultiplexSettingRanges); the page's own check orders the minimum,
+// optimum and maximum fields.
 constexpr FieldRange kRanges[] = {
     {"MINT", 0, 120},     {"MAXT", 0, 120},     {"OPTT", 0, 120},       {"MING", 0, 100},   {"MAXG", 0, 100},
     {"CLMP", 0, 10},      {"MINL", 1, 100},     {"MAXL", 1, 100},       {"OPTL", 1, 100},   {"DIFF", 0, 100},
     {"AMNT", 0, 120},     {"AMXT", 0, 120},     {"AMNL", 1, 100000},    {"AMXL", 1, 100000}, {"REPT", 0, 100},
     {"AMBG", 0, 100},     {"MTCH", 0, 100},     {"%MCH", 0, 100},       {"3MCH", 0, 100},   {"2\xA1" "CM", 0, 100},
-    {"2\xA1" "TM", 0, 100}, {"MIND", 0, 100000}, {"MAXD", 0, 100000},   {"SPAC", 0, 100000}, {"DIF2", 0, 100},
-    {"DISC", 0, 1000},    {"TQTM", -100, 100},
+    {"2\xA1" "TM", 0, 100}, {"MIND", 0, 100000}, {"MAXD", 0, 100000},   {"DISC", 0, 1000},  {"TQTM", -100, 100},
 };
 
 // What a field of the page holds now (the editor's text while edited).
@@ -196,6 +196,7 @@ void TPrimerSelectionViewParent::DoPostCreate(TDocument* document) {
   Inherited::DoPostCreate(document);
   fDocument = dynamic_cast<TDNAPCRDocument*>(document);
   SetFieldRanges(this, kRanges);
+  SetFieldRanges(this, kMultiplexSettingRanges);
   if (auto* popup = FindSubViewAs<TPopup>(kThreePrimeEndID); popup && popup->GetItems().empty())
     popup->SetItems(ThreePrimeEndChoices(), false);
   LoadFields(false);

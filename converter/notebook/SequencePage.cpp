@@ -133,7 +133,14 @@ void TSequenceView::CommitSequenceName() {
   const std::string text = field->GetEditText();
   Str255 current;
   sequence->GetFileName(current);
-  if (text.empty() || text == PStrToString(current)) return;
+  if (text.empty()) {
+    // A sequence keeps its name: the emptied field shows it again at once
+    // (its editor too, while one is open), never nothing over a design
+    // stored under that name.
+    if (!PStrToString(current).empty()) field->SetText(PStrToString(current), true);
+    return;
+  }
+  if (text == PStrToString(current)) return;
   Str255 name;
   PStrFromBytes(name, text);
   TDNAPCRDocument::NameSequence(*sequence, name);
@@ -234,17 +241,18 @@ void TSequenceView::Activate(bool activating) {
     gFloatingWndMgr->ShowFloatingWindow(fFloatingWindowID, activating, false);
     if (fEditor) gFloatingWndMgr->Register(fFloatingWindowID, fEditor, activating);
   }
-  if (activating) {
-    if (fEditor && fEditor->GetDrawObject()) fEditor->RevealSelection(true);
-  } else {
+  if (!activating) {
     CommitSequenceName();
     StartSearchIfDirty();
   }
-  if (!doc) return;
-  doc->ShowPrimerDataWindow(activating);
-  doc->ShowInterimResultsWindow(activating);
-  doc->ShowSecondaryStructureWindow(activating);
-  UpdateStatusText();
+  if (doc) {
+    doc->ShowPrimerDataWindow(activating);
+    doc->ShowInterimResultsWindow(activating);
+    doc->ShowSecondaryStructureWindow(activating);
+  }
+  // The selection shows clear of the floating windows just asked for.
+  if (activating && fEditor && fEditor->GetDrawObject()) fEditor->RevealSelection(true);
+  if (doc) UpdateStatusText();
 }
 
 void TSequenceView::DoEvent(EventNumber eventNumber, TEventHandler* source, const EventRecord* event) {

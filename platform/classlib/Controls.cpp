@@ -9,6 +9,7 @@
 #include "platform/quickdraw/Text.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Seams.h"
+#include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
@@ -50,6 +51,19 @@ void DrawTextAt(const std::string& text, int16_t h, int16_t v) {
 
 int16_t WidthOf(const std::string& text) {
   return TextWidth(text.data(), 0, int16_t(std::min<size_t>(text.size(), 255)));
+}
+
+// The text cut at its end, with the ellipsis, to fit `width` pixels in the
+// current font (as it is when it fits, or when not even the ellipsis does).
+std::string CutWithEllipsis(const std::string& text, int16_t width) {
+  Str255 cut;
+  PStrFromBytes(cut, text);
+  // A text past what one line draws is cut in any case.
+  if (TruncString(width, cut, truncEnd) == notTruncated && text.size() > 255) {
+    cut[cut[0]] = 0xC9;
+    TruncString(width, cut, truncEnd);
+  }
+  return PStrToString(cut);
 }
 
 // Starts a check box or radio button, which is drawn over what lies below
@@ -552,8 +566,9 @@ void TStaticText::Draw(const VRect&) {
   GetFontInfo(&info);
   const int16_t line = int16_t(info.ascent + info.descent + info.leading);
   int16_t baseline = int16_t(r.top + info.ascent);
-  for (const std::string& piece : Lines()) {
+  for (std::string piece : Lines()) {
     if (baseline - info.ascent >= r.bottom) break;
+    if (fEndMark && !fWrap) piece = CutWithEllipsis(piece, int16_t(r.right - r.left));
     const int16_t width = WidthOf(piece);
     int16_t h = r.left;
     if (fJustification == 1) h = int16_t((r.left + r.right - width) / 2);

@@ -200,6 +200,10 @@ class TStaticText : public TView {
   // Dialog Manager's static texts do (WrapText); otherwise it breaks only
   // at returns and is cut at the view's right edge.
   bool fWrap = false;
+  // Whether a line that passes the view's width is cut to fit it with an
+  // ellipsis (0xC9) at its end, as window titles are; otherwise the view's
+  // right edge cuts it without a mark. Not for a wrapping text.
+  bool fEndMark = false;
   // The height of the lines the text is drawn in, in the view's font (a
   // label taller than its view is cut at its bottom).
   int32_t LinesHeight() const;

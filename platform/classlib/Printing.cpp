@@ -71,18 +71,26 @@ std::string PrivateDestination() {
   return folder;
 }
 
-// The page's file in the open folder, made or emptied, never through a
-// link nor anything but a regular file (notAFileErr), and the page written
-// into it as PNG.
+// The page written as PNG into a new file of the open folder under a name
+// of its own (".page-<process>-<n>.png", which no page's name takes: a job's
+// name never begins with '.'), made exclusively and never through a link.
+// Only when it is whole does the file take the page's name, replacing a
+// regular file of that name (anything else there is refused with
+// notAFileErr and stays); a page that could not be written whole leaves
+// nothing behind, and an earlier page of its name stays as it was.
 void WritePage(int folder, const std::string& leaf, const PixMap& page) {
-  const int fd =
-      ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) FailOSErr(FileError(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    FailOSErr(notAFileErr);
+  static uint32_t made = 0;
+  std::string temporary;
+  int fd = -1;
+  for (int tries = 0; fd < 0; ++tries) {
+    temporary = ".page-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".png";
+    fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || tries >= 100)) FailOSErr(FileError(errno));
   }
+  bool placed = false;
+  CScopeExit removeUnplaced([&] {
+    if (!placed) ::unlinkat(folder, temporary.c_str(), 0);
+  });
   std::FILE* file = ::fdopen(fd, "wb");
   if (!file) {
     ::close(fd);
@@ -96,6 +104,11 @@ void WritePage(int folder, const std::string& leaf, const PixMap& page) {
   const bool closed = std::fclose(file) == 0;
   const int closeError = closed ? 0 : errno;
   FailOSErr(written != noErr ? written : closed ? OSErr(noErr) : FileError(closeError));
+  struct stat there;
+  if (::fstatat(folder, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(there.st_mode))
+    FailOSErr(notAFileErr);
+  if (::renameat(folder, temporary.c_str(), folder, leaf.c_str()) != 0) FailOSErr(FileError(errno));
+  placed = true;
 }
 
 // An open folder, closed when the scope ends.

@@ -94,9 +94,11 @@ class TPrintPort {
 // Where printed pages are saved: the folder named with SetPrintDestination
 // (made when missing), else the program's own folder, made on first use
 // with mkdtemp in the system's temporary folder ("ampliscribe-print-"
-// and six characters, mode 0700) and kept for the run. A page's file is
-// opened in the folder without following a link and must be a regular
-// file (notAFileErr otherwise); one of the same name is overwritten.
+// and six characters, mode 0700) and kept for the run. A page is written
+// into a file of its own in the folder, never through a link, and takes
+// its name only once it is whole, replacing a regular file of that name
+// (anything else standing there is refused with notAFileErr): a page that
+// could not be written leaves no file, the pages before it stay whole.
 std::string GetPrintDestination();
 void SetPrintDestination(const std::string& folder);
 // The folder printed pages go to when it is named or already made, without

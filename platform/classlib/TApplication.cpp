@@ -280,6 +280,22 @@ void TApplication::PostEndRequest() {
   PostCommand(quit);
 }
 
+namespace {
+std::function<void()> gEndRequestStoppedProc;
+const SeamReset kEndRequestStoppedSeam(kClassLibSeams, [] { gEndRequestStoppedProc = nullptr; });
+}  // namespace
+
+void TApplication::SetEndRequestStoppedProc(std::function<void()> proc) { gEndRequestStoppedProc = std::move(proc); }
+
+void TApplication::EndRequestStopped() {
+  // A further request (SIGTERM after a client's Quit) may wait in the queue
+  // still: its quit ends the loop should it fail.
+  fEndRequestPosted = std::any_of(fCommands.begin(), fCommands.end(), [](TCommand* command) {
+    return command->IsMemberClass(TQuitCommand::kClassName) && static_cast<TQuitCommand*>(command)->fEndRequested;
+  });
+  if (gEndRequestStoppedProc) gEndRequestStoppedProc();
+}
+
 // ---- the event loop --------------------------------------------------------
 
 bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) {

@@ -54,6 +54,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,11 +208,19 @@ class TApplication : public TEventHandler, public MScriptableObject {
   // The quit command; the base makes a TQuitCommand.
   virtual TCommand* MakeQuitCommand(CommandNumber command);
   // The system asks the program to end (SIGTERM, a client's Quit): posts
-  // the quit command marked as an end request, which ends the program
-  // after its questions whatever they were answered. A quit that cannot be
-  // made or fails (memory refused to it) ends the loop all the same, once
-  // no posted command is left.
+  // the quit command marked as an end request, which asks its questions
+  // and ends the program unless the person at the display stopped it
+  // (TQuitCommand::EndRequestStopsAt). A quit that cannot be made or fails
+  // (memory refused to it) ends the loop all the same, once no posted
+  // command is left.
   void PostEndRequest();
+  // The request's quit was stopped by the person at the display
+  // (TQuitCommand::EndRequestStopsAt): the loop goes on as before the
+  // request, and whoever watches for requests is told
+  // (SetEndRequestStoppedProc), so that the next one is asked anew.
+  void EndRequestStopped();
+  // Null (the start): nobody is told.
+  static void SetEndRequestStoppedProc(std::function<void()> proc);
 
   // ---- the event loop
   virtual void Run();

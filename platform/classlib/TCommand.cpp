@@ -112,10 +112,13 @@ void TQuitCommand::DoIt() {
       }
       gApplication->PerformCommand(close);
     }
-  } catch (const Failure&) {
-    if (!fEndRequested) throw;
-    gApplication->SetDone(true);
-    return;
+  } catch (const Failure& failure) {
+    if (fEndRequested && !EndRequestStopsAt(failure.GetError())) {
+      gApplication->SetDone(true);
+      return;
+    }
+    if (fEndRequested) gApplication->EndRequestStopped();
+    throw;
   } catch (const std::bad_alloc&) {
     // No memory to close a document: the system's request to end ends the
     // program all the same.
@@ -125,4 +128,8 @@ void TQuitCommand::DoIt() {
   }
   gApplication->CloseAtQuit();
   gApplication->SetDone(true);
+}
+
+bool TQuitCommand::EndRequestStopsAt(OSErr error) const {
+  return fEndRequested && GetAlertPresenter() && error != memFullErr;
 }

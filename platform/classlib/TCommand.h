@@ -123,10 +123,12 @@ class TCloseDocCommand : public TCommand {
 // application (CloseAtQuit) and ends the event loop. fScripted marks a quit
 // asked for by a script: documents close without asking the user, and a
 // failure goes back to whoever runs the command. A document that does not
-// close (its question cancelled) stops the quit, and the failure goes on,
-// unless fEndRequested marks the system's request to end: the program then
-// ends all the same. The request's closes give refused values up
-// (TCloseDocCommand::fEndRequested).
+// close (its question cancelled) stops the quit, and the failure goes on.
+// fEndRequested marks the system's request to end (SIGTERM, a client's
+// Quit): its closes give refused values up (TCloseDocCommand::fEndRequested),
+// and where a close stops it the request stops as a person's quit does only
+// when EndRequestStopsAt says so (the application is then told,
+// TApplication::EndRequestStopped); otherwise the program ends all the same.
 class TQuitCommand : public TCommand {
   CL_DECLARE_CLASS(TQuitCommand, TCommand)
 
@@ -134,6 +136,12 @@ class TQuitCommand : public TCommand {
   TQuitCommand() = default;
   void IQuitCommand(CommandNumber number, bool scripted);
   void DoIt() override;
+  // Whether the system's request to end stops where a close stopped with
+  // `error`: a person at the display answered the questions (alerts are
+  // presented), and memory did not run out. With nobody at the display the
+  // questions answer Save by themselves and nobody could go on with what a
+  // failed save kept; without memory the program could not go on either.
+  bool EndRequestStopsAt(OSErr error) const;
 
   bool fScripted = false;
   bool fEndRequested = false;

@@ -135,3 +135,5 @@ void WatchForEndRequest() {
 }
 
 bool IsEndRequested() { return gEndRequested.load(); }
+
+void ForgetEndRequest() { gEndRequested.store(false); }

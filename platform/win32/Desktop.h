@@ -72,5 +72,9 @@ std::string GetCurrentDirectoryPath();
 // signal also ends the event loop's wait (a wait source), so that a program
 // asleep with nothing due looks at the request at once.
 void WatchForEndRequest();
-// Whether SIGTERM has arrived since the watch began.
+// Whether SIGTERM has arrived since the watch began (or since the last
+// request was forgotten).
 bool IsEndRequested();
+// The request has had its answer without the program ending (the person at
+// the display cancelled its quit): the next SIGTERM is a new request.
+void ForgetEndRequest();

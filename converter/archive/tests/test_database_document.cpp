@@ -109,6 +109,14 @@ TEST_F(DatabaseDocumentTest, TenThousandRecordsSortAddRemoveResaveCommitAndReope
     expectRowsInOrder(*document, kRecords);
   }
   EXPECT_EQ(document->GetNthDocument(kRecords + 1), nullptr);
+  // A walk that asked for the row after the last starts again from the
+  // first (it stood on nothing to move back from).
+  const NeoID firstID = document->GetNthDocument(1) ? document->GetNthDocument(1)->fID : 0;
+  document->RebuildIterators();
+  ASSERT_NE(document->GetNthDocument(1), nullptr);
+  EXPECT_EQ(document->GetNthDocument(1)->fID, firstID);
+  EXPECT_EQ(document->GetNthDocument(kRecords + 1), nullptr);
+  ASSERT_NE(document->GetNthDocument(kRecords), nullptr);
 
   // Add one, remove one, re-save one under a new name that sorts first.
   document->SortByKey(kSortByName);

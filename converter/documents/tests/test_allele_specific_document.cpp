@@ -8,8 +8,10 @@
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
 #include "converter/documents/AlleleSpecificPage.h"
+#include "converter/documents/DocumentAlerts.h"
 #include "converter/documents/DocumentFiles.h"
 #include "converter/documents/PreferenceDocument.h"
+#include "converter/documents/ProgramResources.h"
 #include "converter/documents/RequestProtocol.h"
 #include "converter/documents/tests/AlignmentTestKit.h"
 #include "converter/documents/tests/DesignDocumentFixture.h"
@@ -21,6 +23,7 @@
 #include "converter/objectdb/app/NeoApp.h"
 #include "platform/classlib/TAppleEvent.h"
 #include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/tests/OwnerModes.h"
 #include "platform/toolbox/tests/TempDir.h"
@@ -154,6 +157,43 @@ TEST_F(AlleleSpecificTest, AlignmentFilesOfEachFormatAndLineEndImportTheSameSequ
     EXPECT_EQ(document->GetExcludedCount(), 1);
     EXPECT_EQ(Letters(document->GetExcludedConsensus()), c.rows[1].substr(c.rows[1].size() - 2 - size_t(c.length), size_t(c.length)));
     EXPECT_EQ(document->GetFindEventID(), kFindAlleleSpecificEvent);
+  }
+}
+
+// Names in UTF-8, as the alignment tools of Linux write them, are the
+// program's characters: a PHYLIP name's ten columns are ten characters (an
+// "é" takes two bytes of them); a character the program's set lacks is a
+// "?", which alert 1058 says (naming the one name, or counting several);
+// a name that is not UTF-8 (a Macintosh program's) reads as it did.
+TEST_F(AlleleSpecificTest, AlignmentNamesInUTF8AreTheProgramsCharacters) {
+  const struct {
+    std::string file, bytes;
+    std::vector<std::string> rows;
+    std::string said;  // alert 1058's words, empty for none
+  } cases[] = {
+      {"one.fasta", ">caf\xC3\xA9,x\nACGT\n>\xCE\xB1-2,x\nACGA\n", {"?-2 ACGA +", "caf\x8E ACGT +"},
+       "The sequence name \xD2?-2\xD3 read from \xD2one.fasta\xD3 holds \xD2?\xD3 for each character this program "
+       "cannot hold."},
+      {"two.fasta", ">\xCE\xB1,x\nACGT\n>\xCE\xB2,x\nACGA\n", {"? ACGT +", "? ACGA +"},
+       "2 sequence names read from \xD2two.fasta\xD3 hold \xD2?\xD3 for each character this program cannot hold."},
+      {"names.phylip", "2 4\nb\xC3\xA9ta_01234ACGT\nalpha\xE2\x84\xA2    ACGA\n",
+       {"alpha\xAA     ACGA +", "b\x8Eta_01234 ACGT +"}, ""},
+      {"mac.fasta", ">caf\x8E \xAA,x\nACGT\n", {"caf\x8E \xAA ACGT +"}, ""},
+  };
+  RegisterProgramResources();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ClearRecordedAlerts();
+    std::unique_ptr<Document> document = NewDocument();
+    ASSERT_EQ(Import(*document, WriteFile(dir.File(c.file), c.bytes)), noErr);
+    EXPECT_EQ(Rows(*document), c.rows);
+    if (c.said.empty()) {
+      EXPECT_TRUE(GetRecordedAlerts().empty());
+    } else {
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].id, kNamesChangedAlert);
+      EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.said);
+    }
   }
 }
 

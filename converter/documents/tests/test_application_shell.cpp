@@ -532,6 +532,35 @@ TEST_F(ShellFixture, AParameterSetOutsideThePagesRulesMakesTheFileDamaged) {
   EXPECT_EQ(gPreferenceDocument->GetDNAPCRParams()->fMaxAmpliconLength, INT32_MAX);
 }
 
+// The multiplex settings ('MXTR': the 3' end choice, the spacing, the Tm
+// difference of sets) a stored multiplex design cannot hold make the file
+// as damaged, and the new one gives the settings 1, 8 and 3, so that a
+// design's Params page never takes them as its defaults; the ends of the
+// ranges are read as they are.
+TEST_F(ShellFixture, MultiplexSettingsAStoredDesignCannotHoldMakeTheFileDamaged) {
+  const auto settings = [](int16_t threePrimeEnd, int32_t spacing, int16_t tmDiff) {
+    const auto s = uint32_t(spacing);
+    return std::vector<uint8_t>{uint8_t(uint16_t(threePrimeEnd) >> 8), uint8_t(threePrimeEnd),
+                                uint8_t(s >> 24),  uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s),
+                                uint8_t(uint16_t(tmDiff) >> 8),     uint8_t(tmDiff)};
+  };
+  for (const auto& bytes : {settings(0, 8, 3), settings(5, 8, 3), settings(1, 0, 3), settings(1, -8, 3),
+                            settings(1, 8, -1), settings(1, 8, 101)}) {
+    ExpectMovedAsideAndMadeAgain(*this, FourCharCode("MXTR"), bytes);
+    EXPECT_EQ(gPreferenceDocument->GetThreePrimeEndChoice(), 1);
+    EXPECT_EQ(gPreferenceDocument->GetMinAmpliconSpacing(), 8);
+    EXPECT_EQ(gPreferenceDocument->GetMaxTmDiffBetweenSets(), 3);
+    Stop();
+  }
+  std::filesystem::remove_all(PrefsFolder());
+  MakeFileWithResource(*this, FourCharCode("MXTR"), settings(4, 1, 100));
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(PrefsFile() + ".damaged"));
+  EXPECT_EQ(gPreferenceDocument->GetThreePrimeEndChoice(), 4);
+  EXPECT_EQ(gPreferenceDocument->GetMinAmpliconSpacing(), 1);
+  EXPECT_EQ(gPreferenceDocument->GetMaxTmDiffBetweenSets(), 100);
+}
+
 TEST_F(ShellFixture, TheFileIsWrittenOnlyWhenItsBytesChange) {
   Start();
   TOVPreferenceDocument* prefs = gPreferenceDocument;

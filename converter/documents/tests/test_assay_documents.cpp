@@ -230,7 +230,7 @@ TEST(AssayDocumentKinds, NamesPagesTypesAndWindows) {
   EXPECT_EQ(rt->GetFindEventID(), kFindRTPCREvent);
 }
 
-TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsAndTheNoGFlag) {
+TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsTheNoGFlagAndTheGCLimit) {
   std::unique_ptr<TDNAPCRDocument> document = NewDocument(TTaqManDocument::kNewCommand);
   auto& taqman = dynamic_cast<TTaqManDocument&>(*document);
   EXPECT_EQ(taqman.GetProbeTmOffset(), 10.0);
@@ -249,15 +249,24 @@ TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsAndTheNoGFla
     EXPECT_EQ(request.ReadLong(keyProbeTmOffset), expected) << offset;
     EXPECT_EQ(request.ReadBoolean(keyNoProbeG), offset > 5);
   }
-  taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
-  EXPECT_FALSE(taqman.GetThreePrimeGCLimit());
-  taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
+  // The request carries the design's own 3'-end G/C limit, as it stands.
+  for (const bool limit : {true, false}) {
+    EXPECT_EQ(taqman.GetThreePrimeGCLimit(), limit);
+    TAppleEvent request;
+    request.IAppleEvent(kPCRSEventClass, kFindTaqManEvent, gTargetAddress, kAEQueueReply, kRequestTimeout);
+    taqman.WriteKindRequestExtras(request);
+    EXPECT_EQ(request.ReadBoolean(keyThreePrimeGCLimit), limit);
+    taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
+  }
   EXPECT_TRUE(taqman.GetThreePrimeGCLimit());
   taqman.Changed(TTaqManDocument::kTCorrectionChange, nullptr);
   EXPECT_TRUE(taqman.GetFourthFlag());
 }
 
-TEST(AssayDocumentKinds, FindNowSetsTheProgramsSwitchesFromTheDocumentsFlags) {
+// Find Now sets the kind's probe switch from the document's fourth flag;
+// the 3'-end G/C limit travels with the search alone, and the program's
+// switch stays as the program started.
+TEST(AssayDocumentKinds, FindNowSetsTheKindsProbeSwitchFromTheDocumentsFlag) {
   TApplication app{FourCharCode("OVtx"), FourCharCode("OVdc")};
   struct Case {
     int32_t command;
@@ -275,9 +284,8 @@ TEST(AssayDocumentKinds, FindNowSetsTheProgramsSwitchesFromTheDocumentsFlags) {
     SCOPED_TRACE(c.command);
     std::unique_ptr<TDNAPCRDocument> document = NewDocument(c.command);
     auto& taqman = dynamic_cast<TTaqManDocument&>(*document);
-    SetPrimer3PrimeGCLimit(0);
     ASSERT_TRUE(taqman.DoMenuCommand(TTaqManDocument::kFindNowCommand));
-    EXPECT_EQ(GetPrimer3PrimeGCLimit(), 1);  // on in a new document
+    EXPECT_EQ(GetPrimer3PrimeGCLimit(), 0);  // the limit is on in a new document
     EXPECT_EQ(c.fourthSwitch(), 0);
     taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
     taqman.Changed(c.fourthChange, nullptr);
@@ -290,7 +298,6 @@ TEST(AssayDocumentKinds, FindNowSetsTheProgramsSwitchesFromTheDocumentsFlags) {
     SetProbeTmTCorrection(0);
     SetMGBTmAltParameters(0);
   }
-  SetPrimer3PrimeGCLimit(0);
 }
 
 }  // namespace
@@ -338,34 +345,68 @@ TEST(AssayDocumentReports, EachKindsReportMatchesItsGoldenTextAndAnEmptyOneIsALi
   }
 }
 
+// A sequence name too long for its count line's 255 characters is cut
+// with an ellipsis (0xC9) as the line's last character, which the batch's
+// Summary shows; a name that just fits is whole.
+TEST(AssayDocumentReports, ANameCutInTheCountLineEndsWithAnEllipsis) {
+  const std::string words = "0 PCR Primer Pairs found for the sequence ";
+  const struct {
+    size_t length;
+    std::string line;
+  } cases[] = {{213, words + std::string(213, 'n')}, {214, words + std::string(212, 'n') + "\xC9"},
+               {250, words + std::string(212, 'n') + "\xC9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::unique_ptr<TDNAPCRDocument> document = DesignedKind(kDNAPCR);
+    Str255 name;
+    PStrFromBytes(name, std::string(c.length, 'n'));
+    document->GetPCRResults()->SetFileName(name);
+    const std::string report = c.line + "\r\r";
+    ASSERT_EQ(c.line.size(), 255u);
+    EXPECT_EQ(Report(*document), std::vector<uint8_t>(report.begin(), report.end()));
+  }
+}
+
+// A TaqMan kind's search takes its design's 3'-end G/C limit, on as the
+// design is made and off once the person turns it off; every other kind
+// searches without it.
 TEST(AssayDocumentSearches, EachKindsSearchThroughTheQueueEqualsADirectRunOfItsEngine) {
   RequestBench bench;
   for (const AssayKind& kind : kKinds) {
-    SCOPED_TRACE(kind.label);
-    std::unique_ptr<TDNAPCRDocument> document = DesignedKind(kind);
-    CPCRResults& results = *document->GetPCRResults();
-    document->FindPrimers();
-    ASSERT_TRUE(bench.DriveUntil({document.get()},
-                                 [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
-    bench.fApp.RunPendingCommands();
+    const bool probes = kind.newCommand == TTaqManDocument::kNewCommand ||
+                        kind.newCommand == TTaqManMGBDocument::kNewCommand;
+    for (const bool limit : probes ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
+      SCOPED_TRACE(std::string(kind.label) + (limit ? ", limited" : ""));
+      std::unique_ptr<TDNAPCRDocument> document = DesignedKind(kind);
+      if (probes && !limit) document->Changed(TTaqManDocument::kGCLimitChange, nullptr);
+      CPCRResults& results = *document->GetPCRResults();
+      document->FindPrimers();
+      ASSERT_TRUE(bench.DriveUntil({document.get()},
+                                   [&] { return results.GetStatus() == CStatus::eDoneCalculating; }));
+      bench.fApp.RunPendingCommands();
 
-    const CPenaltyParams weights = document->GetPenaltySet();
-    std::unique_ptr<CSearchRegions> regions(results.MakeSearchRegions(0, 0));
-    std::unique_ptr<CPrimerEngine> engine = kind.engine(*document, results.GetCodes(), results.GetLength());
-    CPrimerPairList direct(250);
-    CSearchStatistics statistics;
-    engine->Run(&weights, document->GetParamRecord(), regions.get(), &direct, &statistics);
-    direct.KeepJunctionPairs(*regions);
-    EXPECT_GT(direct.GetCount(), 0);
-    EXPECT_EQ(RecordsOf(*results.GetAllPairs()), RecordsOf(direct));
-    direct.DeleteAll();
-    if (kind.newCommand == TTaqManMGBDocument::kNewCommand) {
-      // The MGB probes are not those of the plain TaqMan engine.
-      std::unique_ptr<CPrimerEngine> plain = ProbeEngine(*document, results.GetCodes(), results.GetLength(), false);
-      CPrimerPairList taqman(250);
-      plain->Run(&weights, document->GetParamRecord(), regions.get(), &taqman, &statistics);
-      EXPECT_NE(RecordsOf(*results.GetAllPairs()), RecordsOf(taqman));
-      taqman.DeleteAll();
+      const CPenaltyParams weights = document->GetPenaltySet();
+      std::unique_ptr<CSearchRegions> regions(results.MakeSearchRegions(0, 0));
+      std::unique_ptr<CPrimerEngine> engine = kind.engine(*document, results.GetCodes(), results.GetLength());
+      engine->SetThreePrimeGCLimit(limit);
+      CPrimerPairList direct(250);
+      CSearchStatistics statistics;
+      engine->Run(&weights, document->GetParamRecord(), regions.get(), &direct, &statistics);
+      direct.KeepJunctionPairs(*regions);
+      EXPECT_GT(direct.GetCount(), 0);
+      EXPECT_EQ(RecordsOf(*results.GetAllPairs()), RecordsOf(direct));
+      EXPECT_EQ(results.GetStatistics()->fGCLimitPassed, statistics.fGCLimitPassed);
+      EXPECT_EQ(statistics.fGCLimitPassed > 0, limit);
+      direct.DeleteAll();
+      if (kind.newCommand == TTaqManMGBDocument::kNewCommand) {
+        // The MGB probes are not those of the plain TaqMan engine.
+        std::unique_ptr<CPrimerEngine> plain = ProbeEngine(*document, results.GetCodes(), results.GetLength(), false);
+        plain->SetThreePrimeGCLimit(limit);
+        CPrimerPairList taqman(250);
+        plain->Run(&weights, document->GetParamRecord(), regions.get(), &taqman, &statistics);
+        EXPECT_NE(RecordsOf(*results.GetAllPairs()), RecordsOf(taqman));
+        taqman.DeleteAll();
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 // The batch: members made from files on demand, searched one after another,
 // finished into the archive, listed with their texts, deleted and dropped
 // with undo, and summarised into text documents.
+#include "converter/archive/DocRecords.h"
 #include "converter/archive/tests/ArchiveHostKit.h"
 #include "converter/archive/tests/ArchiveTestKit.h"
 #include "converter/documents/ApplicationGlobals.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -452,6 +454,89 @@ TEST_F(BatchTest, TheToolsOverEveryMemberPassAMemberOfNoBases) {
     EXPECT_EQ(batch->GetMemberAt(empty)->GetRecordID(), -1);
     EXPECT_NE(batch->GetMemberAt(empty + 1)->GetRecordID(), -1);
   }
+}
+
+// Members whose names share their first 20 characters, or whose entries
+// have no name (each then named by its file), are stored under names of
+// their own: the export name and " Batch" cut to 25, its end replaced by
+// " #2", " #3", ... where a stored design has the name already, case
+// ignored as a person's save is checked; so are the members of a file run
+// a second time.
+TEST_F(BatchTest, MembersOfNamesAlikeAreStoredUnderNamesOfTheirOwn) {
+  const std::string cohort = "patient_cohort_2026.fasta";
+  std::string unnamed;
+  for (int entry = 0; entry < 4; ++entry)
+    unnamed += ">\n" + DesignTemplate(2000).substr(size_t(300 * entry), 300) + "\n";
+  std::ofstream(dir.File(cohort), std::ios::binary) << unnamed;
+  const std::vector<std::string> stored[] = {
+      {"patient_cohort_2026. Prim", "patient_cohort_2026. P #2", "patient_cohort_2026. P #3",
+       "patient_cohort_2026. P #4"},
+      {"gapdh_promoter_regio Prim", "GAPDH_PROMOTER_REGIO P #2"},
+      {"patient_cohort_2026. P #5", "patient_cohort_2026. P #6", "patient_cohort_2026. P #7",
+       "patient_cohort_2026. P #8"},
+  };
+  const FSSpec files[] = {MakeFSSpec(dir.File(cohort)),
+                          SequenceFile("gapdh.fa", {"gapdh_promoter_region_A", "GAPDH_PROMOTER_REGION_B"}),
+                          MakeFSSpec(dir.File(cohort))};
+  std::vector<std::string> expected;
+  for (size_t run = 0; run < std::size(files); ++run) {
+    SCOPED_TRACE(run);
+    batch->AddMembersForFiles({files[run]});
+    batch->ToggleRunning();
+    for (app.RunUntilIdle(); batch->IsRunning(); app.RunUntilIdle()) TTestDesignDocument::finds.back()->Answer();
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    expected.insert(expected.end(), stored[run].begin(), stored[run].end());
+    std::vector<std::string> names;
+    for (int32_t row = 1; auto* record = dynamic_cast<COVDocData*>(archive->GetNthDocument(row)); ++row) {
+      Str255 name;
+      record->GetDocumentName(name);
+      names.push_back(PStrToString(name));
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+  }
+}
+
+// A member of a long name orders each of its oligos by its position: the
+// name is cut, never the "-<position><suffix>" after it.
+TEST_F(BatchTest, TheOrderOfAMemberOfALongNameKeepsEachOligosPosition) {
+  const std::string name = std::string(244, 'w') + ".fasta";
+  std::ofstream(dir.File(name), std::ios::binary) << ">\n" + DesignTemplate(2000).substr(0, 300) + "\n";
+  batch->AddMembersForFiles({MakeFSSpec(dir.File(name))});
+  batch->ToggleRunning();
+  for (app.RunUntilIdle(); batch->IsRunning(); app.RunUntilIdle()) TTestDesignDocument::finds.back()->Answer();
+  batch->MakeBatchOrder();
+  const std::string order(*gOrderText, size_t(GetHandleSize(gOrderText)));
+  app.RunUntilIdle();
+  // The template's best pair (as alpha's of ThreeMembersRunOneAfterAnother).
+  const std::string kept = name.substr(0, 255 - 11 - 4);
+  EXPECT_NE(order.find("\rName:      " + kept + "-54F\rSequence:  "), std::string::npos) << order;
+  EXPECT_NE(order.find("\rName:      " + kept.substr(0, kept.size() - 1) + "-104R\rSequence:  "), std::string::npos)
+      << order;
+}
+
+// A member's name in UTF-8 (its entry's, or its file's for an entry of no
+// name) is the program's characters, a character the program lacks a "?",
+// which standard error says of each such member, where nobody is asked.
+TEST_F(BatchTest, MembersNamesInUTF8AreTheProgramsCharacters) {
+  const std::string file = "\xCE\xB1\xC3\xA9.fasta";  // alpha, e acute
+  std::ofstream(dir.File(file), std::ios::binary)
+      << ">caf\xC3\xA9,x\n" << DesignTemplate(900).substr(0, 300) << "\n>\n" << DesignTemplate(900).substr(300, 300)
+      << "\n>\xCE\xB2-globin,x\n" << DesignTemplate(900).substr(600, 300) << "\n";
+  batch->AddMembersForFiles({MakeFSSpec(dir.File(file))});
+  testing::internal::CaptureStderr();
+  ASSERT_NE(batch->GetMemberAt(1)->GetDocument(), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const char* names[] = {"caf\x8E", "?\x8E.fasta 2", "?-globin"};
+  ASSERT_EQ(batch->CountMembers(), 3);
+  for (int32_t row = 1; row <= 3; ++row) EXPECT_EQ(Text(&TBatchPCRDocument::GetMemberName, *batch, row), names[row - 1]);
+  const std::string words = "\u201d read from \u201c?\u00e9.fasta\u201d holds \u201c?\u201d for each character this "
+                            "program cannot hold.\n";
+  EXPECT_EQ(said, "OVXToXML: The sequence name \u201c?\u00e9.fasta 2" + words +
+                      "OVXToXML: The sequence name \u201c?-globin" + words);
+  EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
 // A member's file is imported with nobody asked: an entry of more features

@@ -152,6 +152,29 @@ TEST_F(DNAPCRMenus, TheOrderTextAndItsTitle) {
   gOrderText = nullptr;
 }
 
+// The Primers page's Order Primers... of a design whose sequence name has
+// 250 characters: each block names its oligo by the name cut to leave room
+// for "-<position><suffix>", which tells the two apart.
+TEST_F(DNAPCRMenus, AnOrderOfALongNameKeepsEachOligosPosition) {
+  std::unique_ptr<TDNAPCRDocument> doc(DesignedDocument(false));
+  const std::string name = std::string(246, 'w') + " end";
+  Str255 text;
+  PStrFromBytes(text, name);
+  doc->GetPCRResults()->SetFileName(text);
+  doc->MakeOrder(1);
+  ASSERT_NE(gOrderText, nullptr);
+  const std::string order(*gOrderText, size_t(GetHandleSize(gOrderText)));
+  CPCRResults& r = *doc->GetPCRResults();
+  for (const std::string& end : {"-" + std::to_string(r.GetForwardStartOf(1)) + "F",
+                                "-" + std::to_string(r.GetReverseStop(1)) + "R"}) {
+    const std::string line = "Name:      " + name.substr(0, 255 - 11 - end.size()) + end;
+    EXPECT_NE(order.find("\r" + line + "\rSequence:  "), std::string::npos) << end << "\n" << order;
+  }
+  app.RunPendingCommands();
+  DisposeHandle(gOrderText);
+  gOrderText = nullptr;
+}
+
 TEST_F(DNAPCRMenus, ExplainNoPrimersNamesTheFirstLimitingTest) {
   std::unique_ptr<TDNAPCRDocument> doc(NewDNAPCRDocument());
   EXPECT_EQ(doc->GetNoPrimersHelpTopic(), kNoLimitHelpTopic);

@@ -110,8 +110,9 @@ TEST(DocumentFiles, AlignmentFilter) {
   EXPECT_FALSE(AlignmentFileFilter(kLayoutFileType, PS("anything").s));
   EXPECT_FALSE(AlignmentFileFilter(kTextFileType, PS("TREE.PHYLIP").s));
   EXPECT_FALSE(AlignmentFileFilter(kTextFileType, PS("a.phylip.txt").s));
-  EXPECT_TRUE(AlignmentFileFilter(kTextFileType, PS("tree.phy").s));
+  EXPECT_FALSE(AlignmentFileFilter(kTextFileType, PS("alleles.fa").s));
   EXPECT_TRUE(AlignmentFileFilter(kDNAFileType, PS("x.phylip").s));
+  EXPECT_TRUE(AlignmentFileFilter(kMainFileType, PS("alleles.fasta").s));
 }
 
 TEST(DocumentFiles, PStringCompareIsCaseAndDiacriticSensitive) {

@@ -11,19 +11,27 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/display/Display.h"
 #include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
+#include "platform/toolbox/tests/PersonAtDisplay.h"
 #include "platform/toolbox/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -364,6 +372,61 @@ TEST(PrintHandler, PagesOfALongTitlePrintAndAFailureNamesItsFile) {
   ClearRecordedAlerts();
 }
 
+// A page the file-size limit cuts (1,000 bytes) leaves no file: the print
+// is said with the page's file and why, and the folder holds no part of
+// it; the pages of an earlier print of the same name stay byte for byte.
+TEST(PrintHandler, APageNotWrittenWholeLeavesNoFile) {
+  PrintBench bench(2);
+  TempDir scratch;
+  const std::string folder = scratch.File("printed");
+  SetPrintDestination(folder);
+  Str255 title;
+  PStrFromBytes(title, "Cut");
+  bench.doc->SetTitle(title);
+  // Each file of the folder: its name, size and a hash of its bytes.
+  const auto contents = [&] {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+      files.push_back(entry.path().filename().string() + " " + std::to_string(bytes.size()) + " " +
+                      std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  // The program's entry ignores the limit's signal: a write past it fails.
+  IgnoreFileSizeLimitSignal();
+  const auto printUnderTheLimit = [&] {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit limit{1000, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ClearRecordedAlerts();
+    const bool handled = bench.view->HandleMenuCommand(cPrint);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kPrintFailedAlert);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], folder + "/Cut-page-1.png");
+    EXPECT_EQ(GetRecordedAlerts()[0].params[1], std::to_string(ioErr));
+    EXPECT_EQ(GetRecordedAlerts()[0].params[2], "The file would pass the file-size limit set for the program.");
+  };
+  std::filesystem::create_directories(folder);
+  printUnderTheLimit();
+  EXPECT_TRUE(contents().empty());
+
+  ClearRecordedAlerts();
+  EXPECT_TRUE(bench.view->HandleMenuCommand(cPrint));
+  const auto printed = contents();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0].rfind("Cut-page-1.png ", 0), 0u);
+  EXPECT_GT(std::stoul(printed[0].substr(15)), 1000u);
+  printUnderTheLimit();
+  EXPECT_EQ(contents(), printed);
+  ClearRecordedAlerts();
+}
+
 // File > Page Setup shows what printing uses: the paper and its margins,
 // and where the pages go (the folder named, the program's own once made,
 // else where the first print makes it, which the asking does not make);
@@ -504,13 +567,29 @@ TEST_F(QuitFixture, ClosesDocumentsFrontToBackThenQuits) {
   EXPECT_TRUE(GetRecordedAlerts().empty());
 }
 
+// The roads of a quit: Control+Q, and the system's request to end
+// (SIGTERM, a client's Quit) with a person at the display or with nobody
+// there (the answers then come unasked: here a scripted Cancel).
+struct QuitRoad {
+  const char* name;
+  bool endRequest;
+  bool person;
+  bool ends;  // after a Cancel or a failed close
+};
+constexpr QuitRoad kQuitRoads[] = {
+    {"Control+Q", false, false, false},
+    {"request to end, a person at the display", true, true, false},
+    {"request to end, nobody at the display", true, false, true},
+};
+
 // Cancel in the save question stops a person's quit: the documents from
 // the cancelled one back stay open, and so does the floating palette in
-// front of them. The system's request to end (SIGTERM, a client's Quit)
-// ends the program all the same.
-TEST_F(QuitFixture, ACancelStopsAPersonsQuitButNotTheSystemsRequestToEnd) {
-  for (const bool endRequest : {false, true}) {
-    SCOPED_TRACE(endRequest ? "end request" : "person's quit");
+// front of them. So it stops the system's request to end when a person at
+// the display answered it (who watches for requests is told); with nobody
+// there the request ends the program all the same.
+TEST_F(QuitFixture, ACancelStopsTheQuitOfAPersonAtTheDisplay) {
+  for (const QuitRoad& road : kQuitRoads) {
+    SCOPED_TRACE(road.name);
     gClosed.clear();
     ClearRecordedAlerts();
     app->SetDone(false);
@@ -521,17 +600,31 @@ TEST_F(QuitFixture, ACancelStopsAPersonsQuitButNotTheSystemsRequestToEnd) {
     auto* palette = new TFloatWindow;
     palette->IWindow(nullptr, "palette", {});
     palette->Open();
-    ScriptAlertAnswer(kSaveChangesCancel);
-    if (endRequest) {
+    int told = 0;
+    TApplication::SetEndRequestStoppedProc([&told] { ++told; });
+    std::optional<PersonAtDisplay> person;
+    if (road.person) {
+      person.emplace(std::vector<int16_t>{kSaveChangesCancel});
+    } else {
+      ScriptAlertAnswer(kSaveChangesCancel);
+    }
+    if (road.endRequest) {
       app->PostEndRequest();
     } else {
       app->HandleMenuCommand(cQuit);
     }
     app->RunUntilIdle();
-    EXPECT_EQ(app->IsDone(), endRequest);
+    EXPECT_EQ(app->IsDone(), road.ends);
+    EXPECT_EQ(told, road.endRequest && !road.ends ? 1 : 0);
     EXPECT_EQ(gClosed, std::vector<std::string>{"front"});
-    ASSERT_EQ(GetRecordedAlerts().size(), 1u);  // the save question, no error alert
-    EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+    // The save question, no error alert.
+    if (road.person) {
+      ASSERT_EQ(person->shown.size(), 1u);
+      EXPECT_EQ(person->shown[0].id, kSaveChangesAlertID);
+    } else {
+      ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+      EXPECT_EQ(GetRecordedAlerts()[0].id, kSaveChangesAlertID);
+    }
     std::vector<std::string> open;
     for (ArrayIndex i = 1; i <= app->GetDocumentCount(); ++i)
       if (auto* named = dynamic_cast<TNamedDocument*>(app->DocumentAt(i))) open.push_back(named->name);
@@ -543,6 +636,50 @@ TEST_F(QuitFixture, ACancelStopsAPersonsQuitButNotTheSystemsRequestToEnd) {
     if (paletteOpen) palette->Close();
     for (TNamedDocument* document : {back, changed}) document->CloseAndFree();
   }
+  TApplication::SetEndRequestStoppedProc(nullptr);
+}
+
+// A request to end (a client's Quit, SIGTERM) whose question would show
+// in a frame a client hid (Initialize and Convert hide it) or minimised
+// brings the frame forward for it, where the question waited unseen and
+// the program answered nobody; after the person's Cancel the frame stays
+// forward over the design kept. A quit that asks nothing leaves the frame
+// as it is.
+TEST_F(QuitFixture, AQuestionOfARequestToEndShowsInTheFrameBroughtForward) {
+  struct FrameWatcher : PersonAtDisplay {
+    using PersonAtDisplay::PersonAtDisplay;
+    std::vector<FrameState> states;
+    int16_t PresentAlert(int16_t alertID, const std::string (&params)[4]) override {
+      states.push_back(CurrentDisplay()->GetFrameState());
+      return PersonAtDisplay::PresentAlert(alertID, params);
+    }
+  };
+  DisplayBackEnd* display = CurrentDisplay();
+  ASSERT_NE(display, nullptr);
+  for (const FrameState away : {FrameState::kHidden, FrameState::kMinimized}) {
+    SCOPED_TRACE(int(away));
+    app->SetDone(false);
+    TNamedDocument* changed = WithWindow("changed");
+    changed->SetChangeCount(1);
+    display->SetFrameState(away);
+    FrameWatcher person(std::vector<int16_t>{kSaveChangesCancel});
+    app->PostEndRequest();
+    app->RunUntilIdle();
+    EXPECT_FALSE(app->IsDone());
+    EXPECT_EQ(person.states, std::vector<FrameState>{FrameState::kNormal});
+    EXPECT_EQ(display->GetFrameState(), FrameState::kNormal);
+    changed->CloseAndFree();
+  }
+  // Nothing to ask: the request ends the program, the frame untouched.
+  app->SetDone(false);
+  WithWindow("saved");
+  display->SetFrameState(FrameState::kHidden);
+  FrameWatcher person;
+  app->PostEndRequest();
+  app->RunUntilIdle();
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_TRUE(person.states.empty());
+  EXPECT_EQ(display->GetFrameState(), FrameState::kHidden);
 }
 
 TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {
@@ -560,17 +697,22 @@ TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {
   EXPECT_EQ(gClosed, std::vector<std::string>{"changed"});
   EXPECT_TRUE(GetRecordedAlerts().empty());
   // The same failure with the flag clear: the error alert; a person's quit
-  // stops there, the system's request to end ends the program.
-  for (const bool endRequest : {false, true}) {
+  // stops there, and so does the system's request to end that a person at
+  // the display saw fail; with nobody there it ends the program.
+  for (const QuitRoad& road : kQuitRoads) {
+    SCOPED_TRACE(road.name);
     ClearRecordedAlerts();
+    std::optional<PersonAtDisplay> person;
+    if (road.person) person.emplace();
     auto* interactive = new TAmpliScribeQuitCommand;
     interactive->IQuitCommand(cQuit, false);
-    interactive->fEndRequested = endRequest;
+    interactive->fEndRequested = road.endRequest;
     app->PerformCommand(interactive);
-    EXPECT_EQ(app->IsDone(), endRequest);
-    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
-    EXPECT_EQ(GetRecordedAlerts()[0].id, kErrorAlertID);
-    EXPECT_EQ(GetRecordedAlerts()[0].params[0], "-36");
+    EXPECT_EQ(app->IsDone(), road.ends);
+    const std::vector<RecordedAlert>& recorded = GetRecordedAlerts();
+    ASSERT_EQ(road.person ? person->shown.size() : recorded.size(), 1u);
+    EXPECT_EQ(road.person ? person->shown[0].id : recorded[0].id, kErrorAlertID);
+    EXPECT_EQ(road.person ? person->shown[0].param0 : recorded[0].params[0], "-36");
   }
 }
 

@@ -566,23 +566,40 @@ TEST(RequestQueue, TheMultiplexSetSearchFindsTheSetsOfEveryCombinationAndEndsWit
 
 namespace {
 
+// The TaqMan kinds' extras reach the task, and its engine searches with
+// the request's own 3'-end G/C limit; a request without one (of a copy that
+// does not send it) has the limit on, as a TaqMan design has it.
 TEST(RequestQueue, TaqManExtrasAreReadBack) {
   RequestBench bench;
   TTestRequester doc(RandomTemplate(41, 300));
-  AppleEvent e = CaptureFindRequest(bench, doc);
-  AEEventID id = kFindTaqManEvent;
-  AEPutAttributePtr(&e, keyEventIDAttr, typeType, &id, 4);
-  int32_t offset = 250;  // 2.5 degrees
-  AEPutParamPtr(&e, keyProbeTmOffset, typeSInt32, &offset, 4);
-  uint8_t noG = 1;
-  AEPutParamPtr(&e, keyNoProbeG, typeBoolean, &noG, 1);
-  HeldRequests other;
-  other.Send(e);
-  AEProcessPendingEvents();
-  auto* task = dynamic_cast<TTaqManTask*>(bench.fQueue->FindTask(LongOf(other.replies.at(0), keyJobID)));
-  ASSERT_NE(task, nullptr);
-  EXPECT_EQ(task->GetProbeTmOffset(), 2.5);
-  EXPECT_TRUE(task->GetNoProbeG());
+  const AppleEvent captured = CaptureFindRequest(bench, doc);
+  const std::optional<bool> limits[] = {std::nullopt, true, false};
+  for (const AEEventID id : {kFindTaqManEvent, kFindTaqManMGBEvent}) {
+    for (const std::optional<bool>& limit : limits) {
+      SCOPED_TRACE(std::to_string(id) + (limit ? (*limit ? " limited" : " unlimited") : " without a limit"));
+      AppleEvent e = captured;
+      AEPutAttributePtr(&e, keyEventIDAttr, typeType, &id, 4);
+      int32_t offset = 250;  // 2.5 degrees
+      AEPutParamPtr(&e, keyProbeTmOffset, typeSInt32, &offset, 4);
+      uint8_t noG = 1;
+      AEPutParamPtr(&e, keyNoProbeG, typeBoolean, &noG, 1);
+      if (limit) {
+        const uint8_t on = *limit ? 1 : 0;
+        AEPutParamPtr(&e, keyThreePrimeGCLimit, typeBoolean, &on, 1);
+      }
+      HeldRequests other;
+      other.Send(e);
+      AEProcessPendingEvents();
+      auto* task = dynamic_cast<TTaqManTask*>(bench.fQueue->FindTask(LongOf(other.replies.at(0), keyJobID)));
+      ASSERT_NE(task, nullptr);
+      EXPECT_EQ(id == kFindTaqManMGBEvent, dynamic_cast<TTaqManMGBTask*>(task) != nullptr);
+      EXPECT_EQ(task->GetProbeTmOffset(), 2.5);
+      EXPECT_TRUE(task->GetNoProbeG());
+      EXPECT_EQ(task->GetThreePrimeGCLimit(), limit.value_or(true));
+      std::unique_ptr<CPrimerEngine> engine(task->DoMakeEngine(doc.fResults.GetCodes(), doc.fResults.GetLength()));
+      EXPECT_EQ(engine->GetThreePrimeGCLimit(), limit.value_or(true));
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "converter/archive/ArchiveDocument.h"
 #include "converter/archive/DocRecords.h"
 #include "converter/documents/AlleleSpecificPCRDocument.h"
+#include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/MultiplexDocument.h"
@@ -180,6 +181,13 @@ fs::path MakeSample(const Kind& kind, uint32_t seed, const fs::path& config, con
     // leaves a junction that the pairs over the target cover.
     if (kind.command == 10002) source->AddIntron(kind.length / 2 + 51, kind.length / 2 + 130);
     Load(*document, *source);
+  }
+  // The MGB sample's design has its 3'-end G/C limit turned off, as a
+  // person turns it off on its Sequence page: its template holds no MGB set
+  // under the limit.
+  if (auto* mgb = dynamic_cast<TTaqManMGBDocument*>(document)) {
+    mgb->Set3PrimeGCSwitch(false);
+    mgb->Changed(TTaqManDocument::kGCLimitChange, mgb);
   }
   Search(*document);
   document->DoExport();

@@ -47,7 +47,7 @@ outline_v=$((180 + 86 - 3)) outline_h=$((318 + 325))
 # print folder and says so in its alert; answered, the document is the
 # active window again.
 choose_menu_item 28 75 203 200 "Print…"
-for _ in $(seq 100); do ls "$TMPDIR"/ampliscribe-print-*/*.png >/dev/null 2>&1 && break; sleep 0.1; done
+wait_until 30 'ls "$TMPDIR"/ampliscribe-print-*/*.png >/dev/null 2>&1' || true
 ls "$TMPDIR"/ampliscribe-print-*/*.png >/dev/null 2>&1 || fail "Print… printed no page"
 shoot_until "$printed_shot" "Print… did not say where the page went" "$outline_h,$outline_v=000000"
 xdotool key --window "$id" Return

@@ -3,24 +3,34 @@
 # private Xvfb with the window manager openbox), driven by xdotool as a
 # person drives it, the file dropped with the test kit's own drag source
 # (xdragsource):
-#  01 New > Batch, four.fasta dropped: four entries of 5,000 bases whose
-#     title lines (">four_e1" .. ">four_e4") hold no comma, so no entry
-#     name; one row, four.fasta, waiting;
+#  01 New > Batch, patient_cohort_2026.fasta dropped: four entries of
+#     5,000 bases whose title lines (">cohort_e1" .. ">cohort_e4") hold no
+#     comma, so no entry name; one row, the file, waiting;
 #  02 Go: the file's first entry is read and its others become members,
-#     each named by the file and its number ("four.fasta 2" ..), where they
-#     were named by nothing and could never be stored; the run ends with
-#     the four rows "Done" and Go dimmed, no alert shown on the way (a
-#     failed store would stay up until answered);
-#  03 a double click on row 2 opens its design, read from the archive,
-#     which holds the four members: its window is titled by its stored
-#     name ("four.fasta 2 Primers Batc", the export name and " Primers
-#     Batch" cut to 25), its Name field reads "four.fasta 2" (where it
-#     opened as " Primers Batch" with an empty Name).
+#     each named by the file and its number ("patient_cohort_2026.fasta 2"
+#     ..), where they were named by nothing and could never be stored; the
+#     run ends with the four rows "Done" and Go dimmed, no alert shown on
+#     the way (a failed store would stay up until answered); the archive
+#     holds each under a name of its own: the export name (the sequence
+#     name's first 20 characters and " Primers") and " Batch", cut to 25,
+#     "patient_cohort_2026. Prim" for the first, its end " #2", " #3", " #4"
+#     for the others, whose names are alike to that point (where all four
+#     were stored as "patient_cohort_2026. Prim");
+#  03 a double click on row 2 opens its design, read from the archive: its
+#     window is titled by its stored name ("patient_cohort_2026. P #2"),
+#     its Name field reads "patient_cohort_2026.fasta 2";
+#  04 Control+O: the Archive Documents window lists the four, sorted by
+#     name, each row's name drawn apart from the others' ("... P #2",
+#     "... P #3", "... P #4", "... Prim").
 # Closing the frame then ends the program with 0, asking nothing (every
-# member is stored). The pictures batch-entries-NN-*.png are probed; a
-# person looked at each once (the rows "four.fasta", "four.fasta 2" ..
-# "four.fasta 4", each "Done"; the design of the second entry with its
-# name in the title bar and the Name field).
+# member is stored). The pictures batch-entries-NN-*.png, made with
+# ImageMagick's import of the frame, are probed; a person looked at each
+# once (the rows "patient_cohort_2026.fasta" and, cut to the column with
+# an ellipsis, its entries 2 to 4, each "Done"; the design of the second
+# entry with "patient_cohort_2026. P #2" in the title bar and
+# "patient_cohort_2026.fasta 2" in the Name field; in front of it the
+# Archive Documents window's four rows, "patient_cohort_2026. P #2",
+# "... P #3", "... P #4" and "patient_cohort_2026. Prim").
 # Usage (under dbus-run-session):
 #   batch_entries_x11.sh OVXToXML xframe scripts-folder xdragsource TMPDIR [SCREENSHOT-FOLDER]
 # Exit 77 (skipped) when Xvfb, openbox, xdotool or import is missing.
@@ -37,7 +47,7 @@ archive=$XDG_CONFIG_HOME/XMLToOVX/REZezazad.pcr
 
 # Four entries of 5,000 bases, each drawn from a 72-base unit by a linear
 # congruential generator of its own seed.
-file=$work/files/four.fasta
+file=$work/files/patient_cohort_2026.fasta
 /usr/bin/python3 - "$file" <<'PY'
 import sys
 unit = "ATGGCTAGCTTCGACGTAGCTAGGCATCGATCGGATCCTAGCATGCATCGTACGATCGTAGCTTGACCTAGG"
@@ -48,7 +58,7 @@ with open(sys.argv[1], "w") as f:
             seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
             bases.append(unit[(seed >> 16) % len(unit)])
         text = "".join(bases)
-        f.write(">four_e%d\n" % entry + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
+        f.write(">cohort_e%d\n" % entry + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
 PY
 
 start_private_xvfb "$work"
@@ -70,8 +80,8 @@ status_pixels() { count_in "$1" 78 14 311 "$(($(row_v "$2") + 1))" "$3"; }
 choose_menu_item 115 130 187 250 "New Batch"
 shoot_until "$shots/batch-entries-01-empty.png" "the batch window did not open" "300,50=$navy" "300,200=$white"
 drag_onto "$xdrag" accept "" --files "$file" -- 300,200
-expect "$finished" accept "the drop of four.fasta"
-shoot_until "$shots/batch-entries-01-one-row.png" "four.fasta's row was not drawn, selected" \
+expect "$finished" accept "the drop of the file"
+shoot_until "$shots/batch-entries-01-one-row.png" "the file's row was not drawn, selected" \
   "300,$(($(row_v 1) + 7))=$black"
 waiting=$(status_pixels "$shots/batch-entries-01-one-row.png" 1 $white)
 
@@ -90,9 +100,11 @@ ended() {
 shoot_until_check "$shots/batch-entries-02-done.png" "the four members did not end Done with Go dimmed" ended
 held() { grep -c -a -F "$1" "$archive" || true; }
 # The archive's names: the export name (20 characters at most) and
-# " Primers Batch", cut to 25.
-for name in "four.fasta Primers Batch" "four.fasta 2 Primers Batc" "four.fasta 3 Primers Batc" \
-  "four.fasta 4 Primers Batc"; do
+# " Primers Batch", cut to 25, its end numbered where the archive holds
+# that name already.
+names=("patient_cohort_2026. Prim" "patient_cohort_2026. P #2" "patient_cohort_2026. P #3" \
+  "patient_cohort_2026. P #4")
+for name in "${names[@]}"; do
   end=$((SECONDS + 20))
   until [ "$(held "$name")" -gt 0 ]; do
     [ $SECONDS -lt $end ] || fail "the archive does not hold \"$name\""
@@ -104,12 +116,32 @@ done
 xdotool mousemove --window "$id" 150 "$(($(row_v 2) + 8))" click --repeat 2 --delay 60 1
 shoot_until "$shots/batch-entries-03-second.png" "a double click did not open the second entry's design" \
   "400,30=$navy"
-wait_for_document_property "four.fasta 2 Primers Batc" seql 5000 "the second entry's design"
+wait_for_document_property "${names[1]}" seql 5000 "the second entry's design"
 [ "$(black_in "$shots/batch-entries-03-second.png" 200x14+110+75)" -gt 50 ] ||
   fail "the second entry's design shows no name in its Name field"
+
+# 04: Control+O: the archive's documents (view 2003 at 30, 60 of the frame,
+# its title bar navy in front; the rows sorted by name from v 85, 16
+# pixels each, the names in 38..178): four rows, each name drawn and no
+# two alike.
+name_crop() { echo "140x12+38+$((85 + 16 * ($1 - 1) + 2))"; }
+four_names() {
+  local a b
+  for a in 1 2 3 4; do
+    [ "$(black_in "$1" "$(name_crop $a)")" -gt 20 ] || return 1
+    for b in $(seq $((a + 1)) 4); do
+      ! same_crop "$(name_crop $a)" "$1" "$1" "$(name_crop $b)" || return 1
+    done
+  done
+}
+xdotool key --window "$id" ctrl+o
+shoot_until "$work/documents.png" "the archive's documents did not show" "300,50=$navy"
+shoot_until_check "$shots/batch-entries-04-archive.png" "the archive's four rows are not drawn, each its own name" \
+  four_names
 
 "$xframe" close "$id"
 wait_for_end "$server" 20 "the program still runs 20 s after its frame was closed"
 server=""
 expect "$code" "0" "the exit status after the frame was closed"
-echo "batch entries x11: each entry of a file of several became a member named by the file and its number, searched and stored"
+echo "batch entries x11: each entry of a file of several became a member named by the file and its number," \
+  "searched and stored under a name of its own"

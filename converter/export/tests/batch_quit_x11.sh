@@ -65,38 +65,14 @@ start_program_shown "$program" "$xframe" "$scripts"
 # one before (the last in front, its title bar along v 62); the Windows
 # menu's title at 598, its first item (the batch) along v 27.
 black=000000 navy=000080
-error_shown="605,276=$black"
-question_shown="338,275=$black"
+error_shown=$batch_error_shown question_shown=$batch_question_shown
 held() { grep -c -a -F "$1" "$archive" || true; }
-# Photographs into FILE until the alert PROBE says is up (the error alert
-# or the question), answers it with KEY and waits until the alert's place
-# shows something else: the alert gone, or the next one (naming another
-# member) in its place; WHAT names it in failures.
-answered() {
-  local file=$1 what=$2 probe=$3 key=$4
-  shoot_until "$file" "$what did not show" "$probe"
-  xdotool key --window "$id" "$key"
-  shoot_until_changed "$work/answered.png" "$what did not go" "$alert_crop" "$(signature "$file" "$alert_crop")"
-}
 
-# 01: a batch of three members.
-choose_menu_item 115 130 187 250 "New Batch"
-shoot_until "$work/empty.png" "the batch window did not open" "300,50=$navy" "300,200=FFFFFF"
-drag_onto "$xdrag" accept "" --files "$files/alpha.fasta" "$files/beta.fasta" "$files/gamma.fasta" -- 300,200
-expect "$finished" accept "the drop of alpha, beta and gamma"
-shoot_until "$shots/batch-quit-01-members.png" "the three members were not drawn" "300,$((87 + 32 + 7))=$black"
-
-# 02: no file of the program may grow past the archive's size: Go
-# searches each member, whose store fails, said naming it.
-size=$(stat -c %s "$archive")
-prlimit --pid "$server" --fsize="$size": || fail "the program's file-size limit could not be lowered"
-xdotool mousemove --window "$id" 369 378 click 1
-for name in alpha beta gamma; do
-  answered "$shots/batch-quit-02-$name-not-stored.png" "the failed store of $name" "$error_shown" Return
-done
-for name in alpha beta gamma; do
-  wait_for_document_property "$name.fasta" seql 600 "$name's design after its failed store"
-done
+# 01: a batch of three members; 02: no file of the program may grow past
+# the archive's size: Go searches each member, whose store fails, said
+# naming it.
+batch_members_not_stored "$xdrag" "$archive" "$shots/batch-quit-01-members.png" "$shots/batch-quit-02" \
+  "$files/alpha.fasta" "$files/beta.fasta" "$files/gamma.fasta"
 
 # 03: the batch in front; Control+Q asks about alpha; Cancel.
 choose_menu_item 598 620 27 660 "the batch in the Windows menu"
@@ -138,16 +114,7 @@ done
 # answered; the limit is lifted again.
 member_not_stored() {
   start_program_shown "$program" "$xframe" "$scripts"
-  choose_menu_item 115 130 187 250 "New Batch"
-  shoot_until "$work/empty-again.png" "the batch window did not open again" "300,50=$navy" "300,200=FFFFFF"
-  drag_onto "$xdrag" accept "" --files "$files/$1.fasta" -- 300,200
-  expect "$finished" accept "the drop of $1"
-  shoot_until "$work/$1.png" "$1's row was not drawn" "300,$((87 + 7))=$black"
-  size=$(stat -c %s "$archive")
-  prlimit --pid "$server" --fsize="$size": || fail "the program's file-size limit could not be lowered again"
-  xdotool mousemove --window "$id" 369 378 click 1
-  answered "$work/$1-not-stored.png" "the failed store of $1" "$error_shown" Return
-  wait_for_document_property "$1.fasta" seql 600 "$1's design after its failed store"
+  batch_members_not_stored "$xdrag" "$archive" "$work/$1.png" "$work/$1" "$files/$1.fasta"
 }
 # Answers the question up (Return: Save), waits for the program's end and
 # checks that the archive holds NAME; HOW names the end in failures.

@@ -112,7 +112,7 @@ mkfifo "$work/hold.fifo"
 "$xdrag" "$id" --hold --files "$files/design.fasta" -- 300,300 <"$work/hold.fifo" >"$work/hold.out" 2>&1 &
 held=$!
 exec 8>"$work/hold.fifo"
-for _ in $(seq 200); do grep -q '^holding' "$work/hold.out" && break; sleep 0.05; done
+wait_until 30 'grep -q "^holding" "$work/hold.out"' || true
 expect "$(grep '^status' "$work/hold.out")" "status refuse None" "a drag held while the alert waits"
 rest() {
   local before after

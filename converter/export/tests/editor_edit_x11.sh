@@ -183,7 +183,7 @@ xdotool mousemove --window "$id" 98 160 click 1 mousemove --window "$id" 290 180
   mousemove --window "$id" 1000 700
 import -window "$id" "$shots/edit-7-find.png"
 xdotool key --window "$id" Return
-for _ in $(seq 150); do [ "$(features_now)" = $((before + 25)) ] && break; sleep 0.2; done
+wait_until 60 '[ "$(features_now)" = $((before + 25)) ]' || true
 expect "$(features_now)" $((before + 25)) "the features after Find marked every GTAC"
 shoot_until "$shots/edit-8-hits.png" "the Find dialog did not close" "84,70!000080"
 echo "editor edit x11: 120 typed, 20 selected and cut (100), pasted (120), undone (100), acgu typed (104), x refused with a bell, 25 GTAC found"

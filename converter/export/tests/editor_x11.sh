@@ -10,9 +10,9 @@
 # line breaks. Then blocks of 15 are set by script (50 bases a line stay,
 # not a multiple of 15) and the page is shown again (another tab and
 # back): the blanks follow each line's first base, and the green and the
-# exclude region's bar end exactly at their last letters. Two pictures
-# 0.6 s apart differ in the caret's column only (it blinks at the
-# insertion point). The Tools palette, which opens over the left of the
+# exclude region's bar end exactly at their last letters. A picture and
+# one taken a moment later differ in the caret's column only (it blinks at
+# the insertion point). The Tools palette, which opens over the left of the
 # page, is first dragged aside. Each step polls for its drawn state.
 # Usage (under dbus-run-session):
 #   editor_x11.sh OVXToXML xframe scripts-folder TMPDIR [SCREENSHOT-FOLDER]
@@ -195,13 +195,20 @@ shoot_until_cells "$shots/editor-blocks15.png" "lines in blocks of 15 were not d
   4,9,$green,some 4,10,$green,none 4,10,$black,some 1,15,$black,none 6,52,$black,some
 
 # The caret blinks at the insertion point (before base 1, at the left of
-# the first line's text row): two pictures 0.6 s apart differ only there
-# (tried until one pair falls on the two sides of a blink).
-differ=""
-for _ in $(seq 10); do
-  import -window "$id" "$work/blink-a.png"
-  sleep 0.6
-  import -window "$id" "$work/blink-b.png"
+# the first line's text row): a picture is taken, then further pictures
+# 0.15 s apart (plus each capture's own time), each compared with the
+# first, until one differs from it only there, for at most 30 s (a
+# picture that differs elsewhere, where something was drawn late, becomes
+# the first). The caret turns every 0.5 s; spacings that short cannot stay
+# in step with it, as pictures taken about a blink's period apart on a
+# loaded machine did (each showed the same phase). A caret that never
+# blinks still fails.
+differ="" geometry=""
+import -window "$id" "$work/blink-a.png"
+end=$((SECONDS + 30))
+while [ $SECONDS -lt $end ]; do
+  sleep 0.15
+  import -window "$id" "$work/blink-b.png" || continue
   geometry=$(compare "$work/blink-a.png" "$work/blink-b.png" -compose src -highlight-color white \
     -lowlight-color black -format "%@" info: 2>/dev/null || true)
   # compare gives the bounding box of the difference: 1 x 10 pixels (the
@@ -213,6 +220,9 @@ for _ in $(seq 10); do
     cp "$work/blink-b.png" "$shots/editor-caret-b.png"
     break
   fi
+  # Anything else that changed (a part drawn late) starts the comparison
+  # anew from the picture that shows it.
+  [[ "$geometry" == 0x0+* ]] || cp "$work/blink-b.png" "$work/blink-a.png"
 done
 [ -n "$differ" ] || fail "no caret blink seen at the insertion point (last difference: ${geometry:-none})"
 echo "editor x11: lines in blocks of 10 and of 15 drawn with the target green; the caret blinks ($differ)"

@@ -112,7 +112,7 @@ shoot_until "$shots/features-02-answered.png" "the design's bases were not drawn
 # 03: the same file imported by a script into a second design: answered
 # at once, no alert; the words on standard error, once.
 new_dna_document_importing "$scripts" "$file" 60
-for _ in $(seq 100); do grep -qF "$words" "$work/stderr.txt" && break; sleep 0.1; done
+wait_until 30 'grep -qF "$words" "$work/stderr.txt"' || true
 expect "$(grep -cF "OVXToXML: $words" "$work/stderr.txt")" 1 "the script's import's lines on standard error"
 shoot_until_check "$shots/features-03-scripted.png" "an alert showed for the script's import" alert_gone
 
@@ -125,7 +125,8 @@ for design in 1 2; do
   xdotool mousemove --window "$id" 388 276 click 1
   # Until the question goes (the next one differs in its title) or the
   # program ends.
-  for _ in $(seq 100); do
+  end=$((SECONDS + 30))
+  while [ $SECONDS -lt $end ]; do
     kill -0 "$server" 2>/dev/null || break
     if photograph "$work/after.png" && [ -s "$work/after.png" ] &&
       [ "$(signature "$work/after.png" $alert_crop)" != "$asked" ]; then break; fi

@@ -104,7 +104,7 @@ key_time() {
   /usr/bin/python3 "$work/length_after.py" "$scripts" "p$server" "$want" <"$fifo" >"$out" 2>"$work/key.err" &
   pid=$!
   exec 8>"$fifo"
-  for _ in $(seq 200); do grep -q '^ready' "$out" && break; sleep 0.05; done
+  wait_until 30 'grep -q "^ready" "$out"' || true
   grep -q '^ready' "$out" || fail "the length could not be asked for: $(cat "$work/key.err")"
   date +%s.%N >&8
   xdotool key --window "$id" "$key"

@@ -194,7 +194,7 @@ archive=$(stat -c %s "$folder/REZezazad.pcr")
 xdotool key --window "$id" ctrl+s
 shoot_until "$work/names.png" "Save did not ask for the names" "300,110=$navy"
 xdotool key --window "$id" Return
-for _ in $(seq 300); do [ "$(stat -c %s "$folder/REZezazad.pcr")" -gt "$archive" ] && break; sleep 0.1; done
+wait_until 60 '[ "$(stat -c %s "$folder/REZezazad.pcr")" -gt "$archive" ]' || true
 [ "$(stat -c %s "$folder/REZezazad.pcr")" -gt "$archive" ] || fail "Control+S did not store the RT-PCR design"
 close_design
 

@@ -27,7 +27,7 @@ exec 3>"$work/go"
 
 # Waits for the driver's "step NAME" and photographs the frame.
 shoot() {
-  for _ in $(seq 300); do grep -q "^step $1\$" "$work/driver.out" 2>/dev/null && break; sleep 0.1; done
+  wait_until 60 "grep -q \"^step $1\$\" \"$work/driver.out\" 2>/dev/null" || true
   grep -q "^step $1\$" "$work/driver.out" || fail "$1: the step was not reached: $(cat "$work/driver.err")"
   [ -n "${id:-}" ] || read -r id width height frame_x frame_y _ < <("$xframe" find AmpliscribeWindows viewable 5000) ||
     fail "the frame did not show"

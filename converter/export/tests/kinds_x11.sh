@@ -47,20 +47,10 @@ rm -f "$shots"/kinds-*.png
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 place_made_archive "$maker" "the archive with the mismatched design"
 
-# The files: the design sequence, and four alleles of it (the alignment
-# dialog lists text files named ".phylip"; the content says the format).
+# The files: the design sequence, and four alleles of it in a FASTA
+# alignment named ".phylip" (the content says the format).
 write_design_sequence "$work/design.fa"
-/usr/bin/python3 - "$work/design.fa" "$work/alleles.phylip" <<'PY'
-import sys
-bases = "".join(line.strip() for line in open(sys.argv[1]) if not line.startswith(">"))
-def changed(at, letter):
-    return bases[:at] + (letter if bases[at] != letter else "C") + bases[at + 1:]
-alleles = [("allele1", bases), ("allele2", changed(120, "G")), ("other1", changed(300, "T")),
-           ("other2", changed(450, "A"))]
-with open(sys.argv[2], "w") as f:
-    for name, text in alleles:
-        f.write(">" + name + ",x\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
-PY
+write_design_alleles "$work/design.fa" "$work/alleles.phylip"
 # An alignment of four sequences of 30,000 bases whose title lines (">al1"
 # to ">al4") hold no comma: no form the design reads.
 /usr/bin/python3 - "$work/plain.fasta" <<'PY'

@@ -157,7 +157,7 @@ reopen_export_convert() {
   counts_read "$counts" "reopened from row $row of the archive"
   # File > Export ("Export…", the File menu's ninth row at v 155).
   choose_menu_item 30 50 155 150 "Export…"
-  for _ in $(seq 300); do [ -s "$exported" ] && break; sleep 0.1; done
+  wait_until 60 '[ -s "$exported" ]' || true
   [ -s "$exported" ] || fail "File > Export did not write $exported"
   shoot_until_check "$picture" "an alert showed after the export of $name" no_alert
   expect "$(converted "$exported" "$bases" "$regions")" "every base and every frame" "the XML --convert gives of $name's export"

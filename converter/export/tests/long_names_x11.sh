@@ -121,7 +121,7 @@ expect "$(document_count)" $((before + 1)) "the documents open after the export 
 # The alert saying where the page went has the shared layout.
 xdotool key --window "$id" ctrl+p
 page="$kept -page-1.png"
-for _ in $(seq 100); do ls "$TMPDIR"/ampliscribe-print-*/*.png >/dev/null 2>&1 && break; sleep 0.1; done
+wait_until 30 'ls "$TMPDIR"/ampliscribe-print-*/*.png >/dev/null 2>&1' || true
 expect "$(cd "$TMPDIR"/ampliscribe-print-* && ls)" "$page" "the printed page's file"
 alert_crop=380x120+318+180
 answer_alert "$shots/long-names-4-opened.png" "$shots/long-names-5-printed.png" "the print's alert"

@@ -22,8 +22,9 @@
 #    (lost-work-7); opened, its length (41) and Minimum Tm (47) are read
 #    back by script. On "Params" 70 is typed into Maximum Tm and Tab
 #    pressed; SIGTERM (the system's request to end) asks about the change
-#    (lost-work-8), Escape answers Cancel, and the program ends with 0 all
-#    the same.
+#    (lost-work-8), Escape answers Cancel, and the program goes on with the
+#    design as Control+Q's Cancel leaves it (lost-work-9); SIGTERM again,
+#    Don't Save (typed "D"), and the program ends with 0.
 # Each step polls the photographed frame for its drawn state; the values
 # are read through the program's scripting (document_property).
 # Usage (under dbus-run-session):
@@ -139,8 +140,15 @@ shoot_until_changed "$work/maximum.png" "70 was not typed into Maximum Tm" "$max
   "$(signature "$work/params-again.png" "$maximum")"
 kill -TERM "$server"
 wait_for_question "$shots/lost-work-8-end-request.png" "$before"
-end_with_key Escape "after Cancel in the question of the request to end"
+xdotool key --window "$id" Escape
+shoot_until_changed "$shots/lost-work-9-end-request-cancelled.png" "Cancel did not leave the design" "$question" \
+  "$(signature "$shots/lost-work-8-end-request.png" "$question")"
+kill -0 "$server" || fail "Cancel in the question of the request to end ended the program"
+wait_for_document_property "$design" seql 41 "the design after the request to end was cancelled"
+kill -TERM "$server"
+wait_for_question "$work/end-request-again.png" "$before"
+end_with_key D "after Don't Save in the question of the second request to end"
 
 echo "lost work x11: a new design saved from the quit's question after its names dialog was cancelled once;" \
   "reopened, Minimum Tm saved by Control+S on its page, a base typed, the quit cancelled, then saved from its" \
-  "question; 41 bases and 47 read back; the request to end ended the program after Cancel"
+  "question; 41 bases and 47 read back; the request to end cancelled, then ended by Don't Save"

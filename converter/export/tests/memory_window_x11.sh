@@ -34,7 +34,7 @@ start_window_manager
 # show the driver's frame.
 "$driver" memory >"$work/memory.out" 2>"$work/memory.err" &
 server=$!
-for _ in $(seq 300); do grep -q ready "$work/memory.out" 2>/dev/null && break; sleep 0.1; done
+wait_until 60 'grep -q ready "$work/memory.out" 2>/dev/null' || true
 grep -q ready "$work/memory.out" || fail "the memory window did not open: $(cat "$work/memory.err")"
 read -r id _ < <("$xframe" find AmpliscribeWindows viewable 30000) || fail "the driver's frame did not show"
 

@@ -174,7 +174,7 @@ until_settled "$shots/multiplex-current-06-searched.png" "the search of the thre
 # the target drawn there.
 exported="$folder/first Primers.ovx"
 choose_menu_item 30 50 155 150 "File > Export…"
-for _ in $(seq 300); do [ -s "$exported" ] && break; sleep 0.1; done
+wait_until 60 '[ -s "$exported" ]' || true
 [ -s "$exported" ] || fail "File > Export did not write $exported"
 "$program" --convert "$exported" "$work/converted.xml" >/dev/null 2>&1 || fail "--convert refused $exported"
 got=$(/usr/bin/python3 - "$work/converted.xml" <<'PY'

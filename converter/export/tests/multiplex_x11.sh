@@ -141,7 +141,7 @@ before=$(archive_bytes)
 xdotool key --window "$id" ctrl+s
 shoot_until "$work/names.png" "Save did not ask for the names" "300,110=$navy"
 xdotool key --window "$id" Return
-for _ in $(seq 300); do [ "$(archive_bytes)" -gt $((before + 20000)) ] && break; sleep 0.1; done
+wait_until 60 '[ "$(archive_bytes)" -gt $((before + 20000)) ]' || true
 [ "$(archive_bytes)" -gt $((before + 20000)) ] || fail "Control+S did not store the design's four sequences"
 shoot_until_check "$work/saved.png" "an alert showed after the save" no_alert
 xdotool key --window "$id" ctrl+w
@@ -162,7 +162,7 @@ shoot_until_check "$work/reopened-status.png" "the reopened design's status diff
 # 05: exported and converted: the four sequences and sets over them.
 exported="$folder/alpha Primers.ovx"
 choose_menu_item 30 50 155 150 "File > Export…"
-for _ in $(seq 300); do [ -s "$exported" ] && break; sleep 0.1; done
+wait_until 60 '[ -s "$exported" ]' || true
 [ -s "$exported" ] || fail "File > Export did not write $exported"
 "$program" --convert "$exported" "$work/converted.xml" >/dev/null 2>&1 || fail "--convert refused $exported"
 got=$(/usr/bin/python3 - "$work/converted.xml" "$four" <<'PY'

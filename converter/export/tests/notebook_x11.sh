@@ -37,7 +37,8 @@ line_v=$((top + 22))
 
 # Wait until the window has drawn its tabs: the line under tab 3 is black
 # while the sequence page (tab 0) is shown.
-for _ in $(seq 100); do
+end=$((SECONDS + 30))
+while [ $SECONDS -lt $end ]; do
   import -window "$id" "$work/first.png" 2>/dev/null || true
   [ -s "$work/first.png" ] && [ "$(pixel_at "$work/first.png" "$(tab_centre 3)" "$line_v")" = "000000" ] && break
   sleep 0.1

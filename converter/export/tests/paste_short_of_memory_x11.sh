@@ -55,12 +55,10 @@ shoot_until "$work/new.png" "the new design was not drawn" "300,30=$navy" "$edit
 # xclip owning the clipboard with the text of FILE until clipboard_owner_ends
 # (it serves any number of pastes).
 clipboard_owner() {
-  xclip -selection clipboard -quiet -i "$1" >/dev/null 2>&1 &
+  local text=$1
+  xclip -selection clipboard -quiet -i "$text" >/dev/null 2>&1 &
   owner=$!
-  for _ in $(seq 200); do
-    [ "$(xclip -selection clipboard -o 2>/dev/null | head -c 1)" = "$(head -c 1 "$1")" ] && return 0
-    sleep 0.05
-  done
+  wait_until 30 '[ "$(xclip -selection clipboard -o 2>/dev/null | head -c 1)" = "$(head -c 1 "$text")" ]' && return 0
   fail "xclip did not take the clipboard"
 }
 clipboard_owner_ends() {

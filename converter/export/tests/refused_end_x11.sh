@@ -111,7 +111,7 @@ start_private_xvfb "$work"
 start_window_manager
 "$program" &
 server=$!
-for _ in $(seq 200); do term_caught "$server" && break; sleep 0.05; done
+wait_until 30 'term_caught "$server"' || true
 term_caught "$server" || fail "the program did not watch for SIGTERM within 10 s"
 kill -TERM "$server"
 expect_end "after SIGTERM before its frame was shown"

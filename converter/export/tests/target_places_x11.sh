@@ -30,12 +30,7 @@ shots=${5:-$work}
 mkdir -p "$shots" "$work/home"
 rm -f "$shots"/places-*.png
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-/usr/bin/python3 - "$work/design.fasta" <<'PY'
-import random, sys
-rng = random.Random(4001)
-text = "".join(rng.choice("ACGT") for _ in range(12000))
-open(sys.argv[1], "w").write(">design\n" + "".join(text[i:i + 60] + "\n" for i in range(0, len(text), 60)))
-PY
+write_random_design "$work/design.fasta" 12000 4001
 
 start_private_xvfb "$work"
 start_window_manager

@@ -201,7 +201,8 @@ TEST_F(AutomationServerTest, QuitPostsTheQuitCommand) {
 }
 
 // Quit is the system's request to end: a changed document's question is
-// asked, and the program ends whatever the answer.
+// asked, and with nobody at the display (the answers come unasked) the
+// program ends whatever the answer.
 TEST_F(AutomationServerTest, QuitEndsTheProgramWhateverItsQuestionIsAnswered) {
   TApplication application(FourCharCode("PCR "), FourCharCode("OVEX"));
   auto* changed = new TDocument;

@@ -256,6 +256,7 @@ TEST_F(StartedProgram, EveryAlertShowsTheLongestTextItsCallersGiveWhole) {
       {"an export that failed", kExportFailedAlert, {path, "-32768", exportWords}},
       {"a design not opened", kDesignNotOpenedAlert, {stored, LongestWords(kDesignNotOpenedWordsID, {most, most})}},
       {"an alignment refused", kAlignmentRefusedAlert, {file, LongestWords(kAlignmentRefusedWordsID, {most, most, most})}},
+      {"names that lost characters", kNamesChangedAlert, {LongestWords(kNamesChangedWordsID, {file, file})}},
       {"sequences or records left out", kSequencesLeftOutAlert,
        {LongestWords(kSequencesLeftOutWordsID, {most, most, file, most})}},
       {"a multiplex file refused whole", kErrorAlertID,

@@ -96,7 +96,7 @@ clipboard_owner() {
   "$xdrag" --clipboard "$@" --text-file "$file" <"$work/owner.fifo" >"$work/owner.out" 2>&1 &
   owner=$!
   exec 9>"$work/owner.fifo"
-  for _ in $(seq 200); do grep -q '^owning' "$work/owner.out" && break; sleep 0.05; done
+  wait_until 30 'grep -q "^owning" "$work/owner.out"' || true
   grep -q '^owning' "$work/owner.out" || fail "the clipboard's owner did not start: $(cat "$work/owner.out")"
 }
 # Ends the owner; `requested` is set to the forms it was asked for.
@@ -194,7 +194,7 @@ done
 # Return pressed once the owner fell silent: the paste waits on it (for
 # 3 s from its start) and the alert is not shown yet.
 return_while_silent() {
-  for _ in $(seq 200); do grep -q '^silent' "$work/owner.out" && break; sleep 0.05; done
+  wait_until 30 'grep -q "^silent" "$work/owner.out"' || true
   grep -q '^silent' "$work/owner.out" || fail "the clipboard's owner did not fall silent: $(cat "$work/owner.out")"
   xdotool key --window "$id" Return
 }
@@ -217,7 +217,7 @@ photograph "$work/before-held.png"
 clipboard_owner "$files/million.txt" --pieces 100000,0 --fault silent,3
 "$xframe" repeat on
 xdotool key --window "$id" ctrl+v
-for _ in $(seq 200); do grep -q '^silent' "$work/owner.out" && break; sleep 0.05; done
+wait_until 30 'grep -q "^silent" "$work/owner.out"' || true
 grep -q '^silent' "$work/owner.out" || fail "the clipboard's owner did not fall silent: $(cat "$work/owner.out")"
 xdotool keydown Return
 shoot_until "$work/held-alert.png" "the paste whose owner fell silent with Return held showed no alert" \

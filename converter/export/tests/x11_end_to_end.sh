@@ -45,7 +45,8 @@ import -window "$id" "$shot" || fail "no screenshot"
 # The person enlarges the frame; closed, the program keeps its rectangle
 # (the client area and the frame's borders and caption around it).
 xdotool windowsize "$id" 1258 1007
-for _ in $(seq 50); do
+end=$((SECONDS + 30))
+while [ $SECONDS -lt $end ]; do
   read -r _ width height _ < <("$xframe" find XMLToOVXMainWndClass viewable 5000)
   [ "$width x $height" = "1258 x 1007" ] && break
   sleep 0.1

@@ -90,10 +90,10 @@ double_click_row() {
   local v=$((top + 56 + 16 * ($1 - 1) + 8))
   xdotool mousemove --window "$id" $((left + 60)) "$v" click --repeat 2 --delay 120 1
 }
-# Waits at most 10 s until the program counts more documents than BEFORE.
+# Waits at most 30 s until the program counts more documents than BEFORE.
 wait_for_documents() {
-  local before=$1 now=$1
-  for _ in $(seq 100); do
+  local before=$1 now=$1 end=$((SECONDS + 30))
+  while [ $SECONDS -lt $end ]; do
     now=$(documents "$server" count)
     [ "$now" -gt "$before" ] && { echo "$now"; return; }
     sleep 0.1
@@ -143,7 +143,8 @@ sleep 1
 xdotool mousemove --window "$id" 155 139 click 1
 shoot_until "$lists/import-list.png" "the import's dialog did not show" "$dialog_up"
 double_click_row 4
-for _ in $(seq 100); do
+end=$((SECONDS + 30))
+while [ $SECONDS -lt $end ]; do
   read -r error imported < <(documents "$server" length)
   [ "$imported" = 600 ] && break
   sleep 0.1

@@ -177,6 +177,11 @@ TEST_F(SequenceReaders, LongLinesKeepTheirFirst255Characters) {
   EXPECT_EQ(Import("f.fa", ">" + longName + ",x\nAC\n").entries, std::vector{Entry("", "AC")});
   EXPECT_EQ(Import("f.fa", ">" + longName.substr(0, 200) + ",x\nAC\n").entries,
             std::vector{Entry(longName.substr(0, 200), "AC")});
+  // Characters, not bytes: a name of 253 e acute in UTF-8 (506 bytes) ends
+  // at the line's 254th character, one of 254 passes the 255th.
+  EXPECT_EQ(Import("f.fa", ">" + Repeat("\xC3\xA9", 253) + ",x\nAC\n").entries,
+            std::vector{Entry(std::string(253, '\x8E'), "AC")});
+  EXPECT_EQ(Import("f.fa", ">" + Repeat("\xC3\xA9", 254) + ",x\nAC\n").entries, std::vector{Entry("", "AC")});
   // A window's worth of bases on one line and across the window's end.
   const std::string bases = Repeat("ACGT", 100000);
   EXPECT_EQ(Import("f.fa", ">a,\n" + bases + "\n>b,\r\nGG\r\n").entries,

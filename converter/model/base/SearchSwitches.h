@@ -1,6 +1,7 @@
-// The three process-wide switches that change how primer and probe searches
-// calculate. Documents set them before a search; the engines read them. All
-// are 0 (off) at start-up; a setter keeps the low byte of its argument.
+// The three process-wide switches of primer and probe searches. The TaqMan
+// documents set the two probe switches before a search, and the probe Tm
+// calculations read them. All are 0 (off) at start-up; a setter keeps the
+// low byte of its argument.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,10 @@ void SetProbeTmTCorrection(int32_t value);
 uint8_t GetMGBTmAltParameters();
 void SetMGBTmAltParameters(int32_t value);
 
-// The limit on G and C bases at a primer's 3' end; engines apply it only
-// when the switch reads exactly 1.
+// The limit on G and C bases at a primer's 3' end, as the converter's XML
+// reports it. No search reads it: each search takes the limit of its own
+// design (CPrimerEngine::SetThreePrimeGCLimit), so that a TaqMan design's
+// search changes nothing of another design's, and no design sets it, so
+// that a conversion reports it as a freshly started program does.
 uint8_t GetPrimer3PrimeGCLimit();
 void SetPrimer3PrimeGCLimit(int32_t value);

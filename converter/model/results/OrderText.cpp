@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -52,11 +53,15 @@ void GetOligoBases(const CDNAObj& sequence, int32_t start, int32_t stop, bool re
 
 void AppendOrderBlock(CTextBuffer& text, ConstStr255Param fileName, int32_t position, const char* suffix,
                       ConstStr255Param bases, char eol) {
-  // The name line is one length-prefixed string, so a long file name is cut
-  // with it at 255 characters.
+  // The name line is one length-prefixed string of 255 characters at most.
+  // A long file name is cut so that the oligo's position and suffix follow
+  // it whole: they alone tell the oligos of one sequence apart.
+  static constexpr std::string_view kHead = "Name:      ";
   Str255 number, line;
   NumberToText(position, number);
-  PStrFromBytes(line, "Name:      " + PStrToString(fileName) + "-" + PStrToString(number) + suffix);
+  const std::string tail = "-" + PStrToString(number) + suffix;
+  const size_t room = 255 - kHead.size() - std::min<size_t>(tail.size(), 255 - kHead.size());
+  PStrFromBytes(line, std::string(kHead) + PStrToString(fileName).substr(0, room) + tail);
   text.AppendPString(line);
   text.AppendChar(eol);
   text.AppendCString("Sequence:  ");

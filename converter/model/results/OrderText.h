@@ -4,7 +4,9 @@
 // probe part of a TaqMan MGB order, whose lines end with a line feed.
 //
 // A block is, byte for byte:
-//   "Name:      " file name "-" position suffix   (this line cut at 255 characters)
+//   "Name:      " file name "-" position suffix   (at most 255 characters:
+//                                                  a long file name is cut,
+//                                                  the rest kept whole)
 //   eol "Sequence:  " bases eol eol
 #pragma once
 

@@ -5,7 +5,6 @@
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/model/params/SearchRegions.h"
 #include "converter/model/params/SearchStatistics.h"
-#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/thermo/TemplateTables.h"
 #include "platform/classlib/base/Failure.h"
 
@@ -79,14 +78,12 @@ void CPrimerTests::MakeTeam(size_t helpers) {
 }
 
 void CPrimerTests::SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions,
-                             CSearchStatistics* statistics) {
+                             CSearchStatistics* statistics, bool threePrimeGCLimit) {
   CL_ASSERT(params && regions && statistics);
   fParams = params;
   fRegions = regions;
   fStatistics = statistics;
-  // Read once: a search keeps the switch it started with, whatever another
-  // design's search sets meanwhile, and compare threads read no global.
-  fThreePrimeGCLimit = GetPrimer3PrimeGCLimit() == 1;
+  fThreePrimeGCLimit = threePrimeGCLimit;
 }
 
 bool CPrimerTests::IsWithinTemplate(int32_t s, int32_t e) const {

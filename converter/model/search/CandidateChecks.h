@@ -54,9 +54,11 @@ class CPrimerTests {
   // Tables and index must belong to the same template and outlive the tests.
   CPrimerTests(const CTemplateTables& tables, const CFourMerIndex& index);
 
-  // Not owned; all three must be set before a test runs. The 3'-end G/C
-  // limit switch (SearchSwitches.h) is read here, once for the search.
-  void SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions, CSearchStatistics* statistics);
+  // Not owned; all three must be set before a test runs. The chains end
+  // with the 3'-end G/C limit when threePrimeGCLimit is on: the search's
+  // own choice, which its design gave it.
+  void SetSearch(const CPCRParamRecord* params, const CSearchRegions* regions, CSearchStatistics* statistics,
+                 bool threePrimeGCLimit = false);
 
   // 1 <= s < e <= template length.
   bool IsWithinTemplate(int32_t s, int32_t e) const;
@@ -232,7 +234,7 @@ class CPrimerTests {
   const CPCRParamRecord* fParams = nullptr;
   const CSearchRegions* fRegions = nullptr;
   CSearchStatistics* fStatistics = nullptr;
-  // The 3'-end G/C limit switch as the search began (SetSearch).
+  // The 3'-end G/C limit of the search (SetSearch).
   bool fThreePrimeGCLimit = false;
 
   // The tests whose planes and kept compares these use: these tests

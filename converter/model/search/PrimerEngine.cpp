@@ -123,7 +123,7 @@ void CPrimerEngine::PrepareRun(const CPCRParamRecord* params, const CSearchRegio
   fTables.BuildTables();
   fFourMerIndex = std::make_unique<CFourMerIndex>(*this);
   fTests = std::make_unique<CPrimerTests>(fTables, *fFourMerIndex);
-  fTests->SetSearch(params, regions, statistics);
+  fTests->SetSearch(params, regions, statistics, fThreePrimeGCLimit);
   fCompareThreadsUsed = fCompareThreads > 0          ? fCompareThreads
                         : GetLength() < ThreadsPayFrom() ? 1
                                                          : UsableProcessors();

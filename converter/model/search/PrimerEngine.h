@@ -87,6 +87,12 @@ class CPrimerEngine : public CDNA {
   void SetCompareThreads(int32_t threads) { fCompareThreads = threads; }
   // The threads the last scan used.
   int32_t GetCompareThreadsUsed() const { return fCompareThreadsUsed; }
+  // Whether the chains end with the 3'-end G/C limit (off by default): a
+  // setting of this search alone, which its design gives it (a TaqMan
+  // design's own flag), so that no other search, before or at the same
+  // time, changes what this one finds.
+  void SetThreePrimeGCLimit(bool on) { fThreePrimeGCLimit = on; }
+  bool GetThreePrimeGCLimit() const { return fThreePrimeGCLimit; }
 
   // Steps of a search.
   void PrepareRun(const CPCRParamRecord* params, const CSearchRegions* regions, CSearchStatistics* statistics);
@@ -326,6 +332,7 @@ class CPrimerEngine : public CDNA {
 
   int32_t fCompareThreads = 1;
   int32_t fCompareThreadsUsed = 1;
+  bool fThreePrimeGCLimit = false;
 
   uint32_t fNextYieldTick = 0;
   int32_t fProgressValue = 0;

@@ -27,8 +27,9 @@ std::vector<int32_t> FindPatternMatches(std::span<const uint8_t> codes, ConstStr
   const size_t m = pattern[0];
   if (m <= 3) return found;
   const std::vector<uint8_t> wanted = CodesOfText(pattern + 1, m);
-  const int64_t end = int64_t(codes.size()) - int64_t(m);  // j < end: the match ends before the last base
-  for (int64_t j = std::max<int32_t>(from, 0); j < end; ++j) {
+  // Every start whose match fits: the last ends on the last base.
+  const int64_t last = int64_t(codes.size()) - int64_t(m);
+  for (int64_t j = std::max<int32_t>(from, 0); j <= last; ++j) {
     if (!CodesAt(codes, size_t(j), wanted)) continue;
     found.push_back(int32_t(j));
     if (!all) break;
@@ -47,8 +48,8 @@ std::optional<CGapRange> FindTandemRepeat(std::span<const uint8_t> codes, ConstS
   if (repeat.empty()) return std::nullopt;
 
   const int64_t length = int64_t(codes.size());
-  const int64_t end = length - int64_t(repeat.size());
-  for (int64_t k = std::max<int32_t>(from, 0); k < end; ++k) {
+  const int64_t last = length - int64_t(repeat.size());
+  for (int64_t k = std::max<int32_t>(from, 0); k <= last; ++k) {
     if (!CodesAt(codes, size_t(k), repeat)) continue;
     int64_t stop = k + int64_t(repeat.size());
     while (stop + int64_t(m) <= length && CodesAt(codes, size_t(stop), unit)) stop += int64_t(m);
@@ -64,14 +65,14 @@ std::vector<CBaseRange> FindSimilarRegions(std::span<const uint8_t> codes, std::
   const int64_t length = int64_t(codes.size());
   const int32_t total = int32_t(std::min<int64_t>(length, INT32_MAX));
   const int32_t threshold = RoundToLong(double(window) * fraction);
-  // Offsets j = 0 .. offsets - 1 of `other` are compared.
-  const int64_t offsets = int64_t(other.size()) - window;
+  // The windows of the sequence lie at the positions 1 .. last, those of
+  // `other` at the offsets 0 .. offsets - 1: every window that fits in
+  // each, the last ending on its last base.
+  const int64_t last = length - window + 1;
+  const int64_t offsets = std::max<int64_t>(int64_t(other.size()) - window + 1, 0);
 
-  // match(p, q): the base at position p (1-based) equals other[q] (0-based);
-  // q always lies inside `other`, p may run past the end of the sequence.
-  auto match = [&](int64_t p, int64_t q) -> int32_t {
-    return p <= length && codes[size_t(p - 1)] == other[size_t(q)] ? 1 : 0;
-  };
+  // match(p, q): the base at position p (1-based) equals other[q] (0-based).
+  auto match = [&](int64_t p, int64_t q) -> int32_t { return codes[size_t(p - 1)] == other[size_t(q)] ? 1 : 0; };
   auto windowCount = [&](int64_t i, int64_t j) {
     int32_t count = 0;
     for (int64_t t = 0; t < window; ++t) count += match(i + t, j + t);
@@ -82,14 +83,14 @@ std::vector<CBaseRange> FindSimilarRegions(std::span<const uint8_t> codes, std::
   // the window of `other` at j. Moving from i - 1 to i keeps each diagonal:
   // the window at (i, j) is the one at (i - 1, j - 1) moved by one base, so
   // it loses one comparison at its front and gains one at its end.
-  std::vector<int32_t> count(size_t(std::max<int64_t>(offsets, 0)));
+  std::vector<int32_t> count(static_cast<size_t>(offsets));
   int64_t runStart = -1, runStop = -1;
   auto closeRun = [&] {
     regions.push_back(CBaseRange{int32_t(runStart), int32_t(runStop)});
     runStart = runStop = -1;
   };
 
-  for (int64_t i = 1; i < length; ++i) {
+  for (int64_t i = 1; i <= last; ++i) {
     bool hit = false;
     if (offsets > 0) {
       if (i == 1) {
@@ -103,9 +104,9 @@ std::vector<CBaseRange> FindSimilarRegions(std::span<const uint8_t> codes, std::
     }
     if (hit) {
       if (runStart < 0) runStart = i;
-      runStop = std::min<int64_t>(i + window - 1, length);
+      runStop = i + window - 1;
     }
-    if ((!hit || i == length - 1) && runStart > 0) closeRun();
+    if ((!hit || i == last) && runStart > 0) closeRun();
     if (progress && progress(total, int32_t(i))) break;
   }
   // A region still open here was cut short by the user's stop: it is not

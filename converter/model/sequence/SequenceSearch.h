@@ -18,8 +18,8 @@
 #include <vector>
 
 // Index of every match of the pattern that starts at from or later (only the
-// first when `all` is false). A match that would end on the last base is not
-// found. A pattern of 3 characters or fewer finds nothing.
+// first when `all` is false), up to one that ends on the last base. A
+// pattern of 3 characters or fewer finds nothing.
 std::vector<int32_t> FindPatternMatches(std::span<const uint8_t> codes, ConstStr255Param pattern, int32_t from,
                                         bool all);
 
@@ -33,8 +33,8 @@ struct CGapRange {
 // The first place at index from or later where the motif stands `copies`
 // times in a row (no copy is added that would make the repeat longer than
 // 254 characters), extended over every further tandem copy that follows
-// within the sequence. As with patterns, a repeat that would end on the last
-// base is not found. An empty motif, or fewer than one copy, finds nothing.
+// within the sequence; the repeat may end on the last base. An empty motif,
+// or fewer than one copy, finds nothing.
 std::optional<CGapRange> FindTandemRepeat(std::span<const uint8_t> codes, ConstStr255Param motif, int32_t from,
                                           int32_t copies);
 
@@ -50,12 +50,13 @@ struct CBaseRange {
 using ScanProgress = std::function<bool(int32_t total, int32_t done)>;
 
 // The regions of the sequence similar to `other`. The window at each position
-// i = 1 .. size - 1 is compared with the windows of `other` at the offsets
-// 0 .. other size - window - 1; it is a hit when at least
-// RoundToLong(window * fraction) of its positions hold the same code. The
-// windows of consecutive hits merge into one region, which reaches window - 1
-// bases past its last hit but never past the last base; positions past the
-// end of the sequence match nothing. A window below 1 finds nothing.
+// i = 1 .. size - window + 1 (every window that lies within the sequence) is
+// compared with the windows of `other` at the offsets 0 .. other size -
+// window; it is a hit when at least RoundToLong(window * fraction) of its
+// positions hold the same code. The windows of consecutive hits merge into
+// one region, which reaches window - 1 bases past its last hit. A sequence
+// the same as `other`, both one window long, is one region. A window below
+// 1, or longer than either sequence, finds nothing.
 // `progress` (when given) is asked after every position; when it answers true
 // the scan stops: the regions closed before are returned, a region still
 // open (cut short by the stop) is not.

@@ -166,34 +166,38 @@ TEST(PrimerTests, ChainsMoveExactlyTheirCounters) {
   }
 }
 
-TEST(PrimerTests, ThreePrimeGCLimitFollowsTheSwitch) {
+// The chains end with the 3'-end G/C limit when the search has it, whatever
+// the program's switch reads.
+TEST(PrimerTests, ThreePrimeGCLimitIsTheSearchsOwn) {
   struct Case {
     const char* dna;
     bool forward;
-    int32_t switchValue;
+    bool limit;
     bool passes;
   } cases[] = {
-      {"AAAAAAAAAAAAGCGCA", true, 1, false},  // four of the last five are C or G
-      {"AAAAAAAAAAAAGCGCA", true, 2, true},   // the limit applies only at exactly 1
-      {"AAAAAAAAAAAAGCGCA", true, 0, true},
-      {"AAAAAAAAAAAASSSSS", true, 1, true},   // S is not counted
-      {"AAAAAAAAAAAAAAGCA", true, 1, true},   // two
-      {"GCGAAAAAAAAAAAAAA", false, 1, false}, // reverse: the first five places
-      {"AAGCGAAAAAAAAAAAA", false, 1, false},
-      {"AAAGCAAAAAAAAAAAA", false, 1, true},
+      {"AAAAAAAAAAAAGCGCA", true, true, false},  // four of the last five are C or G
+      {"AAAAAAAAAAAAGCGCA", true, false, true},
+      {"AAAAAAAAAAAASSSSS", true, true, true},   // S is not counted
+      {"AAAAAAAAAAAAAAGCA", true, true, true},   // two
+      {"GCGAAAAAAAAAAAAAA", false, true, false}, // reverse: the first five places
+      {"AAGCGAAAAAAAAAAAA", false, true, false},
+      {"AAAGCAAAAAAAAAAAA", false, true, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.dna) + " switch " + std::to_string(c.switchValue));
-    SetPrimer3PrimeGCLimit(c.switchValue);
-    Search x(c.dna);
-    x.params.fMaxAmbiguousResidues = 5;
-    double gc, tm;
-    const int32_t n = x.dna->GetLength();
-    const bool passed = c.forward ? x.tests->TestForwardCandidate(1, n, gc, tm)
-                                  : x.tests->TestReverseCandidate(1, n, gc, tm);
-    EXPECT_EQ(passed, c.passes);
-    CSearchStatistics expected = AfterChain(c.switchValue == 1 ? (c.passes ? 10 : 9) : 9);
-    EXPECT_EQ(x.stats, expected);
+    for (const int32_t programSwitch : {0, 1}) {
+      SCOPED_TRACE(std::string(c.dna) + (c.limit ? " limited" : " unlimited") + ", switch " +
+                   std::to_string(programSwitch));
+      SetPrimer3PrimeGCLimit(programSwitch);
+      Search x(c.dna);
+      x.params.fMaxAmbiguousResidues = 5;
+      x.tests->SetSearch(&x.params, &x.regions, &x.stats, c.limit);
+      double gc, tm;
+      const int32_t n = x.dna->GetLength();
+      const bool passed = c.forward ? x.tests->TestForwardCandidate(1, n, gc, tm)
+                                    : x.tests->TestReverseCandidate(1, n, gc, tm);
+      EXPECT_EQ(passed, c.passes);
+      EXPECT_EQ(x.stats, AfterChain(c.limit ? (c.passes ? 10 : 9) : 9));
+    }
   }
   SetPrimer3PrimeGCLimit(0);
 }

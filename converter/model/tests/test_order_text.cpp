@@ -46,10 +46,25 @@ struct Results : CPCRResults {
 };
 
 TEST(OrderText, BlocksAndOligoBases) {
-  CTextBuffer text;
-  AppendOrderBlock(text, PStr(std::string(250, 'x')).s, 101, "F", PStr("ACGT").s);
-  const std::string line = "Name:      " + std::string(250, 'x') + "-101F";
-  EXPECT_EQ(Bytes(text), line.substr(0, 255) + "\rSequence:  ACGT\r\r");  // the name line is cut at 255
+  // The name line holds 255 characters: a long name is cut so that the
+  // position and suffix, which tell the oligos apart, stay whole.
+  const struct {
+    size_t nameLength;
+    int32_t position;
+    const char* suffix;
+    size_t kept;
+  } cases[] = {
+      {238, 101, "F", 238},  {239, 101, "F", 239},          {240, 101, "F", 239},
+      {250, 635, "F", 239},  {250, 685, "R", 239},          {255, 2147483647, "EF", 231},
+      {5, 101, "IR", 5},
+  };
+  for (const auto& c : cases) {
+    CTextBuffer text;
+    AppendOrderBlock(text, PStr(std::string(c.nameLength, 'x')).s, c.position, c.suffix, PStr("ACGT").s);
+    const std::string line = "Name:      " + std::string(c.kept, 'x') + "-" + std::to_string(c.position) + c.suffix;
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_EQ(Bytes(text), line + "\rSequence:  ACGT\r\r") << c.nameLength << " " << c.suffix;
+  }
 
   Results results;
   Str255 bases;

@@ -96,7 +96,7 @@ class ReferenceEngine : public CPrimerEngine {
     if (!ReferenceCompare(*this, *GetFourMerIndex(), *fParams, s, e, false)) return false;
     if (!ReferenceCompare(*this, *GetFourMerIndex(), *fParams, s, e, true)) return false;
     ++fStatistics->fSequenceComparePassed;
-    if (GetPrimer3PrimeGCLimit() == 1) return t.TestThreePrimeGCLimit(s, e, forward);
+    if (GetThreePrimeGCLimit()) return t.TestThreePrimeGCLimit(s, e, forward);
     return true;
   }
 
@@ -195,10 +195,11 @@ std::string Describe(const CPrimerPair& p) {
 
 template <class Engine>
 Outcome Search(const std::string& letters, const CPenaltyParams& w, const CPCRParamRecord& p, const CSearchRegions& r,
-               int32_t compareThreads = 0) {
+               int32_t compareThreads = 0, bool threePrimeGCLimit = false) {
   const auto codes = SearchTemplateCodes(letters);
   Engine engine(codes.data(), int32_t(letters.size()));
   engine.SetCompareThreads(compareThreads);
+  engine.SetThreePrimeGCLimit(threePrimeGCLimit);
   CPrimerPairList pairs(250);
   Outcome out;
   out.statistics.fReserved = 77;
@@ -415,31 +416,34 @@ TEST(PrimerEngine, EveryThreadCountGivesTheSameSearch) {
   }
 }
 
-// A search judges its primers by the 3'-end G/C limit switch as it stood
-// when the search began, whatever is set while it runs (another design's
-// Find Now sets the switch from its own flag at a yield of this search).
-TEST(PrimerEngine, ASearchKeepsTheThreePrimeSwitchItBeganWith) {
+// A search judges its primers by its own 3'-end G/C limit alone: the
+// program's switch, whatever it reads as the search begins or as another
+// design's search starts at a yield of this one, changes nothing of it.
+TEST(PrimerEngine, ASearchTakesTheThreePrimeLimitItWasGiven) {
   const std::string t = RandomTemplate(57, 3000);
   const CPCRParamRecord p = DNAPCRParams();
   const CPenaltyParams w = DNAPCRWeights();
   const CSearchRegions r;
-  SetPrimer3PrimeGCLimit(1);
-  const Outcome limited = Search<CPrimerEngine>(t, w, p, r, 1);
-  SetPrimer3PrimeGCLimit(0);
-  const Outcome unlimited = Search<CPrimerEngine>(t, w, p, r, 1);
+  const Outcome limited = Search<CPrimerEngine>(t, w, p, r, 1, true);
+  const Outcome unlimited = Search<CPrimerEngine>(t, w, p, r, 1, false);
   ASSERT_NE(limited.statistics, unlimited.statistics);
+  EXPECT_EQ(Search<ReferenceEngine>(t, w, p, r, 0, true).pairs, limited.pairs);
   for (const int32_t threads : {1, 3}) {
-    for (const uint8_t began : {uint8_t(1), uint8_t(0)}) {
-      SetPrimer3PrimeGCLimit(began);
-      uint32_t now = 1;
-      SetTickSource([&now] { return now++; });
-      SetYieldHook([began] { SetPrimer3PrimeGCLimit(began ^ 1); });
-      const Outcome changed = Search<CPrimerEngine>(t, w, p, r, threads);
-      SetYieldHook(nullptr);
-      SetTickSource(nullptr);
-      const Outcome& expected = began ? limited : unlimited;
-      EXPECT_EQ(changed.pairs, expected.pairs) << "began with " << int(began) << ", " << threads << " threads";
-      EXPECT_EQ(changed.statistics, expected.statistics) << "began with " << int(began) << ", " << threads << " threads";
+    for (const bool limit : {true, false}) {
+      for (const uint8_t programSwitch : {uint8_t(1), uint8_t(0)}) {
+        SetPrimer3PrimeGCLimit(programSwitch);
+        uint32_t now = 1;
+        SetTickSource([&now] { return now++; });
+        SetYieldHook([] { SetPrimer3PrimeGCLimit(GetPrimer3PrimeGCLimit() ^ 1); });
+        const Outcome changed = Search<CPrimerEngine>(t, w, p, r, threads, limit);
+        SetYieldHook(nullptr);
+        SetTickSource(nullptr);
+        const Outcome& expected = limit ? limited : unlimited;
+        const std::string trace = std::string(limit ? "limited" : "unlimited") + ", switch " +
+                                  std::to_string(programSwitch) + ", " + std::to_string(threads) + " threads";
+        EXPECT_EQ(changed.pairs, expected.pairs) << trace;
+        EXPECT_EQ(changed.statistics, expected.statistics) << trace;
+      }
     }
   }
   SetPrimer3PrimeGCLimit(0);

@@ -50,7 +50,7 @@ TEST(SequenceMarking, PatternMatchesBecomeSearchHitsInStartOrder) {
       {"ACGT", "", false, true, {"TUnderlineFeature 1..4 hit", "TJunctionFeature 5..6"}, 0, 4},
       {"ACGT", "", true, true, {"TUnderlineFeature 1..4 hit", "TJunctionFeature 5..6", "TUnderlineFeature 7..10 hit"}, 0, 4},
       {"acgt", "EcoRI", true, true, {"TSiteFeature 1..2 EcoRI hit", "TJunctionFeature 5..6", "TSiteFeature 7..8 EcoRI hit"}, 0, 4},
-      {"GTTT", "", true, true, {"TUnderlineFeature 3..6 hit", "TJunctionFeature 5..6"}, 2, 6},  // not 9..12: it ends on the last base
+      {"GTTT", "", true, true, {"TUnderlineFeature 3..6 hit", "TJunctionFeature 5..6", "TUnderlineFeature 9..12 hit"}, 2, 6},  // 9..12 ends on the last base
       {"ACG", "", true, false, {"TJunctionFeature 5..6"}, 11, 11},
       {"CCCC", "", true, false, {"TJunctionFeature 5..6"}, 11, 11},
   };
@@ -80,6 +80,13 @@ TEST(SequenceMarking, RepeatBecomesTheTarget) {
   Sequence none("GGCACACACAGG");
   EXPECT_FALSE(TargetRepeatRegion(none, PStr("CA").s, 0, 5));
   EXPECT_EQ(none.CountTargets(), 0);
+
+  // A repeat that ends the sequence.
+  Sequence last("GGCACACACA");
+  EXPECT_TRUE(TargetRepeatRegion(last, PStr("CA").s, 0, 4));
+  last.GetTargetRange(start, stop, 1);
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(stop, 10);
 }
 
 TEST(SequenceMarking, SimilarRegionsBecomeIgnoreFeatures) {
@@ -91,9 +98,14 @@ TEST(SequenceMarking, SimilarRegionsBecomeIgnoreFeatures) {
     ++steps;
     return false;
   }));
-  EXPECT_EQ(steps, 21);
+  EXPECT_EQ(steps, 19);  // the windows at 1 .. 19
   EXPECT_EQ(seq.Marks(), (Marks{"TIgnoreFeature 5..8", "TIgnoreFeature 17..20"}));
   EXPECT_FALSE(MarkSimilarRegions(seq, CodesOf("TTTTTTTT"), 4, 1.0, nullptr));
+
+  // A sequence the same as the other, each one window long, is marked whole.
+  Sequence same("ACGTTGCAAC");
+  EXPECT_TRUE(MarkSimilarRegions(same, CodesOf("ACGTTGCAAC"), 10, 1.0, nullptr));
+  EXPECT_EQ(same.Marks(), (Marks{"TIgnoreFeature 1..10"}));
 }
 
 }  // namespace

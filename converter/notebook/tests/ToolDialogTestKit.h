@@ -19,12 +19,14 @@
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/ToolDialogViews.h"
 #include "converter/notebook/tests/StartedProgram.h"
+#include "platform/classlib/tests/ScriptEvents.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/display/OffscreenDisplay.h"
 #include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
+#include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Files.h"
 #include "platform/managers/Drag.h"
@@ -71,6 +73,44 @@ struct ToolDialogs : StartedProgram {
     static_cast<TRadio*>(cluster->SubViewAt(place - 1))->DoHit();
   }
 };
+
+// A new DNA PCR design of the started program, made as File > New makes
+// it (its window in front), holding `bases`.
+inline TDNAPCRDocument* NewDesignOf(TAmpliScribeApplication& app, const std::string& bases) {
+  const ArrayIndex before = app.GetDocumentCount();
+  app.OpenNew(10001);
+  app.RunUntilIdle();
+  TDNAPCRDocument* design = nullptr;
+  for (ArrayIndex i = 1; i <= app.GetDocumentCount() && before < app.GetDocumentCount(); ++i)
+    if (auto* d = dynamic_cast<TDNAPCRDocument*>(app.DocumentAt(i)); d && !d->HasSequence()) design = d;
+  EXPECT_NE(design, nullptr);
+  if (design) design->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+  return design;
+}
+
+// Sets the design's sequence file to the file at `path` as a script does
+// (a set-data event of 'seqf' with the file's alias), runs what it posted
+// and answers the reply's error.
+inline OSErr SetSequenceFileByScript(TAmpliScribeApplication& app, TDNAPCRDocument& design, const std::string& path) {
+  const FSSpec file = MakeFSSpec(path);
+  AliasHandle alias = nullptr;
+  if (OSErr err = NewAlias(nullptr, &file, &alias)) return err;
+  AEDesc property, value;
+  CreatePropertySpecifier(design.GetObjectSpecifier(), FourCharCode("seqf"), &property);
+  AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
+  DisposeHandle(alias);
+  AppleEvent reply;
+  const OSErr err = SendToSelf(kAECoreSuite, kAESetData, {{keyDirectObject, property}, {keyAEData, value}}, reply);
+  app.RunPendingCommands();
+  return err;
+}
+
+// Chooses the menu command in the design's window, as the menu or its key
+// does.
+inline void ChooseInWindow(TDNAPCRDocument& design, CommandNumber command) {
+  ASSERT_GT(design.CountWindows(), 0);
+  design.WindowAt(0)->HandleMenuCommand(command);
+}
 
 inline int32_t CountSearchHits(const CDNAObj& sequence) {
   int32_t n = 0;

@@ -31,6 +31,7 @@
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/tests/OwnerModes.h"
+#include "platform/toolbox/tests/PersonAtDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -664,9 +665,9 @@ TEST_F(BatchOfTheProgram, QuitAsksAboutEachMemberNotStored) {
 }
 
 // The system's request to end (SIGTERM, a client's Quit), the batch in
-// front, asks about each member not stored as Control+Q does, then ends
-// the program whatever the answers: a stored, the question about b
-// cancelled.
+// front, asks about each member not stored as Control+Q does: a stored,
+// the question about b cancelled. With nobody at the display (the answers
+// come unasked) it ends the program all the same.
 TEST_F(BatchOfTheProgram, TheRequestToEndAsksAboutTheMembersNotStored) {
   LeaveTwoMembersNotStored();
   ScriptAlertAnswer(kSaveChangesSave);
@@ -674,6 +675,35 @@ TEST_F(BatchOfTheProgram, TheRequestToEndAsksAboutTheMembersNotStored) {
   app->PostEndRequest();
   app->RunUntilIdle();
   EXPECT_EQ(Questions(), (std::vector<std::string>{"a.fasta", "b.fasta"}));
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_EQ(StoredSequences(), std::vector<std::string>{"a.fasta"});
+}
+
+// The same request answered by a person at the display: Save for a,
+// Cancel for b keeps the program, the batch and b's design, not stored;
+// the next request asks about b alone, and Don't Save ends the program.
+TEST_F(BatchOfTheProgram, APersonsCancelKeepsTheBatchAtTheRequestToEnd) {
+  LeaveTwoMembersNotStored();
+  PersonAtDisplay person({kSaveChangesSave, kSaveChangesCancel});
+  auto questions = [&person] {
+    std::vector<std::string> titles;
+    for (const PersonAtDisplay::Shown& shown : person.shown)
+      if (shown.id == kSaveChangesAlertID) titles.push_back(shown.param0);
+    return titles;
+  };
+  app->PostEndRequest();
+  app->RunUntilIdle();
+  EXPECT_EQ(questions(), (std::vector<std::string>{"a.fasta", "b.fasta"}));
+  EXPECT_EQ(person.shown.size(), 2u);  // no error alert
+  EXPECT_FALSE(app->IsDone());
+  ASSERT_TRUE(BatchOpen());
+  EXPECT_TRUE(ShownNotStored(2));
+  EXPECT_NE(batch->GetMemberAt(1)->GetRecordID(), -1);
+
+  person.Answer({kSaveChangesDiscard});
+  app->PostEndRequest();
+  app->RunUntilIdle();
+  EXPECT_EQ(questions(), (std::vector<std::string>{"a.fasta", "b.fasta", "b.fasta"}));
   EXPECT_TRUE(app->IsDone());
   EXPECT_EQ(StoredSequences(), std::vector<std::string>{"a.fasta"});
 }

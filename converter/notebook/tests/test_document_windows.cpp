@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -681,6 +682,49 @@ struct PreferencesWindow : ::testing::Test {
   static TNumberText* Number(TPreferencesView* view, const char (&id)[5]) {
     return dynamic_cast<TNumberText*>(view->GetCurrentPage()->FindSubView(FourCharCode(id)));
   }
+  // What Return in the dialog did with TEXT typed into the field ID of page
+  // PAGE, once SET gave the page's other fields their values: whether it
+  // dismissed the dialog, the alerts shown, the dialog's target and the
+  // field. The dialog is then hidden (a scripted OK).
+  struct Returned {
+    bool dismissed = true;
+    std::vector<RecordedAlert> alerts;
+    TEventHandler* selected = nullptr;
+    TView* field = nullptr;
+  };
+  Returned ReturnAfterTyping(int16_t page, const char (&id)[5], const char* text,
+                             const std::function<void(TPreferencesView*)>& set) {
+    Returned returned;
+    ScriptModalDialog([&](TWindow& dialog) {
+      TPreferencesView* view = DialogView(dialog);
+      if (view->GetCurrentKind() != page) {
+        auto* pages = dynamic_cast<TPopup*>(view->FindSubView(FourCharCode("DOCS")));
+        pages->SetCurrentItem(page, false);
+        pages->DoHit();
+      }
+      set(view);
+      returned.field = Number(view, id);
+      dialog.SetTarget(returned.field);
+      returned.field->SetText(text);
+      ClearRecordedAlerts();
+      view->DoKeyEvent(Key(13));
+      returned.dismissed = view->IsDismissed();
+      returned.alerts = GetRecordedAlerts();
+      returned.selected = dialog.GetTarget();
+      return kOKItem;
+    });
+    EXPECT_EQ(ShowPreferencesDialog(preferences), kCancelItem);
+    return returned;
+  }
+  // The field's text refused at Return: the validation alert says WORDS,
+  // the field stays selected and the dialog open.
+  static void ExpectRefused(const Returned& returned, const char* words) {
+    EXPECT_FALSE(returned.dismissed);
+    ASSERT_EQ(returned.alerts.size(), 1u);
+    EXPECT_EQ(returned.alerts[0].id, kValidationAlertID);
+    EXPECT_EQ(returned.alerts[0].params[0], words);
+    EXPECT_EQ(returned.selected, returned.field);
+  }
 
   TempDir dir;
   TApplication app{FourCharCode("PCR "), FourCharCode("PCR ")};
@@ -784,33 +828,15 @@ TEST_F(PreferencesWindow, OKRefusesWhatTheStartUpWouldRefuse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    bool dismissed = true;
-    std::vector<RecordedAlert> alerts;
-    TEventHandler* selected = nullptr;
-    TView* field = nullptr;
-    ScriptModalDialog([&](TWindow& dialog) {
-      TPreferencesView* view = DialogView(dialog);
-      Number(view, "OPTT")->SetValue(60, false);
-      Number(view, "MAXT")->SetValue(60, false);
-      Number(view, "MINL")->SetValue(18, false);
-      Number(view, "OPTL")->SetValue(20, false);
-      Number(view, "MAXL")->SetValue(24, false);
-      field = Number(view, c.field);
-      dialog.SetTarget(field);
-      field->SetText(c.text);
-      ClearRecordedAlerts();
-      view->DoKeyEvent(Key(13));
-      dismissed = view->IsDismissed();
-      alerts = GetRecordedAlerts();
-      selected = dialog.GetTarget();
-      return kOKItem;
-    });
-    EXPECT_EQ(ShowPreferencesDialog(preferences), kCancelItem);
-    EXPECT_FALSE(dismissed);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].id, kValidationAlertID);
-    EXPECT_EQ(alerts[0].params[0], c.words);
-    EXPECT_EQ(selected, field);
+    ExpectRefused(ReturnAfterTyping(1, c.field, c.text,
+                                    [](TPreferencesView* view) {
+                                      Number(view, "OPTT")->SetValue(60, false);
+                                      Number(view, "MAXT")->SetValue(60, false);
+                                      Number(view, "MINL")->SetValue(18, false);
+                                      Number(view, "OPTL")->SetValue(20, false);
+                                      Number(view, "MAXL")->SetValue(24, false);
+                                    }),
+                  c.words);
     // Nothing stored, and the hidden dialog shows the document's set again.
     const CPCRParamRecord& now = *preferences->GetParams(kPrefDNAPCR);
     EXPECT_EQ(double(now.fMinPrimerTm), double(before.fMinPrimerTm));
@@ -825,6 +851,29 @@ TEST_F(PreferencesWindow, OKRefusesWhatTheStartUpWouldRefuse) {
   ClearRecordedAlerts();
   FreeDocuments(app);
   EXPECT_TRUE(GetRecordedAlerts().empty());
+}
+
+// The multiplex page's settings take what a stored multiplex design holds,
+// as a multiplex design's Params page does (its defaults come from them):
+// a spacing of 0 or a Tm difference of sets of 101 typed and Return are
+// refused in words, the dialog stays, and nothing is stored.
+TEST_F(PreferencesWindow, TheMultiplexSettingsTakeWhatAStoredDesignHolds) {
+  const int32_t spacing = preferences->GetMinAmpliconSpacing();
+  const int16_t tmDiff = preferences->GetMaxTmDiffBetweenSets();
+  const struct {
+    char field[5];
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {"SPAC", "0", "Please enter a number no smaller than 1."},
+      {"DIF2", "101", "Please enter a number no larger than 100."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    ExpectRefused(ReturnAfterTyping(5, c.field, c.text, [](TPreferencesView*) {}), c.words);
+    EXPECT_EQ(preferences->GetMinAmpliconSpacing(), spacing);
+    EXPECT_EQ(preferences->GetMaxTmDiffBetweenSets(), tmDiff);
+  }
 }
 
 // A working copy that breaks the rule on a page left earlier (its field set

@@ -318,6 +318,47 @@ TEST_F(ExcludeDialog, TheStopButtonEndsTheScanAfterTheFirstSequence) {
   EXPECT_EQ(sequence.GetFeatureCount(), features);
 }
 
+// Find and Exclude Similar in a new design's window with the default window
+// of 20 bases: every window of the chosen sequence is compared, its last
+// too, and so is a chosen sequence one window long.
+TEST_F(ExcludeDialog, EveryWindowOfTheChosenSequenceIsCompared) {
+  const std::string bases = DesignTemplate(100);
+  const std::string elsewhere(20, 'T');
+  const struct {
+    const char* what;
+    std::string design, chosen;
+    int32_t percent;
+    std::vector<std::pair<int32_t, int32_t>> ignored;
+  } cases[] = {
+      {"one window: bases 41..60", bases, bases.substr(40, 20), 80, {{41, 60}}},
+      {"bases 41..61", bases, bases.substr(40, 21), 80, {{41, 61}}},
+      {"41..60 ending a longer sequence", bases, elsewhere + bases.substr(40, 20), 100, {{41, 60}}},
+      {"the design itself, one window", bases.substr(0, 20), bases.substr(0, 20), 80, {{1, 20}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDNAPCRDocument* design = NewDesignOf(*app, c.design);
+    ASSERT_NE(design, nullptr);
+    ClearRecordedAlerts();
+    ScriptModalDialog([&](TWindow& window) -> IDType {
+      auto* dialog = dynamic_cast<TFindAndExcludeDialog*>(window.FindSubView(kDialogViewID));
+      EXPECT_NE(dialog, nullptr);
+      if (!dialog) return kCancelItem;
+      dialog->AddSequence(SequenceOf(c.chosen, "chosen"));
+      static_cast<TNumberText*>(dialog->FindSubView(Id("%SIM")))->SetValue(c.percent, false);
+      return kOKItem;
+    });
+    ChooseInWindow(*design, kExcludeSimilarCommand);
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    std::vector<std::pair<int32_t, int32_t>> ignored;
+    const CDNAObj& sequence = *design->GetSequence();
+    for (int32_t i = 1; i <= sequence.GetFeatureCount(); ++i)
+      if (sequence.GetFeatureAt(i)->GetKind() == kIgnoreFeatureKind)
+        ignored.emplace_back(sequence.GetFeatureAt(i)->GetStart(), sequence.GetFeatureAt(i)->GetStop());
+    EXPECT_EQ(ignored, c.ignored);
+  }
+}
+
 // The Start button ('ok  ') drawn without black while it is dimmed, and
 // with it once a sequence is listed (probed on the composed screen).
 TEST_F(ExcludeDialog, TheStartButtonIsDrawnDimmedUntilASequenceIsListed) {

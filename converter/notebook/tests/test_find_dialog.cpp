@@ -60,6 +60,27 @@ TEST_F(FindDialog, TheFindToolReadsTheDrawnDialogAndRefusesShortPatterns) {
   }
 }
 
+// Find Sequence in a new design's window: bases typed that end on the
+// design's last base are found and selected, as are those a base before.
+TEST_F(FindDialog, BasesEndingOnTheLastBaseAreFoundAndSelected) {
+  const struct {
+    int32_t length, first, count;
+  } cases[] = {{1000, 976, 25}, {1000, 975, 25}, {100, 93, 8}, {100, 93, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.first + c.count - 1));
+    const std::string bases = DesignTemplate(c.length);
+    TDNAPCRDocument* design = NewDesignOf(*app, bases);
+    ASSERT_NE(design, nullptr);
+    ClearRecordedAlerts();
+    ScriptModalDialog(FindWith(bases.substr(size_t(c.first - 1), size_t(c.count)), "", false, false, true));
+    ChooseInWindow(*design, kFindPatternCommand);
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    EXPECT_EQ(design->GetSequence()->GetSelectionStart(), c.first - 1);
+    EXPECT_EQ(design->GetSequence()->GetSelectionEnd(), c.first - 1 + c.count);
+    EXPECT_EQ(CountSearchHits(*design->GetSequence()), 1);
+  }
+}
+
 TEST_F(FindDialog, TheFindDialogsControlsGiveItsAnswers) {
   TView* view = nullptr;
   TWindow* window = MakeToolDialog(kFindDialogViewID, view);

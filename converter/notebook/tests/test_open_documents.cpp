@@ -12,6 +12,8 @@
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
 #include "converter/notebook/NotebookView.h"
+#include "platform/classlib/FileDialogs.h"
+#include "platform/classlib/TView.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/classlib/base/TFile.h"
 #include "platform/toolbox/Alerts.h"
@@ -436,17 +438,40 @@ TEST_F(OpenFixture, OpenDialogsOfferTheCommandsFilesAndMakeFileObjects) {
   const std::string expected = std::string(MultiFileFilterList()).substr(0, MultiFileFilterList().size() - 1) +
                                std::string("All Files (*.*)\0*.*\0\0", 21);
   EXPECT_EQ(multi, expected);
-  // The alignment dialog hides what its filter hides.
-  ClearRecordedFileDialogs();
-  ScriptFileDialog([](const FileDialogRequest&) { return std::vector<FSSpec>{}; });
-  EXPECT_FALSE(app->ChooseFiles(kAlignmentFileCommand, files));
-  const FileDialogRequest& alignment = GetRecordedFileDialogs()[0].request;
-  Str255 name;
-  PStrFromBytes(name, "tree.PHYLIP");
-  EXPECT_TRUE(FileDialogOffers(alignment, kTextFileType, name));
-  PStrFromBytes(name, "tree.phy");
-  EXPECT_FALSE(FileDialogOffers(alignment, kTextFileType, name));
-  EXPECT_FALSE(FileDialogOffers(alignment, kDNAFileType, name));
+}
+
+// The alignment import's dialog lists, in a folder, every file the
+// sequence import's dialog lists as text (a FASTA alignment of any name
+// among them, and the ".phylip" files) and the layout files; not the
+// sequence files of other kinds, nor the archive.
+TEST_F(OpenFixture, TheAlignmentDialogListsTheTextFilesTheSequenceImportDoes) {
+  const std::string folder = config.File("alignments");
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"alleles.fa", "alleles.fasta", "notes.txt", "tree.PHYLIP", "plain", "gene.dna",
+                           "trace.nr1", "strand.lay", "archive.pcr"})
+    std::ofstream(folder + "/" + name) << ">a,x\nACGT\n>b,x\nACGA\n";
+  const auto listed = [&](CommandNumber command) {
+    ClearRecordedFileDialogs();
+    ScriptFileDialog([](const FileDialogRequest&) { return std::vector<FSSpec>{}; });
+    TList* files = nullptr;
+    EXPECT_FALSE(app->ChooseFiles(command, files));
+    FileDialogRequest request = GetRecordedFileDialogs().at(0).request;
+    request.folder = folder;
+    auto* window = new TWindow;
+    window->IWindow(nullptr, "Open", FileDialogFrame(TFileDialogView::kStandardHeight));
+    auto* view = new TFileDialogView;
+    view->IView(nullptr, window, 0x646C6F67, {0, 0, TFileDialogView::kStandardHeight, TFileDialogView::kWidth});
+    view->IFileDialogView(request);
+    const std::vector<std::string> entries = view->FindSubViewAs<TFileEntriesView>(kFileEntriesListID)->fEntries;
+    window->Free();
+    return entries;
+  };
+  EXPECT_EQ(listed(kSequenceFileCommand),
+            (std::vector<std::string>{"alleles.fa", "alleles.fasta", "gene.dna", "notes.txt", "plain", "trace.nr1",
+                                      "tree.PHYLIP"}));
+  EXPECT_EQ(listed(kAlignmentFileCommand),
+            (std::vector<std::string>{"alleles.fa", "alleles.fasta", "notes.txt", "plain", "strand.lay",
+                                      "tree.PHYLIP"}));
 }
 
 TEST_F(OpenFixture, FileObjectsOfEachCommand) {

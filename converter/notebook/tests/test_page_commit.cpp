@@ -129,12 +129,9 @@ TEST_F(PageCommit, FindPrimersNowSearchesWithWhatIsTypedOnThePageShown) {
 // Each kind's Find command takes the value typed on its Params page (the
 // TaqMan kinds answer the command themselves).
 TEST_F(PageCommit, EachKindsFindTakesTheValueTypedOnParams) {
-  // The TaqMan kinds' Find sets the process-wide search switches; the
-  // tests after this one start from them off, as the program starts.
-  CScopeExit switchesOff([] {
-    SetPrimer3PrimeGCLimit(0);
-    SetProbeTmTCorrection(0);
-  });
+  // The TaqMan kind's Find sets the process-wide probe switch; the tests
+  // after this one start from it off, as the program starts.
+  CScopeExit switchesOff([] { SetProbeTmTCorrection(0); });
   for (int32_t kind : {10001, 10012, 10016}) {
     SCOPED_TRACE(kind);
     // The application frees it at its end.

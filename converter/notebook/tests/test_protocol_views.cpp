@@ -271,6 +271,8 @@ TEST_F(ProtocolPage, ReagentsBeyondTheReactionVolumeMakeNoProtocol) {
     SCOPED_TRACE(kind);
     Open(kind);
     ASSERT_NE(page->FindSubView(FourCharCode("OVER")), nullptr);
+    if (kind == kNewCycleSequencing) Field("Pri5")->SetText("10");  // its primer's stock
+    page->CalculateVolumes(false);
     EXPECT_EQ(Text("OVER"), "");
     Field("temp")->SetText("500");
     page->CalculateVolumes(false);
@@ -305,6 +307,89 @@ TEST_F(ProtocolPage, ReagentsBeyondTheReactionVolumeMakeNoProtocol) {
   ClearRecordedAlerts();
 }
 
+// A reagent asked for (its final above 0) whose stock is 0 has no volume
+// and the water holds its share: the words under the water name it, and
+// Make Protocol refuses with the alert naming it, when the protocol
+// pipettes it, writing nothing. A cycle-sequencing design's primer has no
+// stock until one is typed; then the protocol pipettes it.
+TEST_F(ProtocolPage, AReagentWithoutStockIsNamedAndMakesNoProtocol) {
+  const auto make = [&] {
+    if (gOrderText) DisposeHandle(gOrderText);
+    gOrderText = nullptr;
+    ClearRecordedAlerts();
+    Choose(page->FindSubView(FourCharCode("MAKE")), mButtonHit);
+  };
+  const auto refusedNaming = [&](const std::string& name) {
+    ASSERT_EQ(GetRecordedAlerts().size(), 1u);
+    EXPECT_EQ(GetRecordedAlerts()[0].id, kStockMissingAlert);
+    EXPECT_EQ(GetRecordedAlerts()[0].params[0], name);
+    EXPECT_EQ(gOrderText, nullptr);
+    EXPECT_EQ(app->GetPendingCommandCount(), 0);
+  };
+  const std::string noStock = " has no stock: its volume is missing, so the water is too high";
+
+  Open(kNewCycleSequencing);
+  EXPECT_EQ(Text("Pri5"), "0");
+  EXPECT_EQ(Text("pri5"), "160.0");
+  EXPECT_EQ(Text("PRI5"), "");
+  EXPECT_EQ(Text("DH2O"), "17.0");
+  EXPECT_EQ(Text("OVER"), "Forward primer" + noStock);
+  make();
+  refusedNaming("Forward primer");
+  Field("Pri5")->SetText("10");
+  page->CalculateVolumes(false);
+  EXPECT_EQ(Text("OVER"), "");
+  make();
+  EXPECT_TRUE(GetRecordedAlerts().empty());
+  // The mix, before the cycling the protocol always closes with.
+  const std::string text = Pending();
+  EXPECT_EQ(text.substr(0, text.find("Mix.  Overlay")),
+            "Cycle Sequencing Protocol\r\r"
+            "Mix the following:\r"
+            "       16.7 ul of Sterile H2O\r"
+            "        2.0 ul of Terminator RR premix\r"
+            "        0.3 ul of Sequencing Primer Stock Solution\r"
+            "        1.0 ul of Template DNA Stock Solution\r"
+            "\r");
+  app->RunPendingCommands();
+
+  Open(kNewSequencing);
+  EXPECT_EQ(Text("OVER"), "Forward primer" + noStock);
+
+  // A PCR protocol refuses a stock missing for what it pipettes: the
+  // magnesium titration takes its MgCl2 from its own tubes, the polymerase
+  // titration its polymerase from its dilutions. A user reagent is named
+  // by its own name.
+  Open(kNewDNAPCR);
+  EXPECT_EQ(Text("OVER"), "");
+  Field("cus1")->SetText("Betaine");
+  Field("usr1")->SetText("1");
+  const struct {
+    const char* stock;
+    int16_t item;
+    std::string named, refused;  // refused empty: the protocol is written
+  } cases[] = {{"Mgcl", 1, "MgCl2", "MgCl2"},           {"Mgcl", 2, "MgCl2", ""},
+               {"Taqp", 3, "Polymerase", ""},           {"Taqp", 2, "Polymerase", "Polymerase"},
+               {"Datp", 3, "dATP", "dATP"},             {"Usr1", 1, "Betaine", "Betaine"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stock) + " " + std::to_string(c.item));
+    Field(c.stock)->SetText("0");
+    page->FindSubViewAs<TPopup>(FourCharCode("PPOP"))->SetCurrentItem(c.item, false);
+    page->CalculateVolumes(false);
+    EXPECT_EQ(Text("OVER"), c.named + noStock);
+    make();
+    if (c.refused.empty()) {
+      EXPECT_TRUE(GetRecordedAlerts().empty());
+      EXPECT_NE(gOrderText, nullptr);
+      app->RunPendingCommands();
+    } else {
+      refusedNaming(c.refused);
+    }
+    Field(c.stock)->SetText("5");
+  }
+  ClearRecordedAlerts();
+}
+
 // The sequencing-primer page pipettes nucleotides from stocks in their
 // finals' unit and writes no text; the cycle-sequencing page's template
 // items set the template's stock and final and write its own text.
@@ -331,6 +416,8 @@ TEST_F(ProtocolPage, SequencingPages) {
   EXPECT_EQ(Text("Temp"), "200.0");
   EXPECT_EQ(Text("temp"), "25.0");
   EXPECT_EQ(Text("TEMP"), "12.5");
+  Field("Pri5")->SetText("10");
+  page->CalculateVolumes(false);
   page->MakeProtocol();
   EXPECT_EQ(Pending().rfind("Cycle Sequencing Protocol\r\rMix the following:\r", 0), 0u);
   app->RunPendingCommands();

@@ -1,13 +1,16 @@
 // The Sequence page in the started program: its fields follow the
 // document (the empty sequence, an insertion point, a selection), the
 // status line's text for each status, the name typed becomes the
-// sequence's (at most the 254 characters a stored name holds), the ruler's
+// sequence's (at most the 254 characters a stored name holds; an emptied
+// field shows the kept name again at once), the ruler's
 // markers set the line and block lengths, the lock commits the undo
 // history, leaving the page starts a search only after changes, the
 // annotation tools follow the page and its menu command, what Find and the
-// other tools select comes into view, the multiplex page lists its
-// sequences and switches them, and each template paints the kit's grey
-// behind its views.
+// other tools select comes into view (clear of the floating windows) and
+// its highlight moves with the text, the multiplex page lists its sequences
+// and switches them, and each template paints the kit's grey behind its
+// views.
+#include "converter/archive/DocRecords.h"
 #include "converter/documents/ApplicationGlobals.h"
 #include "converter/documents/AssayDocuments.h"
 #include "converter/documents/DNAEditorParameters.h"
@@ -46,7 +49,9 @@
 #include "platform/classlib/tests/ScriptEvents.h"
 #include "platform/display/Display.h"
 #include "platform/display/OffscreenDisplay.h"
+#include "platform/managers/Screen.h"
 #include "platform/managers/TextEdit.h"
+#include "platform/managers/Windows.h"
 #include "platform/quickdraw/Text.h"
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Aliases.h"
@@ -57,6 +62,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -78,6 +84,11 @@ EventRecord KeyDown(char c) {
 struct SequencePageView : StartedProgram {
   std::unique_ptr<TDNAPCRDocument> document;
   TDocumentNotebook* notebook = nullptr;
+
+  SequencePageView() = default;
+  // `beforeStart` runs first (a screen of another size, say).
+  template <class Step>
+  explicit SequencePageView(Step beforeStart) : StartedProgram(beforeStart) {}
 
   void Make(int32_t kindCommand) {
     document.reset(dynamic_cast<TDNAPCRDocument*>(MakeDocumentForCommand(kindCommand, nullptr)));
@@ -119,6 +130,71 @@ struct SequencePageView : StartedProgram {
   void Select(int32_t s, int32_t e) {
     Sequence().SetSelection(s, e);
     document->SelectionChanged();
+  }
+  // `n` bases of a linear congruential generator's top two bits (seed
+  // 12345), so that 25 of them in a row lie only where they were taken.
+  static std::string SeededBases(int32_t n) {
+    std::string bases(size_t(n), 'A');
+    uint32_t seed = 12345;
+    for (char& b : bases) {
+      seed = seed * 1103515245u + 12345u;
+      b = "ACGT"[seed >> 30];
+    }
+    return bases;
+  }
+  TScroller* EditorScroller() const { return dynamic_cast<TScroller*>(Page()->GetEditView()->GetSuperView()); }
+  // Whether the selected bases' lines lie whole within the first `rows`
+  // rows of what the editor's scroller shows.
+  bool SelectionShownWithin(int32_t rows) const {
+    const std::vector<VRect> lines = Page()->GetEditView()->GetDrawObject()->SelectionRects(
+        &Sequence(), Sequence().GetSelectionStart() + 1, Sequence().GetSelectionEnd());
+    const int32_t top = EditorScroller()->GetTranslation().v;
+    for (const VRect& line : lines)
+      if (line.top < top || line.bottom > top + rows) return false;
+    return !lines.empty();
+  }
+  // The design's bases become `bases`, nothing selected, the editor at
+  // its top and the window's target.
+  void Load(const std::string& bases) {
+    document->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
+    document->Changed(kResultsInvalidatedChange, document.get());
+    Select(0, 0);
+    ASSERT_NE(EditorScroller(), nullptr);
+    EditorScroller()->ScrollTo({0, 0}, true);
+    ASSERT_TRUE(Page()->GetEditView()->BecomeTarget());
+  }
+  // `command` (Find, the target's repeat search) chosen from the menu, its
+  // dialog given `sequence` (the repeat search `repeats` times, its hits
+  // named "hit"), and the window updated.
+  void Search(const std::string& sequence, CommandNumber command, int32_t repeats = 1) {
+    ScriptModalDialog([sequence, repeats](TWindow& window) -> IDType {
+      TView* view = window.FindSubView(kDialogViewID);
+      if (!view) return kCancelItem;
+      static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(sequence, false);
+      if (auto* label = dynamic_cast<TEditText*>(view->FindSubView(Id("LABL")))) label->SetText("hit", false);
+      if (auto* times = dynamic_cast<TNumberText*>(view->FindSubView(Id("NMBR")))) times->SetValue(repeats, false);
+      return kOKItem;
+    });
+    EXPECT_TRUE(app->MenuCommand(command));
+    app->RunPendingCommands();
+    notebook->GetWindow()->UpdateNow();
+  }
+  // Search for the `length` bases of `bases` from `at` (1-based).
+  void FindBases(const std::string& bases, int32_t at, int32_t length, CommandNumber command) {
+    Search(bases.substr(size_t(at - 1), size_t(length)), command);
+  }
+  // Find as a person at the display uses it: its dialog drawn in front of
+  // the design's window, the `length` bases of `bases` from `at` (1-based)
+  // typed into it and Return; then the loop's events (the design's window
+  // active again) and the window updated.
+  void FindByKeys(const std::string& bases, int32_t at, int32_t length) {
+    auto* display = static_cast<OffscreenDisplay*>(CurrentDisplay());
+    display->SetInteractive(true);
+    for (const char c : bases.substr(size_t(at - 1), size_t(length)) + "\r") PostEventRecord(KeyDown(c));
+    EXPECT_TRUE(app->MenuCommand(kFindPatternCommand));
+    display->SetInteractive(false);
+    app->RunUntilIdle();
+    notebook->GetWindow()->UpdateNow();
   }
 };
 
@@ -168,6 +244,53 @@ TEST_F(SequencePageView, FieldsFollowTheSequenceAndItsSelection) {
   ASSERT_TRUE(Page()->BecomeTarget() || notebook->BecomeTarget());
   Sequence().GetFileName(stored);
   EXPECT_EQ(PStrToString(stored), std::string(254, 'x'));
+}
+
+// A stored design's Name field emptied as a person empties it (every
+// character selected, Delete) is not taken, and shows the name the design
+// keeps again at once: at Control+S, which stores the design under that
+// name, and as the field is left, where it showed nothing until the page
+// was drawn again.
+TEST_F(SequencePageView, AnEmptiedNameShowsTheNameKeptAgainAtOnce) {
+  app->OpenStartupDocuments();
+  Make(TDNAPCRDocument::kNewCommand);
+  SetBases(120);
+  Str255 gene;
+  PStrFromBytes(gene, "gene");
+  Sequence().SetFileName(gene);
+  document->SaveToArchive(kRecordForBatch);
+  app->RunUntilIdle();
+  auto* name = dynamic_cast<TEditText*>(Page()->FindSubView(Id("NAME")));
+  ASSERT_NE(name, nullptr);
+  auto press = [&](char c, uint16_t modifiers) {
+    PostEventRecord(EventRecord{keyDown, uint8_t(c), 0, {}, modifiers});
+    app->RunUntilIdle();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+  } ways[] = {
+      {"Control+S", [&] { press('s', cmdKey); }},
+      {"Tab", [&] { press('\t', 0); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE(name->IsTarget() || name->BecomeTarget());
+    ASSERT_NE(name->GetFloatingEditor(), nullptr);
+    name->GetFloatingEditor()->SetSelection(0, 32767, false);
+    press(8, 0);  // Delete
+    ASSERT_EQ(name->GetEditText(), "");
+    ClearRecordedAlerts();
+    way.leave();
+    EXPECT_TRUE(GetRecordedAlerts().empty());
+    EXPECT_EQ(name->GetEditText(), "gene");
+    Str255 kept;
+    Sequence().GetFileName(kept);
+    EXPECT_EQ(PStrToString(kept), "gene");
+    ASSERT_NE(document->GetStoredRecord(), nullptr);
+    document->GetStoredRecord()->GetDNAFileName(kept);
+    EXPECT_EQ(PStrToString(kept), "gene");
+  }
 }
 
 // Every figure of the page shows whole with room beside it up to 99,999,999
@@ -832,16 +955,7 @@ TEST_F(SequencePageView, TheSelectionFieldsFollowWhatFindAndTheTargetSearchSelec
       {kTargetRepeatCommand, "CA", "101", "116"},  // eight times, after it
   };
   for (const auto& c : cases) {
-    ScriptModalDialog([sequence = std::string(c.sequence)](TWindow& window) -> IDType {
-      TView* view = window.FindSubView(kDialogViewID);
-      if (!view) return kCancelItem;
-      static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(sequence, false);
-      if (auto* label = dynamic_cast<TEditText*>(view->FindSubView(Id("LABL")))) label->SetText("hit", false);
-      if (auto* repeats = dynamic_cast<TNumberText*>(view->FindSubView(Id("NMBR")))) repeats->SetValue(8, false);
-      return kOKItem;
-    });
-    EXPECT_TRUE(app->MenuCommand(c.command));
-    app->RunPendingCommands();
+    Search(c.sequence, c.command, 8);
     EXPECT_EQ(Shown("SELS"), c.first) << c.command;
     EXPECT_EQ(Shown("SELE"), c.last) << c.command;
   }
@@ -855,85 +969,96 @@ TEST_F(SequencePageView, TheSelectionFieldsFollowWhatFindAndTheTargetSearchSelec
 // two bits), so that what is searched for lies only where it was put.
 TEST_F(SequencePageView, WhatFindAndTheOtherToolsSelectComesIntoView) {
   Make(TDNAPCRDocument::kNewCommand);
-  TDNAEditor* editor = Page()->GetEditView();
-  auto* scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
-  ASSERT_NE(scroller, nullptr);
-  std::string bases;
-  auto design = [&](int32_t n) {
-    bases.assign(size_t(n), 'A');
-    uint32_t seed = 12345;
-    for (char& b : bases) {
-      seed = seed * 1103515245u + 12345u;
-      b = "ACGT"[seed >> 30];
-    }
-  };
-  auto load = [&] {
-    document->GetPCRResults()->SetSequenceText(bases.data(), int32_t(bases.size()));
-    document->Changed(kResultsInvalidatedChange, document.get());
-    Select(0, 0);
-    scroller->ScrollTo({0, 0}, true);
-    ASSERT_TRUE(editor->BecomeTarget());
-  };
-  // The first selected base's line lies whole within what the scroller
-  // shows.
-  auto selectionShown = [&] {
-    const int32_t s = Sequence().GetSelectionStart() + 1;
-    const std::vector<VRect> line = editor->GetDrawObject()->SelectionRects(&Sequence(), s, s);
-    const int32_t top = scroller->GetTranslation().v;
-    return line.size() == 1 && line[0].top >= top && line[0].bottom <= top + scroller->GetExtent().Height();
-  };
-  auto find = [&](int32_t at, int32_t length, CommandNumber command) {
-    ScriptModalDialog([sequence = bases.substr(size_t(at - 1), size_t(length))](TWindow& window) -> IDType {
-      TView* view = window.FindSubView(kDialogViewID);
-      if (!view) return kCancelItem;
-      static_cast<TEditText*>(view->FindSubView(Id("SEQ ")))->SetText(sequence, false);
-      if (auto* label = dynamic_cast<TEditText*>(view->FindSubView(Id("LABL")))) label->SetText("found", false);
-      if (auto* repeats = dynamic_cast<TNumberText*>(view->FindSubView(Id("NMBR")))) repeats->SetValue(1, false);
-      return kOKItem;
-    });
-    EXPECT_TRUE(app->MenuCommand(command));
-    app->RunPendingCommands();
-    notebook->GetWindow()->UpdateNow();
-  };
+  auto selectionShown = [&] { return SelectionShownWithin(EditorScroller()->GetExtent().Height()); };
 
-  design(150'000);
-  load();
+  std::string bases = SeededBases(150'000);
+  Load(bases);
   for (const int32_t at : {10'001, 100'001, 149'975}) {
     SCOPED_TRACE(at);
-    find(at, 25, kFindPatternCommand);
+    FindBases(bases, at, 25, kFindPatternCommand);
     EXPECT_EQ(Shown("SELS"), std::to_string(at));
-    EXPECT_TRUE(selectionShown()) << scroller->GetTranslation().v;
+    EXPECT_TRUE(selectionShown()) << EditorScroller()->GetTranslation().v;
   }
   // Back near the top: the view follows up as well.
   Select(0, 0);
-  find(2'001, 25, kFindPatternCommand);
+  FindBases(bases, 2'001, 25, kFindPatternCommand);
   EXPECT_EQ(Shown("SELS"), "2001");
   EXPECT_TRUE(selectionShown());
 
   // The target's repeat search: a motif repeated once, far down.
-  find(120'001, 12, kTargetRepeatCommand);
+  FindBases(bases, 120'001, 12, kTargetRepeatCommand);
   EXPECT_EQ(Shown("SELS"), "120001");
   EXPECT_TRUE(selectionShown());
 
   // A pair chosen elsewhere (the primer table) selects its amplicon; the
-  // page shows it when it is shown again.
+  // page shows it when it is shown again (which makes its views anew).
   notebook->ShowPage(1);
   Sequence().SetSelection(130'000, 130'200);
   document->PairSelectionChanged();
   notebook->ShowPage(0);
   app->RunPendingCommands();
-  // Showing the page again made its views anew.
-  editor = Page()->GetEditView();
-  scroller = dynamic_cast<TScroller*>(editor->GetSuperView());
-  ASSERT_NE(scroller, nullptr);
+  ASSERT_NE(EditorScroller(), nullptr);
   EXPECT_EQ(Shown("SELS"), "130001");
   EXPECT_TRUE(selectionShown());
 
-  design(1'000'000);
-  load();
-  find(500'001, 25, kFindPatternCommand);
+  bases = SeededBases(1'000'000);
+  Load(bases);
+  FindBases(bases, 500'001, 25, kFindPatternCommand);
   EXPECT_EQ(Shown("SELS"), "500001");
-  EXPECT_TRUE(selectionShown()) << scroller->GetTranslation().v;
+  EXPECT_TRUE(selectionShown()) << EditorScroller()->GetTranslation().v;
+}
+
+// The selection's highlight moves with the text however far down a long
+// design the editor is scrolled: the 25 bases found at 140,001 of 150,000
+// (some 39,000 pixels down) and at 504,951 of 1,000,000, then six clicks on
+// the bar's down arrow. The window's pixels hold the highlight colour on
+// the selected bases and nowhere else the editor shows.
+TEST_F(SequencePageView, TheHighlightStaysOnTheSelectedBasesAsTheTextScrolls) {
+  Make(TDNAPCRDocument::kNewCommand);
+  TWindow* window = notebook->GetWindow();
+  RGBColor hilite;
+  LMGetHiliteRGB(&hilite);
+  for (const auto& [length, at] : {std::pair{150'000, 140'001}, std::pair{1'000'000, 504'951}}) {
+    SCOPED_TRACE(at);
+    const std::string bases = SeededBases(length);
+    Load(bases);
+    FindBases(bases, at, 25, kFindPatternCommand);
+    ASSERT_EQ(Shown("SELS"), std::to_string(at));
+    const int32_t found = EditorScroller()->GetTranslation().v;
+    auto* bar = Page()->FindSubViewAs<TScrollBar>(Id("scrl"));
+    ASSERT_NE(bar, nullptr);
+    const VPoint o = bar->GetOffsetInWindow();
+    const VRect& f = window->GetFrame();
+    const VPoint arrow{bar->GetExtent().bottom - 8, bar->GetExtent().right / 2};
+    ASSERT_EQ(bar->PartAt(arrow), inDownButton);
+    for (int i = 0; i < 6; ++i) {
+      EventRecord e{};
+      e.where = Point{int16_t(f.top + o.v + arrow.v), int16_t(f.left + o.h + arrow.h)};
+      for (const int16_t what : {mouseDown, mouseUp}) {
+        e.what = what;
+        PostEventRecord(e);
+      }
+      app->RunUntilIdle();
+    }
+    window->UpdateNow();
+    ASSERT_GT(EditorScroller()->GetTranslation().v, found);
+
+    TDNAEditor* editor = Page()->GetEditView();
+    const std::vector<VRect> rects = editor->GetDrawObject()->SelectionRects(&Sequence(), at, at + 24);
+    ASSERT_EQ(rects.size(), 1u);
+    ASSERT_TRUE(editor->Focus());
+    const Rect selected = editor->ViewToQDRect(rects[0]), shown = editor->ViewToQDRect(editor->GetVisibleRect());
+    int32_t inside = 0, outside = 0;
+    RGBColor colour;
+    for (int16_t v = shown.top; v < shown.bottom; ++v)
+      for (int16_t h = shown.left; h < shown.right; ++h)
+        if (GetCPixel(h, v, &colour) && colour.red == hilite.red && colour.green == hilite.green &&
+            colour.blue == hilite.blue)
+          ++(PtInRect(Point{v, h}, &selected) ? inside : outside);
+    // Each base's cell is 7 by 14 pixels, its letter drawn over.
+    EXPECT_GT(inside, 25 * 40);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 // A person renames a site on the page where it is drawn: a click on its
@@ -1338,5 +1463,102 @@ TEST_F(SequencePageView, AMultiplexPageShowsAndEditsTheSequenceItsPopUpNames) {
     EXPECT_EQ(r.fTargetStop, k == 2 ? 60 : -1) << k;
     EXPECT_EQ(r.GetIgnoreRangeCount(), k == 2 ? 1 : 0) << k;
   }
+}
+// An RT-PCR design's search that found nothing says so on the status line,
+// which at the window's default width passes the bar: its end is cut with
+// an ellipsis (drawn as the cut text that fits), where the bar's edge used
+// to cut its last character without a mark.
+TEST_F(SequencePageView, AStatusPastItsBarEndsWithAnEllipsis) {
+  Make(TRTPCRDocument::kNewCommand);
+  SetBases(60);
+  TWindow* window = document->WindowAt(0);
+  TView* bar = window->FindSubView(kStatusBarID);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetFrame().Width(), 744);  // the window's default width
+  // The bar's pixels as the window draws it (the bar lies in the window).
+  const auto drawn = [&] {
+    window->UpdateNow();
+    const VRect r = bar->GetFrame();
+    const PixMap& pm = window->GetGrafPort()->portBits;
+    std::vector<uint32_t> pixels;
+    for (int32_t v = r.top; v < r.bottom; ++v)
+      for (int32_t h = r.left; h < r.right; ++h)
+        pixels.push_back(pm.baseAddr[size_t(v) * size_t(pm.rowWords) + size_t(h)]);
+    return pixels;
+  };
+  document->GetPCRResults()->SetStatus(CStatus::eDoneCalculating);
+  document->Changed(kRemoteProgressChange, document.get());
+  ASSERT_EQ(Status(),
+            "No Acceptable Primer Pairs Found.  To determine why the search failed, use the 'Interim Results' window.");
+  const std::vector<uint32_t> status = drawn();
+  ASSERT_FALSE(status.empty());
+  Str255 cut;
+  PStrFromBytes(cut, "No Acceptable Primer Pairs Found.  To determine why the search failed, use the 'Interim Results' "
+                     "windo\xC9");
+  notebook->SetStatusText(cut);
+  EXPECT_EQ(drawn(), status);
+}
+
+// A frame 35 pixels shorter than the default: the second design window,
+// staggered 16 pixels below the first, reaches down behind the Primer Data
+// window, which covers the bottom of its editor.
+struct SequencePageInShortFrame : SequencePageView {
+  SequencePageInShortFrame() : SequencePageView([] { SetScreenSize(1016, 676); }) {}
+};
+
+// What Find, the target's repeat search and a pair chosen select comes into
+// view above the floating window that covers the editor's bottom: the
+// last line too (the editor scrolls past it as far as needed), and a match
+// already clear of the window is not moved.
+TEST_F(SequencePageInShortFrame, WhatIsFoundComesIntoViewClearOfTheFloatingWindows) {
+  app->OpenNew(TDNAPCRDocument::kNewCommand);
+  app->RunPendingCommands();
+  Make(TDNAPCRDocument::kNewCommand);
+  Page()->Activate(true);
+  app->RunPendingCommands();
+  const int16_t data = document->GetPrimerDataWindowID();
+  ASSERT_TRUE(gFloatingWndMgr->IsShown(data));
+  // The rows of the editor's scroller above the data window.
+  const Rect content = WindowContentRect(notebook->GetWindow()->GetWindowRecord());
+  const int32_t clear = WindowStructureRect(gFloatingWndMgr->GetEntry(data).window->GetWindowRecord()).top -
+                        (content.top + EditorScroller()->GetOffsetInWindow().v);
+  ASSERT_GT(clear, 100);
+  ASSERT_LT(clear, EditorScroller()->GetExtent().Height());
+
+  const std::string bases = SeededBases(150'000);
+  Load(bases);
+  // Each search from the top, nothing selected.
+  auto fromTop = [&] {
+    Select(0, 0);
+    EditorScroller()->ScrollTo({0, 0}, true);
+  };
+  for (const int32_t at : {10'001, 140'001, 149'951}) {
+    SCOPED_TRACE(at);
+    fromTop();
+    FindByKeys(bases, at, 25);
+    EXPECT_EQ(Shown("SELS"), std::to_string(at));
+    EXPECT_TRUE(SelectionShownWithin(clear)) << EditorScroller()->GetTranslation().v;
+  }
+  // A match three lines above, in sight: the text stays where it is.
+  fromTop();
+  FindByKeys(bases, 140'001, 25);
+  const int32_t shown = EditorScroller()->GetTranslation().v;
+  Select(0, 0);
+  FindByKeys(bases, 139'851, 25);
+  EXPECT_EQ(Shown("SELS"), "139851");
+  EXPECT_EQ(EditorScroller()->GetTranslation().v, shown);
+
+  fromTop();
+  FindBases(bases, 120'001, 12, kTargetRepeatCommand);
+  EXPECT_EQ(Shown("SELS"), "120001");
+  EXPECT_TRUE(SelectionShownWithin(clear));
+
+  notebook->ShowPage(1);
+  Sequence().SetSelection(149'700, 149'900);
+  document->PairSelectionChanged();
+  notebook->ShowPage(0);
+  app->RunPendingCommands();
+  EXPECT_EQ(Shown("SELS"), "149701");
+  EXPECT_TRUE(SelectionShownWithin(clear));
 }
 }  // namespace

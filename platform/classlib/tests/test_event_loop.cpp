@@ -15,12 +15,15 @@
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Time.h"
+#include "platform/toolbox/tests/PersonAtDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -649,16 +652,76 @@ TEST_F(AppFixture, QuitClosesEveryDocumentAskingToSaveChangedOnes) {
   (void)clean;
 }
 
-// The system's request to end asks its questions as the quit does, and
-// ends the program whatever they were answered.
-TEST_F(AppFixture, TheSystemsRequestToEndEndsAfterItsQuestions) {
-  auto* changed = new TDocument;
-  changed->SetChangeCount(1);
-  ScriptAlertAnswer(kSaveChangesCancel);
-  app.PostEndRequest();
-  app.RunUntilIdle();
-  EXPECT_TRUE(app.IsDone());
-  EXPECT_TRUE(GetRecordedAlerts().size() == 1 && GetRecordedAlerts()[0].id == kSaveChangesAlertID);
+// A document whose save fails for want of memory.
+class TSaveOutOfMemoryDocument : public TDocument {
+ public:
+  void SaveDocument() override { RaiseFailure(memFullErr); }
+};
+
+// A wait source due at once: its turn runs `turn` on each pass of the loop.
+class EachPass : public WaitSource {
+ public:
+  explicit EachPass(std::function<void()> turn) : fTurn(std::move(turn)) { AddWaitSource(this); }
+  ~EachPass() override { RemoveWaitSource(this); }
+  int WaitDescriptor() override { return -1; }
+  int WaitTimeoutMs() override { return 0; }
+  bool Serve() override {
+    fTurn();
+    return false;
+  }
+
+ private:
+  std::function<void()> fTurn;
+};
+
+// The system's request to end (SIGTERM, a client's Quit) asks its questions
+// as the quit does. With nobody at the display (here a scripted Cancel: the
+// answers come unasked) it ends the program whatever they were answered, and
+// so it does when a save runs out of memory; a Cancel of a person at the
+// display stops it as a person's quit stops: the running loop goes on, who
+// watches for requests is told, and a further request asks anew.
+TEST_F(AppFixture, TheSystemsRequestToEndStopsOnlyAtAPersonsCancel) {
+  const struct {
+    const char* name;
+    bool person;
+    int16_t answer;
+    bool savesOutOfMemory;
+    bool ends;
+  } kCases[] = {
+      {"nobody at the display", false, kSaveChangesCancel, false, true},
+      {"a person's Cancel", true, kSaveChangesCancel, false, false},
+      {"a person's Save, out of memory", true, kSaveChangesSave, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClearRecordedAlerts();
+    app.SetDone(false);
+    TDocument* changed = c.savesOutOfMemory ? new TSaveOutOfMemoryDocument : new TDocument;
+    changed->SetChangeCount(1);
+    int told = 0;
+    TApplication::SetEndRequestStoppedProc([&told] { ++told; });
+    std::optional<PersonAtDisplay> person;
+    if (c.person) {
+      person.emplace(std::vector<int16_t>{c.answer, kSaveChangesDiscard});
+    } else {
+      ScriptAlertAnswer(c.answer);
+    }
+    app.PostEndRequest();
+    // The program's loop: once the first request has had its answer, a
+    // second comes, which Don't Save ends.
+    int passes = 0;
+    EachPass secondRequest([&] {
+      if (++passes == 3) app.PostEndRequest();
+    });
+    app.Run();
+    EXPECT_TRUE(app.IsDone());
+    const size_t questions = c.person ? person->shown.size() : GetRecordedAlerts().size();
+    EXPECT_EQ(questions, c.ends ? 1u : 2u);
+    EXPECT_EQ(told, c.ends ? 0 : 1);
+    EXPECT_EQ(app.GetDocumentCount(), c.ends ? 1u : 0u);
+    while (app.GetDocumentCount() > 0) delete app.DocumentAt(1);
+  }
+  TApplication::SetEndRequestStoppedProc(nullptr);
 }
 
 // A document whose window holds a typed value that it hands over only
