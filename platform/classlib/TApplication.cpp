@@ -1,7 +1,6 @@
 #include "platform/classlib/TApplication.h"
 
 #include "platform/classlib/base/Failure.h"
-#include "platform/classlib/Owners.h"
 #include "platform/classlib/TCommand.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/base/TFile.h"
@@ -30,7 +29,6 @@
 #include <iterator>
 #include <new>
 #include <thread>
-#include <utility>
 
 TApplication* gApplication = nullptr;
 
@@ -211,7 +209,6 @@ void TApplication::PostCommand(TCommand* command) {
 void TApplication::PerformCommand(TCommand* command) {
   FailNIL(command);
   try {
-    CScopeExit done([this, outer = std::exchange(fRunningCommand, command)] { fRunningCommand = outer; });
     command->Perform();
   } catch (...) {
     command->Free();
@@ -231,7 +228,7 @@ void TApplication::PerformCommand(TCommand* command) {
 }
 
 void TApplication::CommitLastCommand(TDocument* document) {
-  if (!fLastCommand || fLastCommand == fRunningCommand) return;
+  if (!fLastCommand || fLastCommand->IsRunning()) return;
   if (document && fLastCommand->GetChangedDocument() != document && fLastCommand->GetContext() != document) return;
   TCommand* last = fLastCommand;
   fLastCommand = nullptr;
@@ -797,13 +794,10 @@ bool TApplication::DoMenuCommand(CommandNumber command) {
       return true;
     case cUndo:
       if (!fLastCommand) return false;
-      {
-        CScopeExit done([this, outer = std::exchange(fRunningCommand, fLastCommand)] { fRunningCommand = outer; });
-        if (fLastCommand->IsDone()) {
-          fLastCommand->Undo();
-        } else {
-          fLastCommand->Redo();
-        }
+      if (fLastCommand->IsDone()) {
+        fLastCommand->Undo();
+      } else {
+        fLastCommand->Redo();
       }
       return true;
     case cShowClipboard:
