@@ -171,6 +171,9 @@ TAmpliScribeApplication::~TAmpliScribeApplication() {
   // Documents still open go with the application.
   FreeOpenDocuments(*this);
   if (gImportFiles) {
+    // The further entries of the last file a design of one sequence took
+    // wait there for the next import; they go with the list.
+    EmptyFurtherEntries();
     delete gImportFiles;
     gImportFiles = nullptr;
   }
