@@ -327,24 +327,30 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
 }
 
 void TDNAPCRDocument::ChooseSequenceFiles() {
-  fBusy = 1;
-  CScopeExit notBusy([this] { fBusy = 0; });
-  const std::vector<FSSpec> chosen = ChooseFilesForCommand(GetOpenCommand());
-  for (const FSSpec& spec : chosen) {
-    AliasHandle alias = nullptr;
-    FailOSErr(NewAlias(nullptr, &spec, &alias));
-    CHandleOwner owner(alias);
-    AEAddressDesc self;
-    FailOSErr(AECreateCurrentProcessAddress(&self));
-    AppleEvent event;
-    FailOSErr(AECreateAppleEvent(kAECoreSuite, kAESetData, &self, kAutoGenerateReturnID, kAnyTransactionID, &event));
-    AEDesc specifier;
-    FailOSErr(CreatePropertySpecifier(GetObjectSpecifier(), kSequenceFileProperty, &specifier));
-    FailOSErr(AEPutParamDesc(&event, keyDirectObject, &specifier));
-    FailOSErr(AEPutParamPtr(&event, keyAEData, typeAlias, *alias, GetHandleSize(alias)));
-    AppleEvent reply;
-    FailOSErr(AESend(&event, &reply, kAENoReply, 0, kAEDefaultTimeout));
+  {
+    fBusy = 1;
+    CScopeExit notBusy([this] { fBusy = 0; });
+    const std::vector<FSSpec> chosen = ChooseFilesForCommand(GetOpenCommand());
+    for (const FSSpec& spec : chosen) {
+      AliasHandle alias = nullptr;
+      FailOSErr(NewAlias(nullptr, &spec, &alias));
+      CHandleOwner owner(alias);
+      AEAddressDesc self;
+      FailOSErr(AECreateCurrentProcessAddress(&self));
+      AppleEvent event;
+      FailOSErr(AECreateAppleEvent(kAECoreSuite, kAESetData, &self, kAutoGenerateReturnID, kAnyTransactionID, &event));
+      AEDesc specifier;
+      FailOSErr(CreatePropertySpecifier(GetObjectSpecifier(), kSequenceFileProperty, &specifier));
+      FailOSErr(AEPutParamDesc(&event, keyDirectObject, &specifier));
+      FailOSErr(AEPutParamPtr(&event, keyAEData, typeAlias, *alias, GetHandleSize(alias)));
+      AppleEvent reply;
+      FailOSErr(AESend(&event, &reply, kAENoReply, 0, kAEDefaultTimeout));
+    }
   }
+  // The program's events to itself are handled as they are sent: the
+  // imports ran while the design was busy and started no search, so the
+  // automatic search starts now, as after a dropped file.
+  StartSearchIfReady();
 }
 
 bool TDNAPCRDocument::CanAcceptDrag(DragRef drag) const {
