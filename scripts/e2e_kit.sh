@@ -553,6 +553,60 @@ new_multiplex_design() {
   done
 }
 
+# A multiplex design's Sequence page in the frame `id`, its window `at`
+# pixels right of and below the first place (new_multiplex_design), as
+# measured once on pictures a person looked at: the pop-up at 230, 81, whose
+# menu puts the current name at the pop-up and the others 16 pixels a row
+# above and below it (navy where the mouse lights a row, at h 150 left of
+# the names); the Length field in 74 x 16 at 389, 74; the editor's rows 14
+# pixels high from v 144, the bases in columns 7 pixels wide from h 59, a
+# blank after every tenth; the Tools palette's target tool at 969, 180.
+multiplex_length_field() { echo "74x16+$((389 + at))+$((74 + at))"; }
+multiplex_popup_crop() { echo "170x16+$((144 + at))+$((73 + at))"; }
+# The editor's bases, right of the insertion point's blinking caret (h 58)
+# that a selection of no bases before base 1 shows.
+multiplex_editor_crop() { echo "698x370+$((59 + at))+$((144 + at))"; }
+multiplex_column() { echo $((($1 - 1) + ($1 - 1) / 10)); }
+# The h of base D (from 1) of its line, OFFSET pixels into its cell; the
+# middle v of line K (from 1).
+multiplex_cell_h() { echo $((59 + at + 7 * $(multiplex_column "$1") + $2)); }
+multiplex_row_v() { echo $((144 + at + 14 * ($1 - 1) + 7)); }
+# Green (a target) in the cell of base D on line K of FILE.
+multiplex_green_at() {
+  count_in "$1" 7 14 $((59 + at + 7 * $(multiplex_column "$2"))) $((144 + at + 14 * ($3 - 1))) 00BB00
+}
+# Chooses entry K (from 1) of the pop-up while entry NOW is current:
+# pressed on the pop-up, the mouse moved onto the entry's row of the menu
+# until the row is lit, then let go there; then photographs into FILE until
+# the pop-up reads otherwise than before and the editor is drawn.
+choose_multiplex_sequence() {
+  local k=$1 now=$2 file=$3 before v
+  photograph "$work/before-choice.png"
+  before=$(signature "$work/before-choice.png" "$(multiplex_popup_crop)")
+  v=$((81 + at + 16 * (k - now)))
+  xdotool mousemove --window "$id" $((230 + at)) $((81 + at)) mousedown 1 sleep 0.3 \
+    mousemove --window "$id" $((180 + at)) "$v"
+  shoot_until "$work/popup-lit.png" "entry $k of the pop-up was not lit" "$((150 + at)),$v=000080"
+  xdotool mouseup 1
+  xdotool mousemove --window "$id" 900 650
+  shoot_until_changed "$file" "choosing entry $k did not change the pop-up" "$(multiplex_popup_crop)" "$before" \
+    "$((150 + at)),$v!000080"
+  until_settled "$file" "the page after choosing entry $k" "$(multiplex_editor_crop)" photograph "$file"
+}
+# The target tool of the Tools palette, then a drag from the left of base
+# D1 on line K1 over the middle of the way to the right of base D2 on line
+# K2.
+draw_multiplex_target() {
+  xdotool mousemove --window "$id" 969 180 click 1
+  sleep 0.3
+  local h1 v1 h2 v2
+  h1=$(multiplex_cell_h "$1" 1) v1=$(multiplex_row_v "$2") h2=$(multiplex_cell_h "$3" 6) v2=$(multiplex_row_v "$4")
+  xdotool mousemove --window "$id" "$h1" "$v1" mousedown 1 sleep 0.2 \
+    mousemove --window "$id" $(((h1 + h2) / 2)) $(((v1 + v2) / 2)) sleep 0.2 \
+    mousemove --window "$id" "$h2" "$v2" sleep 0.2 mouseup 1
+  xdotool mousemove --window "$id" 900 650
+}
+
 # Clicks the entry field at H, V of the frame `id`, selects its text and
 # types TEXT over it key by key.
 type_over() {

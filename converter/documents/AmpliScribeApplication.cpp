@@ -171,6 +171,9 @@ TAmpliScribeApplication::~TAmpliScribeApplication() {
   // Documents still open go with the application.
   FreeOpenDocuments(*this);
   if (gImportFiles) {
+    // The further entries of the last file a design of one sequence took
+    // wait there for the next import; they go with the list.
+    EmptyFurtherEntries();
     delete gImportFiles;
     gImportFiles = nullptr;
   }
@@ -1525,8 +1528,30 @@ TWindow* FrontShownWindow(bool floating) {
 
 }  // namespace
 
+namespace {
+
+// The alert prelude the quit replaced, run after its own.
+AlertPrelude gPreludeBeforeQuit = nullptr;
+
+// Before each question of a quit: a frame that a client hid (Initialize
+// and Convert hide it) or minimised comes forward, since a question in it
+// would wait unseen and the program with it, answering nobody. It stays
+// forward: what the person kept is shown when the quit stops.
+void FrameForwardForTheQuitsQuestion() {
+  if (gPreludeBeforeQuit) gPreludeBeforeQuit();
+  DisplayBackEnd* display = CurrentDisplay();
+  if (!display || !GetAlertPresenter()) return;
+  const FrameState state = display->GetFrameState();
+  if (state == FrameState::kHidden || state == FrameState::kMinimized) display->SetFrameState(FrameState::kNormal);
+}
+
+}  // namespace
+
 void TAmpliScribeQuitCommand::DoIt() {
   FailNIL(gApplication);
+  const AlertPrelude before = SetAlertPrelude(&FrameForwardForTheQuitsQuestion);
+  if (before != &FrameForwardForTheQuitsQuestion) gPreludeBeforeQuit = before;
+  CScopeExit preludeBack([before] { SetAlertPrelude(before); });
   try {
     // 1. Windows front to back. The floating windows belong to no document
     // and close last, so that a quit stopped on the way leaves them to the

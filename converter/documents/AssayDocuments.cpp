@@ -9,7 +9,6 @@
 #include "converter/documents/PreferenceDocument.h"
 #include "converter/documents/PrimerRequests.h"
 #include "converter/documents/RequestProtocol.h"
-#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/params/PenaltyParams.h"
 #include "converter/model/results/NestedResults.h"
 #include "converter/model/results/ProbeResults.h"
@@ -124,6 +123,7 @@ void TTaqManDocument::WriteKindRequestExtras(TAppleEvent& request) {
   request.WriteLong(keyProbeTmOffset, int32_t(fProbeTmOffset * 100.0 + 0.5));
   request.WriteBoolean(keyNoProbeG, fNoFiveG != 0);
   request.WriteBoolean(keyThreePrimeGCLimit, fThreePrimeGCLimit != 0);
+  request.WriteBoolean(FourthFlagKey(), fFourthFlag != 0);
 }
 
 CPCRDocData* TTaqManDocument::DoMakeDocRecord() { return MakeRecord(&CTaqManDBData::ITaqManDBData); }
@@ -144,18 +144,7 @@ void TTaqManDocument::Changed(int32_t change, TObject* changedObject) {
   Inherited::Changed(change, changedObject);
 }
 
-bool TTaqManDocument::DoMenuCommand(CommandNumber command) {
-  if (command != kFindNowCommand) return Inherited::DoMenuCommand(command);
-  // The search takes the values typed on the page shown.
-  if (!CommitWindowEdits()) return true;
-  SetFourthSwitch();
-  auto* find = new TFindPrimerPairCommand;
-  find->IFindPrimerPairCommand(this);
-  PostCommand(find);
-  return true;
-}
-
-void TTaqManDocument::SetFourthSwitch() const { SetProbeTmTCorrection(fFourthFlag); }
+AEKeyword TTaqManDocument::FourthFlagKey() const { return keyProbeTmTCorrection; }
 
 void TTaqManDocument::DoSetupMenus() {
   Inherited::DoSetupMenus();
@@ -166,7 +155,7 @@ void TTaqManDocument::DoSetupMenus() {
 // ---------------------------------------------------------------------------
 // TaqMan MGB.
 
-void TTaqManMGBDocument::SetFourthSwitch() const { SetMGBTmAltParameters(fFourthFlag); }
+AEKeyword TTaqManMGBDocument::FourthFlagKey() const { return keyMGBTmAltParameters; }
 
 void TTaqManMGBDocument::SetKindIdentity() {
   fPrimerDataWindowID = 8;

@@ -50,8 +50,9 @@ class TTaqManDocument : public TDNAPCRDocument {
   AEEventID GetFindEventID() const override;
   CPrimerPair* ReadPrimerPair(const AEDescList& list, int16_t index) override;
   // 'TAQT': the probe Tm offset x 100, rounded half up; 'TAQF': no 5' G;
-  // 'TAQG': the 3'-end G/C limit, which the search takes from here alone
-  // (however it was started).
+  // 'TAQG': the 3'-end G/C limit; the fourth flag under the kind's key
+  // ('TAQC' or 'TAQA'). The search takes the limit and the flag from here
+  // alone (however it was started).
   void WriteKindRequestExtras(TAppleEvent& request) override;
   CPCRDocData* DoMakeDocRecord() override;
   CResultsData* DoMakeResultsRecord() override;
@@ -62,9 +63,6 @@ class TTaqManDocument : public TDNAPCRDocument {
   void WriteResultsReport(CTextBuffer& buffer) override;
   // 2024 toggles the 3'-end G/C limit, the kind's change its fourth flag.
   void Changed(int32_t change, TObject* changedObject) override;
-  // 8201: the kind's switch from the document's fourth flag, then a find;
-  // any other command goes to the base.
-  bool DoMenuCommand(CommandNumber command) override;
   // 8201 reads "Find Primers/Probes Now"; 32 (save as) is enabled once the
   // results are anything but not ready.
   void DoSetupMenus() override;
@@ -82,8 +80,8 @@ class TTaqManDocument : public TDNAPCRDocument {
   virtual int16_t& UntitledCounter() const;
   virtual const char* ExportSuffix() const;
   virtual int32_t FourthFlagChange() const { return kTCorrectionChange; }
-  // The program's search switch that the fourth flag sets.
-  virtual void SetFourthSwitch() const;
+  // The request key that carries the fourth flag to the search.
+  virtual AEKeyword FourthFlagKey() const;
   // The kind's window ids and type (after the base's initialisation).
   virtual void SetKindIdentity();
 
@@ -117,7 +115,7 @@ class TTaqManMGBDocument : public TTaqManDocument {
   int16_t& UntitledCounter() const override;
   const char* ExportSuffix() const override;
   int32_t FourthFlagChange() const override { return kAlternativeMGBChange; }
-  void SetFourthSwitch() const override;
+  AEKeyword FourthFlagKey() const override;
   void SetKindIdentity() override;
 };
 

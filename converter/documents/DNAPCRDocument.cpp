@@ -10,6 +10,7 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/sequence/Feature.h"
 #include "platform/classlib/Owners.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Seams.h"
@@ -198,6 +199,11 @@ void TDNAPCRDocument::ResetDocument() {
   ClearIgnoredChange();
   SetChangeCount(0);
   NextSearchSerial();
+}
+
+void TDNAPCRDocument::Revert() {
+  if (gApplication) gApplication->CommitLastCommand(this);
+  ResetDocument();
 }
 
 std::vector<int16_t> TDNAPCRDocument::GetNotebookPages() const {

@@ -128,6 +128,12 @@ class CImportRefusal : public Failure {
   std::string fNote;
 };
 
+// The error a script's import hears for a file that gave the design no
+// bases (an entry without bases, or none that holds any): the program's
+// error of a refused file (0xB1DA), so that the script knows nothing was
+// taken.
+constexpr OSErr kNoBasesImportedErr = -20006;
+
 // Raises CStoredDesignFailure with `error` for the design of the record:
 // `why` is item `item` of the words of the stored designs
 // (kDesignNotOpenedWordsID), its ^N replaced by params[N].
@@ -310,7 +316,11 @@ class TDNAPCRDocument : public TOVDocument,
   // ignored change, change count 0, next search serial.
   virtual void ResetDocument();
   virtual std::vector<int16_t> GetNotebookPages() const;
-  virtual void Revert() { ResetDocument(); }
+  // Makes room for a file's sequence (the import, once the file was
+  // checked): the design starts anew (ResetDocument), its last command
+  // committed first, as choosing another sequence does, so that no Undo or
+  // Redo of an edit reaches the sequence of the file.
+  virtual void Revert();
 
   // Archive exchange.
   // Copies the archive's selected record and attaches it.
@@ -406,10 +416,12 @@ class TDNAPCRDocument : public TOVDocument,
   // import (made while an Apple event of another process is handled) puts
   // up no alert: a failure goes on to the caller in the same words, naming
   // the file by its path (a CFailureInWords, which the script hears as its
-  // answer's error and text at once), and a file without bases is said on
-  // standard error. What the design left out of a file it took is told
-  // once it is loaded (TellImportLeftOut) after the results were
-  // invalidated, so that the window behind the alert shows the sequence.
+  // answer's error and text at once), and so does a file that gave the
+  // design no bases, with kNoBasesImportedErr, once the results were
+  // invalidated as for the person. What the design left out of a file it
+  // took is told once it is loaded (TellImportLeftOut) after the results
+  // were invalidated, so that the window behind the alert shows the
+  // sequence.
   // `taken` is called as soon as the document holds the file, before
   // anything the import says after that (a drop settles there). Without an
   // alias the sequence is only unlocked and the results invalidated.

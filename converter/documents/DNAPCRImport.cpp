@@ -213,12 +213,12 @@ std::string AliasFilePath(AliasHandle alias) {
 }
 
 // What the import of the file the alias names could not do (`error` its
-// code, or none when it read no bases), told to whoever made it: the
-// person in the error alert, which names the file, and a script (the
-// import made while an Apple event of another process is handled, where
-// nobody is asked) in the same words: those of a failure with its answer
-// (a CFailureInWords, raised here), those of a file without bases on
-// standard error.
+// code, or none when the file gave the design no bases), told to whoever
+// made it: the person in the error alert, which names the file, and a
+// script (the import made while an Apple event of another process is
+// handled, where nobody is asked) in the same words as its answer (a
+// CFailureInWords, raised here), whose error is kNoBasesImportedErr for a
+// file without bases.
 void TellImportNotDone(AliasHandle alias, OSErr error, const std::string& why) {
   const std::string path = UTF8ToMacRoman(AliasFilePath(alias)), name = path.substr(path.rfind('/') + 1);
   // The error alert says "Could not ^2 (^0). ^1": with an error, its code
@@ -228,9 +228,7 @@ void TellImportNotDone(AliasHandle alias, OSErr error, const std::string& why) {
   if (HandlingAnotherProcessEvent()) {
     std::string words = ImportWords(kScriptImportWords, {path, inBrackets, after});
     while (!words.empty() && words.back() == ' ') words.pop_back();
-    if (error != noErr) RaiseFailureInWords(error, kNoMessage, words);
-    SayOnStandardError(MacRomanToUTF8(words));
-    return;
+    RaiseFailureInWords(error != noErr ? error : kNoBasesImportedErr, kNoMessage, words);
   }
   // The file named whole, however long its name.
   ShowAlert(kErrorAlertID, {inBrackets, after, ImportWords(kImportTheFileWords, {name})});
@@ -280,6 +278,8 @@ void TDNAPCRDocument::TellImportLeftOut(const CImportedSequence& imported, Const
 }
 
 OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function<void()>& taken) {
+  // Why the file gave the design no bases, when it gave none.
+  std::string whyNone;
   try {
     EmptyFurtherEntries();
     CImportedSequence imported;
@@ -295,7 +295,6 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
       // back the alias it had.
       const AliasHandle previous = GetSequenceFileAlias();
       SetSequenceFileAlias(CopyAlias(alias));
-      std::string whyNone;
       {
         CUndoOnFailure keepPrevious([&] {
           DisposeHandle(GetSequenceFileAlias());
@@ -306,7 +305,7 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
       if (previous) DisposeHandle(previous);
       if (loaded) {
         if (taken) taken();
-      } else {
+      } else if (!HandlingAnotherProcessEvent()) {
         // The alert's ^0 says why, and its ^1 nothing.
         TellImportNotDone(alias, noErr, whyNone);
       }
@@ -321,28 +320,37 @@ OSErr TDNAPCRDocument::ImportSequenceFile(AliasHandle alias, const std::function
       TellImportNotDone(alias, failure.GetError(), WhyImportFailed(failure, AliasFilePath(alias)));
     return failure.GetError();
   }
+  // A script hears of a file that gave the design no bases in its answer,
+  // once the import ended as it does for the person.
+  if (!whyNone.empty() && HandlingAnotherProcessEvent()) TellImportNotDone(alias, noErr, whyNone);
   return noErr;
 }
 
 void TDNAPCRDocument::ChooseSequenceFiles() {
-  fBusy = 1;
-  CScopeExit notBusy([this] { fBusy = 0; });
-  const std::vector<FSSpec> chosen = ChooseFilesForCommand(GetOpenCommand());
-  for (const FSSpec& spec : chosen) {
-    AliasHandle alias = nullptr;
-    FailOSErr(NewAlias(nullptr, &spec, &alias));
-    CHandleOwner owner(alias);
-    AEAddressDesc self;
-    FailOSErr(AECreateCurrentProcessAddress(&self));
-    AppleEvent event;
-    FailOSErr(AECreateAppleEvent(kAECoreSuite, kAESetData, &self, kAutoGenerateReturnID, kAnyTransactionID, &event));
-    AEDesc specifier;
-    FailOSErr(CreatePropertySpecifier(GetObjectSpecifier(), kSequenceFileProperty, &specifier));
-    FailOSErr(AEPutParamDesc(&event, keyDirectObject, &specifier));
-    FailOSErr(AEPutParamPtr(&event, keyAEData, typeAlias, *alias, GetHandleSize(alias)));
-    AppleEvent reply;
-    FailOSErr(AESend(&event, &reply, kAENoReply, 0, kAEDefaultTimeout));
+  {
+    fBusy = 1;
+    CScopeExit notBusy([this] { fBusy = 0; });
+    const std::vector<FSSpec> chosen = ChooseFilesForCommand(GetOpenCommand());
+    for (const FSSpec& spec : chosen) {
+      AliasHandle alias = nullptr;
+      FailOSErr(NewAlias(nullptr, &spec, &alias));
+      CHandleOwner owner(alias);
+      AEAddressDesc self;
+      FailOSErr(AECreateCurrentProcessAddress(&self));
+      AppleEvent event;
+      FailOSErr(AECreateAppleEvent(kAECoreSuite, kAESetData, &self, kAutoGenerateReturnID, kAnyTransactionID, &event));
+      AEDesc specifier;
+      FailOSErr(CreatePropertySpecifier(GetObjectSpecifier(), kSequenceFileProperty, &specifier));
+      FailOSErr(AEPutParamDesc(&event, keyDirectObject, &specifier));
+      FailOSErr(AEPutParamPtr(&event, keyAEData, typeAlias, *alias, GetHandleSize(alias)));
+      AppleEvent reply;
+      FailOSErr(AESend(&event, &reply, kAENoReply, 0, kAEDefaultTimeout));
+    }
   }
+  // The program's events to itself are handled as they are sent: the
+  // imports ran while the design was busy and started no search, so the
+  // automatic search starts now, as after a dropped file.
+  StartSearchIfReady();
 }
 
 bool TDNAPCRDocument::CanAcceptDrag(DragRef drag) const {

@@ -75,8 +75,10 @@ class TMultiplexPCRDocument : public TDNAPCRDocument {
   void ResetParams() override;
   CPenaltyParams GetPenaltySet() const override;
   std::vector<int16_t> GetNotebookPages() const override;
-  // An empty first sequence: the base's reset. Otherwise a new empty
-  // sequence is appended and made current, and change 2000 is posted.
+  // An empty first sequence: the base's Revert (the design starts anew,
+  // its last command committed). Otherwise a new empty sequence is
+  // appended and made current, and change 2000 is posted; an edit's Undo
+  // still goes to the sequence it changed.
   void Revert() override;
   // The results with every sequence but the first dropped, then the base's
   // reset.

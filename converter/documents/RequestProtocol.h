@@ -37,6 +37,11 @@
 // without it (of a copy that does not send it) is searched with the limit
 // on, as every TaqMan design has it until a person turns it off; every
 // other kind searches without the limit.
+// The design's probe Tm flag travels the same way, as a Boolean of its
+// kind: 'TAQC' in a TaqMan request (one degree more per T of the probe),
+// 'TAQA' in a TaqMan MGB request (the MGB Tm's alternative parameters). A
+// request without its kind's flag is searched with it off, as a new design
+// has it, whatever the switches of the program that runs it read.
 #pragma once
 
 #include "converter/documents/ApplicationGlobals.h"
@@ -75,6 +80,8 @@ inline constexpr AEKeyword keyBatchJob = FourCharCode("BJOB");
 inline constexpr AEKeyword keyProbeTmOffset = FourCharCode("TAQT");
 inline constexpr AEKeyword keyNoProbeG = FourCharCode("TAQF");
 inline constexpr AEKeyword keyThreePrimeGCLimit = FourCharCode("TAQG");
+inline constexpr AEKeyword keyProbeTmTCorrection = FourCharCode("TAQC");
+inline constexpr AEKeyword keyMGBTmAltParameters = FourCharCode("TAQA");
 inline constexpr AEKeyword keyGapMap = FourCharCode("INDL");
 inline constexpr AEKeyword keyDifferenceMask = FourCharCode("SCRN");
 inline constexpr AEKeyword keyMaxResults = FourCharCode("MAXR");

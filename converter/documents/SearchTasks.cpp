@@ -327,6 +327,8 @@ void TTaqManTask::ReadKindParameters(const TAppleEvent& event) {
   fProbeTmOffset = event.ReadLong(keyProbeTmOffset) / 100.0;
   fNoProbeG = event.ReadBoolean(keyNoProbeG);
   fThreePrimeGCLimit = !event.HasParameter(keyThreePrimeGCLimit) || event.ReadBoolean(keyThreePrimeGCLimit);
+  fThymineCorrection = event.HasParameter(keyProbeTmTCorrection) && event.ReadBoolean(keyProbeTmTCorrection);
+  fAlternativeMGBParameters = event.HasParameter(keyMGBTmAltParameters) && event.ReadBoolean(keyMGBTmAltParameters);
 }
 
 CPrimerEngine* TTaqManTask::WithSettings(CPrimerEngine* engine) const {
@@ -335,11 +337,15 @@ CPrimerEngine* TTaqManTask::WithSettings(CPrimerEngine* engine) const {
 }
 
 CPrimerEngine* TTaqManTask::DoMakeEngine(const uint8_t* codes, int32_t length) {
-  return WithSettings(new CTaqManPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG));
+  auto* engine = new CTaqManPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG);
+  engine->SetThymineCorrection(fThymineCorrection);
+  return WithSettings(engine);
 }
 
 CPrimerEngine* TTaqManMGBTask::DoMakeEngine(const uint8_t* codes, int32_t length) {
-  return WithSettings(new CTaqManMGBPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG));
+  auto* engine = new CTaqManMGBPrimerEngine(codes, length, fProbeTmOffset, fNoProbeG);
+  engine->SetAlternativeParameters(fAlternativeMGBParameters);
+  return WithSettings(engine);
 }
 
 CPrimerEngine* TNestedPCRTask::DoMakeEngine(const uint8_t* codes, int32_t length) {

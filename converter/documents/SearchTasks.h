@@ -4,8 +4,8 @@
 // every engine time slice), reports progress and writes the primer answer.
 //
 //   TPPTask                 CPrimerEngine             56-byte pair records
-//    ├ TTaqManTask          CTaqManPrimerEngine       72  ('TAQT', 'TAQF', 'TAQG')
-//    │  └ TTaqManMGBTask    CTaqManMGBPrimerEngine    72
+//    ├ TTaqManTask          CTaqManPrimerEngine       72  ('TAQT', 'TAQF', 'TAQG', 'TAQC')
+//    │  └ TTaqManMGBTask    CTaqManMGBPrimerEngine    72  ('TAQT', 'TAQF', 'TAQG', 'TAQA')
 //    ├ TNestedPCRTask       CNestedPrimerEngine      112
 //    ├ TRTPCRTask           CRTPrimerEngine           56
 //    ├ TSequencingPrimerTask / TCycleSequencingTask   56
@@ -176,6 +176,10 @@ class TTaqManTask : public TPPTask {
   bool fNoProbeG = false;
   // The design's 3'-end G/C limit ('TAQG'; on when the request has none).
   bool fThreePrimeGCLimit = true;
+  // The design's probe Tm flags, 'TAQC' of a TaqMan request and 'TAQA' of
+  // an MGB one; off when the request has none.
+  bool fThymineCorrection = false;
+  bool fAlternativeMGBParameters = false;
 };
 
 class TTaqManMGBTask : public TTaqManTask {

@@ -228,7 +228,7 @@ void TApplication::PerformCommand(TCommand* command) {
 }
 
 void TApplication::CommitLastCommand(TDocument* document) {
-  if (!fLastCommand) return;
+  if (!fLastCommand || fLastCommand->IsRunning()) return;
   if (document && fLastCommand->GetChangedDocument() != document && fLastCommand->GetContext() != document) return;
   TCommand* last = fLastCommand;
   fLastCommand = nullptr;

@@ -200,7 +200,8 @@ class TApplication : public TEventHandler, public MScriptableObject {
   void PerformCommand(TCommand* command);
   TCommand* GetLastCommand() const { return fLastCommand; }
   // Commits and frees the last command (when it belongs to `document`, or
-  // any when null).
+  // any when null), unless it is running now (a Redo that makes its
+  // document anew): that one stays the last command.
   void CommitLastCommand(TDocument* document = nullptr);
   // Runs every posted command in queue order, also those posted while
   // they run; answers how many ran. A failure of a command frees it and

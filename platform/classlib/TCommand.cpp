@@ -1,11 +1,13 @@
 #include "platform/classlib/TCommand.h"
 
+#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/Alerts.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 void TCommand::ICommand(CommandNumber number, TEventHandler* context, bool canUndo, bool causesChange) {
@@ -32,6 +34,7 @@ void TCommand::MoveChangeCount(int32_t by) {
 }
 
 void TCommand::Perform() {
+  CScopeExit ran([this, outer = std::exchange(fRunning, true)] { fRunning = outer; });
   DoIt();
   fDone = true;
   MoveChangeCount(1);
@@ -39,6 +42,7 @@ void TCommand::Perform() {
 
 void TCommand::Undo() {
   if (!fDone) return;
+  CScopeExit ran([this, outer = std::exchange(fRunning, true)] { fRunning = outer; });
   UndoIt();
   fDone = false;
   MoveChangeCount(-1);
@@ -46,6 +50,7 @@ void TCommand::Undo() {
 
 void TCommand::Redo() {
   if (fDone) return;
+  CScopeExit ran([this, outer = std::exchange(fRunning, true)] { fRunning = outer; });
   RedoIt();
   fDone = true;
   MoveChangeCount(1);

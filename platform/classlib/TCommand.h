@@ -64,6 +64,9 @@ class TCommand : public TObject {
   void StopCausingChange() { fCausesChange = false; }
   // True after DoIt or RedoIt, false after UndoIt.
   bool IsDone() const { return fDone; }
+  // True while Perform, Undo or Redo runs: the command is not committed
+  // then (what it does may commit the last command).
+  bool IsRunning() const { return fRunning; }
   int16_t GetQueuePriority() const { return fQueuePriority; }
   // Set before the command is posted.
   void SetQueuePriority(int16_t priority) { fQueuePriority = priority; }
@@ -77,6 +80,7 @@ class TCommand : public TObject {
   bool fCanUndo = false;
   bool fCausesChange = false;
   bool fDone = false;
+  bool fRunning = false;
   bool fAvailable = true;
   int16_t fQueuePriority = kDefaultQueuePriority;
 };

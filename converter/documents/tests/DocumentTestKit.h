@@ -15,15 +15,56 @@
 #include "converter/model/search/PrimerPair.h"
 #include "converter/model/search/PrimerPairList.h"
 #include "converter/model/sequence/Feature.h"
+#include "platform/classlib/Owners.h"
+#include "platform/classlib/base/Failure.h"
+#include "platform/toolbox/Aliases.h"
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
+#include "platform/toolbox/ObjectSpecifiers.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The parameters of a script's set of the design's sequence file ('seqf')
+// to the file's alias.
+inline std::vector<std::pair<AEKeyword, AEDesc>> SequenceFileParams(const TDNAPCRDocument& design,
+                                                                    const FSSpec& file) {
+  AliasHandle alias = nullptr;
+  FailOSErr(NewAlias(nullptr, &file, &alias));
+  CHandleOwner owner(alias);
+  AEDesc property, value;
+  CreatePropertySpecifier(design.GetObjectSpecifier(), FourCharCode("seqf"), &property);
+  AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
+  return {{keyDirectObject, property}, {keyAEData, value}};
+}
+
+// A set-data event with the parameters as a script of another process
+// sends it: it arrives from outside (as over the bus), and `run` lets the
+// program handle it. Answers the reply's error (-1 when no reply came); the
+// reply's words, when it has any, go to `words`.
+inline OSErr SetDataFromAnotherProcess(const std::vector<std::pair<AEKeyword, AEDesc>>& params,
+                                       const std::function<void()>& run, std::string* words = nullptr) {
+  AppleEvent event;
+  AECreateAppleEvent(kAECoreSuite, kAESetData, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event);
+  for (const auto& [key, value] : params) AEPutParamDesc(&event, key, &value);
+  int32_t error = -1;
+  AEReceiveEvent(event, [&error, words](const AppleEvent& reply) {
+    error = 0;
+    AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr);
+    AEDesc text;
+    if (words && AEGetParamDesc(&reply, keyErrorString, typeChar, &text) == noErr)
+      words->assign(text.data.begin(), text.data.end());
+  });
+  run();
+  return OSErr(error);
+}
 
 // A template with a GC-balanced stretch that the primer engine finds pairs
 // on under the DNA PCR defaults.

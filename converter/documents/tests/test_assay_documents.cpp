@@ -44,11 +44,19 @@ struct AssayKind {
   int32_t length = 900;
 };
 
+// The engine of the kind with the design's probe settings and its fourth
+// flag as the engine's probe Tm flag.
 std::unique_ptr<CPrimerEngine> ProbeEngine(TDNAPCRDocument& document, const uint8_t* codes, int32_t length, bool mgb) {
   auto& taqman = dynamic_cast<TTaqManDocument&>(document);
-  if (mgb)
-    return std::make_unique<CTaqManMGBPrimerEngine>(codes, length, taqman.GetProbeTmOffset(), taqman.GetNoFiveG());
-  return std::make_unique<CTaqManPrimerEngine>(codes, length, taqman.GetProbeTmOffset(), taqman.GetNoFiveG());
+  if (mgb) {
+    auto engine =
+        std::make_unique<CTaqManMGBPrimerEngine>(codes, length, taqman.GetProbeTmOffset(), taqman.GetNoFiveG());
+    engine->SetAlternativeParameters(taqman.GetFourthFlag());
+    return engine;
+  }
+  auto engine = std::make_unique<CTaqManPrimerEngine>(codes, length, taqman.GetProbeTmOffset(), taqman.GetNoFiveG());
+  engine->SetThymineCorrection(taqman.GetFourthFlag());
+  return engine;
 }
 
 const AssayKind kKinds[] = {
@@ -230,7 +238,7 @@ TEST(AssayDocumentKinds, NamesPagesTypesAndWindows) {
   EXPECT_EQ(rt->GetFindEventID(), kFindRTPCREvent);
 }
 
-TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsTheNoGFlagAndTheGCLimit) {
+TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsAndTheDesignsFlags) {
   std::unique_ptr<TDNAPCRDocument> document = NewDocument(TTaqManDocument::kNewCommand);
   auto& taqman = dynamic_cast<TTaqManDocument&>(*document);
   EXPECT_EQ(taqman.GetProbeTmOffset(), 10.0);
@@ -259,44 +267,56 @@ TEST(AssayDocumentKinds, TaqManExtrasCarryTheProbeOffsetInHundredthsTheNoGFlagAn
     taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
   }
   EXPECT_TRUE(taqman.GetThreePrimeGCLimit());
-  taqman.Changed(TTaqManDocument::kTCorrectionChange, nullptr);
-  EXPECT_TRUE(taqman.GetFourthFlag());
+  // Each twin's request carries its fourth flag, off in a new design, under
+  // its own key.
+  const struct {
+    int32_t command, change;
+    AEKeyword key, otherKey;
+  } twins[] = {
+      {TTaqManDocument::kNewCommand, TTaqManDocument::kTCorrectionChange, keyProbeTmTCorrection,
+       keyMGBTmAltParameters},
+      {TTaqManMGBDocument::kNewCommand, TTaqManMGBDocument::kAlternativeMGBChange, keyMGBTmAltParameters,
+       keyProbeTmTCorrection},
+  };
+  for (const auto& twin : twins) {
+    std::unique_ptr<TDNAPCRDocument> made = NewDocument(twin.command);
+    auto& design = dynamic_cast<TTaqManDocument&>(*made);
+    for (const bool flag : {false, true}) {
+      SCOPED_TRACE(std::to_string(twin.command) + (flag ? " flagged" : " plain"));
+      EXPECT_EQ(design.GetFourthFlag(), flag);
+      TAppleEvent request;
+      request.IAppleEvent(kPCRSEventClass, design.GetFindEventID(), gTargetAddress, kAEQueueReply, kRequestTimeout);
+      design.WriteKindRequestExtras(request);
+      EXPECT_EQ(request.ReadBoolean(twin.key), flag);
+      EXPECT_FALSE(request.HasParameter(twin.otherKey));
+      design.Changed(twin.change, nullptr);
+    }
+  }
 }
 
-// Find Now sets the kind's probe switch from the document's fourth flag;
-// the 3'-end G/C limit travels with the search alone, and the program's
-// switch stays as the program started.
-TEST(AssayDocumentKinds, FindNowSetsTheKindsProbeSwitchFromTheDocumentsFlag) {
+// Find Now of a design with its flags turned leaves the program's switches
+// as the program started: the limit and the probe Tm flag travel with the
+// search alone.
+TEST(AssayDocumentKinds, FindNowLeavesTheProgramsSwitchesAsTheProgramStarted) {
   TApplication app{FourCharCode("OVtx"), FourCharCode("OVdc")};
-  struct Case {
+  const struct {
     int32_t command;
     int32_t fourthChange;
-    uint8_t (*fourthSwitch)();
-    uint8_t (*otherSwitch)();
-  };
-  const Case cases[] = {
-      {TTaqManDocument::kNewCommand, TTaqManDocument::kTCorrectionChange, GetProbeTmTCorrection,
-       GetMGBTmAltParameters},
-      {TTaqManMGBDocument::kNewCommand, TTaqManMGBDocument::kAlternativeMGBChange, GetMGBTmAltParameters,
-       GetProbeTmTCorrection},
-  };
-  for (const Case& c : cases) {
+  } cases[] = {{TTaqManDocument::kNewCommand, TTaqManDocument::kTCorrectionChange},
+               {TTaqManMGBDocument::kNewCommand, TTaqManMGBDocument::kAlternativeMGBChange}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     std::unique_ptr<TDNAPCRDocument> document = NewDocument(c.command);
     auto& taqman = dynamic_cast<TTaqManDocument&>(*document);
-    ASSERT_TRUE(taqman.DoMenuCommand(TTaqManDocument::kFindNowCommand));
-    EXPECT_EQ(GetPrimer3PrimeGCLimit(), 0);  // the limit is on in a new document
-    EXPECT_EQ(c.fourthSwitch(), 0);
-    taqman.Changed(TTaqManDocument::kGCLimitChange, nullptr);
-    taqman.Changed(c.fourthChange, nullptr);
-    ASSERT_TRUE(taqman.DoMenuCommand(TTaqManDocument::kFindNowCommand));
-    EXPECT_EQ(GetPrimer3PrimeGCLimit(), 0);
-    EXPECT_EQ(c.fourthSwitch(), 1);
-    EXPECT_EQ(c.otherSwitch(), 0);  // the twin's switch is left alone
-    EXPECT_EQ(app.GetPendingCommandCount(), 2);
+    for (const int32_t change : {TTaqManDocument::kGCLimitChange, c.fourthChange, TTaqManDocument::kGCLimitChange}) {
+      taqman.Changed(change, nullptr);
+      ASSERT_TRUE(taqman.DoMenuCommand(TTaqManDocument::kFindNowCommand));
+      EXPECT_EQ(GetPrimer3PrimeGCLimit(), 0);
+      EXPECT_EQ(GetProbeTmTCorrection(), 0);
+      EXPECT_EQ(GetMGBTmAltParameters(), 0);
+    }
+    EXPECT_EQ(app.GetPendingCommandCount(), 3);
     app.RunPendingCommands();
-    SetProbeTmTCorrection(0);
-    SetMGBTmAltParameters(0);
   }
 }
 
@@ -368,17 +388,27 @@ TEST(AssayDocumentReports, ANameCutInTheCountLineEndsWithAnEllipsis) {
 }
 
 // A TaqMan kind's search takes its design's 3'-end G/C limit, on as the
-// design is made and off once the person turns it off; every other kind
-// searches without it.
+// design is made and off once the person turns it off, and its design's
+// probe Tm flag (the thymine correction, the MGB alternative parameters);
+// every other kind searches without the limit.
 TEST(AssayDocumentSearches, EachKindsSearchThroughTheQueueEqualsADirectRunOfItsEngine) {
   RequestBench bench;
+  struct Settings {
+    bool limit, probeTmFlag;
+  };
   for (const AssayKind& kind : kKinds) {
     const bool probes = kind.newCommand == TTaqManDocument::kNewCommand ||
                         kind.newCommand == TTaqManMGBDocument::kNewCommand;
-    for (const bool limit : probes ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
-      SCOPED_TRACE(std::string(kind.label) + (limit ? ", limited" : ""));
+    const std::vector<Settings> settings =
+        probes ? std::vector<Settings>{{true, false}, {false, false}, {true, true}} : std::vector<Settings>{{false, false}};
+    for (const auto [limit, probeTmFlag] : settings) {
+      SCOPED_TRACE(std::string(kind.label) + (limit ? ", limited" : "") + (probeTmFlag ? ", probe Tm flag" : ""));
       std::unique_ptr<TDNAPCRDocument> document = DesignedKind(kind);
       if (probes && !limit) document->Changed(TTaqManDocument::kGCLimitChange, nullptr);
+      if (probeTmFlag) document->Changed(kind.newCommand == TTaqManDocument::kNewCommand
+                                             ? TTaqManDocument::kTCorrectionChange
+                                             : TTaqManMGBDocument::kAlternativeMGBChange,
+                                         nullptr);
       CPCRResults& results = *document->GetPCRResults();
       document->FindPrimers();
       ASSERT_TRUE(bench.DriveUntil({document.get()},

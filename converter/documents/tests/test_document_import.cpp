@@ -102,41 +102,19 @@ class DocumentImport : public ::testing::Test {
     SetFileChooser([files](CommandNumber) { return files; });
     (into ? into : doc)->ChooseSequenceFiles();
   }
-  // The parameters of a script's set of 'seqf' of the document (`doc` when
-  // none is given) to the file's alias.
-  std::vector<std::pair<AEKeyword, AEDesc>> SequenceFileParams(const FSSpec& file, TDNAPCRDocument* into = nullptr) {
-    AliasHandle alias = nullptr;
-    EXPECT_EQ(NewAlias(nullptr, &file, &alias), noErr);
-    CHandleOwner owner(alias);
-    AEDesc property, value;
-    CreatePropertySpecifier((into ? into : doc)->GetObjectSpecifier(), FourCharCode("seqf"), &property);
-    AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
-    return {{keyDirectObject, property}, {keyAEData, value}};
-  }
   // Imports the file as a script does, setting 'seqf' to its alias; answers
   // the reply's error.
   OSErr Script(const FSSpec& file) {
     AppleEvent reply;
-    return SendToSelf(kAECoreSuite, kAESetData, SequenceFileParams(file), reply);
+    return SendToSelf(kAECoreSuite, kAESetData, SequenceFileParams(*doc, file), reply);
   }
   // The same as a script of another process does it: the event arrives
   // from outside (as over the bus) and the event loop handles it, into
   // `into` (the test's design when null). The reply's error text, when it
   // has one, goes to `words`.
   OSErr ScriptFromAnotherProcess(const FSSpec& file, std::string* words = nullptr, TDNAPCRDocument* into = nullptr) {
-    AppleEvent event;
-    AECreateAppleEvent(kAECoreSuite, kAESetData, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event);
-    for (const auto& [key, value] : SequenceFileParams(file, into)) AEPutParamDesc(&event, key, &value);
-    int32_t error = -1;
-    AEReceiveEvent(event, [&](const AppleEvent& reply) {
-      error = 0;
-      AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr);
-      AEDesc text;
-      if (words && AEGetParamDesc(&reply, keyErrorString, typeChar, &text) == noErr)
-        words->assign(text.data.begin(), text.data.end());
-    });
-    AEProcessPendingEvents();
-    return OSErr(error);
+    return SetDataFromAnotherProcess(SequenceFileParams(into ? *into : *doc, file), [] { AEProcessPendingEvents(); },
+                                     words);
   }
   CDNAObj& Sequence() { return *doc->GetPCRResults()->GetSequenceObject(); }
   // (kind, start, stop) of the features on the sequence (the display
@@ -451,13 +429,14 @@ TEST_F(DocumentImport, AnImportThatCannotReadItsFileNamesItAndSaysWhy) {
   EXPECT_EQ(rt->GetPCRResults()->GetLength(), 0);
 
   // A file without bases: the person's alert as before; the script hears
-  // noErr, its words on standard error.
+  // -20006 and the alert's words in its answer.
   const FSSpec empty = Write("empty.gb", "LOCUS       x\n     CDS             1..10\n");
   ClearRecordedAlerts();
+  std::string words;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ScriptFromAnotherProcess(empty), noErr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "OVXToXML: Could not import the file " + empty.path + " (it did not contain a sequence).\n");
+  EXPECT_EQ(ScriptFromAnotherProcess(empty, &words), kNoBasesImportedErr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(words, "Could not import the file " + empty.path + " (it did not contain a sequence).");
   EXPECT_TRUE(GetRecordedAlerts().empty());
   EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
 }
@@ -812,10 +791,12 @@ TEST_F(DocumentImport, AFileWhoseFirstEntryIsEmptySaysSo) {
     SCOPED_TRACE(c.why);
     Choose({good});
     ClearRecordedAlerts();
+    std::string words;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ScriptFromAnotherProcess(c.file), noErr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "OVXToXML: Could not import the file " + c.file.path + " (" + c.why + ").\n");
+    EXPECT_EQ(ScriptFromAnotherProcess(c.file, &words), kNoBasesImportedErr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(words, "Could not import the file " + c.file.path + " (" + c.why + ").");
+    EXPECT_EQ(Bases(Sequence()), "ACGTACGTACGTACGTACGT");
     Choose({c.file});
     ASSERT_EQ(GetRecordedAlerts().size(), 1u);
     EXPECT_EQ(GetRecordedAlerts()[0].params[0], c.why);
@@ -897,10 +878,9 @@ TEST_F(MultiplexImport, EntriesWithoutBasesArePassedOverWhereverTheyStand) {
   multiplex = new TMultiplexPCRDocument;
   multiplex->IMultiplexPCRDocument();
   const FSSpec allEmpty = Write("all-empty.fa", ">x,\n>y,\n>z,\n");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(ScriptFromAnotherProcess(allEmpty, nullptr, multiplex), noErr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "OVXToXML: Could not import the file " + allEmpty.path + " (none of its 3 entries holds bases).\n");
+  std::string words;
+  EXPECT_EQ(ScriptFromAnotherProcess(allEmpty, &words, multiplex), kNoBasesImportedErr);
+  EXPECT_EQ(words, "Could not import the file " + allEmpty.path + " (none of its 3 entries holds bases).");
   EXPECT_EQ(multiplex->GetSequenceCount(), 1);
   EXPECT_EQ(multiplex->GetPCRResults()->GetLength(), 0);
   EXPECT_TRUE(gImportFiles->IsEmpty());

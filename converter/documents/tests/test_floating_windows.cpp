@@ -11,6 +11,7 @@
 #include "platform/classlib/TDocument.h"
 #include "platform/classlib/ViewServer.h"
 #include "platform/classlib/base/Failure.h"
+#include "platform/display/Display.h"
 #include "platform/managers/Screen.h"
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/Files.h"
@@ -636,6 +637,49 @@ TEST_F(QuitFixture, ACancelStopsTheQuitOfAPersonAtTheDisplay) {
     for (TNamedDocument* document : {back, changed}) document->CloseAndFree();
   }
   TApplication::SetEndRequestStoppedProc(nullptr);
+}
+
+// A request to end (a client's Quit, SIGTERM) whose question would show
+// in a frame a client hid (Initialize and Convert hide it) or minimised
+// brings the frame forward for it, where the question waited unseen and
+// the program answered nobody; after the person's Cancel the frame stays
+// forward over the design kept. A quit that asks nothing leaves the frame
+// as it is.
+TEST_F(QuitFixture, AQuestionOfARequestToEndShowsInTheFrameBroughtForward) {
+  struct FrameWatcher : PersonAtDisplay {
+    using PersonAtDisplay::PersonAtDisplay;
+    std::vector<FrameState> states;
+    int16_t PresentAlert(int16_t alertID, const std::string (&params)[4]) override {
+      states.push_back(CurrentDisplay()->GetFrameState());
+      return PersonAtDisplay::PresentAlert(alertID, params);
+    }
+  };
+  DisplayBackEnd* display = CurrentDisplay();
+  ASSERT_NE(display, nullptr);
+  for (const FrameState away : {FrameState::kHidden, FrameState::kMinimized}) {
+    SCOPED_TRACE(int(away));
+    app->SetDone(false);
+    TNamedDocument* changed = WithWindow("changed");
+    changed->SetChangeCount(1);
+    display->SetFrameState(away);
+    FrameWatcher person(std::vector<int16_t>{kSaveChangesCancel});
+    app->PostEndRequest();
+    app->RunUntilIdle();
+    EXPECT_FALSE(app->IsDone());
+    EXPECT_EQ(person.states, std::vector<FrameState>{FrameState::kNormal});
+    EXPECT_EQ(display->GetFrameState(), FrameState::kNormal);
+    changed->CloseAndFree();
+  }
+  // Nothing to ask: the request ends the program, the frame untouched.
+  app->SetDone(false);
+  WithWindow("saved");
+  display->SetFrameState(FrameState::kHidden);
+  FrameWatcher person;
+  app->PostEndRequest();
+  app->RunUntilIdle();
+  EXPECT_TRUE(app->IsDone());
+  EXPECT_TRUE(person.states.empty());
+  EXPECT_EQ(display->GetFrameState(), FrameState::kHidden);
 }
 
 TEST_F(QuitFixture, AScriptedQuitPassesFailuresOnAndAsksNothing) {

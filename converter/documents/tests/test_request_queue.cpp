@@ -5,7 +5,9 @@
 
 #include "converter/documents/PPClientCommands.h"
 #include "converter/documents/SearchTasks.h"
+#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/search/PrimerPair.h"
+#include "converter/model/search/TaqManEngine.h"
 #include "platform/classlib/base/Failure.h"
 #include "platform/toolbox/ByteOrder.h"
 
@@ -567,39 +569,56 @@ TEST(RequestQueue, TheMultiplexSetSearchFindsTheSetsOfEveryCombinationAndEndsWit
 namespace {
 
 // The TaqMan kinds' extras reach the task, and its engine searches with
-// the request's own 3'-end G/C limit; a request without one (of a copy that
-// does not send it) has the limit on, as a TaqMan design has it.
+// the request's own 3'-end G/C limit and probe Tm flag (the thymine
+// correction 'TAQC' of a TaqMan request, the MGB alternative parameters
+// 'TAQA' of an MGB one). A request without the limit (of a copy that does
+// not send it) has the limit on, one without its kind's flag the flag off,
+// as a new TaqMan design has them, whatever the program's switches read.
 TEST(RequestQueue, TaqManExtrasAreReadBack) {
   RequestBench bench;
   TTestRequester doc(RandomTemplate(41, 300));
   const AppleEvent captured = CaptureFindRequest(bench, doc);
-  const std::optional<bool> limits[] = {std::nullopt, true, false};
+  const struct {
+    std::optional<bool> limit, flag;
+  } cases[] = {{std::nullopt, std::nullopt}, {true, true}, {false, false}};
+  SetProbeTmTCorrection(1);
+  SetMGBTmAltParameters(1);
   for (const AEEventID id : {kFindTaqManEvent, kFindTaqManMGBEvent}) {
-    for (const std::optional<bool>& limit : limits) {
-      SCOPED_TRACE(std::to_string(id) + (limit ? (*limit ? " limited" : " unlimited") : " without a limit"));
+    const bool mgb = id == kFindTaqManMGBEvent;
+    for (const auto& c : cases) {
+      const auto text = [](const std::optional<bool>& b) { return b ? std::to_string(*b) : std::string("none"); };
+      SCOPED_TRACE(std::to_string(id) + ": limit " + text(c.limit) + ", flag " + text(c.flag));
       AppleEvent e = captured;
       AEPutAttributePtr(&e, keyEventIDAttr, typeType, &id, 4);
       int32_t offset = 250;  // 2.5 degrees
       AEPutParamPtr(&e, keyProbeTmOffset, typeSInt32, &offset, 4);
       uint8_t noG = 1;
       AEPutParamPtr(&e, keyNoProbeG, typeBoolean, &noG, 1);
-      if (limit) {
-        const uint8_t on = *limit ? 1 : 0;
-        AEPutParamPtr(&e, keyThreePrimeGCLimit, typeBoolean, &on, 1);
+      for (const auto& [key, value] : {std::pair{keyThreePrimeGCLimit, c.limit},
+                                       {mgb ? keyMGBTmAltParameters : keyProbeTmTCorrection, c.flag}}) {
+        const uint8_t on = value.value_or(false) ? 1 : 0;
+        if (value) AEPutParamPtr(&e, key, typeBoolean, &on, 1);
       }
       HeldRequests other;
       other.Send(e);
       AEProcessPendingEvents();
       auto* task = dynamic_cast<TTaqManTask*>(bench.fQueue->FindTask(LongOf(other.replies.at(0), keyJobID)));
       ASSERT_NE(task, nullptr);
-      EXPECT_EQ(id == kFindTaqManMGBEvent, dynamic_cast<TTaqManMGBTask*>(task) != nullptr);
+      EXPECT_EQ(mgb, dynamic_cast<TTaqManMGBTask*>(task) != nullptr);
       EXPECT_EQ(task->GetProbeTmOffset(), 2.5);
       EXPECT_TRUE(task->GetNoProbeG());
-      EXPECT_EQ(task->GetThreePrimeGCLimit(), limit.value_or(true));
+      EXPECT_EQ(task->GetThreePrimeGCLimit(), c.limit.value_or(true));
       std::unique_ptr<CPrimerEngine> engine(task->DoMakeEngine(doc.fResults.GetCodes(), doc.fResults.GetLength()));
-      EXPECT_EQ(engine->GetThreePrimeGCLimit(), limit.value_or(true));
+      EXPECT_EQ(engine->GetThreePrimeGCLimit(), c.limit.value_or(true));
+      const bool flag = c.flag.value_or(false);
+      if (mgb)
+        EXPECT_EQ(dynamic_cast<CTaqManMGBPrimerEngine&>(*engine).GetAlternativeParameters(), flag);
+      else
+        EXPECT_EQ(dynamic_cast<CTaqManPrimerEngine&>(*engine).GetThymineCorrection(), flag);
     }
   }
+  SetProbeTmTCorrection(0);
+  SetMGBTmAltParameters(0);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@
 #     it was, no sequence, its Sequence page as before the drop
 #     (import-03-refused-drop.png); Return answers it, the design empty;
 #  04 first-empty.fasta by script: that design takes "b" and "c" (its
-#     export holds the two); a new DNA PCR design takes none, its answer
-#     as usual and standard error saying its first entry holds no bases;
+#     export holds the two); a new DNA PCR design takes none, answered
+#     -20006 in words that say its first entry holds no bases (nothing on
+#     standard error);
 #  05 records.gb by script into a new Multiplex PCR design: its first
 #     record, and standard error says the design took the first record of
 #     3; dropped on another: the alert says so (import-05-records.png).
@@ -238,10 +239,12 @@ close_design
 xdotool key --window "$id" ctrl+n
 name="DNA PCR #1"
 wait_for_document_property "$name" seql 0 "the new DNA PCR design"
-read -r error length _ < <(script seqf "$name" "$files/first-empty.fasta")
-expect "$error $length" "0 0" "first-empty.fasta set by script on a DNA PCR design"
-expect "$(said "Could not import the file $files/first-empty.fasta (its first entry holds no bases, and this design takes a file's first entry alone).")" \
-  1 "the lines on standard error that say the first entry is empty"
+read -r error length words < <(script seqf "$name" "$files/first-empty.fasta")
+expect "$error $length" "-20006 0" "first-empty.fasta set by script on a DNA PCR design"
+expect "$words" \
+  "Could not import the file $files/first-empty.fasta (its first entry holds no bases, and this design takes a file's first entry alone)." \
+  "the words of that answer"
+expect "$(said "Could not import the file $files/first-empty.fasta")" 0 "the lines on standard error about it"
 close_design
 
 # 05: records.gb: its first record, and the words that say so.

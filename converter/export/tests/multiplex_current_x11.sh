@@ -75,69 +75,21 @@ start_window_manager
 start_program_shown_under_wm "$program" "$scripts"
 
 # Where things are (measured once on the pictures, which a person looked
-# at; the design's window `at` pixels right of and below the first place):
+# at; the design's window `at` pixels right of and below the first place;
+# the page's pop-up, Length, editor and target tool are the kit's):
 # New > Multiplex PCR, the fifth item of the menu at 115; the window's title
-# bar along v 30; the Sequence page's pop-up at 230, 81, whose menu puts the
-# current name at the pop-up and the others 16 pixels a row above and below
-# it (navy where the mouse lights a row); the Length field in 74 x 16 at
-# 389, 74, the Selection's first and last base at 547 and 647, 74; the
-# editor's rows 14 pixels high from v 144, the bases in columns 7 pixels
-# wide from h 59, a blank after every tenth; the Tools palette's target
-# tool at 969, 180; the Multiplex Set Data window's rows of amplicons from
-# v 597, 16 pixels apart, in 340 x 8 from h 40; the alert's grey body (316,
-# 240 on its left edge) and its dark shadow on the right (701, 240).
-navy=000080 teal=008080 grey=C0C0C0 shadow=404040 green=00BB00
+# bar along v 30; the Selection's first and last base at 547 and 647, 74;
+# the Multiplex Set Data window's rows of amplicons from v 597, 16 pixels
+# apart, in 340 x 8 from h 40; the alert's grey body (316, 240 on its left
+# edge) and its dark shadow on the right (701, 240).
+teal=008080 grey=C0C0C0 shadow=404040 green=00BB00
 alert_shown=("316,240=$grey" "701,240=$shadow")
-length_field() { echo "74x16+$((389 + at))+$((74 + at))"; }
 selection_end() { echo "74x16+$((647 + at))+$((74 + at))"; }
-popup_crop() { echo "170x16+$((144 + at))+$((73 + at))"; }
-# The editor's bases, right of the insertion point's blinking caret (h 58)
-# that a selection of no bases before base 1 shows.
-editor_crop() { echo "698x370+$((59 + at))+$((144 + at))"; }
-column() { echo $((($1 - 1) + ($1 - 1) / 10)); }
-# The h of base D (from 1) of its line, OFFSET pixels into its cell; the
-# middle v of line K (from 1).
-cell_h() { echo $((59 + at + 7 * $(column "$1") + $2)); }
-row_v() { echo $((144 + at + 14 * ($1 - 1) + 7)); }
-# Green in the cell of base D on line K; ink (black) in the text of line K.
-green_at() { count_in "$1" 7 14 $((59 + at + 7 * $(column "$2"))) $((144 + at + 14 * ($3 - 1))) $green; }
+# Ink (black) in the text of line K.
 ink_on_line() { black_in "$1" "440x12+$((59 + at))+$((145 + at + 14 * ($2 - 1)))"; }
 # Whether the editor holds exactly N lines of bases.
 lines_are() { [ "$(ink_on_line "$1" "$2")" -gt 100 ] && [ "$(ink_on_line "$1" $(($2 + 1)))" = 0 ]; }
 no_alert() { [ "$(convert "$1" -format "%[hex:p{316,240}] %[hex:p{701,240}]" info:)" != "$grey $shadow" ]; }
-
-# Chooses entry K (from 1) of the Sequence page's pop-up while entry NOW is
-# current: pressed on the pop-up, the mouse moved onto the entry's row of
-# the menu (h 141 .. 221) until the row is lit, then let go there; then
-# photographs into FILE until the pop-up reads otherwise than before and
-# the editor is drawn.
-choose_sequence() {
-  local k=$1 now=$2 file=$3 before v
-  photograph "$work/before-choice.png"
-  before=$(signature "$work/before-choice.png" "$(popup_crop)")
-  v=$((81 + at + 16 * (k - now)))
-  xdotool mousemove --window "$id" $((230 + at)) $((81 + at)) mousedown 1 sleep 0.3 \
-    mousemove --window "$id" $((180 + at)) "$v"
-  shoot_until "$work/popup-lit.png" "entry $k of the pop-up was not lit" "$((215 + at)),$v=$navy"
-  xdotool mouseup 1
-  xdotool mousemove --window "$id" 900 650
-  shoot_until_changed "$file" "choosing entry $k did not change the pop-up" "$(popup_crop)" "$before" \
-    "$((215 + at)),$v!$navy"
-  until_settled "$file" "the page after choosing entry $k" "$(editor_crop)" photograph "$file"
-}
-# The target tool of the Tools palette, then a drag from the left of base
-# D1 on line K1 over the middle of the way to the right of base D2 on line
-# K2.
-draw_target() {
-  xdotool mousemove --window "$id" 969 180 click 1
-  sleep 0.3
-  local h1 v1 h2 v2
-  h1=$(cell_h "$1" 1) v1=$(row_v "$2") h2=$(cell_h "$3" 6) v2=$(row_v "$4")
-  xdotool mousemove --window "$id" "$h1" "$v1" mousedown 1 sleep 0.2 \
-    mousemove --window "$id" $(((h1 + h2) / 2)) $(((v1 + v2) / 2)) sleep 0.2 \
-    mousemove --window "$id" "$h2" "$v2" sleep 0.2 mouseup 1
-  xdotool mousemove --window "$id" 900 650
-}
 
 # 01: three.fasta dropped on a new design: the third entry shown.
 new_multiplex_design 1
@@ -151,17 +103,17 @@ shoot_until_check "$shots/multiplex-current-01-third.png" \
 third=$shots/multiplex-current-01-third.png
 
 # 02: "second" chosen: Length and bases follow at once.
-choose_sequence 2 3 "$shots/multiplex-current-02-second.png"
+choose_multiplex_sequence 2 3 "$shots/multiplex-current-02-second.png"
 second=$shots/multiplex-current-02-second.png
 lines_are "$second" 2 || fail "the editor does not hold the second entry's two lines"
-! same_crop "$(popup_crop)" "$second" "$third" || fail "the pop-up still reads as before"
-! same_crop "$(editor_crop)" "$second" "$third" || fail "the editor's bases did not change"
+! same_crop "$(multiplex_popup_crop)" "$second" "$third" || fail "the pop-up still reads as before"
+! same_crop "$(multiplex_editor_crop)" "$second" "$third" || fail "the editor's bases did not change"
 
 # 03: a target drawn with the editor's tool over bases 21..40 of the second.
-draw_target 21 1 40 1
+draw_multiplex_target 21 1 40 1
 target_21() {
-  [ "$(green_at "$1" 21 1)" -gt 0 ] && [ "$(green_at "$1" 40 1)" -gt 0 ] && [ "$(green_at "$1" 20 1)" = 0 ] &&
-    [ "$(green_at "$1" 41 1)" = 0 ]
+  [ "$(multiplex_green_at "$1" 21 1)" -gt 0 ] && [ "$(multiplex_green_at "$1" 40 1)" -gt 0 ] &&
+    [ "$(multiplex_green_at "$1" 20 1)" = 0 ] && [ "$(multiplex_green_at "$1" 41 1)" = 0 ]
 }
 shoot_until_check "$shots/multiplex-current-03-target.png" "the target over bases 21..40 was not drawn" target_21
 targeted=$shots/multiplex-current-03-target.png
@@ -169,19 +121,22 @@ targeted=$shots/multiplex-current-03-target.png
 
 # 04: "first": its own length, bases and selection, no green; "third": as
 # after the drop; "second": the target as drawn.
-choose_sequence 1 2 "$work/first.png"
+choose_multiplex_sequence 1 2 "$work/first.png"
 lines_are "$work/first.png" 2 || fail "the editor does not hold the first entry's two lines"
-! same_crop "$(length_field)" "$work/first.png" "$second" || fail "the first entry's Length reads as the second's"
-! same_crop "$(editor_crop)" "$work/first.png" "$second" || fail "the first entry's bases read as the second's"
+! same_crop "$(multiplex_length_field)" "$work/first.png" "$second" ||
+  fail "the first entry's Length reads as the second's"
+! same_crop "$(multiplex_editor_crop)" "$work/first.png" "$second" ||
+  fail "the first entry's bases read as the second's"
 same_crop "$(selection_end)" "$work/first.png" "$third" || fail "the first entry's Selection is not its own"
 [ "$(count_in "$work/first.png" 700 370 57 144 $green)" = 0 ] || fail "green shows on the first entry"
-choose_sequence 3 1 "$shots/multiplex-current-04-third-again.png"
-for crop in "$(popup_crop)" "$(length_field)" "$(editor_crop)"; do
+choose_multiplex_sequence 3 1 "$shots/multiplex-current-04-third-again.png"
+for crop in "$(multiplex_popup_crop)" "$(multiplex_length_field)" "$(multiplex_editor_crop)"; do
   same_crop "$crop" "$shots/multiplex-current-04-third-again.png" "$third" ||
     fail "the third entry chosen again does not read as after the drop ($crop)"
 done
-choose_sequence 2 3 "$work/second-again.png"
-same_crop "$(editor_crop)" "$work/second-again.png" "$targeted" || fail "the second entry's target is not as drawn"
+choose_multiplex_sequence 2 3 "$work/second-again.png"
+same_crop "$(multiplex_editor_crop)" "$work/second-again.png" "$targeted" ||
+  fail "the second entry's target is not as drawn"
 xdotool key --window "$id" ctrl+w
 shoot_until "$work/question.png" "closing the first design did not ask" "${alert_shown[@]}"
 xdotool mousemove --window "$id" 388 276 click 1
@@ -193,11 +148,12 @@ new_multiplex_design 2
 read -r error length < <(set_sequence_file "Multiplex #2" "$search")
 expect "$error $length" "0 700" "the script's 'seqf' of search.fasta (error, bases of the first)"
 shoot_until_check "$work/search-third.png" "the third search entry was not shown" no_alert
-choose_sequence 2 3 "$work/search-second.png"
-draw_target 1 5 10 6
+choose_multiplex_sequence 2 3 "$work/search-second.png"
+draw_multiplex_target 1 5 10 6
 target_201() {
-  [ "$(green_at "$1" 1 5)" -gt 0 ] && [ "$(green_at "$1" 50 5)" -gt 0 ] && [ "$(green_at "$1" 10 6)" -gt 0 ] &&
-    [ "$(green_at "$1" 11 6)" = 0 ] && [ "$(green_at "$1" 50 4)" = 0 ]
+  [ "$(multiplex_green_at "$1" 1 5)" -gt 0 ] && [ "$(multiplex_green_at "$1" 50 5)" -gt 0 ] &&
+    [ "$(multiplex_green_at "$1" 10 6)" -gt 0 ] && [ "$(multiplex_green_at "$1" 11 6)" = 0 ] &&
+    [ "$(multiplex_green_at "$1" 50 4)" = 0 ]
 }
 shoot_until_check "$shots/multiplex-current-05-target.png" "the target over bases 201..260 was not drawn" target_201
 

@@ -9,6 +9,10 @@
 #     a client's Raise and Name are answered over the bus and the design
 #     still holds its 600 bases (02);
 #  03 SIGTERM asks the same; Escape: the same checks (04);
+#  04a the frame hidden by a client (Visible 0, as its Initialize and
+#     Convert hide it), a client's Quit: the question shows in the frame
+#     brought forward, where it waited unseen and the program answered
+#     nobody; Escape: the frame stays forward, the same checks (04b);
 #  05 a client's Quit again, Don't Save (typed "D"): the program ends
 #     with 0, its name gone from the bus;
 #  06 started again, New > Batch, alpha.fasta, beta.fasta and gamma.fasta
@@ -23,7 +27,8 @@
 # The pictures quit-cancelled-NN-*.png are probed; a person looked at each
 # once: "Save the changes to "DNA PCR #1" before closing?" (Don't Save,
 # Cancel, the default Save) over the design's 600 bases after the client's
-# Quit, after SIGTERM and after the second Quit, and the design's page whole
+# Quit, after SIGTERM, in the frame brought forward after the client hid
+# it, and after the second Quit, and the design's page whole
 # again after each Cancel; the batch in front of the three designs, its
 # rows Done, and "Save the changes to "alpha.fasta" before closing?" over it
 # after SIGTERM, after the client's Quit and after the second SIGTERM, the
@@ -104,6 +109,18 @@ xdotool key --window "$id" Escape
 shoot_until "$shots/quit-cancelled-04-sigterm-cancelled.png" "Cancel did not leave the design" \
   "680,290=$white" "450,250!$grey"
 goes_on "SIGTERM" "DNA PCR #1"
+
+# 04a: the frame hidden by a client; its Quit's question brings it
+# forward; Cancel leaves it forward.
+client set Visible 0 || fail "the client could not hide the frame"
+wait_until 30 '[ "$(client get Visible)" = 0 ]' || fail "the client's Visible 0 did not hide the frame"
+expect "$(client call Quit)" 0 "the client's Quit with the frame hidden"
+shoot_until "$shots/quit-cancelled-04a-hidden-asked.png" "the client's Quit did not show its question in the frame" \
+  "$question_shown" "450,250=$grey" "680,290=$grey"
+xdotool key --window "$id" Escape
+shoot_until "$shots/quit-cancelled-04b-hidden-cancelled.png" "Cancel did not leave the design" \
+  "680,290=$white" "450,250!$grey"
+goes_on "the client's Quit with the frame hidden" "DNA PCR #1"
 
 # 05: a client's Quit again, Don't Save: the program ends with 0.
 expect "$(client call Quit)" 0 "the client's second Quit"

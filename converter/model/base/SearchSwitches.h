@@ -1,10 +1,15 @@
-// The three process-wide switches of primer and probe searches. The TaqMan
-// documents set the two probe switches before a search, and the probe Tm
-// calculations read them. All are 0 (off) at start-up; a setter keeps the
-// low byte of its argument.
+// The three process-wide switches of probe and primer options. All are 0
+// (off) at start-up; a setter keeps the low byte of its argument.
 #pragma once
 
 #include <cstdint>
+
+// The two probe switches are the primer test windows': their check boxes
+// set them and their probe Tm reads them. No design sets them and no search
+// reads them: each search takes its design's flag with its request
+// (CTaqManPrimerEngine::SetThymineCorrection,
+// CTaqManMGBPrimerEngine::SetAlternativeParameters), so that neither
+// another design's search nor a test window changes the probes it finds.
 
 // TaqMan probe Tm is raised by 1 degree per T of the probe (nonzero = on).
 uint8_t GetProbeTmTCorrection();

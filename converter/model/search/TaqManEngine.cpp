@@ -316,7 +316,9 @@ CTaqManPrimerEngine::CTaqManPrimerEngine(const uint8_t* codes, int32_t length, d
                                          bool noGAtProbeStart)
     : CProbeSetEngine(codes, length, probeTmOffset, noGAtProbeStart) {}
 
-double CTaqManPrimerEngine::ProbeTm(int32_t s, int32_t e) const { return GetTables().GetProbeTm(s, e); }
+double CTaqManPrimerEngine::ProbeTm(int32_t s, int32_t e) const {
+  return GetTables().GetProbeTm(s, e, fThymineCorrection);
+}
 
 void CTaqManPrimerEngine::TestTargetProbeTm(int32_t s, int32_t e, double& tm) { TestProbeTmNN(s, e, tm); }
 
@@ -335,7 +337,7 @@ double CTaqManMGBPrimerEngine::GetMGBProbeTm(int32_t s, int32_t e) const {
   if (n < 1) return 0.0;
   char letters[255];
   for (int32_t i = 0; i < n; ++i) letters[i] = GetBaseLetter(s + i);
-  return MGBProbeTmOfLetters(n, letters);
+  return MGBProbeTmOfLetters(n, letters, fAlternativeParameters);
 }
 
 void CTaqManMGBPrimerEngine::TestTargetProbeTm(int32_t s, int32_t e, double& tm) { TestProbeTm(s, e, tm); }

@@ -90,22 +90,38 @@ class CTaqManPrimerEngine : public CProbeSetEngine {
  public:
   CTaqManPrimerEngine(const uint8_t* codes, int32_t length, double probeTmOffset, bool noGAtProbeStart);
 
+  // Whether a probe's Tm gains one degree per T (off by default): a setting
+  // of this search alone, which its design gives it, so that no other
+  // search and no primer test window, before or at the same time, changes
+  // the probes this one finds.
+  void SetThymineCorrection(bool on) { fThymineCorrection = on; }
+  bool GetThymineCorrection() const { return fThymineCorrection; }
+
  protected:
-  // GetProbeTm: nearest-neighbour, plus 1 per T with the thymine switch on.
+  // Nearest-neighbour, plus 1 per T with the search's thymine correction.
   double ProbeTm(int32_t s, int32_t e) const override;
   void TestTargetProbeTm(int32_t s, int32_t e, double& tm) override;
   // forward stop + 1 < probe start.
   bool ForwardFitsBeforeProbe(int32_t forwardStop, int32_t probeStart) const override;
   const char* ProbeScanTitle() const override;
+
+ private:
+  bool fThymineCorrection = false;
 };
 
 class CTaqManMGBPrimerEngine : public CProbeSetEngine {
  public:
   CTaqManMGBPrimerEngine(const uint8_t* codes, int32_t length, double probeTmOffset, bool noGAtProbeStart);
 
+  // Whether the MGB probe Tm takes its alternative parameter set (off by
+  // default): a setting of this search alone, as the thymine correction is
+  // of the TaqMan search.
+  void SetAlternativeParameters(bool on) { fAlternativeParameters = on; }
+  bool GetAlternativeParameters() const { return fAlternativeParameters; }
+
   // The MGB probe Tm of positions s .. e (at most 255 bases) under the
-  // engine's fixed conditions; 0 when the stretch holds a base other than
-  // A, C, G, T.
+  // engine's fixed conditions, with the search's parameter set; 0 when the
+  // stretch holds a base other than A, C, G, T.
   double GetMGBProbeTm(int32_t s, int32_t e) const;
 
  protected:
@@ -114,4 +130,7 @@ class CTaqManMGBPrimerEngine : public CProbeSetEngine {
   // forward stop + 1 <= probe start.
   bool ForwardFitsBeforeProbe(int32_t forwardStop, int32_t probeStart) const override;
   const char* ProbeScanTitle() const override;
+
+ private:
+  bool fAlternativeParameters = false;
 };

@@ -229,18 +229,11 @@ TEST(TemplateTables, CompositionAndSimpleTmOnIUPACTemplates) {
   EXPECT_DOUBLE_EQ(amplicon.tables.GetSimpleTm(1, 200), 81.5 + ComputeSaltTerm(50) + 0.41 * 50 - 3.375);
 }
 
-TEST(TemplateTables, ProbeTmAddsOneDegreePerThymineWhileTheSwitchIsOn) {
+TEST(TemplateTables, ProbeTmAddsOneDegreePerThymineWithTheCorrection) {
   Template t("GATTACATTUGN");  // U is read as T
   const double nn = t.tables.GetNNTm(2, 11);
-  ASSERT_EQ(GetProbeTmTCorrection(), 0);
-  EXPECT_EQ(t.tables.GetProbeTm(2, 11), nn);
-  for (int32_t on : {1, 2, 0x101}) {
-    SetProbeTmTCorrection(on);
-    EXPECT_DOUBLE_EQ(t.tables.GetProbeTm(2, 11), nn + 5) << on;
-  }
-  SetProbeTmTCorrection(0x100);  // only the low byte is kept
-  EXPECT_EQ(t.tables.GetProbeTm(2, 11), nn);
-  SetProbeTmTCorrection(0);
+  EXPECT_EQ(t.tables.GetProbeTm(2, 11, false), nn);
+  EXPECT_DOUBLE_EQ(t.tables.GetProbeTm(2, 11, true), nn + 5);
 }
 
 TEST(TemplateTables, TmAndGCProfiles) {

@@ -1,5 +1,4 @@
 #include "converter/model/thermo/MGBTm.h"
-#include "converter/model/base/SearchSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +21,6 @@ double EngineTm(const std::string& letters, bool alternative) {
   return alternative ? ComputeMGBProbeTmAlt(kMGBEngineMg, kMGBEngineNa, kMGBEngineProbeConc, n, b.data())
                      : ComputeMGBProbeTm(kMGBEngineMg, kMGBEngineNa, kMGBEngineProbeConc, n, b.data());
 }
-
-struct SwitchGuard {
-  ~SwitchGuard() { SetMGBTmAltParameters(0); }
-};
 
 TEST(MGBTm, EncodeOligoBases) {
   uint8_t good[] = "AcGt";
@@ -115,16 +110,13 @@ TEST(MGBTm, BinderWindowsReadOnlyTheProbe) {
 }
 
 TEST(MGBTm, EngineLetters) {
-  SwitchGuard guard;
   const std::string probe = "ACGTTGCAAGTCCAGTCA";
-  EXPECT_NEAR(MGBProbeTmOfLetters(int32_t(probe.size()), probe.c_str()), 68.4987997618, 1e-7);
-  SetMGBTmAltParameters(1);
-  EXPECT_NEAR(MGBProbeTmOfLetters(int32_t(probe.size()), probe.c_str()), 73.6038011372, 1e-7);
-  SetMGBTmAltParameters(0);
-  EXPECT_EQ(MGBProbeTmOfLetters(5, "ACNGT"), 0.0);           // an N gives 0
-  EXPECT_EQ(MGBProbeTmOfLetters(3, "ACG"), 0.0);             // negative Tm gives 0
+  EXPECT_NEAR(MGBProbeTmOfLetters(int32_t(probe.size()), probe.c_str(), false), 68.4987997618, 1e-7);
+  EXPECT_NEAR(MGBProbeTmOfLetters(int32_t(probe.size()), probe.c_str(), true), 73.6038011372, 1e-7);
+  EXPECT_EQ(MGBProbeTmOfLetters(5, "ACNGT", false), 0.0);  // an N gives 0
+  EXPECT_EQ(MGBProbeTmOfLetters(3, "ACG", false), 0.0);    // negative Tm gives 0
   const std::string longProbe(300, 'A');
-  EXPECT_EQ(MGBProbeTmOfLetters(300, longProbe.c_str()), MGBProbeTmOfLetters(255, longProbe.c_str()));
+  EXPECT_EQ(MGBProbeTmOfLetters(300, longProbe.c_str(), false), MGBProbeTmOfLetters(255, longProbe.c_str(), false));
 }
 
 TEST(MGBTm, AlternativeSetChangesOnlyGContainingProbes) {

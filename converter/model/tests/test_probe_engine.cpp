@@ -9,7 +9,6 @@
 #include "converter/model/search/CandidateChecks.h"
 #include "converter/model/params/SearchRegions.h"
 #include "converter/model/params/SearchStatistics.h"
-#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/search/TaqManEngine.h"
 #include "converter/model/tests/EngineTestKit.h"
 #include "converter/model/tests/SearchWorkloads.h"
@@ -273,9 +272,8 @@ TEST(ProbeEngines, MGBProbeTmOfTemplateStretches) {
   CTaqManMGBPrimerEngine engine(codes.data(), int32_t(t.size()), 10.0, false);
   EXPECT_NEAR(engine.GetMGBProbeTm(1, 18), 68.4987997618, 1e-7);
   EXPECT_EQ(engine.GetMGBProbeTm(10, 22), 0.0);  // holds N
-  SetMGBTmAltParameters(1);
+  engine.SetAlternativeParameters(true);
   EXPECT_NEAR(engine.GetMGBProbeTm(1, 18), 73.6038011372, 1e-7);
-  SetMGBTmAltParameters(0);
 }
 
 }  // namespace

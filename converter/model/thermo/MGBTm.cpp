@@ -1,7 +1,5 @@
 #include "converter/model/thermo/MGBTm.h"
 
-#include "converter/model/base/SearchSwitches.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -276,15 +274,14 @@ double MgSaltCorrection(double mg, double na) {
   return (x + y) / 2.0;
 }
 
-double MGBProbeTmOfLetters(int32_t n, const char* letters) {
+double MGBProbeTmOfLetters(int32_t n, const char* letters, bool alternative) {
   n = std::min<int32_t>(n, 255);
   if (n < 1) return 0.0;
   uint8_t buffer[255];
   std::copy(letters, letters + n, buffer);
   if (!EncodeOligoBases(n, buffer)) return 0.0;
   const int16_t count = int16_t(n);
-  const double tm = GetMGBTmAltParameters()
-                        ? ComputeMGBProbeTmAlt(kMGBEngineMg, kMGBEngineNa, kMGBEngineProbeConc, count, buffer)
-                        : ComputeMGBProbeTm(kMGBEngineMg, kMGBEngineNa, kMGBEngineProbeConc, count, buffer);
+  const double tm = alternative ? ComputeMGBProbeTmAlt(kMGBEngineMg, kMGBEngineNa, kMGBEngineProbeConc, count, buffer)
+                                : ComputeMGBProbeTm(kMGBEngineMg, kMGBEngineNa, kMGBEngineProbeConc, count, buffer);
   return tm >= 0.0 ? tm : 0.0;
 }

@@ -49,7 +49,6 @@ inline constexpr double kMGBEngineNa = 100 * 0.001;
 inline constexpr double kMGBEngineProbeConc = 200 * 1e-9;
 
 // The MGB probe Tm of n letters under the engine's conditions, with the
-// parameter set chosen by the MGB alternative search switch: at most 255
-// letters are used; 0 when a letter is no A, C, G or T, and when the result
-// is not >= 0.
-double MGBProbeTmOfLetters(int32_t n, const char* letters);
+// alternative parameter set when `alternative`: at most 255 letters are
+// used; 0 when a letter is no A, C, G or T, and when the result is not >= 0.
+double MGBProbeTmOfLetters(int32_t n, const char* letters, bool alternative);

@@ -1,7 +1,6 @@
 #include "converter/model/thermo/TemplateTables.h"
 
 #include "converter/model/thermo/MeltingTemp.h"
-#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/base/TextHelpers.h"
 #include "platform/classlib/base/Failure.h"
 
@@ -64,9 +63,9 @@ void CTemplateTables::FreeTables() {
   fEnthalpySums.reset();
 }
 
-double CTemplateTables::GetProbeTm(int32_t s, int32_t e) const {
+double CTemplateTables::GetProbeTm(int32_t s, int32_t e, bool thymineCorrection) const {
   double tm = GetNNTm(s, e);
-  if (GetProbeTmTCorrection() != 0) {
+  if (thymineCorrection) {
     constexpr uint8_t kT = 8;
     for (int32_t p = s; p <= e; ++p)
       if (fTemplate->GetCode(p) == kT) tm += 1.0;

@@ -57,9 +57,8 @@ class CTemplateTables {
     const double dH = -100.0 * sumH;
     return dH / dS - 273.15 + fSaltTerm;
   }
-  // GetNNTm plus 1 for every T of the stretch while the probe thymine switch
-  // is on.
-  double GetProbeTm(int32_t s, int32_t e) const;
+  // GetNNTm plus 1 for every T of the stretch with the thymine correction.
+  double GetProbeTm(int32_t s, int32_t e, bool thymineCorrection) const;
   // Amplicon Tm: 81.5 + salt term + 0.41 * %GC - 675 / N.
   double GetSimpleTm(int32_t s, int32_t e) const {
     return 81.5 + fSaltTerm + 0.41 * GetGCPercent(s, e) - 675.0 / (e - s + 1);

@@ -8,13 +8,11 @@
 #include "converter/documents/DNAPCRDocument.h"
 #include "converter/documents/DocumentKinds.h"
 #include "converter/documents/tests/DocumentTestKit.h"
-#include "converter/model/base/SearchSwitches.h"
 #include "converter/model/params/PCRParamRecord.h"
 #include "converter/notebook/NotebookView.h"
 #include "converter/notebook/Validation.h"
 #include "converter/notebook/tests/StartedProgram.h"
 #include "platform/classlib/Clipboard.h"
-#include "platform/classlib/Owners.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEditText.h"
 #include "platform/classlib/base/Failure.h"
@@ -126,12 +124,8 @@ TEST_F(PageCommit, FindPrimersNowSearchesWithWhatIsTypedOnThePageShown) {
   }
 }
 
-// Each kind's Find command takes the value typed on its Params page (the
-// TaqMan kinds answer the command themselves).
+// Each kind's Find command takes the value typed on its Params page.
 TEST_F(PageCommit, EachKindsFindTakesTheValueTypedOnParams) {
-  // The TaqMan kind's Find sets the process-wide probe switch; the tests
-  // after this one start from it off, as the program starts.
-  CScopeExit switchesOff([] { SetProbeTmTCorrection(0); });
   for (int32_t kind : {10001, 10012, 10016}) {
     SCOPED_TRACE(kind);
     // The application frees it at its end.

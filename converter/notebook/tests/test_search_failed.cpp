@@ -215,26 +215,12 @@ TEST_F(SearchFailed, AScriptsSearchSaysItOnStandardError) {
   document->SetAutoFind(true);
   const std::string path = config.File("template.fasta");
   std::ofstream(path, std::ios::binary) << ">template\n" << DesignTemplate(1500) << "\n";
-  FSSpec file = MakeFSSpec(path);
-  AliasHandle alias = nullptr;
-  ASSERT_EQ(NewAlias(nullptr, &file, &alias), noErr);
-  CHandleOwner owner(alias);
-  AEDesc property, value;
-  CreatePropertySpecifier(document->GetObjectSpecifier(), FourCharCode("seqf"), &property);
-  AECreateDesc(FourCharCode("alis"), *alias, GetHandleSize(alias), &value);
-  AppleEvent event;
-  AECreateAppleEvent(kAECoreSuite, kAESetData, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event);
-  AEPutParamDesc(&event, keyDirectObject, &property);
-  AEPutParamDesc(&event, keyAEData, &value);
   ClearRecordedAlerts();
   refusal = [] { throw std::bad_alloc(); };
-  int32_t error = -1;
   testing::internal::CaptureStderr();
-  AEReceiveEvent(event, [&](const AppleEvent& reply) {
-    error = 0;
-    AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &error, 4, nullptr);
+  const OSErr error = SetDataFromAnotherProcess(SequenceFileParams(*document, MakeFSSpec(path)), [&] {
+    for (int pass = 0; pass < 1000 && !Calculating(); ++pass) app->RunOnce();
   });
-  for (int pass = 0; pass < 1000 && !Calculating(); ++pass) app->RunOnce();
   RunUntilTheSearchEnds();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, 0);

@@ -56,6 +56,7 @@
 #include "platform/quickdraw/tests/QuickDrawTestKit.h"
 #include "platform/toolbox/Aliases.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/StandardFile.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
 
@@ -708,6 +709,23 @@ TEST_F(SequencePageView, LeavingThePageSearchesOnlyAfterChanges) {
   EXPECT_EQ(Page()->GetChangeCount(), 1);
   document->GetPCRResults()->SetStatus(CStatus::eShouldCalculate);
   Page()->Activate(false);
+  EXPECT_TRUE(SearchPosted(*app));
+}
+
+// A file chosen with the page's Import DNA File button starts the automatic
+// search once the chooser is done, as a dropped file or a script's does.
+TEST_F(SequencePageView, AFileChosenWithTheButtonStartsTheAutomaticSearch) {
+  Make(TDNAPCRDocument::kNewCommand);
+  document->SetAutoFind(true);
+  const std::string path = config.File("chosen.fasta");
+  std::ofstream(path) << ">chosen\n" << std::string(300, 'A') << "\n";
+  FSSpec file;
+  ASSERT_EQ(FSMakeFSSpec(path, &file), noErr);
+  ScriptFileDialog([&](const FileDialogRequest&) { return std::vector<FSSpec>{file}; });
+  auto* button = dynamic_cast<TEventHandler*>(Page()->FindSubView(FourCharCode("OPEN")));
+  ASSERT_NE(button, nullptr);
+  Page()->DoEvent(mButtonHit, button, nullptr);
+  EXPECT_EQ(Sequence().GetLength(), 300);
   EXPECT_TRUE(SearchPosted(*app));
 }
 
