@@ -35,16 +35,18 @@ inline double ProcessSeconds() {
 // A load of one process per processor the program may run on, for as long
 // as the load lives, each on the same processors as the program:
 // - kBusy: `yes >/dev/null`, always wanting a processor;
+// - kHeavy: four `yes >/dev/null` a processor, a machine loaded past its
+//   processors (a parallel build of several jobs a core);
 // - kShortJobs: a shell that starts short processes one after another
 //   (`head -c 4000000 /dev/zero | sha256sum`, some 10 ms each), as a
 //   parallel build's compilers come and go.
 class MachineLoad {
  public:
-  enum Kind { kNone, kBusy, kShortJobs };
+  enum Kind { kNone, kBusy, kShortJobs, kHeavy };
 
   explicit MachineLoad(Kind kind) {
     if (kind == kNone) return;
-    const int count = CountUsableProcessors();
+    const int count = CountUsableProcessors() * (kind == kHeavy ? 4 : 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -54,7 +56,7 @@ class MachineLoad {
     char jobs[] = "while :; do head -c 4000000 /dev/zero | sha256sum; done";
     char* busyArgv[] = {yes, nullptr};
     char* jobsArgv[] = {sh, dashC, jobs, nullptr};
-    char** argv = kind == kBusy ? busyArgv : jobsArgv;
+    char** argv = kind == kShortJobs ? jobsArgv : busyArgv;
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // A group of their own, so that the shells' children go with them.
@@ -74,7 +76,15 @@ class MachineLoad {
   MachineLoad(const MachineLoad&) = delete;
   MachineLoad& operator=(const MachineLoad&) = delete;
   int Count() const { return int(fPids.size()); }
-  static const char* Name(Kind kind) { return kind == kNone ? "idle" : kind == kBusy ? "busy" : "shortjobs"; }
+  static const char* Name(Kind kind) {
+    switch (kind) {
+      case kNone: return "idle";
+      case kBusy: return "busy";
+      case kShortJobs: return "shortjobs";
+      case kHeavy: return "heavy";
+    }
+    return "";
+  }
 
  private:
   std::vector<pid_t> fPids;

@@ -16,8 +16,8 @@
 // search: none (no search: the time a person waits anyway), one (one
 // compare thread) or program (the program's count, one per processor it
 // may run on); load: idle, busy (one `yes >/dev/null` per processor the
-// program may run on) or shortjobs (as many shells starting short
-// processes one after another; see MachineLoad.h).
+// program may run on), heavy (four a processor) or shortjobs (as many
+// shells starting short processes one after another; see MachineLoad.h).
 // Counters: click_median_ms, click_slowest_ms (of the 60 clicks),
 // key_median_ms, key_slowest_ms (of the 30 keys); search_wall_s and
 // search_cpu_s (a whole search's wall and processor time, the median of
@@ -226,7 +226,8 @@ int main(int argc, char** argv) {
     for (const auto& search : searches) {
       // With no search the design's size does not matter: one row a load.
       if (search.search == Search::kNone && size.size != sizes[0].size) continue;
-      for (const MachineLoad::Kind load : {MachineLoad::kNone, MachineLoad::kBusy, MachineLoad::kShortJobs}) {
+      for (const MachineLoad::Kind load :
+           {MachineLoad::kNone, MachineLoad::kBusy, MachineLoad::kHeavy, MachineLoad::kShortJobs}) {
         const std::string name = std::string("BM_ScreenDuringASearch/") +
                                  (search.search == Search::kNone ? "-" : size.name) + "/" + search.name + "/" +
                                  MachineLoad::Name(load);

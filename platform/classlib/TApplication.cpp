@@ -298,7 +298,12 @@ void TApplication::EndRequestStopped() {
 bool TApplication::GetNextEvent(EventMask mask, EventRecord& event) {
   PumpDisplayEvents();
   if (!fCursorRegion) fCursorRegion = NewRgn();
-  return ::WaitNextEvent(mask, &event, 0, fCursorRegion);
+  if (::WaitNextEvent(mask, &event, 0, fCursorRegion)) return true;
+  // No event left: what the events handled since the last present drew is
+  // shown now, before an override lets other threads have the processor
+  // (on a loaded machine their turn may last long).
+  PresentAfterUpdates();
+  return false;
 }
 
 void TApplication::EmptyCursorRegion() {
@@ -616,8 +621,16 @@ bool TApplication::RunOnce() {
       }))
     did = true;
   // No event: the cooperative threads (search tasks) run a slice each; a
-  // failure one of them let escape is raised here and said.
-  if (failed([] { YieldToAnyThread(); })) did = true;
+  // failure one of them let escape is raised here and said. Input, an
+  // update or a command that came during the pass (what it drew, presented
+  // or idled read the display) is handled first, by the next pass: a
+  // thread's slice would keep it waiting.
+  bool waiting = false;
+  if (failed([&] { waiting = !fCommands.empty() || EventAvail(everyEvent, nullptr); }) || waiting) {
+    did = true;
+  } else if (failed([] { YieldToAnyThread(); })) {
+    did = true;
+  }
   // A whole pass, to its last step, without a failure: the loop runs.
   if (!fPassFailed) fCleanPassMade = true;
   return did;

@@ -18,6 +18,9 @@
 //      under the mouse is asked for its cursor, deepest first
 //      (TView::DoSetCursor), the arrow where none sets one; the region it
 //      leaves is the one the event wait watches;
+//      With no event left, GetNextEvent presents what the events handled
+//      since the last present drew before it answers (an override that
+//      yields to the cooperative threads there yields after it);
 //   2a. before the toolbox events, handles the pending Apple events (events
 //      of other copies, queued replies);
 //   3. with no event, draws what waits to be drawn in the windows (the
@@ -26,7 +29,9 @@
 //      the screen's damage only), and what idle steps alone drew at most
 //      every kIdlePresentTicks ticks (a caret's blink, a progress figure);
 //      then gives idle time to every handler whose idle time is due
-//      (TickCount) and yields to the cooperative threads.
+//      (TickCount) and yields to the cooperative threads, unless a command
+//      or an event came meanwhile (the next pass takes it first: a thread's
+//      turn on a loaded machine would keep it waiting).
 // A pass with nothing to do is followed by the event wait, which sleeps
 // until an event, a wait source's input (Events.h) or the next thing due
 // (TicksToWait): with nothing due the program does not wake at all.

@@ -14,6 +14,7 @@
 #include "platform/toolbox/Alerts.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Threads.h"
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/tests/PersonAtDisplay.h"
 
@@ -196,6 +197,18 @@ void PaintWindow(WindowPtr window, RGBColor color) {
   SetPort(saved);
 }
 
+// Posts a command that paints the window red.
+void PostRedPaint(TApplication& app, WindowPtr window) {
+  struct TPaint : TCommand {
+    WindowPtr window;
+    void DoIt() override { PaintWindow(window, {0xFFFF, 0, 0}); }
+  };
+  auto* paint = new TPaint;
+  paint->ICommand(1, &app, false, false);
+  paint->window = window;
+  app.PostCommand(paint);
+}
+
 TEST_F(AppFixture, WhatThePassesDrewIsPresentedOnceTheQueueRunsDry) {
   // The offscreen display, nobody at it, is never presented by the loop.
   app.RunUntilIdle();
@@ -217,14 +230,7 @@ TEST_F(AppFixture, WhatThePassesDrewIsPresentedOnceTheQueueRunsDry) {
   // What a command draws reaches the display within the same run.
   const Rect bounds{200, 100, 400, 300};
   WindowPtr window = NewCWindow(nullptr, &bounds, nullptr, true, plainDBox, InFront(), false, 0);
-  struct TPaint : TCommand {
-    WindowPtr window;
-    void DoIt() override { PaintWindow(window, {0xFFFF, 0, 0}); }
-  };
-  auto* paint = new TPaint;
-  paint->ICommand(1, &app, false, false);
-  paint->window = window;
-  app.PostCommand(paint);
+  PostRedPaint(app, window);
   app.RunUntilIdle();
   EXPECT_EQ(display->PresentCount(), 2);
   EXPECT_EQ(shownAt(150, 300), kRed);
@@ -246,6 +252,72 @@ TEST_F(AppFixture, WhatThePassesDrewIsPresentedOnceTheQueueRunsDry) {
   app.RunUntilIdle();
   EXPECT_EQ(display->PresentCount(), 3);
   EXPECT_EQ(shownAt(150, 300), kBlue);
+  DisposeWindow(window);
+}
+
+// While a cooperative thread runs (a search, whose turn can last long on a
+// loaded machine), the program's own work comes before each of its turns,
+// in a program whose next-event call yields when no event waits (as the
+// designs' program does): what a command or an event drew is presented
+// before the thread gets the processor, and a key that came during a
+// pass's drawing or idle time (read from the display as it presents) is
+// taken first.
+TEST_F(AppFixture, AThreadsTurnComesAfterWhatWasDrawnIsShownAndTheInputThatCameIsTaken) {
+  struct TYieldingApplication : TApplication {
+    using TApplication::TApplication;
+    bool GetNextEvent(EventMask mask, EventRecord& event) override {
+      const bool got = TApplication::GetNextEvent(mask, event);
+      if (!got) YieldToAnyThread();
+      return got;
+    }
+  } program{FourCharCode("Ampl"), FourCharCode("TEXT")};
+  OffscreenDisplay* display = UseWatchedDisplay();
+  ASSERT_NE(display, nullptr);
+  const Rect bounds{200, 100, 400, 300};
+  WindowPtr window = NewCWindow(nullptr, &bounds, nullptr, true, plainDBox, InFront(), false, 0);
+  program.RunUntilIdle();
+  // At each of its turns the thread notes the colour shown in the window
+  // and whether a key waits.
+  struct Turns {
+    OffscreenDisplay* display;
+    std::vector<uint32_t> shown;
+    std::vector<bool> keyWaiting;
+  } turns{display, {}, {}};
+  ThreadID thread = kNoThreadID;
+  ASSERT_EQ(NewThread(
+                kCooperativeThread,
+                [](void* param) -> void* {
+                  auto* t = static_cast<Turns*>(param);
+                  for (;;) {
+                    t->shown.push_back(t->display->Shown().Row(300)[150]);
+                    t->keyWaiting.push_back(EventAvail(EventMaskOf(keyDown), nullptr));
+                    YieldToAnyThread();
+                  }
+                },
+                &turns, 0, kCreateIfNeeded, nullptr, &thread),
+            noErr);
+  constexpr uint32_t kRed = 0xFF0000;
+  PostRedPaint(program, window);
+  program.RunOnce();
+  ASSERT_FALSE(turns.shown.empty());
+  EXPECT_EQ(turns.shown.front(), kRed);
+
+  // An idle step brings a key, once.
+  struct TKeyBringer : TEventHandler {
+    int brought = 0;
+    bool DoIdle(IdlePhase) override {
+      if (brought++ == 0) PostEventRecord(EventRecord{keyDown, 'a', 0, {}, 0});
+      return false;
+    }
+  } bringer;
+  bringer.SetIdleFreq(1);
+  turns.keyWaiting.clear();
+  clock.now += 1;
+  for (int pass = 0; pass < 6; ++pass) program.RunOnce();
+  EXPECT_GE(bringer.brought, 1);
+  EXPECT_FALSE(EventAvail(EventMaskOf(keyDown), nullptr));
+  EXPECT_EQ(std::count(turns.keyWaiting.begin(), turns.keyWaiting.end(), true), 0);
+  EXPECT_EQ(DisposeThread(thread, nullptr, false), noErr);
   DisposeWindow(window);
 }
 

@@ -26,7 +26,16 @@
 //   xframe repeat on|off            turns the keyboard's repeat of held
 //                                   keys on or off for the display, as
 //                                   `xset r` does
-// Exit status 0 on success, 1 when the window is not found in time, 2 on
+//   xframe changed ID WxH+X+Y MS -- PROGRAM ARGS...
+//                                   reads the rectangle of window ID,
+//                                   starts the program (a click by
+//                                   xdotool), waits for it and prints
+//                                   "changed-ms N": the milliseconds from
+//                                   the program's start until a reading of
+//                                   the rectangle (every 5 ms) differs
+//                                   ("-" when it does not within MS)
+// Exit status 0 on success, 1 when the window is not found (or the
+// rectangle does not change) in time, 2 on
 // wrong use, no display, or (bells) a display without the X Keyboard
 // extension.
 #include <X11/XKBlib.h>
@@ -41,7 +50,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -109,13 +120,55 @@ bool ShowsSomething(Display* d, Window w) {
   return false;
 }
 
+// The pixels of the rectangle of window `w` (empty when it cannot be read).
+std::vector<char> Pixels(Display* d, Window w, unsigned width, unsigned height, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, width, height, AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<char> pixels(image->data, image->data + size_t(image->bytes_per_line) * size_t(image->height));
+  XDestroyImage(image);
+  return pixels;
+}
+
+// Starts the program argv[0..] with its output on standard error, so that
+// a reader of this tool's line does not wait for the program's end.
+pid_t Start(char** argv) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(2, 1);
+    ::execvp(argv[0], argv);
+    ::_exit(127);
+  }
+  return child;
+}
+
+// The milliseconds from the start of the program argv[0..] until the
+// rectangle GEOMETRY of window `w` reads otherwise than before it; -1 when
+// it does not within `limit`.
+double UntilChanged(Display* d, Window w, const char* geometry, std::chrono::milliseconds limit, char** argv) {
+  unsigned width = 0, height = 0;
+  int x = 0, y = 0;
+  if (std::sscanf(geometry, "%ux%u+%d+%d", &width, &height, &x, &y) != 4) return -1;
+  const std::vector<char> before = Pixels(d, w, width, height, x, y);
+  const auto start = Clock::now();
+  const pid_t child = Start(argv);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  while (Clock::now() - start < limit) {
+    const std::vector<char> now = Pixels(d, w, width, height, x, y);
+    if (!now.empty() && now != before) return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: xframe find CLASS viewable|unmapped|any [MS]\n"
                "       xframe close ID\n"
                "       xframe first-frame CLASS MS -- PROGRAM ARGS...\n"
                "       xframe bells MS\n"
-               "       xframe repeat on|off\n");
+               "       xframe repeat on|off\n"
+               "       xframe changed ID WxH+X+Y MS -- PROGRAM ARGS...\n");
   return 2;
 }
 
@@ -211,14 +264,7 @@ int main(int argc, char** argv) {
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XSync(d, False);
     const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      // The program's output goes to standard error, so that a reader of
-      // this tool's line does not wait for the program's end.
-      ::dup2(2, 1);
-      ::execvp(argv[5], argv + 5);
-      ::_exit(127);
-    }
+    const pid_t child = Start(argv + 5);
     double shown = -1, drawn = -1;
     Window frame = 0;
     auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
@@ -246,6 +292,16 @@ int main(int argc, char** argv) {
     print(drawn);
     std::printf(" pid %d\n", int(child));
     return shown < 0 ? 1 : 0;
+  }
+  if (command == "changed" && argc >= 7 && std::strcmp(argv[5], "--") == 0) {
+    const double ms = UntilChanged(d, std::strtoul(argv[2], nullptr, 0), argv[3],
+                                   std::chrono::milliseconds(std::atoi(argv[4])), argv + 6);
+    if (ms < 0) {
+      std::printf("changed-ms -\n");
+      return 1;
+    }
+    std::printf("changed-ms %.1f\n", ms);
+    return 0;
   }
   if (command == "bells") return CountBells(d, std::chrono::milliseconds(std::atoi(argv[2])));
   if (command == "repeat" && (std::strcmp(argv[2], "on") == 0 || std::strcmp(argv[2], "off") == 0)) {
