@@ -536,16 +536,32 @@ choose_menu_item() {
   xdotool mouseup 1
 }
 
+# Photographs the frame `id` into FILE and prints the places (0 .. COUNT-1)
+# of the design windows' title bars lit there (navy along v 30 + 16 place):
+# a window made next is looked for at another place, since the window
+# active before it keeps its lit title bar until the new one is drawn.
+lit_window_places() {
+  local file=$1 k places=""
+  wait_until 30 'photograph "$file"' || fail "no picture of the frame before a new design"
+  for k in $(seq 0 $(($2 - 1))); do
+    [ "$(pixel_at "$file" 300 $((30 + 16 * k)))" = 000080 ] && places="$places $k"
+  done
+  echo "$places"
+}
+
 # Makes a new multiplex design (the K-th) with New > Multiplex PCR in the
 # frame `id` under the window manager, and sets `at` to its window's offset
 # from the first place (its title bar along v 30), 0, 16 or 32 pixels: the
-# place a new window takes depends on those closed before it.
+# place a new window takes depends on those closed before it; the place of
+# the window active before it is not taken for its own (lit_window_places).
 new_multiplex_design() {
-  local end=$((SECONDS + 30)) k
+  local end=$((SECONDS + 30)) k active
+  active=$(lit_window_places "$work/new-$1-before.png" 3)
   choose_menu_item 115 130 99 250 "New > Multiplex PCR"
   while :; do
     photograph "$work/new-$1.png" || true
     for k in 0 1 2; do
+      case " $active " in *" $k "*) continue ;; esac
       [ "$(pixel_at "$work/new-$1.png" 300 $((30 + 16 * k)))" = 000080 ] && { at=$((16 * k)); return 0; }
     done
     [ $SECONDS -lt $end ] || fail "the new design $1 was not drawn"

@@ -72,11 +72,13 @@ interim=604x180+410+43
 # ITEM (its NAME in failures), and sets `at` once its window shows in
 # front (its title bar lit).
 new_design() {
-  local end=$((SECONDS + 30)) k
+  local end=$((SECONDS + 30)) k active
+  active=$(lit_window_places "$work/new-before.png" 9)
   if [ "$1" = dna ]; then xdotool key --window "$id" ctrl+n; else choose_menu_item 115 130 "$1" 250 "New > $2"; fi
   while :; do
     photograph "$work/new.png" || true
     for k in 0 1 2 3 4 5 6 7 8; do
+      case " $active " in *" $k "*) continue ;; esac
       [ "$(pixel_at "$work/new.png" 300 $((30 + 16 * k)))" = $navy ] && { at=$((16 * k)); return 0; }
     done
     [ $SECONDS -lt $end ] || fail "the new design ${2:-DNA PCR} did not show"
